@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds the deliverables (release) and
+# installs libraries, headers and tvsetup into dist/ of the checkout.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/install-deps.sh
+export CCACHE_BASEDIR="$root"
+cmake --preset release -DTV_BENCH=OFF >/dev/null
+cmake --build --preset release
+rm -rf dist
+cmake --install build/release --prefix "$root/dist" | sed -n 's/^-- Installing: /installed: /p'

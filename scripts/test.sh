@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test of one preset (release by default) and runs them.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+preset=${1:-release}
+shift || true
+bash scripts/install-deps.sh
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$preset" "$@"
