@@ -1,0 +1,1 @@
+target_link_libraries(parallel_bench PRIVATE OpenMP::OpenMP_CXX)

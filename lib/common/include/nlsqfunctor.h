@@ -1,0 +1,75 @@
+// NLSQFunctor: base of the small bounded nonlinear least-squares problems and owner of their
+// damped, clipped Newton iteration.
+#pragma once
+
+#include "stackarray.h"
+#include "tvutil_export.h"
+
+// The vectors of every small solve: at most six doubles, never on the heap.
+using NLSQVector = StackArray<double, 1, 6>;
+
+// A problem of n variables and m residual components (both at most 6) supplied by a
+// subclass; iterate() improves a point within a box of bounds. The statistics counters
+// accumulate over all calls of iterate() until the functor goes; report() prints them. One
+// thread at a time.
+class TVUTIL_API NLSQFunctor {
+public:
+    // Throws "Tavrel_assertion_failure" unless 0 <= n <= 6 and 0 <= m <= 6.
+    NLSQFunctor(int n, int m);
+    NLSQFunctor(const NLSQFunctor&) = default;
+    NLSQFunctor& operator=(const NLSQFunctor&) = default;
+    virtual ~NLSQFunctor();
+
+    // The first step-length bound of a call.
+    virtual double getInitialMaxStep() = 0;
+    // Evaluates at x and keeps what the next operations need; false when that fails.
+    virtual bool eval(const NLSQVector& x) = 0;
+    // Residual (length m) at the last evaluated point.
+    virtual void getResidual(NLSQVector& r) = 0;
+    // Absolute tolerance on the residual norm.
+    virtual double getResTol() = 0;
+    // A step (length n) from the last evaluated point no longer than maxStep; false when
+    // none can be computed.
+    virtual bool getStep(NLSQVector& step, double maxStep) = 0;
+    // The same with every variable whose flag is nonzero held fixed.
+    virtual void getStepLocked(NLSQVector& step, double maxStep, const NLSQVector& locked) = 0;
+    // Objective at the last evaluated point.
+    virtual double getObjective() = 0;
+    // Objective gradient (length n) at the last evaluated point.
+    virtual void getObjGrad(NLSQVector& g) = 0;
+    // Writes the statistics to standard output.
+    virtual void report() const;
+
+    // Improves x in place within lower <= x <= upper, starting from x clamped into the box,
+    // and stores the norm of the residual last obtained into residual. Convergence is
+    // judged against getResTol(); tol serves only the stagnation test. A failed first
+    // evaluation throws "Internal_error_geometry_decomposition"; a failed step or trial
+    // evaluation ends the call normally, keeping the last accepted point, and counts as a
+    // divergence, as does reaching maxIter.
+    void iterate(const NLSQVector& lower, const NLSQVector& upper, double tol, int maxIter, NLSQVector& x,
+                 double& residual);
+
+    int getParameterDim() const { return n_; }
+    int getFunctionDim() const { return m_; }
+
+private:
+    void clamp(NLSQVector& x, const NLSQVector& lower, const NLSQVector& upper) const;
+    // Shortens alpha so that x + alpha step stays in the box; returns the last variable
+    // that shortened it, or -1.
+    int clip(const NLSQVector& x, const NLSQVector& lower, const NLSQVector& upper, double& alpha) const;
+
+    int nStart_ = 0;
+    int nSteps_ = 0;
+    int nLocked_ = 0;
+    int nDamping_ = 0;
+    int nDiverge_ = 0;
+    int n_;
+    int m_;
+    NLSQVector res_;
+    NLSQVector resPrev_;
+    NLSQVector grad_;
+    NLSQVector step_;
+    NLSQVector trial_;
+    NLSQVector locked_;
+    NLSQVector spare_;
+};

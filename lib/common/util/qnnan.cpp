@@ -1,0 +1,88 @@
+// The scan of double and complex arrays for NaN and infinite values.
+#include "qnnan.h"
+
+#include <atomic>
+#include <cstddef>
+
+#include "threadcount.h"
+
+namespace {
+
+constexpr std::uint64_t kBlockValues = 10000;
+
+// Values are summed in groups so that the test runs once per group. A sum that is not
+// finite is either caused by a NaN or infinite value or by finite values that overflow;
+// the group is then tested value by value so that finite data is never reported.
+bool groupHit(const double* v, std::size_t len) noexcept {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < len; ++i) sum += v[i];
+    if (!qnIsNaNorInf(sum)) return false;
+    for (std::size_t i = 0; i < len; ++i)
+        if (qnIsNaNorInf(v[i])) return true;
+    return false;
+}
+
+// Scans len doubles in groups of group doubles; stops at the first hit when stopEarly.
+bool scanRange(const double* v, std::size_t len, std::size_t group, bool stopEarly) noexcept {
+    bool hit = false;
+    std::size_t g = 0;
+    if (group == 8) {
+        for (; g + 8 <= len; g += 8) {
+            double sum = v[g] + v[g + 1] + v[g + 2] + v[g + 3] + v[g + 4] + v[g + 5] + v[g + 6] + v[g + 7];
+            if (qnIsNaNorInf(sum) && groupHit(v + g, 8)) {
+                hit = true;
+                if (stopEarly) return true;
+            }
+        }
+    } else {
+        for (; g + group <= len; g += group) {
+            if (groupHit(v + g, group)) {
+                hit = true;
+                if (stopEarly) return true;
+            }
+        }
+    }
+    if (g < len && groupHit(v + g, len - g)) hit = true;
+    return hit;
+}
+
+// n elements of width doubles each (1 for double, 2 for complex), grouped by 8 elements.
+int scan(const double* v, std::uint64_t n, std::size_t width) noexcept {
+    if (n == 0) return 0;
+    const std::size_t group = 8 * width;
+    if (n < kBlockValues || AVAILABLETHREADS() <= 1) return scanRange(v, n * width, group, true) ? 1 : 0;
+
+    const std::int64_t nBlocks = static_cast<std::int64_t>((n + kBlockValues - 1) / kBlockValues);
+    const std::uint64_t totalDoubles = n * width;
+    const std::uint64_t blockDoubles = kBlockValues * width;
+    std::atomic<int> hits{0};
+#pragma omp parallel
+    {
+        bool hit = false;
+#pragma omp for schedule(static, 1)
+        for (std::int64_t b = 0; b < nBlocks; ++b) {
+            std::uint64_t begin = static_cast<std::uint64_t>(b) * blockDoubles;
+            std::uint64_t len = totalDoubles - begin < blockDoubles ? totalDoubles - begin : blockDoubles;
+            if (scanRange(v + begin, len, group, false)) hit = true;
+        }
+        if (hit) hits.fetch_add(1, std::memory_order_relaxed);
+    }
+    return hits.load() > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int anyNaNorInf(const double* values, std::uint64_t n) noexcept { return scan(values, n, 1); }
+
+int anyNaNorInf(const std::complex<double>* values, std::uint64_t n) noexcept {
+    // std::complex<double> is laid out as two doubles, real part first.
+    return scan(reinterpret_cast<const double*>(values), n, 2);
+}
+
+int anyNaNorInf(const qnvec::Vector<double>& values) noexcept {
+    return values.empty() ? 0 : anyNaNorInf(values.data(), values.size());
+}
+
+int anyNaNorInf(const qnvec::Vector<std::complex<double>>& values) noexcept {
+    return values.empty() ? 0 : anyNaNorInf(values.data(), values.size());
+}

@@ -1,0 +1,348 @@
+// The XML reader and writer: elements, trees, the tree reader and the event reader.
+#include "xmlparser.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+#include "exception.h"
+#include "linereader.h"
+#include "stringutil.h"
+
+XMLElement::~XMLElement() = default;
+
+void XMLElement::addAttribute(const std::string& name, const std::string& value) {
+    if (!attributes_) attributes_ = std::make_shared<qnvec::Vector<Attribute>>();
+    attributes_->emplace_back(name, value);
+}
+
+void XMLElement::addChild(const XMLElement& child) {
+    if (!children_) children_ = std::make_shared<qnvec::Vector<XMLElement>>();
+    children_->push_back(child);
+}
+
+void XMLElement::addChild(XMLElement&& child) {
+    if (!children_) children_ = std::make_shared<qnvec::Vector<XMLElement>>();
+    children_->push_back(std::move(child));
+}
+
+int XMLElement::getNAttributes() const {
+    return attributes_ ? static_cast<int>(attributes_->size()) : 0;
+}
+
+int XMLElement::getNChildren() const {
+    return children_ ? static_cast<int>(children_->size()) : 0;
+}
+
+const XMLElement::Attribute& XMLElement::getAttribute(int i) const {
+    return (*attributes_)[i];
+}
+
+const XMLElement& XMLElement::getChild(int i) const {
+    return (*children_)[i];
+}
+
+void XMLElement::write(std::ostream& os, const std::string& indent) const {
+    os << indent << '<' << tag_;
+    for (int i = 0; i < getNAttributes(); ++i) {
+        const Attribute& a = (*attributes_)[i];
+        os << ' ' << qnutil::xmlEscape(a.first) << "=\"" << qnutil::xmlEscape(a.second) << '"';
+    }
+    const int nChildren = getNChildren();
+    if (!value_.empty() || nChildren > 0) {
+        os << '>' << qnutil::xmlEscape(qnutil::trim(value_));
+        if (nChildren > 0) {
+            os << '\n';
+            const std::string inner = indent + "  ";
+            for (const XMLElement& child : *children_) child.write(os, inner);
+            os << indent;
+        }
+        os << "</" << tag_ << '>';
+    } else {
+        os << "/>";
+    }
+    os << '\n';
+}
+
+std::ostream& operator<<(std::ostream& os, const XMLElement& element) {
+    element.write(os, "");
+    return os;
+}
+
+XMLTree::XMLTree(const XMLElement& root, const std::string& version, const std::string& encoding)
+    : root_(root), version_(version), encoding_(encoding) {}
+
+void XMLTree::write(std::ostream& os) const {
+    os << "<?xml version=\"" << version_ << "\" encoding=\"" << encoding_ << "\"?>\n";
+    root_.write(os, "");
+    os << '\n';
+}
+
+std::ostream& operator<<(std::ostream& os, const XMLTree& tree) {
+    tree.write(os);
+    return os;
+}
+
+XMLReader::XMLReader(std::istream& in) : in_(in) {}
+
+void XMLReader::throwError(const char* type) const {
+    QN_THROW("XML_parse_error", qnbase::StringParams{{"Type", type},
+                                                     {"Line", qnutil::toString(line_)},
+                                                     {"Column", qnutil::toString(column_)}});
+}
+
+int XMLReader::rawByte() {
+    std::streambuf* sb = in_.rdbuf();
+    const int b = (sb && in_.good()) ? sb->sbumpc() : std::char_traits<char>::eof();
+    if (b == std::char_traits<char>::eof()) {
+        markEnd(std::ios::eofbit | std::ios::failbit);
+        throwError("Read_error");
+    }
+    return b;
+}
+
+// Records the end of input on the stream; a stream that throws on its state is not let throw.
+void XMLReader::markEnd(std::ios::iostate state) {
+    try {
+        in_.setstate(state);
+    } catch (...) {
+    }
+}
+
+void XMLReader::advance(char c) {
+    ++column_;
+    if (c == '\n') {
+        column_ = 1;
+        if (previous_ != '\r') ++line_;
+    } else if (c == '\r') {
+        ++line_;
+        column_ = 1;
+    }
+    previous_ = c;
+}
+
+namespace {
+
+bool isCSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+}  // namespace
+
+// The name up to ";" is read byte by byte without decoding; a "&" inside it or a name
+// longer than kMaxReferenceLength is refused, so no reference can nest or run on.
+char XMLReader::decodeReference() {
+    char name[kMaxReferenceLength];
+    int length = 0;
+    for (;;) {
+        const char c = static_cast<char>(rawByte());
+        advance(c);
+        if (c == ';') break;
+        if (c == '&' || length == kMaxReferenceLength) throwError("Bad_entity_reference");
+        name[length++] = c;
+    }
+    const std::string_view n(name, length);
+    if (n == "amp") return '&';
+    if (n == "lt") return '<';
+    if (n == "gt") return '>';
+    if (n == "apos") return '\'';
+    if (n == "quot") return '"';
+    if (n.empty() || n[0] != '#') throwError("Bad_entity_reference");
+    if (n.size() > 1 && n[1] == 'x') {
+        std::size_t from = 2;
+        while (from < n.size() && isCSpace(n[from])) ++from;
+        std::size_t to = from;
+        while (to < n.size() && !isCSpace(n[to])) ++to;
+        if (to == from) throwError("Bad_entity_reference");
+        return static_cast<char>(qnutil::parseHexInt(std::string(n.substr(from, to - from))));
+    }
+    std::size_t from = 1;
+    while (from < n.size() && isCSpace(n[from])) ++from;
+    bool negative = false;
+    if (from < n.size() && (n[from] == '+' || n[from] == '-')) negative = n[from++] == '-';
+    // Digits as stream extraction reads them: the value must fit an int, trailing bytes ignored.
+    long long value = 0;
+    const char* begin = n.data() + from;
+    const char* end = n.data() + n.size();
+    if (begin == end || *begin < '0' || *begin > '9') throwError("Bad_entity_reference");
+    if (std::from_chars(begin, end, value).ec != std::errc()) throwError("Bad_entity_reference");
+    if (negative) value = -value;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throwError("Bad_entity_reference");
+    return static_cast<char>(static_cast<unsigned char>(value & 0xFF));
+}
+
+XMLReader::Char XMLReader::readChar() {
+    Char result{static_cast<char>(rawByte()), false};
+    if (result.c == '&') {
+        result.c = decodeReference();
+        result.ref = true;
+    }
+    advance(result.c);
+    return result;
+}
+
+XMLReader::Char XMLReader::readIgnoreSpace() {
+    Char c = readChar();
+    while (isSpace(c.c)) c = readChar();
+    return c;
+}
+
+XMLReader::Buffer& XMLReader::buffer(int depth) {
+    while (static_cast<int>(buffers_.size()) <= depth) buffers_.emplace_back();
+    return buffers_[depth];
+}
+
+std::string XMLReader::toString(const Buffer& buffer) {
+    return pool_.getString(pool_.getHandle(buffer));
+}
+
+const std::string& XMLReader::pooled(const Buffer& buffer) {
+    return pool_.getString(pool_.getHandle(buffer));
+}
+
+void XMLReader::readHeader(const std::string& version, const std::string& encoding) {
+    const std::string expected = "<?xml version=\"" + version + "\" encoding=\"" + encoding + "\"?>";
+    std::string line;
+    if (!qnGetline(in_, line) || line != expected) QN_THROW("XML header error");
+    line_ = 2;
+    column_ = 1;
+    previous_ = ' ';
+}
+
+std::string XMLReader::readAttribute(int depth, Char& current) {
+    Buffer& buf = buffer(depth);
+    buf.clear();
+    buf.push_back(current.c);
+    Char c = readChar();
+    while (!c.is('=') && !(isSpace(c.c) && !c.ref)) {
+        buf.push_back(c.c);
+        c = readChar();
+    }
+    if (isSpace(c.c) && !c.ref) c = readIgnoreSpace();
+    if (!c.is('=')) throwError("Bad_attribute");
+    c = readIgnoreSpace();
+    std::string name = toString(buf);
+    if (!c.is('"') && !c.is('\'')) throwError("Bad_attribute");
+    const char quote = c.c;
+    buf.clear();
+    for (c = readChar(); !c.is(quote); c = readChar()) buf.push_back(c.c);
+    current = readIgnoreSpace();
+    return name;
+}
+
+XMLTree XMLParser::parse() {
+    readHeader("1.0", "UTF-8");
+    while (!readChar().is('<')) {
+    }
+    XMLElement root;
+    readElement(0, root);
+    return XMLTree(root, "1.0", "UTF-8");
+}
+
+void XMLParser::readElement(int depth, XMLElement& element) {
+    if (depth >= kMaxDepth) throwError("Nesting_too_deep");
+    Buffer& buf = buffer(depth);
+    buf.clear();
+    Char c = readChar();
+    while (!c.is('/') && !c.is('>') && !(isSpace(c.c) && !c.ref)) {
+        buf.push_back(c.c);
+        c = readChar();
+    }
+    if (buf.empty()) throwError("Empty_tag");
+    const int tag = pool_.getHandle(buf);
+    element.setTag(pool_.getString(tag));
+
+    if (isSpace(c.c) && !c.ref) c = readIgnoreSpace();
+    while (!c.is('>')) {
+        if (c.is('/')) {
+            if (!readChar().is('>')) throwError("Bad_attribute");
+            return;
+        }
+        const std::string name = readAttribute(depth, c);
+        element.addAttribute(name, pooled(buf));
+    }
+
+    buf.clear();
+    for (;;) {
+        c = readChar();
+        if (c.is('<')) {
+            if (in_.rdbuf()->sgetc() == '/') break;
+            XMLElement child;
+            readElement(depth + 1, child);
+            element.addChild(std::move(child));
+            continue;
+        }
+        if (buf.empty() && isSpace(c.c)) continue;
+        buf.push_back(c.c);
+    }
+    element.setValue(pooled(buf));
+
+    readChar();
+    buf.clear();
+    for (c = readChar(); !c.is('>'); c = readChar()) buf.push_back(c.c);
+    if (pool_.getHandle(buf) != tag) throwError("Start_and_end_tags_do_not_match");
+}
+
+void XmlSaxReader::parse(IXMLSaxParser& handler) {
+    readHeader("1.0", "UTF-8");
+    Buffer& buf = buffer(0);
+    std::map<std::string, std::string> attributes;
+    Char c = readIgnoreSpace();
+    for (;;) {
+        if (!c.is('<')) {
+            buf.clear();
+            while (!c.is('<')) {
+                buf.push_back(c.c);
+                c = readChar();
+            }
+            handler.characters(pooled(buf), line_);
+            continue;
+        }
+        attributes.clear();
+        c = readChar();
+        if (c.is('!')) {
+            if (!readChar().is('-') || !readChar().is('-')) throwError("Syntax error");
+            int dashes = 2;
+            for (;;) {
+                const Char d = readChar();
+                if (d.is('>') && dashes >= 2) break;
+                dashes = d.is('-') ? dashes + 1 : 0;
+            }
+        } else {
+            const bool endTag = c.is('/');
+            if (endTag) c = readChar();
+            buf.clear();
+            while (!c.is('/') && !c.is('>') && !(isSpace(c.c) && !c.ref)) {
+                buf.push_back(c.c);
+                c = readChar();
+            }
+            const int name = pool_.getHandle(buf);
+            if (isSpace(c.c) && !c.ref) {
+                c = readIgnoreSpace();
+                while (!c.is('/') && !c.is('>')) {
+                    std::string attribute = readAttribute(0, c);
+                    if (attributes.find(attribute) == attributes.end())
+                        attributes.emplace(std::move(attribute), pooled(buf));
+                }
+            }
+            if (c.is('>')) {
+                if (endTag)
+                    handler.endElement(pool_.getString(name), line_);
+                else
+                    handler.startElement(pool_.getString(name), attributes, line_);
+            } else {
+                handler.emptyElement(pool_.getString(name), attributes, line_);
+                if (!readChar().is('>')) throwError("Syntax error");
+            }
+        }
+        // End of input between tokens ends the document; inside a reference it does not.
+        do {
+            if (in_.good() && in_.rdbuf()->sgetc() == std::char_traits<char>::eof()) {
+                markEnd(std::ios::eofbit);
+                return;
+            }
+            c = readChar();
+        } while (isSpace(c.c));
+    }
+}

@@ -1,0 +1,281 @@
+// Tests of the XML reader and writer: the tree reader, the event reader, references,
+// attributes, positions in errors, nesting limits and the writer.
+#include "xmlparser.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "exception.h"
+
+namespace {
+
+const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+XMLTree parseTree(const std::string& doc) {
+    std::istringstream in(doc);
+    XMLParser parser(in);
+    return parser.parse();
+}
+
+// Records the events of the event reader as one line each.
+class Recorder : public IXMLSaxParser {
+public:
+    void startElement(const std::string& name, const std::map<std::string, std::string>& attributes,
+                      int line) override {
+        log.push_back("start " + name + attrs(attributes) + " @" + std::to_string(line));
+    }
+    void endElement(const std::string& name, int line) override {
+        log.push_back("end " + name + " @" + std::to_string(line));
+    }
+    void characters(const std::string& text, int line) override {
+        log.push_back("chars [" + text + "] @" + std::to_string(line));
+    }
+    void emptyElement(const std::string& name, const std::map<std::string, std::string>& attributes,
+                      int line) override {
+        log.push_back("empty " + name + attrs(attributes) + " @" + std::to_string(line));
+    }
+    std::vector<std::string> log;
+
+private:
+    static std::string attrs(const std::map<std::string, std::string>& a) {
+        std::string s;
+        for (const auto& [k, v] : a) s += " " + k + "=" + v;
+        return s;
+    }
+};
+
+std::vector<std::string> events(const std::string& doc) {
+    std::istringstream in(doc);
+    XmlSaxReader reader(in);
+    Recorder recorder;
+    reader.parse(recorder);
+    return recorder.log;
+}
+
+template <class F>
+qnbase::Exception failure(F f) {
+    try {
+        f();
+    } catch (const qnbase::Exception& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no exception";
+    return qnbase::Exception(QN_HERE, "none");
+}
+
+std::string param(const qnbase::Exception& e, const std::string& name) {
+    for (int j = 0; j < e.nParams(0); ++j)
+        if (e.getParamFirst(0, j) == name) return e.getParamSecond(0, j);
+    return "<missing>";
+}
+
+void expectParseError(const qnbase::Exception& e, const std::string& type) {
+    EXPECT_EQ(e.getMessage(0), "XML_parse_error");
+    EXPECT_EQ(e.getFile(0), "xmlparser");
+    ASSERT_EQ(e.nParams(0), 3);
+    EXPECT_EQ(e.getParamFirst(0, 0), "Type");
+    EXPECT_EQ(e.getParamSecond(0, 0), type);
+    EXPECT_EQ(e.getParamFirst(0, 1), "Line");
+    EXPECT_EQ(e.getParamFirst(0, 2), "Column");
+}
+
+void expectTreeError(const std::string& doc, const std::string& type) {
+    SCOPED_TRACE(doc);
+    expectParseError(failure([&] { parseTree(doc); }), type);
+}
+
+void expectSaxError(const std::string& doc, const std::string& type) {
+    SCOPED_TRACE(doc);
+    expectParseError(failure([&] { events(doc); }), type);
+}
+
+TEST(XMLReader, HeaderLineMustMatchExactly) {
+    for (const std::string doc : {"<?xml version='1.0' encoding='UTF-8'?>\n<a/>",
+                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?> \n<a/>",
+                                  "<?xml version=\"1.1\" encoding=\"UTF-8\"?>\n<a/>", "<a/>", ""}) {
+        SCOPED_TRACE(doc);
+        for (auto run : {+[](const std::string& d) { parseTree(d); }, +[](const std::string& d) { events(d); }}) {
+            const qnbase::Exception e = failure([&] { run(doc); });
+            EXPECT_EQ(e.getMessage(0), "XML header error");
+            EXPECT_EQ(e.nParams(0), 0);
+            EXPECT_EQ(e.getFile(0), "xmlparser");
+        }
+    }
+    EXPECT_EQ(parseTree("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a/>").getRoot().getTag(), "a");
+}
+
+TEST(XMLReader, EndRightAfterHeaderIsReadError) {
+    for (auto run : {+[](const std::string& d) { parseTree(d); }, +[](const std::string& d) { events(d); }}) {
+        const qnbase::Exception e = failure([&] { run(kHead); });
+        expectParseError(e, "Read_error");
+        EXPECT_EQ(param(e, "Line"), "2");
+        EXPECT_EQ(param(e, "Column"), "1");
+    }
+}
+
+TEST(XMLReader, References) {
+    struct Case {
+        std::string content, value;
+    };
+    const std::vector<Case> cases = {
+        {"&lt;b&gt;", "<b>"},        {"&#65;&#x41;", "AA"},       {"&amp;&apos;&quot;", "&'\""},
+        {"&#321;", "A"},             {"&#-191;", "A"},            {"&# 66x;", "B"},
+        {"&#x 43;", "C"},            {"&#x44zz;", "D"},           {"a&#10;b", "a\nb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const XMLElement root = parseTree(kHead + "<r>" + c.content + "</r>").getRoot();
+        EXPECT_EQ(root.getValue(), c.value);
+        EXPECT_EQ(root.getNChildren(), 0);
+    }
+    for (const std::string& bad : std::vector<std::string>{"&foo;", "&;", "&#;", "&#x;", "&#+-1;", "&#99999999999;",
+                                                           "&am&amp;p;", "&#" + std::string(80, '1') + ";"})
+        expectTreeError(kHead + "<r>" + bad + "</r>", "Bad_entity_reference");
+    const qnbase::Exception zero = failure([] { parseTree(kHead + "<r>&#x0;</r>"); });
+    EXPECT_EQ(zero.getMessage(0), "Cannot_convert_to_int");
+    EXPECT_EQ(param(zero, "Value"), "0");
+}
+
+TEST(XMLReader, ReferencesAreNeverMarkup) {
+    const XMLElement root = parseTree(kHead + "<r a=\"x&quot;y\">&lt;/r&gt;</r>").getRoot();
+    EXPECT_EQ(root.getValue(), "</r>");
+    EXPECT_EQ(root.getAttribute(0).second, "x\"y");
+}
+
+TEST(XMLParser, Attributes) {
+    const XMLElement root =
+        parseTree(kHead + "<a x='say \"hi\" >' y = \"it's\"\n x=\"2\"><b k='v'/></a>").getRoot();
+    ASSERT_EQ(root.getNAttributes(), 3);
+    EXPECT_EQ(root.getAttribute(0), (XMLElement::Attribute{"x", "say \"hi\" >"}));
+    EXPECT_EQ(root.getAttribute(1), (XMLElement::Attribute{"y", "it's"}));
+    EXPECT_EQ(root.getAttribute(2), (XMLElement::Attribute{"x", "2"}));
+    ASSERT_EQ(root.getNChildren(), 1);
+    EXPECT_EQ(root.getChild(0).getAttribute(0), (XMLElement::Attribute{"k", "v"}));
+    for (const std::string bad : {"<a x y='1'/>", "<a x=1/>", "<a x=&quot;1&quot;/>", "<a/b>", "<a x='1'/ >"})
+        expectTreeError(kHead + bad, "Bad_attribute");
+}
+
+TEST(XMLParser, ElementStructure) {
+    for (const std::string empty : {"<a/>", "<a />", "<a></a>"}) {
+        SCOPED_TRACE(empty);
+        const XMLElement root = parseTree(kHead + empty).getRoot();
+        EXPECT_EQ(root.getTag(), "a");
+        EXPECT_EQ(root.getValue(), "");
+        EXPECT_EQ(root.getNChildren(), 0);
+    }
+    const XMLElement root = parseTree(kHead + "junk &amp; <a>\n  word <c/> second\n</a> trailing <<").getRoot();
+    EXPECT_EQ(root.getValue(), "word  second\n");
+    ASSERT_EQ(root.getNChildren(), 1);
+    EXPECT_EQ(root.getChild(0).getTag(), "c");
+
+    expectTreeError(kHead + "<a></a >", "Start_and_end_tags_do_not_match");
+    expectTreeError(kHead + "<a><b></a></b>", "Start_and_end_tags_do_not_match");
+    expectTreeError(kHead + "<>x</>", "Empty_tag");
+    expectTreeError(kHead + "< a/>", "Empty_tag");
+    for (const std::string truncated : {"<a", "<a>text", "<a><b/>", "<a></a", "<a x='1", "<a>&am"})
+        expectTreeError(kHead + truncated, "Read_error");
+}
+
+TEST(XMLParser, ErrorPositionCountsEveryLineEndOnce) {
+    for (const std::string eol : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(eol));
+        const qnbase::Exception e = failure([&] { parseTree(kHead + "<a>" + eol + "<b x y>"); });
+        expectParseError(e, "Bad_attribute");
+        EXPECT_EQ(param(e, "Line"), "3");
+        EXPECT_EQ(param(e, "Column"), "7");
+    }
+    // A reference counts its bytes as columns.
+    const qnbase::Exception e = failure([&] { parseTree(kHead + "<a>&amp;<b x y>"); });
+    EXPECT_EQ(param(e, "Line"), "2");
+    EXPECT_EQ(param(e, "Column"), "15");
+}
+
+TEST(XMLParser, NestingDepthIsBounded) {
+    auto nested = [](int depth) {
+        std::string doc = kHead;
+        for (int i = 0; i < depth; ++i) doc += "<e>";
+        for (int i = 0; i < depth; ++i) doc += "</e>";
+        return doc;
+    };
+    XMLElement e = parseTree(nested(XMLReader::kMaxDepth)).getRoot();
+    int depth = 1;
+    while (e.getNChildren() == 1) {
+        const XMLElement child = e.getChild(0);
+        e = child;
+        ++depth;
+    }
+    EXPECT_EQ(depth, XMLReader::kMaxDepth);
+    expectTreeError(nested(XMLReader::kMaxDepth + 1), "Nesting_too_deep");
+    std::string open = kHead;
+    for (int i = 0; i < 100000; ++i) open += "<a>";
+    expectTreeError(open, "Nesting_too_deep");
+    // The event reader does not nest and reads any depth.
+    EXPECT_EQ(events(nested(100000)).size(), 200000u);
+}
+
+TEST(XmlSaxReader, ReportsEvents) {
+    EXPECT_EQ(events(kHead + "<a x=\"1\">hi</a>\n \n"),
+              (std::vector<std::string>{"start a x=1 @2", "chars [hi] @2", "end a @2"}));
+    EXPECT_EQ(events(kHead + "\n<a y='2' x=\"1\" y='3'>\n<!-- c -> -- --><b/><c />t &lt; u <!---->\n</a>"),
+              (std::vector<std::string>{"start a x=1 y=2 @3", "empty b @4", "empty c @4", "chars [t < u ] @4",
+                                        "end a @5"}));
+    EXPECT_EQ(events(kHead + "<!-->x<a>"), (std::vector<std::string>{"chars [x] @2", "start a @2"}));
+    EXPECT_EQ(events(kHead + "</b><>"), (std::vector<std::string>{"end b @2", "start  @2"}));
+}
+
+TEST(XmlSaxReader, Errors) {
+    for (const std::string truncated : {"<a>text", "<a", "<a x='1'", "<!-- x", "<a>&am"})
+        expectSaxError(kHead + truncated, "Read_error");
+    for (const std::string bad : {"<!x>", "<!-x>", "<a/ >"}) expectSaxError(kHead + bad, "Syntax error");
+    expectSaxError(kHead + "<a x y>", "Bad_attribute");
+    expectSaxError(kHead + "<a>&bad;</a>", "Bad_entity_reference");
+}
+
+TEST(XMLElement, CopiesShareListsOnceTheyExist) {
+    XMLElement a;
+    a.setTag("a");
+    XMLElement before = a;
+    a.addChild(XMLElement());
+    EXPECT_EQ(before.getNChildren(), 0);
+    XMLElement after = a;
+    after.addChild(XMLElement());
+    after.addAttribute("k", "v");
+    after.setValue("changed");
+    EXPECT_EQ(a.getNChildren(), 2);
+    EXPECT_EQ(a.getNAttributes(), 0);
+    EXPECT_EQ(a.getValue(), "");
+}
+
+TEST(XMLElement, Write) {
+    XMLElement a;
+    a.setTag("a");
+    std::ostringstream leaf;
+    leaf << a;
+    EXPECT_EQ(leaf.str(), "<a/>\n");
+
+    XMLElement b;
+    b.setTag("b");
+    a.addChild(b);
+    std::ostringstream nested;
+    nested << a;
+    EXPECT_EQ(nested.str(), "<a>\n  <b/>\n</a>\n");
+
+    XMLElement c;
+    c.setTag("c");
+    c.setValue("  x < y & z\n");
+    c.addAttribute("q", "\"'<>&");
+    c.addChild(a);
+    std::ostringstream doc;
+    doc << XMLTree(c, "1.0", "UTF-8");
+    EXPECT_EQ(doc.str(), kHead + "<c q=\"&quot;&apos;&lt;&gt;&amp;\">x &lt; y &amp; z\n  <a>\n    <b/>\n  </a>\n</c>\n\n");
+
+    const XMLElement back = parseTree(doc.str()).getRoot();
+    EXPECT_EQ(back.getAttribute(0).second, "\"'<>&");
+    EXPECT_EQ(back.getValue(), "x < y & z\n  \n");
+    EXPECT_EQ(back.getChild(0).getChild(0).getTag(), "b");
+}
+
+}  // namespace
