@@ -74,10 +74,13 @@ void peer(benchmark::State& state, bool mesh) {
 const int registered = [] {
     for (bool mesh : {true, false}) {
         const std::string kind = mesh ? "Mesh" : "Scrambled";
-        benchmark::RegisterBenchmark(("Keys2" + kind + "/ours").c_str(), ours<2>, mesh)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark(("Keys2" + kind + "/peer").c_str(), peer<2>, mesh)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark(("Keys4" + kind + "/ours").c_str(), ours<4>, mesh)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark(("Keys4" + kind + "/peer").c_str(), peer<4>, mesh)->Unit(benchmark::kMillisecond)->Iterations(1);
+        auto add = [&](const std::string& name, void (*fn)(benchmark::State&, bool)) {
+            benchmark::RegisterBenchmark(name.c_str(), fn, mesh)->Unit(benchmark::kMillisecond)->Iterations(1);
+        };
+        add("Keys2" + kind + "/ours", ours<2>);
+        add("Keys2" + kind + "/peer", peer<2>);
+        add("Keys4" + kind + "/ours", ours<4>);
+        add("Keys4" + kind + "/peer", peer<4>);
     }
     return 0;
 }();

@@ -171,6 +171,8 @@ TEST(BSplineInterpolator, RefusesBadInput) {
         {"dim 1", 1, {0, 1, 2}, BC::BND_NONE, nullptr, BC::BND_NONE, nullptr, "Tavrel_assertion_failure"},
         {"dim 4", 4, {0, 1, 2, 3, 4, 5, 6, 7}, BC::BND_NONE, nullptr, BC::BND_NONE, nullptr, "Tavrel_assertion_failure"},
         {"one point", 2, {0, 1}, BC::BND_NONE, nullptr, BC::BND_NONE, nullptr, "Tavrel_assertion_failure"},
+        {"missing tangent", 2, {0, 0, 1, 1}, BC::BND_TANGENT, nullptr, BC::BND_NONE, nullptr,
+         "Tavrel_assertion_failure"},
         {"coincident", 2, {0, 0, 1, 1, 1, 1, 2, 0}, BC::BND_NONE, nullptr, BC::BND_NONE, nullptr,
          "Coincident_interpolation_points"},
         {"all equal", 2, {1, 1, 1, 1}, BC::BND_NONE, nullptr, BC::BND_NONE, nullptr, "Coincident_interpolation_points"},

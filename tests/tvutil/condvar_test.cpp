@@ -110,6 +110,28 @@ TEST(QnThreadCondVar, NotifyWakesWaitersAndCopiesShare) {
     }
 }
 
+// A recursive mutex held twice is released for the wait and held twice again afterwards.
+TEST(QnThreadCondVar, WaitReleasesNestedHoldsOfRecursiveMutex) {
+    Mutex m(true);
+    CondVar cv(m);
+    bool signalled = false;
+    LockGuard outer(m);
+    m.lock();
+    std::thread notifier([&] {
+        LockGuard g(m);
+        signalled = true;
+        cv.notify(g);
+    });
+    while (!signalled) cv.wait(outer);
+    notifier.join();
+    m.unlock();
+    bool stillHeld = false;
+    std::thread([&] { stillHeld = !m.tryLock(); }).join();
+    EXPECT_TRUE(stillHeld);
+    outer.unlock();
+    EXPECT_THROW(m.unlock(), qnbase::Exception);
+}
+
 // A registered thread's wait is interrupted out of the wait and holds the mutex again.
 TEST(QnThreadCondVar, InterruptEndsWaitOfRegisteredThread) {
     Mutex m;

@@ -28,7 +28,8 @@ public:
     // (min(nControls - 1, 3)); params resized to nPoints (chord-length parameters, first 0,
     // last exactly 1); knots resized to nControls + degree + 1; controls[j * dim + k] for
     // control j and coordinate k, room for getNumControls(...) * dim doubles supplied by the
-    // caller. Throws "Tavrel_assertion_failure" unless dim is 2 or 3 and nPoints >= 2;
+    // caller. Throws "Tavrel_assertion_failure" unless dim is 2 or 3 and nPoints >= 2, or
+    // when a tangent of condition 1 is null;
     // "Coincident_interpolation_points" (parameter "Index", the second point) for two equal
     // consecutive points; "Zero_tangent_vector" (parameter "End", "start" or "end") for a
     // given tangent of length 0. Nothing is written before these checks.

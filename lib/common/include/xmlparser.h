@@ -146,6 +146,10 @@ protected:
     char previous_ = ' ';
     std::deque<Buffer> buffers_;
 
+    // The inline forms of readChar and readIgnoreSpace used by the parsers' loops.
+    Char next();
+    Char nextNonSpace();
+
 private:
     int rawByte();
     void advance(char c);
@@ -173,3 +177,42 @@ public:
     explicit XmlSaxReader(std::istream& in) : XMLReader(in) {}
     void parse(IXMLSaxParser& handler);
 };
+
+// The reading loop, inline so that the parsers take one byte without a call.
+inline int XMLReader::rawByte() {
+    std::streambuf* sb = in_.rdbuf();
+    const int b = (sb && in_.good()) ? sb->sbumpc() : std::char_traits<char>::eof();
+    if (b == std::char_traits<char>::eof()) {
+        markEnd(std::ios::eofbit | std::ios::failbit);
+        throwError("Read_error");
+    }
+    return b;
+}
+
+inline void XMLReader::advance(char c) {
+    ++column_;
+    if (c == '\n') {
+        column_ = 1;
+        if (previous_ != '\r') ++line_;
+    } else if (c == '\r') {
+        ++line_;
+        column_ = 1;
+    }
+    previous_ = c;
+}
+
+inline XMLReader::Char XMLReader::next() {
+    Char result{static_cast<char>(rawByte()), false};
+    if (result.c == '&') [[unlikely]] {
+        result.c = decodeReference();
+        result.ref = true;
+    }
+    advance(result.c);
+    return result;
+}
+
+inline XMLReader::Char XMLReader::nextNonSpace() {
+    Char c = next();
+    while (isSpace(c.c)) c = next();
+    return c;
+}

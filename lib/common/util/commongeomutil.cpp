@@ -94,10 +94,12 @@ void BSplineInterpolator::interpolate(int dim, int nPoints, const double* points
     double startNorm = 0;
     double endNorm = 0;
     if (start == BND_TANGENT) {
+        if (!startTangent) QN_THROW("Tavrel_assertion_failure", "End", "start");
         startNorm = tangentNorm(startTangent, dim);
         if (startNorm == 0) QN_THROW("Zero_tangent_vector", "End", "start");
     }
     if (end == BND_TANGENT) {
+        if (!endTangent) QN_THROW("Tavrel_assertion_failure", "End", "end");
         endNorm = tangentNorm(endTangent, dim);
         if (endNorm == 0) QN_THROW("Zero_tangent_vector", "End", "end");
     }

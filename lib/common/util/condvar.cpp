@@ -100,14 +100,14 @@ bool CondVar::wait(LockGuard& guard, const AbsoluteTime& deadline) {
 int CondVar::waitInternal(LockGuard& guard, const AbsoluteTime* deadline) {
     details::MutexHandle* handle = guard.mutex().handle_.get();
     if (!guard.isHeld() || !internal_->isFor(handle)) return EINVAL;
-    if (!handle->isRecursive() && !handle->heldByCaller()) return EPERM;
+    if (!handle->heldByCaller()) return EPERM;
 
     std::shared_ptr<details::ThreadImpl> record = details::ThreadRegistry::currentRecord();
     if (record) record->beginWait(internal_);
     QN_UTIL_TRACE(info, "CondVar (0x%016llX), waiting for notification.", addressOf(this));
 
     int code = 0;
-    handle->releasedForWait();
+    int holds = handle->releasedForWait();
     if (deadline != nullptr && deadline->isFinite()) {
         if (deadline->timeLeft() == 0) {
             code = DEADLINE_PASSED;
@@ -120,7 +120,7 @@ int CondVar::waitInternal(LockGuard& guard, const AbsoluteTime* deadline) {
     } else {
         code = pthread_cond_wait(internal_->native(), handle->native());
     }
-    handle->retakenAfterWait();
+    handle->retakenAfterWait(holds);
 
     QN_UTIL_TRACE(info, "CondVar (0x%016llX), notified.", addressOf(this));
     if (record) record->endWait();

@@ -68,32 +68,71 @@ std::uint64_t foldLanesScalar(std::uint64_t hash, const unsigned char*& p, std::
 constexpr int vectorLanes = 8;
 static_assert(pow13(vectorLanes) < (std::uint64_t{1} << 32));
 
-__attribute__((target("avx2"))) inline __m256i laneStep(__m256i sum, __m256i pairs, __m256i factor) {
-    const __m256i low = _mm256_set1_epi64x(0xFFFFFFFF);
-    // 41 * w in each 32-bit half; the upper half of each lane is the odd word's term.
-    const __m256i times41 =
-        _mm256_add_epi32(pairs, _mm256_add_epi32(_mm256_slli_epi32(pairs, 3), _mm256_slli_epi32(pairs, 5)));
-    const __m256i term = _mm256_add_epi64(_mm256_and_si256(pairs, low), _mm256_srli_epi64(times41, 32));
-    const __m256i high = _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(sum, 32), factor), 32);
-    return _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(sum, factor), high), term);
+// One step of four lanes, each lane's sum held as low (its lower 32 bits count) and high
+// (its upper 32 bits, kept modulo 2^32): sum * factor + term for the four pairs in words.
+struct LaneSums {
+    __m256i low, high;
+};
+
+__attribute__((target("avx2"))) inline void laneStep(LaneSums& s, __m256i words, __m256i factor) {
+    const __m256i lower = _mm256_set1_epi64x(0xFFFFFFFF);
+    // (w0, 41 * w1 mod 2^32) in each lane, then their sum as the pair's term.
+    const __m256i scaled = _mm256_mullo_epi32(words, _mm256_set1_epi64x(0x0000002900000001LL));
+    const __m256i term = _mm256_add_epi64(_mm256_and_si256(scaled, lower), _mm256_srli_epi64(scaled, 32));
+    const __m256i low = _mm256_add_epi64(_mm256_mul_epu32(s.low, factor), term);
+    s.high = _mm256_add_epi64(_mm256_mul_epu32(s.high, factor), _mm256_srli_epi64(low, 32));
+    s.low = low;
 }
 
-__attribute__((target("avx2"))) std::uint64_t foldLanesAvx2(std::uint64_t hash, const unsigned char*& p,
-                                                             std::size_t& pairs) {
-    constexpr std::uint64_t m = pow13(vectorLanes);
-    const __m256i factor = _mm256_set1_epi64x(static_cast<long long>(m));
-    __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
-    std::uint64_t lead = hash;
-    for (; pairs >= vectorLanes; pairs -= vectorLanes, p += 8 * vectorLanes) {
-        a = laneStep(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), factor);
-        b = laneStep(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), factor);
-        lead *= m;
+__attribute__((target("avx2"))) inline void storeSums(const LaneSums& s, std::uint64_t* out) {
+    alignas(32) std::uint64_t low[4], high[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(low), s.low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(high), s.high);
+    for (int i = 0; i < 4; ++i) out[i] = (low[i] & 0xFFFFFFFF) + (high[i] << 32);
+}
+
+// 13^n modulo 2^64.
+std::uint64_t pow13(std::uint64_t n) {
+    std::uint64_t result = 1, base = 13;
+    for (; n > 0; n >>= 1, base *= base) {
+        if (n & 1) result *= base;
     }
-    alignas(32) std::uint64_t lanes[vectorLanes];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), a);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 4), b);
-    for (int j = 0; j < vectorLanes; ++j) lead += lanes[j] * pow13(vectorLanes - 1 - j);
-    return lead;
+    return result;
+}
+
+// Folds two halves of the pairs side by side, each with its own two registers, so that four
+// independent chains are in flight; the first half's result is then carried over the second
+// half by the factor 13^(pairs in the second half).
+__attribute__((target("avx2"))) std::uint64_t foldLanesAvx2(std::uint64_t hash, const unsigned char*& pRef,
+                                                             std::size_t& pairsRef) {
+    constexpr std::uint64_t m = pow13(vectorLanes);
+    const std::size_t half = pairsRef / (2 * vectorLanes) * vectorLanes;
+    if (half == 0) return hash;
+    const __m256i factor = _mm256_set1_epi64x(static_cast<long long>(m));
+    const unsigned char* first = pRef;
+    const unsigned char* second = pRef + 8 * half;
+    const __m256i zero = _mm256_setzero_si256();
+    LaneSums a{zero, zero}, b{zero, zero}, c{zero, zero}, d{zero, zero};
+    for (std::size_t done = 0; done < half; done += vectorLanes, first += 64, second += 64) {
+        laneStep(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first)), factor);
+        laneStep(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + 32)), factor);
+        laneStep(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second)), factor);
+        laneStep(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + 32)), factor);
+    }
+    std::uint64_t lanes[2 * vectorLanes];
+    storeSums(a, lanes);
+    storeSums(b, lanes + 4);
+    storeSums(c, lanes + 8);
+    storeSums(d, lanes + 12);
+    const std::uint64_t halfFactor = pow13(static_cast<std::uint64_t>(half));
+    std::uint64_t firstSum = hash * halfFactor, secondSum = 0;
+    for (int j = 0; j < vectorLanes; ++j) {
+        firstSum += lanes[j] * pow13(vectorLanes - 1 - j);
+        secondSum += lanes[vectorLanes + j] * pow13(vectorLanes - 1 - j);
+    }
+    pRef = second;
+    pairsRef -= 2 * half;
+    return firstSum * halfFactor + secondSum;
 }
 
 bool haveAvx2() {
@@ -111,7 +150,7 @@ std::uint64_t processHash(std::uint64_t hash, const void* bytes, std::int32_t le
     const std::size_t words = static_cast<std::size_t>(len) / 4;
     std::size_t pairs = words / 2;
 #if defined(__x86_64__)
-    if (pairs >= vectorLanes && haveAvx2()) hash = foldLanesAvx2(hash, p, pairs);
+    if (pairs >= 2 * vectorLanes && haveAvx2()) hash = foldLanesAvx2(hash, p, pairs);
 #endif
     if (pairs >= scalarLanes) hash = foldLanesScalar(hash, p, pairs);
     for (; pairs > 0; --pairs, p += 8) hash = hash * 13 + pairTerm(p);

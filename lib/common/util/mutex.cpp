@@ -15,31 +15,21 @@ namespace qnthread {
 namespace details {
 
 MutexHandle::MutexHandle(bool spin, bool recursive) : spinCount_(spin ? SPIN_COUNT : 0), recursive_(recursive) {
-    if (recursive) {
-        pthread_mutexattr_t attr;
-        pthread_mutexattr_init(&attr);
-        pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-        pthread_mutex_init(&mutex_, &attr);
-        pthread_mutexattr_destroy(&attr);
-    } else {
-        pthread_mutex_init(&mutex_, nullptr);
-    }
+    pthread_mutex_init(&mutex_, nullptr);
 }
 
 MutexHandle::~MutexHandle() { pthread_mutex_destroy(&mutex_); }
 
-int MutexHandle::lockSpinning(uintptr_t me) {
+int MutexHandle::lockSpinning() {
     for (int i = 0; i < spinCount_; ++i) {
-        if (recursive_ || owner_.load(std::memory_order_relaxed) == 0) {
-            if (pthread_mutex_trylock(&mutex_) == 0) {
-                if (!recursive_) owner_.store(me, std::memory_order_relaxed);
-                return 0;
-            }
+        if (owner_.load(std::memory_order_relaxed) == 0 && pthread_mutex_trylock(&mutex_) == 0) {
+            acquired();
+            return 0;
         }
         __builtin_ia32_pause();
     }
     int rc = pthread_mutex_lock(&mutex_);
-    if (rc == 0 && !recursive_) owner_.store(me, std::memory_order_relaxed);
+    if (rc == 0) acquired();
     return rc;
 }
 

@@ -62,30 +62,22 @@ Str trimImpl(const Str& text) {
     return text.substr(b, e - b);
 }
 
-// Whether from_chars reads this text exactly as strtod would: plain decimal forms only.
-// Hexadecimal, infinity and NaN words, a leading '+' and embedded NULs go to strtod.
-bool plainDecimal(const char* b, const char* e) {
-    if (b == e) return false;
-    if (!(*b == '-' || *b == '.' || (*b >= '0' && *b <= '9'))) return false;
-    for (const char* p = b; p != e; ++p) {
-        char c = *p;
-        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) return false;
-    }
+// Reads [b, e) with from_chars where that gives exactly what strtod gives: a whole text in
+// decimal form. Hexadecimal text stops from_chars early, a leading '+' or blank stops it at
+// once, values out of range and NaNs (whose payloads may differ) are left to strtod too.
+bool readDecimal(const char* b, const char* e, double& out) {
+    if (b == e || !(*b == '-' || *b == '.' || (*b >= '0' && *b <= '9'))) return false;
+    double v;
+    auto r = std::from_chars(b, e, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != e || v != v) return false;
+    out = v;
     return true;
 }
 
 // One reading of step 2 of isDouble: sets out, returns whether the whole text was read.
 bool readWhole(const std::string& text, double& out) {
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (plainDecimal(b, e)) {
-        double v;
-        auto r = std::from_chars(b, e, v, std::chars_format::general);
-        if (r.ec == std::errc() && r.ptr == e) {
-            out = v;
-            return true;
-        }
-    }
+    const char* e = text.data() + text.size();
+    if (readDecimal(text.data(), e, out)) return true;
     char* stop = nullptr;
     out = strtod_l(text.c_str(), &stop, cLocale());
     return stop == e;
@@ -125,14 +117,7 @@ bool isDouble(const std::string& text, double& out) {
     trimBounds(text, b, e);
     if (b == e) return false;
     // Most texts are plain decimal numbers: read them in place, without a trimmed copy.
-    if (plainDecimal(text.data() + b, text.data() + e)) {
-        double v;
-        auto r = std::from_chars(text.data() + b, text.data() + e, v, std::chars_format::general);
-        if (r.ec == std::errc() && r.ptr == text.data() + e) {
-            out = v;
-            return true;
-        }
-    }
+    if (readDecimal(text.data() + b, text.data() + e, out)) return true;
     std::string t = text.substr(b, e - b);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (readWhole(t, out)) return true;

@@ -10,10 +10,11 @@
 
 namespace qnthread::details {
 
-// One pthread mutex, recursive or plain. A plain one checks its holder itself: owner is the
-// holder's thread pointer (0 when free), so that a second lock or try-lock by the holder
-// reports EDEADLK instead of hanging or answering busy, and an unlock by another thread
-// EPERM, as an error-checking pthread mutex would, at the cost of a plain one.
+// One plain pthread mutex that checks its holder itself: owner is the holder's thread
+// pointer (0 when free) and count its nested holds (above 1 only when recursive). A second
+// lock or try-lock of a non-recursive mutex by its holder reports EDEADLK (instead of
+// hanging or answering busy), and an unlock by a thread that does not hold the mutex
+// EPERM, before the pthread mutex is touched; this costs what a plain pthread mutex costs.
 // The operations return 0 or a POSIX error code, like the pthread calls.
 class MutexHandle {
 public:
@@ -25,46 +26,45 @@ public:
     MutexHandle& operator=(const MutexHandle&) = delete;
 
     int lock() {
-        // Trying first keeps the holder's cache line out of the uncontended path.
-        int rc = pthread_mutex_trylock(&mutex_);
-        if (rc == 0) {
-            if (!recursive_) owner_.store(self(), std::memory_order_relaxed);
+        if (heldByCaller()) {
+            if (!recursive_) return EDEADLK;
+            ++count_;
             return 0;
         }
-        if (rc != EBUSY) return rc;
-        const uintptr_t me = self();
-        if (!recursive_ && owner_.load(std::memory_order_relaxed) == me) return EDEADLK;
-        if (spinCount_ > 0) return lockSpinning(me);
-        rc = pthread_mutex_lock(&mutex_);
-        if (rc == 0 && !recursive_) owner_.store(me, std::memory_order_relaxed);
+        if (spinCount_ > 0) return lockSpinning();
+        int rc = pthread_mutex_lock(&mutex_);
+        if (rc == 0) acquired();
         return rc;
     }
     int tryLock() {
-        int rc = pthread_mutex_trylock(&mutex_);
-        if (rc == 0) {
-            if (!recursive_) owner_.store(self(), std::memory_order_relaxed);
-        } else if (rc == EBUSY && heldByCaller()) {
-            rc = EDEADLK;
+        if (heldByCaller()) {
+            if (!recursive_) return EDEADLK;
+            ++count_;
+            return 0;
         }
+        int rc = pthread_mutex_trylock(&mutex_);
+        if (rc == 0) acquired();
         return rc;
     }
     int unlock() {
-        if (!recursive_) {
-            if (owner_.load(std::memory_order_relaxed) != self()) return EPERM;
-            owner_.store(0, std::memory_order_relaxed);
-        }
+        if (!heldByCaller()) return EPERM;
+        if (--count_ > 0) return 0;
+        owner_.store(0, std::memory_order_relaxed);
         return pthread_mutex_unlock(&mutex_);
     }
-    // Whether the calling thread holds this non-recursive mutex (false for recursive ones).
-    bool heldByCaller() const { return !recursive_ && owner_.load(std::memory_order_relaxed) == self(); }
-    bool isRecursive() const { return recursive_; }
+    bool heldByCaller() const { return owner_.load(std::memory_order_relaxed) == self(); }
 
-    // Around a condition-variable wait, which releases and retakes the mutex.
-    void releasedForWait() {
-        if (!recursive_) owner_.store(0, std::memory_order_relaxed);
+    // Around a condition-variable wait, which releases the pthread mutex (held once, however
+    // often the holder nested) and retakes it: the holds are saved and restored.
+    int releasedForWait() {
+        int holds = count_;
+        count_ = 0;
+        owner_.store(0, std::memory_order_relaxed);
+        return holds;
     }
-    void retakenAfterWait() {
-        if (!recursive_) owner_.store(self(), std::memory_order_relaxed);
+    void retakenAfterWait(int holds) {
+        owner_.store(self(), std::memory_order_relaxed);
+        count_ = holds;
     }
     pthread_mutex_t* native() { return &mutex_; }
 
@@ -72,12 +72,20 @@ private:
     // The calling thread's thread pointer: distinct for every live thread, and cheaper than
     // a call of pthread_self.
     static uintptr_t self() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
-    int lockSpinning(uintptr_t me);
+    // Records the caller as holder once the pthread mutex is taken; nested holds of a
+    // recursive mutex are counted here and do not reach the pthread mutex.
+    void acquired() {
+        owner_.store(self(), std::memory_order_relaxed);
+        count_ = 1;
+    }
+    int lockSpinning();
 
     const int spinCount_;
     const bool recursive_;
     pthread_mutex_t mutex_;
     std::atomic<uintptr_t> owner_{0};
+    // Touched only by the holder.
+    int count_ = 0;
 };
 
 struct AbsoluteTimeValue {

@@ -397,15 +397,16 @@ bool UString::decodeUtf8(const unsigned char* s, std::uint64_t len) {
             continue;
         }
         unsigned char c = s[i + 1];
+        // A lead 110xxxxx and a continuation 10xxxxxx in one test; C0 and C1 fall through.
+        if ((((c << 8) | b) & 0xC0E0) == 0x80C0 && b >= 0xC2) {
+            o[n++] = static_cast<char16_t>(((b & 0x1F) << 6) | (c & 0x3F));
+            i += 2;
+            continue;
+        }
         if (b >= 0xC2 && b < 0xE0) {
-            if (isCont(c)) {
-                o[n++] = static_cast<char16_t>(((b & 0x1F) << 6) | (c & 0x3F));
-                i += 2;
-            } else {
-                o[n++] = kReplacement;
-                ok = false;
-                ++i;
-            }
+            o[n++] = kReplacement;
+            ok = false;
+            ++i;
         } else if (b >= 0xE0 && b < 0xF0) {
             if (isCont(c) && isCont(s[i + 2])) {
                 o[n++] = static_cast<char16_t>(((b & 0x0F) << 12) | ((c & 0x3F) << 6) | (s[i + 2] & 0x3F));

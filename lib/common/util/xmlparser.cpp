@@ -91,34 +91,12 @@ void XMLReader::throwError(const char* type) const {
                                                      {"Column", qnutil::toString(column_)}});
 }
 
-int XMLReader::rawByte() {
-    std::streambuf* sb = in_.rdbuf();
-    const int b = (sb && in_.good()) ? sb->sbumpc() : std::char_traits<char>::eof();
-    if (b == std::char_traits<char>::eof()) {
-        markEnd(std::ios::eofbit | std::ios::failbit);
-        throwError("Read_error");
-    }
-    return b;
-}
-
 // Records the end of input on the stream; a stream that throws on its state is not let throw.
 void XMLReader::markEnd(std::ios::iostate state) {
     try {
         in_.setstate(state);
     } catch (...) {
     }
-}
-
-void XMLReader::advance(char c) {
-    ++column_;
-    if (c == '\n') {
-        column_ = 1;
-        if (previous_ != '\r') ++line_;
-    } else if (c == '\r') {
-        ++line_;
-        column_ = 1;
-    }
-    previous_ = c;
 }
 
 namespace {
@@ -173,19 +151,11 @@ char XMLReader::decodeReference() {
 }
 
 XMLReader::Char XMLReader::readChar() {
-    Char result{static_cast<char>(rawByte()), false};
-    if (result.c == '&') {
-        result.c = decodeReference();
-        result.ref = true;
-    }
-    advance(result.c);
-    return result;
+    return next();
 }
 
 XMLReader::Char XMLReader::readIgnoreSpace() {
-    Char c = readChar();
-    while (isSpace(c.c)) c = readChar();
-    return c;
+    return nextNonSpace();
 }
 
 XMLReader::Buffer& XMLReader::buffer(int depth) {
@@ -214,26 +184,26 @@ std::string XMLReader::readAttribute(int depth, Char& current) {
     Buffer& buf = buffer(depth);
     buf.clear();
     buf.push_back(current.c);
-    Char c = readChar();
+    Char c = next();
     while (!c.is('=') && !(isSpace(c.c) && !c.ref)) {
         buf.push_back(c.c);
-        c = readChar();
+        c = next();
     }
-    if (isSpace(c.c) && !c.ref) c = readIgnoreSpace();
+    if (isSpace(c.c) && !c.ref) c = nextNonSpace();
     if (!c.is('=')) throwError("Bad_attribute");
-    c = readIgnoreSpace();
+    c = nextNonSpace();
     std::string name = toString(buf);
     if (!c.is('"') && !c.is('\'')) throwError("Bad_attribute");
     const char quote = c.c;
     buf.clear();
-    for (c = readChar(); !c.is(quote); c = readChar()) buf.push_back(c.c);
-    current = readIgnoreSpace();
+    for (c = next(); !c.is(quote); c = next()) buf.push_back(c.c);
+    current = nextNonSpace();
     return name;
 }
 
 XMLTree XMLParser::parse() {
     readHeader("1.0", "UTF-8");
-    while (!readChar().is('<')) {
+    while (!next().is('<')) {
     }
     XMLElement root;
     readElement(0, root);
@@ -244,19 +214,19 @@ void XMLParser::readElement(int depth, XMLElement& element) {
     if (depth >= kMaxDepth) throwError("Nesting_too_deep");
     Buffer& buf = buffer(depth);
     buf.clear();
-    Char c = readChar();
+    Char c = next();
     while (!c.is('/') && !c.is('>') && !(isSpace(c.c) && !c.ref)) {
         buf.push_back(c.c);
-        c = readChar();
+        c = next();
     }
     if (buf.empty()) throwError("Empty_tag");
     const int tag = pool_.getHandle(buf);
     element.setTag(pool_.getString(tag));
 
-    if (isSpace(c.c) && !c.ref) c = readIgnoreSpace();
+    if (isSpace(c.c) && !c.ref) c = nextNonSpace();
     while (!c.is('>')) {
         if (c.is('/')) {
-            if (!readChar().is('>')) throwError("Bad_attribute");
+            if (!next().is('>')) throwError("Bad_attribute");
             return;
         }
         const std::string name = readAttribute(depth, c);
@@ -265,7 +235,7 @@ void XMLParser::readElement(int depth, XMLElement& element) {
 
     buf.clear();
     for (;;) {
-        c = readChar();
+        c = next();
         if (c.is('<')) {
             if (in_.rdbuf()->sgetc() == '/') break;
             XMLElement child;
@@ -278,9 +248,9 @@ void XMLParser::readElement(int depth, XMLElement& element) {
     }
     element.setValue(pooled(buf));
 
-    readChar();
+    next();
     buf.clear();
-    for (c = readChar(); !c.is('>'); c = readChar()) buf.push_back(c.c);
+    for (c = next(); !c.is('>'); c = next()) buf.push_back(c.c);
     if (pool_.getHandle(buf) != tag) throwError("Start_and_end_tags_do_not_match");
 }
 
@@ -288,38 +258,38 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
     readHeader("1.0", "UTF-8");
     Buffer& buf = buffer(0);
     std::map<std::string, std::string> attributes;
-    Char c = readIgnoreSpace();
+    Char c = nextNonSpace();
     for (;;) {
         if (!c.is('<')) {
             buf.clear();
             while (!c.is('<')) {
                 buf.push_back(c.c);
-                c = readChar();
+                c = next();
             }
             handler.characters(pooled(buf), line_);
             continue;
         }
         attributes.clear();
-        c = readChar();
+        c = next();
         if (c.is('!')) {
-            if (!readChar().is('-') || !readChar().is('-')) throwError("Syntax error");
+            if (!next().is('-') || !next().is('-')) throwError("Syntax error");
             int dashes = 2;
             for (;;) {
-                const Char d = readChar();
+                const Char d = next();
                 if (d.is('>') && dashes >= 2) break;
                 dashes = d.is('-') ? dashes + 1 : 0;
             }
         } else {
             const bool endTag = c.is('/');
-            if (endTag) c = readChar();
+            if (endTag) c = next();
             buf.clear();
             while (!c.is('/') && !c.is('>') && !(isSpace(c.c) && !c.ref)) {
                 buf.push_back(c.c);
-                c = readChar();
+                c = next();
             }
             const int name = pool_.getHandle(buf);
             if (isSpace(c.c) && !c.ref) {
-                c = readIgnoreSpace();
+                c = nextNonSpace();
                 while (!c.is('/') && !c.is('>')) {
                     std::string attribute = readAttribute(0, c);
                     if (attributes.find(attribute) == attributes.end())
@@ -333,7 +303,7 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
                     handler.startElement(pool_.getString(name), attributes, line_);
             } else {
                 handler.emptyElement(pool_.getString(name), attributes, line_);
-                if (!readChar().is('>')) throwError("Syntax error");
+                if (!next().is('>')) throwError("Syntax error");
             }
         }
         // End of input between tokens ends the document; inside a reference it does not.
@@ -342,7 +312,7 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
                 markEnd(std::ios::eofbit);
                 return;
             }
-            c = readChar();
+            c = next();
         } while (isSpace(c.c));
     }
 }
