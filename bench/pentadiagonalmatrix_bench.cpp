@@ -1,5 +1,5 @@
 // Factor and solve of five-diagonal systems: PentaDiagonalMatrix against LAPACK's dgbsv, at
-// two sizes to show linear growth.
+// three sizes to show linear growth.
 #include "pentadiagonalmatrix.h"
 
 #include <benchmark/benchmark.h>
@@ -52,7 +52,7 @@ void peerFactorSolve(benchmark::State& state, int n) {
 }
 
 const int registered = [] {
-    for (int n : {100000, 1000000}) {
+    for (int n : {100000, 1000000, 3000000}) {
         const std::string size = std::to_string(n);
         benchmark::RegisterBenchmark(("FactorSolve" + size + "/ours").c_str(), oursFactorSolve, n)
             ->Unit(benchmark::kMillisecond);

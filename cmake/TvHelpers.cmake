@@ -5,7 +5,10 @@
 function(tv_library name export_define)
   add_library(${name} SHARED ${ARGN})
   target_compile_definitions(${name} PRIVATE ${export_define})
-  set_target_properties(${name} PROPERTIES LINK_FLAGS "-Wl,--no-undefined")
+  if(NOT TV_FUZZ)
+    # Sanitizer-coverage runtimes live in the fuzz executables, so fuzz builds allow them.
+    set_target_properties(${name} PROPERTIES LINK_FLAGS "-Wl,--no-undefined")
+  endif()
 endfunction()
 
 # tv_gtest(NAME SOURCES... LIBS ...): a GoogleTest binary whose tests each run in a

@@ -11,6 +11,7 @@ packages=(
   libexpat1-dev libpugixml-dev libxml2-utils
   python3 python3-numpy python3-scipy liblapack-dev libeigen3-dev
   libc6-i386
+  graphicsmagick python3-pil gifsicle libvpx-dev libwebm-dev vpx-tools ffmpeg
 )
 # Further packages may be named in the environment, e.g. TV_EXTRA_PACKAGES="foo bar".
 if [[ -n "${TV_EXTRA_PACKAGES:-}" ]]; then

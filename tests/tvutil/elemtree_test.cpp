@@ -2,7 +2,10 @@
 #include "elemtree.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 
 #include "exception.h"
 #include "xmlparser.h"
+#include "xmlpeer.h"
 
 namespace {
 
@@ -265,6 +269,131 @@ TEST(ElemTree, RepeatedFieldNameOverwritesAndAttributesAreIgnored) {
     int n = 0;
     for (auto it = t.fieldBegin(); it != t.fieldEnd(); ++it) ++n;
     EXPECT_EQ(n, 1);
+}
+
+TEST(ElemTree, EveryTruncatedDocumentFails) {
+    ElemTree t;
+    t["name"] = std::string("a & b");
+    t["list"][1] = 2.5;
+    const std::string doc = xml(t, true);
+    const std::size_t rootEnd = doc.rfind('>');
+    for (std::size_t n = 0; n < rootEnd; ++n) {
+        SCOPED_TRACE(doc.substr(0, n));
+        try {
+            ElemTree back;
+            back.deserializeXML(doc.substr(0, n));
+            ADD_FAILURE() << "no exception";
+        } catch (const qnbase::Exception& e) {
+            if (n + 1 < kHead.size()) {
+                EXPECT_EQ(e.getMessage(0), "XML header error");
+            } else {
+                EXPECT_EQ(e.getMessage(0), "XML_parse_error");
+                EXPECT_EQ(e.getParamSecond(0, 0), "Read_error");
+            }
+        }
+    }
+    ElemTree whole;
+    whole.deserializeXML(doc.substr(0, rootEnd + 1));
+    EXPECT_EQ(xml(whole), xml(t));
+}
+
+TEST(ElemTree, DeepestReadableTreeRoundTrips) {
+    std::string doc = kHead;
+    for (int i = 0; i < XMLReader::kMaxDepth; ++i) doc += "<arr>";
+    for (int i = 0; i < XMLReader::kMaxDepth; ++i) doc += "</arr>";
+    ElemTree t;
+    t.deserializeXML(doc);
+    ElemTree copy = t.clone();
+    ElemTree back;
+    back.deserializeXML(xml(copy, true));
+    EXPECT_EQ(xml(back), xml(t));
+    try {
+        t.deserializeXML(kHead + "<arr>" + doc.substr(kHead.size()) + "</arr>");
+        FAIL() << "no exception";
+    } catch (const qnbase::Exception& e) {
+        EXPECT_EQ(e.getMessage(0), "XML_parse_error");
+        EXPECT_EQ(e.getParamSecond(0, 0), "Nesting_too_deep");
+    }
+}
+
+ElemTree randomTree(std::mt19937& rng, int depth) {
+    ElemTree t;
+    const int kind = depth < 4 ? static_cast<int>(rng() % 4) : 2;
+    const int n = static_cast<int>(rng() % 4);
+    if (kind == 0) {
+        for (int i = 0; i < n; ++i) t[xmlpeer::randomText(rng)] = randomTree(rng, depth + 1);
+    } else if (kind == 1) {
+        for (int i = 0; i < n; ++i) t[i] = randomTree(rng, depth + 1);
+    } else if (kind == 2) {
+        t = xmlpeer::randomText(rng);
+    }
+    return t;
+}
+
+// The tree as the oracle prints it; with asRead, strings as a conforming parser sees them
+// in what serialize wrote (leading white space dropped, line ends normalised).
+void dump(const ElemTree& t, bool asRead, std::string& out) {
+    auto text = [&](const std::string& s) {
+        return xmlpeer::hex(asRead ? xmlpeer::normaliseLineEnds(xmlpeer::lstrip(s)) : s);
+    };
+    if (t.isList()) {
+        out += "L " + std::to_string(t.size()) + "\n";
+        for (int i = 0; i < t.size(); ++i) dump(const_cast<ElemTree&>(t)[i], asRead, out);
+    } else if (t.isString()) {
+        out += "S " + text(t.castToString()) + "\n";
+    } else if (t.isRecord()) {
+        int n = 0;
+        for (auto it = t.fieldBegin(); it != t.fieldEnd(); ++it) ++n;
+        out += "R " + std::to_string(n) + "\n";
+        for (auto it = t.fieldBegin(); it != t.fieldEnd(); ++it) {
+            out += "K " + text(*it) + "\n";
+            dump(const_cast<ElemTree&>(t)[*it], asRead, out);
+        }
+    } else {
+        out += "R 0\n";
+    }
+}
+
+TEST(ElemTree, SerializedTreesPassXmllintAndPython) {
+    std::mt19937 rng(5);
+    for (int k = 0; k < 25; ++k) {
+        SCOPED_TRACE(k);
+        const ElemTree tree = randomTree(rng, 0);
+        const std::string doc = xml(tree, true);
+        const std::string path = xmlpeer::tempPath();
+        xmlpeer::writeFile(path, doc);
+        int status = 0;
+        const std::string lint = xmlpeer::run("xmllint --noout " + path + " 2>&1", status);
+        EXPECT_EQ(status, 0) << lint << doc;
+        const std::string seen = xmlpeer::run(xmlpeer::oracle() + " elemtree " + path, status);
+        ASSERT_EQ(status, 0);
+        std::string expected;
+        dump(tree, true, expected);
+        EXPECT_EQ(seen, expected) << doc;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(ElemTree, DocumentsWrittenByPythonReadBackEqual) {
+    const std::string base = xmlpeer::tempPath();
+    const int count = 25;
+    int status = 0;
+    const std::string trees = xmlpeer::run(xmlpeer::oracle() + " write " + base + " " + std::to_string(count), status);
+    ASSERT_EQ(status, 0);
+    std::string expected;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = base + "." + std::to_string(i);
+        std::ifstream f(path, std::ios::binary);
+        const std::string doc((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+        SCOPED_TRACE(doc);
+        ElemTree t;
+        ASSERT_NO_THROW(t.deserializeXML(doc));
+        dump(t, false, expected);
+        expected += "--\n";
+    }
+    std::remove(base.c_str());
+    EXPECT_EQ(expected, trees);
 }
 
 }  // namespace

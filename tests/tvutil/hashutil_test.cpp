@@ -278,6 +278,11 @@ TEST(QnIntHashMap, MatchesBruteForceThroughGrowth) {
     }
     int absent[4] = {100, 100, 100, 100};
     EXPECT_EQ(map.find(absent), nullptr);
+    QnIntHashMap<int> fixed(1, 0, 2, false, false);  // four slots, no growth
+    for (int key = 1; key <= 4; ++key) fixed.insert(&key, &key);
+    expectKey(catchException([&] { fixed.resize(1); }), "Hash_table_full");
+    for (int key = 1; key <= 4; ++key) EXPECT_EQ(*fixed.find(&key), key);
+
     map.resize(10);  // smaller than the keys: grows while re-inserting, keeps everything
     EXPECT_EQ(map.getNInserted(), brute.size());
     std::vector<int> k = brute.begin()->first;

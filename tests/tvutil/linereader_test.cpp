@@ -21,16 +21,16 @@ std::vector<std::string> allLines(const std::string& data) {
     return lines;
 }
 
-struct Piece {
+struct Gathered {
     std::string text;
     bool end;
 };
 
 // Every call of ReadBuffer::qnGetLine over data, with the total of consumed bytes.
-std::vector<Piece> allPieces(const std::string& data, int bufferSize, std::uint64_t* consumedOut = nullptr) {
+std::vector<Gathered> allLinesOfReader(const std::string& data, int bufferSize, std::uint64_t* consumedOut = nullptr) {
     std::istringstream in(data);
     ReadBuffer reader(bufferSize);
-    std::vector<Piece> pieces;
+    std::vector<Gathered> gathered;
     std::string line;
     std::uint64_t consumed = 0;
     for (int guard = 0; guard < 1000; ++guard) {
@@ -38,11 +38,11 @@ std::vector<Piece> allPieces(const std::string& data, int bufferSize, std::uint6
         const bool end = reader.qnGetLine(in, line, length, consumed);
         EXPECT_GE(length, 0);
         EXPECT_LE(static_cast<std::size_t>(length), line.size());
-        pieces.push_back({line.substr(0, static_cast<std::size_t>(length)), end});
+        gathered.push_back({line.substr(0, static_cast<std::size_t>(length)), end});
         if (end) break;
     }
     if (consumedOut) *consumedOut = consumed;
-    return pieces;
+    return gathered;
 }
 
 TEST(LineReader, QnGetlineEndsLinesAtLfCrAndCrLf) {
@@ -87,7 +87,7 @@ TEST(LineReader, QnGetlineLeavesStreamStates) {
 TEST(LineReader, ReadBufferHandsOutPrintableRuns) {
     struct Case {
         std::string data;
-        std::vector<std::pair<std::string, bool>> pieces;
+        std::vector<std::pair<std::string, bool>> gathered;
         std::uint64_t consumed;
     };
     const Case cases[] = {
@@ -101,11 +101,11 @@ TEST(LineReader, ReadBufferHandsOutPrintableRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.data));
         std::uint64_t consumed = 0;
-        const std::vector<Piece> pieces = allPieces(c.data, 64, &consumed);
-        ASSERT_EQ(pieces.size(), c.pieces.size());
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            EXPECT_EQ(pieces[i].text, c.pieces[i].first) << i;
-            EXPECT_EQ(pieces[i].end, c.pieces[i].second) << i;
+        const std::vector<Gathered> gathered = allLinesOfReader(c.data, 64, &consumed);
+        ASSERT_EQ(gathered.size(), c.gathered.size());
+        for (std::size_t i = 0; i < gathered.size(); ++i) {
+            EXPECT_EQ(gathered[i].text, c.gathered[i].first) << i;
+            EXPECT_EQ(gathered[i].end, c.gathered[i].second) << i;
         }
         EXPECT_EQ(consumed, c.consumed);
     }
@@ -118,15 +118,15 @@ TEST(LineReader, ReadBufferGivesTheSameLinesForAnyBufferSize) {
         data += (i % 3 == 0) ? "\r\n" : (i % 3 == 1) ? "\t" : "\n\n";
     }
     data += "\ntail";
-    const std::vector<Piece> reference = allPieces(data, 1 << 16);
+    const std::vector<Gathered> reference = allLinesOfReader(data, 1 << 16);
     for (int size : {1, 2, 3, 4, 7, 64, 1000}) {
         SCOPED_TRACE(size);
         std::uint64_t consumed = 0;
-        const std::vector<Piece> pieces = allPieces(data, size, &consumed);
-        ASSERT_EQ(pieces.size(), reference.size());
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            EXPECT_EQ(pieces[i].text, reference[i].text) << i;
-            EXPECT_EQ(pieces[i].end, reference[i].end) << i;
+        const std::vector<Gathered> gathered = allLinesOfReader(data, size, &consumed);
+        ASSERT_EQ(gathered.size(), reference.size());
+        for (std::size_t i = 0; i < gathered.size(); ++i) {
+            EXPECT_EQ(gathered[i].text, reference[i].text) << i;
+            EXPECT_EQ(gathered[i].end, reference[i].end) << i;
         }
         EXPECT_EQ(consumed, data.size());
     }
@@ -148,8 +148,8 @@ TEST(LineReader, ReadBufferKeepsTheOldTailOfTheLine) {
 
 TEST(LineReader, ZeroBytesAtTheEndOfABlockAreNotSeen) {
     const std::string data = "ab\0cd\n"s;
-    EXPECT_EQ(allPieces(data, 64).front().text, "ab");
-    const std::vector<Piece> split = allPieces(data, 3);
+    EXPECT_EQ(allLinesOfReader(data, 64).front().text, "ab");
+    const std::vector<Gathered> split = allLinesOfReader(data, 3);
     EXPECT_EQ(split.front().text, "abcd");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,11 @@ TEST(UString, AppendAssignAndCopies) {
     EXPECT_TRUE(reserved.empty());
     EXPECT_EQ(reserved.utf16Str()[0], 0);
     reserved += UString("hello");
+    EXPECT_EQ(unitsOf(reserved), u"hello");
+
+    // Sizes whose terminator would wrap around are refused before anything is written.
+    EXPECT_THROW(UString(~std::uint64_t{0}), std::bad_alloc);
+    EXPECT_THROW(reserved.reserve(~std::uint64_t{0}), std::bad_alloc);
     EXPECT_EQ(unitsOf(reserved), u"hello");
 }
 

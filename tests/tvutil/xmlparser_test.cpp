@@ -2,6 +2,9 @@
 // attributes, positions in errors, nesting limits and the writer.
 #include "xmlparser.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "exception.h"
+#include "stringutil.h"
+#include "xmlpeer.h"
 
 namespace {
 
@@ -276,6 +281,77 @@ TEST(XMLElement, Write) {
     EXPECT_EQ(back.getAttribute(0).second, "\"'<>&");
     EXPECT_EQ(back.getValue(), "x < y & z\n  \n");
     EXPECT_EQ(back.getChild(0).getChild(0).getTag(), "b");
+}
+
+TEST(XmlSaxReader, TruncatedDocumentsEndAfterATagOrFail) {
+    const std::string doc = kHead + "<a k='v'>\n  <b/>text &amp; more<!-- note --></a>";
+    const std::vector<std::string> all = events(doc);
+    for (std::size_t n = kHead.size(); n < doc.size(); ++n) {
+        const std::string prefix = doc.substr(0, n);
+        SCOPED_TRACE(prefix);
+        std::istringstream in(prefix);
+        XmlSaxReader reader(in);
+        Recorder recorder;
+        try {
+            reader.parse(recorder);
+            // A normal end comes only right after a tag or comment.
+            const char last = prefix.find_last_not_of(" \n") == std::string::npos
+                                  ? ' '
+                                  : prefix[prefix.find_last_not_of(" \n")];
+            EXPECT_EQ(last, '>');
+        } catch (const qnbase::Exception& e) {
+            expectParseError(e, "Read_error");
+        }
+        ASSERT_LE(recorder.log.size(), all.size());
+        EXPECT_TRUE(std::equal(recorder.log.begin(), recorder.log.end(), all.begin()));
+    }
+}
+
+XMLElement randomElement(std::mt19937& rng, int depth) {
+    static const std::vector<std::string> tags = {"a", "node", "x-1", "_p.q", "\xC3\xBC"};
+    XMLElement e;
+    e.setTag(tags[rng() % tags.size()]);
+    e.setValue(xmlpeer::randomText(rng));
+    const int nAttributes = static_cast<int>(rng() % 3);
+    for (int i = 0; i < nAttributes; ++i) e.addAttribute("k" + std::to_string(i), xmlpeer::randomText(rng));
+    const int nChildren = depth < 3 ? static_cast<int>(rng() % 4) : 0;
+    for (int i = 0; i < nChildren; ++i) e.addChild(randomElement(rng, depth + 1));
+    return e;
+}
+
+// The structure that a conforming parser sees in what the writer wrote for e.
+void dump(const XMLElement& e, int depth, std::string& out) {
+    using namespace xmlpeer;
+    out += "E " + std::to_string(depth) + " " + hex(e.getTag()) + " " +
+           hex(strip(normaliseLineEnds(qnutil::trim(e.getValue())))) + "\n";
+    for (int i = 0; i < e.getNAttributes(); ++i) {
+        std::string v = normaliseLineEnds(e.getAttribute(i).second);
+        for (char& c : v)
+            if (c == '\t' || c == '\n') c = ' ';
+        out += "A " + hex(e.getAttribute(i).first) + " " + hex(v) + "\n";
+    }
+    for (int i = 0; i < e.getNChildren(); ++i) dump(e.getChild(i), depth + 1, out);
+}
+
+TEST(XMLElement, WrittenDocumentsPassXmllintAndPython) {
+    std::mt19937 rng(11);
+    for (int k = 0; k < 25; ++k) {
+        SCOPED_TRACE(k);
+        const XMLElement root = randomElement(rng, 0);
+        std::ostringstream os;
+        os << XMLTree(root, "1.0", "UTF-8");
+        const std::string path = xmlpeer::tempPath();
+        xmlpeer::writeFile(path, os.str());
+        int status = 0;
+        const std::string lint = xmlpeer::run("xmllint --noout " + path + " 2>&1", status);
+        EXPECT_EQ(status, 0) << lint << os.str();
+        const std::string seen = xmlpeer::run(xmlpeer::oracle() + " xml " + path, status);
+        ASSERT_EQ(status, 0);
+        std::string expected;
+        dump(root, 0, expected);
+        EXPECT_EQ(seen, expected) << os.str();
+        std::remove(path.c_str());
+    }
 }
 
 }  // namespace

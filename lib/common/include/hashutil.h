@@ -146,8 +146,11 @@ public:
     }
     const T* find(int* key) const { return const_cast<QnIntHashMap*>(this)->find(key); }
 
-    // A key set for n keys holding every stored key with its values.
+    // A key set for n keys holding every stored key with its values. Without automatic
+    // growth, a table too small for the stored keys throws "Hash_table_full" first.
     void resize(unsigned n) {
+        if (!autoResize_ && hashutil::getHashSize(n > 0 ? n : 1) < keys_.getNInserted())
+            QN_THROW("Hash_table_full", "Size", n);
         QnIntHashSet::PageTable old;
         keys_.swapTable(old);
         keys_.resizeNoRehash(n);

@@ -341,9 +341,13 @@ private:
 // strings when none is; it has no constructor without valid strings.
 template <class R> class TVUTIL_API ChkChoice : public Check {
 public:
-    ChkChoice() requires std::is_same_v<R, std::string> : default_(), hasDefault_(false) {}
-    explicit ChkChoice(const std::string& def) requires std::is_same_v<R, std::string> : default_(def),
-                                                                                         hasDefault_(true) {}
+    // Member templates, so that an explicit instantiation for int leaves them out.
+    template <class S = R>
+        requires std::is_same_v<S, std::string>
+    ChkChoice() : default_(), hasDefault_(false) {}
+    template <class S = R>
+        requires std::is_same_v<S, std::string>
+    explicit ChkChoice(const std::string& def) : default_(def), hasDefault_(true) {}
     ChkChoice(const std::string& def, const VecStr& valid);
     ChkChoice(const std::string& def, const VecStr& valid, const VecStr& descriptions);
     ChkChoice(const std::string& def, int n, ...);

@@ -34,10 +34,13 @@ std::uint64_t pairTerm(const unsigned char* p) {
     return std::uint64_t{word(p)} + std::uint32_t{41u * word(p + 4)};
 }
 
-constexpr std::uint64_t pow13(int e) {
-    std::uint64_t r = 1;
-    for (; e > 0; --e) r *= 13;
-    return r;
+// 13^n modulo 2^64.
+constexpr std::uint64_t pow13(std::uint64_t n) {
+    std::uint64_t result = 1, base = 13;
+    for (; n > 0; n >>= 1, base *= base) {
+        if (n & 1) result *= base;
+    }
+    return result;
 }
 
 // Taking pairs one by one, hash = hash * 13 + t gives hash * 13^m + sum of t[k] * 13^(m-1-k)
@@ -63,17 +66,18 @@ std::uint64_t foldLanesScalar(std::uint64_t hash, const unsigned char*& p, std::
 
 #if defined(__x86_64__)
 
-// Eight lanes in two AVX2 registers; 13^8 fits in 32 bits, so each 64-bit product needs
-// two 32-bit multiplications.
+// Eight lanes, two AVX2 registers, per chain. 13^8 fits in 32 bits, so a lane's sum kept as
+// two 32-bit halves takes two 32-bit multiplications per step.
 constexpr int vectorLanes = 8;
 static_assert(pow13(vectorLanes) < (std::uint64_t{1} << 32));
 
-// One step of four lanes, each lane's sum held as low (its lower 32 bits count) and high
-// (its upper 32 bits, kept modulo 2^32): sum * factor + term for the four pairs in words.
+// The sums of four lanes, each as low (only its lower 32 bits count) and high (the upper 32
+// bits of the sum, modulo 2^32).
 struct LaneSums {
     __m256i low, high;
 };
 
+// sum = sum * factor + term for the four pairs in words.
 __attribute__((target("avx2"))) inline void laneStep(LaneSums& s, __m256i words, __m256i factor) {
     const __m256i lower = _mm256_set1_epi64x(0xFFFFFFFF);
     // (w0, 41 * w1 mod 2^32) in each lane, then their sum as the pair's term.
@@ -89,15 +93,6 @@ __attribute__((target("avx2"))) inline void storeSums(const LaneSums& s, std::ui
     _mm256_store_si256(reinterpret_cast<__m256i*>(low), s.low);
     _mm256_store_si256(reinterpret_cast<__m256i*>(high), s.high);
     for (int i = 0; i < 4; ++i) out[i] = (low[i] & 0xFFFFFFFF) + (high[i] << 32);
-}
-
-// 13^n modulo 2^64.
-std::uint64_t pow13(std::uint64_t n) {
-    std::uint64_t result = 1, base = 13;
-    for (; n > 0; n >>= 1, base *= base) {
-        if (n & 1) result *= base;
-    }
-    return result;
 }
 
 // Folds two halves of the pairs side by side, each with its own two registers, so that four
@@ -124,7 +119,7 @@ __attribute__((target("avx2"))) std::uint64_t foldLanesAvx2(std::uint64_t hash, 
     storeSums(b, lanes + 4);
     storeSums(c, lanes + 8);
     storeSums(d, lanes + 12);
-    const std::uint64_t halfFactor = pow13(static_cast<std::uint64_t>(half));
+    const std::uint64_t halfFactor = pow13(half);
     std::uint64_t firstSum = hash * halfFactor, secondSum = 0;
     for (int j = 0; j < vectorLanes; ++j) {
         firstSum += lanes[j] * pow13(vectorLanes - 1 - j);

@@ -357,8 +357,8 @@ bool UString::initUtf8(const std::string& utf8) {
 
 bool UString::decodeUtf8(const unsigned char* s, std::uint64_t len) {
     // No sequence gives more units than it has bytes, so len + 1 units always suffice; the
-    // buffer is then cut to the units written. s[len] is the terminating NUL, which is no
-    // continuation byte: a sequence cut short by the end stops there without a bounds test.
+    // capacity then becomes the units written + 1. s[len] is the terminating NUL, which is
+    // no continuation byte: a sequence cut short by the end stops there without a bounds test.
     count_ = 0;
     std::uint64_t bound = capacityFor(len);
     if (units_.size() < bound) units_.resize(bound, 0);

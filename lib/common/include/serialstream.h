@@ -1,0 +1,352 @@
+// The serial streams: abstract output and input streams with their binary and text kinds over
+// memory, raw buffers, standard streams and byte counters.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <iosfwd>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "qnvecalloc.h"
+#include "tvutil_export.h"
+
+// The byte vector that memory streams write to and read from.
+using SerialByteVector = std::vector<unsigned char, qnvec::QnVecAlloc<unsigned char>>;
+
+// The message key "End_of_file_reached" thrown by the binary inputs, set once at load.
+extern TVUTIL_API const std::string c_endOfFileReached;
+
+// Abstract output stream. The typed writes are reached through the stream operators of
+// serializable.h; addComment and writeCompact are called directly. A stream never owns its
+// sink; the sink must outlive it. Output to a standard stream throws nothing: the standard
+// stream's state records write errors.
+class TVUTIL_API OSerialStream {
+public:
+    virtual ~OSerialStream();
+    // A comment: nothing in binary; "# " and the text (when not empty) and a line feed in text.
+    virtual void addComment(std::string comment) = 0;
+    // A string: its 32-bit length, then one int per character (binary) or the characters raw.
+    virtual void write(std::string s) = 0;
+    virtual void write(const double* values, std::uint64_t count) = 0;
+    virtual void write(double value) = 0;
+    virtual void write(const float* values, std::uint64_t count) = 0;
+    virtual void write(float value) = 0;
+    virtual void write(std::uint32_t value) = 0;
+    virtual void write(std::int64_t value) = 0;
+    virtual void write(const int* values, std::uint64_t count) = 0;
+    virtual void write(int value) = 0;
+    virtual void write(unsigned char value) = 0;
+    virtual void write(char value) = 0;
+    virtual void write(bool value) = 0;
+    // A string as its 32-bit length and one byte per character.
+    virtual void writeCompact(const std::string& s) = 0;
+};
+
+// Abstract input stream. Every read throws qnbase::Exception when the data ends or cannot be
+// read ("End_of_file_reached" or "Error_reading_file", file "serialstream"). The source must
+// outlive the stream.
+class TVUTIL_API ISerialStream {
+public:
+    virtual ~ISerialStream();
+    virtual void read(std::string& s) = 0;
+    // count values as real, imaginary pairs, through the double-array read, 100 values a call.
+    virtual void read(std::complex<double>* values, int count);
+    // count scalar reads; nothing for a count of 0 or less.
+    virtual void read(double* values, int count);
+    virtual void read(float* values, int count);
+    virtual void read(double& value) = 0;
+    virtual void read(float& value) = 0;
+    virtual void read(std::uint32_t& value) = 0;
+    virtual void read(int* values, int count);
+    virtual void read(std::int64_t& value) = 0;
+    virtual void read(int& value) = 0;
+    virtual void read(unsigned char& value) = 0;
+    virtual void read(char& value) = 0;
+    virtual void read(bool& value) = 0;
+    virtual void readCompact(std::string& s) = 0;
+
+    // An upper bound on the bytes that remain to be read, or c_unknownRemaining when the
+    // source does not tell. Readers of counted data compare a count with it before they size
+    // anything.
+    virtual std::uint64_t remainingBound() const;
+    static constexpr std::uint64_t c_unknownRemaining = std::numeric_limits<std::uint64_t>::max();
+};
+
+// Binary writer: little-endian bytes, every typed write ending in writeBytes.
+class TVUTIL_API OSerialBinaryStream : public OSerialStream {
+public:
+    void addComment(std::string comment) override;
+    void write(std::string s) override;
+    void write(const double* values, std::uint64_t count) override;
+    void write(double value) override;
+    void write(const float* values, std::uint64_t count) override;
+    void write(float value) override;
+    void write(std::uint32_t value) override;
+    void write(std::int64_t value) override;
+    void write(const int* values, std::uint64_t count) override;
+    void write(int value) override;
+    void write(unsigned char value) override;
+    void write(char value) override;
+    void write(bool value) override;
+    void writeCompact(const std::string& s) override;
+    virtual void writeBytes(const unsigned char* bytes, std::uint64_t count) = 0;
+
+protected:
+    void writeByte(unsigned char byte) { writeBytes(&byte, 1); }
+};
+
+// Appends every written byte to the caller's vector; nothing is cleared first.
+class TVUTIL_API OSerialBinaryMemoryStream : public OSerialBinaryStream {
+public:
+    explicit OSerialBinaryMemoryStream(SerialByteVector& bytes) : bytes_(&bytes) {}
+    void writeBytes(const unsigned char* bytes, std::uint64_t count) override;
+
+private:
+    SerialByteVector* bytes_;
+};
+
+// Copies every written byte into the caller's buffer of capacity bytes (OSerialBinaryCountStream
+// gives the exact size of a writing). A write that does not fit throws "Error_writing_file"
+// with parameter "File_block_size" = its byte count and writes nothing of it.
+class TVUTIL_API OSerialBinaryByteStream : public OSerialBinaryStream {
+public:
+    OSerialBinaryByteStream(unsigned char* buffer, std::uint64_t capacity)
+        : cursor_(buffer), remaining_(capacity) {}
+    void writeBytes(const unsigned char* bytes, std::uint64_t count) override;
+    // The bytes still free in the buffer.
+    std::uint64_t remaining() const { return remaining_; }
+
+private:
+    unsigned char* cursor_;
+    std::uint64_t remaining_;
+};
+
+// Writes onto a standard output stream, optionally through a 1024-byte buffer. The path is
+// kept (copied) only for getFilepath. The destructor writes out buffered bytes.
+class TVUTIL_API OSerialBinaryFileStream : public OSerialBinaryStream {
+public:
+    static constexpr int c_bufferSize = 1024;
+
+    OSerialBinaryFileStream(std::ostream& os, const std::u16string& path, bool buffered);
+    OSerialBinaryFileStream(const OSerialBinaryFileStream& other) = default;
+    OSerialBinaryFileStream& operator=(const OSerialBinaryFileStream& other) = default;
+    ~OSerialBinaryFileStream() override;
+
+    void writeBytes(const unsigned char* bytes, std::uint64_t count) override;
+    // Writes out the buffered bytes; then, when the stream is a std::ofstream that has not
+    // failed, closes it (closing failures set its fail bit). Any other stream is flushed.
+    void close();
+    const std::u16string& getFilepath() const { return path_; }
+
+private:
+    void flushBuffer();
+
+    std::ostream* os_;
+    bool buffered_;
+    std::vector<unsigned char> buffer_;
+    int bufferedCount_ = 0;
+    std::u16string path_;
+};
+
+// Writes the text form onto a standard output stream. Floating-point values take the
+// precision and flags of that stream and are written in the "C" numeric locale; NaN and the
+// infinities are written NAN, INF and -INF. A char that is whitespace or '#' is written as
+// the four-character token "\xHH" (two upper-case hex digits), so that it reads back.
+class TVUTIL_API OSerialTextStream : public OSerialStream {
+public:
+    explicit OSerialTextStream(std::ostream& os);
+    OSerialTextStream(const OSerialTextStream& other);
+    OSerialTextStream& operator=(const OSerialTextStream& other);
+    ~OSerialTextStream() override;
+
+    void addComment(std::string comment) override;
+    void write(std::string s) override;
+    void write(const double* values, std::uint64_t count) override;
+    void write(double value) override;
+    void write(const float* values, std::uint64_t count) override;
+    void write(float value) override;
+    void write(std::uint32_t value) override;
+    void write(std::int64_t value) override;
+    void write(const int* values, std::uint64_t count) override;
+    void write(int value) override;
+    void write(unsigned char value) override;
+    void write(char value) override;
+    void write(bool value) override;
+    void writeCompact(const std::string& s) override;
+
+private:
+    template <class F>
+    void writeFloating(F value);
+    void writeCharacter(unsigned char c);
+
+    std::ostream* os_;
+    std::ostringstream format_;
+};
+
+// Counts the bytes that a binary writer would produce, storing nothing.
+class TVUTIL_API OSerialBinaryCountStream : public OSerialStream {
+public:
+    OSerialBinaryCountStream() = default;
+    std::uint64_t getCount() const { return count_; }
+
+    void addComment(std::string comment) override;
+    void write(std::string s) override;
+    void write(const double* values, std::uint64_t count) override;
+    void write(double value) override;
+    void write(const float* values, std::uint64_t count) override;
+    void write(float value) override;
+    void write(std::uint32_t value) override;
+    void write(std::int64_t value) override;
+    void write(const int* values, std::uint64_t count) override;
+    void write(int value) override;
+    void write(unsigned char value) override;
+    void write(char value) override;
+    void write(bool value) override;
+    void writeCompact(const std::string& s) override;
+
+private:
+    std::uint64_t count_ = 0;
+};
+
+// Binary reader: every typed read ends in getBytes. A string whose stored length is negative
+// throws "Error_reading_file"; one longer than what can remain throws "End_of_file_reached"
+// with "File_block_size" = the bytes it asks for, before the string is sized.
+class TVUTIL_API ISerialBinaryStream : public ISerialStream {
+public:
+    void read(std::string& s) override;
+    void read(double* values, int count) override;
+    void read(float* values, int count) override;
+    void read(double& value) override { getValue(value); }
+    void read(float& value) override { getValue(value); }
+    void read(std::uint32_t& value) override;
+    void read(int* values, int count) override;
+    void read(std::int64_t& value) override { getValue(value); }
+    void read(int& value) override { getValue(value); }
+    void read(unsigned char& value) override { getValue(value); }
+    void read(char& value) override { getValue(value); }
+    void read(bool& value) override { value = getByte() != 0; }
+    void readCompact(std::string& s) override;
+    virtual void getBytes(unsigned char* bytes, std::uint64_t count) = 0;
+
+protected:
+    unsigned char getByte() {
+        unsigned char b;
+        getBytes(&b, 1);
+        return b;
+    }
+
+private:
+    template <class T>
+    void getValue(T& value) {
+        unsigned char raw[sizeof(T)];
+        getBytes(raw, sizeof(T));
+        std::memcpy(&value, raw, sizeof(T));
+    }
+    // Reads the 32-bit length of a string and checks it against what can remain.
+    int readLength(std::uint64_t bytesPerCharacter);
+};
+
+// Reads from the caller's byte vector, from its start. A read that passes the end throws
+// "End_of_file_reached" with "File_block_size" = the bytes asked for and leaves the position.
+class TVUTIL_API ISerialBinaryMemoryStream : public ISerialBinaryStream {
+public:
+    explicit ISerialBinaryMemoryStream(const SerialByteVector& bytes) : bytes_(&bytes) {}
+    void getBytes(unsigned char* bytes, std::uint64_t count) override {
+        if (count > bytes_->size() - position_) QN_THROW("End_of_file_reached", "File_block_size", count);
+        if (count == 0) return;
+        std::memcpy(bytes, bytes_->data() + position_, count);
+        position_ += count;
+    }
+    std::uint64_t remainingBound() const override { return bytes_->size() - position_; }
+    std::uint64_t position() const { return position_; }
+
+private:
+    const SerialByteVector* bytes_;
+    std::uint64_t position_ = 0;
+};
+
+// Reads at most length bytes from the caller's raw buffer (a negative length reads nothing).
+// A read of more than remains throws "Error_reading_file" and leaves the cursor.
+class TVUTIL_API ISerialBinaryByteStream : public ISerialBinaryStream {
+public:
+    ISerialBinaryByteStream(const unsigned char* data, int length)
+        : cursor_(data), remaining_(length < 0 ? 0 : length) {}
+    void getBytes(unsigned char* bytes, std::uint64_t count) override {
+        if (count > static_cast<std::uint64_t>(remaining_)) QN_THROW("Error_reading_file");
+        if (count == 0) return;
+        std::memcpy(bytes, cursor_, count);
+        cursor_ += count;
+        remaining_ -= static_cast<std::int64_t>(count);
+    }
+    std::uint64_t remainingBound() const override { return static_cast<std::uint64_t>(remaining_); }
+
+private:
+    const unsigned char* cursor_;
+    std::int64_t remaining_;
+};
+
+// Reads from a standard input stream. A read that meets the end of the file throws
+// "End_of_file_reached" with "File_block_size" = the bytes asked for; any other failure
+// "Error_reading_file". The path is kept (copied) only for getFilepath.
+class TVUTIL_API ISerialBinaryFileStream : public ISerialBinaryStream {
+public:
+    ISerialBinaryFileStream(std::istream& is, const std::u16string& path) : is_(&is), path_(path) {}
+    void getBytes(unsigned char* bytes, std::uint64_t count) override;
+    // The bytes between the position and the end when the stream can seek, else unknown. The
+    // end is taken once (and again after seekg); the position follows the reads.
+    std::uint64_t remainingBound() const override;
+    const std::u16string& getFilepath() const { return path_; }
+    // Moves the standard stream to the absolute byte position.
+    void seekg(std::uint64_t position);
+    // The standard stream's absolute position (-1 when it cannot tell).
+    std::int64_t tellg();
+
+private:
+    std::istream* is_;
+    std::u16string path_;
+    std::uint64_t consumed_ = 0;
+    mutable bool measured_ = false;
+    mutable std::int64_t start_ = -1;
+    mutable std::int64_t end_ = -1;
+};
+
+// Reads the text form that OSerialTextStream writes. Tokens are separated by whitespace; a
+// '#' that starts a token opens a comment to the end of its line; a string is its length
+// token and then exactly that many raw characters. Every failure (end of file, a failed
+// read, a token that does not convert, a negative string length) throws "Error_reading_file"
+// with "Line_number" = the 1-based line where reading stopped.
+class TVUTIL_API ISerialTextStream : public ISerialStream {
+public:
+    explicit ISerialTextStream(std::istream& is) : is_(&is) {}
+
+    void read(std::string& s) override;
+    void read(double& value) override;
+    void read(float& value) override;
+    void read(std::uint32_t& value) override;
+    void read(std::int64_t& value) override;
+    void read(int& value) override;
+    void read(unsigned char& value) override;
+    void read(char& value) override;
+    void read(bool& value) override;
+    void readCompact(std::string& s) override;
+
+    // Lines completed so far.
+    int lineCount() const { return lineCount_; }
+
+private:
+    int nextChar();
+    const std::string& nextToken();
+    unsigned char tokenCharacter();
+    void readRaw(std::string& s);
+    [[noreturn]] void fail() const;
+
+    std::istream* is_;
+    char previous_ = 0;
+    int lineCount_ = 0;
+    std::string token_;
+};
