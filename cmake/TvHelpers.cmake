@@ -5,10 +5,7 @@
 function(tv_library name export_define)
   add_library(${name} SHARED ${ARGN})
   target_compile_definitions(${name} PRIVATE ${export_define})
-  if(NOT TV_FUZZ)
-    # Sanitizer-coverage runtimes live in the fuzz executables, so fuzz builds allow them.
-    set_target_properties(${name} PROPERTIES LINK_FLAGS "-Wl,--no-undefined")
-  endif()
+  set_target_properties(${name} PROPERTIES LINK_FLAGS "-Wl,--no-undefined")
 endfunction()
 
 # tv_gtest(NAME SOURCES... LIBS ...): a GoogleTest binary whose tests each run in a

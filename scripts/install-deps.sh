@@ -10,7 +10,7 @@ packages=(
   libgraphicsmagick-q16-3 libgraphicsmagick1-dev
   libexpat1-dev libpugixml-dev libxml2-utils
   python3 python3-numpy python3-scipy liblapack-dev libeigen3-dev
-  libc6-i386
+  libc6-i386 locales-all
   graphicsmagick python3-pil gifsicle libvpx-dev libwebm-dev vpx-tools ffmpeg
 )
 # Further packages may be named in the environment, e.g. TV_EXTRA_PACKAGES="foo bar".

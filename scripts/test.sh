@@ -9,5 +9,5 @@ bash scripts/install-deps.sh
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+cmake --build --preset "$preset" ${TV_BUILD_TARGET:+--target "$TV_BUILD_TARGET"}
 ctest --preset "$preset" "$@"

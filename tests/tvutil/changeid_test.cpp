@@ -61,4 +61,4 @@ TEST(ChangeIdTest, CopiesAndAssignmentsTakeNewIdentities) {
     EXPECT_FALSE(b.isChanged(seenSelf));
 }
 
-}  // namespace
+} // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "catchexception.h"
 #include "exception.h"
 #include "pyoracle.h"
 
@@ -18,16 +19,6 @@ namespace {
 using BC = BSplineInterpolator::BndCond;
 using Doubles = qnvec::Vector<double>;
 using qnvec::DVec2;
-
-template <class F>
-qnbase::Exception catchException(F f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        return e;
-    }
-    return qnbase::Exception();
-}
 
 struct Interpolated {
     int degree = -1;

@@ -7,19 +7,10 @@
 #include <boost/graph/connected_components.hpp>
 #include <random>
 
+#include "catchexception.h"
 #include "exception.h"
 
 namespace {
-
-template <class F>
-qnbase::Exception catchException(F f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        return e;
-    }
-    return qnbase::Exception();
-}
 
 using Edges = qnvec::Vector<std::pair<int, int>>;
 using Ints = qnvec::Vector<int>;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "catchexception.h"
+
 #include <climits>
 #include <cmath>
 #include <map>
@@ -12,16 +14,6 @@
 #include <vector>
 
 namespace {
-
-template <class F>
-qnbase::Exception catchException(F f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        return e;
-    }
-    return qnbase::Exception();
-}
 
 void expectKey(const qnbase::Exception& e, const char* key) {
     ASSERT_FALSE(e.empty());

@@ -6,20 +6,11 @@
 #include <random>
 #include <sstream>
 
+#include "catchexception.h"
 #include "exception.h"
 #include "pyoracle.h"
 
 namespace {
-
-template <class F>
-qnbase::Exception catchException(F f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        return e;
-    }
-    return qnbase::Exception();
-}
 
 }  // namespace
 

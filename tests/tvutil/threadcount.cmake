@@ -1,5 +1,5 @@
 # The processor-binding probe that threadcount_test runs in child processes, and the
-# profiler wrapper stand-ins that tvvtune_test and tviadvisor_test load.
+# profiler wrapper stand-ins that profilerwrapper_test loads.
 add_executable(ompbind_probe ${CMAKE_CURRENT_SOURCE_DIR}/ompbind_probe.cpp)
 target_link_libraries(ompbind_probe PRIVATE tvutil OpenMP::OpenMP_CXX)
 

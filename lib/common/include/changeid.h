@@ -45,11 +45,14 @@ public:
     void markChange() { count_ = static_cast<int32_t>(static_cast<uint32_t>(count_) + 1u); }
     // Raises the count when changed is true; returns changed.
     bool markChange(bool changed) {
-        if (changed) markChange();
+        if (changed)
+            markChange();
         return changed;
     }
     // False only when last remembers exactly this identifier's count and identity.
-    bool isChanged(const LastChangeId& last) const { return last.count_ != count_ || last.identity_ != identity_; }
+    bool isChanged(const LastChangeId& last) const {
+        return last.count_ != count_ || last.identity_ != identity_;
+    }
     // Stores this identifier's count and identity in last.
     void resetChanged(LastChangeId& last) const {
         last.count_ = count_;
@@ -67,4 +70,4 @@ private:
     int32_t identity_;
 };
 
-}  // namespace qnutil
+} // namespace qnutil

@@ -122,13 +122,13 @@ public:
     static constexpr int c_colorTableSize = 1024;
 
     // One stop: red, green, blue in 0-1 and an optional weight (1.0 when absent; values past
-    // the fourth are ignored). Colour values are rounded to 0-255 and clamped; NaN counts as 0.
+    // the fourth are ignored). Colour values are rounded to 0-255 and clamped (NaN counts as 0).
     using Stop = qnvec::Vector<double>;
     using StopList = qnvec::Vector<Stop>;
 
     // Builds the table; any non-zero type acts as Continuous. Throws "Invalid_color_table"
     // (parameter "Stop" = the index of the offending stop, or -1 for the stop list) when the
-    // list is empty, a stop has fewer than three values, a value or weight is not finite, or
+    // list is empty, a stop has fewer than three values, a weight is not finite, or
     // the weights that span the table (all of them for Discrete, all but the last for
     // Continuous with two stops or more) do not add up to a positive sum.
     ColorTable(Type type, const StopList& stops);

@@ -49,8 +49,8 @@ public:
     // True when the record replaces everything before it.
     virtual bool fullUpdate() const = 0;
     // The record that stands for this one followed by next, or null when they do not merge.
-    virtual std::shared_ptr<const DrawEditManagerUpdateData> tryMerge(
-        const std::shared_ptr<const DrawEditManagerUpdateData>& next) const = 0;
+    virtual std::shared_ptr<const DrawEditManagerUpdateData>
+    tryMerge(const std::shared_ptr<const DrawEditManagerUpdateData>& next) const = 0;
     // Overridden by the constraint-geometry record; 0 here.
     virtual int getNumConstraintsToCreate() const;
     virtual int getConstraintType(int index) const;
@@ -104,8 +104,6 @@ public:
         qnvec::DVec2 center;
         double radius = 0;
         bool counterClockwise = false;
-
-        bool operator==(const Edge& other) const = default;
     };
 
     FreeDrawEditGenericRep() = default;
@@ -118,8 +116,6 @@ public:
     void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
     void deserializeRaw(ISerialStream& is) override;
     std::string getClassID() const override;
-
-    bool operator==(const FreeDrawEditGenericRep& other) const;
 
     int numVertices = 0;
     int numEdges = 0;
@@ -139,8 +135,8 @@ public:
     // True.
     bool fullUpdate() const override;
     // next when next is a full update, else null.
-    std::shared_ptr<const DrawEditManagerUpdateData> tryMerge(
-        const std::shared_ptr<const DrawEditManagerUpdateData>& next) const override;
+    std::shared_ptr<const DrawEditManagerUpdateData>
+    tryMerge(const std::shared_ptr<const DrawEditManagerUpdateData>& next) const override;
 };
 
 // The pending records of a sketch, oldest first, with a change identifier that every added
@@ -170,7 +166,7 @@ private:
     DataList records_;
 };
 
-}  // namespace qnutil
+} // namespace qnutil
 
 // The free-drawing record (data type FreeData): per feature identifier the visible object
 // identifiers, the feature's own byte form (stored and moved, never looked at here) and the
@@ -197,11 +193,12 @@ public:
     // True.
     bool fullUpdate() const override;
     // next when it is a constraint-geometry record or a full update, else null.
-    std::shared_ptr<const qnutil::DrawEditManagerUpdateData> tryMerge(
-        const std::shared_ptr<const qnutil::DrawEditManagerUpdateData>& next) const override;
+    std::shared_ptr<const qnutil::DrawEditManagerUpdateData>
+    tryMerge(const std::shared_ptr<const qnutil::DrawEditManagerUpdateData>& next) const override;
 
     // Replaces the visible-object and byte maps by copies; the generic map stays.
-    void generateFreeUpdateData(const VisibleObjectMap& visibleObjectIds, const FeatureByteMap& featureByteData);
+    void generateFreeUpdateData(const VisibleObjectMap& visibleObjectIds,
+                                const FeatureByteMap& featureByteData);
     const VisibleObjectMap& getVisibleObjectIDs() const { return visibleObjectIds_; }
     const FeatureByteMap& getFreeDrawEditFeatureByteData() const { return featureByteData_; }
     const GenericFeatureMap& getGenericFeatureMap() const { return genericFeatureMap_; }
@@ -236,8 +233,8 @@ public:
     // False.
     bool fullUpdate() const override;
     // Null: a selection difference never absorbs another record.
-    std::shared_ptr<const qnutil::DrawEditManagerUpdateData> tryMerge(
-        const std::shared_ptr<const qnutil::DrawEditManagerUpdateData>& next) const override;
+    std::shared_ptr<const qnutil::DrawEditManagerUpdateData>
+    tryMerge(const std::shared_ptr<const qnutil::DrawEditManagerUpdateData>& next) const override;
 
     // Compared by the sketch manager with its own count of selection changes.
     int sequence = -1;

@@ -78,8 +78,6 @@ public:
 
 private:
     explicit ElemTree(std::shared_ptr<ElemTreeBase> node) : node_(std::move(node)) {}
-    friend class ElemTreeRecord;
-    friend class ElemTreeList;
 
     std::shared_ptr<ElemTreeBase> node_;
 };

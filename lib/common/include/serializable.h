@@ -35,6 +35,9 @@ public:
     // Format version of native files.
     static constexpr std::uint32_t QNB_MAJOR_VERSION = 0;
     static constexpr std::uint32_t QNB_MINOR_VERSION = 1;
+    // Kind of an object record of a native file, stored as an int in its header; the writer
+    // always stores RECORD_OBJECT.
+    enum RecordType : int { RECORD_OBJECT = 1 };
 
     Serializable() = default;
     Serializable(const Serializable&) = default;
@@ -57,18 +60,25 @@ public:
     // A new, empty object of this class, made by the factories.
     std::shared_ptr<Serializable> createEmpty() const;
 
-    // The object made by the first factory, in registration order, that knows classId; throws
-    // "Unknown_class" with the class identifier as detail when none does.
+    // The object made by the first factory, in registration order, that knows classId (null
+    // entries are passed over); throws "Unknown_class" with the class identifier as detail
+    // when none does.
     static std::shared_ptr<Serializable> create(std::string classId, boost::any& arg);
     // create with an empty any.
     static std::shared_ptr<Serializable> createEmpty(std::string classId);
     // Reads a class identifier, makes the object (create) and lets it read its fields. A
-    // failure while reading releases the object and propagates.
+    // failure while reading releases the object and propagates. Objects read this way inside
+    // one another nest at most c_maxNesting deep on a thread; a deeper one throws
+    // "Error_reading_file" with "Nesting_depth".
     static std::shared_ptr<Serializable> deserializePolymorphic(ISerialStream& is);
+    static constexpr int c_maxNesting = 256;
     // Appends the factory to the list (a factory added twice is asked twice).
     static void addFactory(const std::shared_ptr<SerialFactory>& factory);
     // Makes the list hold exactly the given factory.
     static void resetFactory(const std::shared_ptr<SerialFactory>& factory);
+    // Writes obj alone as a native file at path with the tag "obj1" (text or binary by the
+    // path's extension, as qnbase::FileHandler::save); its keys are those of that save.
+    static void saveTextFile(const std::shared_ptr<Serializable>& obj, const std::u16string& path);
 
 private:
     static qnvec::Vector<std::shared_ptr<SerialFactory>> factories;
@@ -110,7 +120,7 @@ protected:
     static void initDataFromParameters(StringPairVector& pairs, const qnvec::Vector<int>& params, int& index);
 };
 
-}  // namespace qnbase
+} // namespace qnbase
 
 // Stream operators. Each returns the stream given. Counted reads refuse a negative count with
 // "Error_reading_file" (parameter "Count") and a count larger than what the stream can hold

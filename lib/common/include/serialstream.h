@@ -180,8 +180,7 @@ public:
     void writeCompact(const std::string& s) override;
 
 private:
-    template <class F>
-    void writeFloating(F value);
+    template <class F> void writeFloating(F value);
     void writeCharacter(unsigned char c);
 
     std::ostream* os_;
@@ -241,8 +240,7 @@ protected:
     }
 
 private:
-    template <class T>
-    void getValue(T& value) {
+    template <class T> void getValue(T& value) {
         unsigned char raw[sizeof(T)];
         getBytes(raw, sizeof(T));
         std::memcpy(&value, raw, sizeof(T));
@@ -257,8 +255,10 @@ class TVUTIL_API ISerialBinaryMemoryStream : public ISerialBinaryStream {
 public:
     explicit ISerialBinaryMemoryStream(const SerialByteVector& bytes) : bytes_(&bytes) {}
     void getBytes(unsigned char* bytes, std::uint64_t count) override {
-        if (count > bytes_->size() - position_) QN_THROW("End_of_file_reached", "File_block_size", count);
-        if (count == 0) return;
+        if (count > bytes_->size() - position_)
+            QN_THROW("End_of_file_reached", "File_block_size", count);
+        if (count == 0)
+            return;
         std::memcpy(bytes, bytes_->data() + position_, count);
         position_ += count;
     }
@@ -277,8 +277,10 @@ public:
     ISerialBinaryByteStream(const unsigned char* data, int length)
         : cursor_(data), remaining_(length < 0 ? 0 : length) {}
     void getBytes(unsigned char* bytes, std::uint64_t count) override {
-        if (count > static_cast<std::uint64_t>(remaining_)) QN_THROW("Error_reading_file");
-        if (count == 0) return;
+        if (count > static_cast<std::uint64_t>(remaining_))
+            QN_THROW("Error_reading_file");
+        if (count == 0)
+            return;
         std::memcpy(bytes, cursor_, count);
         cursor_ += count;
         remaining_ -= static_cast<std::int64_t>(count);

@@ -129,22 +129,21 @@ protected:
     void readHeader(const std::string& version, const std::string& encoding);
     [[noreturn]] void throwError(const char* type) const;
     std::string toString(const Buffer& buffer);
-    // The pooled text of a buffer, valid until the next text is entered.
-    const std::string& pooled(const Buffer& buffer);
+    // The pool handle of a buffer's text and the text of a handle; the reference is valid
+    // until the next text is entered.
+    int intern(const Buffer& buffer) { return pool_.getHandle(buffer); }
+    const std::string& pooled(int handle) const { return pool_.getString(handle); }
+    const std::string& pooled(const Buffer& buffer) { return pooled(intern(buffer)); }
     Buffer& buffer(int depth);
-    // Sets state on the stream, never letting a stream that throws on its state throw.
-    void markEnd(std::ios::iostate state);
+    // The byte waiting in the stream without taking it; EOF when there is none.
+    int peek();
+    // True, with the stream's end-of-file state set, when no byte is waiting.
+    bool atEnd();
+    int line() const { return line_; }
 
     static bool isSpace(char c) {
         return c == ' ' || (c >= '\t' && c <= '\r');
     }
-
-    std::istream& in_;
-    QnStringPool pool_;
-    int line_ = 1;
-    int column_ = 1;
-    char previous_ = ' ';
-    std::deque<Buffer> buffers_;
 
     // The inline forms of readChar and readIgnoreSpace used by the parsers' loops.
     Char next();
@@ -154,6 +153,15 @@ private:
     int rawByte();
     void advance(char c);
     char decodeReference();
+    // Sets state on the stream, never letting a stream that throws on its state throw.
+    void markEnd(std::ios::iostate state);
+
+    std::istream& in_;
+    QnStringPool pool_;
+    int line_ = 1;
+    int column_ = 1;
+    char previous_ = ' ';
+    std::deque<Buffer> buffers_;
 };
 
 // Reads a document into an XMLTree: anything before the root's "<" and after its end is

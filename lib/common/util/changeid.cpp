@@ -10,9 +10,11 @@ namespace {
 // Identities are drawn from 1 on; the counter wraps through unsigned arithmetic.
 std::atomic<uint32_t> nextIdentity{1};
 
-int32_t drawIdentity() { return static_cast<int32_t>(nextIdentity.fetch_add(1, std::memory_order_relaxed)); }
+int32_t drawIdentity() {
+    return static_cast<int32_t>(nextIdentity.fetch_add(1, std::memory_order_relaxed));
+}
 
-}  // namespace
+} // namespace
 
 ChangeId::ChangeId() : count_(1), identity_(drawIdentity()) {}
 
@@ -26,4 +28,4 @@ ChangeId& ChangeId::operator=(const ChangeId& other) {
     return *this;
 }
 
-}  // namespace qnutil
+} // namespace qnutil

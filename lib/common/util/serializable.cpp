@@ -12,9 +12,13 @@ qnvec::Vector<std::shared_ptr<SerialFactory>> Serializable::factories;
 
 Serializable::~Serializable() = default;
 
-std::uint64_t Serializable::calculateCheckSum() const { QN_THROW("Not_yet_implemented"); }
+std::uint64_t Serializable::calculateCheckSum() const {
+    QN_THROW("Not_yet_implemented");
+}
 
-bool Serializable::isClassID(const std::string& id) const { return id == getClassID(); }
+bool Serializable::isClassID(const std::string& id) const {
+    return id == getClassID();
+}
 
 void Serializable::serialize(OSerialStream& os, Prop& prop) const {
     os.write(getClassID());
@@ -25,15 +29,21 @@ void Serializable::serialize(OSerialStream& os, Prop& prop) const {
 void Serializable::deserialize(ISerialStream& is) {
     std::string id;
     is.read(id);
-    if (!isClassID(id)) QN_THROW("Incompatible_version");
+    if (!isClassID(id))
+        QN_THROW("Incompatible_version");
     deserializeRaw(is);
 }
 
-std::shared_ptr<Serializable> Serializable::createEmpty() const { return createEmpty(getClassID()); }
+std::shared_ptr<Serializable> Serializable::createEmpty() const {
+    return createEmpty(getClassID());
+}
 
 std::shared_ptr<Serializable> Serializable::create(std::string classId, boost::any& arg) {
     for (const auto& factory : factories) {
-        if (auto made = factory->create(classId, arg)) return made;
+        if (!factory)
+            continue;
+        if (auto made = factory->create(classId, arg))
+            return made;
     }
     QN_THROW("Unknown_class", classId);
 }
@@ -43,7 +53,26 @@ std::shared_ptr<Serializable> Serializable::createEmpty(std::string classId) {
     return create(std::move(classId), none);
 }
 
+namespace {
+
+// Objects read polymorphically inside one another, per thread.
+thread_local int t_nesting = 0;
+
+struct NestingLevel {
+    NestingLevel() {
+        if (t_nesting >= Serializable::c_maxNesting)
+            QN_THROW("Error_reading_file", "Nesting_depth", Serializable::c_maxNesting);
+        ++t_nesting;
+    }
+    ~NestingLevel() { --t_nesting; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+};
+
+} // namespace
+
 std::shared_ptr<Serializable> Serializable::deserializePolymorphic(ISerialStream& is) {
+    NestingLevel level;
     std::string id;
     is.read(id);
     std::shared_ptr<Serializable> object = createEmpty(id);
@@ -51,7 +80,9 @@ std::shared_ptr<Serializable> Serializable::deserializePolymorphic(ISerialStream
     return object;
 }
 
-void Serializable::addFactory(const std::shared_ptr<SerialFactory>& factory) { factories.push_back(factory); }
+void Serializable::addFactory(const std::shared_ptr<SerialFactory>& factory) {
+    factories.push_back(factory);
+}
 
 void Serializable::resetFactory(const std::shared_ptr<SerialFactory>& factory) {
     factories.resize(1);
@@ -60,7 +91,8 @@ void Serializable::resetFactory(const std::shared_ptr<SerialFactory>& factory) {
 
 SerialFactory::~SerialFactory() = default;
 
-void InPlaceSerializable::getBlockSerializationParameters(const StringPairVector& pairs, qnvec::Vector<int>& params) {
+void InPlaceSerializable::getBlockSerializationParameters(const StringPairVector& pairs,
+                                                          qnvec::Vector<int>& params) {
     params.push_back(static_cast<int>(pairs.size()));
     for (const auto& [first, second] : pairs) {
         params.push_back(static_cast<int>(first.size()));
@@ -79,7 +111,8 @@ void InPlaceSerializable::initDataFromParameters(StringPairVector& pairs, const 
     // Every pair takes two parameters: check them all before anything is resized.
     if (2 * n > static_cast<std::int64_t>(params.size()) - index - 1)
         QN_THROW("Error_reading_file", "Parameter_index", static_cast<std::int64_t>(params.size()));
-    for (std::int64_t k = 1; k <= 2 * n; ++k) at(index + k);
+    for (std::int64_t k = 1; k <= 2 * n; ++k)
+        at(index + k);
     pairs.resize(static_cast<std::size_t>(n));
     for (std::int64_t k = 0; k < n; ++k) {
         pairs[static_cast<std::size_t>(k)].first.resize(static_cast<std::size_t>(params[index + 1 + 2 * k]));
@@ -88,7 +121,7 @@ void InPlaceSerializable::initDataFromParameters(StringPairVector& pairs, const 
     index += static_cast<int>(1 + 2 * n);
 }
 
-}  // namespace qnbase
+} // namespace qnbase
 
 namespace {
 
@@ -99,11 +132,14 @@ constexpr std::int64_t c_growChunk = 1 << 16;
 // knows how much remains (else storage must grow in chunks).
 bool readCount(ISerialStream& is, int& n, std::uint64_t bytesPerElement) {
     is.read(n);
-    if (n < 0) QN_THROW("Error_reading_file", "Count", n);
+    if (n < 0)
+        QN_THROW("Error_reading_file", "Count", n);
     std::uint64_t bound = is.remainingBound();
-    if (bound == ISerialStream::c_unknownRemaining) return false;
+    if (bound == ISerialStream::c_unknownRemaining)
+        return false;
     std::uint64_t bytes = static_cast<std::uint64_t>(n) * bytesPerElement;
-    if (bytes > bound) QN_THROW("End_of_file_reached", "File_block_size", bytes);
+    if (bytes > bound)
+        QN_THROW("End_of_file_reached", "File_block_size", bytes);
     return true;
 }
 
@@ -112,7 +148,8 @@ template <class T, class S, class Vec>
 void readElements(ISerialStream& is, Vec& v, int n, bool known, int scalars) {
     if (known) {
         v.resize(static_cast<std::size_t>(n));
-        if (n > 0) is.read(reinterpret_cast<S*>(v.data()), n * scalars);
+        if (n > 0)
+            is.read(reinterpret_cast<S*>(v.data()), n * scalars);
         return;
     }
     v.clear();
@@ -124,15 +161,13 @@ void readElements(ISerialStream& is, Vec& v, int n, bool known, int scalars) {
     }
 }
 
-template <class T>
-void readVector(ISerialStream& is, qnvec::Vector<T>& v) {
+template <class T> void readVector(ISerialStream& is, qnvec::Vector<T>& v) {
     int n;
     bool known = readCount(is, n, sizeof(T));
     readElements<T, T>(is, v, n, known, 1);
 }
 
-template <class T, class S>
-void readArray(ISerialStream& is, Array<T, 1>& a) {
+template <class T, class S> void readArray(ISerialStream& is, Array<T, 1>& a) {
     int n;
     is.read(n);
     if (n < 0) {
@@ -142,27 +177,46 @@ void readArray(ISerialStream& is, Array<T, 1>& a) {
     std::uint64_t bound = is.remainingBound();
     if (bound != ISerialStream::c_unknownRemaining) {
         std::uint64_t bytes = static_cast<std::uint64_t>(n) * sizeof(T);
-        if (bytes > bound) QN_THROW("End_of_file_reached", "File_block_size", bytes);
+        if (bytes > bound)
+            QN_THROW("End_of_file_reached", "File_block_size", bytes);
         a.resize(n);
-        if (n > 0) is.read(reinterpret_cast<S*>(a.data()), n);
+        if (n > 0)
+            is.read(reinterpret_cast<S*>(a.data()), n);
         return;
     }
     qnvec::Vector<T> staged;
     readElements<T, T>(is, staged, n, false, 1);
     a.resize(n);
-    if (n > 0) std::copy(staged.begin(), staged.end(), a.data());
+    if (n > 0)
+        std::copy(staged.begin(), staged.end(), a.data());
 }
 
-}  // namespace
+} // namespace
 
-OSerialStream& operator<<(OSerialStream& os, char value) { return os.write(value), os; }
-OSerialStream& operator<<(OSerialStream& os, unsigned char value) { return os.write(value), os; }
-OSerialStream& operator<<(OSerialStream& os, int value) { return os.write(value), os; }
-OSerialStream& operator<<(OSerialStream& os, unsigned value) { return os.write(std::uint32_t{value}), os; }
-OSerialStream& operator<<(OSerialStream& os, float value) { return os.write(value), os; }
-OSerialStream& operator<<(OSerialStream& os, double value) { return os.write(value), os; }
-OSerialStream& operator<<(OSerialStream& os, bool value) { return os.write(value), os; }
-OSerialStream& operator<<(OSerialStream& os, long value) { return os.write(std::int64_t{value}), os; }
+OSerialStream& operator<<(OSerialStream& os, char value) {
+    return os.write(value), os;
+}
+OSerialStream& operator<<(OSerialStream& os, unsigned char value) {
+    return os.write(value), os;
+}
+OSerialStream& operator<<(OSerialStream& os, int value) {
+    return os.write(value), os;
+}
+OSerialStream& operator<<(OSerialStream& os, unsigned value) {
+    return os.write(std::uint32_t{value}), os;
+}
+OSerialStream& operator<<(OSerialStream& os, float value) {
+    return os.write(value), os;
+}
+OSerialStream& operator<<(OSerialStream& os, double value) {
+    return os.write(value), os;
+}
+OSerialStream& operator<<(OSerialStream& os, bool value) {
+    return os.write(value), os;
+}
+OSerialStream& operator<<(OSerialStream& os, long value) {
+    return os.write(std::int64_t{value}), os;
+}
 OSerialStream& operator<<(OSerialStream& os, long long value) {
     return os.write(static_cast<std::int64_t>(value)), os;
 }
@@ -172,8 +226,12 @@ OSerialStream& operator<<(OSerialStream& os, unsigned long value) {
 OSerialStream& operator<<(OSerialStream& os, unsigned long long value) {
     return os.write(static_cast<std::int64_t>(value)), os;
 }
-OSerialStream& operator<<(OSerialStream& os, const std::string& value) { return os.write(value), os; }
-OSerialStream& operator<<(OSerialStream& os, const char* value) { return os.write(std::string(value)), os; }
+OSerialStream& operator<<(OSerialStream& os, const std::string& value) {
+    return os.write(value), os;
+}
+OSerialStream& operator<<(OSerialStream& os, const char* value) {
+    return os.write(std::string(value)), os;
+}
 
 OSerialStream& operator<<(OSerialStream& os, const std::complex<double>& value) {
     os.write(value.real());
@@ -196,15 +254,17 @@ OSerialStream& operator<<(OSerialStream& os, const qnvec::DVec3& value) {
 
 namespace {
 
-template <class T>
-void writeVector(OSerialStream& os, const qnvec::Vector<T>& v) {
+template <class T> void writeVector(OSerialStream& os, const qnvec::Vector<T>& v) {
     os.write(static_cast<std::uint32_t>(v.size()));
-    if (!v.empty()) os.write(v.data(), static_cast<std::uint64_t>(v.size()));
+    if (!v.empty())
+        os.write(v.data(), static_cast<std::uint64_t>(v.size()));
 }
 
-}  // namespace
+} // namespace
 
-OSerialStream& operator<<(OSerialStream& os, const qnvec::Vector<int>& value) { return writeVector(os, value), os; }
+OSerialStream& operator<<(OSerialStream& os, const qnvec::Vector<int>& value) {
+    return writeVector(os, value), os;
+}
 OSerialStream& operator<<(OSerialStream& os, const qnvec::Vector<float>& value) {
     return writeVector(os, value), os;
 }
@@ -216,7 +276,8 @@ OSerialStream& operator<<(OSerialStream& os, const qnbase::UString& value) {
     int n = value.getNoOfCodeUnits();
     os.write(n);
     const char16_t* units = value.utf16Str();
-    for (int k = 0; k < n; ++k) os.write(static_cast<int>(units[k]));
+    for (int k = 0; k < n; ++k)
+        os.write(static_cast<int>(units[k]));
     return os;
 }
 
@@ -226,36 +287,57 @@ OSerialStream& operator<<(OSerialStream& os, const qnbase::Serializable& value) 
     return os;
 }
 
-ISerialStream& operator>>(ISerialStream& is, char& value) { return is.read(value), is; }
-ISerialStream& operator>>(ISerialStream& is, unsigned char& value) { return is.read(value), is; }
-ISerialStream& operator>>(ISerialStream& is, int& value) { return is.read(value), is; }
+ISerialStream& operator>>(ISerialStream& is, char& value) {
+    return is.read(value), is;
+}
+ISerialStream& operator>>(ISerialStream& is, unsigned char& value) {
+    return is.read(value), is;
+}
+ISerialStream& operator>>(ISerialStream& is, int& value) {
+    return is.read(value), is;
+}
 ISerialStream& operator>>(ISerialStream& is, unsigned& value) {
     std::uint32_t v;
     is.read(v);
     value = v;
     return is;
 }
-ISerialStream& operator>>(ISerialStream& is, float& value) { return is.read(value), is; }
-ISerialStream& operator>>(ISerialStream& is, double& value) { return is.read(value), is; }
-ISerialStream& operator>>(ISerialStream& is, bool& value) { return is.read(value), is; }
+ISerialStream& operator>>(ISerialStream& is, float& value) {
+    return is.read(value), is;
+}
+ISerialStream& operator>>(ISerialStream& is, double& value) {
+    return is.read(value), is;
+}
+ISerialStream& operator>>(ISerialStream& is, bool& value) {
+    return is.read(value), is;
+}
 
 namespace {
 
-template <class I>
-ISerialStream& read64(ISerialStream& is, I& value) {
+template <class I> ISerialStream& read64(ISerialStream& is, I& value) {
     std::int64_t v;
     is.read(v);
     value = static_cast<I>(v);
     return is;
 }
 
-}  // namespace
+} // namespace
 
-ISerialStream& operator>>(ISerialStream& is, long& value) { return read64(is, value); }
-ISerialStream& operator>>(ISerialStream& is, long long& value) { return read64(is, value); }
-ISerialStream& operator>>(ISerialStream& is, unsigned long& value) { return read64(is, value); }
-ISerialStream& operator>>(ISerialStream& is, unsigned long long& value) { return read64(is, value); }
-ISerialStream& operator>>(ISerialStream& is, std::string& value) { return is.read(value), is; }
+ISerialStream& operator>>(ISerialStream& is, long& value) {
+    return read64(is, value);
+}
+ISerialStream& operator>>(ISerialStream& is, long long& value) {
+    return read64(is, value);
+}
+ISerialStream& operator>>(ISerialStream& is, unsigned long& value) {
+    return read64(is, value);
+}
+ISerialStream& operator>>(ISerialStream& is, unsigned long long& value) {
+    return read64(is, value);
+}
+ISerialStream& operator>>(ISerialStream& is, std::string& value) {
+    return is.read(value), is;
+}
 
 ISerialStream& operator>>(ISerialStream& is, std::complex<double>& value) {
     double re;
@@ -279,9 +361,15 @@ ISerialStream& operator>>(ISerialStream& is, qnvec::DVec3& value) {
     return is;
 }
 
-ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<int>& value) { return readVector(is, value), is; }
-ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<float>& value) { return readVector(is, value), is; }
-ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<double>& value) { return readVector(is, value), is; }
+ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<int>& value) {
+    return readVector(is, value), is;
+}
+ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<float>& value) {
+    return readVector(is, value), is;
+}
+ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<double>& value) {
+    return readVector(is, value), is;
+}
 
 ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<qnvec::DVec2>& value) {
     static_assert(sizeof(qnvec::DVec2) == 2 * sizeof(double));
@@ -303,7 +391,8 @@ ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<bool>& value) {
     int n;
     bool known = readCount(is, n, 1);
     value.clear();
-    if (known) value.reserve(static_cast<std::size_t>(n));
+    if (known)
+        value.reserve(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
         bool b;
         is.read(b);
@@ -326,7 +415,8 @@ ISerialStream& operator>>(ISerialStream& is, qnbase::UString& value) {
     int n;
     is.read(n);
     value.clear();
-    if (n <= 0) return is;
+    if (n <= 0)
+        return is;
     std::uint64_t bound = is.remainingBound();
     std::uint64_t bytes = static_cast<std::uint64_t>(n) * sizeof(int);
     if (bound != ISerialStream::c_unknownRemaining && bytes > bound)
@@ -336,7 +426,8 @@ ISerialStream& operator>>(ISerialStream& is, qnbase::UString& value) {
     for (int done = 0; done < n;) {
         int k = std::min(n - done, 256);
         is.read(chunk, k);
-        for (int j = 0; j < k; ++j) units.push_back(static_cast<char16_t>(chunk[j] & 0xFFFF));
+        for (int j = 0; j < k; ++j)
+            units.push_back(static_cast<char16_t>(chunk[j] & 0xFFFF));
         done += k;
     }
     value.assign(units.data(), units.size());

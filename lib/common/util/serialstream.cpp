@@ -23,12 +23,11 @@ bool isTextSeparator(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-template <class T>
-const unsigned char* bytesOf(const T* p) {
+template <class T> const unsigned char* bytesOf(const T* p) {
     return reinterpret_cast<const unsigned char*>(p);
 }
 
-}  // namespace
+} // namespace
 
 OSerialStream::~OSerialStream() = default;
 
@@ -39,24 +38,30 @@ void ISerialStream::read(std::complex<double>* values, int count) {
     for (int done = 0; done < count;) {
         int n = std::min(count - done, c_stringChunk);
         read(pairs, 2 * n);
-        for (int k = 0; k < n; ++k) values[done + k] = std::complex<double>(pairs[2 * k], pairs[2 * k + 1]);
+        for (int k = 0; k < n; ++k)
+            values[done + k] = std::complex<double>(pairs[2 * k], pairs[2 * k + 1]);
         done += n;
     }
 }
 
 void ISerialStream::read(double* values, int count) {
-    for (int k = 0; k < count; ++k) read(values[k]);
+    for (int k = 0; k < count; ++k)
+        read(values[k]);
 }
 
 void ISerialStream::read(float* values, int count) {
-    for (int k = 0; k < count; ++k) read(values[k]);
+    for (int k = 0; k < count; ++k)
+        read(values[k]);
 }
 
 void ISerialStream::read(int* values, int count) {
-    for (int k = 0; k < count; ++k) read(values[k]);
+    for (int k = 0; k < count; ++k)
+        read(values[k]);
 }
 
-std::uint64_t ISerialStream::remainingBound() const { return c_unknownRemaining; }
+std::uint64_t ISerialStream::remainingBound() const {
+    return c_unknownRemaining;
+}
 
 void OSerialBinaryStream::addComment(std::string) {}
 
@@ -65,7 +70,8 @@ void OSerialBinaryStream::write(std::string s) {
     int chunk[c_stringChunk];
     for (std::size_t done = 0; done < s.size();) {
         std::size_t n = std::min<std::size_t>(s.size() - done, c_stringChunk);
-        for (std::size_t k = 0; k < n; ++k) chunk[k] = static_cast<signed char>(s[done + k]);
+        for (std::size_t k = 0; k < n; ++k)
+            chunk[k] = static_cast<signed char>(s[done + k]);
         writeBytes(bytesOf(chunk), n * sizeof(int));
         done += n;
     }
@@ -75,43 +81,67 @@ void OSerialBinaryStream::write(const double* values, std::uint64_t count) {
     writeBytes(bytesOf(values), count * sizeof(double));
 }
 
-void OSerialBinaryStream::write(double value) { writeBytes(bytesOf(&value), sizeof value); }
+void OSerialBinaryStream::write(double value) {
+    writeBytes(bytesOf(&value), sizeof value);
+}
 
 void OSerialBinaryStream::write(const float* values, std::uint64_t count) {
     writeBytes(bytesOf(values), count * sizeof(float));
 }
 
-void OSerialBinaryStream::write(float value) { writeBytes(bytesOf(&value), sizeof value); }
+void OSerialBinaryStream::write(float value) {
+    writeBytes(bytesOf(&value), sizeof value);
+}
 
-void OSerialBinaryStream::write(std::uint32_t value) { write(static_cast<int>(value)); }
+void OSerialBinaryStream::write(std::uint32_t value) {
+    write(static_cast<int>(value));
+}
 
-void OSerialBinaryStream::write(std::int64_t value) { writeBytes(bytesOf(&value), sizeof value); }
+void OSerialBinaryStream::write(std::int64_t value) {
+    writeBytes(bytesOf(&value), sizeof value);
+}
 
 void OSerialBinaryStream::write(const int* values, std::uint64_t count) {
     writeBytes(bytesOf(values), count * sizeof(int));
 }
 
-void OSerialBinaryStream::write(int value) { writeBytes(bytesOf(&value), sizeof value); }
+void OSerialBinaryStream::write(int value) {
+    writeBytes(bytesOf(&value), sizeof value);
+}
 
-void OSerialBinaryStream::write(unsigned char value) { writeBytes(&value, 1); }
+void OSerialBinaryStream::write(unsigned char value) {
+    writeBytes(&value, 1);
+}
 
-void OSerialBinaryStream::write(char value) { writeBytes(bytesOf(&value), 1); }
+void OSerialBinaryStream::write(char value) {
+    writeBytes(bytesOf(&value), 1);
+}
 
-void OSerialBinaryStream::write(bool value) { writeByte(value ? 1 : 0); }
+void OSerialBinaryStream::write(bool value) {
+    writeByte(value ? 1 : 0);
+}
 
 void OSerialBinaryStream::writeCompact(const std::string& s) {
     write(static_cast<int>(s.size()));
-    if (!s.empty()) writeBytes(bytesOf(s.data()), s.size());
+    if (!s.empty())
+        writeBytes(bytesOf(s.data()), s.size());
 }
 
 void OSerialBinaryMemoryStream::writeBytes(const unsigned char* bytes, std::uint64_t count) {
-    if (count == 0) return;
-    bytes_->insert(bytes_->end(), bytes, bytes + count);
+    if (count == 0)
+        return;
+    // Grown by resize (a memset) and filled by memcpy: with an allocator of its own the
+    // vector's range insert copies byte by byte.
+    std::size_t old = bytes_->size();
+    bytes_->resize(old + count);
+    std::memcpy(bytes_->data() + old, bytes, count);
 }
 
 void OSerialBinaryByteStream::writeBytes(const unsigned char* bytes, std::uint64_t count) {
-    if (count > remaining_) QN_THROW("Error_writing_file", "File_block_size", count);
-    if (count == 0) return;
+    if (count > remaining_)
+        QN_THROW("Error_writing_file", "File_block_size", count);
+    if (count == 0)
+        return;
     std::memcpy(cursor_, bytes, count);
     cursor_ += count;
     remaining_ -= count;
@@ -120,35 +150,43 @@ void OSerialBinaryByteStream::writeBytes(const unsigned char* bytes, std::uint64
 OSerialBinaryFileStream::OSerialBinaryFileStream(std::ostream& os, const std::u16string& path, bool buffered)
     : os_(&os), buffered_(buffered), buffer_(buffered ? c_bufferSize : 0), path_(path) {}
 
-OSerialBinaryFileStream::~OSerialBinaryFileStream() { flushBuffer(); }
+OSerialBinaryFileStream::~OSerialBinaryFileStream() {
+    flushBuffer();
+}
 
 void OSerialBinaryFileStream::flushBuffer() {
-    if (bufferedCount_ > 0) os_->write(reinterpret_cast<const char*>(buffer_.data()), bufferedCount_);
+    if (bufferedCount_ > 0)
+        os_->write(reinterpret_cast<const char*>(buffer_.data()), bufferedCount_);
     bufferedCount_ = 0;
 }
 
 void OSerialBinaryFileStream::writeBytes(const unsigned char* bytes, std::uint64_t count) {
     if (buffered_) {
         if (static_cast<std::uint64_t>(bufferedCount_) + count < c_bufferSize) {
-            if (count != 0) std::memcpy(buffer_.data() + bufferedCount_, bytes, count);
+            if (count != 0)
+                std::memcpy(buffer_.data() + bufferedCount_, bytes, count);
             bufferedCount_ += static_cast<int>(count);
             return;
         }
         flushBuffer();
     }
-    if (count != 0) os_->write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+    if (count != 0)
+        os_->write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
 }
 
 void OSerialBinaryFileStream::close() {
     flushBuffer();
     if (auto* file = dynamic_cast<std::ofstream*>(os_)) {
-        if (!file->fail() && !file->bad()) file->close();
+        if (!file->fail() && !file->bad())
+            file->close();
     } else {
         os_->flush();
     }
 }
 
-OSerialTextStream::OSerialTextStream(std::ostream& os) : os_(&os) { format_.imbue(std::locale::classic()); }
+OSerialTextStream::OSerialTextStream(std::ostream& os) : os_(&os) {
+    format_.imbue(std::locale::classic());
+}
 
 OSerialTextStream::OSerialTextStream(const OSerialTextStream& other) : OSerialStream(other), os_(other.os_) {
     format_.imbue(std::locale::classic());
@@ -161,8 +199,7 @@ OSerialTextStream& OSerialTextStream::operator=(const OSerialTextStream& other) 
 
 OSerialTextStream::~OSerialTextStream() = default;
 
-template <class F>
-void OSerialTextStream::writeFloating(F value) {
+template <class F> void OSerialTextStream::writeFloating(F value) {
     if (std::isnan(value)) {
         os_->write("NAN ", 4);
     } else if (std::isinf(value)) {
@@ -183,15 +220,14 @@ void OSerialTextStream::writeFloating(F value) {
 
 namespace {
 
-template <class I>
-void writeDecimal(std::ostream& os, I value) {
+template <class I> void writeDecimal(std::ostream& os, I value) {
     char text[24];
     auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
     *end++ = ' ';
     os.write(text, end - text);
 }
 
-}  // namespace
+} // namespace
 
 void OSerialTextStream::writeCharacter(unsigned char c) {
     if (isTextSeparator(c) || c == '#') {
@@ -212,35 +248,56 @@ void OSerialTextStream::addComment(std::string comment) {
     os_->put('\n');
 }
 
-void OSerialTextStream::write(std::string s) { writeCompact(s); }
+void OSerialTextStream::write(std::string s) {
+    writeCompact(s);
+}
 
 void OSerialTextStream::write(const double* values, std::uint64_t count) {
-    for (std::uint64_t k = 0; k < count; ++k) writeFloating(values[k]);
+    for (std::uint64_t k = 0; k < count; ++k)
+        writeFloating(values[k]);
 }
 
-void OSerialTextStream::write(double value) { writeFloating(value); }
+void OSerialTextStream::write(double value) {
+    writeFloating(value);
+}
 
 void OSerialTextStream::write(const float* values, std::uint64_t count) {
-    for (std::uint64_t k = 0; k < count; ++k) writeFloating(values[k]);
+    for (std::uint64_t k = 0; k < count; ++k)
+        writeFloating(values[k]);
 }
 
-void OSerialTextStream::write(float value) { writeFloating(value); }
+void OSerialTextStream::write(float value) {
+    writeFloating(value);
+}
 
-void OSerialTextStream::write(std::uint32_t value) { writeDecimal(*os_, value); }
+void OSerialTextStream::write(std::uint32_t value) {
+    writeDecimal(*os_, value);
+}
 
-void OSerialTextStream::write(std::int64_t value) { writeDecimal(*os_, value); }
+void OSerialTextStream::write(std::int64_t value) {
+    writeDecimal(*os_, value);
+}
 
 void OSerialTextStream::write(const int* values, std::uint64_t count) {
-    for (std::uint64_t k = 0; k < count; ++k) writeDecimal(*os_, values[k]);
+    for (std::uint64_t k = 0; k < count; ++k)
+        writeDecimal(*os_, values[k]);
 }
 
-void OSerialTextStream::write(int value) { writeDecimal(*os_, value); }
+void OSerialTextStream::write(int value) {
+    writeDecimal(*os_, value);
+}
 
-void OSerialTextStream::write(unsigned char value) { writeCharacter(value); }
+void OSerialTextStream::write(unsigned char value) {
+    writeCharacter(value);
+}
 
-void OSerialTextStream::write(char value) { writeCharacter(static_cast<unsigned char>(value)); }
+void OSerialTextStream::write(char value) {
+    writeCharacter(static_cast<unsigned char>(value));
+}
 
-void OSerialTextStream::write(bool value) { os_->write(value ? "1 " : "0 ", 2); }
+void OSerialTextStream::write(bool value) {
+    os_->write(value ? "1 " : "0 ", 2);
+}
 
 void OSerialTextStream::writeCompact(const std::string& s) {
     writeDecimal(*os_, static_cast<int>(s.size()));
@@ -249,26 +306,54 @@ void OSerialTextStream::writeCompact(const std::string& s) {
 }
 
 void OSerialBinaryCountStream::addComment(std::string) {}
-void OSerialBinaryCountStream::write(std::string s) { count_ += 4 + 4 * static_cast<std::uint64_t>(s.size()); }
-void OSerialBinaryCountStream::write(const double*, std::uint64_t count) { count_ += 8 * count; }
-void OSerialBinaryCountStream::write(double) { count_ += 8; }
-void OSerialBinaryCountStream::write(const float*, std::uint64_t count) { count_ += 4 * count; }
-void OSerialBinaryCountStream::write(float) { count_ += 4; }
-void OSerialBinaryCountStream::write(std::uint32_t) { count_ += 4; }
-void OSerialBinaryCountStream::write(std::int64_t) { count_ += 8; }
-void OSerialBinaryCountStream::write(const int*, std::uint64_t count) { count_ += 4 * count; }
-void OSerialBinaryCountStream::write(int) { count_ += 4; }
-void OSerialBinaryCountStream::write(unsigned char) { count_ += 1; }
-void OSerialBinaryCountStream::write(char) { count_ += 1; }
-void OSerialBinaryCountStream::write(bool) { count_ += 1; }
-void OSerialBinaryCountStream::writeCompact(const std::string& s) { count_ += 4 + s.size(); }
+void OSerialBinaryCountStream::write(std::string s) {
+    count_ += 4 + 4 * static_cast<std::uint64_t>(s.size());
+}
+void OSerialBinaryCountStream::write(const double*, std::uint64_t count) {
+    count_ += 8 * count;
+}
+void OSerialBinaryCountStream::write(double) {
+    count_ += 8;
+}
+void OSerialBinaryCountStream::write(const float*, std::uint64_t count) {
+    count_ += 4 * count;
+}
+void OSerialBinaryCountStream::write(float) {
+    count_ += 4;
+}
+void OSerialBinaryCountStream::write(std::uint32_t) {
+    count_ += 4;
+}
+void OSerialBinaryCountStream::write(std::int64_t) {
+    count_ += 8;
+}
+void OSerialBinaryCountStream::write(const int*, std::uint64_t count) {
+    count_ += 4 * count;
+}
+void OSerialBinaryCountStream::write(int) {
+    count_ += 4;
+}
+void OSerialBinaryCountStream::write(unsigned char) {
+    count_ += 1;
+}
+void OSerialBinaryCountStream::write(char) {
+    count_ += 1;
+}
+void OSerialBinaryCountStream::write(bool) {
+    count_ += 1;
+}
+void OSerialBinaryCountStream::writeCompact(const std::string& s) {
+    count_ += 4 + s.size();
+}
 
 int ISerialBinaryStream::readLength(std::uint64_t bytesPerCharacter) {
     int n;
     read(n);
-    if (n < 0) QN_THROW("Error_reading_file", "Count", n);
+    if (n < 0)
+        QN_THROW("Error_reading_file", "Count", n);
     std::uint64_t bytes = static_cast<std::uint64_t>(n) * bytesPerCharacter;
-    if (bytes > remainingBound()) QN_THROW("End_of_file_reached", "File_block_size", bytes);
+    if (bytes > remainingBound())
+        QN_THROW("End_of_file_reached", "File_block_size", bytes);
     return n;
 }
 
@@ -276,12 +361,14 @@ void ISerialBinaryStream::read(std::string& s) {
     int n = readLength(sizeof(int));
     bool known = remainingBound() != c_unknownRemaining;
     s.clear();
-    if (known) s.reserve(static_cast<std::size_t>(n));
+    if (known)
+        s.reserve(static_cast<std::size_t>(n));
     int chunk[c_stringChunk];
     for (int done = 0; done < n;) {
         int k = std::min(n - done, c_stringChunk);
         getBytes(reinterpret_cast<unsigned char*>(chunk), static_cast<std::uint64_t>(k) * sizeof(int));
-        for (int j = 0; j < k; ++j) s.push_back(static_cast<char>(chunk[j] & 0xFF));
+        for (int j = 0; j < k; ++j)
+            s.push_back(static_cast<char>(chunk[j] & 0xFF));
         done += k;
     }
 }
@@ -290,7 +377,8 @@ void ISerialBinaryStream::readCompact(std::string& s) {
     int n = readLength(1);
     if (remainingBound() != c_unknownRemaining) {
         s.resize(static_cast<std::size_t>(n));
-        if (n > 0) getBytes(reinterpret_cast<unsigned char*>(s.data()), static_cast<std::uint64_t>(n));
+        if (n > 0)
+            getBytes(reinterpret_cast<unsigned char*>(s.data()), static_cast<std::uint64_t>(n));
         return;
     }
     // The source does not tell its size: the string grows as the bytes arrive.
@@ -305,15 +393,19 @@ void ISerialBinaryStream::readCompact(std::string& s) {
 }
 
 void ISerialBinaryStream::read(double* values, int count) {
-    if (count > 0) getBytes(reinterpret_cast<unsigned char*>(values), static_cast<std::uint64_t>(count) * sizeof(double));
+    if (count > 0)
+        getBytes(reinterpret_cast<unsigned char*>(values),
+                 static_cast<std::uint64_t>(count) * sizeof(double));
 }
 
 void ISerialBinaryStream::read(float* values, int count) {
-    if (count > 0) getBytes(reinterpret_cast<unsigned char*>(values), static_cast<std::uint64_t>(count) * sizeof(float));
+    if (count > 0)
+        getBytes(reinterpret_cast<unsigned char*>(values), static_cast<std::uint64_t>(count) * sizeof(float));
 }
 
 void ISerialBinaryStream::read(int* values, int count) {
-    if (count > 0) getBytes(reinterpret_cast<unsigned char*>(values), static_cast<std::uint64_t>(count) * sizeof(int));
+    if (count > 0)
+        getBytes(reinterpret_cast<unsigned char*>(values), static_cast<std::uint64_t>(count) * sizeof(int));
 }
 
 void ISerialBinaryStream::read(std::uint32_t& value) {
@@ -323,11 +415,14 @@ void ISerialBinaryStream::read(std::uint32_t& value) {
 }
 
 void ISerialBinaryFileStream::getBytes(unsigned char* bytes, std::uint64_t count) {
-    if (count == 0) return;
+    if (count == 0)
+        return;
     is_->read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
     consumed_ += static_cast<std::uint64_t>(is_->gcount());
-    if (static_cast<std::uint64_t>(is_->gcount()) == count && !is_->fail()) return;
-    if (is_->eof()) QN_THROW("End_of_file_reached", "File_block_size", count);
+    if (static_cast<std::uint64_t>(is_->gcount()) == count && !is_->fail())
+        return;
+    if (is_->eof())
+        QN_THROW("End_of_file_reached", "File_block_size", count);
     QN_THROW("Error_reading_file");
 }
 
@@ -335,16 +430,20 @@ std::uint64_t ISerialBinaryFileStream::remainingBound() const {
     if (!measured_) {
         measured_ = true;
         std::streambuf* buf = is_->rdbuf();
-        if (!is_->good() || !buf) return c_unknownRemaining;
+        if (!is_->good() || !buf)
+            return c_unknownRemaining;
         auto here = buf->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
-        if (here == std::streampos(-1)) return c_unknownRemaining;
+        if (here == std::streampos(-1))
+            return c_unknownRemaining;
         auto end = buf->pubseekoff(0, std::ios_base::end, std::ios_base::in);
         buf->pubseekpos(here, std::ios_base::in);
-        if (end == std::streampos(-1) || end < here) return c_unknownRemaining;
+        if (end == std::streampos(-1) || end < here)
+            return c_unknownRemaining;
         start_ = static_cast<std::int64_t>(std::streamoff(here)) - static_cast<std::int64_t>(consumed_);
         end_ = static_cast<std::int64_t>(std::streamoff(end));
     }
-    if (end_ < 0) return c_unknownRemaining;
+    if (end_ < 0)
+        return c_unknownRemaining;
     std::int64_t left = end_ - start_ - static_cast<std::int64_t>(consumed_);
     return left < 0 ? 0 : static_cast<std::uint64_t>(left);
 }
@@ -355,7 +454,9 @@ void ISerialBinaryFileStream::seekg(std::uint64_t position) {
     consumed_ = 0;
 }
 
-std::int64_t ISerialBinaryFileStream::tellg() { return static_cast<std::int64_t>(is_->tellg()); }
+std::int64_t ISerialBinaryFileStream::tellg() {
+    return static_cast<std::int64_t>(is_->tellg());
+}
 
 void ISerialTextStream::fail() const {
     QN_THROW("Error_reading_file", "Line_number", lineCount_ + 1);
@@ -363,12 +464,15 @@ void ISerialTextStream::fail() const {
 
 int ISerialTextStream::nextChar() {
     std::streambuf* buf = is_->rdbuf();
-    int c = buf ? buf->sbumpc() : std::char_traits<char>::eof();
+    if (!buf || is_->fail())
+        fail();
+    int c = buf->sbumpc();
     if (c == std::char_traits<char>::eof()) {
         is_->setstate(std::ios_base::eofbit | std::ios_base::failbit);
         fail();
     }
-    if (c == '\r' || (c == '\n' && previous_ != '\r')) ++lineCount_;
+    if (c == '\r' || (c == '\n' && previous_ != '\r'))
+        ++lineCount_;
     previous_ = static_cast<char>(c);
     return c;
 }
@@ -377,7 +481,8 @@ const std::string& ISerialTextStream::nextToken() {
     int c = nextChar();
     for (;;) {
         if (c == '#') {
-            while (c != '\n' && c != '\r') c = nextChar();
+            while (c != '\n' && c != '\r')
+                c = nextChar();
         } else if (!isTextSeparator(static_cast<unsigned char>(c))) {
             break;
         }
@@ -394,24 +499,26 @@ const std::string& ISerialTextStream::nextToken() {
 namespace {
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
 // Parses an integer prefix of the token as a stream extraction would ("+" allowed).
-template <class I>
-bool parseInteger(const std::string& token, I& value) {
+template <class I> bool parseInteger(const std::string& token, I& value) {
     const char* first = token.data();
     const char* last = first + token.size();
-    if (first != last && *first == '+') ++first;
+    if (first != last && *first == '+')
+        ++first;
     auto [ptr, ec] = std::from_chars(first, last, value);
     return ec == std::errc() && ptr != first;
 }
 
-template <class F>
-bool parseFloating(const std::string& token, F& value) {
+template <class F> bool parseFloating(const std::string& token, F& value) {
     if (token == "NAN") {
         value = static_cast<F>(qnGetNaN());
         return true;
@@ -422,40 +529,49 @@ bool parseFloating(const std::string& token, F& value) {
     }
     const char* first = token.data();
     const char* last = first + token.size();
-    if (first != last && *first == '+') ++first;
-    if (first == last || !(std::isdigit(static_cast<unsigned char>(*first)) || *first == '.' || *first == '-'))
+    if (first != last && *first == '+')
+        ++first;
+    if (first == last ||
+        !(std::isdigit(static_cast<unsigned char>(*first)) || *first == '.' || *first == '-'))
         return false;
-    if (*first == '-' && (first + 1 == last || !(std::isdigit(static_cast<unsigned char>(first[1])) || first[1] == '.')))
+    if (*first == '-' &&
+        (first + 1 == last || !(std::isdigit(static_cast<unsigned char>(first[1])) || first[1] == '.')))
         return false;
     auto [ptr, ec] = std::from_chars(first, last, value);
     return ec == std::errc() && ptr != first;
 }
 
-}  // namespace
+} // namespace
 
 void ISerialTextStream::read(double& value) {
-    if (!parseFloating(nextToken(), value)) fail();
+    if (!parseFloating(nextToken(), value))
+        fail();
 }
 
 void ISerialTextStream::read(float& value) {
-    if (!parseFloating(nextToken(), value)) fail();
+    if (!parseFloating(nextToken(), value))
+        fail();
 }
 
 void ISerialTextStream::read(std::uint32_t& value) {
-    if (!parseInteger(nextToken(), value)) fail();
+    if (!parseInteger(nextToken(), value))
+        fail();
 }
 
 void ISerialTextStream::read(std::int64_t& value) {
-    if (!parseInteger(nextToken(), value)) fail();
+    if (!parseInteger(nextToken(), value))
+        fail();
 }
 
 void ISerialTextStream::read(int& value) {
-    if (!parseInteger(nextToken(), value)) fail();
+    if (!parseInteger(nextToken(), value))
+        fail();
 }
 
 void ISerialTextStream::read(bool& value) {
     long v;
-    if (!parseInteger(nextToken(), v) || (v != 0 && v != 1)) fail();
+    if (!parseInteger(nextToken(), v) || (v != 0 && v != 1))
+        fail();
     value = v == 1;
 }
 
@@ -464,24 +580,35 @@ unsigned char ISerialTextStream::tokenCharacter() {
     if (t.size() == 4 && t[0] == '\\' && t[1] == 'x') {
         int hi = hexDigit(t[2]);
         int lo = hexDigit(t[3]);
-        if (hi >= 0 && lo >= 0) return static_cast<unsigned char>(hi * 16 + lo);
+        if (hi >= 0 && lo >= 0)
+            return static_cast<unsigned char>(hi * 16 + lo);
     }
     return static_cast<unsigned char>(t[0]);
 }
 
-void ISerialTextStream::read(unsigned char& value) { value = tokenCharacter(); }
+void ISerialTextStream::read(unsigned char& value) {
+    value = tokenCharacter();
+}
 
-void ISerialTextStream::read(char& value) { value = static_cast<char>(tokenCharacter()); }
+void ISerialTextStream::read(char& value) {
+    value = static_cast<char>(tokenCharacter());
+}
 
 void ISerialTextStream::readRaw(std::string& s) {
     int n;
     read(n);
-    if (n < 0) fail();
+    if (n < 0)
+        fail();
     s.clear();
     s.reserve(static_cast<std::size_t>(std::min(n, 1 << 16)));
-    for (int k = 0; k < n; ++k) s.push_back(static_cast<char>(nextChar()));
+    for (int k = 0; k < n; ++k)
+        s.push_back(static_cast<char>(nextChar()));
 }
 
-void ISerialTextStream::read(std::string& s) { readRaw(s); }
+void ISerialTextStream::read(std::string& s) {
+    readRaw(s);
+}
 
-void ISerialTextStream::readCompact(std::string& s) { readRaw(s); }
+void ISerialTextStream::readCompact(std::string& s) {
+    readRaw(s);
+}

@@ -48,7 +48,7 @@ public:
     }
     int unlock() {
         if (!heldByCaller()) return EPERM;
-        if (--count_ > 0) return 0;
+        if (recursive_ && --count_ > 0) return 0;
         owner_.store(0, std::memory_order_relaxed);
         return pthread_mutex_unlock(&mutex_);
     }
@@ -57,14 +57,13 @@ public:
     // Around a condition-variable wait, which releases the pthread mutex (held once, however
     // often the holder nested) and retakes it: the holds are saved and restored.
     int releasedForWait() {
-        int holds = count_;
-        count_ = 0;
+        int holds = recursive_ ? count_ : 1;
         owner_.store(0, std::memory_order_relaxed);
         return holds;
     }
     void retakenAfterWait(int holds) {
         owner_.store(self(), std::memory_order_relaxed);
-        count_ = holds;
+        if (recursive_) count_ = holds;
     }
     pthread_mutex_t* native() { return &mutex_; }
 
@@ -76,7 +75,7 @@ private:
     // recursive mutex are counted here and do not reach the pthread mutex.
     void acquired() {
         owner_.store(self(), std::memory_order_relaxed);
-        count_ = 1;
+        if (recursive_) count_ = 1;
     }
     int lockSpinning();
 
@@ -84,7 +83,7 @@ private:
     const bool recursive_;
     pthread_mutex_t mutex_;
     std::atomic<uintptr_t> owner_{0};
-    // Touched only by the holder.
+    // The holds of a recursive mutex (a held plain mutex is held once); touched only by the holder.
     int count_ = 0;
 };
 

@@ -1,56 +1,38 @@
 // Pause and resume of the VTune profiler's collection through its wrapper library.
 #include "tvvtune.h"
 
-#include <atomic>
-#include <memory>
-#include <mutex>
-
 #include "exception.h"
-#include "qnlib.h"
+#include "profilerwrapper.h"
 
 namespace {
 
-struct WrapperLibrary {
-    std::mutex mutex;
-    std::atomic<bool> libraryLoaded{false};
-    std::shared_ptr<qnbase::QnLib> lib;
-};
-
-WrapperLibrary& wrapper() {
-    static WrapperLibrary w;
+qnutil::detail::ProfilerWrapper& wrapper() {
+    static qnutil::detail::ProfilerWrapper w;
     return w;
 }
 
 } // namespace
 
 TvVTune::TvVTune() {
-    WrapperLibrary& w = wrapper();
     std::shared_ptr<qnbase::QnLib> lib;
-    {
-        std::lock_guard<std::mutex> hold(w.mutex);
-        if (!w.libraryLoaded) {
-            try {
-                w.lib = std::make_shared<qnbase::QnLib>(qnbase::libraryFileName("tvvtune.dll"), false);
-            } catch (qnbase::Exception& e) {
-                e.add(QN_HERE, "Failed_loading_VTune_test_library");
-                throw;
-            }
-            w.libraryLoaded = true;
-        }
-        lib = w.lib;
+    try {
+        lib = wrapper().load("tvvtune.dll");
+    } catch (qnbase::Exception& e) {
+        e.add(QN_HERE, "Failed_loading_VTune_test_library");
+        throw;
     }
     resume_ = reinterpret_cast<void (*)()>(lib->getSymbolAddress("tvitt_resume"));
     pause_ = reinterpret_cast<void (*)()>(lib->getSymbolAddress("tvitt_pause"));
 }
 
 void TvVTune::vtuneResume() {
-    if (!wrapper().libraryLoaded)
+    if (!wrapper().loaded)
         QN_THROW("Cannot_resume_VTune_library_not_loaded");
     resume_();
 }
 
 void TvVTune::vtunePause() {
-    if (!wrapper().libraryLoaded)
+    if (!wrapper().loaded)
         QN_THROW("Cannot_resume_VTune_library_not_loaded");
     pause_();
 }

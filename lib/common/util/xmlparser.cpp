@@ -87,7 +87,7 @@ XMLReader::XMLReader(std::istream& in) : in_(in) {}
 
 void XMLReader::throwError(const char* type) const {
     QN_THROW("XML_parse_error", qnbase::StringParams{{"Type", type},
-                                                     {"Line", qnutil::toString(line_)},
+                                                     {"Line", qnutil::toString(line())},
                                                      {"Column", qnutil::toString(column_)}});
 }
 
@@ -98,14 +98,6 @@ void XMLReader::markEnd(std::ios::iostate state) {
     } catch (...) {
     }
 }
-
-namespace {
-
-bool isCSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-}  // namespace
 
 // The name up to ";" is read byte by byte without decoding; a "&" inside it or a name
 // longer than kMaxReferenceLength is refused, so no reference can nest or run on.
@@ -128,14 +120,14 @@ char XMLReader::decodeReference() {
     if (n.empty() || n[0] != '#') throwError("Bad_entity_reference");
     if (n.size() > 1 && n[1] == 'x') {
         std::size_t from = 2;
-        while (from < n.size() && isCSpace(n[from])) ++from;
+        while (from < n.size() && isSpace(n[from])) ++from;
         std::size_t to = from;
-        while (to < n.size() && !isCSpace(n[to])) ++to;
+        while (to < n.size() && !isSpace(n[to])) ++to;
         if (to == from) throwError("Bad_entity_reference");
         return static_cast<char>(qnutil::parseHexInt(std::string(n.substr(from, to - from))));
     }
     std::size_t from = 1;
-    while (from < n.size() && isCSpace(n[from])) ++from;
+    while (from < n.size() && isSpace(n[from])) ++from;
     bool negative = false;
     if (from < n.size() && (n[from] == '+' || n[from] == '-')) negative = n[from++] == '-';
     // Digits as stream extraction reads them: the value must fit an int, trailing bytes ignored.
@@ -164,11 +156,18 @@ XMLReader::Buffer& XMLReader::buffer(int depth) {
 }
 
 std::string XMLReader::toString(const Buffer& buffer) {
-    return pool_.getString(pool_.getHandle(buffer));
+    return pooled(pool_.getHandle(buffer));
 }
 
-const std::string& XMLReader::pooled(const Buffer& buffer) {
-    return pool_.getString(pool_.getHandle(buffer));
+int XMLReader::peek() {
+    std::streambuf* sb = in_.rdbuf();
+    return sb && in_.good() ? sb->sgetc() : std::char_traits<char>::eof();
+}
+
+bool XMLReader::atEnd() {
+    if (!in_.good() || peek() != std::char_traits<char>::eof()) return false;
+    markEnd(std::ios::eofbit);
+    return true;
 }
 
 void XMLReader::readHeader(const std::string& version, const std::string& encoding) {
@@ -220,8 +219,8 @@ void XMLParser::readElement(int depth, XMLElement& element) {
         c = next();
     }
     if (buf.empty()) throwError("Empty_tag");
-    const int tag = pool_.getHandle(buf);
-    element.setTag(pool_.getString(tag));
+    const int tag = intern(buf);
+    element.setTag(pooled(tag));
 
     if (isSpace(c.c) && !c.ref) c = nextNonSpace();
     while (!c.is('>')) {
@@ -237,7 +236,7 @@ void XMLParser::readElement(int depth, XMLElement& element) {
     for (;;) {
         c = next();
         if (c.is('<')) {
-            if (in_.rdbuf()->sgetc() == '/') break;
+            if (peek() == '/') break;
             XMLElement child;
             readElement(depth + 1, child);
             element.addChild(std::move(child));
@@ -251,7 +250,7 @@ void XMLParser::readElement(int depth, XMLElement& element) {
     next();
     buf.clear();
     for (c = next(); !c.is('>'); c = next()) buf.push_back(c.c);
-    if (pool_.getHandle(buf) != tag) throwError("Start_and_end_tags_do_not_match");
+    if (intern(buf) != tag) throwError("Start_and_end_tags_do_not_match");
 }
 
 void XmlSaxReader::parse(IXMLSaxParser& handler) {
@@ -266,7 +265,7 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
                 buf.push_back(c.c);
                 c = next();
             }
-            handler.characters(pooled(buf), line_);
+            handler.characters(pooled(buf), line());
             continue;
         }
         attributes.clear();
@@ -287,7 +286,7 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
                 buf.push_back(c.c);
                 c = next();
             }
-            const int name = pool_.getHandle(buf);
+            const int name = intern(buf);
             if (isSpace(c.c) && !c.ref) {
                 c = nextNonSpace();
                 while (!c.is('/') && !c.is('>')) {
@@ -298,20 +297,17 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
             }
             if (c.is('>')) {
                 if (endTag)
-                    handler.endElement(pool_.getString(name), line_);
+                    handler.endElement(pooled(name), line());
                 else
-                    handler.startElement(pool_.getString(name), attributes, line_);
+                    handler.startElement(pooled(name), attributes, line());
             } else {
-                handler.emptyElement(pool_.getString(name), attributes, line_);
+                handler.emptyElement(pooled(name), attributes, line());
                 if (!next().is('>')) throwError("Syntax error");
             }
         }
         // End of input between tokens ends the document; inside a reference it does not.
         do {
-            if (in_.good() && in_.rdbuf()->sgetc() == std::char_traits<char>::eof()) {
-                markEnd(std::ios::eofbit);
-                return;
-            }
+            if (atEnd()) return;
             c = next();
         } while (isSpace(c.c));
     }

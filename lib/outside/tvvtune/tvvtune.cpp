@@ -1,5 +1,5 @@
-// Stand-in wrapper of the VTune profiler: pause and resume only count their calls, which
-// tvitt_pause_count and tvitt_resume_count report.
+// Stand-in wrapper of a profiler (VTune here, Intel Advisor through the same source): pause
+// and resume only count their calls, which tvitt_pause_count and tvitt_resume_count report.
 #include <atomic>
 
 namespace {

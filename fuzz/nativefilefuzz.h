@@ -1,0 +1,53 @@
+// Shared body of the native file fuzz targets: the input becomes a file that FileHandler
+// loads; whatever loads is saved and loaded again and must give the same objects.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "exception.h"
+#include "filehandler.h"
+#include "prop.h"
+#include "runinfo.h"
+#include "utilserialfactory.h"
+#include "vectorint.h"
+
+namespace nativefilefuzz {
+
+inline std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+inline void loadFile(const std::uint8_t* data, std::size_t size, const char* extension) {
+    qnutil::initializeUtil();
+    std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    std::string path = dir + "/nativefile-fuzz-" + std::to_string(::getpid()) + extension;
+    std::string again = dir + "/nativefile-fuzz-again-" + std::to_string(::getpid()) + extension;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    qnutil::RunInfo info;
+    jobject none = nullptr;
+    qnbase::FileHandler handler(wide(path));
+    try {
+        handler.load(info, nullptr, none);
+    } catch (const qnbase::Exception&) {
+        return;
+    }
+    qnbase::Prop prop;
+    qnbase::FileHandler second(wide(again));
+    second.save(info, handler.getObjs(), handler.getTags(), prop);
+    second.load(info, nullptr, none);
+    if (second.getObjs().size() != handler.getObjs().size() || second.getTags() != handler.getTags()) std::abort();
+    for (std::size_t i = 0; i < handler.getObjs().size(); ++i) {
+        auto a = std::dynamic_pointer_cast<qnutil::VectorInt>(handler.getObjs()[i]);
+        auto b = std::dynamic_pointer_cast<qnutil::VectorInt>(second.getObjs()[i]);
+        if (!a || !b || !a->values || !b->values || *a->values != *b->values) std::abort();
+    }
+    std::remove(again.c_str());
+}
+
+}  // namespace nativefilefuzz

@@ -1,0 +1,578 @@
+// Header templates that copy Java primitive arrays and matrices into native containers
+// (toCpp), make new Java arrays from them (toJavaNew) and write into existing Java arrays
+// (toJavaExisting); also the lighter pins jPrimArrayRH and jConstPrimArrayRH.
+#pragma once
+
+#include <jni.h>
+
+#include <algorithm>
+#include <complex>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "array.h"
+#include "exception.h"
+#include "qnjstring.h"
+#include "qnjutil.h"
+#include "qnvecalloc.h"
+
+namespace qnjni {
+
+// What JNI offers for one native element type; empty for types Java has no array of.
+template <class T>
+struct JPrim {};
+
+#define QN_JPRIM(T, J, A, Name, Sig)                                                                 \
+    template <>                                                                                      \
+    struct JPrim<T> {                                                                                \
+        using JType = J;                                                                             \
+        using ArrayType = A;                                                                         \
+        static constexpr const char* signature = Sig;                                                \
+        static A newArray(JNIEnv* env, jsize n) { return env->New##Name##Array(n); }                \
+        static void getRegion(JNIEnv* env, A a, jsize start, jsize n, T* buf) {                      \
+            env->Get##Name##ArrayRegion(a, start, n, reinterpret_cast<J*>(buf));                     \
+        }                                                                                            \
+        static void setRegion(JNIEnv* env, A a, jsize start, jsize n, const T* buf) {                \
+            env->Set##Name##ArrayRegion(a, start, n, reinterpret_cast<const J*>(buf));               \
+        }                                                                                            \
+        static T* getElements(JNIEnv* env, A a, jboolean* isCopy = nullptr) {                        \
+            return reinterpret_cast<T*>(env->Get##Name##ArrayElements(a, isCopy));                   \
+        }                                                                                            \
+        static void releaseElements(JNIEnv* env, A a, T* p, jint mode) {                             \
+            env->Release##Name##ArrayElements(a, reinterpret_cast<J*>(p), mode);                     \
+        }                                                                                            \
+    };
+
+QN_JPRIM(std::uint8_t, jboolean, jbooleanArray, Boolean, "Z")
+QN_JPRIM(std::int8_t, jbyte, jbyteArray, Byte, "B")
+QN_JPRIM(char16_t, jchar, jcharArray, Char, "C")
+QN_JPRIM(std::uint16_t, jchar, jcharArray, Char, "C")
+QN_JPRIM(std::int16_t, jshort, jshortArray, Short, "S")
+QN_JPRIM(std::int32_t, jint, jintArray, Int, "I")
+QN_JPRIM(std::int64_t, jlong, jlongArray, Long, "J")
+QN_JPRIM(float, jfloat, jfloatArray, Float, "F")
+QN_JPRIM(double, jdouble, jdoubleArray, Double, "D")
+#undef QN_JPRIM
+
+template <class T>
+concept JavaPrimitive = requires { typename JPrim<T>::ArrayType; };
+
+template <class T>
+concept IntOrDouble = std::is_same_v<T, std::int32_t> || std::is_same_v<T, double>;
+
+template <class T>
+concept IntFloatOrDouble = IntOrDouble<T> || std::is_same_v<T, float>;
+
+// Deletes a local reference on scope exit.
+class LocalRef {
+public:
+    LocalRef(JNIEnv* env, jobject r) noexcept : env_(env), r_(r) {}
+    ~LocalRef() {
+        if (r_) env_->DeleteLocalRef(r_);
+    }
+    LocalRef(const LocalRef&) = delete;
+    LocalRef& operator=(const LocalRef&) = delete;
+    jobject get() const noexcept { return r_; }
+
+private:
+    JNIEnv* env_;
+    jobject r_;
+};
+
+// Element i of a Java object array as a scoped local reference; "JNI_exception" when the
+// VM raises (index out of range).
+inline jobject element(JNIEnv* env, jobjectArray a, jsize i) {
+    jobject e = env->GetObjectArrayElement(a, i);
+    if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
+    return e;
+}
+
+// Throws "JNI_exception" when the last region copy raised.
+inline void checkRegion(JNIEnv* env) {
+    if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
+}
+
+// A native count as a Java array length; larger ones cannot be made.
+inline jsize javaLength(std::uint64_t n) {
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<jsize>::max()))
+        QN_THROW("Out_of_memory_array_processing");
+    return static_cast<jsize>(n);
+}
+
+}  // namespace qnjni
+
+// The Java signature of an element type, chosen by a null pointer of that type.
+inline const char* getClassSignature(const std::int8_t*) { return "B"; }
+inline const char* getClassSignature(const std::uint8_t*) { return "Z"; }
+inline const char* getClassSignature(const std::int16_t*) { return "S"; }
+inline const char* getClassSignature(const char16_t*) { return "C"; }
+inline const char* getClassSignature(const std::uint16_t*) { return "C"; }
+inline const char* getClassSignature(const std::int32_t*) { return "I"; }
+inline const char* getClassSignature(const float*) { return "F"; }
+inline const char* getClassSignature(const double*) { return "D"; }
+inline const char* getClassSignature(const std::int64_t*) { return "J"; }
+inline const char* getClassSignature(const std::u16string*) { return "java/lang/String"; }
+
+// A new Java array of n null elements whose element class has depth opening brackets before
+// the element signature (a primitive letter, or a class name in slash form). "JNI_exception"
+// when the class is not found, "Out_of_memory_array_processing" when the array is not made.
+inline void newJavaObjectArray(JNIEnv* env, int depth, jsize n, jobjectArray& out, const std::string& signature) {
+    std::string cls(static_cast<std::size_t>(depth), '[');
+    if (signature.size() == 1 && std::string("ZBCSIJFD").find(signature) != std::string::npos)
+        cls += signature;
+    else
+        cls += "L" + signature + ";";
+    jclass c = env->FindClass(cls.c_str());
+    if (!c) QN_THROW(qnbase::JNI_exception);
+    out = env->NewObjectArray(n, c, nullptr);
+    env->DeleteLocalRef(c);
+    if (!out) QN_THROW("Out_of_memory_array_processing");
+}
+
+// Pins an int, float or double Java array for writing. Release explicitly with mode 0 after
+// writing (2 after only reading); the destructor releases with mode 0 when still pinned.
+// The array reference stays the caller's. "JNI_exception" when the elements cannot be had.
+template <class T>
+    requires qnjni::IntFloatOrDouble<T>
+class jPrimArrayRH {
+public:
+    using A = typename qnjni::JPrim<T>::ArrayType;
+    jPrimArrayRH(JNIEnv* env, A a) : env_(env), a_(a) {
+        if (!a) QN_THROW("Internal_error_array_processing");
+        len_ = env->GetArrayLength(a);
+        p_ = qnjni::JPrim<T>::getElements(env, a);
+        if (!p_) QN_THROW(qnbase::JNI_exception);
+    }
+    jPrimArrayRH(const jPrimArrayRH&) = delete;
+    jPrimArrayRH& operator=(const jPrimArrayRH&) = delete;
+    ~jPrimArrayRH() { release(0); }
+    void release(jint mode) {
+        if (p_) qnjni::JPrim<T>::releaseElements(env_, a_, p_, mode);
+        p_ = nullptr;
+    }
+    T* get() const noexcept { return p_; }
+    jsize length() const noexcept { return len_; }
+
+private:
+    JNIEnv* env_;
+    A a_;
+    T* p_ = nullptr;
+    jsize len_ = 0;
+};
+
+// Read-only pin of an int, float or double Java array, released with mode 2 (no copy back)
+// by release() or the destructor.
+template <class T>
+    requires qnjni::IntFloatOrDouble<T>
+class jConstPrimArrayRH {
+public:
+    using A = typename qnjni::JPrim<T>::ArrayType;
+    jConstPrimArrayRH(JNIEnv* env, A a) : env_(env), a_(a) {
+        if (!a) QN_THROW("Internal_error_array_processing");
+        len_ = env->GetArrayLength(a);
+        p_ = qnjni::JPrim<T>::getElements(env, a);
+        if (!p_) QN_THROW(qnbase::JNI_exception);
+    }
+    jConstPrimArrayRH(const jConstPrimArrayRH&) = delete;
+    jConstPrimArrayRH& operator=(const jConstPrimArrayRH&) = delete;
+    ~jConstPrimArrayRH() { release(); }
+    void release() {
+        if (p_) qnjni::JPrim<T>::releaseElements(env_, a_, p_, JNI_ABORT);
+        p_ = nullptr;
+    }
+    const T* get() const noexcept { return p_; }
+    jsize length() const noexcept { return len_; }
+
+private:
+    JNIEnv* env_;
+    A a_;
+    T* p_ = nullptr;
+    jsize len_ = 0;
+};
+
+// Java to native. A null Java array counts as length 0; a pending Java exception after a
+// copy throws "JNI_exception".
+
+template <qnjni::JavaPrimitive T, class Alloc>
+void toCpp(JNIEnv* env, typename qnjni::JPrim<T>::ArrayType a, std::vector<T, Alloc>& out) {
+    jsize n = a ? env->GetArrayLength(a) : 0;
+    out.resize(static_cast<std::size_t>(n));
+    if (n == 0) return;
+    qnjni::JPrim<T>::getRegion(env, a, 0, n, out.data());
+    qnjni::checkRegion(env);
+}
+
+template <qnjni::IntOrDouble T>
+void toCpp(JNIEnv* env, typename qnjni::JPrim<T>::ArrayType a, Array<T, 1>& out) {
+    jsize n = a ? env->GetArrayLength(a) : 0;
+    out.resize(n);
+    if (n == 0) return;
+    qnjni::JPrim<T>::getRegion(env, a, 0, n, out.data());
+    qnjni::checkRegion(env);
+}
+
+// Rows of a Java matrix; a null row gives an empty row.
+template <qnjni::IntFloatOrDouble T, class A1, class A2>
+void toCpp(JNIEnv* env, jobjectArray a, std::vector<std::vector<T, A1>, A2>& out) {
+    using A = typename qnjni::JPrim<T>::ArrayType;
+    jsize n = a ? env->GetArrayLength(a) : 0;
+    out.resize(static_cast<std::size_t>(n));
+    for (jsize i = 0; i < n; ++i) {
+        qnjni::LocalRef row(env, qnjni::element(env, a, i));
+        toCpp(env, static_cast<A>(row.get()), out[i]);
+    }
+}
+
+// A Java matrix into a rank-2 Array of (rows, length of row 0). Shorter and null rows are
+// filled with zeros; a row longer than row 0 throws "Irregular_number_of_columns".
+template <qnjni::IntOrDouble T>
+void toCpp(JNIEnv* env, jobjectArray a, Array<T, 2>& out) {
+    using A = typename qnjni::JPrim<T>::ArrayType;
+    jsize p = a ? env->GetArrayLength(a) : 0;
+    if (p == 0) {
+        out.resize(0, 0);
+        return;
+    }
+    jsize q = 0;
+    {
+        qnjni::LocalRef row0(env, qnjni::element(env, a, 0));
+        if (row0.get()) q = env->GetArrayLength(static_cast<A>(row0.get()));
+    }
+    if (q == 0) {
+        out.resize(p, 0);
+        return;
+    }
+    if (out.extent(0) != static_cast<std::uint64_t>(p) || out.extent(1) != static_cast<std::uint64_t>(q))
+        out.resize(p, q);
+    // Rows are read a block at a time so that the column-major writes stay contiguous.
+    constexpr jsize block = 16;
+    T* d = out.data();
+    std::vector<T> buf(static_cast<std::size_t>(block) * q);
+    for (jsize i0 = 0; i0 < p; i0 += block) {
+        const jsize nb = std::min(block, p - i0);
+        for (jsize b = 0; b < nb; ++b) {
+            T* rowBuf = buf.data() + static_cast<std::size_t>(b) * q;
+            qnjni::LocalRef row(env, qnjni::element(env, a, i0 + b));
+            jsize len = 0;
+            if (row.get()) {
+                len = env->GetArrayLength(static_cast<A>(row.get()));
+                if (len > q) QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(i0 + b));
+                qnjni::JPrim<T>::getRegion(env, static_cast<A>(row.get()), 0, len, rowBuf);
+                qnjni::checkRegion(env);
+            }
+            std::fill(rowBuf + len, rowBuf + q, T{});
+        }
+        for (jsize k = 0; k < q; ++k) {
+            T* col = d + static_cast<std::size_t>(k) * p + i0;
+            for (jsize b = 0; b < nb; ++b) col[b] = buf[static_cast<std::size_t>(b) * q + k];
+        }
+    }
+}
+
+// A three-level Java array into a rank-3 Array of (p, q, r) taken from element [0] and
+// [0][0]. Missing rows and entries are zeros; a middle array with more than q rows throws
+// "Illegal_number_of_rows", an inner row longer than r "Irregular_number_of_columns".
+template <qnjni::IntOrDouble T>
+void toCpp(JNIEnv* env, jobjectArray a, Array<T, 3>& out) {
+    using A = typename qnjni::JPrim<T>::ArrayType;
+    jsize p = a ? env->GetArrayLength(a) : 0;
+    if (p == 0) {
+        out.resize(0, 0, 0);
+        return;
+    }
+    jsize q = 0, r = 0;
+    {
+        qnjni::LocalRef mid0(env, qnjni::element(env, a, 0));
+        if (mid0.get()) q = env->GetArrayLength(static_cast<jobjectArray>(mid0.get()));
+        if (q == 0) {
+            out.resize(p, 0, 0);
+            return;
+        }
+        qnjni::LocalRef row00(env, qnjni::element(env, static_cast<jobjectArray>(mid0.get()), 0));
+        if (row00.get()) r = env->GetArrayLength(static_cast<A>(row00.get()));
+    }
+    if (r == 0) {
+        out.resize(p, q, 0);
+        return;
+    }
+    if (out.extent(0) != static_cast<std::uint64_t>(p) || out.extent(1) != static_cast<std::uint64_t>(q) ||
+        out.extent(2) != static_cast<std::uint64_t>(r))
+        out.resize(p, q, r);
+    T* d = out.data();
+    const std::size_t s1 = out.stride(1), s2 = out.stride(2);
+    std::vector<T> buf(static_cast<std::size_t>(r));
+    for (jsize i = 0; i < p; ++i) {
+        qnjni::LocalRef mid(env, qnjni::element(env, a, i));
+        jsize m = mid.get() ? env->GetArrayLength(static_cast<jobjectArray>(mid.get())) : 0;
+        if (m > q) QN_THROW("Illegal_number_of_rows", "Row", static_cast<int>(i));
+        for (jsize j = 0; j < q; ++j) {
+            jsize len = 0;
+            T* base = d + i + j * s1;
+            if (j < m) {
+                qnjni::LocalRef row(env, qnjni::element(env, static_cast<jobjectArray>(mid.get()), j));
+                if (row.get()) {
+                    len = env->GetArrayLength(static_cast<A>(row.get()));
+                    if (len > r) QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(i));
+                    qnjni::JPrim<T>::getRegion(env, static_cast<A>(row.get()), 0, len, buf.data());
+                    qnjni::checkRegion(env);
+                    for (jsize k = 0; k < len; ++k) base[k * s2] = buf[k];
+                }
+            }
+            for (jsize k = len; k < r; ++k) base[k * s2] = T{};
+        }
+    }
+}
+
+// Native to Java: a new local reference. "Out_of_memory_array_processing" when the VM
+// cannot make an array.
+
+template <qnjni::JavaPrimitive T, class Alloc>
+typename qnjni::JPrim<T>::ArrayType toJavaNew(JNIEnv* env, const std::vector<T, Alloc>& v) {
+    jsize n = qnjni::javaLength(v.size());
+    auto a = qnjni::JPrim<T>::newArray(env, n);
+    if (!a) QN_THROW("Out_of_memory_array_processing");
+    if (n > 0) {
+        qnjni::JPrim<T>::setRegion(env, a, 0, n, v.data());
+        qnjni::checkRegion(env);
+    }
+    return a;
+}
+
+template <qnjni::IntOrDouble T>
+typename qnjni::JPrim<T>::ArrayType toJavaNew(JNIEnv* env, const Array<T, 1>& v) {
+    jsize n = qnjni::javaLength(v.size());
+    auto a = qnjni::JPrim<T>::newArray(env, n);
+    if (!a) QN_THROW("Out_of_memory_array_processing");
+    if (n > 0) {
+        qnjni::JPrim<T>::setRegion(env, a, 0, n, v.data());
+        qnjni::checkRegion(env);
+    }
+    return a;
+}
+
+namespace qnjni {
+
+// A new Java row holding entries base[k * stride] for k < n.
+template <IntOrDouble T>
+typename JPrim<T>::ArrayType newStridedRow(JNIEnv* env, jsize n, const T* base, std::size_t stride) {
+    auto row = JPrim<T>::newArray(env, n);
+    if (!row) QN_THROW("Out_of_memory_array_processing");
+    if (n > 0) {
+        std::vector<T> buf(static_cast<std::size_t>(n));
+        for (jsize k = 0; k < n; ++k) buf[k] = base[k * stride];
+        JPrim<T>::setRegion(env, row, 0, n, buf.data());
+        if (env->ExceptionCheck()) {
+            env->DeleteLocalRef(row);
+            QN_THROW(qnbase::JNI_exception);
+        }
+    }
+    return row;
+}
+
+}  // namespace qnjni
+
+// A rank-2 Array as a Java matrix of its rows (row i holds entries (i, k)).
+template <qnjni::IntOrDouble T>
+jobjectArray toJavaNew(JNIEnv* env, const Array<T, 2>& m) {
+    jsize p = qnjni::javaLength(m.extent(0));
+    jsize q = qnjni::javaLength(m.extent(1));
+    jobjectArray out = nullptr;
+    newJavaObjectArray(env, 1, p, out, qnjni::JPrim<T>::signature);
+    // Rows are gathered a block at a time so that the column-major reads stay contiguous.
+    constexpr jsize block = 16;
+    const T* src = m.data();
+    std::vector<T> buf(static_cast<std::size_t>(block) * q);
+    for (jsize i0 = 0; i0 < p; i0 += block) {
+        const jsize nb = std::min(block, p - i0);
+        for (jsize k = 0; k < q; ++k) {
+            const T* col = src + static_cast<std::size_t>(k) * p + i0;
+            for (jsize b = 0; b < nb; ++b) buf[static_cast<std::size_t>(b) * q + k] = col[b];
+        }
+        for (jsize b = 0; b < nb; ++b) {
+            qnjni::LocalRef row(env, qnjni::JPrim<T>::newArray(env, q));
+            if (!row.get()) QN_THROW("Out_of_memory_array_processing");
+            qnjni::JPrim<T>::setRegion(env, static_cast<typename qnjni::JPrim<T>::ArrayType>(row.get()), 0, q,
+                                       buf.data() + static_cast<std::size_t>(b) * q);
+            qnjni::checkRegion(env);
+            env->SetObjectArrayElement(out, i0 + b, row.get());
+        }
+    }
+    return out;
+}
+
+// A rank-3 Array as a three-level Java array (element [i][j][k] is entry (i, j, k)).
+template <qnjni::IntOrDouble T>
+jobjectArray toJavaNew(JNIEnv* env, const Array<T, 3>& m) {
+    jsize p = qnjni::javaLength(m.extent(0));
+    jsize q = qnjni::javaLength(m.extent(1));
+    jsize r = qnjni::javaLength(m.extent(2));
+    jobjectArray out = nullptr;
+    newJavaObjectArray(env, 2, p, out, qnjni::JPrim<T>::signature);
+    for (jsize i = 0; i < p; ++i) {
+        jobjectArray mid = nullptr;
+        newJavaObjectArray(env, 1, q, mid, qnjni::JPrim<T>::signature);
+        qnjni::LocalRef midRef(env, mid);
+        for (jsize j = 0; j < q; ++j) {
+            qnjni::LocalRef row(env, qnjni::newStridedRow(env, r, m.data() + i + j * m.stride(1), m.stride(2)));
+            env->SetObjectArrayElement(mid, j, row.get());
+        }
+        env->SetObjectArrayElement(out, i, mid);
+    }
+    return out;
+}
+
+namespace qnjni {
+
+// An outer Java array of n rows, row i made by make(i) and deleted once stored.
+template <class Make>
+jobjectArray rowsOf(JNIEnv* env, int depth, std::size_t n, const char* signature, Make make) {
+    jobjectArray out = nullptr;
+    newJavaObjectArray(env, depth, javaLength(n), out, signature);
+    for (std::size_t i = 0; i < n; ++i) {
+        LocalRef row(env, make(i));
+        env->SetObjectArrayElement(out, static_cast<jsize>(i), row.get());
+    }
+    return out;
+}
+
+}  // namespace qnjni
+
+template <qnjni::IntOrDouble T, class Alloc>
+jobjectArray toJavaNew(JNIEnv* env, const std::vector<Array<T, 1>, Alloc>& v) {
+    return qnjni::rowsOf(env, 1, v.size(), qnjni::JPrim<T>::signature,
+                         [&](std::size_t i) { return toJavaNew(env, v[i]); });
+}
+
+template <qnjni::IntOrDouble T, class Alloc>
+jobjectArray toJavaNew(JNIEnv* env, const std::vector<Array<T, 2>, Alloc>& v) {
+    return qnjni::rowsOf(env, 2, v.size(), qnjni::JPrim<T>::signature,
+                         [&](std::size_t i) { return toJavaNew(env, v[i]); });
+}
+
+template <qnjni::IntFloatOrDouble T, class A1, class A2>
+jobjectArray toJavaNew(JNIEnv* env, const std::vector<std::vector<T, A1>, A2>& v) {
+    return qnjni::rowsOf(env, 1, v.size(), qnjni::JPrim<T>::signature,
+                         [&](std::size_t i) { return toJavaNew(env, v[i]); });
+}
+
+template <qnjni::IntFloatOrDouble T, class A1, class A2, class A3>
+jobjectArray toJavaNew(JNIEnv* env, const std::vector<std::vector<std::vector<T, A1>, A2>, A3>& v) {
+    return qnjni::rowsOf(env, 2, v.size(), qnjni::JPrim<T>::signature,
+                         [&](std::size_t i) { return toJavaNew(env, v[i]); });
+}
+
+// Row i is the array that pointer i holds; a null pointer gives a null row.
+template <qnjni::IntOrDouble T, class A1, class A2>
+jobjectArray toJavaNew(JNIEnv* env, const std::vector<std::shared_ptr<std::vector<T, A1>>, A2>& v) {
+    return qnjni::rowsOf(env, 1, v.size(), qnjni::JPrim<T>::signature, [&](std::size_t i) {
+        return v[i] ? static_cast<jobject>(toJavaNew(env, *v[i])) : nullptr;
+    });
+}
+
+// String[] of narrow (Latin-1) or wide text, and String[][]; each element reference is
+// deleted once stored.
+template <class S, class Alloc>
+    requires(std::is_same_v<S, std::string> || std::is_same_v<S, std::u16string>)
+jobjectArray toJavaNew(JNIEnv* env, const std::vector<S, Alloc>& v) {
+    jclass c = env->FindClass(getClassSignature(static_cast<const std::u16string*>(nullptr)));
+    if (!c) QN_THROW(qnbase::JNI_exception);
+    qnjni::LocalRef cls(env, c);
+    jobjectArray out = env->NewObjectArray(qnjni::javaLength(v.size()), c, nullptr);
+    if (!out) QN_THROW("Out_of_memory_array_processing");
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        qnjni::LocalRef s(env, toJavaNew(env, v[i]));
+        env->SetObjectArrayElement(out, static_cast<jsize>(i), s.get());
+    }
+    return out;
+}
+
+template <class S, class A1, class A2>
+    requires(std::is_same_v<S, std::string> || std::is_same_v<S, std::u16string>)
+jobjectArray toJavaNew(JNIEnv* env, const std::vector<std::vector<S, A1>, A2>& v) {
+    return qnjni::rowsOf(env, 1, v.size(), "java/lang/String",
+                         [&](std::size_t i) { return toJavaNew(env, v[i]); });
+}
+
+// Into Java arrays the caller made. One-dimensional writes start at index 0; the VM refuses
+// a region that does not fit ("JNI_exception"). Matrix writes check the shape first: a Java
+// array with fewer rows throws "Illegal_number_of_rows", a null or shorter Java row
+// "Irregular_number_of_columns".
+
+template <qnjni::IntOrDouble T>
+void toJavaExisting(JNIEnv* env, const Array<T, 1>& v, typename qnjni::JPrim<T>::ArrayType a) {
+    if (v.size() == 0) return;
+    qnjni::JPrim<T>::setRegion(env, a, 0, qnjni::javaLength(v.size()), v.data());
+    qnjni::checkRegion(env);
+}
+
+template <qnjni::IntOrDouble T, class Alloc>
+void toJavaExisting(JNIEnv* env, const std::vector<T, Alloc>& v, typename qnjni::JPrim<T>::ArrayType a) {
+    if (v.empty()) return;
+    qnjni::JPrim<T>::setRegion(env, a, 0, qnjni::javaLength(v.size()), v.data());
+    qnjni::checkRegion(env);
+}
+
+namespace qnjni {
+
+inline void checkRows(JNIEnv* env, jobjectArray a, std::uint64_t rows) {
+    if (!a || static_cast<std::uint64_t>(env->GetArrayLength(a)) < rows) QN_THROW("Illegal_number_of_rows");
+}
+
+inline void writeStridedRow(JNIEnv* env, jdoubleArray row, std::uint64_t n, const double* base,
+                            std::size_t stride) {
+    if (!row || static_cast<std::uint64_t>(env->GetArrayLength(row)) < n) QN_THROW("Irregular_number_of_columns");
+    jPrimArrayRH<double> pin(env, row);
+    double* dst = pin.get();
+    for (std::uint64_t k = 0; k < n; ++k) dst[k] = base[k * stride];
+    pin.release(0);
+}
+
+}  // namespace qnjni
+
+inline void toJavaExisting(JNIEnv* env, const Array<double, 2>& m, jobjectArray a) {
+    qnjni::checkRows(env, a, m.extent(0));
+    for (std::uint64_t i = 0; i < m.extent(0); ++i) {
+        qnjni::LocalRef row(env, qnjni::element(env, a, static_cast<jsize>(i)));
+        qnjni::writeStridedRow(env, static_cast<jdoubleArray>(row.get()), m.extent(1), m.data() + i, m.stride(1));
+    }
+}
+
+inline void toJavaExisting(JNIEnv* env, const Array<double, 3>& m, jobjectArray a) {
+    qnjni::checkRows(env, a, m.extent(0));
+    for (std::uint64_t i = 0; i < m.extent(0); ++i) {
+        qnjni::LocalRef mid(env, qnjni::element(env, a, static_cast<jsize>(i)));
+        qnjni::checkRows(env, static_cast<jobjectArray>(mid.get()), m.extent(1));
+        for (std::uint64_t j = 0; j < m.extent(1); ++j) {
+            qnjni::LocalRef row(env, qnjni::element(env, static_cast<jobjectArray>(mid.get()), static_cast<jsize>(j)));
+            qnjni::writeStridedRow(env, static_cast<jdoubleArray>(row.get()), m.extent(2),
+                                   m.data() + i + j * m.stride(1), m.stride(2));
+        }
+    }
+}
+
+template <qnjni::IntFloatOrDouble T, class A1, class A2>
+void toJavaExisting(JNIEnv* env, const std::vector<std::vector<T, A1>, A2>& v, jobjectArray a) {
+    using A = typename qnjni::JPrim<T>::ArrayType;
+    if (v.empty()) return;
+    qnjni::checkRows(env, a, v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i].empty()) continue;
+        qnjni::LocalRef row(env, qnjni::element(env, a, static_cast<jsize>(i)));
+        if (!row.get() || static_cast<std::size_t>(env->GetArrayLength(static_cast<A>(row.get()))) < v[i].size())
+            QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(i));
+        qnjni::JPrim<T>::setRegion(env, static_cast<A>(row.get()), 0, static_cast<jsize>(v[i].size()), v[i].data());
+        qnjni::checkRegion(env);
+    }
+}
+
+// Elements 0 and 1 become the real and imaginary parts.
+inline void toJavaExisting(JNIEnv* env, const std::complex<double>& c, jdoubleArray a) {
+    if (!a) QN_THROW("Internal_error_array_processing");
+    const double parts[2] = {c.real(), c.imag()};
+    env->SetDoubleArrayRegion(a, 0, 2, parts);
+    qnjni::checkRegion(env);
+}

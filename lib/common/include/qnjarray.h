@@ -1,0 +1,168 @@
+// Pinned-array holders, matrix pinning without copy, matrix shape checks and the getters of
+// the Java array-exchange objects.
+#pragma once
+
+#include <jni.h>
+
+#include <boost/any.hpp>
+#include <memory>
+
+#include "array.h"
+#include "exception.h"
+#include "jniarrayutil.h"
+#include "qnvecalloc.h"
+#include "tvutil_export.h"
+
+// Holders keep a Java array's elements pinned from construction to destruction, then release
+// them with the stored mode (0 copy back and free, 1 copy back and keep, 2 free only) and
+// delete the array reference, which the holder owns. The holders without "1" throw
+// "Internal_error_array_processing" for a null array; all throw "JNI_exception" when the
+// elements cannot be had.
+template <class T, class A>
+class JArrayHolder {
+public:
+    JArrayHolder(JNIEnv* env, A a, jboolean* isCopy, jint mode) : env_(env), a_(a), mode_(mode) {
+        if (!a) QN_THROW("Internal_error_array_processing");
+        p_ = qnjni::JPrim<T>::getElements(env, a, isCopy);
+        if (!p_) {
+            env->DeleteLocalRef(a);
+            a_ = nullptr;
+            QN_THROW(qnbase::JNI_exception);
+        }
+    }
+    JArrayHolder(const JArrayHolder&) = delete;
+    JArrayHolder& operator=(const JArrayHolder&) = delete;
+    ~JArrayHolder() {
+        if (p_) qnjni::JPrim<T>::releaseElements(env_, a_, p_, mode_);
+        if (a_) env_->DeleteLocalRef(a_);
+    }
+    T* get() const noexcept { return p_; }
+
+protected:
+    // A null array is allowed: elements null and length 0.
+    JArrayHolder(JNIEnv* env, A a, jboolean* isCopy, jint mode, T*& elements, jsize& length)
+        : env_(env), a_(a), mode_(mode) {
+        elements = nullptr;
+        length = 0;
+        if (!a) return;
+        length = env->GetArrayLength(a);
+        p_ = qnjni::JPrim<T>::getElements(env, a, isCopy);
+        if (!p_) {
+            env->DeleteLocalRef(a);
+            a_ = nullptr;
+            QN_THROW(qnbase::JNI_exception);
+        }
+        elements = p_;
+    }
+
+private:
+    JNIEnv* env_;
+    A a_;
+    jint mode_;
+    T* p_ = nullptr;
+};
+
+// Pins with the critical form: between construction and destruction the thread makes no
+// other JNI call.
+class TVUTIL_API jbyteArrayRH {
+public:
+    jbyteArrayRH(JNIEnv* env, jbyteArray a, jboolean* isCopy, jint mode);
+    jbyteArrayRH(const jbyteArrayRH&) = delete;
+    jbyteArrayRH& operator=(const jbyteArrayRH&) = delete;
+    ~jbyteArrayRH();
+    jbyte* get() const noexcept { return p_; }
+
+private:
+    JNIEnv* env_;
+    jbyteArray a_;
+    jint mode_;
+    jbyte* p_ = nullptr;
+};
+
+class TVUTIL_API jdoubleArrayRH : public JArrayHolder<jdouble, jdoubleArray> {
+public:
+    jdoubleArrayRH(JNIEnv* env, jdoubleArray a, jboolean* isCopy, jint mode);
+};
+class TVUTIL_API jfloatArrayRH : public JArrayHolder<jfloat, jfloatArray> {
+public:
+    jfloatArrayRH(JNIEnv* env, jfloatArray a, jboolean* isCopy, jint mode);
+};
+class TVUTIL_API jintArrayRH : public JArrayHolder<jint, jintArray> {
+public:
+    jintArrayRH(JNIEnv* env, jintArray a, jboolean* isCopy, jint mode);
+};
+// A null array is allowed: elements null, length 0.
+class TVUTIL_API jdoubleArray1RH : public JArrayHolder<jdouble, jdoubleArray> {
+public:
+    jdoubleArray1RH(JNIEnv* env, jdoubleArray a, jboolean* isCopy, jint mode, jdouble*& elements, jsize& length);
+};
+class TVUTIL_API jintArray1RH : public JArrayHolder<jint, jintArray> {
+public:
+    jintArray1RH(JNIEnv* env, jintArray a, jboolean* isCopy, jint mode, jint*& elements, jsize& length);
+};
+
+namespace qnbase {
+
+using DoubleRowHolders = qnvec::Vector<std::shared_ptr<jdoubleArrayRH>>;
+using FloatRowHolders = qnvec::Vector<std::shared_ptr<jfloatArrayRH>>;
+using IntRowHolders = qnvec::Vector<std::shared_ptr<jintArrayRH>>;
+using DoubleRows = qnvec::Vector<double*>;
+using FloatRows = qnvec::Vector<float*>;
+using IntRows = qnvec::Vector<int*>;
+using IntVec = qnvec::Vector<int>;
+
+}  // namespace qnbase
+
+// Matrix pinning: every row of a Java matrix pinned with the caller's release mode, the
+// holders kept in the caller's array, the row pointers valid while the holders live. A null
+// row throws "JNI_exception"; a row count other than the expected one
+// "Illegal_number_of_rows"; unequal rows "Irregular_number_of_columns".
+TVUTIL_API void jdM2vdAH(JNIEnv* env, jobjectArray a, qnbase::DoubleRowHolders& holders, jint mode,
+                         qnbase::DoubleRows& rows);
+TVUTIL_API void jdM2vdAH(JNIEnv* env, jobjectArray a, qnbase::DoubleRowHolders& holders, jint mode,
+                         qnbase::DoubleRows& rows, int& nRows, int& nCols);
+TVUTIL_API void jdM2vdAH(JNIEnv* env, jobjectArray a, int expectedRows, qnbase::DoubleRowHolders& holders,
+                         jint mode, qnbase::DoubleRows& rows, int& nCols);
+TVUTIL_API void jfM2vfAH(JNIEnv* env, jobjectArray a, int expectedRows, qnbase::FloatRowHolders& holders,
+                         jint mode, qnbase::FloatRows& rows, int& nCols);
+TVUTIL_API void jiM2viAH(JNIEnv* env, jobjectArray a, qnbase::IntRowHolders& holders, jint mode,
+                         qnbase::IntRows& rows, int& nRows, int& nCols);
+TVUTIL_API void jiM2viAH(JNIEnv* env, jobjectArray a, int expectedRows, qnbase::IntRowHolders& holders,
+                         jint mode, qnbase::IntRows& rows, int& nCols);
+// Rows of free length; row i's length goes to lengths[i].
+TVUTIL_API void jiM2viAH(JNIEnv* env, jobjectArray a, int expectedRows, qnbase::IntRowHolders& holders,
+                         jint mode, qnbase::IntRows& rows, qnbase::IntVec& lengths);
+// A three-level array of p by q rows of one common length r (all inner rows equal, else
+// "Irregular_number_of_columns"); "Illegal_number_of_rows" for an outer length other than
+// p, "Illegal_number_of_columns" for a middle array without q rows.
+TVUTIL_API void jdA32vvdAH(JNIEnv* env, jobjectArray a, int p, int q, qnvec::Vector<qnbase::DoubleRowHolders>& holders,
+                           jint mode, qnvec::Vector<qnbase::DoubleRows>& rows, int& r);
+
+// The Java matrix has rows rows of the length of row 0, else "Illegal_number_of_rows" or
+// "Irregular_number_of_columns" (a null matrix or row counts as length 0).
+TVUTIL_API void checkSizeMatrix(JNIEnv* env, jobjectArray a, int rows);
+
+// A double[] as an n x 1 column (0 x 0 for null); deletes the caller's reference to a.
+TVUTIL_API void jdA1cppdA2(JNIEnv* env, jdoubleArray a, Array<double, 2>& out);
+
+// Getters of the array-exchange objects: the any holds a shared pointer to an Array of rank
+// 1, 2 or 3 over double, or (indexed forms) to a growable array of them. Any other content,
+// and an index outside the growable array, throws "Internal_error_array_processing".
+namespace qnbase {
+
+using ExchangeArrays1 = qnvec::Vector<Array<double, 1>>;
+using ExchangeArrays2 = qnvec::Vector<Array<double, 2>>;
+using ExchangeArrays3 = qnvec::Vector<Array<double, 3>>;
+
+// The element storage address, its 64 bits as those of a double.
+TVUTIL_API double getDoubleArrayAdr(JNIEnv* env, const boost::any& data);
+TVUTIL_API double getDoubleArrayAdr(JNIEnv* env, const boost::any& data, int index);
+// New int[] of the dimensions; "Matrix_too_large_for_JNI_interface" beyond Java's limit.
+TVUTIL_API jintArray getDoubleArrayDim(JNIEnv* env, const boost::any& data);
+TVUTIL_API jintArray getDoubleArrayDim(JNIEnv* env, const boost::any& data, int index);
+TVUTIL_API int getDoubleArrayLen(JNIEnv* env, const boost::any& data);
+// New double[] of all elements in storage (column) order.
+TVUTIL_API jdoubleArray getDoubleArrayVal(JNIEnv* env, const boost::any& data);
+TVUTIL_API jdoubleArray getDoubleArrayVal(JNIEnv* env, const boost::any& data, int index);
+
+}  // namespace qnbase

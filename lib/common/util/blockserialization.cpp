@@ -1,0 +1,283 @@
+// Sequential, random-access and in-place block transfer of serialized objects.
+#include "blockserialization.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "exception.h"
+#include "prop.h"
+
+namespace {
+
+constexpr std::uint64_t c_headerSize = 8;
+// Images are addressed by 32-bit offsets on the Java side.
+constexpr std::uint64_t c_maxImageSize = static_cast<std::uint64_t>(std::numeric_limits<int32_t>::max());
+// The most that an announced byte count reserves at once; larger images grow as they arrive.
+constexpr std::uint64_t c_reserveBound = std::uint64_t{1} << 24;
+
+void serializeImage(const qnbase::Serializable& object, SerialByteVector& image) {
+    image.clear();
+    OSerialBinaryMemoryStream os(image);
+    qnbase::Prop prop;
+    object.serialize(os, prop);
+    if (image.size() > c_maxImageSize) {
+        const std::uint64_t size = image.size();
+        SerialByteVector().swap(image);
+        QN_THROW("Serialized_object_too_large", "Size", size);
+    }
+}
+
+// The announced byte count as a reservation: nothing for a count that is not a finite
+// non-negative number, at most c_reserveBound otherwise.
+std::uint64_t reservationFor(double announced) {
+    if (!(announced >= 0) || !std::isfinite(announced))
+        return 0;
+    if (announced >= static_cast<double>(c_reserveBound))
+        return c_reserveBound;
+    return static_cast<std::uint64_t>(announced);
+}
+
+} // namespace
+
+InPlaceSerDataHolder::InPlaceSerDataHolder(const std::shared_ptr<qnbase::InPlaceSerializable>& object)
+    : object_(object) {}
+
+void InPlaceSerDataHolder::addDataBlock(int length, void* address) {
+    if (length > 0)
+        blocks_.emplace_back(length, address);
+}
+
+namespace qnbase {
+
+void InPlaceSerializable::getBlockSerialization(std::string& s, InPlaceSerDataHolder& holder) {
+    if (s.empty())
+        return;
+    if (s.size() > c_maxImageSize)
+        QN_THROW("Serialized_object_too_large", "Size", s.size());
+    holder.addDataBlock(static_cast<int>(s.size()), s.data());
+}
+
+void InPlaceSerializable::getBlockSerialization(StringPairVector& pairs, InPlaceSerDataHolder& holder) {
+    for (auto& [first, second] : pairs) {
+        getBlockSerialization(first, holder);
+        getBlockSerialization(second, holder);
+    }
+}
+
+} // namespace qnbase
+
+BlockSerialization::BlockSerialization(const std::shared_ptr<qnbase::Serializable>& object)
+    : object_(object) {}
+
+BlockSerialization::~BlockSerialization() = default;
+
+void BlockSerialization::init() {
+    headerSent_ = false;
+    position_ = 0;
+    serializeImage(*object_, image_);
+}
+
+void BlockSerialization::getBlock(int maxSize, BlockOutVector& out) {
+    const std::uint64_t header = headerSent_ ? 0 : c_headerSize;
+    const std::uint64_t room = maxSize < 0 ? 0 : static_cast<std::uint64_t>(maxSize);
+    if (room < header)
+        QN_THROW("Invalid_block_data", "Block_size", maxSize);
+    const std::uint64_t end = std::min<std::uint64_t>(image_.size(), position_ + room - header);
+    out.resize(end - position_ + header);
+    if (!headerSent_) {
+        SerialByteVector count;
+        OSerialBinaryMemoryStream os(count);
+        os.write(static_cast<double>(image_.size()));
+        std::memcpy(out.data(), count.data(), c_headerSize);
+        headerSent_ = true;
+    }
+    if (end > position_)
+        std::memcpy(out.data() + header, image_.data() + position_, end - position_);
+    position_ = end;
+}
+
+BlockDeserialization::BlockDeserialization(const std::shared_ptr<qnbase::Serializable>& target)
+    : target_(target) {}
+
+BlockDeserialization::~BlockDeserialization() = default;
+
+void BlockDeserialization::putBlock(const SerialByteVector& block) {
+    std::uint64_t skip = 0;
+    std::uint64_t reservation = 0;
+    if (!headerReceived_) {
+        if (block.size() < c_headerSize)
+            QN_THROW("Invalid_block_data", "Block_size", block.size());
+        ISerialBinaryMemoryStream is(block);
+        double announced = 0;
+        is.read(announced);
+        reservation = reservationFor(announced);
+        skip = c_headerSize;
+    }
+    const std::uint64_t arriving = block.size() - skip;
+    if (image_.size() + arriving > c_maxImageSize)
+        QN_THROW("Invalid_block_data", "Image_size", static_cast<std::uint64_t>(image_.size() + arriving));
+    if (!headerReceived_) {
+        if (image_.capacity() < reservation)
+            image_.reserve(reservation);
+        headerReceived_ = true;
+    }
+    image_.insert(image_.end(), block.begin() + static_cast<std::ptrdiff_t>(skip), block.end());
+}
+
+void BlockDeserialization::done() {
+    ISerialBinaryMemoryStream is(image_);
+    target_->deserialize(is);
+}
+
+Serialization::Serialization(const std::shared_ptr<qnbase::Serializable>& object) {
+    serializeImage(*object, image_);
+}
+
+void Serialization::getBlock(int offset, int length, BlockOutVector& out) const {
+    if (length < 0)
+        throw std::length_error("Serialization::getBlock: negative length");
+    const std::int64_t size = static_cast<std::int64_t>(image_.size());
+    const std::int64_t start = std::clamp<std::int64_t>(offset, 0, size);
+    const std::int64_t end = std::clamp<std::int64_t>(static_cast<std::int64_t>(offset) + length, 0, size);
+    out.resize(static_cast<std::size_t>(end - start));
+    if (end > start)
+        std::memcpy(out.data(), image_.data() + start, static_cast<std::size_t>(end - start));
+}
+
+Deserialization::Deserialization(int size) {
+    if (size < 0)
+        throw std::length_error("Deserialization: negative size");
+    buffer_.assign(static_cast<std::size_t>(size), 0);
+}
+
+void Deserialization::setBlock(int offset, const SerialByteVector& bytes) {
+    const std::uint64_t size = buffer_.size();
+    const std::uint64_t start =
+        offset < 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(offset), size);
+    const std::uint64_t count = std::min<std::uint64_t>(bytes.size(), size - start);
+    if (count > 0)
+        std::memcpy(buffer_.data() + start, bytes.data(), count);
+}
+
+std::shared_ptr<qnbase::Serializable> Deserialization::getSerializable() const {
+    ISerialBinaryMemoryStream is(buffer_);
+    return qnbase::Serializable::deserializePolymorphic(is);
+}
+
+InPlaceBlockSerialization::InPlaceBlockSerialization(
+    const std::shared_ptr<qnbase::InPlaceSerializable>& object)
+    : BlockSerialization(object), holder_(object) {}
+
+InPlaceBlockSerialization::~InPlaceBlockSerialization() = default;
+
+void InPlaceBlockSerialization::addIntBlock(const qnvec::Vector<int>& values) {
+    if (values.size() > c_maxImageSize / sizeof(int))
+        QN_THROW("Serialized_object_too_large", "Size", values.size() * sizeof(int));
+    auto owned = std::make_shared<qnvec::Vector<int>>(values);
+    ownedBlocks_.push_back(owned);
+    holder_.addDataBlock(static_cast<int>(owned->size() * sizeof(int)),
+                         owned->empty() ? nullptr : owned->data());
+}
+
+void InPlaceBlockSerialization::init() {
+    qnvec::Vector<int> params;
+    holder_.object_->createParameters(params);
+    holder_.blocks_.clear();
+    ownedBlocks_.clear();
+    blockIndex_ = 0;
+    blockOffset_ = 0;
+    addIntBlock(qnvec::Vector<int>{static_cast<int>(params.size())});
+    addIntBlock(params);
+    holder_.object_->createBlocks(holder_);
+}
+
+void InPlaceBlockSerialization::getBlock(int maxSize, BlockOutVector& out) {
+    if (maxSize < 0)
+        throw std::length_error("InPlaceBlockSerialization::getBlock: negative size");
+    out.resize(static_cast<std::size_t>(maxSize));
+    std::size_t copied = 0;
+    const auto& blocks = holder_.blocks_;
+    while (copied < out.size() && static_cast<std::size_t>(blockIndex_) < blocks.size()) {
+        const auto& [length, address] = blocks[static_cast<std::size_t>(blockIndex_)];
+        const std::size_t n =
+            std::min<std::size_t>(static_cast<std::size_t>(length - blockOffset_), out.size() - copied);
+        std::memcpy(out.data() + copied, static_cast<const char*>(address) + blockOffset_, n);
+        copied += n;
+        blockOffset_ += static_cast<int32_t>(n);
+        if (blockOffset_ == length) {
+            ++blockIndex_;
+            blockOffset_ = 0;
+        }
+    }
+    out.resize(copied);
+}
+
+InPlaceBlockDeserialization::InPlaceBlockDeserialization(
+    const std::shared_ptr<qnbase::InPlaceSerializable>& target)
+    : BlockDeserialization(target), holder_(target) {}
+
+InPlaceBlockDeserialization::~InPlaceBlockDeserialization() = default;
+
+void InPlaceBlockDeserialization::putBlock(const SerialByteVector& block) {
+    if (stage_ == 2) {
+        fillBlocks(block.data(), block.size());
+        return;
+    }
+    pending_.insert(pending_.end(), block.begin(), block.end());
+    if (stage_ == 0) {
+        if (pending_.size() < sizeof(int32_t))
+            return;
+        int32_t count = 0;
+        std::memcpy(&count, pending_.data(), sizeof count);
+        if (count < 0 || static_cast<std::uint64_t>(count) > c_maxImageSize / sizeof(int32_t)) {
+            pending_.clear();
+            QN_THROW("Invalid_block_data", "Parameter_count", count);
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + sizeof(int32_t));
+        paramCount_ = count;
+        stage_ = 1;
+    }
+    const std::size_t paramBytes = static_cast<std::size_t>(paramCount_) * sizeof(int32_t);
+    if (pending_.size() < paramBytes)
+        return;
+    qnvec::Vector<int> params(static_cast<std::size_t>(paramCount_));
+    if (paramBytes > 0)
+        std::memcpy(params.data(), pending_.data(), paramBytes);
+    holder_.object_->initFromParameters(params);
+    holder_.blocks_.clear();
+    holder_.object_->createBlocks(holder_);
+    stage_ = 2;
+    blockIndex_ = 0;
+    blockOffset_ = 0;
+    SerialByteVector rest(pending_.begin() + static_cast<std::ptrdiff_t>(paramBytes), pending_.end());
+    SerialByteVector().swap(pending_);
+    fillBlocks(rest.data(), rest.size());
+}
+
+void InPlaceBlockDeserialization::fillBlocks(const unsigned char* bytes, std::uint64_t count) {
+    const auto& blocks = holder_.blocks_;
+    std::uint64_t room = 0;
+    for (std::size_t i = static_cast<std::size_t>(blockIndex_); i < blocks.size(); ++i)
+        room += blocks[i].first;
+    room -= static_cast<std::uint64_t>(blockOffset_);
+    if (count > room)
+        QN_THROW("Invalid_block_data", "Surplus_bytes", count - room);
+    std::uint64_t done = 0;
+    while (done < count) {
+        const auto& [length, address] = blocks[static_cast<std::size_t>(blockIndex_)];
+        const std::uint64_t n =
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(length - blockOffset_), count - done);
+        std::memcpy(static_cast<char*>(address) + blockOffset_, bytes + done, n);
+        done += n;
+        blockOffset_ += static_cast<int32_t>(n);
+        if (blockOffset_ == length) {
+            ++blockIndex_;
+            blockOffset_ = 0;
+        }
+    }
+}
+
+void InPlaceBlockDeserialization::done() {}

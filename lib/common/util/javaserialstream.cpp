@@ -1,0 +1,156 @@
+// The binary serial streams over a Java QnLoad object.
+#include "javaserialstream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "exception.h"
+#include "qnjstring.h"
+#include "qnjutil.h"
+
+namespace {
+
+const char* const c_qnLoadClass = "com/tavrel/nativejni/QnLoad";
+
+// Looked up on first use and kept for the life of the process.
+std::atomic<jmethodID> writeId{nullptr};
+std::atomic<jmethodID> readId{nullptr};
+std::atomic<jmethodID> getBufferId{nullptr};
+std::atomic<jmethodID> getErrorId{nullptr};
+
+// The QnLoad class as a local reference, deleted on scope exit. Throws
+// "Internal_error_callback" when the class cannot be found or obj is not an instance of it,
+// so that no method is ever called on an object of another class.
+class QnLoadClass {
+public:
+    QnLoadClass(JNIEnv* env, jobject obj) : env_(env), cls_(qnbase::findClass(env, c_qnLoadClass)) {
+        if (!cls_) {
+            env_->ExceptionClear();
+            QN_THROW("Internal_error_callback", "Class", c_qnLoadClass);
+        }
+        if (!obj || !env_->IsInstanceOf(obj, cls_)) {
+            env_->DeleteLocalRef(cls_);
+            QN_THROW("Internal_error_callback", "Class", c_qnLoadClass);
+        }
+    }
+    ~QnLoadClass() { env_->DeleteLocalRef(cls_); }
+    QnLoadClass(const QnLoadClass&) = delete;
+    QnLoadClass& operator=(const QnLoadClass&) = delete;
+
+    jmethodID method(std::atomic<jmethodID>& slot, const char* name, const char* signature) const {
+        jmethodID id = slot.load(std::memory_order_acquire);
+        if (id) return id;
+        id = env_->GetMethodID(cls_, name, signature);
+        if (!id) {
+            env_->ExceptionClear();
+            QN_THROW("Internal_error_callback", "Method", name);
+        }
+        slot.store(id, std::memory_order_release);
+        return id;
+    }
+
+private:
+    JNIEnv* env_;
+    jclass cls_;
+};
+
+// A Java exception raised by a call stays pending for the Java caller.
+void checkJavaException(JNIEnv* env) {
+    if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
+}
+
+// Throws the Java side's message key, or "Internal_error_callback" when it gives none.
+[[noreturn]] void throwJavaError(JNIEnv* env, jobject obj, const QnLoadClass& cls) {
+    jmethodID id = cls.method(getErrorId, "getError", "()Ljava/lang/String;");
+    auto text = static_cast<jstring>(env->CallObjectMethod(obj, id));
+    checkJavaException(env);
+    if (!text) QN_THROW("Internal_error_callback");
+    std::string key;
+    try {
+        qnbase::jStr2CppStr(env, text, key);
+    } catch (...) {
+        env->DeleteLocalRef(text);
+        throw;
+    }
+    env->DeleteLocalRef(text);
+    QN_THROW(key);
+}
+
+}  // namespace
+
+OSerialBinaryJavaStream::OSerialBinaryJavaStream(JNIEnv* env, jobject& obj)
+    : env_(env), obj_(&obj), buffer_(BUFFER_SIZE) {}
+
+OSerialBinaryJavaStream::~OSerialBinaryJavaStream() {
+    if (count_ == 0 || !env_ || env_->ExceptionCheck()) return;
+    try {
+        flushBuffer();
+    } catch (...) {
+    }
+}
+
+void OSerialBinaryJavaStream::writeBytes(const unsigned char* bytes, std::uint64_t count) {
+    while (count > 0) {
+        if (count_ == BUFFER_SIZE) flushBuffer();
+        std::uint64_t n = std::min<std::uint64_t>(count, BUFFER_SIZE - count_);
+        std::memcpy(buffer_.data() + count_, bytes, n);
+        count_ += n;
+        bytes += n;
+        count -= n;
+    }
+}
+
+void OSerialBinaryJavaStream::close() { flushBuffer(); }
+
+void OSerialBinaryJavaStream::flushBuffer() {
+    QnLoadClass cls(env_, *obj_);
+    jmethodID id = cls.method(writeId, "write", "([B)I");
+    auto n = static_cast<jsize>(count_);
+    jbyteArray array = env_->NewByteArray(n);
+    checkJavaException(env_);
+    env_->SetByteArrayRegion(array, 0, n, reinterpret_cast<const jbyte*>(buffer_.data()));
+    // The bytes are handed over now: a failed call does not send them a second time.
+    count_ = 0;
+    jint result = env_->CallIntMethod(*obj_, id, array);
+    env_->DeleteLocalRef(array);
+    checkJavaException(env_);
+    if (result == 0) throwJavaError(env_, *obj_, cls);
+}
+
+ISerialBinaryJavaStream::ISerialBinaryJavaStream(JNIEnv* env, jobject& obj) : env_(env), obj_(&obj) {}
+
+ISerialBinaryJavaStream::~ISerialBinaryJavaStream() = default;
+
+void ISerialBinaryJavaStream::getBytes(unsigned char* bytes, std::uint64_t count) {
+    while (count > 0) {
+        if (position_ == buffer_.size()) refill();
+        std::uint64_t n = std::min<std::uint64_t>(count, buffer_.size() - position_);
+        std::memcpy(bytes, buffer_.data() + position_, n);
+        position_ += n;
+        bytes += n;
+        count -= n;
+    }
+}
+
+void ISerialBinaryJavaStream::refill() {
+    QnLoadClass cls(env_, *obj_);
+    jint length = env_->CallIntMethod(*obj_, cls.method(readId, "read", "()I"));
+    checkJavaException(env_);
+    if (length == 0) throwJavaError(env_, *obj_, cls);
+    if (length == -1) QN_THROW("End_of_file_reached");
+    if (length < -1) QN_THROW("Internal_error_callback", "Chunk_length", static_cast<int>(length));
+    auto array = static_cast<jbyteArray>(env_->CallObjectMethod(*obj_, cls.method(getBufferId, "getBuffer", "()[B")));
+    checkJavaException(env_);
+    if (!array) QN_THROW("Internal_error_callback");
+    jsize available = env_->GetArrayLength(array);
+    if (length > available) {
+        env_->DeleteLocalRef(array);
+        QN_THROW("Internal_error_callback", "Chunk_length", static_cast<int>(length));
+    }
+    buffer_.resize(static_cast<std::size_t>(length));
+    env_->GetByteArrayRegion(array, 0, length, reinterpret_cast<jbyte*>(buffer_.data()));
+    env_->DeleteLocalRef(array);
+    position_ = 0;
+}

@@ -1,0 +1,407 @@
+// Java string conversion: Latin-1 narrow text, modified UTF-8, UTF-16 wide text and UString.
+#include "qnjstring.h"
+
+#include <cstdint>
+
+#include "qnjutil.h"
+
+namespace qnbase {
+
+namespace {
+
+void appendUtf8Unit(std::string& out, std::uint32_t u) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+bool isCont(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Java units of a string: GetStringChars released on scope exit.
+class StringChars {
+public:
+    StringChars(JNIEnv* env, jstring s) : env_(env), s_(s), chars_(env->GetStringChars(s, nullptr)) {}
+    ~StringChars() {
+        if (chars_) env_->ReleaseStringChars(s_, chars_);
+    }
+    StringChars(const StringChars&) = delete;
+    StringChars& operator=(const StringChars&) = delete;
+    const jchar* get() const { return chars_; }
+
+private:
+    JNIEnv* env_;
+    jstring s_;
+    const jchar* chars_;
+};
+
+// Deletes a local reference on scope exit.
+class LocalRef {
+public:
+    LocalRef(JNIEnv* env, jobject r) : env_(env), r_(r) {}
+    ~LocalRef() {
+        if (r_) env_->DeleteLocalRef(r_);
+    }
+    LocalRef(const LocalRef&) = delete;
+    LocalRef& operator=(const LocalRef&) = delete;
+    jobject get() const { return r_; }
+
+private:
+    JNIEnv* env_;
+    jobject r_;
+};
+
+jclass stringClass(JNIEnv* env) { return findClass(env, "java/lang/String"); }
+
+}  // namespace
+
+std::string toModifiedUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n && p[i] != 0) {
+        unsigned char c = p[i];
+        std::size_t len = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (c == 0xC0 && i + 1 < n && p[i + 1] == 0x80) {  // the modified form of U+0000
+            out.append("\xC0\x80");
+            i += 2;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        }
+        bool ok = len != 0 && i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            if (!isCont(p[i + k])) ok = false;
+            else cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (ok && len == 3 && cp < 0x800) ok = false;
+        if (ok && len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ok = false;
+        if (!ok) {
+            appendUtf8Unit(out, 0xFFFD);
+            ++i;
+            while (i < n && p[i] != 0 && isCont(p[i]) && len > 1) {  // the rest of a cut sequence
+                ++i;
+                --len;
+            }
+            continue;
+        }
+        if (len == 4) {
+            std::uint32_t v = cp - 0x10000;
+            appendUtf8Unit(out, 0xD800 | (v >> 10));
+            appendUtf8Unit(out, 0xDC00 | (v & 0x3FF));
+        } else {
+            out.append(reinterpret_cast<const char*>(p + i), len);
+        }
+        i += len;
+    }
+    return out;
+}
+
+void jStr2CppStr(JNIEnv* env, jstring s, std::string& out) {
+    out.clear();
+    if (!s) return;
+    jsize n = env->GetStringLength(s);
+    StringChars chars(env, s);
+    if (!chars.get()) QN_THROW(JNI_exception);
+    out.resize(static_cast<std::size_t>(n));
+    for (jsize i = 0; i < n; ++i) {
+        jchar u = chars.get()[i];
+        out[i] = static_cast<char>(u <= 0xFF ? u : '_');
+    }
+}
+
+void jStr2CppWStr(JNIEnv* env, jstring s, std::u16string& out) {
+    out.clear();
+    if (!s) return;
+    jsize n = env->GetStringLength(s);
+    StringChars chars(env, s);
+    if (!chars.get()) QN_THROW(JNI_exception);
+    out.assign(reinterpret_cast<const char16_t*>(chars.get()), static_cast<std::size_t>(n));
+}
+
+void jStr2CppUStr(JNIEnv* env, jstring s, UString& out) {
+    if (!s) {
+        out.clear();
+        return;
+    }
+    jsize n = env->GetStringLength(s);
+    StringChars chars(env, s);
+    if (!chars.get()) QN_THROW(JNI_exception);
+    out.assign(reinterpret_cast<const char16_t*>(chars.get()), static_cast<std::uint64_t>(n));
+}
+
+void jStr2CppUTF8Str(JNIEnv* env, jstring s, std::string& out) {
+    out.clear();
+    if (!s) return;
+    jsize n = env->GetStringUTFLength(s);
+    const char* bytes = env->GetStringUTFChars(s, nullptr);
+    if (!bytes) QN_THROW(JNI_exception);
+    out.assign(bytes, static_cast<std::size_t>(n));
+    env->ReleaseStringUTFChars(s, bytes);
+}
+
+std::string jStr2CppUTF8Str(JNIEnv* env, jstring s) {
+    std::string out;
+    jStr2CppUTF8Str(env, s, out);
+    return out;
+}
+
+void cppStr2jStr(JNIEnv* env, const std::string& s, jstring& out) {
+    std::u16string units(s.size(), u'\0');
+    for (std::size_t i = 0; i < s.size(); ++i) units[i] = static_cast<unsigned char>(s[i]);
+    out = env->NewString(reinterpret_cast<const jchar*>(units.c_str()), static_cast<jsize>(units.size()));
+    if (!out) QN_THROW(JNI_exception);
+}
+
+void cppWStr2jStr(JNIEnv* env, const std::u16string& s, jstring& out) {
+    out = env->NewString(reinterpret_cast<const jchar*>(s.c_str()), static_cast<jsize>(s.size()));
+    if (!out) QN_THROW(JNI_exception);
+}
+
+void cppUStr2jStr(JNIEnv* env, const UString& s, jstring& out) {
+    out = env->NewString(reinterpret_cast<const jchar*>(s.utf16Str()), s.getNoOfCodeUnits());
+    if (!out) QN_THROW(JNI_exception);
+}
+
+void cppUTF8Str2jStr(JNIEnv* env, const std::string& s, jstring& out) {
+    out = env->NewStringUTF(toModifiedUtf8(s).c_str());
+    if (!out) QN_THROW(JNI_exception);
+}
+
+namespace {
+
+// Makes a String[] of v's size; each element made by make(element) and deleted once stored.
+template <class Vec, class Make>
+jobjectArray stringArray(JNIEnv* env, const Vec& v, Make make, int classLine, int arrayLine) {
+    jclass cls = stringClass(env);
+    if (!cls) throw Exception(QN_SRC, classLine, JNI_exception);
+    LocalRef clsRef(env, cls);
+    jobjectArray a = env->NewObjectArray(static_cast<jsize>(v.size()), cls, nullptr);
+    if (!a) throw Exception(QN_SRC, arrayLine, JNI_exception);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        jstring s = make(v[i]);
+        env->SetObjectArrayElement(a, static_cast<jsize>(i), s);
+        env->DeleteLocalRef(s);
+    }
+    return a;
+}
+
+}  // namespace
+
+void cppVStr2jVStr(JNIEnv* env, const StringVec& v, jobjectArray& out) {
+    out = stringArray(
+        env, v, [env](const std::string& s) { return toJavaNew(env, s); }, __LINE__, __LINE__);
+}
+
+void cppVWStr2jVStr(JNIEnv* env, const WStringVec& v, jobjectArray& out) {
+    out = stringArray(
+        env, v, [env](const std::u16string& s) { return toJavaNew(env, s); }, __LINE__, __LINE__);
+}
+
+void cppVUTF8Str2jVStr(JNIEnv* env, const StringVec& v, jobjectArray& out) {
+    out = stringArray(
+        env, v, [env](const std::string& s) { return toJavaNewUTF(env, s); }, __LINE__, __LINE__);
+}
+
+jobjectArray cppVUTF8Str2jVStr(JNIEnv* env, const StringVec& v) {
+    jobjectArray out = nullptr;
+    cppVUTF8Str2jVStr(env, v, out);
+    return out;
+}
+
+void cppVUStr2jVStr(JNIEnv* env, const UStringVec& v, jobjectArray& out) {
+    out = stringArray(
+        env, v, [env](const UString& s) { return toJavaNew(env, s); }, __LINE__, __LINE__);
+}
+
+void cppVStrStr2jVStrStr(JNIEnv* env, const StringVecVec& v, jobjectArray& out) {
+    jclass cls = env->FindClass("[Ljava/lang/String;");
+    if (!cls) QN_THROW(JNI_exception);
+    LocalRef clsRef(env, cls);
+    out = env->NewObjectArray(static_cast<jsize>(v.size()), cls, nullptr);
+    if (!out) QN_THROW(JNI_exception);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        jobjectArray row = nullptr;
+        cppVStr2jVStr(env, v[i], row);
+        env->SetObjectArrayElement(out, static_cast<jsize>(i), row);
+        env->DeleteLocalRef(row);
+    }
+}
+
+namespace {
+
+// Appends the converted elements of a; a null element throws at line.
+template <class Vec, class Conv>
+void appendStrings(JNIEnv* env, jobjectArray a, Vec& out, Conv conv, int line) {
+    if (!a) {
+        out.clear();
+        return;
+    }
+    jsize n = env->GetArrayLength(a);
+    for (jsize i = 0; i < n; ++i) {
+        LocalRef e(env, env->GetObjectArrayElement(a, i));
+        if (env->ExceptionCheck() || !e.get()) throw Exception(QN_SRC, line, JNI_exception);
+        typename Vec::value_type value;
+        conv(static_cast<jstring>(e.get()), value);
+        out.push_back(std::move(value));
+    }
+}
+
+}  // namespace
+
+void jVStr2CppVStr(JNIEnv* env, jobjectArray a, StringVec& out) {
+    appendStrings(
+        env, a, out, [env](jstring s, std::string& v) { jStr2CppStr(env, s, v); }, __LINE__);
+}
+
+void jVStr2CppVWStr(JNIEnv* env, jobjectArray a, WStringVec& out) {
+    appendStrings(
+        env, a, out, [env](jstring s, std::u16string& v) { jStr2CppWStr(env, s, v); }, __LINE__);
+}
+
+void jVStr2CppVUTF8Str(JNIEnv* env, jobjectArray a, StringVec& out) {
+    appendStrings(
+        env, a, out, [env](jstring s, std::string& v) { jStr2CppUTF8Str(env, s, v); }, __LINE__);
+}
+
+void jVStr2CppVUStr(JNIEnv* env, jobjectArray a, UStringVec& out) {
+    appendStrings(
+        env, a, out, [env](jstring s, UString& v) { jStr2CppUStr(env, s, v); }, __LINE__);
+}
+
+void jVStrStr2CppVStrStr(JNIEnv* env, jobjectArray a, StringVecVec& out) {
+    if (!a) {
+        out.clear();
+        return;
+    }
+    jsize n = env->GetArrayLength(a);
+    for (jsize i = 0; i < n; ++i) {
+        LocalRef row(env, env->GetObjectArrayElement(a, i));
+        if (env->ExceptionCheck()) QN_THROW(JNI_exception);
+        StringVec v;
+        if (row.get()) jVStr2CppVStr(env, static_cast<jobjectArray>(row.get()), v);
+        out.push_back(std::move(v));
+    }
+}
+
+void jVStr2CppVPStr(JNIEnv* env, jobjectArray a, ParamList& out) {
+    if (!a) {
+        out.clear();
+        return;
+    }
+    jsize n = env->GetArrayLength(a);
+    if (n % 2 != 0) QN_THROW("Odd_number_of_property_value_strings");
+    for (jsize k = 0; k < n; k += 2) {
+        LocalRef name(env, env->GetObjectArrayElement(a, k));
+        if (env->ExceptionCheck() || !name.get()) QN_THROW(JNI_exception);
+        LocalRef value(env, env->GetObjectArrayElement(a, k + 1));
+        if (env->ExceptionCheck() || !value.get()) QN_THROW(JNI_exception);
+        std::string nm, val;
+        jStr2CppStr(env, static_cast<jstring>(name.get()), nm);
+        jStr2CppStr(env, static_cast<jstring>(value.get()), val);
+        out.emplace_back(std::move(nm), std::move(val));
+    }
+}
+
+}  // namespace qnbase
+
+void toCpp(JNIEnv* env, jstring s, std::string& out) { qnbase::jStr2CppStr(env, s, out); }
+
+void toCpp(JNIEnv* env, jstring s, std::u16string& out) { qnbase::jStr2CppWStr(env, s, out); }
+
+namespace {
+
+template <class Vec>
+void toCppStrings(JNIEnv* env, jobjectArray a, Vec& out) {
+    if (!a) {
+        out.clear();
+        return;
+    }
+    jsize n = env->GetArrayLength(a);
+    out.resize(static_cast<std::size_t>(n));
+    for (jsize i = 0; i < n; ++i) {
+        jobject e = env->GetObjectArrayElement(a, i);
+        if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
+        try {
+            toCpp(env, static_cast<jstring>(e), out[i]);
+        } catch (...) {
+            if (e) env->DeleteLocalRef(e);
+            throw;
+        }
+        if (e) env->DeleteLocalRef(e);
+    }
+}
+
+template <class VecVec>
+void toCppStringRows(JNIEnv* env, jobjectArray a, VecVec& out) {
+    if (!a) {
+        out.clear();
+        return;
+    }
+    jsize n = env->GetArrayLength(a);
+    out.resize(static_cast<std::size_t>(n));
+    for (jsize i = 0; i < n; ++i) {
+        jobject row = env->GetObjectArrayElement(a, i);
+        if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
+        try {
+            toCppStrings(env, static_cast<jobjectArray>(row), out[i]);
+        } catch (...) {
+            if (row) env->DeleteLocalRef(row);
+            throw;
+        }
+        if (row) env->DeleteLocalRef(row);
+    }
+}
+
+}  // namespace
+
+void toCpp(JNIEnv* env, jobjectArray a, qnbase::StringVec& out) { toCppStrings(env, a, out); }
+void toCpp(JNIEnv* env, jobjectArray a, qnbase::WStringVec& out) { toCppStrings(env, a, out); }
+void toCpp(JNIEnv* env, jobjectArray a, qnbase::StringVecVec& out) { toCppStringRows(env, a, out); }
+void toCpp(JNIEnv* env, jobjectArray a, qnbase::WStringVecVec& out) { toCppStringRows(env, a, out); }
+
+jstring toJavaNew(JNIEnv* env, const std::string& s) {
+    jstring out = nullptr;
+    qnbase::cppStr2jStr(env, s, out);
+    return out;
+}
+
+jstring toJavaNew(JNIEnv* env, const std::u16string& s) {
+    jstring out = nullptr;
+    qnbase::cppWStr2jStr(env, s, out);
+    return out;
+}
+
+jstring toJavaNew(JNIEnv* env, const qnbase::UString& s) {
+    jstring out = nullptr;
+    qnbase::cppUStr2jStr(env, s, out);
+    return out;
+}
+
+jstring toJavaNewUTF(JNIEnv* env, const std::string& s) {
+    jstring out = nullptr;
+    qnbase::cppUTF8Str2jStr(env, s, out);
+    return out;
+}

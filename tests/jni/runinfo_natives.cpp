@@ -1,0 +1,140 @@
+// Natives of RunInfoTest: a run-information store driven and polled from Java, and a long
+// operation that reports into it from its Java thread, a native thread and an attached one.
+#include "com_tavrel_nativejni_server_RunInfoTest.h"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "exception.h"
+#include "jniarrayutil.h"
+#include "qnjstring.h"
+#include "qnjutil.h"
+#include "runinfo.h"
+#include "runlog.h"
+
+namespace {
+
+std::atomic<int> acknowledged{-1};
+
+qnutil::RunInfo& store(jlong info) { return *reinterpret_cast<qnutil::RunInfo*>(info); }
+
+template <class F>
+void guarded(JNIEnv* env, F f) {
+    try {
+        f();
+    } catch (const qnbase::Exception& e) {
+        qnbase::throwException(env, e);
+    }
+}
+
+// Runs f on a new native thread, attached to the VM for its life when attach is set.
+template <class F>
+void onThread(JavaVM* vm, bool attach, F f) {
+    std::thread t([&] {
+        JNIEnv* env = nullptr;
+        if (attach) vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
+        f();
+        if (attach) vm->DetachCurrentThread();
+    });
+    t.join();
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jlong JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_create(JNIEnv*, jclass) {
+    acknowledged = -1;
+    return reinterpret_cast<jlong>(new qnutil::RunInfo());
+}
+
+JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_destroy(JNIEnv*, jclass, jlong info) {
+    delete reinterpret_cast<qnutil::RunInfo*>(info);
+}
+
+JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_initRun(JNIEnv* env, jclass, jlong info,
+                                                                            jobject runnable, jboolean conv,
+                                                                            jboolean clear) {
+    guarded(env, [&] { store(info).initRun(env, runnable, conv, clear); });
+}
+
+JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_cancel(JNIEnv*, jclass, jlong info) {
+    store(info).cancel();
+}
+
+JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_getMessages(JNIEnv* env, jclass,
+                                                                                        jlong info) {
+    jobjectArray out = nullptr;
+    guarded(env, [&] {
+        qnvec::Vector<qnbase::UString> m;
+        store(info).getMessages(m);
+        qnbase::cppVUStr2jVStr(env, m, out);
+    });
+    return out;
+}
+
+JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_getMessageDepths(JNIEnv* env, jclass,
+                                                                                          jlong info) {
+    jintArray out = nullptr;
+    guarded(env, [&] {
+        qnvec::Vector<int> d;
+        store(info).getMessageDepths(d);
+        out = toJavaNew(env, d);
+    });
+    return out;
+}
+
+JNIEXPORT jdoubleArray JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_getRunInfoValues(JNIEnv* env, jclass,
+                                                                                             jlong info) {
+    jdoubleArray out = nullptr;
+    guarded(env, [&] {
+        qnvec::Vector<double> v;
+        store(info).getRunInfoValues(v);
+        out = toJavaNew(env, v);
+    });
+    return out;
+}
+
+JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_getRunInfoDescr(JNIEnv* env, jclass,
+                                                                                            jlong info) {
+    jobjectArray out = nullptr;
+    guarded(env, [&] {
+        qnvec::Vector<std::string> d;
+        store(info).getRunInfoDescr(d);
+        out = qnbase::cppVUTF8Str2jVStr(env, d);
+    });
+    return out;
+}
+
+JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_acknowledge(JNIEnv*, jclass, jint step) {
+    acknowledged = step;
+}
+
+JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_runOperation(JNIEnv* env, jclass, jlong info,
+                                                                                 jobject runnable, jint steps) {
+    guarded(env, [&] {
+        qnutil::RunInfo& run = store(info);
+        run.setjRunnable(env, runnable);
+        JavaVM* vm = nullptr;
+        env->GetJavaVM(&vm);
+        qnutil::RunLog outer(run, "outer", true, true, false);
+        outer.setProgressScale(1.0 / steps);
+        for (int k = 0; k < steps; ++k) {
+            std::string n = std::to_string(k);
+            outer.setProgress(k / double(steps));
+            outer.addMessage("step " + n);
+            qnutil::RunLog inner(run, "inner", false, true, false);
+            inner.addMessage("inner " + n);
+            inner.setProgress(1.0);
+            onThread(vm, false, [&] { inner.addMessage("native " + n); });
+            onThread(vm, true, [&] { inner.addMessage("attached " + n); });
+            while (acknowledged.load() < k && !run.isCancelled())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (run.isCancelled()) throw qnbase::CancelException(QN_HERE, "");
+        }
+    });
+}
+
+}  // extern "C"

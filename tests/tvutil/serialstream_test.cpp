@@ -1,0 +1,544 @@
+// Tests of the serial streams: the binary and text encodings byte for byte, every input kind
+// reading them back, the counting stream, buffered file output and the readers' failures.
+#include "serialstream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+
+#include "qnnan.h"
+#include "serialtestutil.h"
+
+using serialtest::bytes;
+using serialtest::thrown;
+
+namespace {
+
+struct EncodingCase {
+    const char* name;
+    std::function<void(OSerialStream&)> write;
+    SerialByteVector binary;
+    std::string text;
+    std::function<void(ISerialStream&)> readAndCheck;
+};
+
+std::string textOf(const std::function<void(OSerialStream&)>& write) {
+    std::ostringstream out;
+    out.precision(17);
+    OSerialTextStream os(out);
+    write(os);
+    return out.str();
+}
+
+std::vector<EncodingCase> encodingCases() {
+    return {
+        {"bool", [](OSerialStream& os) { os.write(true), os.write(false); }, bytes({1, 0}), "1 0 ",
+         [](ISerialStream& is) {
+             bool a = false, b = true;
+             is.read(a), is.read(b);
+             EXPECT_TRUE(a);
+             EXPECT_FALSE(b);
+         }},
+        {"chars", [](OSerialStream& os) { os.write('a'), os.write(static_cast<unsigned char>(0xE9)); },
+         bytes({0x61, 0xE9}), "a \xE9 ",
+         [](ISerialStream& is) {
+             char c;
+             unsigned char u;
+             is.read(c), is.read(u);
+             EXPECT_EQ(c, 'a');
+             EXPECT_EQ(u, 0xE9);
+         }},
+        {"int and unsigned", [](OSerialStream& os) { os.write(-2), os.write(std::uint32_t{4000000000u}); },
+         bytes({0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x28, 0x6B, 0xEE}), "-2 4000000000 ",
+         [](ISerialStream& is) {
+             int i;
+             std::uint32_t u;
+             is.read(i), is.read(u);
+             EXPECT_EQ(i, -2);
+             EXPECT_EQ(u, 4000000000u);
+         }},
+        {"int64", [](OSerialStream& os) { os.write(std::int64_t{-0x0102030405060708}); },
+         bytes({0xF8, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE}), "-72623859790382856 ",
+         [](ISerialStream& is) {
+             std::int64_t v;
+             is.read(v);
+             EXPECT_EQ(v, -0x0102030405060708);
+         }},
+        {"float and double", [](OSerialStream& os) { os.write(1.5f), os.write(0.1); },
+         bytes({0x00, 0x00, 0xC0, 0x3F, 0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F}),
+         "1.5 0.10000000000000001 ",
+         [](ISerialStream& is) {
+             float f;
+             double d;
+             is.read(f), is.read(d);
+             EXPECT_EQ(f, 1.5f);
+             EXPECT_EQ(d, 0.1);
+         }},
+        {"double specials",
+         [](OSerialStream& os) {
+             os.write(qnGetNaN()), os.write(qnGetInf()), os.write(-qnGetInf());
+             os.write(std::numeric_limits<double>::denorm_min());
+         },
+         bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x7F, 0, 0, 0, 0, 0, 0, 0xF0, 0x7F,
+                0, 0, 0, 0, 0, 0, 0xF0, 0xFF, 1, 0, 0, 0, 0, 0, 0,    0}),
+         "NAN INF -INF 4.9406564584124654e-324 ",
+         [](ISerialStream& is) {
+             double a, b, c, d;
+             is.read(a), is.read(b), is.read(c), is.read(d);
+             EXPECT_TRUE(std::isnan(a));
+             EXPECT_EQ(b, qnGetInf());
+             EXPECT_EQ(c, -qnGetInf());
+             EXPECT_EQ(d, std::numeric_limits<double>::denorm_min());
+         }},
+        {"float specials",
+         [](OSerialStream& os) {
+             os.write(std::numeric_limits<float>::quiet_NaN());
+             os.write(-std::numeric_limits<float>::infinity());
+         },
+         bytes({0, 0, 0xC0, 0x7F, 0, 0, 0x80, 0xFF}), "NAN -INF ",
+         [](ISerialStream& is) {
+             float a, b;
+             is.read(a), is.read(b);
+             EXPECT_TRUE(std::isnan(a));
+             EXPECT_EQ(b, -std::numeric_limits<float>::infinity());
+         }},
+        {"arrays",
+         [](OSerialStream& os) {
+             const int i[] = {1, -1};
+             const float f[] = {2.0f};
+             const double d[] = {-0.5};
+             os.write(i, 2), os.write(f, 1), os.write(d, 1);
+         },
+         bytes({1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0xE0, 0xBF}),
+         "1 -1 2 -0.5 ",
+         [](ISerialStream& is) {
+             int i[2];
+             float f[1];
+             double d[1];
+             is.read(i, 2), is.read(f, 1), is.read(d, 1);
+             EXPECT_EQ(i[0], 1);
+             EXPECT_EQ(i[1], -1);
+             EXPECT_EQ(f[0], 2.0f);
+             EXPECT_EQ(d[0], -0.5);
+         }},
+        {"complex array as doubles",
+         [](OSerialStream& os) {
+             const double d[] = {1.0, 2.0, 3.0, 4.0};
+             os.write(d, 4);
+         },
+         bytes({0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0,    0x40,
+                0, 0, 0, 0, 0, 0, 0x08, 0x40, 0, 0, 0, 0, 0, 0, 0x10, 0x40}),
+         "1 2 3 4 ",
+         [](ISerialStream& is) {
+             std::complex<double> c[2];
+             is.read(c, 2);
+             EXPECT_EQ(c[0], std::complex<double>(1, 2));
+             EXPECT_EQ(c[1], std::complex<double>(3, 4));
+         }},
+        {"string abc", [](OSerialStream& os) { os.write(std::string("abc")); },
+         bytes({3, 0, 0, 0, 0x61, 0, 0, 0, 0x62, 0, 0, 0, 0x63, 0, 0, 0}), "3 abc ",
+         [](ISerialStream& is) {
+             std::string s;
+             is.read(s);
+             EXPECT_EQ(s, "abc");
+         }},
+        {"string with a high character", [](OSerialStream& os) { os.write(std::string("\xE9")); },
+         bytes({1, 0, 0, 0, 0xE9, 0xFF, 0xFF, 0xFF}), "1 \xE9 ",
+         [](ISerialStream& is) {
+             std::string s;
+             is.read(s);
+             EXPECT_EQ(s, "\xE9");
+         }},
+        {"empty string", [](OSerialStream& os) { os.write(std::string()); }, bytes({0, 0, 0, 0}), "0  ",
+         [](ISerialStream& is) {
+             std::string s = "x";
+             is.read(s);
+             EXPECT_EQ(s, "");
+         }},
+        {"compact string", [](OSerialStream& os) { os.writeCompact("abc"); },
+         bytes({3, 0, 0, 0, 0x61, 0x62, 0x63}), "3 abc ",
+         [](ISerialStream& is) {
+             std::string s;
+             is.readCompact(s);
+             EXPECT_EQ(s, "abc");
+         }},
+        {"string of separators and hashes",
+         [](OSerialStream& os) { os.write(std::string(" #a\n\r b")), os.write(7); },
+         bytes({7, 0, 0,    0, 0x20, 0, 0,    0, 0x23, 0, 0,    0, 0x61, 0, 0, 0, 0x0A, 0,
+                0, 0, 0x0D, 0, 0,    0, 0x20, 0, 0,    0, 0x62, 0, 0,    0, 7, 0, 0,    0}),
+         "7  #a\n\r b 7 ",
+         [](ISerialStream& is) {
+             std::string s;
+             int i;
+             is.read(s), is.read(i);
+             EXPECT_EQ(s, " #a\n\r b");
+             EXPECT_EQ(i, 7);
+         }},
+        {"comments",
+         [](OSerialStream& os) { os.addComment("class"), os.write(1), os.addComment(""), os.write(2); },
+         bytes({1, 0, 0, 0, 2, 0, 0, 0}), "# class\n1 \n2 ",
+         [](ISerialStream& is) {
+             int a, b;
+             is.read(a), is.read(b);
+             EXPECT_EQ(a, 1);
+             EXPECT_EQ(b, 2);
+         }},
+        {"separator and hash characters",
+         [](OSerialStream& os) {
+             for (char c : std::string(" \t\n\v\f\r#"))
+                 os.write(c);
+             os.write(static_cast<unsigned char>('#'));
+             os.write('\\');
+             os.write(5);
+         },
+         bytes({0x20, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x23, 0x23, 0x5C, 5, 0, 0, 0}),
+         "\\x20 \\x09 \\x0A \\x0B \\x0C \\x0D \\x23 \\x23 \\ 5 ",
+         [](ISerialStream& is) {
+             for (char expected : std::string(" \t\n\v\f\r#")) {
+                 char c;
+                 is.read(c);
+                 EXPECT_EQ(c, expected);
+             }
+             unsigned char u;
+             char b;
+             int i;
+             is.read(u), is.read(b), is.read(i);
+             EXPECT_EQ(u, '#');
+             EXPECT_EQ(b, '\\');
+             EXPECT_EQ(i, 5);
+         }},
+    };
+}
+
+TEST(SerialStream, EncodesAndReadsBackEveryValueKind) {
+    for (const EncodingCase& c : encodingCases()) {
+        SCOPED_TRACE(c.name);
+        SerialByteVector out;
+        OSerialBinaryMemoryStream mem(out);
+        c.write(mem);
+        EXPECT_EQ(out, c.binary);
+
+        OSerialBinaryCountStream counter;
+        c.write(counter);
+        EXPECT_EQ(counter.getCount(), c.binary.size());
+
+        std::ostringstream fileOut;
+        {
+            OSerialBinaryFileStream file(fileOut, u"x.kvnbin", true);
+            c.write(file);
+        }
+        EXPECT_EQ(fileOut.str(), std::string(c.binary.begin(), c.binary.end()));
+
+        std::vector<unsigned char> raw(c.binary.size());
+        OSerialBinaryByteStream byteOut(raw.data(), raw.size());
+        c.write(byteOut);
+        EXPECT_EQ(byteOut.remaining(), 0u);
+        EXPECT_TRUE(std::equal(raw.begin(), raw.end(), c.binary.begin()));
+
+        std::string text = textOf(c.write);
+        EXPECT_EQ(text, c.text);
+
+        ISerialBinaryMemoryStream memIn(c.binary);
+        c.readAndCheck(memIn);
+        EXPECT_EQ(memIn.position(), c.binary.size());
+
+        ISerialBinaryByteStream byteIn(c.binary.data(), static_cast<int>(c.binary.size()));
+        c.readAndCheck(byteIn);
+        EXPECT_EQ(byteIn.remainingBound(), 0u);
+
+        std::istringstream fileIn(std::string(c.binary.begin(), c.binary.end()));
+        ISerialBinaryFileStream file(fileIn, u"x.kvnbin");
+        c.readAndCheck(file);
+        EXPECT_EQ(file.remainingBound(), 0u);
+
+        std::istringstream textIn(text + "\n");
+        ISerialTextStream textReader(textIn);
+        c.readAndCheck(textReader);
+    }
+}
+
+TEST(SerialStream, TextUsesTheStreamsFormattingInTheCLocale) {
+    std::ostringstream out;
+    out.precision(3);
+    out.setf(std::ios::scientific, std::ios::floatfield);
+    OSerialTextStream os(out);
+    os.write(1234.5678);
+    os.write(1234.5678f);
+    os.write(123456789);
+    EXPECT_EQ(out.str(), "1.235e+03 1.235e+03 123456789 ");
+}
+
+TEST(SerialStream, TextReaderAcceptsCommentsBlankLinesAndCrlf) {
+    std::istringstream in("# header\r\n\r\n  +12\t# trailing comment\r\n\r\n-3.5e2 1x 01 2 abc\r\n");
+    ISerialTextStream is(in);
+    int a;
+    double d;
+    int prefix;
+    bool b;
+    is.read(a);
+    EXPECT_EQ(is.lineCount(), 2);
+    is.read(d);
+    is.read(prefix);
+    is.read(b);
+    EXPECT_EQ(a, 12);
+    EXPECT_EQ(d, -350.0);
+    EXPECT_EQ(prefix, 1);
+    EXPECT_TRUE(b);
+    char c;
+    is.read(c);
+    EXPECT_EQ(c, '2');
+    is.read(c);
+    EXPECT_EQ(c, 'a'); // the rest of the token is dropped
+    EXPECT_EQ(is.lineCount(), 5);
+}
+
+TEST(SerialStream, TextReaderFailuresCarryTheLineNumber) {
+    struct Case {
+        const char* name;
+        const char* input;
+        std::function<void(ISerialStream&)> read;
+        int line;
+    };
+    const Case cases[] = {
+        {"end of file", "1 2\n3\n",
+         [](ISerialStream& is) {
+             int v;
+             for (int k = 0; k < 4; ++k)
+                 is.read(v);
+         },
+         3},
+        {"token after the last value cut", "1\n2",
+         [](ISerialStream& is) {
+             int v;
+             is.read(v), is.read(v);
+         },
+         2},
+        {"not a number", "# c\n\nabc ",
+         [](ISerialStream& is) {
+             int v;
+             is.read(v);
+         },
+         3},
+        {"int overflow", "4294967296 ",
+         [](ISerialStream& is) {
+             int v;
+             is.read(v);
+         },
+         1},
+        {"bool other than 0 and 1", "2 ",
+         [](ISerialStream& is) {
+             bool v;
+             is.read(v);
+         },
+         1},
+        {"lower-case nan", "nan ",
+         [](ISerialStream& is) {
+             double v;
+             is.read(v);
+         },
+         1},
+        {"inf spelled by the C library", "inf ",
+         [](ISerialStream& is) {
+             float v;
+             is.read(v);
+         },
+         1},
+        {"negative string length", "\n-1 x ",
+         [](ISerialStream& is) {
+             std::string s;
+             is.read(s);
+         },
+         2},
+        {"string cut short", "6 ab\ncd",
+         [](ISerialStream& is) {
+             std::string s;
+             is.readCompact(s);
+         },
+         2},
+        {"huge string length at the end", "2000000000 ab",
+         [](ISerialStream& is) {
+             std::string s;
+             is.read(s);
+         },
+         1},
+        {"comment to the end of file", "1 # no more\n# x",
+         [](ISerialStream& is) {
+             int v;
+             is.read(v), is.read(v);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.input);
+        ISerialTextStream is(in);
+        auto t = thrown([&] { c.read(is); });
+        EXPECT_EQ(t.key, "Error_reading_file");
+        EXPECT_EQ(t.file, "serialstream");
+        EXPECT_EQ(t.param("Line_number"), std::to_string(c.line));
+    }
+}
+
+TEST(SerialStream, MemoryStreamFailsAtTheEndAndKeepsItsPosition) {
+    SerialByteVector data = bytes({1, 0, 0, 0, 2, 0});
+    ISerialBinaryMemoryStream is(data);
+    int v;
+    is.read(v);
+    auto t = thrown([&] { is.read(v); });
+    EXPECT_EQ(t.key, "End_of_file_reached");
+    EXPECT_EQ(t.key, c_endOfFileReached);
+    EXPECT_EQ(t.file, "serialstream");
+    EXPECT_EQ(t.param("File_block_size"), "4");
+    EXPECT_EQ(is.position(), 4u);
+    unsigned char b;
+    is.read(b);
+    EXPECT_EQ(b, 2);
+}
+
+TEST(SerialStream, ByteStreamFailsWhenTooFewBytesRemain) {
+    const unsigned char data[] = {7, 0, 0, 0, 9};
+    ISerialBinaryByteStream is(data, 5);
+    int v;
+    is.read(v);
+    EXPECT_EQ(thrown([&] { is.read(v); }).key, "Error_reading_file");
+    char c;
+    is.read(c);
+    EXPECT_EQ(c, 9);
+    ISerialBinaryByteStream negative(data, -3);
+    EXPECT_EQ(thrown([&] { negative.read(c); }).key, "Error_reading_file");
+}
+
+TEST(SerialStream, FileStreamFailures) {
+    std::istringstream shortIn(std::string("\x01\x02", 2));
+    ISerialBinaryFileStream is(shortIn, u"short.kvnbin");
+    int v;
+    auto t = thrown([&] { is.read(v); });
+    EXPECT_EQ(t.key, "End_of_file_reached");
+    EXPECT_EQ(t.param("File_block_size"), "4");
+
+    std::istringstream badIn("abcd");
+    badIn.setstate(std::ios::badbit);
+    ISerialBinaryFileStream bad(badIn, u"bad.kvnbin");
+    EXPECT_EQ(thrown([&] { bad.read(v); }).key, "Error_reading_file");
+}
+
+TEST(SerialStream, FileStreamSeeksAndTells) {
+    std::istringstream in(std::string("\x01\x00\x00\x00\x02\x00\x00\x00", 8));
+    ISerialBinaryFileStream is(in, u"p/a.kvnbin");
+    EXPECT_EQ(is.getFilepath(), u"p/a.kvnbin");
+    int v;
+    is.read(v);
+    EXPECT_EQ(is.tellg(), 4);
+    EXPECT_EQ(is.remainingBound(), 4u);
+    is.seekg(0);
+    EXPECT_EQ(is.remainingBound(), 8u);
+    is.read(v);
+    EXPECT_EQ(v, 1);
+    is.seekg(4);
+    is.read(v);
+    EXPECT_EQ(v, 2);
+}
+
+TEST(SerialStream, BinaryStringLengthsAreCheckedBeforeSizing) {
+    struct Case {
+        const char* name;
+        SerialByteVector data;
+        bool compact;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"negative length", bytes({0xFF, 0xFF, 0xFF, 0xFF}), false, "Error_reading_file"},
+        {"negative compact length", bytes({0xFE, 0xFF, 0xFF, 0xFF}), true, "Error_reading_file"},
+        {"length beyond the data", bytes({0xFF, 0xFF, 0xFF, 0x7F, 0x61, 0, 0, 0}), false,
+         "End_of_file_reached"},
+        {"compact length beyond the data", bytes({4, 0, 0, 0, 0x61, 0x62, 0x63}), true,
+         "End_of_file_reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string s;
+        ISerialBinaryMemoryStream mem(c.data);
+        EXPECT_EQ(thrown([&] { c.compact ? mem.readCompact(s) : mem.read(s); }).key, c.key);
+        std::istringstream in(std::string(c.data.begin(), c.data.end()));
+        ISerialBinaryFileStream file(in, u"f");
+        EXPECT_EQ(thrown([&] { c.compact ? file.readCompact(s) : file.read(s); }).key, c.key);
+        EXPECT_TRUE(s.empty());
+    }
+}
+
+TEST(SerialStream, BufferedFileOutputFlushesWhenTheBufferWouldFill) {
+    const std::vector<unsigned char> block(1024, 0x5A);
+    std::ostringstream out;
+    {
+        OSerialBinaryFileStream os(out, u"f", true);
+        os.writeBytes(block.data(), 1000);
+        EXPECT_EQ(out.str().size(), 0u);
+        os.writeBytes(block.data(), 23);
+        EXPECT_EQ(out.str().size(), 0u);
+        os.writeBytes(block.data(), 1);
+        EXPECT_EQ(out.str().size(), 1024u);
+        os.writeBytes(block.data(), 1000);
+        os.writeBytes(block.data(), 24);
+        EXPECT_EQ(out.str().size(), 2048u);
+        os.writeBytes(block.data(), 5);
+        EXPECT_EQ(out.str().size(), 2048u);
+    }
+    EXPECT_EQ(out.str().size(), 2053u);
+
+    std::ostringstream direct;
+    OSerialBinaryFileStream unbuffered(direct, u"f", false);
+    unbuffered.write(3);
+    EXPECT_EQ(direct.str(), std::string("\x03\x00\x00\x00", 4));
+}
+
+TEST(SerialStream, CloseWritesOutAndClosesAFile) {
+    std::string path = std::string(TV_TEST_BINARY_DIR) + "/serialstream_close.bin";
+    std::ofstream file(path, std::ios::binary);
+    OSerialBinaryFileStream os(file, u"serialstream_close.bin", true);
+    os.write(std::int64_t{42});
+    os.close();
+    EXPECT_FALSE(file.is_open());
+    EXPECT_FALSE(file.fail());
+    std::ifstream in(path, std::ios::binary);
+    ISerialBinaryFileStream is(in, u"serialstream_close.bin");
+    std::int64_t v;
+    is.read(v);
+    EXPECT_EQ(v, 42);
+    std::remove(path.c_str());
+}
+
+TEST(SerialStream, ByteOutputRefusesToPassItsEnd) {
+    unsigned char buffer[6] = {0, 0, 0, 0, 0, 0xAA};
+    OSerialBinaryByteStream os(buffer, 5);
+    os.write(1);
+    auto t = thrown([&] { os.write(std::int64_t{2}); });
+    EXPECT_EQ(t.key, "Error_writing_file");
+    EXPECT_EQ(t.param("File_block_size"), "8");
+    EXPECT_EQ(buffer[4], 0);
+    os.write('z');
+    EXPECT_EQ(buffer[4], 'z');
+    EXPECT_EQ(buffer[5], 0xAA);
+    EXPECT_EQ(thrown([&] { os.write(false); }).key, "Error_writing_file");
+}
+
+TEST(SerialStream, CopiesWriteToTheSameSink) {
+    SerialByteVector out;
+    OSerialBinaryMemoryStream a(out);
+    OSerialBinaryMemoryStream b(a);
+    a.write('a');
+    b.write('b');
+    EXPECT_EQ(out, bytes({'a', 'b'}));
+    std::ostringstream text;
+    OSerialTextStream t(text);
+    OSerialTextStream u(t);
+    t.write(1);
+    u.write(2);
+    EXPECT_EQ(text.str(), "1 2 ");
+}
+
+} // namespace
