@@ -143,7 +143,8 @@ BENCHMARK(BM_webm_decodeFrames)->Name("webm_decode_frames")->Unit(benchmark::kMi
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Referenced so that the encoder is linked in and the writer's load by name finds it.
-    benchmark::DoNotOptimize(&export_webm_animation);
+    // A call into the encoder (it has no flags, so this changes nothing) links it in, and the
+    // writer's load by name finds it loaded.
+    benchmark::DoNotOptimize(set_webm_flag(0, 0));
     return tvbench::runWithRatios(argc, argv);
 }

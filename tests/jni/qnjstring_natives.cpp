@@ -1,21 +1,12 @@
 // Natives of QnjstringTest: Java string and string-array conversion.
 #include "com_tavrel_nativejni_bridge_QnjstringTest.h"
 
+#include "guarded.h"
 #include "jniarrayutil.h"
 #include "qnjstring.h"
 #include "qnjutil.h"
 
 namespace {
-
-template <class R, class F>
-R guarded(JNIEnv* env, F f) {
-    try {
-        return f();
-    } catch (const qnbase::Exception& e) {
-        qnbase::throwException(env, e);
-    }
-    return R{};
-}
 
 std::string bytesOf(JNIEnv* env, jbyteArray a) {
     qnvec::Vector<std::int8_t> v;

@@ -2,21 +2,9 @@
 #include "com_tavrel_nativejni_bridge_QnjutilTest.h"
 
 #include "exception.h"
+#include "guarded.h"
 #include "qnjutil.h"
 #include "qnjstring.h"
-
-namespace {
-
-template <class F>
-void guarded(JNIEnv* env, F f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        qnbase::throwException(env, e);
-    }
-}
-
-}  // namespace
 
 extern "C" {
 

@@ -125,6 +125,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_runOperation
             std::string n = std::to_string(k);
             outer.setProgress(k / double(steps));
             outer.addMessage("step " + n);
+            run.setProgressMessage("at step " + n);
             qnutil::RunLog inner(run, "inner", false, true, false);
             inner.addMessage("inner " + n);
             inner.setProgress(1.0);

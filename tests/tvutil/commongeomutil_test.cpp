@@ -42,6 +42,22 @@ void put(std::ostringstream& os, const C& c) {
     os << '\n';
 }
 
+// The end derivative that the oracle takes for tangent t: the unit tangent times the total
+// chord length of the n points of dimension dim.
+std::vector<double> oracleDerivative(int dim, int n, const std::vector<double>& pts, const double* t) {
+    double total = 0;
+    for (int i = 1; i < n; ++i) {
+        double d2 = 0;
+        for (int k = 0; k < dim; ++k) d2 += std::pow(pts[i * dim + k] - pts[(i - 1) * dim + k], 2);
+        total += std::sqrt(d2);
+    }
+    double nn = 0;
+    for (int k = 0; k < dim; ++k) nn += t[k] * t[k];
+    std::vector<double> d(dim);
+    for (int k = 0; k < dim; ++k) d[k] = total * t[k] / std::sqrt(nn);
+    return d;
+}
+
 }  // namespace
 
 TEST(BSplineInterpolator, DegreesAndKnots) {
@@ -107,20 +123,7 @@ TEST(BSplineInterpolator, MatchesScipyInterpolation) {
                         te[k] = dist(gen);
                     }
                     const Interpolated r = interpolate(dim, pts, s, ts, e, te);
-                    // The oracle takes end derivatives: unit tangents times the total chord length.
-                    double total = 0;
-                    for (int i = 1; i < n; ++i) {
-                        double d2 = 0;
-                        for (int k = 0; k < dim; ++k) d2 += std::pow(pts[i * dim + k] - pts[(i - 1) * dim + k], 2);
-                        total += std::sqrt(d2);
-                    }
-                    auto deriv = [&](const double* t) {
-                        double nn = 0;
-                        for (int k = 0; k < dim; ++k) nn += t[k] * t[k];
-                        std::vector<double> d(dim);
-                        for (int k = 0; k < dim; ++k) d[k] = total * t[k] / std::sqrt(nn);
-                        return d;
-                    };
+                    auto deriv = [&](const double* t) { return oracleDerivative(dim, n, pts, t); };
                     in << "1 " << dim << ' ' << n << ' ' << r.degree << ' ' << r.knots.size() << '\n';
                     put(in, r.knots);
                     put(in, r.params);
@@ -344,6 +347,25 @@ BezierRun runBezier(int dim, int n, const std::vector<double>& pts, const double
     return r;
 }
 
+// Compares each run's control points with the oracle's answer, which lists c1 and then c2 of
+// each run in turn.
+void expectBezierMatches(const std::vector<BezierRun>& runs, const std::vector<std::string>& names,
+                         const std::vector<double>& expected) {
+    size_t total = 0;
+    for (const auto& r : runs) total += 2 * r.c1.size();
+    ASSERT_EQ(expected.size(), total);
+    size_t pos = 0;
+    for (size_t c = 0; c < runs.size(); ++c) {
+        SCOPED_TRACE(names[c]);
+        const size_t m = runs[c].c1.size();
+        for (size_t i = 0; i < m; ++i) {
+            EXPECT_NEAR(runs[c].c1[i], expected[pos + i], 1e-9) << i;
+            EXPECT_NEAR(runs[c].c2[i], expected[pos + m + i], 1e-9) << i;
+        }
+        pos += 2 * m;
+    }
+}
+
 }  // namespace
 
 TEST(BezierSpline, MatchesScipyCubicSpline) {
@@ -363,19 +385,7 @@ TEST(BezierSpline, MatchesScipyCubicSpline) {
                 const BezierRun r = runBezier(dim, n, pts, hasStart ? ts : nullptr, hasEnd ? te : nullptr, false);
                 EXPECT_EQ(r.params.front(), 0.0);
                 EXPECT_EQ(r.params.back(), 1.0);
-                double total = 0;
-                for (int i = 1; i < n; ++i) {
-                    double d2 = 0;
-                    for (int k = 0; k < dim; ++k) d2 += std::pow(pts[i * dim + k] - pts[(i - 1) * dim + k], 2);
-                    total += std::sqrt(d2);
-                }
-                auto deriv = [&](const double* t) {
-                    double nn = 0;
-                    for (int k = 0; k < dim; ++k) nn += t[k] * t[k];
-                    std::vector<double> d(dim);
-                    for (int k = 0; k < dim; ++k) d[k] = total * t[k] / std::sqrt(nn);
-                    return d;
-                };
+                auto deriv = [&](const double* t) { return oracleDerivative(dim, n, pts, t); };
                 in << "3 " << dim << ' ' << n << '\n';
                 put(in, r.params);
                 put(in, pts);
@@ -389,20 +399,7 @@ TEST(BezierSpline, MatchesScipyCubicSpline) {
             }
         }
     }
-    const std::vector<double> expected = pyoracle::run("splines.py", in.str());
-    size_t total = 0;
-    for (const auto& r : runs) total += 2 * r.c1.size();
-    ASSERT_EQ(expected.size(), total);
-    size_t pos = 0;
-    for (size_t c = 0; c < runs.size(); ++c) {
-        SCOPED_TRACE(names[c]);
-        const size_t m = runs[c].c1.size();
-        for (size_t i = 0; i < m; ++i) {
-            EXPECT_NEAR(runs[c].c1[i], expected[pos + i], 1e-9) << i;
-            EXPECT_NEAR(runs[c].c2[i], expected[pos + m + i], 1e-9) << i;
-        }
-        pos += 2 * m;
-    }
+    expectBezierMatches(runs, names, pyoracle::run("splines.py", in.str()));
 }
 
 TEST(BezierSpline, TwoFreePointsGiveTheSegment) {
@@ -431,32 +428,21 @@ TEST(BezierSpline, PeriodicMatchesScipy) {
     std::uniform_real_distribution<double> dist(-2, 2);
     std::ostringstream in;
     in.precision(17);
+    std::vector<std::string> names;
     std::vector<BezierRun> runs;
     for (int dim : {2, 3}) {
         for (int n : {2, 3, 7}) {
             std::vector<double> pts(static_cast<size_t>(n + 1) * dim);
             for (int i = 0; i < n * dim; ++i) pts[i] = dist(gen);
             for (int k = 0; k < dim; ++k) pts[n * dim + k] = pts[k];
+            names.push_back(testing::PrintToString(dim) + " dims, " + testing::PrintToString(n) + " points");
             runs.push_back(runBezier(dim, n, pts, nullptr, nullptr, true));
             in << "4 " << dim << ' ' << n << '\n';
             put(in, runs.back().params);
             put(in, pts);
         }
     }
-    const std::vector<double> expected = pyoracle::run("splines.py", in.str());
-    size_t total = 0;
-    for (const auto& r : runs) total += 2 * r.c1.size();
-    ASSERT_EQ(expected.size(), total);
-    size_t pos = 0;
-    for (size_t c = 0; c < runs.size(); ++c) {
-        SCOPED_TRACE(c);
-        const size_t m = runs[c].c1.size();
-        for (size_t i = 0; i < m; ++i) {
-            EXPECT_NEAR(runs[c].c1[i], expected[pos + i], 1e-9) << i;
-            EXPECT_NEAR(runs[c].c2[i], expected[pos + m + i], 1e-9) << i;
-        }
-        pos += 2 * m;
-    }
+    expectBezierMatches(runs, names, pyoracle::run("splines.py", in.str()));
 }
 
 TEST(BezierSpline, RefusesDegenerateInput) {

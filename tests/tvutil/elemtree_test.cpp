@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catchexception.h"
 #include "exception.h"
 #include "xmlparser.h"
 #include "xmlpeer.h"
@@ -29,13 +30,9 @@ std::string xml(const ElemTree& t, bool header = false) {
 template <class F>
 void expectKey(F f, const std::string& key) {
     SCOPED_TRACE(key);
-    try {
-        f();
-        ADD_FAILURE() << "no exception";
-    } catch (const qnbase::Exception& e) {
-        EXPECT_EQ(e.getMessage(0), key);
-        EXPECT_EQ(e.getFile(0), "elemtree");
-    }
+    const qnbase::Exception e = expectException(f);
+    EXPECT_EQ(e.getMessage(0), key);
+    EXPECT_EQ(e.getFile(0), "elemtree");
 }
 
 TEST(ElemTree, IndexingBuildsRecordsAndLists) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "catchexception.h"
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -46,17 +47,6 @@ Pairs translate(const Pairs& params) {
     return paramsOf(info.makeException(), 0);
 }
 
-template <class F>
-qnbase::Exception failure(F&& f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return {};
-}
-
 TEST(ErrInfoTables, EveryMessageRowGivesItsKeyAndFatalFlag) {
     auto rows = readTable("errinfo_messages.txt");
     ASSERT_EQ(rows.size(), 216u);
@@ -86,7 +76,7 @@ TEST(ErrInfoTables, CustomRowsHoldTheConstants) {
     ErrInfo info;
     info["message"] = "custom";
     EXPECT_FALSE(info.isFatal());
-    EXPECT_EQ(failure([&] { info.makeException(); }).getMessage(0), "Tavrel_assertion_failure");
+    EXPECT_EQ(expectException([&] { info.makeException(); }).getMessage(0), "Tavrel_assertion_failure");
 }
 
 TEST(ErrInfoTables, EveryParameterRowGivesItsName) {
@@ -114,7 +104,7 @@ TEST(ErrInfoTables, LookupsAreExactAndCaseSensitive) {
     for (const std::string tag : {"Var", "VAR", "geometry", "message ", ""}) {
         SCOPED_TRACE(tag);
         ErrInfo info;
-        EXPECT_EQ(failure([&] { info[tag]; }).getMessage(0), "Internal_error_in_error_handling");
+        EXPECT_EQ(expectException([&] { info[tag]; }).getMessage(0), "Internal_error_in_error_handling");
     }
 }
 
@@ -126,7 +116,7 @@ TEST(ErrInfo, EmptyRecord) {
     qnbase::Exception target(QN_HERE, "Outer");
     info.addException(target);
     EXPECT_EQ(target.getDepth(), 1);
-    qnbase::Exception e = failure([&] { info.makeException(); });
+    qnbase::Exception e = expectException([&] { info.makeException(); });
     EXPECT_EQ(e.getMessage(0), "Internal_error_in_error_handling");
     EXPECT_EQ(e.getDetail(0), "No_error_message");
     EXPECT_EQ(e.getFile(0), "errinfo");
@@ -142,21 +132,21 @@ TEST(ErrInfo, SlotsFillOnceAndFailuresNameTheEntry) {
     info.newLine("src/evaluator.cpp", 42);
     info["message"] = "vareval";
     info["details"] = "first";
-    qnbase::Exception again = failure([&] { info["message"]; });
+    qnbase::Exception again = expectException([&] { info["message"]; });
     EXPECT_EQ(again.getMessage(0), "Internal_error_in_error_handling");
     EXPECT_EQ(again.getFile(0), "evaluator.cpp");
     EXPECT_EQ(again.getLine(0), "42");
-    EXPECT_EQ(failure([&] { info["details"]; }).getLine(0), "42");
-    EXPECT_EQ(failure([&] { info["nosuchtag"]; }).getLine(0), "42");
+    EXPECT_EQ(expectException([&] { info["details"]; }).getLine(0), "42");
+    EXPECT_EQ(expectException([&] { info["nosuchtag"]; }).getLine(0), "42");
     EXPECT_EQ(info.getMessage(0), "vareval");
     EXPECT_EQ(info.makeException().getDetail(0), "first");
 
     ErrInfo opened;
-    failure([&] { opened["nosuchtag"]; });
+    expectException([&] { opened["nosuchtag"]; });
     EXPECT_EQ(opened.getNMessages(), 1);
 
-    EXPECT_EQ(failure([&] { info.getMessage(1); }).getMessage(0), "Internal_error_in_error_handling");
-    EXPECT_EQ(failure([&] { info.getMessage(-1); }).getFile(0), "errinfo");
+    EXPECT_EQ(expectException([&] { info.getMessage(1); }).getMessage(0), "Internal_error_in_error_handling");
+    EXPECT_EQ(expectException([&] { info.getMessage(-1); }).getFile(0), "errinfo");
 }
 
 TEST(ErrInfo, SlotsStoreAssignedValuesAsText) {
@@ -266,7 +256,7 @@ TEST(ErrInfo, UnknownIdentifierEndsTheTranslation) {
     EXPECT_EQ(m.getCause().getNMessages(), 3);
 
     qnbase::Exception target;
-    qnbase::Exception thrown = failure([&] { middle.addException(target); });
+    qnbase::Exception thrown = expectException([&] { middle.addException(target); });
     EXPECT_EQ(thrown.getMessage(0), "Internal_error_in_error_handling");
     EXPECT_EQ(thrown.getDetail(0), "Unknown_error_message");
     ASSERT_EQ(target.getDepth(), 1);
@@ -280,11 +270,11 @@ TEST(ErrInfo, CustomKeyComesFromItsParameter) {
     EXPECT_EQ(paramsOf(e, 0), (Pairs{{"Variable", "x"}, {"#Custom error message", "Other"}}));
 
     ErrInfo missing = record({{"vareval", {}, ""}, {"custom", {{"var", "x"}}, ""}});
-    qnbase::Exception made = failure([&] { missing.makeException(); });
+    qnbase::Exception made = expectException([&] { missing.makeException(); });
     EXPECT_EQ(made.getMessage(0), "Tavrel_assertion_failure");
     EXPECT_EQ(made.getFile(0), "errinfo");
     qnbase::Exception target;
-    EXPECT_EQ(failure([&] { missing.addException(target); }).getMessage(0), "Tavrel_assertion_failure");
+    EXPECT_EQ(expectException([&] { missing.addException(target); }).getMessage(0), "Tavrel_assertion_failure");
 }
 
 TEST(ErrInfo, LocationParametersAreFolded) {
@@ -334,11 +324,11 @@ TEST(ErrInfo, LocationParametersAreFolded) {
 }
 
 TEST(ErrInfo, LocationFailuresReachTheCaller) {
-    qnbase::Exception wrongDims = failure([] { translate({{"sdim", "1"}, {"edim", "3"}, {"geom", "g"}, {"doms", "1"}}); });
+    qnbase::Exception wrongDims = expectException([] { translate({{"sdim", "1"}, {"edim", "3"}, {"geom", "g"}, {"doms", "1"}}); });
     EXPECT_EQ(wrongDims.getMessage(0), "Internal_error_in_error_handling");
     EXPECT_EQ(wrongDims.getDetail(0), "Unknown_error_message");
     qnbase::Exception unbraced =
-        failure([] { translate({{"sdim", "3"}, {"edim", "2"}, {"geom", "g"}, {"doms", "1,2"}, {"prod", "p"}}); });
+        expectException([] { translate({{"sdim", "3"}, {"edim", "2"}, {"geom", "g"}, {"doms", "1,2"}, {"prod", "p"}}); });
     EXPECT_EQ(unbraced.getMessage(0), "Tavrel_assertion_failure");
 }
 
@@ -351,7 +341,7 @@ TEST(ErrInfo, DomainTypeNames) {
     EXPECT_EQ(ErrInfo::getDomTypeName(1, 1, false, true), "Interior_mesh_boundaries_in_domain");
     EXPECT_EQ(ErrInfo::getDomTypeName(1, 1, true, false), "Domains");
     for (auto [s, e] : {std::pair{1, 2}, std::pair{4, 0}}) {
-        qnbase::Exception x = failure([&] { ErrInfo::getDomTypeName(s, e, false, false); });
+        qnbase::Exception x = expectException([&] { ErrInfo::getDomTypeName(s, e, false, false); });
         EXPECT_EQ(x.getMessage(0), "Internal_error_in_error_handling");
         EXPECT_EQ(x.getDetail(0), "Unknown_error_message");
     }
@@ -398,7 +388,7 @@ TEST(ErrInfo, ListTexts) {
     EXPECT_EQ(ErrInfo::splitGroupedList("{{1} {2 3}}"), (Groups{{"1"}, {"2", "3"}}));
     for (const std::string bad : {"1,2", "{", "}", "{1,2", "1}"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(failure([&] { ErrInfo::splitGroupedList(bad); }).getMessage(0), "Tavrel_assertion_failure");
+        EXPECT_EQ(expectException([&] { ErrInfo::splitGroupedList(bad); }).getMessage(0), "Tavrel_assertion_failure");
     }
     EXPECT_EQ(ErrInfo::joinWith({}, ", "), "");
     EXPECT_EQ(ErrInfo::joinWith({"a", "b"}, "; "), "a; b");

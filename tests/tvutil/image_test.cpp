@@ -251,22 +251,20 @@ TEST(ImageStreamTest, RefusesBadHeadersBeforeAllocating) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
+        auto writeHeader = [&k](OSerialStream& os) {
+            os.write(true);
+            os.write(k.format);
+            os.write(72.0f);
+            os.write(k.width);
+            os.write(k.height);
+            os.write(7);
+        };
         SerialByteVector bytes;
         OSerialBinaryMemoryStream os(bytes);
-        os.write(true);
-        os.write(k.format);
-        os.write(72.0f);
-        os.write(k.width);
-        os.write(k.height);
-        os.write(7);
+        writeHeader(os);
         std::ostringstream text;
         OSerialTextStream tos(text);
-        tos.write(true);
-        tos.write(k.format);
-        tos.write(72.0f);
-        tos.write(k.width);
-        tos.write(k.height);
-        tos.write(7);
+        writeHeader(tos);
         ISerialBinaryMemoryStream is(bytes);
         auto keep = std::make_shared<Image>(1, 1, Image::R8G8B8A8, 1.0f, false);
         auto before = keep;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "catchexception.h"
 #include "exception.h"
 #include "thread.h"
 
@@ -27,15 +28,12 @@ bool freeForOthers(Mutex& m) {
 }
 
 void expectKey(const std::function<void()>& f, const std::string& key, const std::string& param) {
-    try {
-        f();
-        ADD_FAILURE() << "no exception, expected " << key;
-    } catch (const qnbase::Exception& e) {
-        EXPECT_EQ(e.getMessage(0), key);
-        EXPECT_EQ(e.getFile(0), "mutex");
-        ASSERT_EQ(e.nParams(0), 1);
-        EXPECT_EQ(e.getParamFirst(0, 0), param);
-    }
+    SCOPED_TRACE(key);
+    const qnbase::Exception e = expectException(f);
+    EXPECT_EQ(e.getMessage(0), key);
+    EXPECT_EQ(e.getFile(0), "mutex");
+    ASSERT_EQ(e.nParams(0), 1);
+    EXPECT_EQ(e.getParamFirst(0, 0), param);
 }
 
 TEST(QnThreadMutex, NonRecursiveRelockThrowsAndStaysHeldOnce) {

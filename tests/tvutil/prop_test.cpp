@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "catchexception.h"
 #include "exception.h"
 #include "solution.h"
 #include "sparse.h"
@@ -25,13 +26,8 @@ struct Thrown {
 };
 
 Thrown thrown(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return {e.getMessage(0), e.getFile(0), e.getParams()[0], e.getDetail(0)};
-    }
-    ADD_FAILURE() << "no qnbase::Exception thrown";
-    return {};
+    const Exception e = expectException(f);
+    return {e.getMessage(0), e.getFile(0), e.getParams()[0], e.getDetail(0)};
 }
 
 ParamList params(std::initializer_list<std::pair<std::string, std::string>> l) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catchexception.h"
 #include "exception.h"
 
 namespace {
@@ -27,13 +28,7 @@ std::u16string widen(const std::string& s) {
 
 template <class Name>
 qnbase::Exception loadFailure(const Name& name) {
-    try {
-        qnbase::QnLib lib(name, false);
-    } catch (const qnbase::Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "loaded";
-    return {};
+    return expectException([&] { qnbase::QnLib lib(name, false); });
 }
 
 std::string readBytes(const std::string& path, std::size_t n) {

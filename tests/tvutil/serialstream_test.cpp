@@ -297,6 +297,34 @@ TEST(SerialStream, TextReaderAcceptsCommentsBlankLinesAndCrlf) {
     EXPECT_EQ(is.lineCount(), 5);
 }
 
+TEST(SerialStream, TextStringsKeepLineEndsOfTextModeFiles) {
+    // A text-mode writer turned LF into CR LF inside strings; such files read back as LF.
+    std::istringstream windows("3 a\r\nb 3 x\r\r\n ");
+    ISerialTextStream is(windows);
+    std::string first, second;
+    is.read(first);
+    is.read(second);
+    EXPECT_EQ(first, "a\nb");
+    EXPECT_EQ(second, "x\r\n");
+
+    struct Case {
+        const char* text;
+        const char* written;
+    } cases[] = {{"a\nb", "3 a\nb "}, {"x\r\n", "3 x\r\r\n "}, {"\r", "1 \r "}, {"\r\r\n", "3 \r\r\r\n "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::ostringstream out;
+        OSerialTextStream os(out);
+        os.write(std::string(c.text));
+        EXPECT_EQ(out.str(), c.written);
+        std::istringstream in(out.str());
+        ISerialTextStream back(in);
+        std::string read;
+        back.read(read);
+        EXPECT_EQ(read, c.text);
+    }
+}
+
 TEST(SerialStream, TextReaderFailuresCarryTheLineNumber) {
     struct Case {
         const char* name;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "catchexception.h"
 #include "exception.h"
 
 using namespace qnutil;
@@ -21,17 +22,6 @@ using namespace qnutil;
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
-
-template <class F>
-qnbase::Exception thrown(F f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return qnbase::Exception();
-}
 
 std::uint64_t bitsOf(double d) {
     std::uint64_t b;
@@ -71,7 +61,7 @@ TEST(StringUtil, IsBool) {
         if (c.ok) {
             EXPECT_EQ(parseBool(c.text), c.value);
         } else {
-            qnbase::Exception e = thrown([&] { parseBool(c.text); });
+            qnbase::Exception e = expectException([&] { parseBool(c.text); });
             EXPECT_EQ(e.getMessage(0), "Cannot_convert_to_bool");
             EXPECT_EQ(e.getFile(0), "stringutil");
             ASSERT_EQ(e.nParams(0), 1);
@@ -114,14 +104,14 @@ TEST(StringUtil, IsInt) {
         if (c.ok) {
             EXPECT_EQ(parseInt(c.text), c.value);
         } else {
-            qnbase::Exception e = thrown([&] { parseInt(c.text); });
+            qnbase::Exception e = expectException([&] { parseInt(c.text); });
             EXPECT_EQ(e.getMessage(0), "Cannot_convert_to_int");
             ASSERT_EQ(e.nParams(0), 1);
             EXPECT_EQ(e.getParamSecond(0, 0), c.text);
         }
     }
     // The parameter carries the text as given, blanks included.
-    EXPECT_EQ(thrown([] { parseInt(" x "); }).getParamSecond(0, 0), " x ");
+    EXPECT_EQ(expectException([] { parseInt(" x "); }).getParamSecond(0, 0), " x ");
 }
 
 TEST(StringUtil, IsDouble) {
@@ -171,7 +161,7 @@ TEST(StringUtil, IsDouble) {
         if (c.ok) {
             EXPECT_EQ(std::isnan(parseDouble(c.text)), std::isnan(c.value));
         } else {
-            qnbase::Exception e = thrown([&] { parseDouble(c.text); });
+            qnbase::Exception e = expectException([&] { parseDouble(c.text); });
             EXPECT_EQ(e.getMessage(0), "Cannot_convert_to_double");
             EXPECT_EQ(e.nParams(0), 0);
         }
@@ -234,7 +224,7 @@ TEST(StringUtil, ParseHexInt) {
         if (c.value != 0) {
             EXPECT_EQ(parseHexInt(c.text), c.value);
         } else {
-            qnbase::Exception e = thrown([&] { parseHexInt(c.text); });
+            qnbase::Exception e = expectException([&] { parseHexInt(c.text); });
             EXPECT_EQ(e.getMessage(0), "Cannot_convert_to_int");
             ASSERT_EQ(e.nParams(0), 1);
             EXPECT_EQ(e.getParamFirst(0, 0), "Value");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "catchexception.h"
 #include "exception.h"
 
 using qnbase::UString;
@@ -44,13 +45,9 @@ std::vector<std::uint32_t> walkBackward(const UString& s) {
 }
 
 void expectIndexError(const std::function<void()>& f) {
-    try {
-        f();
-        ADD_FAILURE() << "no exception";
-    } catch (const qnbase::Exception& e) {
-        EXPECT_EQ(e.getMessage(0), "Index_out_of_range");
-        EXPECT_EQ(e.getFile(0), "ustring");
-    }
+    const qnbase::Exception e = expectException(f);
+    EXPECT_EQ(e.getMessage(0), "Index_out_of_range");
+    EXPECT_EQ(e.getFile(0), "ustring");
 }
 
 }  // namespace

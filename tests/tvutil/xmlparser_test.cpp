@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catchexception.h"
 #include "exception.h"
 #include "stringutil.h"
 #include "xmlpeer.h"
@@ -60,17 +61,6 @@ std::vector<std::string> events(const std::string& doc) {
     return recorder.log;
 }
 
-template <class F>
-qnbase::Exception failure(F f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return qnbase::Exception(QN_HERE, "none");
-}
-
 std::string param(const qnbase::Exception& e, const std::string& name) {
     for (int j = 0; j < e.nParams(0); ++j)
         if (e.getParamFirst(0, j) == name) return e.getParamSecond(0, j);
@@ -89,12 +79,12 @@ void expectParseError(const qnbase::Exception& e, const std::string& type) {
 
 void expectTreeError(const std::string& doc, const std::string& type) {
     SCOPED_TRACE(doc);
-    expectParseError(failure([&] { parseTree(doc); }), type);
+    expectParseError(expectException([&] { parseTree(doc); }), type);
 }
 
 void expectSaxError(const std::string& doc, const std::string& type) {
     SCOPED_TRACE(doc);
-    expectParseError(failure([&] { events(doc); }), type);
+    expectParseError(expectException([&] { events(doc); }), type);
 }
 
 TEST(XMLReader, HeaderLineMustMatchExactly) {
@@ -103,7 +93,7 @@ TEST(XMLReader, HeaderLineMustMatchExactly) {
                                   "<?xml version=\"1.1\" encoding=\"UTF-8\"?>\n<a/>", "<a/>", ""}) {
         SCOPED_TRACE(doc);
         for (auto run : {+[](const std::string& d) { parseTree(d); }, +[](const std::string& d) { events(d); }}) {
-            const qnbase::Exception e = failure([&] { run(doc); });
+            const qnbase::Exception e = expectException([&] { run(doc); });
             EXPECT_EQ(e.getMessage(0), "XML header error");
             EXPECT_EQ(e.nParams(0), 0);
             EXPECT_EQ(e.getFile(0), "xmlparser");
@@ -114,7 +104,7 @@ TEST(XMLReader, HeaderLineMustMatchExactly) {
 
 TEST(XMLReader, EndRightAfterHeaderIsReadError) {
     for (auto run : {+[](const std::string& d) { parseTree(d); }, +[](const std::string& d) { events(d); }}) {
-        const qnbase::Exception e = failure([&] { run(kHead); });
+        const qnbase::Exception e = expectException([&] { run(kHead); });
         expectParseError(e, "Read_error");
         EXPECT_EQ(param(e, "Line"), "2");
         EXPECT_EQ(param(e, "Column"), "1");
@@ -139,7 +129,7 @@ TEST(XMLReader, References) {
     for (const std::string& bad : std::vector<std::string>{"&foo;", "&;", "&#;", "&#x;", "&#+-1;", "&#99999999999;",
                                                            "&am&amp;p;", "&#" + std::string(80, '1') + ";"})
         expectTreeError(kHead + "<r>" + bad + "</r>", "Bad_entity_reference");
-    const qnbase::Exception zero = failure([] { parseTree(kHead + "<r>&#x0;</r>"); });
+    const qnbase::Exception zero = expectException([] { parseTree(kHead + "<r>&#x0;</r>"); });
     EXPECT_EQ(zero.getMessage(0), "Cannot_convert_to_int");
     EXPECT_EQ(param(zero, "Value"), "0");
 }
@@ -187,13 +177,13 @@ TEST(XMLParser, ElementStructure) {
 TEST(XMLParser, ErrorPositionCountsEveryLineEndOnce) {
     for (const std::string eol : {"\n", "\r", "\r\n"}) {
         SCOPED_TRACE(testing::PrintToString(eol));
-        const qnbase::Exception e = failure([&] { parseTree(kHead + "<a>" + eol + "<b x y>"); });
+        const qnbase::Exception e = expectException([&] { parseTree(kHead + "<a>" + eol + "<b x y>"); });
         expectParseError(e, "Bad_attribute");
         EXPECT_EQ(param(e, "Line"), "3");
         EXPECT_EQ(param(e, "Column"), "7");
     }
     // A reference counts its bytes as columns.
-    const qnbase::Exception e = failure([&] { parseTree(kHead + "<a>&amp;<b x y>"); });
+    const qnbase::Exception e = expectException([&] { parseTree(kHead + "<a>&amp;<b x y>"); });
     EXPECT_EQ(param(e, "Line"), "2");
     EXPECT_EQ(param(e, "Column"), "15");
 }

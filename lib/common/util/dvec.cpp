@@ -116,15 +116,6 @@ std::ostream& operator<<(std::ostream& os, const DVec4& v) {
 
 bool segmentIntersect(const qnvec::DVec2& p1, const qnvec::DVec2& p2, const qnvec::DVec2& q1,
                       const qnvec::DVec2& q2, double& t) {
-    double tp = 0;
-    switch (qnvec::segmentDecision(p1, p2, q1, q2, tp)) {
-    case 1:
-        t = 0;
-        return true;
-    case 2:
-        t = tp;
-        return true;
-    default:
-        return false;
-    }
+    qnvec::DVec2 point;
+    return point.segmentIntersect(p1, p2, q1, q2, t);
 }

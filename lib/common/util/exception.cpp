@@ -105,29 +105,33 @@ Exception::~Exception() = default;
 
 using S = const std::string&;
 
-QN_EXC_CTOR((S file, int line, S key), {}, kEmpty)
-QN_EXC_CTOR((S file, int line, S key, S detail), {}, detail)
-QN_EXC_CTOR((S file, int line, S key, const char* detail), {}, std::string(detail ? detail : ""))
-QN_EXC_CTOR((S file, int line, S key, S name, S value), single(name, value), kEmpty)
-QN_EXC_CTOR((S file, int line, S key, S name, S value, S detail), single(name, value), detail)
-QN_EXC_CTOR((S file, int line, S key, S name, const char* value), single(name, value ? value : ""), kEmpty)
-QN_EXC_CTOR((S file, int line, S key, S name, int value), single(name, intText(value)), kEmpty)
-QN_EXC_CTOR((S file, int line, S key, S name, int value, S detail), single(name, intText(value)), detail)
-QN_EXC_CTOR((S file, int line, S key, S name, double value), single(name, doubleText(value)), kEmpty)
-QN_EXC_CTOR((S file, int line, S key, S name, double value, S detail), single(name, doubleText(value)), detail)
-QN_EXC_CTOR((S file, int line, S key, S name, std::size_t value), single(name, sizeText(value)), kEmpty)
-QN_EXC_CTOR((S file, int line, S key, S name, std::size_t value, S detail), single(name, sizeText(value)), detail)
-QN_EXC_CTOR((S file, int line, S key, S name, const std::set<int>& value), single(name, setText(value)), kEmpty)
-QN_EXC_CTOR((S file, int line, S key, S name, const std::set<int>& value, S detail), single(name, setText(value)),
-            detail)
-QN_EXC_CTOR((S file, int line, S key, const IntParams& p), fromInts(p), kEmpty)
-QN_EXC_CTOR((S file, int line, S key, const IntParams& p, S detail), fromInts(p), detail)
-QN_EXC_CTOR((S file, int line, S key, const DoubleParams& p), fromDoubles(p), kEmpty)
-QN_EXC_CTOR((S file, int line, S key, const DoubleParams& p, S detail), fromDoubles(p), detail)
-QN_EXC_CTOR((S file, int line, S key, const StringParams& p), p, kEmpty)
-QN_EXC_CTOR((S file, int line, S key, const StringParams& p, S detail), p, detail)
-QN_EXC_CTOR((S file, int line, S key, const SizeParams& p), fromSizes(p), kEmpty)
-QN_EXC_CTOR((S file, int line, S key, const SizeParams& p, S detail), fromSizes(p), detail)
+// The overloads shared by the constructors and add(): X(parameter list, parameters, detail).
+#define QN_EXC_OVERLOADS(X) \
+    X((S file, int line, S key), {}, kEmpty) \
+    X((S file, int line, S key, S detail), {}, detail) \
+    X((S file, int line, S key, const char* detail), {}, std::string(detail ? detail : "")) \
+    X((S file, int line, S key, S name, S value), single(name, value), kEmpty) \
+    X((S file, int line, S key, S name, S value, S detail), single(name, value), detail) \
+    X((S file, int line, S key, S name, const char* value), single(name, value ? value : ""), kEmpty) \
+    X((S file, int line, S key, S name, int value), single(name, intText(value)), kEmpty) \
+    X((S file, int line, S key, S name, int value, S detail), single(name, intText(value)), detail) \
+    X((S file, int line, S key, S name, double value), single(name, doubleText(value)), kEmpty) \
+    X((S file, int line, S key, S name, double value, S detail), single(name, doubleText(value)), detail) \
+    X((S file, int line, S key, S name, std::size_t value), single(name, sizeText(value)), kEmpty) \
+    X((S file, int line, S key, S name, std::size_t value, S detail), single(name, sizeText(value)), detail) \
+    X((S file, int line, S key, S name, const std::set<int>& value), single(name, setText(value)), kEmpty) \
+    X((S file, int line, S key, S name, const std::set<int>& value, S detail), single(name, setText(value)), \
+      detail) \
+    X((S file, int line, S key, const IntParams& p), fromInts(p), kEmpty) \
+    X((S file, int line, S key, const IntParams& p, S detail), fromInts(p), detail) \
+    X((S file, int line, S key, const DoubleParams& p), fromDoubles(p), kEmpty) \
+    X((S file, int line, S key, const DoubleParams& p, S detail), fromDoubles(p), detail) \
+    X((S file, int line, S key, const StringParams& p), p, kEmpty) \
+    X((S file, int line, S key, const StringParams& p, S detail), p, detail) \
+    X((S file, int line, S key, const SizeParams& p), fromSizes(p), kEmpty) \
+    X((S file, int line, S key, const SizeParams& p, S detail), fromSizes(p), detail)
+
+QN_EXC_OVERLOADS(QN_EXC_CTOR)
 
 Exception::Exception(S file, int line, S key, const std::u16string& detail)
     : impl_(std::make_shared<detail::ExceptionImpl>()) {
@@ -143,30 +147,9 @@ Exception::Exception(S file, int line, S key, S name, const std::u16string& valu
     push(file, line, key, single(name, narrowed), kEmpty);
 }
 
-QN_EXC_ADD((S file, int line, S key), {}, kEmpty)
-QN_EXC_ADD((S file, int line, S key, S detail), {}, detail)
-QN_EXC_ADD((S file, int line, S key, const char* detail), {}, std::string(detail ? detail : ""))
-QN_EXC_ADD((S file, int line, S key, S name, S value), single(name, value), kEmpty)
-QN_EXC_ADD((S file, int line, S key, S name, S value, S detail), single(name, value), detail)
-QN_EXC_ADD((S file, int line, S key, S name, const char* value), single(name, value ? value : ""), kEmpty)
-QN_EXC_ADD((S file, int line, S key, S name, int value), single(name, intText(value)), kEmpty)
-QN_EXC_ADD((S file, int line, S key, S name, int value, S detail), single(name, intText(value)), detail)
-QN_EXC_ADD((S file, int line, S key, S name, double value), single(name, doubleText(value)), kEmpty)
-QN_EXC_ADD((S file, int line, S key, S name, double value, S detail), single(name, doubleText(value)), detail)
-QN_EXC_ADD((S file, int line, S key, S name, std::size_t value), single(name, sizeText(value)), kEmpty)
-QN_EXC_ADD((S file, int line, S key, S name, std::size_t value, S detail), single(name, sizeText(value)), detail)
-QN_EXC_ADD((S file, int line, S key, S name, const std::set<int>& value), single(name, setText(value)), kEmpty)
-QN_EXC_ADD((S file, int line, S key, S name, const std::set<int>& value, S detail), single(name, setText(value)),
-           detail)
-QN_EXC_ADD((S file, int line, S key, const IntParams& p), fromInts(p), kEmpty)
-QN_EXC_ADD((S file, int line, S key, const IntParams& p, S detail), fromInts(p), detail)
-QN_EXC_ADD((S file, int line, S key, const DoubleParams& p), fromDoubles(p), kEmpty)
-QN_EXC_ADD((S file, int line, S key, const DoubleParams& p, S detail), fromDoubles(p), detail)
-QN_EXC_ADD((S file, int line, S key, const StringParams& p), p, kEmpty)
-QN_EXC_ADD((S file, int line, S key, const StringParams& p, S detail), p, detail)
-QN_EXC_ADD((S file, int line, S key, const SizeParams& p), fromSizes(p), kEmpty)
-QN_EXC_ADD((S file, int line, S key, const SizeParams& p, S detail), fromSizes(p), detail)
+QN_EXC_OVERLOADS(QN_EXC_ADD)
 
+#undef QN_EXC_OVERLOADS
 #undef QN_EXC_CTOR
 #undef QN_EXC_ADD
 

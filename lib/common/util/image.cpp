@@ -50,6 +50,15 @@ void fillRow(std::uint32_t* row, int width, std::uint32_t word) {
     std::fill_n(row, width, word);
 }
 
+// Calls rowOp(row) on each of the height rows of width words, stride words apart; the rows
+// are shared among OpenMP threads from 65536 pixels on.
+template <class RowOp>
+void forEachRow(std::uint32_t* pixels, int width, int height, std::int64_t stride, RowOp rowOp) {
+    const bool parallel = static_cast<std::int64_t>(width) * height >= 65536;
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int y = 0; y < height; ++y) rowOp(pixels + y * stride);
+}
+
 }  // namespace
 
 std::uint32_t Image::convertPixel(std::uint32_t w, Format from, Format to) {
@@ -129,29 +138,18 @@ Color Image::getPixel(int x, int y) const {
 
 void Image::clear(const Color& c) {
     const std::uint32_t word = convertPixel(c.getRGBA(), R8G8B8A8, format_);
-    std::uint32_t* const pixels = pixels_;
-    if (pixels == nullptr) return;
+    if (pixels_ == nullptr) return;
     const int width = width_;
-    const int height = height_;
-    const std::int64_t stride = bufferWidth_;
-    const bool parallel = static_cast<std::int64_t>(width) * height >= 65536;
-#pragma omp parallel for schedule(static) if (parallel)
-    for (int y = 0; y < height; ++y) fillRow(pixels + y * stride, width, word);
+    forEachRow(pixels_, width, height_, bufferWidth_, [=](std::uint32_t* row) { fillRow(row, width, word); });
 }
 
 void Image::removeAlpha() {
     const std::uint32_t mask = alphaMask(format_);
-    std::uint32_t* const pixels = pixels_;
-    if (pixels == nullptr) return;
+    if (pixels_ == nullptr) return;
     const int width = width_;
-    const int height = height_;
-    const std::int64_t stride = bufferWidth_;
-    const bool parallel = static_cast<std::int64_t>(width) * height >= 65536;
-#pragma omp parallel for schedule(static) if (parallel)
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = pixels + y * stride;
+    forEachRow(pixels_, width, height_, bufferWidth_, [=](std::uint32_t* row) {
         for (int x = 0; x < width; ++x) row[x] |= mask;
-    }
+    });
 }
 
 void Image::fill(const Image& src) {

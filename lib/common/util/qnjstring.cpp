@@ -2,6 +2,7 @@
 #include "qnjstring.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "qnjutil.h"
 
@@ -333,6 +334,8 @@ void toCpp(JNIEnv* env, jstring s, std::u16string& out) { qnbase::jStr2CppWStr(e
 
 namespace {
 
+// Converts a String[] (Vec of strings) or a String[][] (Vec of such Vecs) element by element;
+// a null array gives an empty out.
 template <class Vec>
 void toCppStrings(JNIEnv* env, jobjectArray a, Vec& out) {
     if (!a) {
@@ -342,36 +345,13 @@ void toCppStrings(JNIEnv* env, jobjectArray a, Vec& out) {
     jsize n = env->GetArrayLength(a);
     out.resize(static_cast<std::size_t>(n));
     for (jsize i = 0; i < n; ++i) {
-        jobject e = env->GetObjectArrayElement(a, i);
+        qnbase::LocalRef e(env, env->GetObjectArrayElement(a, i));
         if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
-        try {
-            toCpp(env, static_cast<jstring>(e), out[i]);
-        } catch (...) {
-            if (e) env->DeleteLocalRef(e);
-            throw;
-        }
-        if (e) env->DeleteLocalRef(e);
-    }
-}
-
-template <class VecVec>
-void toCppStringRows(JNIEnv* env, jobjectArray a, VecVec& out) {
-    if (!a) {
-        out.clear();
-        return;
-    }
-    jsize n = env->GetArrayLength(a);
-    out.resize(static_cast<std::size_t>(n));
-    for (jsize i = 0; i < n; ++i) {
-        jobject row = env->GetObjectArrayElement(a, i);
-        if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
-        try {
-            toCppStrings(env, static_cast<jobjectArray>(row), out[i]);
-        } catch (...) {
-            if (row) env->DeleteLocalRef(row);
-            throw;
-        }
-        if (row) env->DeleteLocalRef(row);
+        using Elem = typename Vec::value_type;
+        if constexpr (std::is_same_v<Elem, std::string> || std::is_same_v<Elem, std::u16string>)
+            toCpp(env, static_cast<jstring>(e.get()), out[i]);
+        else
+            toCppStrings(env, static_cast<jobjectArray>(e.get()), out[i]);
     }
 }
 
@@ -379,8 +359,8 @@ void toCppStringRows(JNIEnv* env, jobjectArray a, VecVec& out) {
 
 void toCpp(JNIEnv* env, jobjectArray a, qnbase::StringVec& out) { toCppStrings(env, a, out); }
 void toCpp(JNIEnv* env, jobjectArray a, qnbase::WStringVec& out) { toCppStrings(env, a, out); }
-void toCpp(JNIEnv* env, jobjectArray a, qnbase::StringVecVec& out) { toCppStringRows(env, a, out); }
-void toCpp(JNIEnv* env, jobjectArray a, qnbase::WStringVecVec& out) { toCppStringRows(env, a, out); }
+void toCpp(JNIEnv* env, jobjectArray a, qnbase::StringVecVec& out) { toCppStrings(env, a, out); }
+void toCpp(JNIEnv* env, jobjectArray a, qnbase::WStringVecVec& out) { toCppStrings(env, a, out); }
 
 jstring toJavaNew(JNIEnv* env, const std::string& s) {
     jstring out = nullptr;

@@ -301,7 +301,17 @@ void OSerialTextStream::write(bool value) {
 
 void OSerialTextStream::writeCompact(const std::string& s) {
     writeDecimal(*os_, static_cast<int>(s.size()));
-    os_->write(s.data(), static_cast<std::streamsize>(s.size()));
+    // The reader takes CR LF inside a string as the LF of a text-mode file, so a CR that
+    // stands before an LF is written twice, as a text-mode writer would have written it.
+    std::size_t start = 0;
+    for (std::size_t k = 0; k + 1 < s.size(); ++k) {
+        if (s[k] == '\r' && s[k + 1] == '\n') {
+            os_->write(s.data() + start, static_cast<std::streamsize>(k + 1 - start));
+            os_->put('\r');
+            start = k + 1;
+        }
+    }
+    os_->write(s.data() + start, static_cast<std::streamsize>(s.size() - start));
     os_->put(' ');
 }
 
@@ -601,8 +611,13 @@ void ISerialTextStream::readRaw(std::string& s) {
         fail();
     s.clear();
     s.reserve(static_cast<std::size_t>(std::min(n, 1 << 16)));
-    for (int k = 0; k < n; ++k)
-        s.push_back(static_cast<char>(nextChar()));
+    for (int k = 0; k < n; ++k) {
+        int c = nextChar();
+        // Files written in text mode hold CR LF where the string held LF.
+        if (c == '\r' && is_->rdbuf()->sgetc() == '\n')
+            c = nextChar();
+        s.push_back(static_cast<char>(c));
+    }
 }
 
 void ISerialTextStream::read(std::string& s) {

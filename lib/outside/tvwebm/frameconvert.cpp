@@ -43,14 +43,13 @@ inline std::int32_t red(std::uint32_t w) { return static_cast<std::int32_t>(w >>
 inline std::int32_t green(std::uint32_t w) { return static_cast<std::int32_t>((w >> 16) & 0xFF); }
 inline std::int32_t blue(std::uint32_t w) { return static_cast<std::int32_t>((w >> 8) & 0xFF); }
 
-// The sample of channel values that are the sum of 2^extra pixels.
+// The sample of channel values that are the sum of 2^extra pixels. Channel sums stay below
+// 2^10 and coefficients below 2^17, so the sum fits 32 bits.
 inline std::int32_t sample(const Row& k, std::int32_t offset, std::int32_t maxValue, std::int32_t r, std::int32_t g,
                            std::int32_t b, int extra) {
     const int shift = 16 + extra;
-    const std::int64_t sum = (static_cast<std::int64_t>(offset) << shift) + static_cast<std::int64_t>(k.r) * r +
-                             static_cast<std::int64_t>(k.g) * g + static_cast<std::int64_t>(k.b) * b +
-                             (std::int64_t{1} << (shift - 1));
-    return std::clamp(static_cast<std::int32_t>(sum >> shift), 0, maxValue);
+    const std::int32_t sum = (offset << shift) + k.r * r + k.g * g + k.b * b + (1 << (shift - 1));
+    return std::clamp(sum >> shift, 0, maxValue);
 }
 
 template <typename Sample>
@@ -61,11 +60,19 @@ Sample* planeRow(vpx_image_t& image, int plane, int row) {
 template <typename Sample>
 void convert(const std::uint32_t* words, int width, int height, const Coefficients& c, bool subsampled,
              vpx_image_t& image) {
+    const std::int32_t yr = c.y.r, yg = c.y.g, yb = c.y.b;
+    const std::int32_t yBase = (c.yOffset << 16) + (1 << 15);
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* in = words + static_cast<std::ptrdiff_t>(y) * width;
         Sample* out = planeRow<Sample>(image, VPX_PLANE_Y, y);
-        for (int x = 0; x < width; ++x)
-            out[x] = static_cast<Sample>(sample(c.y, c.yOffset, c.maxValue, red(in[x]), green(in[x]), blue(in[x]), 0));
+        // Luma never leaves the range for channel values of 0-255, so it needs no clamp.
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t w = in[x];
+            out[x] = static_cast<Sample>(
+                (yBase + yr * static_cast<std::int32_t>(w >> 24) + yg * static_cast<std::int32_t>((w >> 16) & 0xFF) +
+                 yb * static_cast<std::int32_t>((w >> 8) & 0xFF)) >>
+                16);
+        }
         if (subsampled) continue;
         Sample* u = planeRow<Sample>(image, VPX_PLANE_U, y);
         Sample* v = planeRow<Sample>(image, VPX_PLANE_V, y);

@@ -27,10 +27,11 @@ class RunInfoTest {
     /** Lets the operation leave the step it waits in. */
     static native void acknowledge(int step);
     /**
-     * The operation: a level "outer" (progress scale 1/steps) and per step a level "inner"
-     * holding the messages "step k" (outer), "inner k", "native k" (from a thread that is not
-     * attached to the VM) and "attached k" (from an attached worker thread); it then waits,
-     * with "inner" open, until step k is acknowledged, and ends with "<CANCEL>" once cancelled.
+     * The operation: a level "outer" (progress scale 1/steps) and per step the progress
+     * message "at step k" and a level "inner" holding the messages "step k" (outer),
+     * "inner k", "native k" (from a thread that is not attached to the VM) and "attached k"
+     * (from an attached worker thread); it then waits, with "inner" open, until step k is
+     * acknowledged, and ends with "<CANCEL>" once cancelled.
      */
     static native void runOperation(long info, QnRunnable runnable, int steps);
 
@@ -74,7 +75,8 @@ class RunInfoTest {
                     String last = messages.isEmpty() ? "" : messages.get(messages.size() - 1);
                     if (last.equals("attached " + (acknowledged + 1))) {
                         // The operation waits inside its inner level for this step's answer.
-                        assertArrayEquals(new String[] {"", "outer", "", "inner", ""}, descr);
+                        String at = "at step " + (acknowledged + 1);
+                        assertArrayEquals(new String[] {at, "outer", "", "inner", ""}, descr);
                         assertEquals(1 + 3 * 2, values.length);
                         assertEquals((acknowledged + 2) / (double) steps, values[0], 1e-12);
                         acknowledged++;
