@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_ratio.h"
+#include "exception.h"
 #include "image.h"
 #include "imagereader.h"
 #include "imagewriter.h"
@@ -101,8 +102,13 @@ void BM_webm_ours(benchmark::State& state, const Codec& codec) {
     o.sharpnessFactor = 1.0f;
     o.autoKeyframes = 1;
     qnutil::WebmAnimationWriter writer(f.files);
-    for (auto _ : state)
-        if (!writer.write(o)) state.SkipWithError("export failed");
+    for (auto _ : state) {
+        try {
+            if (!writer.write(o)) state.SkipWithError("export failed");
+        } catch (const qnbase::Exception& e) {
+            state.SkipWithError(e.getMessage(0).c_str());
+        }
+    }
     state.counters["fps"] = benchmark::Counter(c_frames, benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exception.h"
+#include "guarded.h"
 #include "filehandler.h"
 #include "javaserialstream.h"
 #include "qnjstring.h"
@@ -15,15 +16,6 @@
 #include "vectorint.h"
 
 namespace {
-
-template <class F>
-void guarded(JNIEnv* env, F f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        qnbase::throwException(env, e);
-    }
-}
 
 void rowsToObjects(JNIEnv* env, jobjectArray rows, qnbase::SerializablePtrVector& objects,
                    qnbase::WideStringVector& tags) {

@@ -3,21 +3,12 @@
 
 #include <boost/any.hpp>
 
+#include "guarded.h"
 #include "jniarrayutil.h"
 #include "qnjarray.h"
 #include "qnjutil.h"
 
 namespace {
-
-template <class R, class F>
-R guarded(JNIEnv* env, F f) {
-    try {
-        return f();
-    } catch (const qnbase::Exception& e) {
-        qnbase::throwException(env, e);
-    }
-    return R{};
-}
 
 // The Array's extents followed by its storage.
 template <class T, int N>

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "exception.h"
+#include "guarded.h"
 #include "jniarrayutil.h"
 #include "qnjstring.h"
 #include "qnjutil.h"
@@ -19,15 +20,6 @@ namespace {
 std::atomic<int> acknowledged{-1};
 
 qnutil::RunInfo& store(jlong info) { return *reinterpret_cast<qnutil::RunInfo*>(info); }
-
-template <class F>
-void guarded(JNIEnv* env, F f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        qnbase::throwException(env, e);
-    }
-}
 
 // Runs f on a new native thread, attached to the VM for its life when attach is set.
 template <class F>

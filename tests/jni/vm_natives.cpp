@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "attachthread.h"
+#include "guarded.h"
 #include "jglobalref.h"
 #include "jniarrayutil.h"
 #include "qnjcall.h"
@@ -16,16 +17,6 @@
 #include "vmobj.h"
 
 namespace {
-
-template <class R, class F>
-R guarded(JNIEnv* env, F f) {
-    try {
-        return f();
-    } catch (const qnbase::Exception& e) {
-        qnbase::throwException(env, e);
-    }
-    return R{};
-}
 
 // A registered stand-in for the calling thread.
 class Registered : public qnthread::Thread {

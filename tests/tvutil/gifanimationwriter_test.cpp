@@ -112,6 +112,31 @@ TEST(GifAnimationWriterTest, UnreadableFrameThrowsAndWritesNothing) {
     }
 }
 
+TEST(GifAnimationWriterTest, FailedExportKeepsTheExistingFileAndLeavesNothingBehind) {
+    imagepeer::loadLibrary();
+    imagepeer::ScratchDir dir;
+    auto frames = writeFrames(dir, {"a.png", "b.png"});
+    const std::string gif = dir.file("anim.gif");
+    std::ofstream(gif) << "previous";
+    const auto filesBefore = std::distance(std::filesystem::directory_iterator(dir.file("")),
+                                           std::filesystem::directory_iterator());
+    qnvec::Vector<std::string> broken = frames;
+    broken.push_back(dir.file("none.png"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(thrownKey([&] { GifAnimationWriter(broken).writeToFile(gif); }),
+              "Failed_to_create_animation@gifanimationwriter");
+    testing::internal::GetCapturedStderr();
+    std::ifstream in(gif);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")), std::filesystem::directory_iterator()),
+              filesBefore);
+
+    ASSERT_TRUE(GifAnimationWriter(frames).writeToFile(gif));
+    EXPECT_EQ(imagepeer::run("gm identify -format '%m %n\\n' '" + gif + "'"), "GIF 2\nGIF 2\n\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("")), std::filesystem::directory_iterator()),
+              filesBefore);
+}
+
 TEST(GifAnimationWriterTest, RefusedWithoutTouchingTheLibrary) {
     // No library is loaded in this process: these return before any use of it.
     imagepeer::ScratchDir dir;

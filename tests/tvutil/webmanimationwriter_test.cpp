@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -345,6 +346,24 @@ TEST(WebmAnimationWriterTest, GetFrameFillsTheBufferFromTheFile) {
     ASSERT_TRUE(writer.getFrame(0, {words.data(), 24}));
     EXPECT_EQ(words, (std::vector<std::uint32_t>{0x0A141EFFu, 0x0A141EFFu, 0x0A141EFFu, 0x0A141EFFu, 0x0A141EFFu,
                                                  0x0000FFFFu}));
+}
+
+void concurrentFirstLoads() {
+    std::vector<qnbase::WebmCoreFunctions> seen(8);
+    std::vector<std::thread> threads;
+    for (auto& f : seen) threads.emplace_back([&f] { f = qnbase::getWebmCore()->functions(); });
+    for (auto& t : threads) t.join();
+    for (const auto& f : seen) {
+        EXPECT_NE(f.exportWebmAnimation, nullptr);
+        EXPECT_EQ(f.exportWebmAnimation, seen[0].exportWebmAnimation);
+        EXPECT_EQ(f.setWebmFlag, seen[0].setWebmFlag);
+    }
+    EXPECT_EQ(seen[0].setWebmFlag(1, 1), WEBM_INVALID_INPUT);
+}
+
+TEST(WebmAnimationWriterTest, ConcurrentFirstCallsLoadOnce) {
+    findStandIn();
+    IN_FRESH_PROCESS(concurrentFirstLoads());
 }
 
 void missingThenInstalled(const fs::path& searchDir) {

@@ -96,6 +96,40 @@ inline void checkRegion(JNIEnv* env) {
     if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
 }
 
+// The pinned elements of an int, float or double Java array, shared by the read-write and
+// read-only holders below; the holder that derives from it decides the release mode.
+// "Internal_error_array_processing" for a null array, "JNI_exception" when the elements
+// cannot be had.
+template <class T>
+    requires IntFloatOrDouble<T>
+class PinnedPrimArray {
+public:
+    PinnedPrimArray(const PinnedPrimArray&) = delete;
+    PinnedPrimArray& operator=(const PinnedPrimArray&) = delete;
+    jsize length() const noexcept { return len_; }
+
+protected:
+    using A = typename JPrim<T>::ArrayType;
+    PinnedPrimArray(JNIEnv* env, A a) : env_(env), a_(a) {
+        if (!a) QN_THROW("Internal_error_array_processing");
+        len_ = env->GetArrayLength(a);
+        p_ = JPrim<T>::getElements(env, a);
+        if (!p_) QN_THROW(qnbase::JNI_exception);
+    }
+    ~PinnedPrimArray() = default;
+    void releaseWith(jint mode) {
+        if (p_) JPrim<T>::releaseElements(env_, a_, p_, mode);
+        p_ = nullptr;
+    }
+    T* pinned() const noexcept { return p_; }
+
+private:
+    JNIEnv* env_;
+    A a_;
+    T* p_ = nullptr;
+    jsize len_ = 0;
+};
+
 // A native count as a Java array length; larger ones cannot be made.
 inline jsize javaLength(std::uint64_t n) {
     if (n > static_cast<std::uint64_t>(std::numeric_limits<jsize>::max()))
@@ -138,60 +172,28 @@ inline void newJavaObjectArray(JNIEnv* env, int depth, jsize n, jobjectArray& ou
 // The array reference stays the caller's. "JNI_exception" when the elements cannot be had.
 template <class T>
     requires qnjni::IntFloatOrDouble<T>
-class jPrimArrayRH {
+class jPrimArrayRH : private qnjni::PinnedPrimArray<T> {
 public:
     using A = typename qnjni::JPrim<T>::ArrayType;
-    jPrimArrayRH(JNIEnv* env, A a) : env_(env), a_(a) {
-        if (!a) QN_THROW("Internal_error_array_processing");
-        len_ = env->GetArrayLength(a);
-        p_ = qnjni::JPrim<T>::getElements(env, a);
-        if (!p_) QN_THROW(qnbase::JNI_exception);
-    }
-    jPrimArrayRH(const jPrimArrayRH&) = delete;
-    jPrimArrayRH& operator=(const jPrimArrayRH&) = delete;
+    jPrimArrayRH(JNIEnv* env, A a) : qnjni::PinnedPrimArray<T>(env, a) {}
     ~jPrimArrayRH() { release(0); }
-    void release(jint mode) {
-        if (p_) qnjni::JPrim<T>::releaseElements(env_, a_, p_, mode);
-        p_ = nullptr;
-    }
-    T* get() const noexcept { return p_; }
-    jsize length() const noexcept { return len_; }
-
-private:
-    JNIEnv* env_;
-    A a_;
-    T* p_ = nullptr;
-    jsize len_ = 0;
+    void release(jint mode) { this->releaseWith(mode); }
+    T* get() const noexcept { return this->pinned(); }
+    using qnjni::PinnedPrimArray<T>::length;
 };
 
 // Read-only pin of an int, float or double Java array, released with mode 2 (no copy back)
 // by release() or the destructor.
 template <class T>
     requires qnjni::IntFloatOrDouble<T>
-class jConstPrimArrayRH {
+class jConstPrimArrayRH : private qnjni::PinnedPrimArray<T> {
 public:
     using A = typename qnjni::JPrim<T>::ArrayType;
-    jConstPrimArrayRH(JNIEnv* env, A a) : env_(env), a_(a) {
-        if (!a) QN_THROW("Internal_error_array_processing");
-        len_ = env->GetArrayLength(a);
-        p_ = qnjni::JPrim<T>::getElements(env, a);
-        if (!p_) QN_THROW(qnbase::JNI_exception);
-    }
-    jConstPrimArrayRH(const jConstPrimArrayRH&) = delete;
-    jConstPrimArrayRH& operator=(const jConstPrimArrayRH&) = delete;
+    jConstPrimArrayRH(JNIEnv* env, A a) : qnjni::PinnedPrimArray<T>(env, a) {}
     ~jConstPrimArrayRH() { release(); }
-    void release() {
-        if (p_) qnjni::JPrim<T>::releaseElements(env_, a_, p_, JNI_ABORT);
-        p_ = nullptr;
-    }
-    const T* get() const noexcept { return p_; }
-    jsize length() const noexcept { return len_; }
-
-private:
-    JNIEnv* env_;
-    A a_;
-    T* p_ = nullptr;
-    jsize len_ = 0;
+    void release() { this->releaseWith(JNI_ABORT); }
+    const T* get() const noexcept { return this->pinned(); }
+    using qnjni::PinnedPrimArray<T>::length;
 };
 
 // Java to native. A null Java array counts as length 0; a pending Java exception after a

@@ -127,6 +127,14 @@ private:
             std::uninitialized_copy(items_, items_ + count_, fresh);
     }
 
+    // Ends the old elements and storage and keeps fresh, whose first count_ elements are set.
+    void adoptStorage(T* fresh, int newCapacity) noexcept {
+        std::destroy(items_, items_ + count_);
+        releaseHeap();
+        items_ = fresh;
+        capacity_ = newCapacity;
+    }
+
     static int grownCapacity(int current, int needed) {
         long long doubled = 2LL * current;
         long long target = doubled > needed ? doubled : needed;
@@ -145,10 +153,7 @@ private:
             QnVecAlloc<T>().deallocate(fresh, static_cast<std::size_t>(newCapacity));
             throw;
         }
-        std::destroy(items_, items_ + count_);
-        releaseHeap();
-        items_ = fresh;
-        capacity_ = newCapacity;
+        adoptStorage(fresh, newCapacity);
     }
 
     template <class V>
@@ -175,10 +180,7 @@ private:
             QnVecAlloc<T>().deallocate(fresh, static_cast<std::size_t>(newCapacity));
             throw;
         }
-        std::destroy(items_, items_ + count_);
-        releaseHeap();
-        items_ = fresh;
-        capacity_ = newCapacity;
+        adoptStorage(fresh, newCapacity);
         ++count_;
     }
 

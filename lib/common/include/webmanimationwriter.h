@@ -57,8 +57,9 @@ public:
     // True when the file was written. False without loading the encoder when fewer than 2
     // frames are listed, the output path is empty or not encodable, or a size or the frame
     // rate is out of range; false with a trace-log line (level error, module "util") when the
-    // encoder fails. A missing encoder library throws the QnLib keys ("File_not_found",
-    // "Failed_to_load_library", "Symbol_not_found").
+    // encoder fails, leaving an existing file at the output path unchanged. Frames are decoded
+    // through the imaging library, which must be loaded. A missing encoder library throws the
+    // QnLib keys ("File_not_found", "Failed_to_load_library", "Symbol_not_found").
     bool write(const WebmOptions& options);
     // As write(options), reporting progress to progress; a progress function that throws stops
     // the export.

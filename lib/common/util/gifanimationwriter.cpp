@@ -10,6 +10,7 @@
 #include "exception.h"
 #include "imagewriter.h"
 #include "magickcore.h"
+#include "replacementfile.h"
 
 namespace qnutil {
 
@@ -58,8 +59,15 @@ bool GifAnimationWriter::writeToFile(const std::string& path) {
     const std::string type = ImageWriter::getImageFileExtension(path);
     if (!ImageWriter::isSupportedImageType(type)) return false;
     // The explicit format keeps the library from reading a prefix or a pipe in the path.
-    const std::string fileName = ImageWriter::getMagickImageFormat(type) + ":" + path;
-    if (fileName.size() >= MaxTextExtent || path.find('\0') != std::string::npos)
+    // The animation goes to a new file beside the target that replaces it only once written,
+    // so a failed export leaves an existing file as it was.
+    const std::string format = ImageWriter::getMagickImageFormat(type) + ":";
+    qn::ReplacementFile replacement;
+    if (format.size() + path.size() >= MaxTextExtent || path.find('\0') != std::string::npos ||
+        !replacement.create(path))
+        QN_THROW("Failed_to_create_animation", "Export_animation", path);
+    const std::string fileName = format + replacement.path();
+    if (fileName.size() >= MaxTextExtent)
         QN_THROW("Failed_to_create_animation", "Export_animation", path);
 
     auto core = qnbase::getMagickCore()->lock();
@@ -99,7 +107,7 @@ bool GifAnimationWriter::writeToFile(const std::string& path) {
                 core->CatchException(&first->exception);
                 failed = true;
             } else {
-                result = ok == 1;
+                result = ok == 1 && replacement.commit();
             }
         }
     }

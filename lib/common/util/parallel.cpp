@@ -104,6 +104,23 @@ bool runPiece(const RangeBody& body, uint64_t begin, uint64_t end, RegionFailure
     return ok;
 }
 
+// Runs body on the piece [b, e) that partition(p, thread, threads, b, e) gives each thread of
+// a team sized for workSize; the first failure is rethrown once the team has finished.
+template <class Partition>
+void runPartitioned(uint64_t workSize, const RangeBody& body, Partition partition) {
+    Parallel p;
+    p.setNumberThreads(workSize);
+    RegionFailure failure;
+#pragma omp parallel if (p.isParallelizable(workSize)) num_threads(p.getNumberThreads())
+    {
+        uint64_t b = 0;
+        uint64_t e = 0;
+        partition(p, omp_get_thread_num(), omp_get_num_threads(), b, e);
+        runPiece(body, b, e, failure);
+    }
+    failure.rethrow();
+}
+
 } // namespace
 
 namespace detail {
@@ -211,17 +228,9 @@ void parallelFor(uint64_t n, RangeBody body) {
 }
 
 void parallelFor(uint64_t n, uint64_t workSize, RangeBody body) {
-    Parallel p;
-    p.setNumberThreads(workSize);
-    RegionFailure failure;
-#pragma omp parallel if (p.isParallelizable(workSize)) num_threads(p.getNumberThreads())
-    {
-        uint64_t b = 0;
-        uint64_t e = 0;
-        p.optimalWork(n, omp_get_thread_num(), omp_get_num_threads(), b, e);
-        runPiece(body, b, e, failure);
-    }
-    failure.rethrow();
+    runPartitioned(workSize, body, [n](Parallel& p, int thread, int threads, uint64_t& b, uint64_t& e) {
+        p.optimalWork(n, thread, threads, b, e);
+    });
 }
 
 void parallelForBlocks(uint64_t n, uint64_t blockSize, uint64_t workSize, RangeBody body) {
@@ -245,17 +254,9 @@ void parallelForBlocks(uint64_t n, uint64_t blockSize, uint64_t workSize, RangeB
 }
 
 void parallelForWeighted(uint64_t count, uint64_t totalWork, const uint64_t* offsets, RangeBody body) {
-    Parallel p;
-    p.setNumberThreads(totalWork);
-    RegionFailure failure;
-#pragma omp parallel if (p.isParallelizable(totalWork)) num_threads(p.getNumberThreads())
-    {
-        uint64_t b = 0;
-        uint64_t e = 0;
-        p.optimalWork(count, totalWork, omp_get_thread_num(), omp_get_num_threads(), offsets, b, e);
-        runPiece(body, b, e, failure);
-    }
-    failure.rethrow();
+    runPartitioned(totalWork, body, [=](Parallel& p, int thread, int threads, uint64_t& b, uint64_t& e) {
+        p.optimalWork(count, totalWork, thread, threads, offsets, b, e);
+    });
 }
 
 } // namespace qnbase

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "jniarrayutil.h"
 #include "qnjutil.h"
 
 namespace qnbase {
@@ -42,21 +43,7 @@ private:
     const jchar* chars_;
 };
 
-// Deletes a local reference on scope exit.
-class LocalRef {
-public:
-    LocalRef(JNIEnv* env, jobject r) : env_(env), r_(r) {}
-    ~LocalRef() {
-        if (r_) env_->DeleteLocalRef(r_);
-    }
-    LocalRef(const LocalRef&) = delete;
-    LocalRef& operator=(const LocalRef&) = delete;
-    jobject get() const { return r_; }
-
-private:
-    JNIEnv* env_;
-    jobject r_;
-};
+using qnjni::LocalRef;
 
 jclass stringClass(JNIEnv* env) { return findClass(env, "java/lang/String"); }
 
@@ -345,7 +332,7 @@ void toCppStrings(JNIEnv* env, jobjectArray a, Vec& out) {
     jsize n = env->GetArrayLength(a);
     out.resize(static_cast<std::size_t>(n));
     for (jsize i = 0; i < n; ++i) {
-        qnbase::LocalRef e(env, env->GetObjectArrayElement(a, i));
+        qnjni::LocalRef e(env, env->GetObjectArrayElement(a, i));
         if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
         using Elem = typename Vec::value_type;
         if constexpr (std::is_same_v<Elem, std::string> || std::is_same_v<Elem, std::u16string>)
