@@ -154,7 +154,8 @@ JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_workerLoop(JN
 #pragma omp single
             lastTeam = omp_get_num_threads();
             try {
-#pragma omp for schedule(dynamic)
+                // Static shares: every thread of the team visits, however the threads are scheduled.
+#pragma omp for schedule(static)
                 for (int i = 0; i < n; ++i) {
                     bool was = vm->isAttached();
                     qnutil::PSynchronize sync(cb);
