@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "cgrecordtestutil.h"
 #include "draweditmanagerupdatedata.h"
 #include "exception.h"
 #include "prop.h"
@@ -16,40 +17,11 @@ namespace {
 
 using qnutil::DrawEditManagerUpdateData;
 
-// A constraint-geometry record of this target, made through a registered factory as the
-// loaded library's would be.
-class CGRecord : public DrawEditManagerUpdateData {
-public:
-    CGRecord() : DrawEditManagerUpdateData(-1, CGData) {}
-    std::string getClassID() const override { return "CGDEMUpdateData"; }
-    bool fullUpdate() const override { return false; }
-    std::shared_ptr<const DrawEditManagerUpdateData>
-    tryMerge(const std::shared_ptr<const DrawEditManagerUpdateData>&) const override {
-        return nullptr;
-    }
-    void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override {
-        DrawEditManagerUpdateData::serializeRaw(os, prop);
-        os << types;
-    }
-    void deserializeRaw(ISerialStream& is) override {
-        DrawEditManagerUpdateData::deserializeRaw(is);
-        is >> types;
-    }
-    qnvec::Vector<int> types;
-};
-
-class Factory : public qnutil::IDrawEditManagerUpdateDataFactory {
-public:
-    std::shared_ptr<DrawEditManagerUpdateData> createUpdateData() override {
-        return std::make_shared<CGRecord>();
-    }
-};
-
-std::shared_ptr<Factory> factory;
+std::shared_ptr<cgtest::CGRecordFactory> factory;
 
 void loader() {
     if (!factory) {
-        factory = std::make_shared<Factory>();
+        factory = std::make_shared<cgtest::CGRecordFactory>();
         DrawEditManagerUpdateData::registerCGFactory(factory);
     }
 }

@@ -9,28 +9,19 @@
 #include <memory>
 #include <string>
 
+#include "inplacetestutil.h"
 #include "blockserialization.h"
 #include "exception.h"
 
 namespace {
 
-class Table : public qnbase::InPlaceSerializable {
+class Table : public inplacetest::PairsAndDoubles {
 public:
     // The most that parameters may ask this object to allocate.
     static constexpr std::int64_t c_maxBytes = 1 << 20;
 
-    void serializeRaw(OSerialStream&, qnbase::Prop&) const override {}
-    void deserializeRaw(ISerialStream&) override {}
     std::string getClassID() const override { return "FuzzTable"; }
 
-    void createParameters(qnvec::Vector<int>& params) const override {
-        getBlockSerializationParameters(pairs, params);
-        params.push_back(static_cast<int>(values.size()));
-    }
-    void createBlocks(InPlaceSerDataHolder& holder) override {
-        getBlockSerialization(pairs, holder);
-        holder.addDataBlock(static_cast<int>(values.size() * sizeof(double)), values.data());
-    }
     // Sizes from parameters bounded to c_maxBytes in all: the stream gives no total.
     void initFromParameters(const qnvec::Vector<int>& params) override {
         std::int64_t total = 0;
@@ -46,8 +37,6 @@ public:
         complete = params.size() == static_cast<std::size_t>(index) + 1;
     }
 
-    qnbase::StringPairVector pairs;
-    qnvec::Vector<double> values;
     bool complete = false;
 };
 

@@ -11,6 +11,7 @@
 #include "exception.h"
 #include "prop.h"
 #include "serializable.h"
+#include "serialnest.h"
 
 namespace serialfuzz {
 
@@ -71,35 +72,7 @@ private:
     qnbase::UString text_;
 };
 
-class Nest : public qnbase::Serializable {
-public:
-    ~Nest() override {
-        // Unlink the chain iteratively so that a deep one does not recurse on destruction.
-        std::shared_ptr<Serializable> next = std::move(child_);
-        while (next) {
-            auto* nest = dynamic_cast<Nest*>(next.get());
-            if (!nest || next.use_count() != 1)
-                break;
-            std::shared_ptr<Serializable> after = std::move(nest->child_);
-            next = std::move(after);
-        }
-    }
-    void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override {
-        os << static_cast<bool>(child_);
-        if (child_)
-            child_->serialize(os, prop);
-    }
-    void deserializeRaw(ISerialStream& is) override {
-        bool has;
-        is >> has;
-        if (has)
-            is >> child_;
-    }
-    std::string getClassID() const override { return "Nest"; }
-
-private:
-    std::shared_ptr<Serializable> child_;
-};
+using serialtest::Nest;
 
 class Factory : public qnbase::SerialFactory {
 public:

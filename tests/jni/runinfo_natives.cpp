@@ -21,6 +21,19 @@ std::atomic<int> acknowledged{-1};
 
 qnutil::RunInfo& store(jlong info) { return *reinterpret_cast<qnutil::RunInfo*>(info); }
 
+// One of the store's lists, fetched through get and handed to Java by toJava(list, out); null
+// when either throws, the failure then pending in Java.
+template <class J, class T, class ToJava>
+J polled(JNIEnv* env, jlong info, void (qnutil::RunInfo::*get)(qnvec::Vector<T>&), ToJava toJava) {
+    J out = nullptr;
+    guarded(env, [&] {
+        qnvec::Vector<T> list;
+        (store(info).*get)(list);
+        toJava(list, out);
+    });
+    return out;
+}
+
 // Runs f on a new native thread, attached to the VM for its life when attach is set.
 template <class F>
 void onThread(JavaVM* vm, bool attach, F f) {
@@ -58,46 +71,28 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_cancel(JNIEn
 
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_getMessages(JNIEnv* env, jclass,
                                                                                         jlong info) {
-    jobjectArray out = nullptr;
-    guarded(env, [&] {
-        qnvec::Vector<qnbase::UString> m;
-        store(info).getMessages(m);
-        qnbase::cppVUStr2jVStr(env, m, out);
-    });
-    return out;
+    return polled<jobjectArray>(
+        env, info, &qnutil::RunInfo::getMessages,
+        [&](const auto& m, jobjectArray& out) { qnbase::cppVUStr2jVStr(env, m, out); });
 }
 
 JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_getMessageDepths(JNIEnv* env, jclass,
                                                                                           jlong info) {
-    jintArray out = nullptr;
-    guarded(env, [&] {
-        qnvec::Vector<int> d;
-        store(info).getMessageDepths(d);
-        out = toJavaNew(env, d);
-    });
-    return out;
+    return polled<jintArray>(env, info, &qnutil::RunInfo::getMessageDepths,
+                             [&](const auto& d, jintArray& out) { out = toJavaNew(env, d); });
 }
 
 JNIEXPORT jdoubleArray JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_getRunInfoValues(JNIEnv* env, jclass,
                                                                                              jlong info) {
-    jdoubleArray out = nullptr;
-    guarded(env, [&] {
-        qnvec::Vector<double> v;
-        store(info).getRunInfoValues(v);
-        out = toJavaNew(env, v);
-    });
-    return out;
+    return polled<jdoubleArray>(env, info, &qnutil::RunInfo::getRunInfoValues,
+                                [&](const auto& v, jdoubleArray& out) { out = toJavaNew(env, v); });
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_getRunInfoDescr(JNIEnv* env, jclass,
                                                                                             jlong info) {
-    jobjectArray out = nullptr;
-    guarded(env, [&] {
-        qnvec::Vector<std::string> d;
-        store(info).getRunInfoDescr(d);
-        out = qnbase::cppVUTF8Str2jVStr(env, d);
-    });
-    return out;
+    return polled<jobjectArray>(
+        env, info, &qnutil::RunInfo::getRunInfoDescr,
+        [&](const auto& d, jobjectArray& out) { out = qnbase::cppVUTF8Str2jVStr(env, d); });
 }
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_acknowledge(JNIEnv*, jclass, jint step) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "inplacetestutil.h"
 #include "recordtestutil.h"
 
 namespace {
@@ -33,28 +34,15 @@ public:
 };
 
 // String pairs and doubles that travel in place.
-class Table : public qnbase::InPlaceSerializable {
+class Table : public inplacetest::PairsAndDoubles {
 public:
-    void serializeRaw(OSerialStream&, qnbase::Prop&) const override {}
-    void deserializeRaw(ISerialStream&) override {}
     std::string getClassID() const override { return "TestTable"; }
 
-    void createParameters(qnvec::Vector<int>& params) const override {
-        getBlockSerializationParameters(pairs, params);
-        params.push_back(static_cast<int>(values.size()));
-    }
-    void createBlocks(InPlaceSerDataHolder& holder) override {
-        getBlockSerialization(pairs, holder);
-        holder.addDataBlock(static_cast<int>(values.size() * sizeof(double)), values.data());
-    }
     void initFromParameters(const qnvec::Vector<int>& params) override {
         int index = 0;
         initDataFromParameters(pairs, params, index);
         values.resize(static_cast<std::size_t>(params.at(static_cast<std::size_t>(index))));
     }
-
-    qnbase::StringPairVector pairs;
-    qnvec::Vector<double> values;
 };
 
 // An in-place object without parameters: five fixed bytes.

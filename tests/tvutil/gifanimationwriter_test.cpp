@@ -93,8 +93,12 @@ TEST(GifAnimationWriterTest, UnreadableFrameThrowsAndWritesNothing) {
     const struct {
         const char* name;
         std::string frame;
-    } cases[] = {{"missing", dir.file("none.png")}, {"undecodable", dir.file("bad.png")}, {"empty", dir.file("e.png")}};
+    } cases[] = {{"missing", dir.file("none.png")},
+                 {"undecodable", dir.file("bad.png")},
+                 {"empty", dir.file("e.png")},
+                 {"directory", dir.file("folder.png")}};
     std::ofstream(dir.file("e.png")).close();
+    std::filesystem::create_directory(dir.file("folder.png"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         qnvec::Vector<std::string> list = frames;

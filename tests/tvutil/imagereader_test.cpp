@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -46,6 +47,8 @@ TEST(ImageReaderTest, UnreadableFilesGiveNoReader) {
     const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_NE(stderrText.find("ImageReaderImpl ifstream is not opened!\n"), std::string::npos);
     EXPECT_EQ(ImageReader::create(dir.file("empty.png")), nullptr);
+    std::filesystem::create_directory(dir.file("folder.png"));
+    EXPECT_EQ(ImageReader::create(dir.file("folder.png")), nullptr);
     EXPECT_EQ(ImageReader::create(dir.file("junk.png")), nullptr);
     EXPECT_EQ(qnutil::createImage(dir.file("junk.png")), nullptr);
     std::uint32_t buffer[8];

@@ -11,25 +11,17 @@
 
 #include "exception.h"
 #include "runlog.h"
+#include "runtestutil.h"
 
 namespace {
 
 using qnutil::RunInfo;
 using qnutil::RunLog;
+using runtest::ActiveRun;
+using runtest::depths;
+using runtest::values;
 template <class T>
 using Vec = qnvec::Vector<T>;
-
-// A store on which a run was started without Java (no monitor is ever taken).
-struct ActiveRun {
-    explicit ActiveRun(bool convergence = true) { info.initRun(nullptr, nullptr, convergence, false); }
-    RunInfo info;
-};
-
-Vec<double> values(RunInfo& info) {
-    Vec<double> v;
-    info.getRunInfoValues(v);
-    return v;
-}
 
 Vec<std::string> descr(RunInfo& info) {
     Vec<std::string> v;
@@ -43,12 +35,6 @@ std::vector<std::u16string> messages(RunInfo& info) {
     std::vector<std::u16string> out;
     for (const auto& s : m) out.emplace_back(s.utf16Str(), s.getNoOfCodeUnits());
     return out;
-}
-
-Vec<int> depths(RunInfo& info) {
-    Vec<int> d;
-    info.getMessageDepths(d);
-    return d;
 }
 
 Vec<Vec<double>> convergence(RunInfo& info) {

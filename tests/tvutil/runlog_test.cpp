@@ -7,30 +7,17 @@
 
 #include "cancelstophandler.h"
 #include "runinfo.h"
+#include "runtestutil.h"
 
 namespace {
 
 using qnutil::RunInfo;
 using qnutil::RunLog;
+using runtest::ActiveRun;
+using runtest::depths;
+using runtest::values;
 template <class T>
 using Vec = qnvec::Vector<T>;
-
-struct ActiveRun {
-    ActiveRun() { info.initRun(nullptr, nullptr, true, false); }
-    RunInfo info;
-};
-
-Vec<double> values(RunInfo& info) {
-    Vec<double> v;
-    info.getRunInfoValues(v);
-    return v;
-}
-
-Vec<int> depths(RunInfo& info) {
-    Vec<int> d;
-    info.getMessageDepths(d);
-    return d;
-}
 
 TEST(RunLog, ALogNeverInitialisedStoresMessagesAtDepthMinusOneOnly) {
     ActiveRun run;

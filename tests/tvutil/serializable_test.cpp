@@ -9,10 +9,13 @@
 
 #include "prop.h"
 #include "qnnan.h"
+#include "serialnest.h"
 #include "serialtestutil.h"
 
 using qnbase::Serializable;
+using serialtest::Nest;
 using serialtest::bytes;
+using serialtest::textOf;
 using serialtest::thrown;
 
 namespace {
@@ -57,14 +60,6 @@ SerialByteVector binaryOf(const std::function<void(OSerialStream&)>& write) {
     OSerialBinaryMemoryStream os(out);
     write(os);
     return out;
-}
-
-std::string textOf(const std::function<void(OSerialStream&)>& write) {
-    std::ostringstream out;
-    out.precision(17);
-    OSerialTextStream os(out);
-    write(os);
-    return out.str();
 }
 
 bool same(const qnvec::DVec2& a, const qnvec::DVec2& b) {
@@ -176,24 +171,6 @@ TEST(Serializable, FailureInsideTheFieldsPropagates) {
     EXPECT_EQ(made, nullptr);
 }
 
-// A record that holds an optional child read polymorphically.
-class Nest : public Serializable {
-public:
-    void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override {
-        os << static_cast<bool>(child_);
-        if (child_)
-            child_->serialize(os, prop);
-    }
-    void deserializeRaw(ISerialStream& is) override {
-        bool has;
-        is >> has;
-        if (has)
-            is >> child_;
-    }
-    std::string getClassID() const override { return "Nest"; }
-    std::shared_ptr<Serializable> child_;
-};
-
 class NestFactory : public qnbase::SerialFactory {
 public:
     std::shared_ptr<Serializable> create(std::string classId, boost::any&) override {
@@ -209,11 +186,7 @@ SerialByteVector nested(int depth) {
         leaf->child_ = child;
         leaf = child.get();
     }
-    SerialByteVector data = binaryOf([&](OSerialStream& os) { os << *root; });
-    // Unlink iteratively so that the chain's destruction does not recurse deeply.
-    while (root->child_)
-        root = std::static_pointer_cast<Nest>(root->child_);
-    return data;
+    return binaryOf([&](OSerialStream& os) { os << *root; });
 }
 
 TEST(Serializable, PolymorphicNestingIsBounded) {
@@ -229,8 +202,6 @@ TEST(Serializable, PolymorphicNestingIsBounded) {
     std::shared_ptr<Serializable> made;
     atLimit >> made;
     EXPECT_EQ(atLimit.position(), limit.size());
-    while (made && static_cast<Nest&>(*made).child_)
-        made = static_cast<Nest&>(*made).child_;
 }
 
 TEST(Serializable, DefaultChecksumAndClassTest) {

@@ -15,6 +15,7 @@
 #include "serialtestutil.h"
 
 using serialtest::bytes;
+using serialtest::textOf;
 using serialtest::thrown;
 
 namespace {
@@ -26,14 +27,6 @@ struct EncodingCase {
     std::string text;
     std::function<void(ISerialStream&)> readAndCheck;
 };
-
-std::string textOf(const std::function<void(OSerialStream&)>& write) {
-    std::ostringstream out;
-    out.precision(17);
-    OSerialTextStream os(out);
-    write(os);
-    return out.str();
-}
 
 std::vector<EncodingCase> encodingCases() {
     return {

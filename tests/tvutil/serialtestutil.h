@@ -1,10 +1,12 @@
-// Helpers of the serial stream tests: byte literals and the caught exception's key and parameters.
+// Helpers of the serial stream tests: byte literals, the text form of a writing and the caught
+// exception's key and parameters.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 
 #include "exception.h"
@@ -17,6 +19,15 @@ inline SerialByteVector bytes(std::initializer_list<int> list) {
     for (int b : list)
         v.push_back(static_cast<unsigned char>(b));
     return v;
+}
+
+// What write produces on a text stream whose floating-point precision is 17 digits.
+inline std::string textOf(const std::function<void(OSerialStream&)>& write) {
+    std::ostringstream out;
+    out.precision(17);
+    OSerialTextStream os(out);
+    write(os);
+    return out.str();
 }
 
 struct Thrown {

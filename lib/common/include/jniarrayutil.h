@@ -332,28 +332,31 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 3>& out) {
 // Native to Java: a new local reference. "Out_of_memory_array_processing" when the VM
 // cannot make an array.
 
-template <qnjni::JavaPrimitive T, class Alloc>
-typename qnjni::JPrim<T>::ArrayType toJavaNew(JNIEnv* env, const std::vector<T, Alloc>& v) {
-    jsize n = qnjni::javaLength(v.size());
-    auto a = qnjni::JPrim<T>::newArray(env, n);
+namespace qnjni {
+
+// A new Java array holding the size contiguous elements at data.
+template <JavaPrimitive T>
+typename JPrim<T>::ArrayType newArrayOf(JNIEnv* env, const T* data, std::uint64_t size) {
+    jsize n = javaLength(size);
+    auto a = JPrim<T>::newArray(env, n);
     if (!a) QN_THROW("Out_of_memory_array_processing");
     if (n > 0) {
-        qnjni::JPrim<T>::setRegion(env, a, 0, n, v.data());
-        qnjni::checkRegion(env);
+        JPrim<T>::setRegion(env, a, 0, n, data);
+        checkRegion(env);
     }
     return a;
 }
 
+}  // namespace qnjni
+
+template <qnjni::JavaPrimitive T, class Alloc>
+typename qnjni::JPrim<T>::ArrayType toJavaNew(JNIEnv* env, const std::vector<T, Alloc>& v) {
+    return qnjni::newArrayOf(env, v.data(), v.size());
+}
+
 template <qnjni::IntOrDouble T>
 typename qnjni::JPrim<T>::ArrayType toJavaNew(JNIEnv* env, const Array<T, 1>& v) {
-    jsize n = qnjni::javaLength(v.size());
-    auto a = qnjni::JPrim<T>::newArray(env, n);
-    if (!a) QN_THROW("Out_of_memory_array_processing");
-    if (n > 0) {
-        qnjni::JPrim<T>::setRegion(env, a, 0, n, v.data());
-        qnjni::checkRegion(env);
-    }
-    return a;
+    return qnjni::newArrayOf(env, v.data(), v.size());
 }
 
 namespace qnjni {
@@ -504,18 +507,26 @@ jobjectArray toJavaNew(JNIEnv* env, const std::vector<std::vector<S, A1>, A2>& v
 // array with fewer rows throws "Illegal_number_of_rows", a null or shorter Java row
 // "Irregular_number_of_columns".
 
+namespace qnjni {
+
+// Writes the size contiguous elements at data into a from index 0.
+template <JavaPrimitive T>
+void writeArrayFrom(JNIEnv* env, const T* data, std::uint64_t size, typename JPrim<T>::ArrayType a) {
+    if (size == 0) return;
+    JPrim<T>::setRegion(env, a, 0, javaLength(size), data);
+    checkRegion(env);
+}
+
+}  // namespace qnjni
+
 template <qnjni::IntOrDouble T>
 void toJavaExisting(JNIEnv* env, const Array<T, 1>& v, typename qnjni::JPrim<T>::ArrayType a) {
-    if (v.size() == 0) return;
-    qnjni::JPrim<T>::setRegion(env, a, 0, qnjni::javaLength(v.size()), v.data());
-    qnjni::checkRegion(env);
+    qnjni::writeArrayFrom(env, v.data(), v.size(), a);
 }
 
 template <qnjni::IntOrDouble T, class Alloc>
 void toJavaExisting(JNIEnv* env, const std::vector<T, Alloc>& v, typename qnjni::JPrim<T>::ArrayType a) {
-    if (v.empty()) return;
-    qnjni::JPrim<T>::setRegion(env, a, 0, qnjni::javaLength(v.size()), v.data());
-    qnjni::checkRegion(env);
+    qnjni::writeArrayFrom(env, v.data(), v.size(), a);
 }
 
 namespace qnjni {

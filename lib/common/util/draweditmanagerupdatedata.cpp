@@ -57,6 +57,43 @@ void writeEdge(OSerialStream& os, const qnutil::FreeDrawEditGenericRep::Edge& e)
     os << e.startParam << e.endParam << e.center << e.radius << e.counterClockwise;
 }
 
+// Appends count elements made by readOne to list, whose storage grows a chunk at a time.
+template <class List, class ReadOne>
+void readElements(int count, List& list, ReadOne readOne) {
+    list.reserve(list.size() + static_cast<std::size_t>(std::min(count, c_growChunk)));
+    for (int i = 0; i < count; ++i)
+        list.push_back(readOne());
+}
+
+// Writes a map of element lists: its size, then per entry the key, the list's size and each
+// element through writeOne.
+template <class Map, class WriteOne>
+void writeKeyedLists(OSerialStream& os, const Map& map, WriteOne writeOne) {
+    writeCount(os, map.size());
+    for (const auto& [key, list] : map) {
+        os << key;
+        writeCount(os, list.size());
+        for (const auto& element : list)
+            writeOne(element);
+    }
+}
+
+// Reads what writeKeyedLists wrote into map, emptied first; each element takes at least
+// minBytes and is made by readOne. A repeated key replaces the earlier list.
+template <class Map, class ReadOne>
+void readKeyedLists(ISerialStream& is, Map& map, std::uint64_t minBytes, ReadOne readOne) {
+    map.clear();
+    const int n = readCount(is, 8);
+    for (int i = 0; i < n; ++i) {
+        int key = 0;
+        is >> key;
+        const int count = readCount(is, minBytes);
+        typename Map::mapped_type list;
+        readElements(count, list, readOne);
+        map[key] = std::move(list);
+    }
+}
+
 void readEdge(ISerialStream& is, qnutil::FreeDrawEditGenericRep::Edge& e) {
     is >> e.kind >> e.degree >> e.startVertex >> e.endVertex >> e.knots >> e.weights >> e.controlPoints;
     is >> e.startParam >> e.endParam >> e.center >> e.radius >> e.counterClockwise;
@@ -168,12 +205,11 @@ void FreeDrawEditGenericRep::deserializeRaw(ISerialStream& is) {
         QN_THROW("Invalid_draw_edit_data", "Count", vertexCount);
     const int edgeCount = readCount(is, c_minEdgeBytes);
     edges.clear();
-    edges.reserve(static_cast<std::size_t>(std::min(edgeCount, c_growChunk)));
-    for (int i = 0; i < edgeCount; ++i) {
+    readElements(edgeCount, edges, [&] {
         Edge e;
         readEdge(is, e);
-        edges.push_back(std::move(e));
-    }
+        return e;
+    });
     numEdges = edgeCount;
 }
 
@@ -250,28 +286,17 @@ void FreeDEMUpdateData::serializeRaw(OSerialStream& os, qnbase::Prop& prop) cons
     writeCount(os, visibleObjectIds_.size());
     for (const auto& [key, ids] : visibleObjectIds_)
         os << key << ids;
-    writeCount(os, featureByteData_.size());
-    for (const auto& [key, bytes] : featureByteData_) {
-        os << key;
-        writeCount(os, bytes.size());
-        for (unsigned char b : bytes)
-            os << b;
-    }
-    writeCount(os, genericFeatureMap_.size());
+    writeKeyedLists(os, featureByteData_, [&](unsigned char b) { os << b; });
     qnbase::Prop empty;
-    for (const auto& [key, reps] : genericFeatureMap_) {
-        os << key;
-        writeCount(os, reps.size());
-        for (const auto& rep : reps)
-            rep.serialize(os, empty);
-    }
+    writeKeyedLists(os, genericFeatureMap_,
+                    [&](const qnutil::FreeDrawEditGenericRep& rep) { rep.serialize(os, empty); });
 }
 
 void FreeDEMUpdateData::deserializeRaw(ISerialStream& is) {
     DrawEditManagerUpdateData::deserializeRaw(is);
 
     visibleObjectIds_.clear();
-    int n = readCount(is, 8);
+    const int n = readCount(is, 8);
     for (int i = 0; i < n; ++i) {
         int key = 0;
         qnvec::Vector<int> ids;
@@ -279,38 +304,18 @@ void FreeDEMUpdateData::deserializeRaw(ISerialStream& is) {
         visibleObjectIds_[key] = std::move(ids);
     }
 
-    featureByteData_.clear();
-    n = readCount(is, 8);
-    for (int i = 0; i < n; ++i) {
-        int key = 0;
-        is >> key;
-        const int count = readCount(is, 1);
-        qnvec::Vector<unsigned char> bytes;
-        bytes.reserve(static_cast<std::size_t>(std::min(count, c_growChunk)));
-        for (int j = 0; j < count; ++j) {
-            unsigned char b = 0;
-            is >> b;
-            bytes.push_back(b);
-        }
-        featureByteData_[key] = std::move(bytes);
-    }
+    readKeyedLists(is, featureByteData_, 1, [&] {
+        unsigned char b = 0;
+        is >> b;
+        return b;
+    });
 
-    genericFeatureMap_.clear();
-    n = readCount(is, 8);
-    for (int i = 0; i < n; ++i) {
-        int key = 0;
-        is >> key;
-        // A representation is at least its class identifier's length and three counts.
-        const int count = readCount(is, 16);
-        qnvec::Vector<qnutil::FreeDrawEditGenericRep> reps;
-        reps.reserve(static_cast<std::size_t>(std::min(count, c_growChunk)));
-        for (int j = 0; j < count; ++j) {
-            qnutil::FreeDrawEditGenericRep rep;
-            rep.deserialize(is);
-            reps.push_back(std::move(rep));
-        }
-        genericFeatureMap_[key] = std::move(reps);
-    }
+    // A representation is at least its class identifier's length and three counts.
+    readKeyedLists(is, genericFeatureMap_, 16, [&] {
+        qnutil::FreeDrawEditGenericRep rep;
+        rep.deserialize(is);
+        return rep;
+    });
 }
 
 void FreeDEMUpdateData::generateFreeUpdateData(const VisibleObjectMap& visibleObjectIds,

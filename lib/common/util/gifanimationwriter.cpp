@@ -3,26 +3,17 @@
 #include "gifanimationwriter.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "exception.h"
 #include "imagewriter.h"
 #include "magickcore.h"
 #include "replacementfile.h"
+#include "wholefile.h"
 
 namespace qnutil {
 
 namespace {
-
-// The whole content of a file; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::vector<char>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 // Releases what the library handed out, whatever way the write ends.
 struct AnimationScope {
@@ -76,9 +67,9 @@ bool GifAnimationWriter::writeToFile(const std::string& path) {
     {
         AnimationScope m(*core);
         m.options = core->CloneImageInfo(nullptr);
-        std::vector<char> bytes;
+        std::vector<unsigned char> bytes;
         for (const std::string& name : fileNames_) {
-            if (!readWholeFile(name, bytes) || bytes.empty()) {
+            if (readWholeFile(name, bytes) != WholeFileRead::done || bytes.empty()) {
                 failed = true;
                 break;
             }

@@ -1,13 +1,13 @@
 // qnutil::ImageReader over GraphicsMagick, and qnutil::createImage and qnutil::resizeImage.
 #include "imagereader.h"
 
-#include <fstream>
 #include <iostream>
 #include <vector>
 
 #include "exception.h"
 #include "imagewriter.h"
 #include "magickcore.h"
+#include "wholefile.h"
 
 namespace qnutil {
 
@@ -53,20 +53,12 @@ public:
 private:
     bool readNamed(const std::string& osPath, const std::string& name) {
         std::vector<unsigned char> bytes;
-        {
-            std::ifstream file(osPath, std::ios::binary | std::ios::in);
-            if (!file.is_open()) {
-                std::cerr << "ImageReaderImpl ifstream is not opened!\n";
-                return false;
-            }
-            file.seekg(0, std::ios::end);
-            const std::streamoff length = file.tellg();
-            if (length <= 0) return false;
-            file.seekg(0, std::ios::beg);
-            bytes.resize(static_cast<std::size_t>(length));
-            file.read(reinterpret_cast<char*>(bytes.data()), length);
-            if (file.gcount() != length) return false;
+        const WholeFileRead read = readWholeFile(osPath, bytes);
+        if (read == WholeFileRead::notOpened) {
+            std::cerr << "ImageReaderImpl ifstream is not opened!\n";
+            return false;
         }
+        if (read != WholeFileRead::done || bytes.empty()) return false;
         ExceptionInfo exception;
         core_->GetExceptionInfo(&exception);
         options_ = core_->CloneImageInfo(nullptr);

@@ -178,8 +178,6 @@ void storeTitles(Strings& stored, const Strings& titles) {
     for (size_t i = 0; i < titles.size(); ++i) stored[i] = titles[i];
 }
 
-void appendTo(Strings& out, const Strings& list) { out.insert(out.end(), list.begin(), list.end()); }
-
 }  // namespace
 
 void RunInfoImpl::storeSolverPlotTitles(const Strings& titles) {
@@ -202,6 +200,17 @@ void RunInfoImpl::storeSolverPlotData(double x, const Doubles& values) {
 }  // namespace detail
 
 using Lock = std::lock_guard<std::mutex>;
+
+namespace {
+
+// Appends a copy of one of the store's lists to out, under the store's lock.
+template <class T>
+void appendLocked(const detail::RunInfoImpl& s, const qnvec::Vector<T>& list, qnvec::Vector<T>& out) {
+    Lock guard(s.lock());
+    out.insert(out.end(), list.begin(), list.end());
+}
+
+}  // namespace
 
 RunInfo::RunInfo() : runInfoImpl_(std::make_shared<detail::RunInfoImpl>()) {}
 
@@ -367,28 +376,23 @@ void RunInfo::getRunInfoStoppable(qnvec::Vector<int>& out) {
 }
 
 void RunInfo::getConvDescr(qnvec::Vector<std::string>& out) const {
-    Lock guard(runInfoImpl_->lock());
-    detail::appendTo(out, runInfoImpl_->convDescr_);
+    appendLocked(*runInfoImpl_, runInfoImpl_->convDescr_, out);
 }
 
 void RunInfo::getConvTitle(qnvec::Vector<std::string>& out) const {
-    Lock guard(runInfoImpl_->lock());
-    detail::appendTo(out, runInfoImpl_->convTitle_);
+    appendLocked(*runInfoImpl_, runInfoImpl_->convTitle_, out);
 }
 
 void RunInfo::getConvXlabel(qnvec::Vector<std::string>& out) const {
-    Lock guard(runInfoImpl_->lock());
-    detail::appendTo(out, runInfoImpl_->convXlabel_);
+    appendLocked(*runInfoImpl_, runInfoImpl_->convXlabel_, out);
 }
 
 void RunInfo::getConvYlabel(qnvec::Vector<std::string>& out) const {
-    Lock guard(runInfoImpl_->lock());
-    detail::appendTo(out, runInfoImpl_->convYlabel_);
+    appendLocked(*runInfoImpl_, runInfoImpl_->convYlabel_, out);
 }
 
 void RunInfo::getConvAxis(qnvec::Vector<int>& out) const {
-    Lock guard(runInfoImpl_->lock());
-    out.insert(out.end(), runInfoImpl_->convAxis_.begin(), runInfoImpl_->convAxis_.end());
+    appendLocked(*runInfoImpl_, runInfoImpl_->convAxis_, out);
 }
 
 namespace {
@@ -415,13 +419,11 @@ void RunInfo::getSolverPlotData(qnvec::Vector<qnvec::Vector<double>>& out) {
 }
 
 void RunInfo::getSolverPlotTitles(qnvec::Vector<std::string>& out) const {
-    Lock guard(runInfoImpl_->lock());
-    detail::appendTo(out, runInfoImpl_->solverPlotTitles_);
+    appendLocked(*runInfoImpl_, runInfoImpl_->solverPlotTitles_, out);
 }
 
 void RunInfo::getSolverPlotTitlesLocal(qnvec::Vector<std::string>& out) const {
-    Lock guard(runInfoImpl_->lock());
-    detail::appendTo(out, runInfoImpl_->solverPlotTitlesLocal_);
+    appendLocked(*runInfoImpl_, runInfoImpl_->solverPlotTitlesLocal_, out);
 }
 
 }  // namespace qnutil
