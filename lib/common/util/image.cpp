@@ -54,7 +54,7 @@ void fillRow(std::uint32_t* row, int width, std::uint32_t word) {
 // are shared among OpenMP threads from 65536 pixels on.
 template <class RowOp>
 void forEachRow(std::uint32_t* pixels, int width, int height, std::int64_t stride, RowOp rowOp) {
-    const bool parallel = static_cast<std::int64_t>(width) * height >= 65536;
+    [[maybe_unused]] const bool parallel = static_cast<std::int64_t>(width) * height >= 65536;
 #pragma omp parallel for schedule(static) if (parallel)
     for (int y = 0; y < height; ++y) rowOp(pixels + y * stride);
 }
