@@ -23,8 +23,9 @@
 // be had (a negative extent, a product beyond 64 bits or the addressable size, exhausted
 // storage) leaves the array empty (extents 0, strides 0 except stride(0) = 1) and throws
 // std::bad_alloc. Copies are independent; element access does not check its indexes.
+// Default visibility: arrays travel in boost::any between libraries.
 template <class T, int N>
-class Array {
+class TVUTIL_API Array {
     static_assert(N >= 1 && N <= 3, "Array has rank 1, 2 or 3");
     static_assert(std::is_trivially_copyable_v<T>, "Array elements are copied byte for byte");
 

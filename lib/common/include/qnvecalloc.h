@@ -31,8 +31,9 @@ QN_ALLOC_API void* allocStorage(std::size_t bytes, int threshold) noexcept;
 QN_ALLOC_API void freeStorage(void* p, int threshold) noexcept;
 
 // Stateless allocator of the system's containers; storage goes through allocStorage(…, 2).
+// Default visibility: containers of it travel in boost::any between libraries.
 template <class T>
-struct QnVecAlloc {
+struct TVUTIL_API QnVecAlloc {
     using value_type = T;
     using is_always_equal = std::true_type;
 
