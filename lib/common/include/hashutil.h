@@ -228,9 +228,7 @@ private:
     QnIntHashSet keys_;
     qnvec::Vector<int> values_;
     unsigned dim_ = 0;
-    unsigned intsPerValue_ = 1;
     bool autoResize_ = false;
-    unsigned gridDim_ = 0;
     double g_ = 0;
     double hi_ = 0.5;
     double lo_ = -0.5;

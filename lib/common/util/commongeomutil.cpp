@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double SMALL = 2.220446049250313e-15;
-
 // Point access over two strides.
 struct StridedPoints {
     const double* base;

@@ -293,7 +293,6 @@ CoordHashMap::CoordHashMap(unsigned dim, double scale, unsigned size, bool autoR
     : keys_(dim, saturatingInt(1.0 / relCell), size, autoResize, false),
       dim_(dim),
       autoResize_(autoResize),
-      gridDim_(dim),
       g_(scale == 0 ? 0.0 : 1.0 / (scale * relCell)),
       hi_(0.5 - margin),
       lo_(margin - 0.5) {
