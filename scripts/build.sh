@@ -6,6 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh
 export CCACHE_BASEDIR="$root"
+# The cache outlives the checkout, so a fresh clone compiles only what changed.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/ccache}"
 cmake --preset release -DTV_BENCH=OFF >/dev/null
 cmake --build --preset release
 rm -rf dist

@@ -5,6 +5,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 runs=${TV_FUZZ_RUNS:-20000}
 export CCACHE_BASEDIR="$root"
+# The cache outlives the checkout, so a fresh clone compiles only what changed.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/ccache}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 shopt -s nullglob

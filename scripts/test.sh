@@ -7,6 +7,8 @@ preset=${1:-release}
 shift || true
 bash scripts/install-deps.sh
 export CCACHE_BASEDIR="$root"
+# The cache outlives the checkout, so a fresh clone compiles only what changed.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/ccache}"
 export CCACHE_NOHASHDIR=1
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" ${TV_BUILD_TARGET:+--target "$TV_BUILD_TARGET"}
