@@ -1,0 +1,97 @@
+// Loads tvjni and the test library, starts the native side, and declares the fixture natives.
+package com.tavrel.nativejni.core;
+
+import com.tavrel.nativejni.CPointer;
+import com.tavrel.nativejni.QnNativeException;
+import com.tavrel.nativejni.QnNativeUtil;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.function.Supplier;
+
+final class Fixtures {
+    static final String LIBDIR = System.getProperty("tv.libdir");
+
+    // The build tree keeps each library in its own folder: the dependencies of tvjni are loaded
+    // first, so that the loader finds them by name (installed, they sit side by side).
+    static final String[] LIBRARIES = {
+        "lib/common/util/libtvutil.so", "lib/outside/tvpost/libtvpost.so",
+        "lib/outside/tvtavrelgeom/libtvtavrelgeom.so", "lib/outside/tvsolver/libtvsolver.so",
+        "lib/outside/tvcluster/libtvcluster.so", "lib/outside/tvxmesh/libtvxmesh.so", "lib/jni/libtvjni.so",
+        "tests/jni/libtvjnitest.so"};
+
+    static {
+        for (String lib : LIBRARIES) System.load(LIBDIR + "/../../" + lib);
+    }
+
+    private Fixtures() {}
+
+    /** Loader and field IDs only: what every test needs before work spaces. */
+    static void register() {
+        QnNativeUtil.setCallbackLoader(Fixtures.class.getClassLoader());
+        QnNativeUtil.initIDs();
+    }
+
+    /** The whole start-up except the imaging library. */
+    static void start() {
+        register();
+        QnNativeUtil.initNativeTAVREL();
+    }
+
+    /** The folder of the system's GraphicsMagick library. */
+    static String graphicsMagickFolder() {
+        for (String d : new String[] {"/usr/lib/x86_64-linux-gnu", "/usr/lib"}) {
+            if (Files.exists(Path.of(d, "libGraphicsMagick-Q16.so.3"))) return d;
+        }
+        throw new IllegalStateException("GraphicsMagick not found");
+    }
+
+    /** The exception that r throws, which must be a QnNativeException. */
+    static QnNativeException nativeFailure(Runnable r) {
+        try {
+            r.run();
+        } catch (QnNativeException e) {
+            return e;
+        }
+        throw new AssertionError("no QnNativeException");
+    }
+
+    static <T> T value(Supplier<T> s) {
+        return s.get();
+    }
+
+    static native void makeVectorInt(CPointer ws, int[] values);
+
+    static native int[] vectorIntValues(CPointer ws);
+
+    static native void makePairs(CPointer ws, String[] pairs, double[] values);
+
+    static native void makeEmptyPairs(CPointer ws);
+
+    static native String[] pairsTexts(CPointer ws);
+
+    static native double[] pairsValues(CPointer ws);
+
+    static native void makeProp(CPointer ws);
+
+    static native void propPut(CPointer ws, String name, String value);
+
+    static native String propGet(CPointer ws, String name);
+
+    static native void makeImage(CPointer ws, int width, int height);
+
+    static native boolean sameObject(CPointer a, CPointer b);
+
+    static native void initProxy(CPointer a, CPointer b);
+
+    static native boolean[] handOver(CPointer[] from, CPointer[] to);
+
+    static native Object newWrapper(CPointer ws, String className);
+
+    static native int fail(int kind);
+
+    static native boolean nativeWait(int milliseconds);
+
+    static native int[] standInCalls();
+
+    static native void setStandInFailure(String which, String key);
+}
