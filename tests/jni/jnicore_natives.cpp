@@ -42,6 +42,19 @@ public:
     }
 };
 
+// Five bytes in place, without parameters, class "TestFive".
+class Five : public qnbase::InPlaceSerializable {
+public:
+    void serializeRaw(OSerialStream&, qnbase::Prop&) const override {}
+    void deserializeRaw(ISerialStream&) override {}
+    std::string getClassID() const override { return "TestFive"; }
+    void createParameters(qnvec::Vector<int>&) const override {}
+    void createBlocks(InPlaceSerDataHolder& holder) override { holder.addDataBlock(5, bytes); }
+    void initFromParameters(const qnvec::Vector<int>&) override {}
+
+    std::int8_t bytes[5] = {};
+};
+
 }  // namespace
 
 #define QN_FIXTURE(name) Java_com_tavrel_nativejni_core_Fixtures_##name
@@ -100,6 +113,23 @@ JNIEXPORT jobjectArray JNICALL QN_FIXTURE(pairsTexts)(JNIEnv* env, jclass, jobje
 JNIEXPORT jdoubleArray JNICALL QN_FIXTURE(pairsValues)(JNIEnv* env, jclass, jobject ws) {
     return qnjni::frame(env, QN_HERE, oom, internal,
                         [&] { return toJavaNew(env, qnjni::getWs<qnbase::Serializable, Pairs>(env, ws).values); });
+}
+
+// content: at most 5 bytes, the rest stays 0.
+JNIEXPORT void JNICALL QN_FIXTURE(makeFive)(JNIEnv* env, jclass, jobject ws, jbyteArray content) {
+    qnjni::frame(env, QN_HERE, oom, internal, [&] {
+        auto five = std::make_shared<Five>();
+        qnvec::Vector<std::int8_t> bytes;
+        toCpp(env, content, bytes);
+        for (std::size_t i = 0; i < bytes.size() && i < 5; ++i) five->bytes[i] = bytes[i];
+        qnjni::createWs<qnbase::Serializable>(env, ws, std::move(five));
+    });
+}
+
+JNIEXPORT jbyteArray JNICALL QN_FIXTURE(fiveBytes)(JNIEnv* env, jclass, jobject ws) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&] {
+        return qnjni::newArrayOf(env, qnjni::getWs<qnbase::Serializable, Five>(env, ws).bytes, 5);
+    });
 }
 
 JNIEXPORT void JNICALL QN_FIXTURE(makeProp)(JNIEnv* env, jclass, jobject ws) {

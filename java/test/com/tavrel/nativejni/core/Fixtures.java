@@ -71,6 +71,10 @@ final class Fixtures {
 
     static native double[] pairsValues(CPointer ws);
 
+    static native void makeFive(CPointer ws, byte[] content);
+
+    static native byte[] fiveBytes(CPointer ws);
+
     static native void makeProp(CPointer ws);
 
     static native void propPut(CPointer ws, String name, String value);
