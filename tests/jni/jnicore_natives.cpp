@@ -144,6 +144,7 @@ JNIEXPORT void JNICALL QN_FIXTURE(propPut)(JNIEnv* env, jclass, jobject ws, jstr
         std::string n, v;
         qnbase::jStr2CppStr(env, name, n);
         qnbase::jStr2CppStr(env, value, v);
+        qnbase::Prop::setNoCheckGlobal(n);
         prop.setCheck(n, new qnbase::ChkString());
         prop.initString(n, v);
         prop.check(n, false);
