@@ -17,6 +17,8 @@
 #include "prop.h"
 #include "qnjarray.h"
 #include "qnjstring.h"
+#include "runinfo.h"
+#include "runlog.h"
 #include "thread.h"
 #include "threadjni.h"
 #include "tvcluster.h"
@@ -239,6 +241,29 @@ JNIEXPORT jboolean JNICALL QN_FIXTURE(nativeWait)(JNIEnv* env, jclass, jint mill
             QN_THROW(qnbase::JNI_exception);
         }
         return JNI_TRUE;
+    });
+}
+
+// A native log on the run of info that records the values as convergence steps.
+JNIEXPORT void JNICALL QN_FIXTURE(addConvergence)(JNIEnv* env, jclass, jobject info, jdoubleArray values) {
+    qnjni::frame(env, QN_HERE, oom, internal, [&] {
+        qnvec::Vector<double> v;
+        toCpp(env, values, v);
+        qnutil::RunLog log(qnjni::getWs<qnutil::RunInfo>(env, info), "converging", false, true, false);
+        log.activateConv();
+        for (double x : v) log.addConvValue(x);
+    });
+}
+
+// Polls the run of info for a cancel every millisecond, up to milliseconds; true when seen.
+JNIEXPORT jboolean JNICALL QN_FIXTURE(awaitCancel)(JNIEnv* env, jclass, jobject info, jint milliseconds) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&] {
+        auto& run = qnjni::getWs<qnutil::RunInfo>(env, info);
+        for (jint t = 0; t < milliseconds; ++t) {
+            if (run.isCancelled()) return JNI_TRUE;
+            qnthread::Thread::sleep(1);
+        }
+        return run.isCancelled() ? JNI_TRUE : JNI_FALSE;
     });
 }
 

@@ -95,6 +95,10 @@ final class Fixtures {
 
     static native boolean nativeWait(int milliseconds);
 
+    static native void addConvergence(CPointer info, double[] values);
+
+    static native boolean awaitCancel(CPointer info, int milliseconds);
+
     static native int[] standInCalls();
 
     static native void setStandInFailure(String which, String key);
