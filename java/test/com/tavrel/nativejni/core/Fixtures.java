@@ -11,16 +11,9 @@ import java.util.function.Supplier;
 final class Fixtures {
     static final String LIBDIR = System.getProperty("tv.libdir");
 
-    // The build tree keeps each library in its own folder: the dependencies of tvjni are loaded
-    // first, so that the loader finds them by name (installed, they sit side by side).
-    static final String[] LIBRARIES = {
-        "lib/common/util/libtvutil.so", "lib/outside/tvpost/libtvpost.so",
-        "lib/outside/tvtavrelgeom/libtvtavrelgeom.so", "lib/outside/tvsolver/libtvsolver.so",
-        "lib/outside/tvcluster/libtvcluster.so", "lib/outside/tvxmesh/libtvxmesh.so", "lib/jni/libtvjni.so",
-        "tests/jni/libtvjnitest.so"};
-
     static {
-        for (String lib : LIBRARIES) System.load(LIBDIR + "/../../" + lib);
+        System.load(LIBDIR + "/../../lib/libtvjni.so");
+        System.load(LIBDIR + "/libtvjnitest.so");
     }
 
     private Fixtures() {}

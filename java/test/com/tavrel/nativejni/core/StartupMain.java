@@ -52,7 +52,7 @@ public final class StartupMain {
                 // A library of that name without the imaging functions.
                 Path bad = Files.createTempDirectory("badgm");
                 bad.toFile().deleteOnExit();
-                Files.copy(Path.of(Fixtures.LIBDIR, "../../lib/outside/tvpost/libtvpost.so"),
+                Files.copy(Path.of(Fixtures.LIBDIR, "../../lib/libtvpost.so"),
                            bad.resolve("libGraphicsMagick-Q16.so.3"));
                 bad.resolve("libGraphicsMagick-Q16.so.3").toFile().deleteOnExit();
                 QnNativeException e = Fixtures.nativeFailure(() -> QnNativeUtil.initImageLib(bad.toString()));
