@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "errorlog.h"
 #include "exception.h"
 #include "filehandler.h"
 #include "image.h"
@@ -265,6 +266,12 @@ JNIEXPORT jboolean JNICALL QN_FIXTURE(awaitCancel)(JNIEnv* env, jclass, jobject 
         }
         return run.isCancelled() ? JNI_TRUE : JNI_FALSE;
     });
+}
+
+// The name of the trace log's chosen report level.
+JNIEXPORT jstring JNICALL QN_FIXTURE(reportLevel)(JNIEnv* env, jclass) {
+    return qnjni::frame(env, QN_HERE, oom, internal,
+                        [&] { return toJavaNew(env, qnutil::ErrorLog::getInstance().getReportLevelAsString()); });
 }
 
 // Calls of the stand-ins: post, geometry kernel, solver, cluster init, finalize, abort.

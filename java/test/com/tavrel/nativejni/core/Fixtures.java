@@ -92,6 +92,8 @@ final class Fixtures {
 
     static native boolean awaitCancel(CPointer info, int milliseconds);
 
+    static native String reportLevel();
+
     static native int[] standInCalls();
 
     static native void setStandInFailure(String which, String key);
