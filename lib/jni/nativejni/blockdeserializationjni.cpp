@@ -1,40 +1,10 @@
-// Java methods of BlockDeserialization: the blocks of a native object from Java read into a target.
+// Java methods of BlockDeserialization: the blocks of a native object from Java read into a
+// target of the same class when they are done.
 #include "com_tavrel_nativejni_BlockDeserialization.h"
 
 #include <memory>
 
 #include "blockserialization.h"
-#include "jniframe.h"
 #include "transferjni.h"
-#include "wsbox.h"
 
-namespace {
-constexpr const char* oom = "Out_of_memory_when_transferring_data";
-constexpr const char* internal = "Internal_error_exch_processing";
-}  // namespace
-
-extern "C" {
-
-JNIEXPORT void JNICALL Java_com_tavrel_nativejni_BlockDeserialization_createWS(JNIEnv* env, jclass, jobject ws, jobject target) {
-    qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        auto object = qnjni::getWsObject<qnbase::Serializable>(env, target);
-        qnjni::createWs<BlockDeserialization>(env, ws, std::make_shared<BlockDeserialization>(object));
-    });
-}
-
-JNIEXPORT void JNICALL Java_com_tavrel_nativejni_BlockDeserialization_cleanupWS(JNIEnv* env, jclass, jobject ws) {
-    qnjni::frame(env, QN_HERE, oom, internal, [&] { qnjni::cleanupWs(env, ws); });
-}
-
-JNIEXPORT void JNICALL Java_com_tavrel_nativejni_BlockDeserialization_putBlock(JNIEnv* env, jclass, jobject ws, jbyteArray block) {
-    qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        auto& receiver = qnjni::getWs<BlockDeserialization, BlockDeserialization>(env, ws);
-        receiver.putBlock(transferjni::fromJavaBytes(env, block));
-    });
-}
-
-JNIEXPORT void JNICALL Java_com_tavrel_nativejni_BlockDeserialization_done(JNIEnv* env, jclass, jobject ws) {
-    qnjni::frame(env, QN_HERE, oom, internal, [&] { qnjni::getWs<BlockDeserialization, BlockDeserialization>(env, ws).done(); });
-}
-
-}  // extern "C"
+QN_BLOCK_RECEIVER_METHODS(BlockDeserialization, BlockDeserialization, qnbase::Serializable)

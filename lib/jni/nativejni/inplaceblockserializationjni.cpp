@@ -1,41 +1,11 @@
-// Java methods of InPlaceBlockSerialization: an in-place native object sent to Java in blocks.
+// Java methods of InPlaceBlockSerialization: an in-place native object sent to Java in blocks,
+// its parameters first, then its raw data.
 #include "com_tavrel_nativejni_InPlaceBlockSerialization.h"
 
 #include <memory>
 
 #include "blockserialization.h"
-#include "jniframe.h"
 #include "transferjni.h"
-#include "wsbox.h"
 
-namespace {
-constexpr const char* oom = "Out_of_memory_when_transferring_data";
-constexpr const char* internal = "Internal_error_exch_processing";
-}  // namespace
-
-extern "C" {
-
-JNIEXPORT void JNICALL Java_com_tavrel_nativejni_InPlaceBlockSerialization_createWS(JNIEnv* env, jclass, jobject ws, jobject object) {
-    qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        auto source = qnjni::getWsObject<qnbase::Serializable, qnbase::InPlaceSerializable>(env, object);
-        qnjni::createWs<BlockSerialization>(env, ws, std::make_shared<InPlaceBlockSerialization>(source));
-    });
-}
-
-JNIEXPORT void JNICALL Java_com_tavrel_nativejni_InPlaceBlockSerialization_cleanupWS(JNIEnv* env, jclass, jobject ws) {
-    qnjni::frame(env, QN_HERE, oom, internal, [&] { qnjni::cleanupWs(env, ws); });
-}
-
-JNIEXPORT void JNICALL Java_com_tavrel_nativejni_InPlaceBlockSerialization_init(JNIEnv* env, jclass, jobject ws) {
-    qnjni::frame(env, QN_HERE, oom, internal, [&] { qnjni::getWs<BlockSerialization, InPlaceBlockSerialization>(env, ws).init(); });
-}
-
-JNIEXPORT jbyteArray JNICALL Java_com_tavrel_nativejni_InPlaceBlockSerialization_getBlock(JNIEnv* env, jclass, jobject ws, jint size) {
-    return qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        BlockOutVector block;
-        qnjni::getWs<BlockSerialization, InPlaceBlockSerialization>(env, ws).getBlock(size, block);
-        return transferjni::toJavaBytes(env, block);
-    });
-}
-
-}  // extern "C"
+// The source must be an in-place object.
+QN_BLOCK_SENDER_METHODS(InPlaceBlockSerialization, InPlaceBlockSerialization, qnbase::InPlaceSerializable)
