@@ -34,16 +34,8 @@ namespace {
 constexpr const char* oom = "Out_of_memory_test";
 constexpr const char* internal = "Internal_error_test";
 
-// String pairs and doubles in place, class "TestPairs".
-class Pairs : public inplacetest::PairsAndDoubles {
-public:
-    std::string getClassID() const override { return "TestPairs"; }
-    void initFromParameters(const qnvec::Vector<int>& params) override {
-        int index = 0;
-        initDataFromParameters(pairs, params, index);
-        values.resize(static_cast<std::size_t>(params.at(static_cast<std::size_t>(index))));
-    }
-};
+// String pairs and doubles in place, class "TestTable".
+using Pairs = inplacetest::Table;
 
 // Five bytes in place, without parameters, class "TestFive".
 class Five : public qnbase::InPlaceSerializable {

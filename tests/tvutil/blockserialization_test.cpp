@@ -34,16 +34,7 @@ public:
 };
 
 // String pairs and doubles that travel in place.
-class Table : public inplacetest::PairsAndDoubles {
-public:
-    std::string getClassID() const override { return "TestTable"; }
-
-    void initFromParameters(const qnvec::Vector<int>& params) override {
-        int index = 0;
-        initDataFromParameters(pairs, params, index);
-        values.resize(static_cast<std::size_t>(params.at(static_cast<std::size_t>(index))));
-    }
-};
+using inplacetest::Table;
 
 // An in-place object without parameters: five fixed bytes.
 class Fixed : public qnbase::InPlaceSerializable {

@@ -27,4 +27,16 @@ public:
     qnvec::Vector<double> values;
 };
 
+// PairsAndDoubles of class "TestTable", sized from its parameters.
+class Table : public PairsAndDoubles {
+public:
+    std::string getClassID() const override { return "TestTable"; }
+
+    void initFromParameters(const qnvec::Vector<int>& params) override {
+        int index = 0;
+        initDataFromParameters(pairs, params, index);
+        values.resize(static_cast<std::size_t>(params.at(static_cast<std::size_t>(index))));
+    }
+};
+
 }  // namespace inplacetest

@@ -15,16 +15,12 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.ArrayList;
-import java.util.List;
-import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
-class NativeFileTest {
+class NativeFileTest extends WorkSpaces {
     @TempDir Path dir;
-    final List<CPointer> made = new ArrayList<>();
 
     static final int[][] ROWS = {{1, 2, 3}, {}, {-7, Integer.MAX_VALUE}};
     static final String[] TAGS = {"obj1", "obj2", "obj3"};
@@ -37,17 +33,6 @@ class NativeFileTest {
     @BeforeAll
     static void setUp() {
         Fixtures.start();
-    }
-
-    @AfterEach
-    void cleanUp() {
-        for (CPointer p : made) SerializableProxy.cleanupWS(p);
-    }
-
-    CPointer ptr() {
-        CPointer p = new CPointer();
-        made.add(p);
-        return p;
     }
 
     CPointer[] vectors(int[][] rows) {
@@ -76,6 +61,18 @@ class NativeFileTest {
 
     void save(CPointer ws, QnLoad stream, int[][] rows, String[] tags) {
         stream.doSave(ws, null, new CPointer(), vectors(rows), tags, prop());
+    }
+
+    // A handler that has loaded what was saved by path as the file name.
+    CPointer savedAndLoaded(String name, int[][] rows, String[] tags) {
+        String file = dir.resolve(name).toString();
+        CPointer ws = ptr();
+        QnLoad.createQnLoad(ws, file);
+        save(ws, new QnLoad(new ByteArrayOutputStream()), rows, tags);
+        CPointer in = ptr();
+        QnLoad.createQnLoad(in, file);
+        new QnLoad(new ByteArrayInputStream(new byte[0])).doLoad(in, null, new CPointer());
+        return in;
     }
 
     int[][] objects(CPointer ws, int n) {
@@ -131,25 +128,13 @@ class NativeFileTest {
 
     @Test
     void tagsComeBackAsTheirLowBytes() {
-        Path file = dir.resolve("tags.kvnbin");
-        CPointer ws = ptr();
-        QnLoad.createQnLoad(ws, file.toString());
-        save(ws, new QnLoad(new ByteArrayOutputStream()), new int[][] {{1}, {2}}, new String[] {"\u0141", "plain"});
-        CPointer in = ptr();
-        QnLoad.createQnLoad(in, file.toString());
-        new QnLoad(new ByteArrayInputStream(new byte[0])).doLoad(in, null, new CPointer());
+        CPointer in = savedAndLoaded("tags.kvnbin", new int[][] {{1}, {2}}, new String[] {"\u0141", "plain"});
         assertArrayEquals(new String[] {"A", "plain"}, QnLoad.getTags(in));
     }
 
     @Test
     void outPropsAreSharedAndCheckedByIndex() {
-        Path file = dir.resolve("p.kvnbin");
-        CPointer ws = ptr();
-        QnLoad.createQnLoad(ws, file.toString());
-        save(ws, new QnLoad(new ByteArrayOutputStream()), ROWS, TAGS);
-        CPointer in = ptr();
-        QnLoad.createQnLoad(in, file.toString());
-        new QnLoad(new ByteArrayInputStream(new byte[0])).doLoad(in, null, new CPointer());
+        CPointer in = savedAndLoaded("p.kvnbin", ROWS, TAGS);
 
         CPointer a = prop(), b = prop();
         QnLoad.getOutProp(in, a, 1);
@@ -169,13 +154,7 @@ class NativeFileTest {
 
     @Test
     void objectsNeedOneTargetEachAndSavesNoNulls() {
-        Path file = dir.resolve("o.kvnbin");
-        CPointer ws = ptr();
-        QnLoad.createQnLoad(ws, file.toString());
-        save(ws, new QnLoad(new ByteArrayOutputStream()), ROWS, TAGS);
-        CPointer in = ptr();
-        QnLoad.createQnLoad(in, file.toString());
-        new QnLoad(new ByteArrayInputStream(new byte[0])).doLoad(in, null, new CPointer());
+        CPointer in = savedAndLoaded("o.kvnbin", ROWS, TAGS);
         CPointer[] two = proxies(2);
         assertEquals("JNI_exception", Fixtures.nativeFailure(() -> QnLoad.getObjs(in, two)).getMessage());
         assertEquals(3, QnLoad.getNofObjs(in));

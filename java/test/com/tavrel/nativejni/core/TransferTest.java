@@ -18,27 +18,14 @@ import java.nio.ByteOrder;
 import java.nio.charset.StandardCharsets;
 import java.util.Arrays;
 import java.util.Random;
-import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 
-class TransferTest {
-    final java.util.List<CPointer> made = new java.util.ArrayList<>();
+class TransferTest extends WorkSpaces {
 
     @BeforeAll
     static void setUp() {
         Fixtures.start();
-    }
-
-    @AfterEach
-    void cleanUp() {
-        for (CPointer p : made) SerializableProxy.cleanupWS(p);
-    }
-
-    CPointer ptr() {
-        CPointer p = new CPointer();
-        made.add(p);
-        return p;
     }
 
     CPointer vector(int... values) {
