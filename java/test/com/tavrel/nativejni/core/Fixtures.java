@@ -6,7 +6,6 @@ import com.tavrel.nativejni.QnNativeException;
 import com.tavrel.nativejni.QnNativeUtil;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.function.Supplier;
 
 final class Fixtures {
     static final String LIBDIR = System.getProperty("tv.libdir");
@@ -46,10 +45,6 @@ final class Fixtures {
             return e;
         }
         throw new AssertionError("no QnNativeException");
-    }
-
-    static <T> T value(Supplier<T> s) {
-        return s.get();
     }
 
     static native void makeVectorInt(CPointer ws, int[] values);

@@ -11,7 +11,6 @@ import com.tavrel.nativejni.util.Image;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.function.Consumer;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -177,7 +176,6 @@ class ImageTest {
             assertEquals("Internal_error_graphics3d", e.getMessage(), xy[0] + "," + xy[1]);
         }
         Image.cleanupNative(image);
-        Consumer<CPointer> any = p -> Image.getWidth(p);
-        assertEquals("Internal_error_JNI", Fixtures.nativeFailure(() -> any.accept(new CPointer())).getMessage());
+        assertEquals("Internal_error_JNI", Fixtures.nativeFailure(() -> Image.getWidth(new CPointer())).getMessage());
     }
 }
