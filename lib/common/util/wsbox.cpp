@@ -1,7 +1,9 @@
 // The work-space box: making, freeing and the failure of a typed read.
 #include "wsbox.h"
 
-#include <boost/core/demangle.hpp>
+#include <cxxabi.h>
+
+#include <cstdlib>
 
 #include "exception.h"
 
@@ -20,7 +22,11 @@ void WsBox::wrongClass(const std::string& expected) {
 }
 
 std::string WsBox::typeName(const std::type_info& type) {
-    return boost::core::demangle(type.name());
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : type.name();
+    std::free(readable);
+    return name;
 }
 
 }  // namespace qnjni

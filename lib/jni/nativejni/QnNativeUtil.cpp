@@ -8,8 +8,8 @@
 
 #include "exception.h"
 #include "fileutil.h"
+#include "imagelibrary.h"
 #include "jniframe.h"
-#include "magickcore.h"
 #include "processtime.h"
 #include "qnjcall.h"
 #include "qnjstring.h"
