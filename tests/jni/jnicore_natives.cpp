@@ -37,18 +37,8 @@ constexpr const char* internal = "Internal_error_test";
 // String pairs and doubles in place, class "TestTable".
 using Pairs = inplacetest::Table;
 
-// Five bytes in place, without parameters, class "TestFive".
-class Five : public qnbase::InPlaceSerializable {
-public:
-    void serializeRaw(OSerialStream&, qnbase::Prop&) const override {}
-    void deserializeRaw(ISerialStream&) override {}
-    std::string getClassID() const override { return "TestFive"; }
-    void createParameters(qnvec::Vector<int>&) const override {}
-    void createBlocks(InPlaceSerDataHolder& holder) override { holder.addDataBlock(5, bytes); }
-    void initFromParameters(const qnvec::Vector<int>&) override {}
-
-    std::int8_t bytes[5] = {};
-};
+// Five bytes in place, without parameters, class "TestFixed".
+using Five = inplacetest::Fixed;
 
 }  // namespace
 
@@ -116,14 +106,15 @@ JNIEXPORT void JNICALL QN_FIXTURE(makeFive)(JNIEnv* env, jclass, jobject ws, jby
         auto five = std::make_shared<Five>();
         qnvec::Vector<std::int8_t> bytes;
         toCpp(env, content, bytes);
-        for (std::size_t i = 0; i < bytes.size() && i < 5; ++i) five->bytes[i] = bytes[i];
+        for (std::size_t i = 0; i < bytes.size() && i < 5; ++i) five->bytes[i] = static_cast<unsigned char>(bytes[i]);
         qnjni::createWs<qnbase::Serializable>(env, ws, std::move(five));
     });
 }
 
 JNIEXPORT jbyteArray JNICALL QN_FIXTURE(fiveBytes)(JNIEnv* env, jclass, jobject ws) {
     return qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        return qnjni::newArrayOf(env, qnjni::getWs<qnbase::Serializable, Five>(env, ws).bytes, 5);
+        const auto& five = qnjni::getWs<qnbase::Serializable, Five>(env, ws);
+        return qnjni::newArrayOf(env, reinterpret_cast<const std::int8_t*>(five.bytes), 5);
     });
 }
 

@@ -39,4 +39,17 @@ public:
     }
 };
 
+// An in-place object without parameters: five fixed bytes.
+class Fixed : public qnbase::InPlaceSerializable {
+public:
+    void serializeRaw(OSerialStream&, qnbase::Prop&) const override {}
+    void deserializeRaw(ISerialStream&) override {}
+    std::string getClassID() const override { return "TestFixed"; }
+    void createParameters(qnvec::Vector<int>&) const override {}
+    void createBlocks(InPlaceSerDataHolder& holder) override { holder.addDataBlock(5, bytes); }
+    void initFromParameters(const qnvec::Vector<int>&) override {}
+
+    unsigned char bytes[5] = {};
+};
+
 }  // namespace inplacetest
