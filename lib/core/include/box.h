@@ -97,6 +97,8 @@ public:
 private:
     double margin(double relTol) const { return relTol == 0 ? 0.0 : relTol * getMaxLength(); }
     void checkAxis(int axis) const;
+    template <class PointAt, class OnInside>
+    int visitInside(std::int64_t rows, std::int64_t n, double t, PointAt at, OnInside onInside) const;
     template <class PointAt>
     int countInside(std::int64_t rows, std::int64_t n, double t, PointAt at) const;
     template <class PointAt>

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catchexception.h"
+#include "geomtestutil.h"
 #include "tvboolvector.h"
 
 using qngeom::Box;
@@ -18,28 +19,14 @@ using qnvec::DVec3;
 
 namespace {
 
-Array<double, 2> points(std::initializer_list<std::initializer_list<double>> cols) {
-    const auto rows = static_cast<std::int64_t>(cols.begin()->size());
-    Array<double, 2> a(rows, static_cast<std::int64_t>(cols.size()));
-    std::int64_t i = 0;
-    for (const auto& c : cols) {
-        std::int64_t j = 0;
-        for (double v : c) a(j++, i) = v;
-        ++i;
-    }
-    return a;
-}
+using geomtest::box3;
+const auto points = geomtest::columns;
 
 template <class B>
 std::string text(const B& b) {
     std::ostringstream os;
     b.toStream(os);
     return os.str();
-}
-
-Box3 box3(DVec3 lo, DVec3 hi) {
-    const DVec3 c[2] = {lo, hi};
-    return Box3(2, c);
 }
 
 void expectBox(const Box& b, std::initializer_list<double> lo, std::initializer_list<double> hi) {

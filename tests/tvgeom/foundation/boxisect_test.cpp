@@ -13,6 +13,8 @@
 
 #include "boxoracle.h"
 #include "catchexception.h"
+#include "geomtestutil.h"
+#include "removalevent.h"
 
 using namespace qngeom;
 using qnvec::DVec2;
@@ -20,16 +22,8 @@ using qnvec::DVec3;
 
 namespace {
 
-// The removal event that users derive: at the upper bound plus the tolerance, after the starts
-// of the same coordinate, it takes its box out of the active set of its group.
-class EventPointEnd : public bounds::EventPointBox {
-public:
-    using EventPointBox::EventPointBox;
-    double getCoord(int axis) const override { return box_->getMaxCoord(axis) + box_->getTol(); }
-    int getOrder() const override { return 1; }
-    bool intersect(const BoundingBox& other) const override { return other.intersect(*box_); }
-    void build(bounds::BoxSets& sets) override { sets[box_->getBelong()]->erase(box_); }
-};
+using geomtest::box3;
+using geomtest::EventPointEnd;
 
 // Member boxes of one group (numbered by their index in boxes) and their events.
 struct Sweep {
@@ -59,11 +53,6 @@ boxoracle::Pairs ids(const bounds::BoxPairs& pairs, bool ordered) {
     boxoracle::Pairs out;
     for (const auto& p : pairs) out.emplace_back(p.first->getId(), p.second->getId());
     return boxoracle::sortedPairs(out, ordered);
-}
-
-Box3 box3(DVec3 lo, DVec3 hi) {
-    const DVec3 c[2] = {lo, hi};
-    return Box3(2, c);
 }
 
 Box3 toBox3(const Box& b) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catchexception.h"
+#include "geomtestutil.h"
 
 using qnvec::DVec2;
 using qnvec::DVec3;
@@ -63,16 +64,7 @@ protected:
     }
 };
 
-Array<double, 2> columns(std::initializer_list<std::initializer_list<double>> cols) {
-    Array<double, 2> a(static_cast<std::int64_t>(cols.begin()->size()), static_cast<std::int64_t>(cols.size()));
-    std::int64_t i = 0;
-    for (const auto& c : cols) {
-        std::int64_t j = 0;
-        for (double v : c) a(j++, i) = v;
-        ++i;
-    }
-    return a;
-}
+using geomtest::columns;
 
 }  // namespace
 

@@ -86,8 +86,8 @@ double Box::getMaxCoord(int axis) const {
     return upper_(axis, 0);
 }
 
-template <class PointAt>
-int Box::countInside(std::int64_t rows, std::int64_t n, double t, PointAt at) const {
+template <class PointAt, class OnInside>
+int Box::visitInside(std::int64_t rows, std::int64_t n, double t, PointAt at, OnInside onInside) const {
     const int d = getSdim();
     if (d == 0 || rows != d) return 0;
     int count = 0;
@@ -97,30 +97,24 @@ int Box::countInside(std::int64_t rows, std::int64_t n, double t, PointAt at) co
             const double x = at(j, i);
             in = x >= lower_(j, 0) - t && x <= upper_(j, 0) + t;
         }
-        count += in ? 1 : 0;
+        if (in) {
+            onInside(i);
+            ++count;
+        }
     }
     return count;
+}
+
+template <class PointAt>
+int Box::countInside(std::int64_t rows, std::int64_t n, double t, PointAt at) const {
+    return visitInside(rows, n, t, at, [](std::int64_t) {});
 }
 
 template <class PointAt>
 int Box::markInside(std::int64_t rows, std::int64_t n, qnvec::TvBoolVector& inside, PointAt at) const {
     inside.resize(n, false);
     inside.clearAll();
-    const int d = getSdim();
-    if (d == 0 || rows != d) return 0;
-    int count = 0;
-    for (std::int64_t i = 0; i < n; ++i) {
-        bool in = true;
-        for (int j = 0; j < d && in; ++j) {
-            const double x = at(j, i);
-            in = x >= lower_(j, 0) && x <= upper_(j, 0);
-        }
-        if (in) {
-            inside.set(i);
-            ++count;
-        }
-    }
-    return count;
+    return visitInside(rows, n, 0.0, at, [&](std::int64_t i) { inside.set(i); });
 }
 
 int Box::contains(const Array<double, 2>& points, qnvec::TvBoolVector& inside) const {
@@ -129,7 +123,11 @@ int Box::contains(const Array<double, 2>& points, qnvec::TvBoolVector& inside) c
 }
 
 int Box::contains(const Array<double, 3>& points, qnvec::TvBoolVector& inside) const {
-    if (points.extent(2) == 0) return markInside(-1, points.extent(1), inside, [](int, std::int64_t) { return 0.0; });
+    if (points.extent(2) == 0) {
+        inside.resize(points.extent(1), false);
+        inside.clearAll();
+        return 0;
+    }
     return markInside(points.extent(0), points.extent(1), inside,
                       [&](int j, std::int64_t i) { return points(j, i, 0); });
 }
@@ -381,10 +379,13 @@ int Box3::contains(const Array<double, 3>& points, qnvec::TvBoolVector& inside) 
 int Box3::contains(const Array<double, 2>& points, double relTol) const {
     if (points.extent(0) != 3) return 0;
     const double t = margin(relTol);
+    const qnvec::DVec3 lo = min_ - qnvec::DVec3(t, t, t), hi = max_ + qnvec::DVec3(t, t, t);
     const auto n = static_cast<std::int64_t>(points.extent(1));
     const double* p = points.data();
     int count = 0;
-    for (std::int64_t i = 0; i < n; ++i, p += 3) count += inside(p[0], p[1], p[2], t) ? 1 : 0;
+    for (std::int64_t i = 0; i < n; ++i, p += 3) {
+        count += p[0] >= lo.x && p[0] <= hi.x && p[1] >= lo.y && p[1] <= hi.y && p[2] >= lo.z && p[2] <= hi.z;
+    }
     return count;
 }
 
