@@ -48,6 +48,9 @@ public:
         K key;
         V value{};
         uint16_t used = 0;  // 0: the slot is free
+        // The key's hash, kept in the entry's padding so that growth and probes past other
+        // keys need not read the key's ints.
+        int32_t hash = 0;
     };
 
     qnvec::Vector<Entry> table;
@@ -75,11 +78,8 @@ public:
         fresh.autoResize = autoResize;
         fresh.collisions = collisions;
         fresh.resizeNoRehash(n);
-        for (Entry& e : table) {
-            if (!e.used) continue;
-            V& value = e.value;
-            fresh.place(std::move(e.key), [&](Entry& to) { to.value = std::move(value); });
-        }
+        for (Entry& e : table)
+            if (e.used) fresh.placeDistinct(std::move(e));
         *this = std::move(fresh);
     }
 
@@ -97,18 +97,43 @@ public:
     }
 
 private:
+    // With autoResize, a table at its threshold grows for twice the entries (2 when empty).
+    void growIfDue() {
+        if (!autoResize || count < threshold) return;
+        const uint64_t want = count == 0 ? 2 : 2 * static_cast<uint64_t>(count);
+        resize(want > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(want));
+    }
+
+    // The probe step and first slot of a hash.
+    void start(int h, uint32_t& slot, uint32_t& step) const {
+        const uint32_t k = h < 0 ? 0u - static_cast<uint32_t>(h) : static_cast<uint32_t>(h);
+        step = (k >> 5) | 1u;
+        slot = k & static_cast<uint32_t>(mask);
+    }
+
+    // Re-inserts an entry of a map being resized: its key is known to be absent, so every
+    // used slot on the way holds another key. The table has room for it.
+    void placeDistinct(Entry&& from) {
+        growIfDue();
+        uint32_t slot, step;
+        start(from.hash, slot, step);
+        const uint32_t m = static_cast<uint32_t>(mask);
+        while (table[slot].used) {
+            ++collisions;
+            slot = (slot + step) & m;
+        }
+        table[slot] = std::move(from);
+        ++count;
+    }
+
     template <class Key, class Fill>
     std::pair<int, bool> place(Key&& key, Fill fill) {
-        if (autoResize && count >= threshold) {
-            const uint64_t want = count == 0 ? 2 : 2 * static_cast<uint64_t>(count);
-            resize(want > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(want));
-        }
+        growIfDue();
         if (size == 0) QN_THROW("Hash_table_full", "Size", size);
         const int h = H()(key);
-        const uint32_t k = h < 0 ? 0u - static_cast<uint32_t>(h) : static_cast<uint32_t>(h);
+        uint32_t slot, step;
+        start(h, slot, step);
         const uint32_t m = static_cast<uint32_t>(mask);
-        const uint32_t step = (k >> 5) | 1u;
-        uint32_t slot = k & m;
         uint32_t met = 0;
         // An odd step over a power-of-two table visits every slot once in size steps.
         for (uint32_t visited = 0; visited < size; ++visited, slot = (slot + step) & m) {
@@ -117,11 +142,12 @@ private:
                 e.key = std::forward<Key>(key);
                 fill(e);
                 e.used = 1;
+                e.hash = h;
                 ++count;
                 collisions += met;
                 return {static_cast<int>(slot), true};
             }
-            if (C()(e.key, key)) {
+            if (e.hash == h && C()(e.key, key)) {
                 collisions += met;
                 return {static_cast<int>(slot), false};
             }

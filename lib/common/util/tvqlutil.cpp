@@ -147,8 +147,11 @@ private:
     bool idRecord(std::string_view value, QuillonTextFileData::IdMap& map) {
         Triple t;
         if (!readTriple(value, t)) return false;
-        checkFree(map, t.id);
-        put(map, t);
+        const auto [it, inserted] = map.try_emplace(t.id, t.first, t.second);
+        if (!inserted) {
+            checkFree(map, t.id);
+            it->second = {t.first, t.second};
+        }
         return true;
     }
 
