@@ -11,6 +11,13 @@ namespace {
 
 constexpr std::size_t wordsFor(std::size_t bits) { return bits / 64 + (bits % 64 != 0); }
 
+// The set bits of n words, with the processor's popcount instruction where it has one.
+__attribute__((target_clones("popcnt", "default"))) std::size_t popcountWords(const std::uint64_t* w, std::size_t n) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i) total += static_cast<std::size_t>(std::popcount(w[i]));
+    return total;
+}
+
 }  // namespace
 
 TvBoolVector::TvBoolVector() : size_(0) {}
@@ -67,9 +74,7 @@ void TvBoolVector::setAll() {
 }
 
 std::size_t TvBoolVector::count() const {
-    std::size_t n = 0;
-    for (std::uint64_t w : words_) n += static_cast<std::size_t>(std::popcount(w));
-    return n;
+    return popcountWords(words_.data(), words_.size());
 }
 
 void TvBoolVector::trimTail() {

@@ -7,12 +7,13 @@
 #   eig n a(column order)            -> the eigenvalues ascending, then the eigenvectors by column
 #   solve n k a b                    -> X with A X = B, by column
 #   zsolve n k a b (re im pairs)     -> the same over complex numbers, re im pairs
-#   norm n x                         -> the Euclidean norm
+#   norm n x                         -> the Euclidean norm (BLAS nrm2, which does not overflow)
 #   dot n x y                        -> the dot product
 #   ppf n p                          -> scipy.stats.norm.ppf of each p
 # Output: the results of all jobs in order, whitespace separated.
 import sys
 import numpy as np
+import scipy.linalg
 from scipy.stats import norm
 
 tok = open(sys.argv[1]).read().split()
@@ -77,7 +78,7 @@ while pos < len(tok):
             out += [z.real, z.imag]
     elif op == "norm":
         n = take_int()
-        out.append(np.linalg.norm(take(n)))
+        out.append(scipy.linalg.norm(take(n)))
     elif op == "dot":
         n = take_int()
         out.append(np.dot(take(n), take(n)))
