@@ -57,7 +57,7 @@ struct State {
     std::vector<std::u16string> callLog;
 };
 
-State& state() {
+State& sharedState() {
     static State s;
     return s;
 }
@@ -166,7 +166,7 @@ TvCadText giveList(const std::vector<std::u16string>& items) {
 class Call {
 public:
     Call(const char16_t* name, const std::u16string& args, bool resetsErrors = true)
-        : s_(state()), guard_(s_.lock) {
+        : s_(sharedState()), guard_(s_.lock) {
         s_.callLog.push_back(std::u16string(name) + u"(" + args + u")");
         if (resetsErrors) {
             s_.lastError.clear();
@@ -175,6 +175,7 @@ public:
         }
     }
     State* operator->() { return &s_; }
+    State& settings() { return s_; }
 
     int fail(const std::u16string& error, std::vector<std::u16string> details = {}) {
         s_.lastError = error;
@@ -193,6 +194,12 @@ private:
     State& s_;
     std::lock_guard<std::mutex> guard_;
 };
+
+// The entry of one of the int settings.
+void storeSetting(const char16_t* entry, int State::*setting, int value) {
+    Call call(entry, ascii(std::to_string(value)));
+    call.settings().*setting = value;
+}
 
 std::vector<std::u16string> splitTabs(const std::u16string& line) {
     std::vector<std::u16string> out;
@@ -451,23 +458,19 @@ TVCADLINK_API TvCadText getGeomUnit(int kind) {
 
 #ifndef TVCADLINK_MINIMAL
 TVCADLINK_API void setCompat(int value) {
-    Call call(u"setCompat", ascii(std::to_string(value)));
-    call->compat = value;
+    storeSetting(u"setCompat", &State::compat, value);
 }
 
 TVCADLINK_API void setObjectTypeFilter(int value) {
-    Call call(u"setObjectTypeFilter", ascii(std::to_string(value)));
-    call->objectTypeFilter = value;
+    storeSetting(u"setObjectTypeFilter", &State::objectTypeFilter, value);
 }
 
 TVCADLINK_API void setAssocFlags(int value) {
-    Call call(u"setAssocFlags", ascii(std::to_string(value)));
-    call->assocFlags = value;
+    storeSetting(u"setAssocFlags", &State::assocFlags, value);
 }
 
 TVCADLINK_API void setMaterialProps(int value) {
-    Call call(u"setMaterialProps", ascii(std::to_string(value)));
-    call->materialProps = value;
+    storeSetting(u"setMaterialProps", &State::materialProps, value);
 }
 
 TVCADLINK_API TvCadText exportModel3(TvCadText path, bool faceLists) {
@@ -603,7 +606,7 @@ TVCADLINK_API int setTempDir(TvCadText dir) {
 #endif
 
 TVCADLINK_API TvCadText tvcadlinkTakeCallLog() {
-    State& s = state();
+    State& s = sharedState();
     std::lock_guard<std::mutex> guard(s.lock);
     std::vector<std::u16string> log;
     log.swap(s.callLog);
