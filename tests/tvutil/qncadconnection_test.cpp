@@ -273,6 +273,10 @@ TEST(QnCadConnection, ParameterRecordsAndErrors) {
     ASSERT_TRUE(con.openModel(MODEL));
     EXPECT_EQ(con.getGeomUnit(1), u"mm");
     EXPECT_EQ(con.getGeomUnit(2), u"rad");
+    // The library answers null for what it does not know.
+    EXPECT_EQ(con.getGeomUnit(7), u"");
+    EXPECT_EQ(con.getLastError(), u"Unknown unit kind");
+    EXPECT_EQ(con.queryFeatureType(u"exportModel"), u"");
     ASSERT_TRUE(con.getParameterInfo({u"angle", u"nope", u"label"}, l1, l2, l3, l4, message));
     EXPECT_EQ(l1, (List{u"angle", u"label"}));
     EXPECT_EQ(l2, (List{u"30", u"A1"}));

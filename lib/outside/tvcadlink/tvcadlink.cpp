@@ -385,7 +385,7 @@ TVCADLINK_API TvCadText queryFeatureType(TvCadText feature) {
 #else
     const char16_t* version = u"TAVREL55";
 #endif
-    return giveText(text(feature) == u"tavrelVersion" ? version : u"");
+    return text(feature) == u"tavrelVersion" ? giveText(version) : nullptr;
 }
 #endif
 
@@ -450,7 +450,7 @@ TVCADLINK_API int setEquations(int count, const TvCadText* names, const TvCadTex
 TVCADLINK_API TvCadText getGeomUnit(int kind) {
     Call call(u"getGeomUnit", ascii(std::to_string(kind)));
     if (kind == 2) return giveText(u"rad");
-    if (kind != 1) return call.fail(u"Unknown unit kind"), giveText(u"");
+    if (kind != 1) return call.fail(u"Unknown unit kind"), nullptr;
     Document* doc = call.active();
     return giveText(doc ? doc->model.unit : u"");
 }

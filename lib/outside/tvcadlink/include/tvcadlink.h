@@ -25,7 +25,7 @@
 //
 // Feature versions: "getGeomUnit" 2, "getParameterInfo" 2, "exportModel" 3,
 // "getLastWarnings" 1, "getLastErrorDetails" 1, every other feature 0. The feature type of
-// "tavrelVersion" is "TAVREL55"; of any other feature "".
+// "tavrelVersion" is "TAVREL55"; any other feature has none (null).
 #pragma once
 
 #define TVCADLINK_API extern "C" __attribute__((visibility("default")))
@@ -48,7 +48,7 @@ TVCADLINK_API TvCadText getActiveDocument(bool withPath);
 // nothing and fails ("Unknown parameter", the unknown names in the details). An empty value
 // is set with a warning.
 TVCADLINK_API int setEquations(int count, const TvCadText* names, const TvCadText* values);
-// Kind 1: the active document's length unit; kind 2: "rad"; other kinds "" with an error.
+// Kind 1: the active document's length unit; kind 2: "rad"; other kinds null, with an error.
 TVCADLINK_API TvCadText getGeomUnit(int kind);
 TVCADLINK_API void setCompat(int value);
 TVCADLINK_API void setObjectTypeFilter(int value);
