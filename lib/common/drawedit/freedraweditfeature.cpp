@@ -4,7 +4,6 @@
 #include "exception.h"
 #include "freedeedge.h"
 #include "freedraweditmanager.h"
-#include "pendingcount.h"
 #include "serializable.h"
 #include "serialstream.h"
 
@@ -185,7 +184,7 @@ int FreeDrawEditFeature::readCount(ISerialStream& is, std::uint64_t bytesPerElem
 
 void FreeDrawEditFeature::readIntList(ISerialStream& is, qnvec::Vector<int>& list) {
     const qnserial::CountRead c = checkedCount(is, sizeof(std::int32_t));
-    qnserial::readCounted(list, c, [&](int first, int n) { is.read(list.data() + first, n); });
+    qnserial::readCounted(list, c, [&](std::size_t first, int n) { is.read(list.data() + first, n); });
 }
 
 void FreeDrawEditFeature::writeIntList(OSerialStream& os, const qnvec::Vector<int>& list) {
