@@ -141,3 +141,20 @@ TEST(FreeDEGeneral, SplineOfDegreeFourFailsWhenBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Generic edges may end without a vertex (-1): the adjacency skips that end.
+TEST(FreeDEGeneral, AdjacencySkipsEndsWithoutAVertex) {
+    detest::Managers m;
+    FreeDrawEditGenericRep r = outline();
+    r.edges[0].endVertex = -1;
+    FreeDEGeneral g(m.impl, 1, Reps{r}, {1});
+    FreeDERenderObject& o = *g.getObjectByIndex(0);
+    o.setupVtxToEdgAdj();
+    auto adj = [](const DEVertex& v) { return std::vector<int>(v.getAdjEdges().begin(), v.getAdjEdges().end()); };
+    EXPECT_EQ(adj(o.getDrawVertex(0)), (std::vector<int>{1}));
+    EXPECT_EQ(adj(o.getDrawVertex(2)), (std::vector<int>{0, 2}));
+}
+
+}  // namespace

@@ -26,9 +26,10 @@ void FreeDERenderObject::repointEdges() {
 
 void FreeDERenderObject::setupVtxToEdgAdj() {
     for (int i = 0; i < primaryEdgeCount_; ++i) {
+        // An end without a vertex (id -1, as generic edges may have) has no adjacency.
         const FreeDEEdge& e = getDrawEdge(i);
-        DERenderObject::getDrawVertex(e.getStartVertex()).addAdjEdge(i);
-        DERenderObject::getDrawVertex(e.getEndVertex()).addAdjEdge(i);
+        if (e.getStartVertex() >= 0) DERenderObject::getDrawVertex(e.getStartVertex()).addAdjEdge(i);
+        if (e.getEndVertex() >= 0) DERenderObject::getDrawVertex(e.getEndVertex()).addAdjEdge(i);
     }
 }
 

@@ -33,7 +33,8 @@ public:
     FreeDERenderObject& operator=(FreeDERenderObject&&) = delete;
     ~FreeDERenderObject() override;
 
-    // Adjacency from the primary (non-auxiliary) edges only, start then end vertex.
+    // Adjacency from the primary (non-auxiliary) edges only, start then end vertex; an end
+    // without a vertex (-1) is skipped.
     void setupVtxToEdgAdj() override;
     void drawVertexIDToGeomVertices(int id, qnvec::Vector<int>& result) const override;
     void drawEdgeIDToGeomEdges(int id, qnvec::Vector<int>& result) const override;
