@@ -27,6 +27,12 @@ private:
     void pushImpl(float x, float y) override { sum += x - y; }
 };
 
+// Point i of n + 1 pushed as segment pairs: the inner points twice.
+void pushPair(SumCollector& c, int i, int n, float x, float y) {
+    c.push(x, y);
+    if (i > 0 && i < n) c.push(x, y);
+}
+
 constexpr int kControls = 50;
 
 FreeDrawEditGenericRep::Edge cubicSpline() {
@@ -91,8 +97,7 @@ void splinePeer(benchmark::State& state) {
             DVec2 p;
             ev.evalCurveRat2(3, e.knots, e.controlPoints, e.weights, -1, static_cast<double>(i) / n, 0, &p, nullptr,
                              nullptr);
-            c.push(static_cast<float>(p.x), static_cast<float>(p.y));
-            if (i > 0 && i < n) c.push(static_cast<float>(p.x), static_cast<float>(p.y));
+            pushPair(c, i, n, static_cast<float>(p.x), static_cast<float>(p.y));
         }
         benchmark::DoNotOptimize(c.sum);
     }
@@ -131,10 +136,7 @@ void circlePeer(benchmark::State& state) {
         SumCollector c;
         for (int i = 0; i <= 99; ++i) {
             const double a = a0 + i * step;
-            const auto x = static_cast<float>(1 + 3 * std::cos(a));
-            const auto y = static_cast<float>(2 + 3 * std::sin(a));
-            c.push(x, y);
-            if (i > 0 && i < 99) c.push(x, y);
+            pushPair(c, i, 99, static_cast<float>(1 + 3 * std::cos(a)), static_cast<float>(2 + 3 * std::sin(a)));
         }
         benchmark::DoNotOptimize(c.sum);
     }

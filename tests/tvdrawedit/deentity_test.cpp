@@ -100,6 +100,7 @@ TEST(DEEntity, SketchPartMarkingFromCreationFlags) {
     EXPECT_EQ(o.getDrawVertex(0).getMarking(), Unmarked | NotDraggable | NotPickable | Fixed);
     EXPECT_EQ(o.getDrawVertex(1).getMarking(), Auxiliary | Unmarked);
     EXPECT_EQ(o.getDrawVertex(2).getMarking(), Unmarked);
+    EXPECT_EQ(o.getDrawVertex(2).getMarkingMask(), o.getDrawVertex(2).getMarking());
     // All six flags in their marked state leave out bit 1.
     DEVertex all(o, 3, 0, 0, true, false, false, true, true, true);
     EXPECT_EQ(all.getMarking(), Auxiliary | NotDraggable | NotPickable | Fixed | CreationFlag5 | CreationFlag6);

@@ -94,6 +94,13 @@ TEST(DEVertex, RendersItsPointAndADegenerateBox) {
     EXPECT_EQ(b.getMaxY(), -2);
 }
 
+RecordingObject twoVertices() {
+    RecordingObject o(1);
+    o.addVertex(0, 0);
+    o.addVertex(1, 1);
+    return o;
+}
+
 // Copies and moves re-point the vertices: a change in the new object is reported to it.
 TEST(DERenderObject, CopiesAndMovesRepointTheirVertices) {
     auto check = [](RecordingObject& source, RecordingObject& target) {
@@ -105,34 +112,26 @@ TEST(DERenderObject, CopiesAndMovesRepointTheirVertices) {
     };
     {
         SCOPED_TRACE("copy constructor");
-        RecordingObject a(1);
-        a.addVertex(0, 0);
-        a.addVertex(1, 1);
+        RecordingObject a = twoVertices();
         RecordingObject b(a);
         check(a, b);
     }
     {
         SCOPED_TRACE("copy assignment");
-        RecordingObject a(1);
-        a.addVertex(0, 0);
-        a.addVertex(1, 1);
+        RecordingObject a = twoVertices();
         RecordingObject b(2);
         b = a;
         check(a, b);
     }
     {
         SCOPED_TRACE("move constructor");
-        RecordingObject a(1);
-        a.addVertex(0, 0);
-        a.addVertex(1, 1);
+        RecordingObject a = twoVertices();
         RecordingObject b(std::move(a));
         check(a, b);
     }
     {
         SCOPED_TRACE("move assignment");
-        RecordingObject a(1);
-        a.addVertex(0, 0);
-        a.addVertex(1, 1);
+        RecordingObject a = twoVertices();
         RecordingObject b(2);
         b = std::move(a);
         check(a, b);

@@ -289,36 +289,38 @@ bool DEEdge::snapTangentCircle(const DVec2& center, double& radius, DVec2& point
     return false;
 }
 
-bool DEEdge::snapTangentHorizontalSegment(double x1, double x2, double& y, double& xOut, double tolerance) const {
-    if (!isCircular()) return false;
-    const Circle c = circleOf(*this);
+namespace {
+
+// Tangency of an axis-parallel segment to the circle's two extremes across it: the extreme at
+// across = centerAcross +- R within tolerance of the segment's line, its centre within the
+// segment's range, and the extreme's direction on the arc. across and alongOut become the
+// touching point.
+bool snapTangentAxisSegment(const Circle& c, double centerAlong, double centerAcross, double a1, double a2,
+                            double& across, double& alongOut, double tolerance, bool horizontal) {
     double offset;
-    if (std::fabs(c.m.y + c.r - y) < tolerance)
+    if (std::fabs(centerAcross + c.r - across) < tolerance)
         offset = c.r;
-    else if (std::fabs(c.m.y - c.r - y) < tolerance)
+    else if (std::fabs(centerAcross - c.r - across) < tolerance)
         offset = -c.r;
     else
         return false;
-    if (c.m.x < std::min(x1, x2) - tolerance || c.m.x > std::max(x1, x2) + tolerance) return false;
-    if (!c.onArc(DVec2(0, offset))) return false;
-    y = c.m.y + offset;
-    xOut = c.m.x;
+    if (centerAlong < std::min(a1, a2) - tolerance || centerAlong > std::max(a1, a2) + tolerance) return false;
+    if (!c.onArc(horizontal ? DVec2(0, offset) : DVec2(offset, 0))) return false;
+    across = centerAcross + offset;
+    alongOut = centerAlong;
     return true;
+}
+
+}  // namespace
+
+bool DEEdge::snapTangentHorizontalSegment(double x1, double x2, double& y, double& xOut, double tolerance) const {
+    if (!isCircular()) return false;
+    const Circle c = circleOf(*this);
+    return snapTangentAxisSegment(c, c.m.x, c.m.y, x1, x2, y, xOut, tolerance, true);
 }
 
 bool DEEdge::snapTangentVerticalSegment(double y1, double y2, double& x, double& yOut, double tolerance) const {
     if (!isCircular()) return false;
     const Circle c = circleOf(*this);
-    double offset;
-    if (std::fabs(c.m.x + c.r - x) < tolerance)
-        offset = c.r;
-    else if (std::fabs(c.m.x - c.r - x) < tolerance)
-        offset = -c.r;
-    else
-        return false;
-    if (c.m.y < std::min(y1, y2) - tolerance || c.m.y > std::max(y1, y2) + tolerance) return false;
-    if (!c.onArc(DVec2(offset, 0))) return false;
-    x = c.m.x + offset;
-    yOut = c.m.y;
-    return true;
+    return snapTangentAxisSegment(c, c.m.y, c.m.x, y1, y2, x, yOut, tolerance, false);
 }

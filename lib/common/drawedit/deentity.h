@@ -207,6 +207,7 @@ public:
     static const double REL_TOL_CHANGED;
 
     using DEPart::DEPart;
+    using DEEntity::getMarkingMask;
 
     // The NotDraggable bit is clear and the object is editable.
     bool isDraggable() const override;

@@ -113,15 +113,18 @@ void FreeDEEdge::evalSpline(double u, int nDeriv, DVec2* p, DVec2* d1, DVec2* d2
     ev.evalCurveRat2(degree_, knots_, controlPoints_, weights_, -1, u, nDeriv, p, d1, d2);
 }
 
+void FreeDEEdge::evalStraight(double t, DVec2& position, DVec2& derivative) const {
+    DVec2 s, e;
+    getStartEnd(s, e);
+    position = s + (e - s) * t;
+    derivative = e - s;
+}
+
 void FreeDEEdge::evalPosDir(double t, DVec2& position, DVec2& direction) const {
     switch (curveType_) {
-    case Straight: {
-        DVec2 s, e;
-        getStartEnd(s, e);
-        position = s + (e - s) * t;
-        direction = e - s;
+    case Straight:
+        evalStraight(t, position, direction);
         break;
-    }
     case Circular: {
         const double a = (1 - t) * startParam_ + t * endParam_;
         position = center_ + DVec2(std::cos(a), std::sin(a)) * radius_;
@@ -143,14 +146,10 @@ void FreeDEEdge::evalPosDir(double t, DVec2& position, DVec2& direction) const {
 
 void FreeDEEdge::evalEdge2(double t, DVec2& position, DVec2& firstDerivative, DVec2& secondDerivative) const {
     switch (curveType_) {
-    case Straight: {
-        DVec2 s, e;
-        getStartEnd(s, e);
-        position = s + (e - s) * t;
-        firstDerivative = e - s;
+    case Straight:
+        evalStraight(t, position, firstDerivative);
         secondDerivative = DVec2(0, 0);
         return;
-    }
     case Circular: {
         const double delta = endParam_ - startParam_;
         const double a = startParam_ + t * delta;

@@ -64,6 +64,7 @@ public:
 private:
     friend class FreeDERenderObject;
 
+    void evalStraight(double t, qnvec::DVec2& position, qnvec::DVec2& derivative) const;
     void evalSpline(double u, int nDeriv, qnvec::DVec2* p, qnvec::DVec2* d1, qnvec::DVec2* d2) const;
 
     const FreeDERenderObject* object_;
