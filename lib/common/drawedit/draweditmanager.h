@@ -16,12 +16,9 @@ public:
     DrawEditManager& operator=(const DrawEditManager&) = delete;
     ~DrawEditManager();
 
-    int getRevision() const { return revision_; }
-    void setRevision(int revision) { revision_ = revision; }
     // The implementation's count of existing objects.
     int getNumExistingObjects() const;
 
 private:
-    int revision_ = 0;
     std::unique_ptr<DrawEditManagerImpl> impl_;
 };
