@@ -108,6 +108,23 @@ TEST(DEEntity, SketchPartMarkingFromCreationFlags) {
     EXPECT_EQ(none.getMarking(), 97);
 }
 
+// The screen factors convert the point to floats; a sketch part's box ignores the map.
+TEST(DEEntity, ScreenMapFactorsAndSketchPartBoxes) {
+    struct Scale : PlaneScreenMap {
+        float worldToScreenFactor(float x, float y) const override { return x + y; }
+    } map;
+    EXPECT_EQ(map.getWorldToScreenFactor({1.5, 2.5}), 4.0f);
+    EXPECT_EQ(map.getScreenToWorldFactor({1.5, 2.5}), 0.25f);
+    Managers m;
+    PolylineFeature f(m.impl, 1);
+    FreeDERenderObject o(f, 1, true);
+    o.createDrawVertex(0, false, true, true);
+    o.setVertexData(0, 3, 4);
+    const DEBoundingBox b = o.getDrawVertex(0).calcBoundingBox(map);
+    EXPECT_EQ(b.getMinX(), 3);
+    EXPECT_EQ(b.getMaxY(), 4);
+}
+
 TEST(DEEntity, SketchPartIsDraggableOnlyOnAnEditableObject) {
     Managers m;
     PolylineFeature f(m.impl, 1);
