@@ -3,7 +3,9 @@
 // work-space pointer read; and tvjni's methods, called as the VM calls them: a VectorInt of
 // 10^7 ints to Java and back in 64 KiB blocks (plain and in place) against bare region copies,
 // an empty method through the frame, a guard and a typed box read against a bare field read,
-// and a 100 MB native file loaded through the Java stream against loading it by path.
+// a 100 MB native file loaded through the Java stream against loading it by path; invert of a
+// 500 x 500 matrix against its conversions alone, and external calls with big arrays against
+// bare region copies.
 #include <jni.h>
 
 #include <cstdio>
@@ -20,6 +22,8 @@
 #include "com_tavrel_nativejni_InPlaceBlockSerialization.h"
 #include "com_tavrel_nativejni_QnLoad.h"
 #include "com_tavrel_nativejni_QnNativeUtil.h"
+#include "com_tavrel_nativejni_util_ExternalCall.h"
+#include "com_tavrel_nativejni_util_NativeUtilJNI.h"
 #include "filehandler.h"
 #include "jniarrayutil.h"
 #include "jniframe.h"
@@ -413,6 +417,111 @@ void LoadFile_peer(benchmark::State& state) {
     env->DeleteLocalRef(path);
 }
 BENCHMARK(LoadFile_peer)->Name("LoadFile/peer")->Unit(benchmark::kMillisecond);
+
+// invert of a 500 x 500 matrix from Java: the whole method, and its conversions alone (the
+// matrix in, the result out); their ratio is the share of the time spent converting.
+jobjectArray matrix500(bool identity) {
+    Array<double, 2> a(500, 500);
+    for (std::uint64_t j = 0; j < 500; ++j)
+        for (std::uint64_t i = 0; i < 500; ++i) a(i, j) = identity ? (i == j) : (i == j ? 500.0 : 1.0 / (1 + i + j));
+    jobjectArray local = toJavaNew(env, a);
+    auto global = static_cast<jobjectArray>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    return global;
+}
+
+void Invert500_whole(benchmark::State& state) {
+    jobjectArray a = matrix500(false), inverse = matrix500(true);
+    for (auto _ : state) Java_com_tavrel_nativejni_util_NativeUtilJNI_invert(env, nullptr, a, inverse);
+    env->DeleteGlobalRef(a);
+    env->DeleteGlobalRef(inverse);
+}
+BENCHMARK(Invert500_whole)->Name("Invert500/whole")->Unit(benchmark::kMillisecond);
+
+void Invert500_converting(benchmark::State& state) {
+    jobjectArray a = matrix500(false), inverse = matrix500(true);
+    Array<double, 2> m;
+    for (auto _ : state) {
+        toCpp(env, a, m);
+        toJavaExisting(env, m, inverse);
+    }
+    env->DeleteGlobalRef(a);
+    env->DeleteGlobalRef(inverse);
+}
+BENCHMARK(Invert500_converting)->Name("Invert500/converting")->Unit(benchmark::kMillisecond);
+
+// externalMethodCall with an int[10^6] (kind 9) and a double[1000][1000] (kind 16) passed to
+// libc's labs, which reads neither, against bare region copies of both in and out.
+jobject externalWs() {
+    static jobject ws = [] {
+        jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
+        jobject local = env->AllocObject(cls);
+        jstring path = env->NewStringUTF("libc.so.6");
+        Java_com_tavrel_nativejni_util_ExternalCall_initWS(env, nullptr, local, path);
+        jobject global = env->NewGlobalRef(local);
+        env->DeleteLocalRef(path);
+        env->DeleteLocalRef(local);
+        env->DeleteLocalRef(cls);
+        return global;
+    }();
+    return ws;
+}
+
+jintArray bigInts() {
+    static jintArray a = [] {
+        jintArray local = env->NewIntArray(1000000);
+        auto global = static_cast<jintArray>(env->NewGlobalRef(local));
+        env->DeleteLocalRef(local);
+        return global;
+    }();
+    return a;
+}
+
+void ExternalCallArrays_ours(benchmark::State& state) {
+    jobject ws = externalWs();
+    jstring name = env->NewStringUTF("labs");
+    jclass objectClass = env->FindClass("java/lang/Object");
+    jintArray kinds = env->NewIntArray(1);
+    jobjectArray args = env->NewObjectArray(1, objectClass, nullptr);
+    const jint kind = state.range(0);
+    env->SetIntArrayRegion(kinds, 0, 1, &kind);
+    env->SetObjectArrayElement(args, 0, kind == 9 ? static_cast<jobject>(bigInts()) : bigMatrix());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Java_com_tavrel_nativejni_util_ExternalCall_externalMethodCall(
+            env, nullptr, ws, name, JNI_FALSE, kinds, nullptr, nullptr, args));
+    env->DeleteLocalRef(args);
+    env->DeleteLocalRef(kinds);
+    env->DeleteLocalRef(objectClass);
+    env->DeleteLocalRef(name);
+}
+BENCHMARK(ExternalCallArrays_ours)->Name("ExternalCallArrays/ours")->Arg(9)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void ExternalCallArrays_peer(benchmark::State& state) {
+    const bool ints = state.range(0) == 9;
+    for (auto _ : state) {
+        if (ints) {
+            std::vector<jint> buf(1000000);
+            env->GetIntArrayRegion(bigInts(), 0, 1000000, buf.data());
+            benchmark::DoNotOptimize(buf.data());
+            env->SetIntArrayRegion(bigInts(), 0, 1000000, buf.data());
+        } else {
+            jobjectArray m = bigMatrix();
+            std::vector<std::vector<double>> rows(1000, std::vector<double>(1000));
+            for (jsize r = 0; r < 1000; ++r) {
+                auto row = static_cast<jdoubleArray>(env->GetObjectArrayElement(m, r));
+                env->GetDoubleArrayRegion(row, 0, 1000, rows[r].data());
+                env->DeleteLocalRef(row);
+            }
+            benchmark::DoNotOptimize(rows.data());
+            for (jsize r = 0; r < 1000; ++r) {
+                auto row = static_cast<jdoubleArray>(env->GetObjectArrayElement(m, r));
+                env->SetDoubleArrayRegion(row, 0, 1000, rows[r].data());
+                env->DeleteLocalRef(row);
+            }
+        }
+    }
+}
+BENCHMARK(ExternalCallArrays_peer)->Name("ExternalCallArrays/peer")->Arg(9)->Arg(16)->Unit(benchmark::kMillisecond);
 
 bool startVm() {
     std::string cp = std::string("-Djava.class.path=") + TV_JAVA_JAR;

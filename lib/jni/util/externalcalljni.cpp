@@ -95,23 +95,24 @@ public:
     using A = typename qnjni::JPrim<T>::ArrayType;
     PrimArray(JNIEnv* env, A a) {
         const jsize n = a ? env->GetArrayLength(a) : 0;
-        buf_.resize(static_cast<std::size_t>(n) + 1);
-        if (n) qnjni::JPrim<T>::getRegion(env, a, 0, n, buf_.data());
+        // Left uninitialised: the region copy fills it.
+        buf_.reset(new T[static_cast<std::size_t>(n) + 1]);
+        if (n) qnjni::JPrim<T>::getRegion(env, a, 0, n, buf_.get());
         qnjni::checkRegion(env);
         buf_[n] = guardValue<T>();
     }
-    void* slot() override { return buf_.data(); }
+    void* slot() override { return buf_.get(); }
     bool restore(JNIEnv* env, jobject o) override {
         const auto a = static_cast<A>(o);
         const jsize n = a ? env->GetArrayLength(a) : 0;
         if (!isGuard(buf_[n])) return false;
-        if (n) qnjni::JPrim<T>::setRegion(env, a, 0, n, buf_.data());
+        if (n) qnjni::JPrim<T>::setRegion(env, a, 0, n, buf_.get());
         qnjni::checkRegion(env);
         return true;
     }
 
 private:
-    std::vector<T> buf_;
+    std::unique_ptr<T[]> buf_;
 };
 
 // A matrix: the row pointers then a guard entry; each row its elements then the guard. A null
@@ -127,11 +128,11 @@ public:
         for (jsize r = 0; r < rows; ++r) {
             qnjni::LocalRef row(env, qnjni::element(env, a, r));
             const jsize n = row.get() ? env->GetArrayLength(static_cast<A>(row.get())) : 0;
-            rows_[r].resize(static_cast<std::size_t>(n) + 1);
-            if (n) qnjni::JPrim<T>::getRegion(env, static_cast<A>(row.get()), 0, n, rows_[r].data());
+            rows_[r].reset(new T[static_cast<std::size_t>(n) + 1]);
+            if (n) qnjni::JPrim<T>::getRegion(env, static_cast<A>(row.get()), 0, n, rows_[r].get());
             qnjni::checkRegion(env);
             rows_[r][n] = guardValue<T>();
-            pointers_[r] = rows_[r].data();
+            pointers_[r] = rows_[r].get();
         }
         pointers_[rows] = guardValue<void*>();
     }
@@ -144,14 +145,14 @@ public:
             qnjni::LocalRef row(env, qnjni::element(env, a, r));
             const jsize n = row.get() ? env->GetArrayLength(static_cast<A>(row.get())) : 0;
             if (!isGuard(rows_[r][n])) return false;
-            if (n) qnjni::JPrim<T>::setRegion(env, static_cast<A>(row.get()), 0, n, rows_[r].data());
+            if (n) qnjni::JPrim<T>::setRegion(env, static_cast<A>(row.get()), 0, n, rows_[r].get());
             qnjni::checkRegion(env);
         }
         return true;
     }
 
 private:
-    std::vector<std::vector<T>> rows_;
+    std::vector<std::unique_ptr<T[]>> rows_;
     std::vector<void*> pointers_;
 };
 
