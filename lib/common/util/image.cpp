@@ -24,11 +24,11 @@ constexpr std::uint32_t swapRedBlue(std::uint32_t w) {
 
 int nonNegative(int v) { return v < 0 ? 0 : v; }
 
-// Bytes of a width x height area; std::bad_alloc when they do not fit a 32-bit int.
+// Bytes of a width x height area (both non-negative); std::bad_alloc when they do not fit a
+// 32-bit int. Tested factor by factor, so that no product can overflow.
 int areaBytes(int width, int height) {
-    const std::int64_t bytes = static_cast<std::int64_t>(width) * height * 4;
-    if (bytes > INT_MAX) throw std::bad_alloc();
-    return static_cast<int>(bytes);
+    if (width > 0 && height > INT_MAX / 4 / width) throw std::bad_alloc();
+    return width * height * 4;
 }
 
 std::uint32_t alphaMask(Image::Format f) { return f == Image::R8G8B8A8 ? 0x000000FFu : 0xFF000000u; }
