@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "parallel.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -51,12 +53,13 @@ void fillRow(std::uint32_t* row, int width, std::uint32_t word) {
 }
 
 // Calls rowOp(row) on each of the height rows of width words, stride words apart; the rows
-// are shared among OpenMP threads from 65536 pixels on.
+// are shared among the threads of a parallel loop whose work is the area.
 template <class RowOp>
 void forEachRow(std::uint32_t* pixels, int width, int height, std::int64_t stride, RowOp rowOp) {
-    [[maybe_unused]] const bool parallel = static_cast<std::int64_t>(width) * height >= 65536;
-#pragma omp parallel for schedule(static) if (parallel)
-    for (int y = 0; y < height; ++y) rowOp(pixels + y * stride);
+    const std::uint64_t area = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    qnbase::parallelFor(static_cast<std::uint64_t>(height), area, [&](std::uint64_t begin, std::uint64_t end) {
+        for (std::uint64_t y = begin; y < end; ++y) rowOp(pixels + static_cast<std::int64_t>(y) * stride);
+    });
 }
 
 }  // namespace
