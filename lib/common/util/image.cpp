@@ -297,7 +297,8 @@ bool ResizableImage::setSize(int width, int height) {
     std::int64_t request = n;
     if (growBuffer_) {
         const auto allocated = static_cast<std::int64_t>(getAllocatedSize());
-        request = (n > allocated || n < allocated / 3) ? 3 * n / 2 : 0;
+        // n + n / 2 is 3n / 2 without the overflow of 3n at the largest areas.
+        request = (n > allocated || n < allocated / 3) ? n + n / 2 : 0;
     }
     allocateBuffer(width, height, request);
     return true;
