@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <complex>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench_ratio.h"
@@ -205,7 +206,7 @@ void countPeer(benchmark::State& state) {
 
 const int registered = [] {
     const auto add = [](const char* name, void (*f)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, f)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(name, f)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
     };
     add("SvdValues500/ours", svdValuesOurs);
     add("SvdValues500/peer", svdValuesPeer);
@@ -224,4 +225,17 @@ const int registered = [] {
 
 }  // namespace
 
-int main(int argc, char** argv) { return tvbench::runWithRatios(argc, argv); }
+// Peer and ours alternate over several repetitions unless the command line says otherwise:
+// on a shared machine that spreads the load of other processes over both sides.
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=7", interleave = "--benchmark_enable_random_interleaving=true";
+    const auto given = [&](const char* flag) {
+        return std::any_of(argv + 1, argv + argc, [flag](const char* a) { return std::string(a).rfind(flag, 0) == 0; });
+    };
+    if (!given("--benchmark_repetitions")) args.push_back(repetitions.data());
+    if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    return tvbench::runWithRatios(n, args.data());
+}

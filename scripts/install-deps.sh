@@ -12,6 +12,7 @@ packages=(
   python3 python3-numpy python3-scipy liblapack-dev libblas-dev libeigen3-dev
   libc6-i386 locales-all
   graphicsmagick python3-pil gifsicle libvpx-dev libwebm-dev vpx-tools ffmpeg
+  libabsl-dev
 )
 # Further packages may be named in the environment, e.g. TV_EXTRA_PACKAGES="foo bar".
 if [[ -n "${TV_EXTRA_PACKAGES:-}" ]]; then

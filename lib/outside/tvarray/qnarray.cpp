@@ -211,8 +211,8 @@ double dot(const double* x, const double* y, std::int64_t n) {
     return sum;
 }
 
-int eig(const Array<double, 1>& input, Array<double, 1>& values, Array<double, 2>& vectors, Array<double, 1>&,
-        Array<int, 1>&) {
+int eig(const Array<double, 1>& input, Array<double, 1>& values, Array<double, 2>& vectors, const Array<double, 1>&,
+        const Array<int, 1>&) {
     const std::uint64_t n = values.size();
     const int ni = lapackInt(n);
     if (input.size() / std::max<std::uint64_t>(n, 1) < n)

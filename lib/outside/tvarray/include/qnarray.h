@@ -70,7 +70,7 @@ TVARRAY_API double dot(const double* x, const double* y, std::int64_t n);
 // "Array_size_mismatch", a non-finite element of the lower triangle "Array_non_finite_input",
 // a failure to converge "Array_lapack_failure".
 TVARRAY_API int eig(const Array<double, 1>& input, Array<double, 1>& values, Array<double, 2>& vectors,
-                    Array<double, 1>& doubles, Array<int, 1>& ints);
+                    const Array<double, 1>& doubles, const Array<int, 1>& ints);
 
 // Solves A X = B in place by LU decomposition with partial pivoting (LAPACK's dgesv, zgesv):
 // a (n x n) becomes its LU factors and b (n x k) the solution X. flag 2 (a general matrix) is
