@@ -22,43 +22,36 @@
 template <class T, class A>
 class JArrayHolder {
 public:
-    JArrayHolder(JNIEnv* env, A a, jboolean* isCopy, jint mode) : env_(env), a_(a), mode_(mode) {
+    JArrayHolder(JNIEnv* env, A a, jboolean* isCopy, jint mode)
+        : env_(env), a_(qnutil::adoptLocalRef(env, a)), mode_(mode) {
         if (!a) QN_THROW("Internal_error_array_processing");
         p_ = qnjni::JPrim<T>::getElements(env, a, isCopy);
-        if (!p_) {
-            env->DeleteLocalRef(a);
-            a_ = nullptr;
-            QN_THROW(qnbase::JNI_exception);
-        }
+        if (!p_) QN_THROW(qnbase::JNI_exception);
     }
     JArrayHolder(const JArrayHolder&) = delete;
     JArrayHolder& operator=(const JArrayHolder&) = delete;
+    // Releases the elements; the array reference goes with the member after.
     ~JArrayHolder() {
-        if (p_) qnjni::JPrim<T>::releaseElements(env_, a_, p_, mode_);
-        if (a_) env_->DeleteLocalRef(a_);
+        if (p_) qnjni::JPrim<T>::releaseElements(env_, a_.as<A>(), p_, mode_);
     }
     T* get() const noexcept { return p_; }
 
 protected:
     // A null array is allowed: elements null and length 0.
     JArrayHolder(JNIEnv* env, A a, jboolean* isCopy, jint mode, T*& elements, jsize& length)
-        : env_(env), a_(a), mode_(mode) {
+        : env_(env), a_(qnutil::adoptLocalRef(env, a)), mode_(mode) {
         elements = nullptr;
         length = 0;
         if (!a) return;
         length = env->GetArrayLength(a);
         p_ = qnjni::JPrim<T>::getElements(env, a, isCopy);
-        if (!p_) {
-            env->DeleteLocalRef(a);
-            a_ = nullptr;
-            QN_THROW(qnbase::JNI_exception);
-        }
+        if (!p_) QN_THROW(qnbase::JNI_exception);
         elements = p_;
     }
 
 private:
     JNIEnv* env_;
-    A a_;
+    const qnutil::JObjectLocalRef a_;
     jint mode_;
     T* p_ = nullptr;
 };
@@ -75,7 +68,7 @@ public:
 
 private:
     JNIEnv* env_;
-    jbyteArray a_;
+    const qnutil::JObjectLocalRef a_;
     jint mode_;
     jbyte* p_ = nullptr;
 };
@@ -183,7 +176,7 @@ void toCppSharedPtrVector(JNIEnv* env, jobjectArray a, std::vector<std::shared_p
     const jsize n = env->GetArrayLength(a);
     out.reserve(static_cast<std::size_t>(n));
     for (jsize i = 0; i < n; ++i) {
-        qnjni::LocalRef e(env, qnjni::element(env, a, i));
+        const qnutil::JObjectLocalRef e = qnjni::element(env, a, i);
         if (!e.get()) QN_THROW(JNI_exception);
         out.push_back(qnjni::getWsSharedOrNull<Family>(env, e.get()));
     }
@@ -199,7 +192,7 @@ void toJavaSharedPtrVector(JNIEnv* env, const std::vector<std::shared_ptr<T>, Al
     if (static_cast<std::size_t>(n) != objects.size()) QN_THROW(JNI_exception);
     std::vector<qnjni::WsBox*> boxes(static_cast<std::size_t>(n));
     for (jsize i = 0; i < n; ++i) {
-        qnjni::LocalRef e(env, qnjni::element(env, a, i));
+        const qnutil::JObjectLocalRef e = qnjni::element(env, a, i);
         boxes[static_cast<std::size_t>(i)] = &qnjni::getWsBox<Family>(env, e.get());
     }
     for (std::size_t i = 0; i < objects.size(); ++i)
@@ -213,29 +206,20 @@ void toJavaSharedPtrVector(JNIEnv* env, const std::vector<std::shared_ptr<T>, Al
 // answer throws "JNI_exception". The result is a new local reference.
 template <class Family, class T>
 jobject newJavaWrapper(JNIEnv* env, const std::string& className, std::shared_ptr<T> object) {
-    jclass c = env->FindClass(className.c_str());
+    const qnutil::JObjectLocalRef cls = qnutil::adoptLocalRef(env, env->FindClass(className.c_str()));
+    const jclass c = cls.as<jclass>();
     if (!c) QN_THROW(JNI_exception);
-    qnjni::LocalRef cls(env, c);
     const std::string factorySig = "()L" + className + ";";
     jmethodID factory = env->GetStaticMethodID(c, "getInstance", factorySig.c_str());
     if (!factory) QN_THROW(JNI_exception);
-    jobject wrapper = env->CallStaticObjectMethod(c, factory);
-    if (env->ExceptionCheck()) {
-        if (wrapper) env->DeleteLocalRef(wrapper);
-        QN_THROW(JNI_exception);
-    }
-    if (!wrapper) QN_THROW(JNI_exception);
-    qnjni::LocalRef held(env, wrapper);
+    const qnutil::JObjectLocalRef held = qnutil::adoptLocalRef(env, env->CallStaticObjectMethod(c, factory));
+    if (env->ExceptionCheck() || !held.get()) QN_THROW(JNI_exception);
+    const jobject wrapper = held.get();
     jmethodID getter = env->GetMethodID(c, "getCPointer", "()Lcom/tavrel/nativejni/CPointer;");
     if (!getter) QN_THROW(JNI_exception);
-    jobject cp = env->CallObjectMethod(wrapper, getter);
-    if (env->ExceptionCheck()) {
-        if (cp) env->DeleteLocalRef(cp);
-        QN_THROW(JNI_exception);
-    }
-    if (!cp) QN_THROW(JNI_exception);
-    qnjni::LocalRef pointer(env, cp);
-    qnjni::assignWs<Family>(env, cp, std::move(object));
+    const qnutil::JObjectLocalRef pointer = qnutil::adoptLocalRef(env, env->CallObjectMethod(wrapper, getter));
+    if (env->ExceptionCheck() || !pointer.get()) QN_THROW(JNI_exception);
+    qnjni::assignWs<Family>(env, pointer.get(), std::move(object));
     return env->NewLocalRef(wrapper);
 }
 
