@@ -26,6 +26,22 @@ qncluster::IntVec ints(JNIEnv* env, jintArray a) {
     return v;
 }
 
+// The Java result of a byte gather (allGatherJByteVec or gatherErrorJByteVec).
+template <class Gather>
+jbyteArray gatherBytes(JNIEnv* env, Gather gather, jbyteArray data, jintArray first, jintArray second) {
+    qncluster::ByteVec out;
+    gather(out, bytes(env, data), ints(env, first), ints(env, second));
+    return toJavaNew(env, out);
+}
+
+// The Java result of an int gather (allGatherJIntVec or gatherErrorJIntVec).
+template <class Gather>
+jintArray gatherInts(JNIEnv* env, Gather gather, jint value) {
+    qncluster::IntVec out;
+    gather(out, value);
+    return toJavaNew(env, out);
+}
+
 }  // namespace
 
 #define QN_CLUSTER(name) Java_com_tavrel_nativejni_cluster_Cluster_##name
@@ -34,36 +50,24 @@ extern "C" {
 
 JNIEXPORT jbyteArray JNICALL QN_CLUSTER(allGatherByteArray)(JNIEnv* env, jclass, jbyteArray data, jintArray first,
                                                             jintArray second) {
-    return qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        qncluster::ByteVec out;
-        qncluster::allGatherJByteVec(out, bytes(env, data), ints(env, first), ints(env, second));
-        return toJavaNew(env, out);
-    });
+    return qnjni::frame(env, QN_HERE, oom, internal,
+                        [&] { return gatherBytes(env, qncluster::allGatherJByteVec, data, first, second); });
 }
 
 JNIEXPORT jintArray JNICALL QN_CLUSTER(allGatherIntArray)(JNIEnv* env, jclass, jint value) {
-    return qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        qncluster::IntVec out;
-        qncluster::allGatherJIntVec(out, value);
-        return toJavaNew(env, out);
-    });
+    return qnjni::frame(env, QN_HERE, oom, internal,
+                        [&] { return gatherInts(env, qncluster::allGatherJIntVec, value); });
 }
 
 JNIEXPORT jbyteArray JNICALL QN_CLUSTER(gatherErrorByteArray)(JNIEnv* env, jclass, jbyteArray data, jintArray first,
                                                               jintArray second) {
-    return qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        qncluster::ByteVec out;
-        qncluster::gatherErrorJByteVec(out, bytes(env, data), ints(env, first), ints(env, second));
-        return toJavaNew(env, out);
-    });
+    return qnjni::frame(env, QN_HERE, oom, internal,
+                        [&] { return gatherBytes(env, qncluster::gatherErrorJByteVec, data, first, second); });
 }
 
 JNIEXPORT jintArray JNICALL QN_CLUSTER(gatherErrorIntArray)(JNIEnv* env, jclass, jint value) {
-    return qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        qncluster::IntVec out;
-        qncluster::gatherErrorJIntVec(out, value);
-        return toJavaNew(env, out);
-    });
+    return qnjni::frame(env, QN_HERE, oom, internal,
+                        [&] { return gatherInts(env, qncluster::gatherErrorJIntVec, value); });
 }
 
 JNIEXPORT void JNICALL QN_CLUSTER(gatherOutErrorByteArray)(JNIEnv* env, jclass, jbyteArray data) {

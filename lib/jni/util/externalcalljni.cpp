@@ -126,7 +126,7 @@ public:
         rows_.resize(static_cast<std::size_t>(rows));
         pointers_.resize(static_cast<std::size_t>(rows) + 1);
         for (jsize r = 0; r < rows; ++r) {
-            qnjni::LocalRef row(env, qnjni::element(env, a, r));
+            const qnutil::JObjectLocalRef row = qnjni::element(env, a, r);
             const jsize n = row.get() ? env->GetArrayLength(static_cast<A>(row.get())) : 0;
             rows_[r].reset(new T[static_cast<std::size_t>(n) + 1]);
             if (n) qnjni::JPrim<T>::getRegion(env, static_cast<A>(row.get()), 0, n, rows_[r].get());
@@ -142,7 +142,7 @@ public:
         const jsize rows = a ? env->GetArrayLength(a) : 0;
         if (!isGuard(pointers_[rows])) return false;
         for (jsize r = 0; r < rows; ++r) {
-            qnjni::LocalRef row(env, qnjni::element(env, a, r));
+            const qnutil::JObjectLocalRef row = qnjni::element(env, a, r);
             const jsize n = row.get() ? env->GetArrayLength(static_cast<A>(row.get())) : 0;
             if (!isGuard(rows_[r][n])) return false;
             if (n) qnjni::JPrim<T>::setRegion(env, static_cast<A>(row.get()), 0, n, rows_[r].get());
@@ -180,7 +180,7 @@ public:
         texts_.reserve(static_cast<std::size_t>(n));
         pointers_.resize(static_cast<std::size_t>(n) + 1);
         for (jsize k = 0; k < n; ++k) {
-            qnjni::LocalRef e(env, qnjni::element(env, a, k));
+            const qnutil::JObjectLocalRef e = qnjni::element(env, a, k);
             texts_.emplace_back(env, static_cast<jstring>(e.get()), wide);
             pointers_[k] = e.get() ? texts_.back().data() : nullptr;
         }
@@ -192,7 +192,7 @@ public:
         const jsize n = a ? env->GetArrayLength(a) : 0;
         if (!isGuard(pointers_[n])) return false;
         for (jsize k = 0; k < n; ++k) {
-            qnjni::LocalRef e(env, qnjni::element(env, a, k));
+            const qnutil::JObjectLocalRef e = qnjni::element(env, a, k);
             const void* p = pointers_[k];
             if (!p) {
                 if (e.get()) {
@@ -202,7 +202,7 @@ public:
                 continue;
             }
             if (e.get() && Text(env, static_cast<jstring>(e.get()), wide_).equals(p)) continue;
-            qnjni::LocalRef s(env, newString(env, p, wide_));
+            const qnutil::JObjectLocalRef s = qnutil::adoptLocalRef(env, newString(env, p, wide_));
             env->SetObjectArrayElement(a, k, s.get());
             qnjni::checkRegion(env);
         }
@@ -252,7 +252,7 @@ std::unique_ptr<Argument> makeArgument(JNIEnv* env, int kind, jobject o, bool wi
 // An argument object that is not of its kind's class would be read as the wrong type.
 void checkClass(JNIEnv* env, int kind, jobject o, int position) {
     if (!o) return;
-    qnjni::LocalRef cls(env, env->FindClass(classOf(kind)));
+    const qnutil::JObjectLocalRef cls = qnutil::adoptLocalRef(env, env->FindClass(classOf(kind)));
     if (!cls.get()) QN_THROW(qnbase::JNI_exception);
     if (!env->IsInstanceOf(o, static_cast<jclass>(cls.get())))
         QN_THROW(failed, "Argument", position, std::string("not of class ") + classOf(kind));
@@ -310,7 +310,7 @@ JNIEXPORT jlong JNICALL Java_com_tavrel_nativejni_util_ExternalCall_externalMeth
                     QN_THROW(failed, "Argument", k, "no double value");
             } else if (kind >= 4) {
                 if (!classOf(kind)) QN_THROW(failed, "Kind", kind);
-                qnjni::LocalRef o(env, qnjni::element(env, arguments, k));
+                const qnutil::JObjectLocalRef o = qnjni::element(env, arguments, k);
                 checkClass(env, kind, o.get(), k);
                 held[k] = makeArgument(env, kind, o.get(), wide);
                 slots[k] = held[k]->slot();
@@ -323,7 +323,7 @@ JNIEXPORT jlong JNICALL Java_com_tavrel_nativejni_util_ExternalCall_externalMeth
         // again, as their references were local to the loop above.
         for (jsize k = 0; k < n; ++k) {
             if (!held[k]) continue;
-            qnjni::LocalRef o(env, qnjni::element(env, arguments, k));
+            const qnutil::JObjectLocalRef o = qnjni::element(env, arguments, k);
             if (!held[k]->restore(env, o.get())) corrupted();
         }
         return static_cast<jlong>(result);

@@ -7,10 +7,9 @@ import static org.junit.jupiter.api.Assertions.*;
 import com.tavrel.nativejni.QnNativeException;
 import com.tavrel.nativejni.QnNativeUtil;
 import com.tavrel.nativejni.cluster.Cluster;
-import java.io.File;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
-import java.util.concurrent.TimeUnit;
+import java.util.Map;
 import org.junit.jupiter.api.Test;
 
 class ClusterTest {
@@ -30,21 +29,12 @@ class ClusterTest {
     @Test
     void threeNodesUnderMpirun() throws Exception {
         String java = Path.of(System.getProperty("java.home"), "bin", "java").toString();
-        String cp = Path.of(ClusterMain.class.getProtectionDomain().getCodeSource().getLocation().toURI())
-            + File.pathSeparator
-            + Path.of(Cluster.class.getProtectionDomain().getCodeSource().getLocation().toURI());
         ProcessBuilder pb = new ProcessBuilder("mpirun", "--oversubscribe", "--allow-run-as-root", "-np", "3", java,
-                                               "-Xcheck:jni", "-Dtv.libdir=" + Fixtures.LIBDIR, "-cp", cp,
-                                               ClusterMain.class.getName());
-        pb.redirectErrorStream(true);
-        Process p = pb.start();
-        // A hang guard, not a timing check: a node that misses a message never ends.
-        if (!p.waitFor(240, TimeUnit.SECONDS)) {
-            p.destroyForcibly();
-            fail("mpirun did not end");
-        }
-        String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-        assertEquals(0, p.exitValue(), out);
+                                               "-Xcheck:jni", "-Dtv.libdir=" + Fixtures.LIBDIR, "-cp",
+                                               Fixtures.testClassPath(), ClusterMain.class.getName());
+        Map.Entry<Integer, String> r = Fixtures.runProcess(pb);
+        String out = r.getValue();
+        assertEquals(0, r.getKey(), out);
         for (int k = 0; k < 3; ++k) assertTrue(out.contains("node " + k + " passed"), out);
         assertFalse(out.contains("WARNING in native method") || out.contains("FATAL ERROR in native method"), out);
     }

@@ -8,11 +8,9 @@ import static org.junit.jupiter.api.Assertions.*;
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
 import com.tavrel.nativejni.util.ExternalCall;
-import java.io.File;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
 import java.util.List;
-import java.util.concurrent.TimeUnit;
+import java.util.Map;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.BeforeEach;
@@ -188,20 +186,12 @@ class ExternalCallTest {
     @ValueSource(strings = {"overrun", "string", "row", "rowpointers"})
     void damageEndsTheProcess(String what) throws Exception {
         String java = Path.of(System.getProperty("java.home"), "bin", "java").toString();
-        String cp = Path.of(ExternalCallMain.class.getProtectionDomain().getCodeSource().getLocation().toURI())
-            + File.pathSeparator
-            + Path.of(ExternalCall.class.getProtectionDomain().getCodeSource().getLocation().toURI());
         ProcessBuilder pb = new ProcessBuilder("/bin/sh", "-c", "ulimit -c 0; exec \"$0\" \"$@\"", java, "-Xcheck:jni",
-                                               "-Dtv.libdir=" + Fixtures.LIBDIR, "-cp", cp,
+                                               "-Dtv.libdir=" + Fixtures.LIBDIR, "-cp", Fixtures.testClassPath(),
                                                ExternalCallMain.class.getName(), what);
-        pb.redirectErrorStream(true);
-        Process p = pb.start();
-        if (!p.waitFor(120, TimeUnit.SECONDS)) {
-            p.destroyForcibly();
-            fail("VM did not exit");
-        }
-        String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-        assertNotEquals(0, p.exitValue(), out);
+        Map.Entry<Integer, String> r = Fixtures.runProcess(pb);
+        String out = r.getValue();
+        assertNotEquals(0, r.getKey(), out);
         assertTrue(out.contains("Memory corruption detected in external function.\n"), out);
         assertFalse(out.contains("not reached"), out);
     }

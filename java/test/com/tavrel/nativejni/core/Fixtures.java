@@ -4,8 +4,12 @@ package com.tavrel.nativejni.core;
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
 import com.tavrel.nativejni.QnNativeUtil;
+import java.io.File;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.Map;
+import java.util.concurrent.TimeUnit;
 
 final class Fixtures {
     static final String LIBDIR = System.getProperty("tv.libdir");
@@ -35,6 +39,28 @@ final class Fixtures {
             if (Files.exists(Path.of(d, "libGraphicsMagick-Q16.so.3"))) return d;
         }
         throw new IllegalStateException("GraphicsMagick not found");
+    }
+
+    /**
+     * Runs pb with its error stream joined to its output and returns the process's exit value
+     * and output; a process that does not end within the hang guard is killed and fails.
+     */
+    static Map.Entry<Integer, String> runProcess(ProcessBuilder pb) throws Exception {
+        pb.redirectErrorStream(true);
+        Process p = pb.start();
+        // A hang guard, not a timing check.
+        if (!p.waitFor(240, TimeUnit.SECONDS)) {
+            p.destroyForcibly();
+            throw new AssertionError("process did not end: " + pb.command());
+        }
+        String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        return Map.entry(p.exitValue(), out);
+    }
+
+    /** The class path of a VM of its own that runs the tests' classes. */
+    static String testClassPath() throws Exception {
+        return Path.of(Fixtures.class.getProtectionDomain().getCodeSource().getLocation().toURI()) + File.pathSeparator
+            + Path.of(CPointer.class.getProtectionDomain().getCodeSource().getLocation().toURI());
     }
 
     /** The exception that r throws, which must be a QnNativeException. */
