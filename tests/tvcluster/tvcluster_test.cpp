@@ -14,6 +14,13 @@
 
 #include "exception.h"
 
+// Under the leak checker: Open MPI keeps blocks until the process ends, many of them in
+// components it has unloaded by then, so that no suppression can name them; leaks are not
+// checked in this binary.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 namespace {
 
 using qncluster::ByteVec;
