@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -12,11 +15,14 @@
 #include <vector>
 
 #include "exception.h"
+#include "filehandler.h"
 #include "geomassoc.h"
 #include "geomattrib.h"
+#include "runinfo.h"
 #include "selectionserializable.h"
 #include "serializable.h"
 #include "sparse.h"
+#include "utilserialfactory.h"
 
 namespace assoctest {
 
@@ -147,5 +153,41 @@ public:
         return nullptr;
     }
 };
+
+// Registers the utilities' factory and the test factory, saves the objects as a native file of
+// the extension (".kvntxt" text, ".kvnbin" binary) in a fresh folder and loads them back.
+inline qnbase::SerializablePtrVector nativeRoundTrip(const qnbase::SerializablePtrVector& objects,
+                                                     const std::string& ext) {
+    qnutil::initializeUtil();
+    qnbase::Serializable::addFactory(std::make_shared<AssocTestFactory>());
+    char pattern[] = "/tmp/assocfile.XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        ADD_FAILURE() << "no temporary folder";
+        return {};
+    }
+    const std::filesystem::path dir = pattern;
+    const std::string path = (dir / ("objects" + ext)).string();
+    const std::u16string wide(path.begin(), path.end());
+    qnbase::WideStringVector tags;
+    for (std::size_t i = 0; i < objects.size(); ++i) tags.push_back(u"obj" + std::u16string(1, char16_t(u'0' + i)));
+    qnbase::SerializablePtrVector back;
+    try {
+        {
+            qnbase::FileHandler h(wide);
+            qnutil::RunInfo info;
+            qnbase::Prop prop;
+            h.save(info, objects, tags, prop);
+        }
+        qnbase::FileHandler h(wide);
+        qnutil::RunInfo info;
+        jobject none = nullptr;
+        h.load(info, nullptr, none);
+        back = h.getObjs();
+    } catch (const qnbase::Exception& e) {
+        ADD_FAILURE() << e.toString();
+    }
+    std::filesystem::remove_all(dir);
+    return back;
+}
 
 }  // namespace assoctest
