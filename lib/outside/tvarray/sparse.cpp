@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -86,15 +87,26 @@ Csc canonical(int n, const IndexVector& colPtr, EntryVector& e) {
 }
 
 // Buckets triplets by column (rows in triplet order) and makes them canonical. The indices
-// must have been checked.
-template <class R, class C> Csc fromTriplets(const R* rows, const C* cols, const double* vals, std::size_t nnz, int n) {
-    IndexVector colPtr(static_cast<std::size_t>(n) + 1, 0);
-    for (std::size_t k = 0; k < nnz; ++k) ++colPtr[static_cast<std::size_t>(cols[k]) + 1];
-    for (int j = 0; j < n; ++j) colPtr[j + 1] += colPtr[j];
-    IndexVector next(colPtr.begin(), colPtr.end() - 1);
+// must have been checked. The running positions are kept in Counter (32 bits where the
+// triplets fit).
+template <class Counter, class R, class C>
+Csc bucketTriplets(const R* rows, const C* cols, const double* vals, std::size_t nnz, int n) {
+    std::vector<Counter> next(static_cast<std::size_t>(n) + 1, 0);
+    for (std::size_t k = 0; k < nnz; ++k) ++next[static_cast<std::size_t>(cols[k]) + 1];
+    IndexVector colPtr(static_cast<std::size_t>(n) + 1);
+    colPtr[0] = 0;
+    for (int j = 0; j < n; ++j) {
+        next[j + 1] += next[j];
+        colPtr[j + 1] = next[j + 1];
+    }
     EntryVector e(nnz);
     for (std::size_t k = 0; k < nnz; ++k) e[next[static_cast<std::size_t>(cols[k])]++] = {static_cast<int>(rows[k]), vals[k]};
     return canonical(n, colPtr, e);
+}
+
+template <class R, class C> Csc fromTriplets(const R* rows, const C* cols, const double* vals, std::size_t nnz, int n) {
+    return nnz <= UINT32_MAX ? bucketTriplets<std::uint32_t>(rows, cols, vals, nnz, n)
+                             : bucketTriplets<std::uint64_t>(rows, cols, vals, nnz, n);
 }
 
 std::string numberText(double v) {
@@ -380,7 +392,7 @@ Sparse operator*(const Sparse& a, const Sparse& b) {
     IndexVector colPtr(static_cast<std::size_t>(n) + 1);
     IntVector row;
     DoubleVector val;
-    row.reserve(std::max(a.row_.size(), b.row_.size()));
+    row.reserve(a.row_.size() + b.row_.size());
     val.reserve(row.capacity());
     // A dense accumulator over the rows pays off where its m slots are not many more than the
     // operands' entries; otherwise each column's terms are gathered and sorted.
@@ -452,22 +464,48 @@ Sparse mul(const Sparse& a, const Sparse& b, int mode) {
     return a * b;
 }
 
+namespace {
+
+// Buckets the entries of a by row into the columns of its transpose. The running positions are
+// kept in Counter, 32 bits where the entries fit, which halves the scattered memory traffic.
+template <class Counter>
+void transposeInto(const Sparse& a, IndexVector& colPtr, IntVector& row, DoubleVector& val) {
+    const std::size_t m = static_cast<std::size_t>(a.getM());
+    const int* rows = a.getRow();
+    const double* vals = a.getDoubleVal();
+    const std::uint64_t* aColPtr = a.getColPtr();
+    const std::size_t nnz = a.getNnz();
+    std::vector<Counter> next(m + 1, 0);
+    for (std::size_t k = 0; k < nnz; ++k) ++next[static_cast<std::size_t>(rows[k]) + 1];
+    colPtr.resize(m + 1);
+    colPtr[0] = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        next[i + 1] += next[i];
+        colPtr[i + 1] = next[i + 1];
+    }
+    row.resize(nnz);
+    val.resize(nnz);
+    for (int j = 0; j < a.getN(); ++j)
+        for (std::uint64_t k = aColPtr[j]; k < aColPtr[j + 1]; ++k) {
+            const Counter w = next[rows[k]]++;
+            row[w] = j;
+            val[w] = vals[k];
+        }
+}
+
+}  // namespace
+
 Sparse transpose(const Sparse& a, int mode) {
     if (mode != 1 && mode != 2)
         QN_THROW("Array_unsupported_mode", "mode", mode, "transpose takes mode 1 or 2");
-    const std::size_t nnz = a.row_.size();
-    IndexVector colPtr(static_cast<std::size_t>(a.m_) + 1, 0);
-    for (int r : a.row_) ++colPtr[static_cast<std::size_t>(r) + 1];
-    for (int i = 0; i < a.m_; ++i) colPtr[i + 1] += colPtr[i];
-    IndexVector next(colPtr.begin(), colPtr.end() - 1);
-    IntVector row(nnz);
-    DoubleVector val(nnz);
-    for (int j = 0; j < a.n_; ++j)
-        for (std::uint64_t k = a.colPtr_[j]; k < a.colPtr_[j + 1]; ++k) {
-            const std::uint64_t w = next[a.row_[k]]++;
-            row[w] = j;
-            val[w] = a.val_[k];
-        }
+    IndexVector colPtr;
+    IntVector row;
+    DoubleVector val;
+    if (a.getNnz() <= UINT32_MAX) {
+        transposeInto<std::uint32_t>(a, colPtr, row, val);
+    } else {
+        transposeInto<std::uint64_t>(a, colPtr, row, val);
+    }
     Sparse r;
     r.adopt(a.n_, a.m_, std::move(colPtr), std::move(row), std::move(val));
     return r;
