@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "assocfactory.h"
 #include "exception.h"
 #include "filehandler.h"
 #include "geomassoc.h"
@@ -141,18 +142,6 @@ template <class F> void expectKey(const char* key, const char* file, F&& f) {
         EXPECT_EQ(e.getFile(0), file) << e.toString();
     }
 }
-
-// Makes the association attributes and selections until the geometry factory does.
-class AssocTestFactory : public qnbase::SerialFactory {
-public:
-    std::shared_ptr<qnbase::Serializable> create(std::string classId, boost::any&) override {
-        if (classId == "AssocAttrib") return std::make_shared<qngeom::AssocAttrib>();
-        if (classId == "ExtAssocAttrib") return std::make_shared<qngeom::ExtAssocAttrib>();
-        if (classId == "AssocHistoryAttrib") return std::make_shared<qngeom::AssocHistoryAttrib>();
-        if (classId == "Selection") return std::make_shared<SelectionSerializable>();
-        return nullptr;
-    }
-};
 
 // Registers the utilities' factory and the test factory, saves the objects as a native file of
 // the extension (".kvntxt" text, ".kvnbin" binary) in a fresh folder and loads them back.
