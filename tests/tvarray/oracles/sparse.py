@@ -10,21 +10,8 @@
 # Output: the results of all jobs in order, whitespace separated.
 import sys
 import numpy as np
+from oracleinput import more, take, take_int, word
 import scipy.sparse as sp
-
-tok = open(sys.argv[1]).read().split()
-pos = 0
-
-
-def take(k):
-    global pos
-    v = np.array(tok[pos:pos + k], dtype=float)
-    pos += k
-    return v
-
-
-def take_int():
-    return int(take(1)[0])
 
 
 def matrix():
@@ -44,9 +31,8 @@ def emit(a):
 
 
 out = []
-while pos < len(tok):
-    op = tok[pos]
-    pos += 1
+while more():
+    op = word()
     if op == "build":
         out += emit(matrix())
     elif op == "add":

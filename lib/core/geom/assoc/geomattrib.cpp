@@ -57,9 +57,18 @@ void checkFormat(int formatVersion) {
     if (formatVersion != 0) QN_THROW("Incompatible_native_file_version", "Version", formatVersion, "attribute format");
 }
 
-std::shared_ptr<qnbase::Serializable> intField(const std::shared_ptr<qnvec::Vector<int>>& ints) {
-    qnutil::IntVectorPtr p = ints;
-    return std::make_shared<qnutil::VectorInt>(p);
+// The attribute's one field: the value's serialized form of the version, empty without a value.
+template <class T> std::shared_ptr<qnbase::Serializable> fieldOf(const std::shared_ptr<T>& value, int version) {
+    qnutil::IntVectorPtr ints = std::make_shared<qnvec::Vector<int>>();
+    if (value) value->getSerialization(version, *ints);
+    return std::make_shared<qnutil::VectorInt>(ints);
+}
+
+// Reads the value from the first field with the record's version; an empty field leaves it.
+template <class T>
+void initValue(std::shared_ptr<T>& value, int formatVersion, int version, qnbase::Attribute::FieldVector& fields) {
+    checkFormat(formatVersion);
+    if (const qnvec::Vector<int>* ints = fieldInts(fields)) value = std::make_shared<T>(version, *ints);
 }
 
 }  // namespace
@@ -171,14 +180,11 @@ AssocAttrib::AssocAttrib(const std::shared_ptr<GeomAssoc>& value)
 AssocAttrib::~AssocAttrib() = default;
 
 std::shared_ptr<qnbase::Serializable> AssocAttrib::getField(int) const {
-    auto ints = std::make_shared<qnvec::Vector<int>>();
-    if (value_) value_->getSerialization(3, *ints);
-    return intField(ints);
+    return fieldOf(value_, 3);
 }
 
 void AssocAttrib::init(int formatVersion, int version, FieldVector& fields) {
-    checkFormat(formatVersion);
-    if (const qnvec::Vector<int>* ints = fieldInts(fields)) value_ = std::make_shared<GeomAssoc>(version, *ints);
+    initValue(value_, formatVersion, version, fields);
 }
 
 boost::any AssocAttrib::getVal() {
@@ -203,14 +209,11 @@ AssocHistoryAttrib::AssocHistoryAttrib(const std::shared_ptr<AssocHistory>& valu
 AssocHistoryAttrib::~AssocHistoryAttrib() = default;
 
 std::shared_ptr<qnbase::Serializable> AssocHistoryAttrib::getField(int) const {
-    auto ints = std::make_shared<qnvec::Vector<int>>();
-    if (value_) value_->getSerialization(2, *ints);
-    return intField(ints);
+    return fieldOf(value_, 2);
 }
 
 void AssocHistoryAttrib::init(int formatVersion, int version, FieldVector& fields) {
-    checkFormat(formatVersion);
-    if (const qnvec::Vector<int>* ints = fieldInts(fields)) value_ = std::make_shared<AssocHistory>(version, *ints);
+    initValue(value_, formatVersion, version, fields);
 }
 
 boost::any AssocHistoryAttrib::getVal() {
