@@ -17,7 +17,7 @@ namespace {
 void parts(const AssocAdjInfo& info) {
     if (info.getNEnt().empty() || info.getNEnt().back() > (1 << 16) || info.getNFiniteVoids() > (1 << 16)) return;
     std::vector<int> domains, boundary;
-    parts(info);
+    info.getPartIDs(domains, boundary);
 }
 
 }  // namespace
