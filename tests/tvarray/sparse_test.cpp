@@ -357,6 +357,31 @@ TEST(SparseOps, ProductOfTallOperands) {
     expectMatches(toSparse(ta) * toSparse(tb), prod);
 }
 
+// Columns of many terms: the product sums them in a dense accumulator.
+TEST(SparseOps, ProductOfDenseColumns) {
+    std::mt19937 rng(23);
+    Triplets ta = randomTriplets(rng, 60, 30, false);
+    for (int k = 0; k < 30; ++k) {
+        ta.rows.push_back(std::uint64_t(k));
+        ta.cols.push_back(std::uint64_t(k));
+        ta.vals.push_back(k % 2 ? 1 : -1);
+    }
+    Triplets tb{30, 5, {}, {}, {}};
+    for (int j = 0; j < 5; ++j)
+        for (int k = 0; k < 30; ++k) {
+            tb.rows.push_back(std::uint64_t(k));
+            tb.cols.push_back(std::uint64_t(j));
+            tb.vals.push_back((j + k) % 3 - 1.0);
+        }
+    const Dense da = toDense(ta), db = toDense(tb);
+    Dense prod(60, 5);
+    for (int j = 0; j < 5; ++j)
+        for (int k = 0; k < 30; ++k)
+            for (int i = 0; i < 60; ++i)
+                if (da.s[std::size_t(k) * 60 + i]) prod.add(i, j, da.v[std::size_t(k) * 60 + i] * db.v[std::size_t(j) * 30 + k]);
+    expectMatches(toSparse(ta) * toSparse(tb), prod);
+}
+
 TEST(SparseOps, CopiesAreIndependent) {
     Sparse a;
     a.eye(3);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "exception.h"
 #include "tvboolvector.h"
@@ -22,7 +24,19 @@ struct Entry {
     int row;
     double val;
 };
-using EntryVector = qnvec::Vector<Entry>;
+
+// The vector storage of the policy without zeroing new elements: assembly buffers are written
+// in full before they are read.
+template <class T> struct UninitAlloc : qnvec::QnVecAlloc<T> {
+    template <class U> struct rebind {
+        using other = UninitAlloc<U>;
+    };
+    UninitAlloc() noexcept = default;
+    template <class U> UninitAlloc(const UninitAlloc<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a) { ::new (static_cast<void*>(p)) U(std::forward<A>(a)...); }
+};
+using EntryVector = std::vector<Entry, UninitAlloc<Entry>>;
 
 // Canonical compressed-column arrays.
 struct Csc {
@@ -49,9 +63,8 @@ std::string shape(const Sparse& a) {
 Csc canonical(int n, const IndexVector& colPtr, EntryVector& e) {
     Csc out;
     out.colPtr.resize(static_cast<std::size_t>(n) + 1);
-    out.row.resize(e.size());
-    out.val.resize(e.size());
-    std::uint64_t w = 0;
+    out.row.reserve(e.size());
+    out.val.reserve(e.size());
     out.colPtr[0] = 0;
     for (int j = 0; j < n; ++j) {
         Entry* first = e.data() + colPtr[j];
@@ -70,19 +83,17 @@ Csc canonical(int n, const IndexVector& colPtr, EntryVector& e) {
                 std::stable_sort(first, last, [](const Entry& a, const Entry& b) { return a.row < b.row; });
             }
         }
+        const std::size_t columnStart = out.row.size();
         for (Entry* p = first; p < last; ++p) {
-            if (w > out.colPtr[j] && out.row[w - 1] == p->row) {
-                out.val[w - 1] += p->val;
+            if (out.row.size() > columnStart && out.row.back() == p->row) {
+                out.val.back() += p->val;
             } else {
-                out.row[w] = p->row;
-                out.val[w] = p->val;
-                ++w;
+                out.row.push_back(p->row);
+                out.val.push_back(p->val);
             }
         }
-        out.colPtr[j + 1] = w;
+        out.colPtr[j + 1] = out.row.size();
     }
-    out.row.resize(w);
-    out.val.resize(w);
     return out;
 }
 
@@ -394,16 +405,23 @@ Sparse operator*(const Sparse& a, const Sparse& b) {
     DoubleVector val;
     row.reserve(a.row_.size() + b.row_.size());
     val.reserve(row.capacity());
-    // A dense accumulator over the rows pays off where its m slots are not many more than the
-    // operands' entries; otherwise each column's terms are gathered and sorted.
-    const bool dense = static_cast<std::uint64_t>(m) <= 4 * (a.row_.size() + b.row_.size()) + 4096;
-    IntVector mark(dense ? static_cast<std::size_t>(m) : 0, -1);
-    DoubleVector acc(dense ? static_cast<std::size_t>(m) : 0);
+    // A column of few terms gathers and sorts them; one of many sums them in a dense
+    // accumulator over the rows, where its m slots are not many more than the operands' entries.
+    const bool denseAllowed = static_cast<std::uint64_t>(m) <= 4 * (a.row_.size() + b.row_.size()) + 4096;
+    IntVector mark;
+    DoubleVector acc;
     IntVector touched;
     EntryVector terms;
     colPtr[0] = 0;
     for (int j = 0; j < n; ++j) {
-        if (dense) {
+        std::uint64_t count = 0;
+        for (std::uint64_t q = b.colPtr_[j]; q < b.colPtr_[j + 1]; ++q)
+            count += a.colPtr_[b.row_[q] + 1] - a.colPtr_[b.row_[q]];
+        if (denseAllowed && count > 64) {
+            if (mark.empty() && m > 0) {
+                mark.assign(static_cast<std::size_t>(m), -1);
+                acc.resize(static_cast<std::size_t>(m));
+            }
             touched.clear();
             for (std::uint64_t q = b.colPtr_[j]; q < b.colPtr_[j + 1]; ++q) {
                 const int k = b.row_[q];
@@ -419,18 +437,7 @@ Sparse operator*(const Sparse& a, const Sparse& b) {
                     }
                 }
             }
-            if (touched.size() > 1) {
-                if (touched.size() <= 16) {
-                    for (std::size_t s = 1; s < touched.size(); ++s) {
-                        const int x = touched[s];
-                        std::size_t t = s;
-                        for (; t > 0 && touched[t - 1] > x; --t) touched[t] = touched[t - 1];
-                        touched[t] = x;
-                    }
-                } else {
-                    std::sort(touched.begin(), touched.end());
-                }
-            }
+            std::sort(touched.begin(), touched.end());
             for (int i : touched) {
                 row.push_back(i);
                 val.push_back(acc[i]);
@@ -442,7 +449,16 @@ Sparse operator*(const Sparse& a, const Sparse& b) {
                 for (std::uint64_t p = a.colPtr_[k]; p < a.colPtr_[k + 1]; ++p)
                     terms.push_back({a.row_[p], a.val_[p] * b.val_[q]});
             }
-            std::sort(terms.begin(), terms.end(), [](const Entry& x, const Entry& y) { return x.row < y.row; });
+            if (terms.size() <= 16) {
+                for (std::size_t s = 1; s < terms.size(); ++s) {
+                    const Entry x = terms[s];
+                    std::size_t t = s;
+                    for (; t > 0 && terms[t - 1].row > x.row; --t) terms[t] = terms[t - 1];
+                    terms[t] = x;
+                }
+            } else {
+                std::sort(terms.begin(), terms.end(), [](const Entry& x, const Entry& y) { return x.row < y.row; });
+            }
             for (std::size_t s = 0; s < terms.size(); ++s) {
                 if (s > 0 && terms[s].row == terms[s - 1].row) {
                     val.back() += terms[s].val;
