@@ -13,22 +13,9 @@
 # Output: the results of all jobs in order, whitespace separated.
 import sys
 import numpy as np
+from oracleinput import more, take, take_int, word
 import scipy.linalg
 from scipy.stats import norm
-
-tok = open(sys.argv[1]).read().split()
-pos = 0
-
-
-def take(k):
-    global pos
-    v = np.array(tok[pos:pos + k], dtype=float)
-    pos += k
-    return v
-
-
-def take_int():
-    return int(take(1)[0])
 
 
 def matrix(m, n):
@@ -41,9 +28,8 @@ def complex_matrix(m, n):
 
 
 out = []
-while pos < len(tok):
-    op = tok[pos]
-    pos += 1
+while more():
+    op = word()
     if op == "svd":
         m, n = take_int(), take_int()
         out += list(np.linalg.svd(matrix(m, n), compute_uv=False))

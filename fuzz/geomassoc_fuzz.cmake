@@ -1,0 +1,1 @@
+target_link_libraries(geomassoc_fuzz PRIVATE tvgeom)
