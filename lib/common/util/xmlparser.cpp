@@ -1,6 +1,7 @@
 // The XML reader and writer: elements, trees, the tree reader and the event reader.
 #include "xmlparser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -8,6 +9,28 @@
 #include "exception.h"
 #include "linereader.h"
 #include "stringutil.h"
+
+namespace {
+
+// The get area of any stream buffer, reached through the protected members that a derived
+// class may name.
+struct GetArea : std::streambuf {
+    static const char* next(std::streambuf& sb) { return (sb.*&GetArea::gptr)(); }
+    static const char* end(std::streambuf& sb) { return (sb.*&GetArea::egptr)(); }
+    static void take(std::streambuf& sb, std::ptrdiff_t count) {
+        while (count > 0) {
+            const int step = static_cast<int>(std::min<std::ptrdiff_t>(count, std::numeric_limits<int>::max()));
+            (sb.*&GetArea::gbump)(step);
+            count -= step;
+        }
+    }
+};
+
+bool isMarkupSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+}  // namespace
 
 XMLElement::~XMLElement() = default;
 
@@ -159,7 +182,46 @@ std::string XMLReader::toString(const Buffer& buffer) {
     return pooled(pool_.getHandle(buffer));
 }
 
+// The bytes of the get area are taken in place; a buffer without one hands out a byte a call.
+int XMLReader::refill() {
+    sync();
+    std::streambuf* sb = in_.rdbuf();
+    if (sb && in_.good() && sb->sgetc() != std::char_traits<char>::eof()) {
+        const char* next = GetArea::next(*sb);
+        const char* end = GetArea::end(*sb);
+        if (next != end) {
+            cursor_ = next + 1;
+            limit_ = end;
+            return static_cast<unsigned char>(*next);
+        }
+        const int b = sb->sbumpc();
+        if (b != std::char_traits<char>::eof()) return b;
+    }
+    markEnd(std::ios::eofbit | std::ios::failbit);
+    throwError("Read_error");
+}
+
+void XMLReader::sync() {
+    if (cursor_ == nullptr) return;
+    GetArea::take(*in_.rdbuf(), cursor_ - GetArea::next(*in_.rdbuf()));
+    cursor_ = nullptr;
+    limit_ = nullptr;
+}
+
+template <class Stop> void XMLReader::scanRun(Buffer& buffer, Stop stop) {
+    const char* const start = cursor_;
+    const char* p = start;
+    while (p != limit_ && *p != '&' && *p != '\n' && *p != '\r' && !stop(*p)) ++p;
+    if (p == start) return;
+    buffer.insert(buffer.end(), start, p);
+    column_ += static_cast<int>(p - start);
+    previous_ = p[-1];
+    cursor_ = p;
+}
+
 int XMLReader::peek() {
+    if (cursor_ != limit_) return static_cast<unsigned char>(*cursor_);
+    sync();
     std::streambuf* sb = in_.rdbuf();
     return sb && in_.good() ? sb->sgetc() : std::char_traits<char>::eof();
 }
@@ -183,9 +245,12 @@ std::string XMLReader::readAttribute(int depth, Char& current) {
     Buffer& buf = buffer(depth);
     buf.clear();
     buf.push_back(current.c);
+    const auto endsName = [](char b) { return b == '=' || isMarkupSpace(b); };
+    scanRun(buf, endsName);
     Char c = next();
     while (!c.is('=') && !(isSpace(c.c) && !c.ref)) {
         buf.push_back(c.c);
+        scanRun(buf, endsName);
         c = next();
     }
     if (isSpace(c.c) && !c.ref) c = nextNonSpace();
@@ -195,17 +260,27 @@ std::string XMLReader::readAttribute(int depth, Char& current) {
     if (!c.is('"') && !c.is('\'')) throwError("Bad_attribute");
     const char quote = c.c;
     buf.clear();
-    for (c = next(); !c.is(quote); c = next()) buf.push_back(c.c);
+    const auto endsValue = [quote](char b) { return b == quote; };
+    for (c = next(); !c.is(quote); c = next()) {
+        buf.push_back(c.c);
+        scanRun(buf, endsValue);
+    }
     current = nextNonSpace();
     return name;
 }
 
 XMLTree XMLParser::parse() {
     readHeader("1.0", "UTF-8");
-    while (!next().is('<')) {
-    }
     XMLElement root;
-    readElement(0, root);
+    try {
+        while (!next().is('<')) {
+        }
+        readElement(0, root);
+    } catch (...) {
+        sync();
+        throw;
+    }
+    sync();
     return XMLTree(root, "1.0", "UTF-8");
 }
 
@@ -213,9 +288,11 @@ void XMLParser::readElement(int depth, XMLElement& element) {
     if (depth >= kMaxDepth) throwError("Nesting_too_deep");
     Buffer& buf = buffer(depth);
     buf.clear();
+    const auto endsTag = [](char b) { return b == '/' || b == '>' || isMarkupSpace(b); };
     Char c = next();
     while (!c.is('/') && !c.is('>') && !(isSpace(c.c) && !c.ref)) {
         buf.push_back(c.c);
+        scanRun(buf, endsTag);
         c = next();
     }
     if (buf.empty()) throwError("Empty_tag");
@@ -229,11 +306,13 @@ void XMLParser::readElement(int depth, XMLElement& element) {
             return;
         }
         const std::string name = readAttribute(depth, c);
-        element.addAttribute(name, pooled(buf));
+        element.addAttribute(name, text(buf));
     }
 
     buf.clear();
+    const auto endsText = [](char b) { return b == '<'; };
     for (;;) {
+        if (!buf.empty()) scanRun(buf, endsText);
         c = next();
         if (c.is('<')) {
             if (peek() == '/') break;
@@ -245,70 +324,87 @@ void XMLParser::readElement(int depth, XMLElement& element) {
         if (buf.empty() && isSpace(c.c)) continue;
         buf.push_back(c.c);
     }
-    element.setValue(pooled(buf));
+    element.setValue(text(buf));
 
     next();
     buf.clear();
-    for (c = next(); !c.is('>'); c = next()) buf.push_back(c.c);
+    const auto endsEndTag = [](char b) { return b == '>'; };
+    for (c = next(); !c.is('>'); c = next()) {
+        buf.push_back(c.c);
+        scanRun(buf, endsEndTag);
+    }
     if (intern(buf) != tag) throwError("Start_and_end_tags_do_not_match");
 }
 
+// The stream buffer is brought to the reader's position before every handler call, so that a
+// handler sees the stream where the event ended.
 void XmlSaxReader::parse(IXMLSaxParser& handler) {
     readHeader("1.0", "UTF-8");
     Buffer& buf = buffer(0);
     std::map<std::string, std::string> attributes;
-    Char c = nextNonSpace();
-    for (;;) {
-        if (!c.is('<')) {
-            buf.clear();
-            while (!c.is('<')) {
-                buf.push_back(c.c);
-                c = next();
+    const auto endsText = [](char b) { return b == '<'; };
+    const auto endsName = [](char b) { return b == '/' || b == '>' || isMarkupSpace(b); };
+    try {
+        Char c = nextNonSpace();
+        for (;;) {
+            if (!c.is('<')) {
+                buf.clear();
+                while (!c.is('<')) {
+                    buf.push_back(c.c);
+                    scanRun(buf, endsText);
+                    c = next();
+                }
+                sync();
+                handler.characters(text(buf), line());
+                continue;
             }
-            handler.characters(pooled(buf), line());
-            continue;
-        }
-        attributes.clear();
-        c = next();
-        if (c.is('!')) {
-            if (!next().is('-') || !next().is('-')) throwError("Syntax error");
-            int dashes = 2;
-            for (;;) {
-                const Char d = next();
-                if (d.is('>') && dashes >= 2) break;
-                dashes = d.is('-') ? dashes + 1 : 0;
-            }
-        } else {
-            const bool endTag = c.is('/');
-            if (endTag) c = next();
-            buf.clear();
-            while (!c.is('/') && !c.is('>') && !(isSpace(c.c) && !c.ref)) {
-                buf.push_back(c.c);
-                c = next();
-            }
-            const int name = intern(buf);
-            if (isSpace(c.c) && !c.ref) {
-                c = nextNonSpace();
-                while (!c.is('/') && !c.is('>')) {
-                    std::string attribute = readAttribute(0, c);
-                    if (attributes.find(attribute) == attributes.end())
-                        attributes.emplace(std::move(attribute), pooled(buf));
+            attributes.clear();
+            c = next();
+            if (c.is('!')) {
+                if (!next().is('-') || !next().is('-')) throwError("Syntax error");
+                int dashes = 2;
+                for (;;) {
+                    const Char d = next();
+                    if (d.is('>') && dashes >= 2) break;
+                    dashes = d.is('-') ? dashes + 1 : 0;
+                }
+            } else {
+                const bool endTag = c.is('/');
+                if (endTag) c = next();
+                buf.clear();
+                while (!c.is('/') && !c.is('>') && !(isSpace(c.c) && !c.ref)) {
+                    buf.push_back(c.c);
+                    scanRun(buf, endsName);
+                    c = next();
+                }
+                const int name = intern(buf);
+                if (isSpace(c.c) && !c.ref) {
+                    c = nextNonSpace();
+                    while (!c.is('/') && !c.is('>')) {
+                        std::string attribute = readAttribute(0, c);
+                        if (attributes.find(attribute) == attributes.end())
+                            attributes.emplace(std::move(attribute), text(buf));
+                    }
+                }
+                sync();
+                if (c.is('>')) {
+                    if (endTag)
+                        handler.endElement(pooled(name), line());
+                    else
+                        handler.startElement(pooled(name), attributes, line());
+                } else {
+                    handler.emptyElement(pooled(name), attributes, line());
+                    if (!next().is('>')) throwError("Syntax error");
                 }
             }
-            if (c.is('>')) {
-                if (endTag)
-                    handler.endElement(pooled(name), line());
-                else
-                    handler.startElement(pooled(name), attributes, line());
-            } else {
-                handler.emptyElement(pooled(name), attributes, line());
-                if (!next().is('>')) throwError("Syntax error");
-            }
+            // End of input between tokens ends the document; inside a reference it does not.
+            do {
+                if (atEnd()) return;
+                c = next();
+            } while (isSpace(c.c));
         }
-        // End of input between tokens ends the document; inside a reference it does not.
-        do {
-            if (atEnd()) return;
-            c = next();
-        } while (isSpace(c.c));
+    } catch (...) {
+        sync();
+        throw;
     }
 }
