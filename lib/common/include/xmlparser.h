@@ -52,6 +52,8 @@ public:
     void write(std::ostream& os, const std::string& indent) const;
 
 private:
+    friend class XMLParser;
+
     std::string tag_;
     std::string value_;
     std::shared_ptr<qnvec::Vector<Attribute>> attributes_;
@@ -118,7 +120,7 @@ protected:
         bool ref;
         bool is(char x) const { return c == x && !ref; }
     };
-    using Buffer = qnvec::Vector<char>;
+    using Buffer = std::string;
 
     Char readChar();
     Char readIgnoreSpace();
@@ -134,12 +136,6 @@ protected:
     int intern(const Buffer& buffer) { return pool_.getHandle(buffer); }
     const std::string& pooled(int handle) const { return pool_.getString(handle); }
     const std::string& pooled(const Buffer& buffer) { return pooled(intern(buffer)); }
-    // A buffer's text in a string of the reader's own, for texts that seldom repeat (values
-    // and text), which the pool would only fill; valid until the next call.
-    const std::string& text(const Buffer& buffer) {
-        text_.assign(buffer.data(), buffer.size());
-        return text_;
-    }
     Buffer& buffer(int depth);
     // The byte waiting in the stream without taking it; EOF when there is none.
     int peek();
@@ -180,7 +176,6 @@ private:
     int column_ = 1;
     char previous_ = ' ';
     std::deque<Buffer> buffers_;
-    std::string text_;
 };
 
 // Reads a document into an XMLTree: anything before the root's "<" and after its end is
@@ -194,6 +189,11 @@ public:
 protected:
     // Reads one element after its "<".
     void readElement(int depth, XMLElement& element);
+
+private:
+    // The children read so far of the elements being read, innermost last; an element's list
+    // is made from its part, at its size, when its end tag is read.
+    qnvec::Vector<XMLElement> pending_;
 };
 
 // Reports the markup of a document as events, checking neither nesting nor end-tag names.

@@ -213,7 +213,7 @@ template <class Stop> void XMLReader::scanRun(Buffer& buffer, Stop stop) {
     const char* p = start;
     while (p != limit_ && *p != '&' && *p != '\n' && *p != '\r' && !stop(*p)) ++p;
     if (p == start) return;
-    buffer.insert(buffer.end(), start, p);
+    buffer.append(start, p);
     column_ += static_cast<int>(p - start);
     previous_ = p[-1];
     cursor_ = p;
@@ -271,6 +271,7 @@ std::string XMLReader::readAttribute(int depth, Char& current) {
 
 XMLTree XMLParser::parse() {
     readHeader("1.0", "UTF-8");
+    pending_.clear();
     XMLElement root;
     try {
         while (!next().is('<')) {
@@ -296,8 +297,7 @@ void XMLParser::readElement(int depth, XMLElement& element) {
         c = next();
     }
     if (buf.empty()) throwError("Empty_tag");
-    const int tag = intern(buf);
-    element.setTag(pooled(tag));
+    element.setTag(pooled(buf));
 
     if (isSpace(c.c) && !c.ref) c = nextNonSpace();
     while (!c.is('>')) {
@@ -306,10 +306,11 @@ void XMLParser::readElement(int depth, XMLElement& element) {
             return;
         }
         const std::string name = readAttribute(depth, c);
-        element.addAttribute(name, text(buf));
+        element.addAttribute(name, buf);
     }
 
     buf.clear();
+    const std::size_t firstChild = pending_.size();
     const auto endsText = [](char b) { return b == '<'; };
     for (;;) {
         if (!buf.empty()) scanRun(buf, endsText);
@@ -318,13 +319,19 @@ void XMLParser::readElement(int depth, XMLElement& element) {
             if (peek() == '/') break;
             XMLElement child;
             readElement(depth + 1, child);
-            element.addChild(std::move(child));
+            pending_.push_back(std::move(child));
             continue;
         }
         if (buf.empty() && isSpace(c.c)) continue;
         buf.push_back(c.c);
     }
-    element.setValue(text(buf));
+    element.setValue(buf);
+    if (pending_.size() > firstChild) {
+        const auto from = pending_.begin() + static_cast<std::ptrdiff_t>(firstChild);
+        element.children_ = std::make_shared<qnvec::Vector<XMLElement>>(std::make_move_iterator(from),
+                                                                         std::make_move_iterator(pending_.end()));
+        pending_.erase(from, pending_.end());
+    }
 
     next();
     buf.clear();
@@ -333,7 +340,7 @@ void XMLParser::readElement(int depth, XMLElement& element) {
         buf.push_back(c.c);
         scanRun(buf, endsEndTag);
     }
-    if (intern(buf) != tag) throwError("Start_and_end_tags_do_not_match");
+    if (buf != element.tag_) throwError("Start_and_end_tags_do_not_match");
 }
 
 // The stream buffer is brought to the reader's position before every handler call, so that a
@@ -355,7 +362,7 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
                     c = next();
                 }
                 sync();
-                handler.characters(text(buf), line());
+                handler.characters(buf, line());
                 continue;
             }
             attributes.clear();
@@ -383,7 +390,7 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
                     while (!c.is('/') && !c.is('>')) {
                         std::string attribute = readAttribute(0, c);
                         if (attributes.find(attribute) == attributes.end())
-                            attributes.emplace(std::move(attribute), text(buf));
+                            attributes.emplace(std::move(attribute), buf);
                     }
                 }
                 sync();
