@@ -9,7 +9,7 @@ packages=(
   openjdk-17-jdk-headless junit5
   libgraphicsmagick-q16-3 libgraphicsmagick1-dev
   libexpat1-dev libpugixml-dev libxml2-utils
-  python3 python3-numpy python3-scipy liblapack-dev libeigen3-dev
+  python3 python3-numpy python3-scipy liblapack-dev libblas-dev libeigen3-dev
   libc6-i386 locales-all
   graphicsmagick python3-pil gifsicle libvpx-dev libwebm-dev vpx-tools ffmpeg
 )

@@ -1,14 +1,12 @@
 # Probe programs of the allocation policy; qnvecalloc_test.cpp runs each in a process of its
-# own under one ITBB_LEVEL value. tvallocprobe carries its own copy of the policy the way every
-# library of ours does; allocprobe links tvutil first, so that tvutil's operator new serves the
-# process, and allocloader opens tvallocprobe the way a foreign host would.
+# own under one ITBB_LEVEL value. tvallocprobe is given its copy of the policy by
+# tv_alloc_policy, as every library of ours is; allocprobe links tvutil first, so that tvutil's
+# operator new serves the process, and allocloader opens tvallocprobe the way a foreign host
+# would.
 add_library(tvallocprobe SHARED ${CMAKE_CURRENT_SOURCE_DIR}/allocprobe/allocprobe.cpp)
-target_compile_definitions(tvallocprobe PRIVATE QN_LOCAL_ALLOC_POLICY=1)
-if(TV_HAVE_TBB_SAFER_FREE)
-  target_compile_definitions(tvallocprobe PRIVATE TV_HAVE_TBB_SAFER_FREE=1)
-endif()
+tv_alloc_policy(tvallocprobe)
 target_include_directories(tvallocprobe PRIVATE ${PROJECT_SOURCE_DIR}/lib/common/include)
-target_link_libraries(tvallocprobe PRIVATE ${TBBMALLOC_LIBRARY} ${CMAKE_DL_LIBS})
+target_link_libraries(tvallocprobe PRIVATE ${CMAKE_DL_LIBS})
 
 add_executable(allocprobe ${CMAKE_CURRENT_SOURCE_DIR}/allocprobe/allocprobe_main.cpp)
 target_link_libraries(allocprobe PRIVATE tvutil tvallocprobe)

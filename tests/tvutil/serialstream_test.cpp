@@ -569,6 +569,131 @@ TEST(SerialStream, BinaryStringLengthsAreCheckedBeforeSizing) {
     }
 }
 
+// Serves bytes from memory without telling how many remain, as a pipe does.
+class UnsizedStream : public ISerialBinaryStream {
+public:
+    explicit UnsizedStream(SerialByteVector data) : data_(std::move(data)), inner_(data_) {}
+    void getBytes(unsigned char* out, std::uint64_t count) override { inner_.getBytes(out, count); }
+
+private:
+    SerialByteVector data_;
+    ISerialBinaryMemoryStream inner_;
+};
+
+SerialByteVector intsOf(const std::vector<int>& values) {
+    SerialByteVector data;
+    OSerialBinaryMemoryStream os(data);
+    for (int v : values)
+        os.write(v);
+    return data;
+}
+
+TEST(SerialStream, CheckedCountReaderComparesTheCountWithWhatRemains) {
+    using qnserial::CountStatus;
+    constexpr std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max();
+    struct Case {
+        const char* name;
+        int count;
+        std::uint64_t bytesPerElement;
+        int trailingInts;
+        CountStatus status;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {"zero", 0, 8, 0, CountStatus::ok, 0},
+        {"exactly what remains", 3, 4, 3, CountStatus::ok, 12},
+        {"one byte more than remains", 3, 5, 3, CountStatus::tooLarge, 15},
+        {"negative", -1, 4, 3, CountStatus::negative, 0},
+        {"most negative", std::numeric_limits<int>::min(), 4, 0, CountStatus::negative, 0},
+        {"largest count", std::numeric_limits<int>::max(), 1, 2, CountStatus::tooLarge, 2147483647u},
+        {"element size of zero", std::numeric_limits<int>::max(), 0, 0, CountStatus::ok, 0},
+        {"product past 64 bits saturates", 4, maxBytes / 2, 0, CountStatus::tooLarge, maxBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> values{c.count};
+        values.resize(1 + static_cast<std::size_t>(c.trailingInts), 7);
+
+        SerialByteVector data = intsOf(values);
+        ISerialBinaryMemoryStream sized(data);
+        const qnserial::CountRead r = qnserial::readCheckedCount(sized, c.bytesPerElement);
+        EXPECT_EQ(r.count, c.count);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.bytes, c.bytes);
+        EXPECT_TRUE(r.bounded);
+
+        // Where the stream cannot tell what remains, only the sign is judged.
+        UnsizedStream unsized(intsOf(values));
+        const qnserial::CountRead u = qnserial::readCheckedCount(unsized, c.bytesPerElement);
+        EXPECT_EQ(u.status, c.count < 0 ? CountStatus::negative : CountStatus::ok);
+        EXPECT_EQ(u.bytes, c.bytes);
+        EXPECT_FALSE(u.bounded);
+    }
+}
+
+TEST(SerialStream, CountedReadsGrowByOneChunkWhereTheSizeIsUnknown) {
+    const int chunk = static_cast<int>(qnserial::c_countChunk);
+    struct Call {
+        std::size_t first;
+        int n;
+        std::size_t sizeThen;
+    };
+    auto readAll = [](ISerialStream& is, std::vector<int>& v, std::vector<Call>& calls) {
+        const qnserial::CountRead c = qnserial::readCheckedCount(is, sizeof(int));
+        qnserial::readCounted(v, c, [&](std::size_t first, int n) {
+            calls.push_back({first, n, v.size()});
+            is.read(v.data() + first, n);
+        });
+    };
+
+    std::vector<int> values(static_cast<std::size_t>(chunk) + 6);
+    values[0] = chunk + 5;
+    for (std::size_t k = 1; k < values.size(); ++k)
+        values[k] = static_cast<int>(k);
+    const std::vector<int> expected(values.begin() + 1, values.end());
+    {
+        UnsizedStream is(intsOf(values));
+        std::vector<int> v{9, 9};
+        std::vector<Call> calls;
+        readAll(is, v, calls);
+        EXPECT_EQ(v, expected);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].first, 0u);
+        EXPECT_EQ(calls[0].n, chunk);
+        EXPECT_EQ(calls[0].sizeThen, static_cast<std::size_t>(chunk));
+        EXPECT_EQ(calls[1].first, static_cast<std::size_t>(chunk));
+        EXPECT_EQ(calls[1].n, 5);
+    }
+    {
+        SerialByteVector data = intsOf(values);
+        ISerialBinaryMemoryStream is(data);
+        std::vector<int> v;
+        std::vector<Call> calls;
+        readAll(is, v, calls);
+        EXPECT_EQ(v, expected);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].n, chunk + 5);
+    }
+    {
+        // A count that the data does not back costs one chunk before the read fails.
+        UnsizedStream is(intsOf({std::numeric_limits<int>::max(), 1, 2}));
+        std::vector<int> v;
+        std::vector<Call> calls;
+        EXPECT_EQ(thrown([&] { readAll(is, v, calls); }).key, "End_of_file_reached");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].sizeThen, static_cast<std::size_t>(chunk));
+    }
+    {
+        // A refused count leaves the target empty and reads nothing.
+        UnsizedStream is(intsOf({-4, 1}));
+        std::vector<int> v{1, 2, 3};
+        std::vector<Call> calls;
+        readAll(is, v, calls);
+        EXPECT_TRUE(v.empty());
+        EXPECT_TRUE(calls.empty());
+    }
+}
+
 TEST(SerialStream, BufferedFileOutputFlushesWhenTheBufferWouldFill) {
     const std::vector<unsigned char> block(1024, 0x5A);
     std::ostringstream out;

@@ -2,11 +2,10 @@
 // turns their object records into objects.
 #pragma once
 
-#include <jni.h>
-
 #include <memory>
 #include <string>
 
+#include "jnifwd.h"
 #include "prop.h"
 #include "qnvecalloc.h"
 #include "serializable.h"

@@ -2,11 +2,10 @@
 // messages and plot data to the Java side and learns of cancel and stop requests.
 #pragma once
 
-#include <jni.h>
-
 #include <memory>
 #include <string>
 
+#include "jnifwd.h"
 #include "qnvecalloc.h"
 #include "tvutil_export.h"
 #include "ustring.h"

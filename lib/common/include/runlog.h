@@ -6,12 +6,12 @@
 #include <string>
 
 #include "qnvecalloc.h"
-#include "runinfo.h"
 #include "tvutil_export.h"
 #include "ustring.h"
 
 namespace qnutil {
 
+class RunInfo;
 class RunInfoData;
 
 // One level of a run (qnutil::RunInfo). init pushes the level on the store's stack while

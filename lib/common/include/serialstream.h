@@ -262,8 +262,6 @@ private:
         getBytes(raw, sizeof(T));
         std::memcpy(&value, raw, sizeof(T));
     }
-    // Reads the 32-bit length of a string and checks it against what can remain.
-    int readLength(std::uint64_t bytesPerCharacter);
 };
 
 // Reads from the caller's byte vector, from its start. A read that passes the end throws
@@ -381,3 +379,49 @@ private:
     int lineCount_ = 0;
     std::string token_;
 };
+
+// The checked-count reader that every reader of counted data calls before it sizes anything.
+namespace qnserial {
+
+enum class CountStatus { ok, negative, tooLarge };
+
+// What readCheckedCount found.
+struct CountRead {
+    int count = 0;                        // the value read
+    CountStatus status = CountStatus::ok;
+    std::uint64_t bytes = 0;              // count * bytesPerElement (0 for a negative count)
+    bool bounded = false;                 // the stream knows what remains: the whole count may be sized at once
+};
+
+// Reads a count (the stream's int) and compares it with remainingBound(): negative when it is
+// below 0, tooLarge when count * bytesPerElement exceeds a known bound, else ok.
+// bytesPerElement is the least each element occupies in the stream. Throws only what the
+// read of the int throws: the caller throws its own key for a status other than ok.
+TVUTIL_API CountRead readCheckedCount(ISerialStream& is, std::uint64_t bytesPerElement);
+
+// The one growth step, in elements, where the remaining size is unknown.
+inline constexpr std::int64_t c_countChunk = 1 << 16;
+
+// Sizes v to c.count elements (none when c.status is not ok) and fills them through
+// readRange(std::size_t first, int n), which reads elements [first, first + n): all at once
+// when c.bounded (elements v already holds are kept for readRange to overwrite), else from
+// empty, growing c_countChunk elements at a time, so that a count the data does not back
+// costs at most one chunk before the read fails.
+template <class Vec, class ReadRange> void readCounted(Vec& v, const CountRead& c, ReadRange readRange) {
+    const std::int64_t n = c.status == CountStatus::ok ? c.count : 0;
+    if (c.bounded) {
+        v.resize(static_cast<std::size_t>(n));
+        if (n > 0)
+            readRange(std::size_t{0}, static_cast<int>(n));
+        return;
+    }
+    v.clear();
+    for (std::int64_t done = 0; done < n;) {
+        const std::int64_t k = n - done < c_countChunk ? n - done : c_countChunk;
+        v.resize(static_cast<std::size_t>(done + k));
+        readRange(static_cast<std::size_t>(done), static_cast<int>(k));
+        done += k;
+    }
+}
+
+} // namespace qnserial

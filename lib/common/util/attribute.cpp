@@ -3,6 +3,7 @@
 
 #include "exception.h"
 #include "prop.h"
+#include "serialstream.h"
 
 namespace qnbase {
 
@@ -44,15 +45,16 @@ void Attribute::deserializeRaw(ISerialStream& is) {
     DepthGuard guard;
     int formatVersion = 0;
     int version = 0;
-    int n = 0;
-    is >> formatVersion >> version >> n;
+    is >> formatVersion >> version;
     // Each field is at least its class identifier's length.
-    const std::uint64_t bound = is.remainingBound();
-    if (n < 0 || (bound != ISerialStream::c_unknownRemaining && static_cast<std::uint64_t>(n) * 4 > bound))
-        QN_THROW("Invalid_attribute_data", "Count", n);
+    const qnserial::CountRead n = qnserial::readCheckedCount(is, 4);
+    if (n.status != qnserial::CountStatus::ok)
+        QN_THROW("Invalid_attribute_data", "Count", n.count);
     FieldVector fields;
-    for (int i = 0; i < n; ++i)
-        fields.push_back(Serializable::deserializePolymorphic(is));
+    qnserial::readCounted(fields, n, [&](std::size_t first, int count) {
+        for (int i = 0; i < count; ++i)
+            fields[first + static_cast<std::size_t>(i)] = Serializable::deserializePolymorphic(is);
+    });
     init(formatVersion, version, fields);
 }
 

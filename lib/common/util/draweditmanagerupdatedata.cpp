@@ -13,8 +13,6 @@ namespace {
 using qnutil::DrawEditManagerUpdateData;
 
 constexpr int c_formatVersion = 0;
-// Storage for elements read from a stream that cannot tell what remains grows by this much.
-constexpr int c_growChunk = 1024;
 
 // The constraint-geometry factory and the lock of the path that loads and asks it. Recursive,
 // because the loader registers the factory from within that path.
@@ -30,15 +28,11 @@ std::recursive_mutex& cgMutex() {
 
 // Reads a count written as unsigned: negative counts, and counts of elements (at least
 // minBytes each) that cannot fit in what the stream can still hold, are refused.
-int readCount(ISerialStream& is, std::uint64_t minBytes) {
-    int n = 0;
-    is >> n;
-    if (n < 0)
-        QN_THROW("Invalid_draw_edit_data", "Count", n);
-    const std::uint64_t bound = is.remainingBound();
-    if (bound != ISerialStream::c_unknownRemaining && static_cast<std::uint64_t>(n) * minBytes > bound)
-        QN_THROW("Invalid_draw_edit_data", "Count", n);
-    return n;
+qnserial::CountRead readCount(ISerialStream& is, std::uint64_t minBytes) {
+    const qnserial::CountRead c = qnserial::readCheckedCount(is, minBytes);
+    if (c.status != qnserial::CountStatus::ok)
+        QN_THROW("Invalid_draw_edit_data", "Count", c.count);
+    return c;
 }
 
 void writeCount(OSerialStream& os, std::size_t n) {
@@ -57,12 +51,13 @@ void writeEdge(OSerialStream& os, const qnutil::FreeDrawEditGenericRep::Edge& e)
     os << e.startParam << e.endParam << e.center << e.radius << e.counterClockwise;
 }
 
-// Appends count elements made by readOne to list, whose storage grows a chunk at a time.
+// Sizes list, empty, to the count and reads each element in place through readOne(element).
 template <class List, class ReadOne>
-void readElements(int count, List& list, ReadOne readOne) {
-    list.reserve(list.size() + static_cast<std::size_t>(std::min(count, c_growChunk)));
-    for (int i = 0; i < count; ++i)
-        list.push_back(readOne());
+void readElements(const qnserial::CountRead& count, List& list, ReadOne readOne) {
+    qnserial::readCounted(list, count, [&](std::size_t first, int n) {
+        for (int i = 0; i < n; ++i)
+            readOne(list[first + static_cast<std::size_t>(i)]);
+    });
 }
 
 // Writes a map of element lists: its size, then per entry the key, the list's size and each
@@ -83,11 +78,11 @@ void writeKeyedLists(OSerialStream& os, const Map& map, WriteOne writeOne) {
 template <class Map, class ReadOne>
 void readKeyedLists(ISerialStream& is, Map& map, std::uint64_t minBytes, ReadOne readOne) {
     map.clear();
-    const int n = readCount(is, 8);
+    const int n = readCount(is, 8).count;
     for (int i = 0; i < n; ++i) {
         int key = 0;
         is >> key;
-        const int count = readCount(is, minBytes);
+        const qnserial::CountRead count = readCount(is, minBytes);
         typename Map::mapped_type list;
         readElements(count, list, readOne);
         map[key] = std::move(list);
@@ -203,14 +198,10 @@ void FreeDrawEditGenericRep::deserializeRaw(ISerialStream& is) {
     numVertices = vertexCount;
     if (vertexCount < 0 || static_cast<std::size_t>(vertexCount) != vertexCoords.size())
         QN_THROW("Invalid_draw_edit_data", "Count", vertexCount);
-    const int edgeCount = readCount(is, c_minEdgeBytes);
+    const qnserial::CountRead edgeCount = readCount(is, c_minEdgeBytes);
     edges.clear();
-    readElements(edgeCount, edges, [&] {
-        Edge e;
-        readEdge(is, e);
-        return e;
-    });
-    numEdges = edgeCount;
+    readElements(edgeCount, edges, [&](Edge& e) { readEdge(is, e); });
+    numEdges = edgeCount.count;
 }
 
 ClearDEMUpdateData::ClearDEMUpdateData() : DrawEditManagerUpdateData(-1, ClearData) {}
@@ -296,7 +287,7 @@ void FreeDEMUpdateData::deserializeRaw(ISerialStream& is) {
     DrawEditManagerUpdateData::deserializeRaw(is);
 
     visibleObjectIds_.clear();
-    const int n = readCount(is, 8);
+    const int n = readCount(is, 8).count;
     for (int i = 0; i < n; ++i) {
         int key = 0;
         qnvec::Vector<int> ids;
@@ -304,18 +295,10 @@ void FreeDEMUpdateData::deserializeRaw(ISerialStream& is) {
         visibleObjectIds_[key] = std::move(ids);
     }
 
-    readKeyedLists(is, featureByteData_, 1, [&] {
-        unsigned char b = 0;
-        is >> b;
-        return b;
-    });
+    readKeyedLists(is, featureByteData_, 1, [&](unsigned char& b) { is >> b; });
 
     // A representation is at least its class identifier's length and three counts.
-    readKeyedLists(is, genericFeatureMap_, 16, [&] {
-        qnutil::FreeDrawEditGenericRep rep;
-        rep.deserialize(is);
-        return rep;
-    });
+    readKeyedLists(is, genericFeatureMap_, 16, [&](qnutil::FreeDrawEditGenericRep& rep) { rep.deserialize(is); });
 }
 
 void FreeDEMUpdateData::generateFreeUpdateData(const VisibleObjectMap& visibleObjectIds,

@@ -8,12 +8,6 @@
 #include "exception.h"
 #include "serialstream.h"
 
-namespace {
-
-constexpr std::int64_t c_chunkWords = 1 << 16;
-
-}  // namespace
-
 OSerialStream& operator<<(OSerialStream& os, const std::shared_ptr<qnutil::Image>& image) {
     os.write(static_cast<bool>(image));
     if (!image) return os;
@@ -43,39 +37,34 @@ ISerialStream& operator>>(ISerialStream& is, std::shared_ptr<qnutil::Image>& ima
     }
     int format = 0;
     float resolution = 0.0f;
-    int width = 0;
-    int height = 0;
     is.read(format);
     is.read(resolution);
-    is.read(width);
-    is.read(height);
+    // The height counts rows of width words each.
+    const qnserial::CountRead width = qnserial::readCheckedCount(is, 0);
+    const qnserial::CountRead height =
+        qnserial::readCheckedCount(is, 4 * static_cast<std::uint64_t>(std::max(width.count, 0)));
     if (format < qnutil::Image::R8G8B8A8 || format > qnutil::Image::A8R8G8B8)
         QN_THROW("Error_reading_file", "Count", format);
-    if (width < 0) QN_THROW("Error_reading_file", "Count", width);
-    if (height < 0) QN_THROW("Error_reading_file", "Count", height);
-    const std::uint64_t words = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    const std::uint64_t bytes = words * 4;
-    const std::uint64_t bound = is.remainingBound();
-    if (bound != ISerialStream::c_unknownRemaining && bytes > bound)
-        QN_THROW("End_of_file_reached", "File_block_size", bytes);
+    if (width.status != qnserial::CountStatus::ok) QN_THROW("Error_reading_file", "Count", width.count);
+    if (height.status == qnserial::CountStatus::negative) QN_THROW("Error_reading_file", "Count", height.count);
+    if (height.status == qnserial::CountStatus::tooLarge)
+        QN_THROW("End_of_file_reached", "File_block_size", height.bytes);
+    const std::uint64_t bytes = height.bytes;
     if (bytes > static_cast<std::uint64_t>(INT_MAX)) QN_THROW("Error_reading_file", "Count", bytes);
     const auto f = static_cast<qnutil::Image::Format>(format);
-    if (bound != ISerialStream::c_unknownRemaining) {
-        auto result = std::make_shared<qnutil::Image>(width, height, f, resolution, false);
-        if (words > 0) is.read(reinterpret_cast<int*>(result->imageBuffer()), static_cast<int>(words));
+    const int words = static_cast<int>(bytes / 4);
+    if (height.bounded) {
+        auto result = std::make_shared<qnutil::Image>(width.count, height.count, f, resolution, false);
+        if (words > 0) is.read(reinterpret_cast<int*>(result->imageBuffer()), words);
         image = std::move(result);
         return is;
     }
     // The stream cannot tell what remains: the pixels are staged as they arrive.
     qnvec::Vector<int> staged;
-    for (std::int64_t done = 0; done < static_cast<std::int64_t>(words);) {
-        const std::int64_t k = std::min<std::int64_t>(static_cast<std::int64_t>(words) - done, c_chunkWords);
-        staged.resize(static_cast<std::size_t>(done + k));
-        is.read(staged.data() + done, static_cast<int>(k));
-        done += k;
-    }
-    auto result = std::make_shared<qnutil::Image>(width, height, f, resolution, false);
-    if (words > 0) std::memcpy(result->imageBuffer(), staged.data(), words * 4);
+    const qnserial::CountRead pixels{words, qnserial::CountStatus::ok, bytes, false};
+    qnserial::readCounted(staged, pixels, [&](std::size_t first, int n) { is.read(staged.data() + first, n); });
+    auto result = std::make_shared<qnutil::Image>(width.count, height.count, f, resolution, false);
+    if (words > 0) std::memcpy(result->imageBuffer(), staged.data(), bytes);
     image = std::move(result);
     return is;
 }

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "runinfo.h"
 #include "runinfoimpl.h"
 
 namespace qnutil {

@@ -125,69 +125,51 @@ void InPlaceSerializable::initDataFromParameters(StringPairVector& pairs, const 
 
 namespace {
 
-constexpr std::int64_t c_growChunk = 1 << 16;
-
-// Reads a count and checks it: negative fails, and so does a count whose elements
-// (bytesPerElement each) cannot fit in what the stream can hold. Returns whether the stream
-// knows how much remains (else storage must grow in chunks).
-bool readCount(ISerialStream& is, int& n, std::uint64_t bytesPerElement) {
-    is.read(n);
-    if (n < 0)
-        QN_THROW("Error_reading_file", "Count", n);
-    std::uint64_t bound = is.remainingBound();
-    if (bound == ISerialStream::c_unknownRemaining)
-        return false;
-    std::uint64_t bytes = static_cast<std::uint64_t>(n) * bytesPerElement;
-    if (bytes > bound)
-        QN_THROW("End_of_file_reached", "File_block_size", bytes);
-    return true;
+// Reads a count of elements of bytesPerElement bytes each: negative fails with
+// "Error_reading_file", and so does, with "End_of_file_reached", a count whose elements cannot
+// fit in what the stream can still hold.
+qnserial::CountRead readCount(ISerialStream& is, std::uint64_t bytesPerElement) {
+    const qnserial::CountRead c = qnserial::readCheckedCount(is, bytesPerElement);
+    if (c.status == qnserial::CountStatus::negative)
+        QN_THROW("Error_reading_file", "Count", c.count);
+    if (c.status == qnserial::CountStatus::tooLarge)
+        QN_THROW("End_of_file_reached", "File_block_size", c.bytes);
+    return c;
 }
 
-// Reads n elements of T as `scalars` values of S each through the stream's array read.
-template <class T, class S, class Vec>
-void readElements(ISerialStream& is, Vec& v, int n, bool known, int scalars) {
-    if (known) {
-        v.resize(static_cast<std::size_t>(n));
-        if (n > 0)
-            is.read(reinterpret_cast<S*>(v.data()), n * scalars);
-        return;
-    }
-    v.clear();
-    for (std::int64_t done = 0; done < n;) {
-        std::int64_t k = std::min<std::int64_t>(n - done, c_growChunk);
-        v.resize(static_cast<std::size_t>(done + k));
-        is.read(reinterpret_cast<S*>(v.data() + done), static_cast<int>(k) * scalars);
-        done += k;
-    }
+// Reads c.count elements of T, `scalars` values of S each, through the stream's array read.
+template <class T, class S, class Vec> void readElements(ISerialStream& is, Vec& v, const qnserial::CountRead& c) {
+    static_assert(sizeof(T) % sizeof(S) == 0);
+    constexpr int scalars = static_cast<int>(sizeof(T) / sizeof(S));
+    qnserial::readCounted(v, c, [&](std::size_t first, int n) {
+        is.read(reinterpret_cast<S*>(v.data() + first), n * scalars);
+    });
 }
 
 template <class T> void readVector(ISerialStream& is, qnvec::Vector<T>& v) {
-    int n;
-    bool known = readCount(is, n, sizeof(T));
-    readElements<T, T>(is, v, n, known, 1);
+    readElements<T, T>(is, v, readCount(is, sizeof(T)));
 }
 
-template <class T, class S> void readArray(ISerialStream& is, Array<T, 1>& a) {
-    int n;
-    is.read(n);
-    if (n < 0) {
-        a.resize(n);
+// A negative count sizes the array as Array::resize does; the rest as a vector's count.
+template <class T> void readArray(ISerialStream& is, Array<T, 1>& a) {
+    const qnserial::CountRead c = qnserial::readCheckedCount(is, sizeof(T));
+    if (c.status == qnserial::CountStatus::negative) {
+        a.resize(c.count);
         return;
     }
-    std::uint64_t bound = is.remainingBound();
-    if (bound != ISerialStream::c_unknownRemaining) {
-        std::uint64_t bytes = static_cast<std::uint64_t>(n) * sizeof(T);
-        if (bytes > bound)
-            QN_THROW("End_of_file_reached", "File_block_size", bytes);
-        a.resize(n);
-        if (n > 0)
-            is.read(reinterpret_cast<S*>(a.data()), n);
+    if (c.status == qnserial::CountStatus::tooLarge)
+        QN_THROW("End_of_file_reached", "File_block_size", c.bytes);
+    if (c.bounded) {
+        a.resize(c.count);
+        if (c.count > 0)
+            is.read(a.data(), c.count);
         return;
     }
+    // An array cannot grow keeping its elements: the elements are staged as they arrive.
     qnvec::Vector<T> staged;
-    readElements<T, T>(is, staged, n, false, 1);
-    a.resize(n);
-    if (n > 0)
+    readElements<T, T>(is, staged, c);
+    a.resize(c.count);
+    if (c.count > 0)
         std::copy(staged.begin(), staged.end(), a.data());
 }
 
@@ -373,63 +355,57 @@ ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<double>& value) {
 
 ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<qnvec::DVec2>& value) {
     static_assert(sizeof(qnvec::DVec2) == 2 * sizeof(double));
-    int n;
-    bool known = readCount(is, n, 2 * sizeof(double));
-    readElements<qnvec::DVec2, double>(is, value, n, known, 2);
+    readElements<qnvec::DVec2, double>(is, value, readCount(is, sizeof(qnvec::DVec2)));
     return is;
 }
 
 ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<qnvec::DVec3>& value) {
     static_assert(sizeof(qnvec::DVec3) == 3 * sizeof(double));
-    int n;
-    bool known = readCount(is, n, 3 * sizeof(double));
-    readElements<qnvec::DVec3, double>(is, value, n, known, 3);
+    readElements<qnvec::DVec3, double>(is, value, readCount(is, sizeof(qnvec::DVec3)));
     return is;
 }
 
 ISerialStream& operator>>(ISerialStream& is, qnvec::Vector<bool>& value) {
-    int n;
-    bool known = readCount(is, n, 1);
-    value.clear();
-    if (known)
-        value.reserve(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) {
-        bool b;
-        is.read(b);
-        value.push_back(b);
-    }
+    qnserial::readCounted(value, readCount(is, 1), [&](std::size_t first, int n) {
+        for (int k = 0; k < n; ++k) {
+            bool b;
+            is.read(b);
+            value[first + static_cast<std::size_t>(k)] = b;
+        }
+    });
     return is;
 }
 
 ISerialStream& operator>>(ISerialStream& is, Array<double, 1>& value) {
-    readArray<double, double>(is, value);
+    readArray(is, value);
     return is;
 }
 
 ISerialStream& operator>>(ISerialStream& is, Array<std::complex<double>, 1>& value) {
-    readArray<std::complex<double>, std::complex<double>>(is, value);
+    readArray(is, value);
     return is;
 }
 
 ISerialStream& operator>>(ISerialStream& is, qnbase::UString& value) {
-    int n;
-    is.read(n);
+    // A negative length reads as the empty string.
+    const qnserial::CountRead c = qnserial::readCheckedCount(is, sizeof(int));
     value.clear();
-    if (n <= 0)
+    if (c.status == qnserial::CountStatus::negative || c.count == 0)
         return is;
-    std::uint64_t bound = is.remainingBound();
-    std::uint64_t bytes = static_cast<std::uint64_t>(n) * sizeof(int);
-    if (bound != ISerialStream::c_unknownRemaining && bytes > bound)
-        QN_THROW("End_of_file_reached", "File_block_size", bytes);
+    if (c.status == qnserial::CountStatus::tooLarge)
+        QN_THROW("End_of_file_reached", "File_block_size", c.bytes);
     std::u16string units;
-    int chunk[256];
-    for (int done = 0; done < n;) {
-        int k = std::min(n - done, 256);
-        is.read(chunk, k);
-        for (int j = 0; j < k; ++j)
-            units.push_back(static_cast<char16_t>(chunk[j] & 0xFFFF));
-        done += k;
-    }
+    qnserial::readCounted(units, c, [&](std::size_t first, int n) {
+        int chunk[256];
+        for (int done = 0; done < n;) {
+            const int k = std::min(n - done, 256);
+            is.read(chunk, k);
+            char16_t* out = units.data() + first + done;
+            for (int j = 0; j < k; ++j)
+                out[j] = static_cast<char16_t>(chunk[j] & 0xFFFF);
+            done += k;
+        }
+    });
     value.assign(units.data(), units.size());
     return is;
 }

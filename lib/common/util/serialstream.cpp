@@ -64,6 +64,25 @@ std::uint64_t ISerialStream::remainingBound() const {
     return c_unknownRemaining;
 }
 
+qnserial::CountRead qnserial::readCheckedCount(ISerialStream& is, std::uint64_t bytesPerElement) {
+    CountRead c;
+    is.read(c.count);
+    const std::uint64_t bound = is.remainingBound();
+    c.bounded = bound != ISerialStream::c_unknownRemaining;
+    if (c.count < 0) {
+        c.status = CountStatus::negative;
+        return c;
+    }
+    const auto n = static_cast<std::uint64_t>(c.count);
+    // Saturates rather than wraps, so that an absurd element size still compares as too large.
+    c.bytes = bytesPerElement != 0 && n > std::numeric_limits<std::uint64_t>::max() / bytesPerElement
+                  ? std::numeric_limits<std::uint64_t>::max()
+                  : n * bytesPerElement;
+    if (c.bounded && c.bytes > bound)
+        c.status = CountStatus::tooLarge;
+    return c;
+}
+
 void OSerialBinaryStream::addComment(std::string) {}
 
 void OSerialBinaryStream::write(std::string s) {
@@ -425,50 +444,41 @@ void OSerialBinaryCountStream::writeCompact(const std::string& s) {
     count_ += 4 + s.size();
 }
 
-int ISerialBinaryStream::readLength(std::uint64_t bytesPerCharacter) {
-    int n;
-    read(n);
-    if (n < 0)
-        QN_THROW("Error_reading_file", "Count", n);
-    std::uint64_t bytes = static_cast<std::uint64_t>(n) * bytesPerCharacter;
-    if (bytes > remainingBound())
-        QN_THROW("End_of_file_reached", "File_block_size", bytes);
-    return n;
+namespace {
+
+// Reads the 32-bit length of a string (bytesPerCharacter each in the stream) and checks it
+// against what can remain.
+qnserial::CountRead readLength(ISerialStream& is, std::uint64_t bytesPerCharacter) {
+    qnserial::CountRead c = qnserial::readCheckedCount(is, bytesPerCharacter);
+    if (c.status == qnserial::CountStatus::negative)
+        QN_THROW("Error_reading_file", "Count", c.count);
+    if (c.status == qnserial::CountStatus::tooLarge)
+        QN_THROW("End_of_file_reached", "File_block_size", c.bytes);
+    return c;
 }
 
+} // namespace
+
 void ISerialBinaryStream::read(std::string& s) {
-    int n = readLength(sizeof(int));
-    bool known = remainingBound() != c_unknownRemaining;
-    s.clear();
-    if (known)
-        s.reserve(static_cast<std::size_t>(n));
-    int chunk[c_stringChunk];
-    for (int done = 0; done < n;) {
-        int k = std::min(n - done, c_stringChunk);
-        getBytes(reinterpret_cast<unsigned char*>(chunk), static_cast<std::uint64_t>(k) * sizeof(int));
-        for (int j = 0; j < k; ++j)
-            s.push_back(static_cast<char>(chunk[j] & 0xFF));
-        done += k;
-    }
+    const qnserial::CountRead c = readLength(*this, sizeof(int));
+    qnserial::readCounted(s, c, [&](std::size_t first, int n) {
+        int chunk[c_stringChunk];
+        for (int done = 0; done < n;) {
+            const int k = std::min(n - done, c_stringChunk);
+            getBytes(reinterpret_cast<unsigned char*>(chunk), static_cast<std::uint64_t>(k) * sizeof(int));
+            char* out = s.data() + first + done;
+            for (int j = 0; j < k; ++j)
+                out[j] = static_cast<char>(chunk[j] & 0xFF);
+            done += k;
+        }
+    });
 }
 
 void ISerialBinaryStream::readCompact(std::string& s) {
-    int n = readLength(1);
-    if (remainingBound() != c_unknownRemaining) {
-        s.resize(static_cast<std::size_t>(n));
-        if (n > 0)
-            getBytes(reinterpret_cast<unsigned char*>(s.data()), static_cast<std::uint64_t>(n));
-        return;
-    }
-    // The source does not tell its size: the string grows as the bytes arrive.
-    constexpr int c_chunk = 1 << 16;
-    s.clear();
-    for (int done = 0; done < n;) {
-        int k = std::min(n - done, c_chunk);
-        s.resize(static_cast<std::size_t>(done + k));
-        getBytes(reinterpret_cast<unsigned char*>(s.data() + done), static_cast<std::uint64_t>(k));
-        done += k;
-    }
+    const qnserial::CountRead c = readLength(*this, 1);
+    qnserial::readCounted(s, c, [&](std::size_t first, int n) {
+        getBytes(reinterpret_cast<unsigned char*>(s.data() + first), static_cast<std::uint64_t>(n));
+    });
 }
 
 void ISerialBinaryStream::read(double* values, int count) {

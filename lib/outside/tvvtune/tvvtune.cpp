@@ -2,6 +2,19 @@
 // and resume only count their calls, which tvitt_pause_count and tvitt_resume_count report.
 #include <atomic>
 
+// TVITT_BUILD is defined while the wrapper itself is compiled (tv_library): the declarations are
+// exported there and imported everywhere else. Both are default visibility on ELF, which
+// keeps one type identity across libraries; a PE/COFF build needs the distinction.
+#if defined(_WIN32)
+#if defined(TVITT_BUILD)
+#define TVITT_API __declspec(dllexport)
+#else
+#define TVITT_API __declspec(dllimport)
+#endif
+#else
+#define TVITT_API __attribute__((visibility("default")))
+#endif
+
 namespace {
 std::atomic<int> pauses{0};
 std::atomic<int> resumes{0};
@@ -9,16 +22,16 @@ std::atomic<int> resumes{0};
 
 extern "C" {
 
-__attribute__((visibility("default"))) void tvitt_pause() {
+TVITT_API void tvitt_pause() {
     ++pauses;
 }
-__attribute__((visibility("default"))) void tvitt_resume() {
+TVITT_API void tvitt_resume() {
     ++resumes;
 }
-__attribute__((visibility("default"))) int tvitt_pause_count() {
+TVITT_API int tvitt_pause_count() {
     return pauses.load();
 }
-__attribute__((visibility("default"))) int tvitt_resume_count() {
+TVITT_API int tvitt_resume_count() {
     return resumes.load();
 }
 }

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "qnalloc_impl.h"
+#include "qnvecalloc.h"
 
 extern "C" std::size_t __TBB_malloc_safer_msize(void* p, std::size_t (*originalMsize)(void*));
 

@@ -1,7 +1,7 @@
 // Sparse, the sparse matrix of the outside array library (stand-in).
 #pragma once
 
-#define TVARRAY_API __attribute__((visibility("default")))
+#include "tvarray_export.h"
 
 // An m by n sparse matrix. Default visibility: it is held in boost::any values and cast
 // in other libraries.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "tvwebm.h"
 #include "webmrecord.h"
 
 extern "C" {
@@ -35,6 +36,6 @@ struct TvwebmRecordCopy {
 
 // Copies the last record into out; 1 when one was received since the library was loaded, else 0.
 using TvwebmLastRecordFunction = int (*)(TvwebmRecordCopy* out);
-__attribute__((visibility("default"))) int tvwebm_last_record(TvwebmRecordCopy* out);
+TVWEBM_API int tvwebm_last_record(TvwebmRecordCopy* out);
 
 }  // extern "C"

@@ -7,7 +7,7 @@ import com.tavrel.nativejni.util.QnCallbackManager;
 public final class AllocLevelMain {
     public static void main(String[] args) {
         String dir = System.getProperty("tv.libdir");
-        System.load(dir + "/../../lib/common/util/libtvutil.so");
+        System.load(dir + "/../../lib/libtvutil.so");
         System.load(dir + "/libtvjnitest.so");
         QnCallbackManager.setCallbackLoader(AllocLevelMain.class.getClassLoader());
         for (int round = 0; round < 50; ++round) {
