@@ -120,7 +120,7 @@ protected:
         bool ref;
         bool is(char x) const { return c == x && !ref; }
     };
-    using Buffer = std::string;
+    using Buffer = qnvec::Vector<char>;
 
     Char readChar();
     Char readIgnoreSpace();
@@ -136,6 +136,12 @@ protected:
     int intern(const Buffer& buffer) { return pool_.getHandle(buffer); }
     const std::string& pooled(int handle) const { return pool_.getString(handle); }
     const std::string& pooled(const Buffer& buffer) { return pooled(intern(buffer)); }
+    // A buffer's text in a string of the reader's own, for texts that seldom repeat (values
+    // and text), which the pool would only fill; valid until the next call.
+    const std::string& text(const Buffer& buffer) {
+        text_.assign(buffer.data(), buffer.size());
+        return text_;
+    }
     Buffer& buffer(int depth);
     // The byte waiting in the stream without taking it; EOF when there is none.
     int peek();
@@ -176,6 +182,7 @@ private:
     int column_ = 1;
     char previous_ = ' ';
     std::deque<Buffer> buffers_;
+    std::string text_;
 };
 
 // Reads a document into an XMLTree: anything before the root's "<" and after its end is

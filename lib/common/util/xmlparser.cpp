@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "exception.h"
 #include "linereader.h"
@@ -213,7 +215,17 @@ template <class Stop> void XMLReader::scanRun(Buffer& buffer, Stop stop) {
     const char* p = start;
     while (p != limit_ && *p != '&' && *p != '\n' && *p != '\r' && !stop(*p)) ++p;
     if (p == start) return;
-    buffer.append(start, p);
+    // Short runs (most names and values) go byte by byte; longer ones are grown by resize and
+    // filled by memcpy: with an allocator of its own the vector's range insert copies byte
+    // by byte, and resize costs a call and a memset.
+    const std::size_t n = static_cast<std::size_t>(p - start);
+    if (n <= 16) {
+        for (const char* q = start; q != p; ++q) buffer.push_back(*q);
+    } else {
+        const std::size_t old = buffer.size();
+        buffer.resize(old + n);
+        std::memcpy(buffer.data() + old, start, n);
+    }
     column_ += static_cast<int>(p - start);
     previous_ = p[-1];
     cursor_ = p;
@@ -297,7 +309,8 @@ void XMLParser::readElement(int depth, XMLElement& element) {
         c = next();
     }
     if (buf.empty()) throwError("Empty_tag");
-    element.setTag(pooled(buf));
+    // Each element keeps a string of its own, so the tag is copied from the buffer.
+    element.tag_.assign(buf.data(), buf.size());
 
     if (isSpace(c.c) && !c.ref) c = nextNonSpace();
     while (!c.is('>')) {
@@ -306,7 +319,7 @@ void XMLParser::readElement(int depth, XMLElement& element) {
             return;
         }
         const std::string name = readAttribute(depth, c);
-        element.addAttribute(name, buf);
+        element.addAttribute(name, text(buf));
     }
 
     buf.clear();
@@ -325,12 +338,15 @@ void XMLParser::readElement(int depth, XMLElement& element) {
         if (buf.empty() && isSpace(c.c)) continue;
         buf.push_back(c.c);
     }
-    element.setValue(buf);
+    element.value_.assign(buf.data(), buf.size());
     if (pending_.size() > firstChild) {
-        const auto from = pending_.begin() + static_cast<std::ptrdiff_t>(firstChild);
-        element.children_ = std::make_shared<qnvec::Vector<XMLElement>>(std::make_move_iterator(from),
-                                                                         std::make_move_iterator(pending_.end()));
-        pending_.erase(from, pending_.end());
+        const auto from = std::make_move_iterator(pending_.begin() + static_cast<std::ptrdiff_t>(firstChild));
+        const auto to = std::make_move_iterator(pending_.end());
+        if (element.children_)
+            element.children_->insert(element.children_->end(), from, to);
+        else
+            element.children_ = std::make_shared<qnvec::Vector<XMLElement>>(from, to);
+        pending_.erase(from.base(), to.base());
     }
 
     next();
@@ -340,7 +356,7 @@ void XMLParser::readElement(int depth, XMLElement& element) {
         buf.push_back(c.c);
         scanRun(buf, endsEndTag);
     }
-    if (buf != element.tag_) throwError("Start_and_end_tags_do_not_match");
+    if (std::string_view(buf.data(), buf.size()) != element.tag_) throwError("Start_and_end_tags_do_not_match");
 }
 
 // The stream buffer is brought to the reader's position before every handler call, so that a
@@ -362,7 +378,7 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
                     c = next();
                 }
                 sync();
-                handler.characters(buf, line());
+                handler.characters(text(buf), line());
                 continue;
             }
             attributes.clear();
@@ -390,7 +406,7 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
                     while (!c.is('/') && !c.is('>')) {
                         std::string attribute = readAttribute(0, c);
                         if (attributes.find(attribute) == attributes.end())
-                            attributes.emplace(std::move(attribute), buf);
+                            attributes.emplace(std::move(attribute), text(buf));
                     }
                 }
                 sync();
