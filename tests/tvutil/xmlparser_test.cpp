@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,43 @@ TEST(XMLReader, ReadsAlikeWhateverTheStreamBufferHandsOut) {
     // The tree reader stops right after the root's end tag.
     EXPECT_NE(readingOf(kHead + "<a>x</a> after", 3, true).find(" taken " + std::to_string(kHead.size() + 8) + " "),
               std::string::npos);
+}
+
+// A handler that takes a byte from the stream itself at every start tag: the reader goes on
+// after it, as it would with any buffer, and a handler that throws leaves the stream there.
+TEST(XmlSaxReader, GoesOnWhereAHandlerLeftTheStream) {
+    class Taker : public Recorder {
+    public:
+        Taker(std::istream& in, bool fail) : in_(in), fail_(fail) {}
+        void startElement(const std::string& name, const std::map<std::string, std::string>& attributes,
+                          int line) override {
+            Recorder::startElement(name, attributes, line);
+            log.back() += " took " + std::string(1, static_cast<char>(in_.get()));
+            if (fail_) throw std::runtime_error("stop");
+        }
+
+    private:
+        std::istream& in_;
+        bool fail_;
+    };
+    const std::string doc = kHead + "<a>xy<b>zw</b></a>";
+    std::vector<std::string> first;
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(chunk);
+        ChunkBuf buf(doc, chunk);
+        std::istream in(&buf);
+        XmlSaxReader reader(in);
+        Taker taker(in, false);
+        reader.parse(taker);
+        EXPECT_EQ(taker.log, (std::vector<std::string>{"start a @2 took x", "chars [y] @2", "start b @2 took z",
+                                                       "chars [w] @2", "end b @2", "end a @2"}));
+        ChunkBuf failing(doc, chunk);
+        std::istream failingIn(&failing);
+        XmlSaxReader stopped(failingIn);
+        Taker thrower(failingIn, true);
+        EXPECT_THROW(stopped.parse(thrower), std::runtime_error);
+        EXPECT_EQ(failing.taken(), kHead.size() + 4);
+    }
 }
 
 TEST(XMLElement, CopiesShareListsOnceTheyExist) {

@@ -144,13 +144,18 @@ protected:
     }
     Buffer& buffer(int depth);
     // The byte waiting in the stream without taking it; EOF when there is none.
-    int peek();
+    int peek() { return cursor_ != limit_ ? static_cast<unsigned char>(*cursor_) : peekFetching(); }
     // True, with the stream's end-of-file state set, when no byte is waiting.
-    bool atEnd();
+    bool atEnd() { return cursor_ == limit_ && atEndFetching(); }
     // Hands the bytes taken so far back to the stream buffer, whose position is then the
-    // reader's. The parsers call it before the stream is seen from outside: around handler
-    // calls and when they return or throw.
+    // reader's, and forgets the get area. The parsers call it when they return or throw.
     void sync();
+    // Around a handler call: the stream buffer is brought to the reader's position, and the
+    // get area is taken up again afterwards only if the handler left the stream as it was.
+    void handOver();
+    void takeOver();
+    // Whether a handler call is under way (between handOver and takeOver).
+    bool handedOver() const { return handedOver_; }
     // Appends to buffer the bytes that next() would deliver one by one, as long as none is
     // a reference, a line end or one for which stop is true, and none has to be fetched.
     template <class Stop> void scanRun(Buffer& buffer, Stop stop);
@@ -167,6 +172,8 @@ protected:
 private:
     int rawByte();
     int refill();
+    int peekFetching();
+    bool atEndFetching();
     void advance(char c);
     char decodeReference();
     // Sets state on the stream, never letting a stream that throws on its state throw.
@@ -177,6 +184,7 @@ private:
     // and moves the buffer's own position only in sync.
     const char* cursor_ = nullptr;
     const char* limit_ = nullptr;
+    bool handedOver_ = false;
     QnStringPool pool_;
     int line_ = 1;
     int column_ = 1;

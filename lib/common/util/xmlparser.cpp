@@ -204,10 +204,24 @@ int XMLReader::refill() {
 }
 
 void XMLReader::sync() {
-    if (cursor_ == nullptr) return;
-    GetArea::take(*in_.rdbuf(), cursor_ - GetArea::next(*in_.rdbuf()));
+    if (cursor_ != nullptr) GetArea::take(*in_.rdbuf(), cursor_ - GetArea::next(*in_.rdbuf()));
     cursor_ = nullptr;
     limit_ = nullptr;
+}
+
+void XMLReader::handOver() {
+    handedOver_ = true;
+    if (cursor_ == nullptr) return;
+    GetArea::take(*in_.rdbuf(), cursor_ - GetArea::next(*in_.rdbuf()));
+}
+
+void XMLReader::takeOver() {
+    handedOver_ = false;
+    std::streambuf* sb = in_.rdbuf();
+    if (cursor_ != nullptr && (!sb || !in_.good() || GetArea::next(*sb) != cursor_ || GetArea::end(*sb) != limit_)) {
+        cursor_ = nullptr;
+        limit_ = nullptr;
+    }
 }
 
 template <class Stop> void XMLReader::scanRun(Buffer& buffer, Stop stop) {
@@ -231,14 +245,13 @@ template <class Stop> void XMLReader::scanRun(Buffer& buffer, Stop stop) {
     cursor_ = p;
 }
 
-int XMLReader::peek() {
-    if (cursor_ != limit_) return static_cast<unsigned char>(*cursor_);
+int XMLReader::peekFetching() {
     sync();
     std::streambuf* sb = in_.rdbuf();
     return sb && in_.good() ? sb->sgetc() : std::char_traits<char>::eof();
 }
 
-bool XMLReader::atEnd() {
+bool XMLReader::atEndFetching() {
     if (!in_.good() || peek() != std::char_traits<char>::eof()) return false;
     markEnd(std::ios::eofbit);
     return true;
@@ -365,6 +378,8 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
     readHeader("1.0", "UTF-8");
     Buffer& buf = buffer(0);
     std::map<std::string, std::string> attributes;
+    // Names are handed over from a string of their own (the attributes reuse the buffer).
+    std::string name;
     const auto endsText = [](char b) { return b == '<'; };
     const auto endsName = [](char b) { return b == '/' || b == '>' || isMarkupSpace(b); };
     try {
@@ -377,8 +392,9 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
                     scanRun(buf, endsText);
                     c = next();
                 }
-                sync();
+                handOver();
                 handler.characters(text(buf), line());
+                takeOver();
                 continue;
             }
             attributes.clear();
@@ -400,7 +416,7 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
                     scanRun(buf, endsName);
                     c = next();
                 }
-                const int name = intern(buf);
+                name.assign(buf.data(), buf.size());
                 if (isSpace(c.c) && !c.ref) {
                     c = nextNonSpace();
                     while (!c.is('/') && !c.is('>')) {
@@ -409,14 +425,16 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
                             attributes.emplace(std::move(attribute), text(buf));
                     }
                 }
-                sync();
+                handOver();
                 if (c.is('>')) {
                     if (endTag)
-                        handler.endElement(pooled(name), line());
+                        handler.endElement(name, line());
                     else
-                        handler.startElement(pooled(name), attributes, line());
+                        handler.startElement(name, attributes, line());
+                    takeOver();
                 } else {
-                    handler.emptyElement(pooled(name), attributes, line());
+                    handler.emptyElement(name, attributes, line());
+                    takeOver();
                     if (!next().is('>')) throwError("Syntax error");
                 }
             }
@@ -427,6 +445,8 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
             } while (isSpace(c.c));
         }
     } catch (...) {
+        // A handler that threw may have moved the stream first.
+        if (handedOver()) takeOver();
         sync();
         throw;
     }
