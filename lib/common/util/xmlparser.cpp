@@ -28,10 +28,6 @@ struct GetArea : std::streambuf {
     }
 };
 
-bool isMarkupSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 }  // namespace
 
 XMLElement::~XMLElement() = default;
@@ -270,7 +266,7 @@ std::string XMLReader::readAttribute(int depth, Char& current) {
     Buffer& buf = buffer(depth);
     buf.clear();
     buf.push_back(current.c);
-    const auto endsName = [](char b) { return b == '=' || isMarkupSpace(b); };
+    const auto endsName = [](char b) { return b == '=' || isSpace(b); };
     scanRun(buf, endsName);
     Char c = next();
     while (!c.is('=') && !(isSpace(c.c) && !c.ref)) {
@@ -314,7 +310,7 @@ void XMLParser::readElement(int depth, XMLElement& element) {
     if (depth >= kMaxDepth) throwError("Nesting_too_deep");
     Buffer& buf = buffer(depth);
     buf.clear();
-    const auto endsTag = [](char b) { return b == '/' || b == '>' || isMarkupSpace(b); };
+    const auto endsTag = [](char b) { return b == '/' || b == '>' || isSpace(b); };
     Char c = next();
     while (!c.is('/') && !c.is('>') && !(isSpace(c.c) && !c.ref)) {
         buf.push_back(c.c);
@@ -381,7 +377,7 @@ void XmlSaxReader::parse(IXMLSaxParser& handler) {
     // Names are handed over from a string of their own (the attributes reuse the buffer).
     std::string name;
     const auto endsText = [](char b) { return b == '<'; };
-    const auto endsName = [](char b) { return b == '/' || b == '>' || isMarkupSpace(b); };
+    const auto endsName = [](char b) { return b == '/' || b == '>' || isSpace(b); };
     try {
         Char c = nextNonSpace();
         for (;;) {
