@@ -190,7 +190,7 @@ JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_workerLoop(JN
     });
 }
 
-// JGlobalRef copies, assignment across kinds and non-owning references, and VMObj copies;
+// JGlobalRef copies, assignment across kinds, reset and non-owning references, and VMObj copies;
 // -Xcheck:jni reports any reference deleted twice or leaked into a wrong kind.
 JNIEXPORT jboolean JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_references(JNIEnv* env, jclass, jobject a,
                                                                                    jobject b) {
@@ -210,6 +210,26 @@ JNIEXPORT jboolean JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_reference
         env->DeleteGlobalRef(kept);
         JGlobalRef empty;
         if (static_cast<jobject>(empty) != nullptr) return false;
+        // reset on the caller's env: the old reference goes (when owned), the kind stays.
+        JGlobalRef onEnv;
+        onEnv.reset(env, a);
+        if (env->GetObjectRefType(onEnv) != JNIGlobalRefType || !env->IsSameObject(onEnv, a)) return false;
+        onEnv.reset(env, b);
+        if (!env->IsSameObject(onEnv, b)) return false;
+        JGlobalRef weakOnEnv(a, true);
+        weakOnEnv.reset(env, b);
+        if (env->GetObjectRefType(weakOnEnv) != JNIWeakGlobalRefType || !env->IsSameObject(weakOnEnv, b))
+            return false;
+        {
+            JGlobalRef notOwning(a, false, false);
+            kept = notOwning;
+            notOwning.reset(env, nullptr);
+            if (static_cast<jobject>(notOwning) != nullptr) return false;
+        }
+        if (env->GetObjectRefType(kept) != JNIGlobalRefType) return false;
+        env->DeleteGlobalRef(kept);
+        onEnv.reset(env, nullptr);
+        if (static_cast<jobject>(onEnv) != nullptr) return false;
         {
             qnutil::VMObj first(a, true);
             qnutil::VMObj second(first);

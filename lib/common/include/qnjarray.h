@@ -21,43 +21,36 @@
 template <class T, class A>
 class JArrayHolder {
 public:
-    JArrayHolder(JNIEnv* env, A a, jboolean* isCopy, jint mode) : env_(env), a_(a), mode_(mode) {
+    JArrayHolder(JNIEnv* env, A a, jboolean* isCopy, jint mode)
+        : env_(env), a_(qnutil::adoptLocalRef(env, a)), mode_(mode) {
         if (!a) QN_THROW("Internal_error_array_processing");
         p_ = qnjni::JPrim<T>::getElements(env, a, isCopy);
-        if (!p_) {
-            env->DeleteLocalRef(a);
-            a_ = nullptr;
-            QN_THROW(qnbase::JNI_exception);
-        }
+        if (!p_) QN_THROW(qnbase::JNI_exception);
     }
     JArrayHolder(const JArrayHolder&) = delete;
     JArrayHolder& operator=(const JArrayHolder&) = delete;
+    // Releases the elements; the array reference goes with the member after.
     ~JArrayHolder() {
-        if (p_) qnjni::JPrim<T>::releaseElements(env_, a_, p_, mode_);
-        if (a_) env_->DeleteLocalRef(a_);
+        if (p_) qnjni::JPrim<T>::releaseElements(env_, a_.as<A>(), p_, mode_);
     }
     T* get() const noexcept { return p_; }
 
 protected:
     // A null array is allowed: elements null and length 0.
     JArrayHolder(JNIEnv* env, A a, jboolean* isCopy, jint mode, T*& elements, jsize& length)
-        : env_(env), a_(a), mode_(mode) {
+        : env_(env), a_(qnutil::adoptLocalRef(env, a)), mode_(mode) {
         elements = nullptr;
         length = 0;
         if (!a) return;
         length = env->GetArrayLength(a);
         p_ = qnjni::JPrim<T>::getElements(env, a, isCopy);
-        if (!p_) {
-            env->DeleteLocalRef(a);
-            a_ = nullptr;
-            QN_THROW(qnbase::JNI_exception);
-        }
+        if (!p_) QN_THROW(qnbase::JNI_exception);
         elements = p_;
     }
 
 private:
     JNIEnv* env_;
-    A a_;
+    const qnutil::JObjectLocalRef a_;
     jint mode_;
     T* p_ = nullptr;
 };
@@ -74,7 +67,7 @@ public:
 
 private:
     JNIEnv* env_;
-    jbyteArray a_;
+    const qnutil::JObjectLocalRef a_;
     jint mode_;
     jbyte* p_ = nullptr;
 };
