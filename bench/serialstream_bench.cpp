@@ -1,5 +1,6 @@
 // The binary memory stream writing and reading 10^7 doubles and a vector of 10^7 ints through
-// the array slots, against memcpy of the same bytes; value-by-value writing reported apart.
+// the array slots, against memcpy of the same bytes; value-by-value writing and reading
+// reported apart.
 #include <cstring>
 #include <vector>
 
@@ -165,6 +166,25 @@ void DoublesWriteOneByOne_peer(benchmark::State& state) {
     DoublesWrite_peer(state);
 }
 
+// The mirror: one virtual read per double, each taking 8 bytes.
+void DoublesReadOneByOne_ours(benchmark::State& state) {
+    SerialByteVector image;
+    OSerialBinaryMemoryStream(image).write(sourceDoubles().data(), kCount);
+    std::vector<double> target(kCount);
+    for (auto _ : state) {
+        ISerialBinaryMemoryStream is(image);
+        for (double& d : target)
+            is >> d;
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCount * sizeof(double)));
+}
+
+void DoublesReadOneByOne_peer(benchmark::State& state) {
+    DoublesRead_peer(state);
+}
+
 } // namespace
 
 BENCHMARK(DoublesWrite_ours)->Name("DoublesWrite/ours")->Unit(benchmark::kMillisecond);
@@ -177,6 +197,8 @@ BENCHMARK(IntVectorRead_ours)->Name("IntVectorRead/ours")->Unit(benchmark::kMill
 BENCHMARK(IntVectorRead_peer)->Name("IntVectorRead/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(DoublesWriteOneByOne_ours)->Name("DoublesWriteOneByOne/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(DoublesWriteOneByOne_peer)->Name("DoublesWriteOneByOne/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(DoublesReadOneByOne_ours)->Name("DoublesReadOneByOne/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(DoublesReadOneByOne_peer)->Name("DoublesReadOneByOne/peer")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return tvbench::runWithRatios(argc, argv);

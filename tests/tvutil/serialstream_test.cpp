@@ -405,6 +405,83 @@ TEST(SerialStream, TextReaderFailuresCarryTheLineNumber) {
     }
 }
 
+// The memory streams take scalars directly and blocks through writeBytes and getBytes; the
+// raw-buffer streams take everything through those two. Both must agree byte for byte, also
+// where a write meets the end of the vector's room, for every offset of a value against it.
+TEST(SerialStream, MemoryStreamScalarsMatchTheBytePathAcrossGrowth) {
+    const std::vector<double> block = {0.25, -1e300};
+    auto writeAll = [&](OSerialStream& os) {
+        for (int k = 0; k < 40; ++k) {
+            os.write(k * 0.5);
+            os.write(static_cast<float>(k) / 3);
+            os.write(std::uint32_t{0xFFFFFFF0u} + static_cast<std::uint32_t>(k));
+            os.write(std::int64_t{-1} << k);
+            os.write(-k);
+            os.write(static_cast<unsigned char>(200 + k));
+            os.write(static_cast<char>('a' + k % 26));
+            os.write(k % 3 == 0);
+            if (k % 7 == 0) os.write(block.data(), block.size());
+        }
+    };
+    std::vector<unsigned char> reference(4096);
+    OSerialBinaryByteStream raw(reference.data(), reference.size());
+    writeAll(raw);
+    reference.resize(reference.size() - raw.remaining());
+
+    for (std::size_t room = 0; room <= 16; ++room) {
+        SCOPED_TRACE(room);
+        SerialByteVector out;
+        out.reserve(room + 3);
+        out.assign({9, 9, 9});
+        ASSERT_EQ(out.capacity() - out.size(), room);
+        OSerialBinaryMemoryStream os(out);
+        writeAll(os);
+        ASSERT_EQ(out.size(), reference.size() + 3);
+        EXPECT_TRUE(std::equal(reference.begin(), reference.end(), out.begin() + 3));
+
+        ISerialBinaryMemoryStream fast(out);
+        ISerialBinaryByteStream slow(out.data(), static_cast<int>(out.size()));
+        for (ISerialStream* in : {static_cast<ISerialStream*>(&fast), static_cast<ISerialStream*>(&slow)}) {
+            char skipped[3];
+            for (char& c : skipped) in->read(c);
+        }
+        for (int k = 0; k < 40; ++k) {
+            double d[2];
+            float f[2];
+            std::uint32_t u[2];
+            std::int64_t l[2];
+            int i[2];
+            unsigned char b[2];
+            char c[2];
+            bool t[2];
+            ISerialStream* ins[] = {&fast, &slow};
+            for (int j = 0; j < 2; ++j) {
+                ins[j]->read(d[j]), ins[j]->read(f[j]), ins[j]->read(u[j]), ins[j]->read(l[j]);
+                ins[j]->read(i[j]), ins[j]->read(b[j]), ins[j]->read(c[j]), ins[j]->read(t[j]);
+                if (k % 7 == 0) {
+                    double got[2];
+                    ins[j]->read(got, 2);
+                    EXPECT_EQ(got[1], block[1]);
+                }
+            }
+            EXPECT_EQ(d[0], k * 0.5);
+            EXPECT_EQ(d[0], d[1]);
+            EXPECT_EQ(f[0], f[1]);
+            EXPECT_EQ(u[0], u[1]);
+            EXPECT_EQ(l[0], std::int64_t{-1} << k);
+            EXPECT_EQ(l[0], l[1]);
+            EXPECT_EQ(i[0], -k);
+            EXPECT_EQ(i[0], i[1]);
+            EXPECT_EQ(b[0], b[1]);
+            EXPECT_EQ(c[0], c[1]);
+            EXPECT_EQ(t[0], k % 3 == 0);
+            EXPECT_EQ(t[0], t[1]);
+        }
+        EXPECT_EQ(fast.remainingBound(), 0u);
+        EXPECT_EQ(slow.remainingBound(), 0u);
+    }
+}
+
 TEST(SerialStream, MemoryStreamFailsAtTheEndAndKeepsItsPosition) {
     SerialByteVector data = bytes({1, 0, 0, 0, 2, 0});
     ISerialBinaryMemoryStream is(data);

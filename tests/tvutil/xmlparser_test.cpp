@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,166 @@ TEST(XmlSaxReader, Errors) {
     for (const std::string bad : {"<!x>", "<!-x>", "<a/ >"}) expectSaxError(kHead + bad, "Syntax error");
     expectSaxError(kHead + "<a x y>", "Bad_attribute");
     expectSaxError(kHead + "<a>&bad;</a>", "Bad_entity_reference");
+}
+
+// A stream buffer over a text that hands it out in get areas of chunk bytes, or, for a
+// chunk of 0, without a get area, one byte a call.
+class ChunkBuf : public std::streambuf {
+public:
+    ChunkBuf(const std::string& text, std::size_t chunk) : text_(text), chunk_(chunk) {}
+    // The bytes taken from the buffer so far.
+    std::size_t taken() const { return position_ - static_cast<std::size_t>(egptr() - gptr()); }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (position_ >= text_.size()) return traits_type::eof();
+        if (chunk_ == 0) return traits_type::to_int_type(text_[position_]);
+        const std::size_t n = std::min(chunk_, text_.size() - position_);
+        char* p = text_.data() + position_;
+        setg(p, p, p + n);
+        position_ += n;
+        return traits_type::to_int_type(*p);
+    }
+    int_type uflow() override {
+        if (chunk_ != 0) return std::streambuf::uflow();
+        if (position_ >= text_.size()) return traits_type::eof();
+        return traits_type::to_int_type(text_[position_++]);
+    }
+
+private:
+    std::string text_;
+    std::size_t chunk_;
+    std::size_t position_ = 0;
+};
+
+// Records every event with the bytes its handler saw taken from the stream.
+class PositionRecorder : public Recorder {
+public:
+    explicit PositionRecorder(const ChunkBuf& buf) : buf_(buf) {}
+    void startElement(const std::string& name, const std::map<std::string, std::string>& attributes,
+                      int line) override {
+        Recorder::startElement(name, attributes, line);
+        mark();
+    }
+    void endElement(const std::string& name, int line) override {
+        Recorder::endElement(name, line);
+        mark();
+    }
+    void characters(const std::string& text, int line) override {
+        Recorder::characters(text, line);
+        mark();
+    }
+    void emptyElement(const std::string& name, const std::map<std::string, std::string>& attributes,
+                      int line) override {
+        Recorder::emptyElement(name, attributes, line);
+        mark();
+    }
+
+private:
+    void mark() { log.back() += " #" + std::to_string(buf_.taken()); }
+    const ChunkBuf& buf_;
+};
+
+void dumpTree(const XMLElement& e, std::string& out) {
+    out += "<" + e.getTag();
+    for (int i = 0; i < e.getNAttributes(); ++i)
+        out += " " + e.getAttribute(i).first + "=" + e.getAttribute(i).second;
+    out += ">" + e.getValue();
+    for (int i = 0; i < e.getNChildren(); ++i) dumpTree(e.getChild(i), out);
+    out += "</>";
+}
+
+// What either reader made of a document: the tree or events, or the error with its
+// position, and the bytes taken from the stream afterwards.
+std::string readingOf(const std::string& doc, std::size_t chunk, bool tree) {
+    ChunkBuf buf(doc, chunk);
+    std::istream in(&buf);
+    std::string out;
+    try {
+        if (tree) {
+            XMLParser parser(in);
+            dumpTree(parser.parse().getRoot(), out);
+        } else {
+            XmlSaxReader reader(in);
+            PositionRecorder recorder(buf);
+            try {
+                reader.parse(recorder);
+            } catch (...) {
+                for (const std::string& line : recorder.log) out += line + "\n";
+                throw;
+            }
+            for (const std::string& line : recorder.log) out += line + "\n";
+        }
+    } catch (const qnbase::Exception& e) {
+        out += "error " + param(e, "Type") + " " + param(e, "Line") + ":" + param(e, "Column");
+    }
+    return out + " taken " + std::to_string(buf.taken()) + " state " + std::to_string(in.rdstate());
+}
+
+// The readers take bytes in place from a stream buffer's get area and fetch again at its
+// end; a buffer without a get area is read a byte a call. Every way must read alike, leave
+// the stream where the reading ended and let a handler see the stream where its event ended.
+TEST(XMLReader, ReadsAlikeWhateverTheStreamBufferHandsOut) {
+    const std::vector<std::string> docs = {
+        "<a x=\"1\" yy = 'two words'>hello\r\nworld &amp; more<b/><c k='&lt;v'>t</c>\rtail</a> after",
+        "\n<a y='2' x=\"1\" y='3'>\n<!-- c -> -- --><b/><c />t &lt; u <!---->\n</a>\n",
+        "<root>&#65;&#x42; <long>" + std::string(300, 'z') + "</long><e></e></root>",
+        "<a><b x y></b></a>",
+        "<a><b>text</c></a>",
+        "<a>text and more",
+        "<a x='unterminated",
+    };
+    for (const std::string& body : docs) {
+        for (bool tree : {true, false}) {
+            SCOPED_TRACE(body + (tree ? " (tree)" : " (events)"));
+            const std::string whole = readingOf(kHead + body, 1 << 20, tree);
+            for (std::size_t chunk : {0, 1, 2, 3, 7, 64}) {
+                SCOPED_TRACE(chunk);
+                EXPECT_EQ(readingOf(kHead + body, chunk, tree), whole);
+            }
+        }
+    }
+    // The tree reader stops right after the root's end tag.
+    EXPECT_NE(readingOf(kHead + "<a>x</a> after", 3, true).find(" taken " + std::to_string(kHead.size() + 8) + " "),
+              std::string::npos);
+}
+
+// A handler that takes a byte from the stream itself at every start tag: the reader goes on
+// after it, as it would with any buffer, and a handler that throws leaves the stream there.
+TEST(XmlSaxReader, GoesOnWhereAHandlerLeftTheStream) {
+    class Taker : public Recorder {
+    public:
+        Taker(std::istream& in, bool fail) : in_(in), fail_(fail) {}
+        void startElement(const std::string& name, const std::map<std::string, std::string>& attributes,
+                          int line) override {
+            Recorder::startElement(name, attributes, line);
+            log.back() += " took " + std::string(1, static_cast<char>(in_.get()));
+            if (fail_) throw std::runtime_error("stop");
+        }
+
+    private:
+        std::istream& in_;
+        bool fail_;
+    };
+    const std::string doc = kHead + "<a>xy<b>zw</b></a>";
+    std::vector<std::string> first;
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(chunk);
+        ChunkBuf buf(doc, chunk);
+        std::istream in(&buf);
+        XmlSaxReader reader(in);
+        Taker taker(in, false);
+        reader.parse(taker);
+        EXPECT_EQ(taker.log, (std::vector<std::string>{"start a @2 took x", "chars [y] @2", "start b @2 took z",
+                                                       "chars [w] @2", "end b @2", "end a @2"}));
+        ChunkBuf failing(doc, chunk);
+        std::istream failingIn(&failing);
+        XmlSaxReader stopped(failingIn);
+        Taker thrower(failingIn, true);
+        EXPECT_THROW(stopped.parse(thrower), std::runtime_error);
+        EXPECT_EQ(failing.taken(), kHead.size() + 4);
+    }
 }
 
 TEST(XMLElement, CopiesShareListsOnceTheyExist) {

@@ -126,18 +126,41 @@ protected:
 // "Error_reading_file" (parameter "Count") and a count larger than what the stream can hold
 // with "End_of_file_reached" ("File_block_size" = the bytes asked for) before anything is
 // sized; where the stream cannot tell what remains, storage grows in chunks as data arrives.
-TVUTIL_API OSerialStream& operator<<(OSerialStream& os, char value);
-TVUTIL_API OSerialStream& operator<<(OSerialStream& os, unsigned char value);
-TVUTIL_API OSerialStream& operator<<(OSerialStream& os, int value);
-TVUTIL_API OSerialStream& operator<<(OSerialStream& os, unsigned value);
-TVUTIL_API OSerialStream& operator<<(OSerialStream& os, float value);
-TVUTIL_API OSerialStream& operator<<(OSerialStream& os, double value);
-TVUTIL_API OSerialStream& operator<<(OSerialStream& os, bool value);
+// The scalar operators are inline, so that a value costs the stream's one virtual call.
+inline OSerialStream& operator<<(OSerialStream& os, char value) {
+    return os.write(value), os;
+}
+inline OSerialStream& operator<<(OSerialStream& os, unsigned char value) {
+    return os.write(value), os;
+}
+inline OSerialStream& operator<<(OSerialStream& os, int value) {
+    return os.write(value), os;
+}
+inline OSerialStream& operator<<(OSerialStream& os, unsigned value) {
+    return os.write(std::uint32_t{value}), os;
+}
+inline OSerialStream& operator<<(OSerialStream& os, float value) {
+    return os.write(value), os;
+}
+inline OSerialStream& operator<<(OSerialStream& os, double value) {
+    return os.write(value), os;
+}
+inline OSerialStream& operator<<(OSerialStream& os, bool value) {
+    return os.write(value), os;
+}
 // 64-bit integers, signed and unsigned, all through the signed 64-bit slot (8 bytes).
-TVUTIL_API OSerialStream& operator<<(OSerialStream& os, long value);
-TVUTIL_API OSerialStream& operator<<(OSerialStream& os, long long value);
-TVUTIL_API OSerialStream& operator<<(OSerialStream& os, unsigned long value);
-TVUTIL_API OSerialStream& operator<<(OSerialStream& os, unsigned long long value);
+inline OSerialStream& operator<<(OSerialStream& os, long value) {
+    return os.write(std::int64_t{value}), os;
+}
+inline OSerialStream& operator<<(OSerialStream& os, long long value) {
+    return os.write(static_cast<std::int64_t>(value)), os;
+}
+inline OSerialStream& operator<<(OSerialStream& os, unsigned long value) {
+    return os.write(static_cast<std::int64_t>(value)), os;
+}
+inline OSerialStream& operator<<(OSerialStream& os, unsigned long long value) {
+    return os.write(static_cast<std::int64_t>(value)), os;
+}
 TVUTIL_API OSerialStream& operator<<(OSerialStream& os, const std::string& value);
 // A literal is written as a string (not as the bool its pointer would convert to).
 TVUTIL_API OSerialStream& operator<<(OSerialStream& os, const char* value);
@@ -154,13 +177,30 @@ TVUTIL_API OSerialStream& operator<<(OSerialStream& os, const qnbase::UString& v
 // serialize with a fresh, empty qnbase::Prop.
 TVUTIL_API OSerialStream& operator<<(OSerialStream& os, const qnbase::Serializable& value);
 
-TVUTIL_API ISerialStream& operator>>(ISerialStream& is, char& value);
-TVUTIL_API ISerialStream& operator>>(ISerialStream& is, unsigned char& value);
-TVUTIL_API ISerialStream& operator>>(ISerialStream& is, int& value);
-TVUTIL_API ISerialStream& operator>>(ISerialStream& is, unsigned& value);
-TVUTIL_API ISerialStream& operator>>(ISerialStream& is, float& value);
-TVUTIL_API ISerialStream& operator>>(ISerialStream& is, double& value);
-TVUTIL_API ISerialStream& operator>>(ISerialStream& is, bool& value);
+inline ISerialStream& operator>>(ISerialStream& is, char& value) {
+    return is.read(value), is;
+}
+inline ISerialStream& operator>>(ISerialStream& is, unsigned char& value) {
+    return is.read(value), is;
+}
+inline ISerialStream& operator>>(ISerialStream& is, int& value) {
+    return is.read(value), is;
+}
+inline ISerialStream& operator>>(ISerialStream& is, unsigned& value) {
+    std::uint32_t v;
+    is.read(v);
+    value = v;
+    return is;
+}
+inline ISerialStream& operator>>(ISerialStream& is, float& value) {
+    return is.read(value), is;
+}
+inline ISerialStream& operator>>(ISerialStream& is, double& value) {
+    return is.read(value), is;
+}
+inline ISerialStream& operator>>(ISerialStream& is, bool& value) {
+    return is.read(value), is;
+}
 TVUTIL_API ISerialStream& operator>>(ISerialStream& is, long& value);
 TVUTIL_API ISerialStream& operator>>(ISerialStream& is, long long& value);
 TVUTIL_API ISerialStream& operator>>(ISerialStream& is, unsigned long& value);

@@ -100,13 +100,30 @@ protected:
     void writeByte(unsigned char byte) { writeBytes(&byte, 1); }
 };
 
-// Appends every written byte to the caller's vector; nothing is cleared first.
+// Appends every written byte to the caller's vector; nothing is cleared first. The vector
+// holds exactly the bytes written so far after every call. The scalar writes append their
+// bytes directly (the same bytes that writeBytes would append), and the vector grows by
+// doubling, its old bytes moved by one copy.
 class TVUTIL_API OSerialBinaryMemoryStream : public OSerialBinaryStream {
 public:
     explicit OSerialBinaryMemoryStream(SerialByteVector& bytes) : bytes_(&bytes) {}
+    using OSerialBinaryStream::write;
+    void write(double value) override;
+    void write(float value) override;
+    void write(std::uint32_t value) override;
+    void write(std::int64_t value) override;
+    void write(int value) override;
+    void write(unsigned char value) override;
+    void write(char value) override;
+    void write(bool value) override;
     void writeBytes(const unsigned char* bytes, std::uint64_t count) override;
 
 private:
+    template <class T> void append(T value);
+    template <class T> [[gnu::noinline]] void appendGrowing(T value);
+    // Makes room for count more bytes beyond the size.
+    void grow(std::uint64_t count);
+
     SerialByteVector* bytes_;
 };
 
@@ -249,9 +266,19 @@ private:
 
 // Reads from the caller's byte vector, from its start. A read that passes the end throws
 // "End_of_file_reached" with "File_block_size" = the bytes asked for and leaves the position.
+// The scalar reads take their bytes directly, as getBytes would.
 class TVUTIL_API ISerialBinaryMemoryStream : public ISerialBinaryStream {
 public:
     explicit ISerialBinaryMemoryStream(const SerialByteVector& bytes) : bytes_(&bytes) {}
+    using ISerialBinaryStream::read;
+    void read(double& value) override;
+    void read(float& value) override;
+    void read(std::uint32_t& value) override;
+    void read(std::int64_t& value) override;
+    void read(int& value) override;
+    void read(unsigned char& value) override;
+    void read(char& value) override;
+    void read(bool& value) override;
     void getBytes(unsigned char* bytes, std::uint64_t count) override {
         if (count > bytes_->size() - position_)
             QN_THROW("End_of_file_reached", "File_block_size", count);
@@ -264,6 +291,8 @@ public:
     std::uint64_t position() const { return position_; }
 
 private:
+    template <class T> void take(T& value);
+
     const SerialByteVector* bytes_;
     std::uint64_t position_ = 0;
 };

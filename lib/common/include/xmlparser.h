@@ -52,6 +52,8 @@ public:
     void write(std::ostream& os, const std::string& indent) const;
 
 private:
+    friend class XMLParser;
+
     std::string tag_;
     std::string value_;
     std::shared_ptr<qnvec::Vector<Attribute>> attributes_;
@@ -134,11 +136,29 @@ protected:
     int intern(const Buffer& buffer) { return pool_.getHandle(buffer); }
     const std::string& pooled(int handle) const { return pool_.getString(handle); }
     const std::string& pooled(const Buffer& buffer) { return pooled(intern(buffer)); }
+    // A buffer's text in a string of the reader's own, for texts that seldom repeat (values
+    // and text), which the pool would only fill; valid until the next call.
+    const std::string& text(const Buffer& buffer) {
+        text_.assign(buffer.data(), buffer.size());
+        return text_;
+    }
     Buffer& buffer(int depth);
     // The byte waiting in the stream without taking it; EOF when there is none.
-    int peek();
+    int peek() { return cursor_ != limit_ ? static_cast<unsigned char>(*cursor_) : peekFetching(); }
     // True, with the stream's end-of-file state set, when no byte is waiting.
-    bool atEnd();
+    bool atEnd() { return cursor_ == limit_ && atEndFetching(); }
+    // Hands the bytes taken so far back to the stream buffer, whose position is then the
+    // reader's, and forgets the get area. The parsers call it when they return or throw.
+    void sync();
+    // Around a handler call: the stream buffer is brought to the reader's position, and the
+    // get area is taken up again afterwards only if the handler left the stream as it was.
+    void handOver();
+    void takeOver();
+    // Whether a handler call is under way (between handOver and takeOver).
+    bool handedOver() const { return handedOver_; }
+    // Appends to buffer the bytes that next() would deliver one by one, as long as none is
+    // a reference, a line end or one for which stop is true, and none has to be fetched.
+    template <class Stop> void scanRun(Buffer& buffer, Stop stop);
     int line() const { return line_; }
 
     static bool isSpace(char c) {
@@ -151,17 +171,26 @@ protected:
 
 private:
     int rawByte();
+    int refill();
+    int peekFetching();
+    bool atEndFetching();
     void advance(char c);
     char decodeReference();
     // Sets state on the stream, never letting a stream that throws on its state throw.
     void markEnd(std::ios::iostate state);
 
     std::istream& in_;
+    // The bytes of the stream buffer's get area not taken yet: the reader takes bytes here
+    // and moves the buffer's own position only in sync.
+    const char* cursor_ = nullptr;
+    const char* limit_ = nullptr;
+    bool handedOver_ = false;
     QnStringPool pool_;
     int line_ = 1;
     int column_ = 1;
     char previous_ = ' ';
     std::deque<Buffer> buffers_;
+    std::string text_;
 };
 
 // Reads a document into an XMLTree: anything before the root's "<" and after its end is
@@ -175,6 +204,11 @@ public:
 protected:
     // Reads one element after its "<".
     void readElement(int depth, XMLElement& element);
+
+private:
+    // The children read so far of the elements being read, innermost last; an element's list
+    // is made from its part, at its size, when its end tag is read.
+    qnvec::Vector<XMLElement> pending_;
 };
 
 // Reports the markup of a document as events, checking neither nesting nor end-tag names.
@@ -188,13 +222,9 @@ public:
 
 // The reading loop, inline so that the parsers take one byte without a call.
 inline int XMLReader::rawByte() {
-    std::streambuf* sb = in_.rdbuf();
-    const int b = (sb && in_.good()) ? sb->sbumpc() : std::char_traits<char>::eof();
-    if (b == std::char_traits<char>::eof()) {
-        markEnd(std::ios::eofbit | std::ios::failbit);
-        throwError("Read_error");
-    }
-    return b;
+    if (cursor_ != limit_) [[likely]]
+        return static_cast<unsigned char>(*cursor_++);
+    return refill();
 }
 
 inline void XMLReader::advance(char c) {

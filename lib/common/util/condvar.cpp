@@ -1,11 +1,14 @@
-// qnthread::AbsoluteTime and qnthread::CondVar over pthread condition variables.
+// qnthread::AbsoluteTime and qnthread::CondVar over futexes.
 #include "condvar.h"
 
-#include <pthread.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 
 #include "exception.h"
 #include "threadimpl.h"
@@ -31,24 +34,47 @@ int64_t monotonicNowNs() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-CondVarInternal::CondVarInternal(const std::shared_ptr<MutexHandle>& mutex) : mutex_(mutex), raw_(mutex.get()) {
-    pthread_condattr_t attr;
-    pthread_condattr_init(&attr);
-    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    pthread_cond_init(&cond_, &attr);
-    pthread_condattr_destroy(&attr);
+CondVarInternal::CondVarInternal(const std::shared_ptr<MutexHandle>& mutex) : mutex_(mutex), raw_(mutex.get()) {}
+
+CondVarInternal::~CondVarInternal() = default;
+
+// The sequence is advanced before the waiters are counted, and a waiter counts itself after
+// it read the sequence (both in one total order): so a wake-up either sees the waiter or
+// changes the sequence before the waiter sleeps on it.
+void CondVarInternal::wake(bool all) {
+    sequence_.fetch_add(1);
+    if (waiters_.load() > 0)
+        syscall(SYS_futex, &sequence_, FUTEX_WAKE_PRIVATE, all ? std::numeric_limits<int>::max() : 1, nullptr,
+                nullptr, 0);
 }
 
-CondVarInternal::~CondVarInternal() { pthread_cond_destroy(&cond_); }
+int CondVarInternal::wait(MutexHandle& mutex, int64_t deadlineNs) {
+    const uint32_t seen = sequence_.load();
+    waiters_.fetch_add(1);
+    const int holds = mutex.releasedForWait();
+    int code = 0;
+    if (deadlineNs < 0) {
+        syscall(SYS_futex, &sequence_, FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    } else {
+        // FUTEX_WAIT_BITSET takes an absolute time on the monotonic clock.
+        timespec until{static_cast<time_t>(deadlineNs / 1000000000), static_cast<long>(deadlineNs % 1000000000)};
+        if (syscall(SYS_futex, &sequence_, FUTEX_WAIT_BITSET_PRIVATE, seen, &until, nullptr, FUTEX_BITSET_MATCH_ANY) != 0 &&
+            errno == ETIMEDOUT)
+            code = ETIMEDOUT;
+    }
+    mutex.retakenAfterWait(holds);
+    waiters_.fetch_sub(1);
+    return code;
+}
 
 void CondVarInternal::wakeAllForInterrupt() {
     std::shared_ptr<MutexHandle> mutex = mutex_.lock();
     if (!mutex || mutex->heldByCaller()) {
-        pthread_cond_broadcast(&cond_);
+        wake(true);
         return;
     }
     int rc = mutex->lock();
-    pthread_cond_broadcast(&cond_);
+    wake(true);
     if (rc == 0) mutex->unlock();
 }
 
@@ -77,12 +103,12 @@ CondVar::~CondVar() { QN_UTIL_TRACE(info, "Destroying CondVar (0x%016llX)", addr
 
 void CondVar::notify(LockGuard&) {
     QN_UTIL_TRACE(info, "CondVar (0x%016llX), notify", addressOf(this));
-    pthread_cond_signal(internal_->native());
+    internal_->wake(false);
 }
 
 void CondVar::notifyAll(LockGuard&) {
     QN_UTIL_TRACE(info, "CondVar (0x%016llX), notifyAll", addressOf(this));
-    pthread_cond_broadcast(internal_->native());
+    internal_->wake(true);
 }
 
 void CondVar::wait(LockGuard& guard) {
@@ -107,20 +133,16 @@ int CondVar::waitInternal(LockGuard& guard, const AbsoluteTime* deadline) {
     QN_UTIL_TRACE(info, "CondVar (0x%016llX), waiting for notification.", addressOf(this));
 
     int code = 0;
-    int holds = handle->releasedForWait();
     if (deadline != nullptr && deadline->isFinite()) {
         if (deadline->timeLeft() == 0) {
             code = DEADLINE_PASSED;
         } else {
-            int64_t ns = deadline->timeValue();
-            timespec until{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-            int rc = pthread_cond_timedwait(internal_->native(), handle->native(), &until);
+            int rc = internal_->wait(*handle, deadline->timeValue());
             code = rc == ETIMEDOUT ? DEADLINE_PASSED : rc;
         }
     } else {
-        code = pthread_cond_wait(internal_->native(), handle->native());
+        code = internal_->wait(*handle, -1);
     }
-    handle->retakenAfterWait(holds);
 
     QN_UTIL_TRACE(info, "CondVar (0x%016llX), notified.", addressOf(this));
     if (record) record->endWait();

@@ -1,8 +1,9 @@
-// qnthread::Mutex and qnthread::LockGuard over pthread mutexes.
+// qnthread::Mutex and qnthread::LockGuard over a futex lock word.
 #include "mutex.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -14,24 +15,22 @@ namespace qnthread {
 
 namespace details {
 
-MutexHandle::MutexHandle(bool spin, bool recursive) : spinCount_(spin ? SPIN_COUNT : 0), recursive_(recursive) {
-    pthread_mutex_init(&mutex_, nullptr);
-}
+MutexHandle::MutexHandle(bool spin, bool recursive) : spinCount_(spin ? SPIN_COUNT : 0), recursive_(recursive) {}
 
-MutexHandle::~MutexHandle() { pthread_mutex_destroy(&mutex_); }
+MutexHandle::~MutexHandle() = default;
 
-int MutexHandle::lockSpinning() {
+// The word is set to 2 by every thread that goes to sleep on it, so that the holder's
+// release wakes one; a woken thread sets 2 again, as others may still sleep.
+void MutexHandle::lockContended() {
     for (int i = 0; i < spinCount_; ++i) {
-        if (owner_.load(std::memory_order_relaxed) == 0 && pthread_mutex_trylock(&mutex_) == 0) {
-            acquired();
-            return 0;
-        }
+        if (word_.load(std::memory_order_relaxed) == 0 && takeIfFree()) return;
         __builtin_ia32_pause();
     }
-    int rc = pthread_mutex_lock(&mutex_);
-    if (rc == 0) acquired();
-    return rc;
+    while (word_.exchange(2, std::memory_order_acquire) != 0)
+        syscall(SYS_futex, &word_, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
 }
+
+void MutexHandle::wakeOne() { syscall(SYS_futex, &word_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
 
 }  // namespace details
 

@@ -175,39 +175,6 @@ template <class T> void readArray(ISerialStream& is, Array<T, 1>& a) {
 
 } // namespace
 
-OSerialStream& operator<<(OSerialStream& os, char value) {
-    return os.write(value), os;
-}
-OSerialStream& operator<<(OSerialStream& os, unsigned char value) {
-    return os.write(value), os;
-}
-OSerialStream& operator<<(OSerialStream& os, int value) {
-    return os.write(value), os;
-}
-OSerialStream& operator<<(OSerialStream& os, unsigned value) {
-    return os.write(std::uint32_t{value}), os;
-}
-OSerialStream& operator<<(OSerialStream& os, float value) {
-    return os.write(value), os;
-}
-OSerialStream& operator<<(OSerialStream& os, double value) {
-    return os.write(value), os;
-}
-OSerialStream& operator<<(OSerialStream& os, bool value) {
-    return os.write(value), os;
-}
-OSerialStream& operator<<(OSerialStream& os, long value) {
-    return os.write(std::int64_t{value}), os;
-}
-OSerialStream& operator<<(OSerialStream& os, long long value) {
-    return os.write(static_cast<std::int64_t>(value)), os;
-}
-OSerialStream& operator<<(OSerialStream& os, unsigned long value) {
-    return os.write(static_cast<std::int64_t>(value)), os;
-}
-OSerialStream& operator<<(OSerialStream& os, unsigned long long value) {
-    return os.write(static_cast<std::int64_t>(value)), os;
-}
 OSerialStream& operator<<(OSerialStream& os, const std::string& value) {
     return os.write(value), os;
 }
@@ -269,30 +236,6 @@ OSerialStream& operator<<(OSerialStream& os, const qnbase::Serializable& value) 
     return os;
 }
 
-ISerialStream& operator>>(ISerialStream& is, char& value) {
-    return is.read(value), is;
-}
-ISerialStream& operator>>(ISerialStream& is, unsigned char& value) {
-    return is.read(value), is;
-}
-ISerialStream& operator>>(ISerialStream& is, int& value) {
-    return is.read(value), is;
-}
-ISerialStream& operator>>(ISerialStream& is, unsigned& value) {
-    std::uint32_t v;
-    is.read(v);
-    value = v;
-    return is;
-}
-ISerialStream& operator>>(ISerialStream& is, float& value) {
-    return is.read(value), is;
-}
-ISerialStream& operator>>(ISerialStream& is, double& value) {
-    return is.read(value), is;
-}
-ISerialStream& operator>>(ISerialStream& is, bool& value) {
-    return is.read(value), is;
-}
 
 namespace {
 

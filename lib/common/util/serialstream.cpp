@@ -9,6 +9,7 @@
 #include <istream>
 #include <locale>
 #include <ostream>
+#include <stdexcept>
 
 #include "qnnan.h"
 
@@ -146,14 +147,82 @@ void OSerialBinaryStream::writeCompact(const std::string& s) {
         writeBytes(bytesOf(s.data()), s.size());
 }
 
+// With an allocator of its own the vector's reallocation and range insert copy byte by byte,
+// and resize costs a call and a memset. So room is made here, by appendGrowing, and a
+// scalar's bytes are inserted into room that is known to be there: the room is computed as
+// the vector's insert computes it, so that its reallocating branch folds away and a write
+// compiles to one check, one store and the new end.
+template <class T> inline void OSerialBinaryMemoryStream::append(T value) {
+    SerialByteVector& v = *bytes_;
+    const unsigned char* end = v.data() + v.size();
+    const unsigned char* limit = v.data() + v.capacity();
+    if (static_cast<std::size_t>(limit - end) < sizeof(T)) [[unlikely]]
+        return appendGrowing(value);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    v.insert(v.end(), bytes, bytes + sizeof(T));
+}
+
+template <class T> void OSerialBinaryMemoryStream::appendGrowing(T value) {
+    grow(sizeof(T));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    bytes_->insert(bytes_->end(), bytes, bytes + sizeof(T));
+}
+
+void OSerialBinaryMemoryStream::grow(std::uint64_t count) {
+    SerialByteVector& v = *bytes_;
+    const std::size_t old = v.size();
+    if (count > v.max_size() - old)
+        throw std::length_error("OSerialBinaryMemoryStream");
+    const std::size_t doubled = v.capacity() > v.max_size() / 2 ? v.max_size() : 2 * v.capacity();
+    SerialByteVector grown;
+    grown.reserve(std::max<std::size_t>(old + count, doubled));
+    grown.resize(old);
+    if (old != 0)
+        std::memcpy(grown.data(), v.data(), old);
+    v.swap(grown);
+}
+
+void OSerialBinaryMemoryStream::write(double value) {
+    append(value);
+}
+
+void OSerialBinaryMemoryStream::write(float value) {
+    append(value);
+}
+
+void OSerialBinaryMemoryStream::write(std::uint32_t value) {
+    append(value);
+}
+
+void OSerialBinaryMemoryStream::write(std::int64_t value) {
+    append(value);
+}
+
+void OSerialBinaryMemoryStream::write(int value) {
+    append(value);
+}
+
+void OSerialBinaryMemoryStream::write(unsigned char value) {
+    append(value);
+}
+
+void OSerialBinaryMemoryStream::write(char value) {
+    append(value);
+}
+
+void OSerialBinaryMemoryStream::write(bool value) {
+    append(static_cast<unsigned char>(value ? 1 : 0));
+}
+
 void OSerialBinaryMemoryStream::writeBytes(const unsigned char* bytes, std::uint64_t count) {
     if (count == 0)
         return;
-    // Grown by resize (a memset) and filled by memcpy: with an allocator of its own the
-    // vector's range insert copies byte by byte.
-    std::size_t old = bytes_->size();
-    bytes_->resize(old + count);
-    std::memcpy(bytes_->data() + old, bytes, count);
+    SerialByteVector& v = *bytes_;
+    const std::size_t old = v.size();
+    if (count > v.capacity() - old)
+        grow(count);
+    v.resize(old + count);
+    std::memcpy(v.data() + old, bytes, count);
 }
 
 void OSerialBinaryByteStream::writeBytes(const unsigned char* bytes, std::uint64_t count) {
@@ -432,6 +501,47 @@ void ISerialBinaryStream::read(std::uint32_t& value) {
     int v;
     read(v);
     value = static_cast<std::uint32_t>(v);
+}
+
+template <class T> inline void ISerialBinaryMemoryStream::take(T& value) {
+    if (sizeof(T) > bytes_->size() - position_) [[unlikely]]
+        QN_THROW("End_of_file_reached", "File_block_size", sizeof(T));
+    std::memcpy(&value, bytes_->data() + position_, sizeof(T));
+    position_ += sizeof(T);
+}
+
+void ISerialBinaryMemoryStream::read(double& value) {
+    take(value);
+}
+
+void ISerialBinaryMemoryStream::read(float& value) {
+    take(value);
+}
+
+void ISerialBinaryMemoryStream::read(std::uint32_t& value) {
+    take(value);
+}
+
+void ISerialBinaryMemoryStream::read(std::int64_t& value) {
+    take(value);
+}
+
+void ISerialBinaryMemoryStream::read(int& value) {
+    take(value);
+}
+
+void ISerialBinaryMemoryStream::read(unsigned char& value) {
+    take(value);
+}
+
+void ISerialBinaryMemoryStream::read(char& value) {
+    take(value);
+}
+
+void ISerialBinaryMemoryStream::read(bool& value) {
+    unsigned char byte;
+    take(byte);
+    value = byte != 0;
 }
 
 void ISerialBinaryFileStream::getBytes(unsigned char* bytes, std::uint64_t count) {

@@ -1,13 +1,34 @@
 // The XML reader and writer: elements, trees, the tree reader and the event reader.
 #include "xmlparser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "exception.h"
 #include "linereader.h"
 #include "stringutil.h"
+
+namespace {
+
+// The get area of any stream buffer, reached through the protected members that a derived
+// class may name.
+struct GetArea : std::streambuf {
+    static const char* next(std::streambuf& sb) { return (sb.*&GetArea::gptr)(); }
+    static const char* end(std::streambuf& sb) { return (sb.*&GetArea::egptr)(); }
+    static void take(std::streambuf& sb, std::ptrdiff_t count) {
+        while (count > 0) {
+            const int step = static_cast<int>(std::min<std::ptrdiff_t>(count, std::numeric_limits<int>::max()));
+            (sb.*&GetArea::gbump)(step);
+            count -= step;
+        }
+    }
+};
+
+}  // namespace
 
 XMLElement::~XMLElement() = default;
 
@@ -159,12 +180,74 @@ std::string XMLReader::toString(const Buffer& buffer) {
     return pooled(pool_.getHandle(buffer));
 }
 
-int XMLReader::peek() {
+// The bytes of the get area are taken in place; a buffer without one hands out a byte a call.
+int XMLReader::refill() {
+    sync();
+    std::streambuf* sb = in_.rdbuf();
+    if (sb && in_.good() && sb->sgetc() != std::char_traits<char>::eof()) {
+        const char* next = GetArea::next(*sb);
+        const char* end = GetArea::end(*sb);
+        if (next != end) {
+            cursor_ = next + 1;
+            limit_ = end;
+            return static_cast<unsigned char>(*next);
+        }
+        const int b = sb->sbumpc();
+        if (b != std::char_traits<char>::eof()) return b;
+    }
+    markEnd(std::ios::eofbit | std::ios::failbit);
+    throwError("Read_error");
+}
+
+void XMLReader::sync() {
+    if (cursor_ != nullptr) GetArea::take(*in_.rdbuf(), cursor_ - GetArea::next(*in_.rdbuf()));
+    cursor_ = nullptr;
+    limit_ = nullptr;
+}
+
+void XMLReader::handOver() {
+    handedOver_ = true;
+    if (cursor_ == nullptr) return;
+    GetArea::take(*in_.rdbuf(), cursor_ - GetArea::next(*in_.rdbuf()));
+}
+
+void XMLReader::takeOver() {
+    handedOver_ = false;
+    std::streambuf* sb = in_.rdbuf();
+    if (cursor_ != nullptr && (!sb || !in_.good() || GetArea::next(*sb) != cursor_ || GetArea::end(*sb) != limit_)) {
+        cursor_ = nullptr;
+        limit_ = nullptr;
+    }
+}
+
+template <class Stop> void XMLReader::scanRun(Buffer& buffer, Stop stop) {
+    const char* const start = cursor_;
+    const char* p = start;
+    while (p != limit_ && *p != '&' && *p != '\n' && *p != '\r' && !stop(*p)) ++p;
+    if (p == start) return;
+    // Short runs (most names and values) go byte by byte; longer ones are grown by resize and
+    // filled by memcpy: with an allocator of its own the vector's range insert copies byte
+    // by byte, and resize costs a call and a memset.
+    const std::size_t n = static_cast<std::size_t>(p - start);
+    if (n <= 16) {
+        for (const char* q = start; q != p; ++q) buffer.push_back(*q);
+    } else {
+        const std::size_t old = buffer.size();
+        buffer.resize(old + n);
+        std::memcpy(buffer.data() + old, start, n);
+    }
+    column_ += static_cast<int>(p - start);
+    previous_ = p[-1];
+    cursor_ = p;
+}
+
+int XMLReader::peekFetching() {
+    sync();
     std::streambuf* sb = in_.rdbuf();
     return sb && in_.good() ? sb->sgetc() : std::char_traits<char>::eof();
 }
 
-bool XMLReader::atEnd() {
+bool XMLReader::atEndFetching() {
     if (!in_.good() || peek() != std::char_traits<char>::eof()) return false;
     markEnd(std::ios::eofbit);
     return true;
@@ -183,9 +266,12 @@ std::string XMLReader::readAttribute(int depth, Char& current) {
     Buffer& buf = buffer(depth);
     buf.clear();
     buf.push_back(current.c);
+    const auto endsName = [](char b) { return b == '=' || isSpace(b); };
+    scanRun(buf, endsName);
     Char c = next();
     while (!c.is('=') && !(isSpace(c.c) && !c.ref)) {
         buf.push_back(c.c);
+        scanRun(buf, endsName);
         c = next();
     }
     if (isSpace(c.c) && !c.ref) c = nextNonSpace();
@@ -195,17 +281,28 @@ std::string XMLReader::readAttribute(int depth, Char& current) {
     if (!c.is('"') && !c.is('\'')) throwError("Bad_attribute");
     const char quote = c.c;
     buf.clear();
-    for (c = next(); !c.is(quote); c = next()) buf.push_back(c.c);
+    const auto endsValue = [quote](char b) { return b == quote; };
+    for (c = next(); !c.is(quote); c = next()) {
+        buf.push_back(c.c);
+        scanRun(buf, endsValue);
+    }
     current = nextNonSpace();
     return name;
 }
 
 XMLTree XMLParser::parse() {
     readHeader("1.0", "UTF-8");
-    while (!next().is('<')) {
-    }
+    pending_.clear();
     XMLElement root;
-    readElement(0, root);
+    try {
+        while (!next().is('<')) {
+        }
+        readElement(0, root);
+    } catch (...) {
+        sync();
+        throw;
+    }
+    sync();
     return XMLTree(root, "1.0", "UTF-8");
 }
 
@@ -213,14 +310,16 @@ void XMLParser::readElement(int depth, XMLElement& element) {
     if (depth >= kMaxDepth) throwError("Nesting_too_deep");
     Buffer& buf = buffer(depth);
     buf.clear();
+    const auto endsTag = [](char b) { return b == '/' || b == '>' || isSpace(b); };
     Char c = next();
     while (!c.is('/') && !c.is('>') && !(isSpace(c.c) && !c.ref)) {
         buf.push_back(c.c);
+        scanRun(buf, endsTag);
         c = next();
     }
     if (buf.empty()) throwError("Empty_tag");
-    const int tag = intern(buf);
-    element.setTag(pooled(tag));
+    // Each element keeps a string of its own, so the tag is copied from the buffer.
+    element.tag_.assign(buf.data(), buf.size());
 
     if (isSpace(c.c) && !c.ref) c = nextNonSpace();
     while (!c.is('>')) {
@@ -229,86 +328,122 @@ void XMLParser::readElement(int depth, XMLElement& element) {
             return;
         }
         const std::string name = readAttribute(depth, c);
-        element.addAttribute(name, pooled(buf));
+        element.addAttribute(name, text(buf));
     }
 
     buf.clear();
+    const std::size_t firstChild = pending_.size();
+    const auto endsText = [](char b) { return b == '<'; };
     for (;;) {
+        if (!buf.empty()) scanRun(buf, endsText);
         c = next();
         if (c.is('<')) {
             if (peek() == '/') break;
             XMLElement child;
             readElement(depth + 1, child);
-            element.addChild(std::move(child));
+            pending_.push_back(std::move(child));
             continue;
         }
         if (buf.empty() && isSpace(c.c)) continue;
         buf.push_back(c.c);
     }
-    element.setValue(pooled(buf));
+    element.value_.assign(buf.data(), buf.size());
+    if (pending_.size() > firstChild) {
+        const auto from = std::make_move_iterator(pending_.begin() + static_cast<std::ptrdiff_t>(firstChild));
+        const auto to = std::make_move_iterator(pending_.end());
+        if (element.children_)
+            element.children_->insert(element.children_->end(), from, to);
+        else
+            element.children_ = std::make_shared<qnvec::Vector<XMLElement>>(from, to);
+        pending_.erase(from.base(), to.base());
+    }
 
     next();
     buf.clear();
-    for (c = next(); !c.is('>'); c = next()) buf.push_back(c.c);
-    if (intern(buf) != tag) throwError("Start_and_end_tags_do_not_match");
+    const auto endsEndTag = [](char b) { return b == '>'; };
+    for (c = next(); !c.is('>'); c = next()) {
+        buf.push_back(c.c);
+        scanRun(buf, endsEndTag);
+    }
+    if (std::string_view(buf.data(), buf.size()) != element.tag_) throwError("Start_and_end_tags_do_not_match");
 }
 
+// The stream buffer is brought to the reader's position before every handler call, so that a
+// handler sees the stream where the event ended.
 void XmlSaxReader::parse(IXMLSaxParser& handler) {
     readHeader("1.0", "UTF-8");
     Buffer& buf = buffer(0);
     std::map<std::string, std::string> attributes;
-    Char c = nextNonSpace();
-    for (;;) {
-        if (!c.is('<')) {
-            buf.clear();
-            while (!c.is('<')) {
-                buf.push_back(c.c);
-                c = next();
+    // Names are handed over from a string of their own (the attributes reuse the buffer).
+    std::string name;
+    const auto endsText = [](char b) { return b == '<'; };
+    const auto endsName = [](char b) { return b == '/' || b == '>' || isSpace(b); };
+    try {
+        Char c = nextNonSpace();
+        for (;;) {
+            if (!c.is('<')) {
+                buf.clear();
+                while (!c.is('<')) {
+                    buf.push_back(c.c);
+                    scanRun(buf, endsText);
+                    c = next();
+                }
+                handOver();
+                handler.characters(text(buf), line());
+                takeOver();
+                continue;
             }
-            handler.characters(pooled(buf), line());
-            continue;
-        }
-        attributes.clear();
-        c = next();
-        if (c.is('!')) {
-            if (!next().is('-') || !next().is('-')) throwError("Syntax error");
-            int dashes = 2;
-            for (;;) {
-                const Char d = next();
-                if (d.is('>') && dashes >= 2) break;
-                dashes = d.is('-') ? dashes + 1 : 0;
-            }
-        } else {
-            const bool endTag = c.is('/');
-            if (endTag) c = next();
-            buf.clear();
-            while (!c.is('/') && !c.is('>') && !(isSpace(c.c) && !c.ref)) {
-                buf.push_back(c.c);
-                c = next();
-            }
-            const int name = intern(buf);
-            if (isSpace(c.c) && !c.ref) {
-                c = nextNonSpace();
-                while (!c.is('/') && !c.is('>')) {
-                    std::string attribute = readAttribute(0, c);
-                    if (attributes.find(attribute) == attributes.end())
-                        attributes.emplace(std::move(attribute), pooled(buf));
+            attributes.clear();
+            c = next();
+            if (c.is('!')) {
+                if (!next().is('-') || !next().is('-')) throwError("Syntax error");
+                int dashes = 2;
+                for (;;) {
+                    const Char d = next();
+                    if (d.is('>') && dashes >= 2) break;
+                    dashes = d.is('-') ? dashes + 1 : 0;
+                }
+            } else {
+                const bool endTag = c.is('/');
+                if (endTag) c = next();
+                buf.clear();
+                while (!c.is('/') && !c.is('>') && !(isSpace(c.c) && !c.ref)) {
+                    buf.push_back(c.c);
+                    scanRun(buf, endsName);
+                    c = next();
+                }
+                name.assign(buf.data(), buf.size());
+                if (isSpace(c.c) && !c.ref) {
+                    c = nextNonSpace();
+                    while (!c.is('/') && !c.is('>')) {
+                        std::string attribute = readAttribute(0, c);
+                        if (attributes.find(attribute) == attributes.end())
+                            attributes.emplace(std::move(attribute), text(buf));
+                    }
+                }
+                handOver();
+                if (c.is('>')) {
+                    if (endTag)
+                        handler.endElement(name, line());
+                    else
+                        handler.startElement(name, attributes, line());
+                    takeOver();
+                } else {
+                    handler.emptyElement(name, attributes, line());
+                    takeOver();
+                    if (!next().is('>')) throwError("Syntax error");
                 }
             }
-            if (c.is('>')) {
-                if (endTag)
-                    handler.endElement(pooled(name), line());
-                else
-                    handler.startElement(pooled(name), attributes, line());
-            } else {
-                handler.emptyElement(pooled(name), attributes, line());
-                if (!next().is('>')) throwError("Syntax error");
-            }
+            // End of input between tokens ends the document; inside a reference it does not.
+            do {
+                if (atEnd()) return;
+                c = next();
+            } while (isSpace(c.c));
         }
-        // End of input between tokens ends the document; inside a reference it does not.
-        do {
-            if (atEnd()) return;
-            c = next();
-        } while (isSpace(c.c));
+    } catch (...) {
+        // A handler that threw may have moved the stream first.
+        if (handedOver()) takeOver();
+        sync();
+        throw;
     }
 }
