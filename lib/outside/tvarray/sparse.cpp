@@ -1,16 +1,551 @@
-// Sparse matrix of the stand-in array library.
+// Sparse matrix by compressed columns and dense Vector of the stand-in array library.
 #include "sparse.h"
 
-Sparse::Sparse() : m_(0), n_(0) {}
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <ostream>
+#include <string>
 
-Sparse::Sparse(int m, int n) : m_(m < 0 ? 0 : m), n_(n < 0 ? 0 : n) {}
+#include "exception.h"
+#include "tvboolvector.h"
+
+namespace {
+
+using IndexVector = Sparse::IndexVector;
+using IntVector = Sparse::IntVector;
+using DoubleVector = Sparse::DoubleVector;
+
+// One entry while a column is assembled.
+struct Entry {
+    int row;
+    double val;
+};
+using EntryVector = qnvec::Vector<Entry>;
+
+// Canonical compressed-column arrays.
+struct Csc {
+    IndexVector colPtr;
+    IntVector row;
+    DoubleVector val;
+};
+
+[[noreturn]] void sizeMismatch(const std::string& what) {
+    QN_THROW("Array_size_mismatch", what);
+}
+
+void checkSize(int m, int n, const char* op) {
+    if (m < 0 || n < 0)
+        sizeMismatch(std::string(op) + ": negative size " + std::to_string(m) + " x " + std::to_string(n));
+}
+
+std::string shape(const Sparse& a) {
+    return std::to_string(a.getM()) + " x " + std::to_string(a.getN());
+}
+
+// Sorts the entries of every column segment [colPtr[j], colPtr[j + 1]) by row and sums those of
+// one row, giving canonical arrays. Columns that are already strictly increasing are copied.
+Csc canonical(int n, const IndexVector& colPtr, EntryVector& e) {
+    Csc out;
+    out.colPtr.resize(static_cast<std::size_t>(n) + 1);
+    out.row.resize(e.size());
+    out.val.resize(e.size());
+    std::uint64_t w = 0;
+    out.colPtr[0] = 0;
+    for (int j = 0; j < n; ++j) {
+        Entry* first = e.data() + colPtr[j];
+        Entry* last = e.data() + colPtr[j + 1];
+        bool increasing = true;
+        for (Entry* p = first; p + 1 < last && increasing; ++p) increasing = p->row < p[1].row;
+        if (!increasing) {
+            if (last - first <= 16) {
+                for (Entry* p = first + 1; p < last; ++p) {
+                    const Entry x = *p;
+                    Entry* q = p;
+                    for (; q > first && q[-1].row > x.row; --q) *q = q[-1];
+                    *q = x;
+                }
+            } else {
+                std::stable_sort(first, last, [](const Entry& a, const Entry& b) { return a.row < b.row; });
+            }
+        }
+        for (Entry* p = first; p < last; ++p) {
+            if (w > out.colPtr[j] && out.row[w - 1] == p->row) {
+                out.val[w - 1] += p->val;
+            } else {
+                out.row[w] = p->row;
+                out.val[w] = p->val;
+                ++w;
+            }
+        }
+        out.colPtr[j + 1] = w;
+    }
+    out.row.resize(w);
+    out.val.resize(w);
+    return out;
+}
+
+// Buckets triplets by column (rows in triplet order) and makes them canonical. The indices
+// must have been checked.
+template <class R, class C> Csc fromTriplets(const R* rows, const C* cols, const double* vals, std::size_t nnz, int n) {
+    IndexVector colPtr(static_cast<std::size_t>(n) + 1, 0);
+    for (std::size_t k = 0; k < nnz; ++k) ++colPtr[static_cast<std::size_t>(cols[k]) + 1];
+    for (int j = 0; j < n; ++j) colPtr[j + 1] += colPtr[j];
+    IndexVector next(colPtr.begin(), colPtr.end() - 1);
+    EntryVector e(nnz);
+    for (std::size_t k = 0; k < nnz; ++k) e[next[static_cast<std::size_t>(cols[k])]++] = {static_cast<int>(rows[k]), vals[k]};
+    return canonical(n, colPtr, e);
+}
+
+std::string numberText(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+Vector::Vector() = default;
+
+Vector::Vector(int n, bool complex) {
+    if (complex) QN_THROW("Array_unsupported_mode", "mode", 1, "Vector holds real values only");
+    if (n < 0) sizeMismatch("Vector of negative length " + std::to_string(n));
+    values_.resize(n);
+    values_.fill(0.0);
+}
+
+Sparse::Sparse() : m_(0), n_(0), colPtr_(1, 0) {}
+
+Sparse::Sparse(int m, int n) : m_(m < 0 ? 0 : m), n_(n < 0 ? 0 : n), colPtr_(static_cast<std::size_t>(n_) + 1, 0) {}
+
+Sparse::Sparse(const Sparse& other) = default;
+
+Sparse::Sparse(Sparse&& other) noexcept
+    : m_(other.m_), n_(other.n_), colPtr_(std::move(other.colPtr_)), row_(std::move(other.row_)),
+      val_(std::move(other.val_)) {
+    other.m_ = 0;
+    other.n_ = 0;
+    other.colPtr_.assign(1, 0);
+}
+
+Sparse& Sparse::operator=(const Sparse& other) = default;
+
+Sparse& Sparse::operator=(Sparse&& other) noexcept {
+    if (this != &other) {
+        m_ = other.m_;
+        n_ = other.n_;
+        colPtr_ = std::move(other.colPtr_);
+        row_ = std::move(other.row_);
+        val_ = std::move(other.val_);
+        other.m_ = 0;
+        other.n_ = 0;
+        other.colPtr_.assign(1, 0);
+    }
+    return *this;
+}
 
 Sparse::~Sparse() = default;
 
-int Sparse::getM() const {
-    return m_;
+void Sparse::reset(int m, int n) {
+    m_ = m;
+    n_ = n;
+    colPtr_.assign(static_cast<std::size_t>(n) + 1, 0);
+    row_.clear();
+    val_.clear();
 }
 
-int Sparse::getN() const {
-    return n_;
+void Sparse::adopt(int m, int n, IndexVector&& colPtr, IntVector&& row, DoubleVector&& val) {
+    m_ = m;
+    n_ = n;
+    colPtr_ = std::move(colPtr);
+    row_ = std::move(row);
+    val_ = std::move(val);
+}
+
+void Sparse::format(int form, bool inPlace) {
+    if (form != 1 || !inPlace)
+        QN_THROW("Array_unsupported_mode", "mode", form, "the only storage form is 1 (compressed columns, in place)");
+}
+
+void Sparse::vectorTripletToSparse(const IndexVector& rows, const IndexVector& cols, const DoubleVector& vals, int m,
+                                   int n) {
+    checkSize(m, n, "vectorTripletToSparse");
+    if (rows.size() != cols.size() || rows.size() != vals.size())
+        sizeMismatch("vectorTripletToSparse: " + std::to_string(rows.size()) + " rows, " +
+                     std::to_string(cols.size()) + " columns, " + std::to_string(vals.size()) + " values");
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (rows[k] >= static_cast<std::uint64_t>(m) || cols[k] >= static_cast<std::uint64_t>(n))
+            sizeMismatch("vectorTripletToSparse: triplet (" + std::to_string(rows[k]) + ", " +
+                         std::to_string(cols[k]) + ") outside " + std::to_string(m) + " x " + std::to_string(n));
+    Csc c = fromTriplets(rows.data(), cols.data(), vals.data(), rows.size(), n);
+    adopt(m, n, std::move(c.colPtr), std::move(c.row), std::move(c.val));
+}
+
+void Sparse::triplet2sparse(const Array<int, 1>& rows, const Array<int, 1>& cols, const Vector& vals, int m, int n) {
+    checkSize(m, n, "triplet2sparse");
+    const Array<double, 1>& v = vals.getdArr();
+    if (rows.size() != cols.size() || rows.size() != v.size())
+        sizeMismatch("triplet2sparse: " + std::to_string(rows.size()) + " rows, " + std::to_string(cols.size()) +
+                     " columns, " + std::to_string(v.size()) + " values");
+    for (std::uint64_t k = 0; k < rows.size(); ++k)
+        if (rows(k) < 0 || rows(k) >= m || cols(k) < 0 || cols(k) >= n)
+            sizeMismatch("triplet2sparse: triplet (" + std::to_string(rows(k)) + ", " + std::to_string(cols(k)) +
+                         ") outside " + std::to_string(m) + " x " + std::to_string(n));
+    Csc c = fromTriplets(rows.data(), cols.data(), v.data(), rows.size(), n);
+    adopt(m, n, std::move(c.colPtr), std::move(c.row), std::move(c.val));
+}
+
+void Sparse::flat2sparse(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int m, int n) {
+    checkSize(m, n, "flat2sparse");
+    if (colStarts.size() != static_cast<std::size_t>(n) + 1 || rows.size() != vals.size() || colStarts[0] != 0 ||
+        colStarts[n] != rows.size())
+        sizeMismatch("flat2sparse: " + std::to_string(colStarts.size()) + " column starts for " +
+                     std::to_string(n) + " columns, " + std::to_string(rows.size()) + " rows, " +
+                     std::to_string(vals.size()) + " values");
+    for (int j = 0; j < n; ++j)
+        if (colStarts[j] > colStarts[j + 1]) sizeMismatch("flat2sparse: column starts decrease at " + std::to_string(j));
+    for (int r : rows)
+        if (r < 0 || r >= m)
+            sizeMismatch("flat2sparse: row " + std::to_string(r) + " outside " + std::to_string(m) + " rows");
+    EntryVector e(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) e[k] = {rows[k], vals[k]};
+    Csc c = canonical(n, colStarts, e);
+    adopt(m, n, std::move(c.colPtr), std::move(c.row), std::move(c.val));
+}
+
+void Sparse::eye(int n) {
+    eye(n, n);
+}
+
+void Sparse::eye(int m, int n) {
+    checkSize(m, n, "eye");
+    const int k = std::min(m, n);
+    IndexVector colPtr(static_cast<std::size_t>(n) + 1);
+    for (int j = 0; j <= n; ++j) colPtr[j] = static_cast<std::uint64_t>(std::min(j, k));
+    IntVector row(static_cast<std::size_t>(k));
+    for (int j = 0; j < k; ++j) row[j] = j;
+    adopt(m, n, std::move(colPtr), std::move(row), DoubleVector(static_cast<std::size_t>(k), 1.0));
+}
+
+void Sparse::zeros(int m, int n, std::int64_t capacity, bool complex) {
+    if (complex) QN_THROW("Array_unsupported_mode", "mode", 1, "Sparse holds real values only");
+    checkSize(m, n, "zeros");
+    reset(m, n);
+    if (capacity > 0) {
+        row_.reserve(static_cast<std::size_t>(capacity));
+        val_.reserve(static_cast<std::size_t>(capacity));
+    }
+}
+
+void Sparse::zeros(int n) {
+    zeros(n, n, 0, false);
+}
+
+void Sparse::clear() {
+    reset(m_, n_);
+}
+
+void Sparse::scale(double factor) {
+    for (double& v : val_) v *= factor;
+}
+
+void Sparse::rowscale(const Vector& v) {
+    const Array<double, 1>& s = v.getdArr();
+    if (s.size() != static_cast<std::uint64_t>(m_))
+        sizeMismatch("rowscale: " + std::to_string(s.size()) + " factors for " + std::to_string(m_) + " rows");
+    for (std::size_t k = 0; k < val_.size(); ++k) val_[k] *= s(static_cast<std::uint64_t>(row_[k]));
+}
+
+void Sparse::sign() {
+    for (double& v : val_) v = v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0;
+}
+
+void Sparse::zeroCols(const qnvec::TvBoolVector& flags) {
+    if (flags.size() != static_cast<std::size_t>(n_))
+        sizeMismatch("zeroCols: " + std::to_string(flags.size()) + " flags for " + std::to_string(n_) + " columns");
+    std::uint64_t w = 0;
+    std::uint64_t start = 0;
+    for (int j = 0; j < n_; ++j) {
+        const std::uint64_t end = colPtr_[j + 1];
+        if (!flags(static_cast<std::size_t>(j))) {
+            for (std::uint64_t k = start; k < end; ++k, ++w) {
+                row_[w] = row_[k];
+                val_[w] = val_[k];
+            }
+        }
+        start = end;
+        colPtr_[j + 1] = w;
+    }
+    row_.resize(w);
+    val_.resize(w);
+}
+
+void Sparse::getVectorPair(std::vector<std::pair<int, int>>& pairs) const {
+    pairs.reserve(pairs.size() + row_.size());
+    for (int j = 0; j < n_; ++j)
+        for (std::uint64_t k = colPtr_[j]; k < colPtr_[j + 1]; ++k)
+            pairs.emplace_back(j, val_[k] < 0 ? ~row_[k] : row_[k]);
+}
+
+void Sparse::hcat(const std::vector<const Sparse*>& parts, int rows) {
+    if (rows < 0) sizeMismatch("hcat: negative row count " + std::to_string(rows));
+    std::int64_t n = 0;
+    std::uint64_t nnz = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i]) sizeMismatch("hcat: matrix " + std::to_string(i) + " is missing");
+        if (parts[i]->m_ != rows)
+            sizeMismatch("hcat: matrix " + std::to_string(i) + " is " + shape(*parts[i]) + ", expected " +
+                         std::to_string(rows) + " rows");
+        n += parts[i]->n_;
+        nnz += parts[i]->getNnz();
+    }
+    if (n > INT_MAX) sizeMismatch("hcat: " + std::to_string(n) + " columns");
+    IndexVector colPtr(static_cast<std::size_t>(n) + 1);
+    IntVector row;
+    DoubleVector val;
+    row.reserve(nnz);
+    val.reserve(nnz);
+    std::size_t j = 0;
+    colPtr[0] = 0;
+    for (const Sparse* p : parts) {
+        const std::uint64_t base = row.size();
+        row.insert(row.end(), p->row_.begin(), p->row_.end());
+        val.insert(val.end(), p->val_.begin(), p->val_.end());
+        for (int c = 0; c < p->n_; ++c) colPtr[++j] = base + p->colPtr_[c + 1];
+    }
+    adopt(rows, static_cast<int>(n), std::move(colPtr), std::move(row), std::move(val));
+}
+
+void Sparse::vcat(const Sparse& top, const Sparse& bottom, bool complex) {
+    if (complex) QN_THROW("Array_unsupported_mode", "mode", 1, "Sparse holds real values only");
+    if (top.n_ != bottom.n_) sizeMismatch("vcat: " + shape(top) + " above " + shape(bottom));
+    const std::int64_t m = static_cast<std::int64_t>(top.m_) + bottom.m_;
+    if (m > INT_MAX) sizeMismatch("vcat: " + std::to_string(m) + " rows");
+    const int n = top.n_;
+    IndexVector colPtr(static_cast<std::size_t>(n) + 1);
+    IntVector row(top.row_.size() + bottom.row_.size());
+    DoubleVector val(row.size());
+    std::uint64_t w = 0;
+    colPtr[0] = 0;
+    for (int j = 0; j < n; ++j) {
+        for (std::uint64_t k = top.colPtr_[j]; k < top.colPtr_[j + 1]; ++k, ++w) {
+            row[w] = top.row_[k];
+            val[w] = top.val_[k];
+        }
+        for (std::uint64_t k = bottom.colPtr_[j]; k < bottom.colPtr_[j + 1]; ++k, ++w) {
+            row[w] = bottom.row_[k] + top.m_;
+            val[w] = bottom.val_[k];
+        }
+        colPtr[j + 1] = w;
+    }
+    adopt(static_cast<int>(m), n, std::move(colPtr), std::move(row), std::move(val));
+}
+
+Sparse operator+(const Sparse& a, const Sparse& b) {
+    if (a.m_ != b.m_ || a.n_ != b.n_) sizeMismatch("sum of " + shape(a) + " and " + shape(b));
+    const int n = a.n_;
+    IndexVector colPtr(static_cast<std::size_t>(n) + 1);
+    IntVector row(a.row_.size() + b.row_.size());
+    DoubleVector val(row.size());
+    std::uint64_t w = 0;
+    colPtr[0] = 0;
+    for (int j = 0; j < n; ++j) {
+        std::uint64_t p = a.colPtr_[j], pe = a.colPtr_[j + 1];
+        std::uint64_t q = b.colPtr_[j], qe = b.colPtr_[j + 1];
+        while (p < pe || q < qe) {
+            if (q == qe || (p < pe && a.row_[p] < b.row_[q])) {
+                row[w] = a.row_[p];
+                val[w++] = a.val_[p++];
+            } else if (p == pe || b.row_[q] < a.row_[p]) {
+                row[w] = b.row_[q];
+                val[w++] = b.val_[q++];
+            } else {
+                row[w] = a.row_[p];
+                val[w++] = a.val_[p++] + b.val_[q++];
+            }
+        }
+        colPtr[j + 1] = w;
+    }
+    row.resize(w);
+    val.resize(w);
+    Sparse r;
+    r.adopt(a.m_, n, std::move(colPtr), std::move(row), std::move(val));
+    return r;
+}
+
+Sparse operator*(const Sparse& a, const Sparse& b) {
+    if (a.n_ != b.m_) sizeMismatch("product of " + shape(a) + " and " + shape(b));
+    const int m = a.m_;
+    const int n = b.n_;
+    IndexVector colPtr(static_cast<std::size_t>(n) + 1);
+    IntVector row;
+    DoubleVector val;
+    row.reserve(std::max(a.row_.size(), b.row_.size()));
+    val.reserve(row.capacity());
+    // A dense accumulator over the rows pays off where its m slots are not many more than the
+    // operands' entries; otherwise each column's terms are gathered and sorted.
+    const bool dense = static_cast<std::uint64_t>(m) <= 4 * (a.row_.size() + b.row_.size()) + 4096;
+    IntVector mark(dense ? static_cast<std::size_t>(m) : 0, -1);
+    DoubleVector acc(dense ? static_cast<std::size_t>(m) : 0);
+    IntVector touched;
+    EntryVector terms;
+    colPtr[0] = 0;
+    for (int j = 0; j < n; ++j) {
+        if (dense) {
+            touched.clear();
+            for (std::uint64_t q = b.colPtr_[j]; q < b.colPtr_[j + 1]; ++q) {
+                const int k = b.row_[q];
+                const double bv = b.val_[q];
+                for (std::uint64_t p = a.colPtr_[k]; p < a.colPtr_[k + 1]; ++p) {
+                    const int i = a.row_[p];
+                    if (mark[i] != j) {
+                        mark[i] = j;
+                        acc[i] = a.val_[p] * bv;
+                        touched.push_back(i);
+                    } else {
+                        acc[i] += a.val_[p] * bv;
+                    }
+                }
+            }
+            if (touched.size() > 1) {
+                if (touched.size() <= 16) {
+                    for (std::size_t s = 1; s < touched.size(); ++s) {
+                        const int x = touched[s];
+                        std::size_t t = s;
+                        for (; t > 0 && touched[t - 1] > x; --t) touched[t] = touched[t - 1];
+                        touched[t] = x;
+                    }
+                } else {
+                    std::sort(touched.begin(), touched.end());
+                }
+            }
+            for (int i : touched) {
+                row.push_back(i);
+                val.push_back(acc[i]);
+            }
+        } else {
+            terms.clear();
+            for (std::uint64_t q = b.colPtr_[j]; q < b.colPtr_[j + 1]; ++q) {
+                const int k = b.row_[q];
+                for (std::uint64_t p = a.colPtr_[k]; p < a.colPtr_[k + 1]; ++p)
+                    terms.push_back({a.row_[p], a.val_[p] * b.val_[q]});
+            }
+            std::sort(terms.begin(), terms.end(), [](const Entry& x, const Entry& y) { return x.row < y.row; });
+            for (std::size_t s = 0; s < terms.size(); ++s) {
+                if (s > 0 && terms[s].row == terms[s - 1].row) {
+                    val.back() += terms[s].val;
+                } else {
+                    row.push_back(terms[s].row);
+                    val.push_back(terms[s].val);
+                }
+            }
+        }
+        colPtr[j + 1] = row.size();
+    }
+    Sparse r;
+    r.adopt(m, n, std::move(colPtr), std::move(row), std::move(val));
+    return r;
+}
+
+Sparse mul(const Sparse& a, const Sparse& b, int mode) {
+    if (mode != 0) QN_THROW("Array_unsupported_mode", "mode", mode, "mul computes the plain product (mode 0)");
+    return a * b;
+}
+
+Sparse transpose(const Sparse& a, int mode) {
+    if (mode != 1 && mode != 2)
+        QN_THROW("Array_unsupported_mode", "mode", mode, "transpose takes mode 1 or 2");
+    const std::size_t nnz = a.row_.size();
+    IndexVector colPtr(static_cast<std::size_t>(a.m_) + 1, 0);
+    for (int r : a.row_) ++colPtr[static_cast<std::size_t>(r) + 1];
+    for (int i = 0; i < a.m_; ++i) colPtr[i + 1] += colPtr[i];
+    IndexVector next(colPtr.begin(), colPtr.end() - 1);
+    IntVector row(nnz);
+    DoubleVector val(nnz);
+    for (int j = 0; j < a.n_; ++j)
+        for (std::uint64_t k = a.colPtr_[j]; k < a.colPtr_[j + 1]; ++k) {
+            const std::uint64_t w = next[a.row_[k]]++;
+            row[w] = j;
+            val[w] = a.val_[k];
+        }
+    Sparse r;
+    r.adopt(a.n_, a.m_, std::move(colPtr), std::move(row), std::move(val));
+    return r;
+}
+
+Sparse addMany(const std::vector<const Sparse*>& terms) {
+    if (terms.empty()) sizeMismatch("addMany of no matrices");
+    for (std::size_t i = 0; i < terms.size(); ++i)
+        if (!terms[i]) sizeMismatch("addMany: matrix " + std::to_string(i) + " is missing");
+    const Sparse& first = *terms[0];
+    std::uint64_t nnz = 0;
+    for (const Sparse* t : terms) {
+        if (t->m_ != first.m_ || t->n_ != first.n_) sizeMismatch("addMany of " + shape(first) + " and " + shape(*t));
+        nnz += t->getNnz();
+    }
+    const int n = first.n_;
+    IndexVector colPtr(static_cast<std::size_t>(n) + 1);
+    EntryVector e(nnz);
+    std::uint64_t w = 0;
+    colPtr[0] = 0;
+    for (int j = 0; j < n; ++j) {
+        for (const Sparse* t : terms)
+            for (std::uint64_t k = t->colPtr_[j]; k < t->colPtr_[j + 1]; ++k) e[w++] = {t->row_[k], t->val_[k]};
+        colPtr[j + 1] = w;
+    }
+    Csc c = canonical(n, colPtr, e);
+    Sparse r;
+    r.adopt(first.m_, n, std::move(c.colPtr), std::move(c.row), std::move(c.val));
+    return r;
+}
+
+Sparse subMatrix(const Sparse& a, const qnvec::Vector<int>& rows, const qnvec::Vector<int>& cols) {
+    if (rows.size() > static_cast<std::size_t>(INT_MAX) || cols.size() > static_cast<std::size_t>(INT_MAX))
+        sizeMismatch("subMatrix: more than " + std::to_string(INT_MAX) + " indices");
+    for (int r : rows)
+        if (r < 0 || r >= a.m_) sizeMismatch("subMatrix: row " + std::to_string(r) + " outside " + shape(a));
+    for (int c : cols)
+        if (c < 0 || c >= a.n_) sizeMismatch("subMatrix: column " + std::to_string(c) + " outside " + shape(a));
+    // The new rows of every old row, as compressed lists.
+    IndexVector start(static_cast<std::size_t>(a.m_) + 1, 0);
+    for (int r : rows) ++start[static_cast<std::size_t>(r) + 1];
+    for (int i = 0; i < a.m_; ++i) start[i + 1] += start[i];
+    IntVector newRows(rows.size());
+    {
+        IndexVector next(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < rows.size(); ++i) newRows[next[rows[i]]++] = static_cast<int>(i);
+    }
+    const int n = static_cast<int>(cols.size());
+    IndexVector colPtr(static_cast<std::size_t>(n) + 1);
+    EntryVector e;
+    colPtr[0] = 0;
+    for (int j = 0; j < n; ++j) {
+        const int c = cols[j];
+        for (std::uint64_t k = a.colPtr_[c]; k < a.colPtr_[c + 1]; ++k)
+            for (std::uint64_t s = start[a.row_[k]]; s < start[a.row_[k] + 1]; ++s) e.push_back({newRows[s], a.val_[k]});
+        colPtr[j + 1] = e.size();
+    }
+    Csc out = canonical(n, colPtr, e);
+    Sparse r;
+    r.adopt(static_cast<int>(rows.size()), n, std::move(out.colPtr), std::move(out.row), std::move(out.val));
+    return r;
+}
+
+Vector operator*(const Sparse& a, const Vector& x) {
+    const Array<double, 1>& xv = x.getdArr();
+    if (xv.size() != static_cast<std::uint64_t>(a.n_))
+        sizeMismatch("product of " + shape(a) + " and a vector of " + std::to_string(xv.size()));
+    Vector y(a.m_, false);
+    Array<double, 1>& yv = y.getdArr();
+    for (int j = 0; j < a.n_; ++j)
+        for (std::uint64_t k = a.colPtr_[j]; k < a.colPtr_[j + 1]; ++k) yv(a.row_[k]) += a.val_[k] * xv(j);
+    return y;
+}
+
+std::ostream& operator<<(std::ostream& os, const Sparse& a) {
+    std::string text = "Sparse " + shape(a) + ", " + std::to_string(a.getNnz()) + " entries\n";
+    for (int j = 0; j < a.n_; ++j)
+        for (std::uint64_t k = a.colPtr_[j]; k < a.colPtr_[j + 1]; ++k)
+            text += "(" + std::to_string(a.row_[k]) + "," + std::to_string(j) + ") " + numberText(a.val_[k]) + "\n";
+    return os << text;
 }

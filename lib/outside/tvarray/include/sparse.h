@@ -1,22 +1,166 @@
-// Sparse, the sparse matrix of the outside array library (stand-in).
+// Sparse, the sparse matrix of the outside array library (stand-in), and Vector, its dense
+// companion.
+//
+// Failures are qnbase::Exception with these keys (source "sparse"):
+//   "Array_size_mismatch"     a negative size, an entry or index outside the matrix, operands
+//                             whose shapes do not fit together, lists of unequal length (the
+//                             detail names what disagrees)
+//   "Array_unsupported_mode"  a storage form, transpose mode, product mode or flag the library
+//                             does not know (parameter "mode")
 #pragma once
 
+#include <cstdint>
+#include <iosfwd>
+#include <utility>
+#include <vector>
+
+#include "array.h"
+#include "qnvecalloc.h"
 #include "tvarray_export.h"
 
-// An m by n sparse matrix. Default visibility: it is held in boost::any values and cast
+namespace qnvec {
+class TvBoolVector;
+}
+
+// n doubles, all 0 at construction. Copies are independent. Default visibility: vectors travel
+// between libraries.
+class TVARRAY_API Vector {
+public:
+    Vector();
+    // n zeros; complex must be false (real vectors only: else "Array_unsupported_mode"), a
+    // negative n throws "Array_size_mismatch".
+    Vector(int n, bool complex);
+
+    // The values, read and written in place.
+    Array<double, 1>& getdArr() { return values_; }
+    const Array<double, 1>& getdArr() const { return values_; }
+
+private:
+    Array<double, 1> values_;
+};
+
+// An m by n matrix of doubles stored by compressed columns. The storage is canonical at all
+// times: the entries of column j are getRow()[k], getDoubleVal()[k] for k in [getColPtr()[j],
+// getColPtr()[j + 1]), with strictly increasing rows, so that there is one entry per stored
+// position. A stored entry may hold the value 0: sums, products and sign keep every position
+// that an operand stored; only clear, zeroCols and subMatrix drop entries.
+//
+// Copies are independent values. The pointers of getColPtr, getRow and getDoubleVal stay valid
+// until the matrix changes. Default visibility: matrices are held in boost::any values and cast
 // in other libraries.
 class TVARRAY_API Sparse {
 public:
-    // An empty 0 by 0 matrix.
+    using IndexVector = qnvec::Vector<std::uint64_t>;
+    using IntVector = qnvec::Vector<int>;
+    using DoubleVector = qnvec::Vector<double>;
+
+    // A 0 by 0 matrix.
     Sparse();
-    // An m by n matrix without nonzero entries; negative sizes count as 0.
+    // An m by n matrix without entries; negative sizes count as 0.
     Sparse(int m, int n);
+    Sparse(const Sparse& other);
+    Sparse(Sparse&& other) noexcept;
+    Sparse& operator=(const Sparse& other);
+    Sparse& operator=(Sparse&& other) noexcept;
     ~Sparse();
 
-    int getM() const;
-    int getN() const;
+    int getM() const { return m_; }
+    int getN() const { return n_; }
+    // The number of stored entries.
+    std::uint64_t getNnz() const { return colPtr_.back(); }
+    // n + 1 column starts: column j holds entries [colPtr[j], colPtr[j + 1]).
+    const std::uint64_t* getColPtr() const { return colPtr_.data(); }
+    // The row of every stored entry, column by column.
+    const int* getRow() const { return row_.data(); }
+    // The value of every stored entry, in the order of getRow.
+    const double* getDoubleVal() const { return val_.data(); }
+
+    // Converts to the storage form; the only form is 1 (compressed columns) with inPlace true,
+    // which the matrix always has, so the call only confirms it. Another form or flag throws
+    // "Array_unsupported_mode".
+    void format(int form, bool inPlace);
+
+    // Becomes the m by n matrix of the triplets (rows[k], cols[k], vals[k]); repeated positions
+    // are summed. Throws "Array_size_mismatch" (the matrix unchanged) for a negative size, lists
+    // of unequal length or a triplet outside m x n.
+    void vectorTripletToSparse(const IndexVector& rows, const IndexVector& cols, const DoubleVector& vals, int m,
+                               int n);
+    // The same from arrays of int indices and a Vector of values; a negative index is outside.
+    void triplet2sparse(const Array<int, 1>& rows, const Array<int, 1>& cols, const Vector& vals, int m, int n);
+    // Becomes the m by n matrix whose column j holds rows[k], vals[k] for k in [colStarts[j],
+    // colStarts[j + 1]). Rows within a column may come in any order; repeated ones are summed.
+    // colStarts must have n + 1 non-decreasing elements from 0 to the length of rows and vals,
+    // and every row must lie in [0, m), else "Array_size_mismatch" (the matrix unchanged).
+    void flat2sparse(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int m, int n);
+
+    // The n by n identity.
+    void eye(int n);
+    // m by n with ones at (k, k) for k < min(m, n).
+    void eye(int m, int n);
+    // m by n without entries. capacity reserves room for that many entries; complex must be
+    // false ("Array_unsupported_mode").
+    void zeros(int m, int n, std::int64_t capacity, bool complex);
+    // n by n without entries.
+    void zeros(int n);
+    // Removes every entry; the size stays.
+    void clear();
+
+    // Multiplies every entry by factor.
+    void scale(double factor);
+    // Multiplies row r by v[r]; v must have m elements.
+    void rowscale(const Vector& v);
+    // Replaces every entry by its sign: 1, -1, or 0 (for 0 and NaN); positions stay stored.
+    void sign();
+    // Removes the entries of every column j whose flag is set; flags must have n bits.
+    void zeroCols(const qnvec::TvBoolVector& flags);
+
+    // Appends one pair per stored entry, column by column: (column, row), the row written as
+    // its one's complement (~row = -1 - row) when the value is negative.
+    void getVectorPair(std::vector<std::pair<int, int>>& pairs) const;
+
+    // Becomes the matrices side by side, columns in list order. Every matrix must have rows
+    // rows (the row count when the list is empty); a null element throws too.
+    void hcat(const std::vector<const Sparse*>& parts, int rows);
+    // Becomes top above bottom; both need the same column count. complex must be false.
+    void vcat(const Sparse& top, const Sparse& bottom, bool complex);
 
 private:
+    friend TVARRAY_API Sparse operator+(const Sparse& a, const Sparse& b);
+    friend TVARRAY_API Sparse operator*(const Sparse& a, const Sparse& b);
+    friend TVARRAY_API Sparse transpose(const Sparse& a, int mode);
+    friend TVARRAY_API Sparse addMany(const std::vector<const Sparse*>& terms);
+    friend TVARRAY_API Sparse subMatrix(const Sparse& a, const qnvec::Vector<int>& rows,
+                                        const qnvec::Vector<int>& cols);
+    friend TVARRAY_API Vector operator*(const Sparse& a, const Vector& x);
+    friend TVARRAY_API std::ostream& operator<<(std::ostream& os, const Sparse& a);
+
+    // Sets an m by n shape without entries.
+    void reset(int m, int n);
+    // Takes over canonical arrays for an m by n shape.
+    void adopt(int m, int n, IndexVector&& colPtr, IntVector&& row, DoubleVector&& val);
+
     int m_;
     int n_;
+    IndexVector colPtr_;
+    IntVector row_;
+    DoubleVector val_;
 };
+
+// The entry-wise sum; the shapes must be equal.
+TVARRAY_API Sparse operator+(const Sparse& a, const Sparse& b);
+// The matrix product; a's columns must equal b's rows.
+TVARRAY_API Sparse operator*(const Sparse& a, const Sparse& b);
+// The matrix product; mode must be 0.
+TVARRAY_API Sparse mul(const Sparse& a, const Sparse& b, int mode);
+// The transpose; modes 1 and 2 both give the plain transpose.
+TVARRAY_API Sparse transpose(const Sparse& a, int mode);
+// The sum of all terms, which must be at least one, none null, all of one shape.
+TVARRAY_API Sparse addMany(const std::vector<const Sparse*>& terms);
+// The matrix of the listed rows and columns of a, in list order (an index may repeat); every
+// index must lie inside a.
+TVARRAY_API Sparse subMatrix(const Sparse& a, const qnvec::Vector<int>& rows, const qnvec::Vector<int>& cols);
+// The product with a dense vector of a's column count.
+TVARRAY_API Vector operator*(const Sparse& a, const Vector& x);
+// "Sparse m x n, k entries", then one line per entry, column by column: "(row,column) value",
+// numbers in the "C" locale.
+TVARRAY_API std::ostream& operator<<(std::ostream& os, const Sparse& a);

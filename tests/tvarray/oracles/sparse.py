@@ -1,0 +1,79 @@
+# Sparse matrices with scipy's csc_matrix, as the oracle of the array library's Sparse.
+# Input: a sequence of jobs, each an operation name followed by its operands. A matrix is
+#   m n nnz rows(nnz) cols(nnz) values(nnz)       (triplets, repeated positions summed)
+# Jobs:
+#   build A | add A B | mul A B | transpose A | vcat A B | hcat k A1 .. Ak
+#   sub A nr rows(nr) nc cols(nc) (numpy indexing) | rowscale A v(m)  -> a matrix
+#   matvec A x(n)                                              -> the dense product (m values)
+# A matrix result is printed as m n nnz indptr(n + 1) indices(nnz) data(nnz), canonical
+# (indices sorted within each column, duplicates summed).
+# Output: the results of all jobs in order, whitespace separated.
+import sys
+import numpy as np
+import scipy.sparse as sp
+
+tok = open(sys.argv[1]).read().split()
+pos = 0
+
+
+def take(k):
+    global pos
+    v = np.array(tok[pos:pos + k], dtype=float)
+    pos += k
+    return v
+
+
+def take_int():
+    return int(take(1)[0])
+
+
+def matrix():
+    m, n, nnz = take_int(), take_int(), take_int()
+    r = take(nnz).astype(int)
+    c = take(nnz).astype(int)
+    v = take(nnz)
+    return sp.csc_matrix((v, (r, c)), shape=(m, n))
+
+
+def emit(a):
+    a = sp.csc_matrix(a)
+    a.sum_duplicates()
+    a.sort_indices()
+    m, n = a.shape
+    return [m, n, a.nnz] + list(a.indptr) + list(a.indices) + list(a.data)
+
+
+out = []
+while pos < len(tok):
+    op = tok[pos]
+    pos += 1
+    if op == "build":
+        out += emit(matrix())
+    elif op == "add":
+        a = matrix()
+        out += emit(a + matrix())
+    elif op == "mul":
+        a = matrix()
+        out += emit(a @ matrix())
+    elif op == "transpose":
+        out += emit(matrix().T)
+    elif op == "vcat":
+        a = matrix()
+        out += emit(sp.vstack([a, matrix()], format="csc"))
+    elif op == "hcat":
+        k = take_int()
+        out += emit(sp.hstack([matrix() for _ in range(k)], format="csc"))
+    elif op == "sub":
+        a = matrix()
+        rows = take(take_int()).astype(int)
+        cols = take(take_int()).astype(int)
+        out += emit(sp.csc_matrix(a.toarray()[np.ix_(rows, cols)]))
+    elif op == "rowscale":
+        a = matrix()
+        out += emit(sp.diags(take(a.shape[0]), 0, shape=(a.shape[0], a.shape[0])) @ a)
+    elif op == "matvec":
+        a = matrix()
+        out += list(a @ take(a.shape[1]))
+    else:
+        sys.exit("unknown job " + op)
+print(" ".join(repr(float(x)) for x in out))
