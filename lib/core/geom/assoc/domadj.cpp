@@ -3,7 +3,7 @@
 #include "domadj.h"
 
 #include <algorithm>
-#include <mutex>
+#include <string>
 
 #include "concomp.h"
 #include "exception.h"
@@ -27,6 +27,11 @@ qnthread::Mutex& listPublicationLock() {
 }
 
 bool contains(const std::set<int>& set, int e) { return set.find(e) != set.end(); }
+
+[[noreturn]] void throwMissingPair(int d1, int d2) {
+    QN_THROW("Internal_geometry_error",
+             "Adjacency of dimensions " + std::to_string(d1) + " and " + std::to_string(d2) + " not built");
+}
 
 }  // namespace
 
@@ -95,9 +100,7 @@ const AdjList& DomAdj::getAdjForDimPair(int d1, int d2, VoidRegionHandling handl
 std::shared_ptr<const AdjList> DomAdj::deriveList(int d1, int d2, int h) const {
     bool reversed = false;
     AdjGraphPtr graph = findGraph(d1, d2, reversed);
-    if (!graph)
-        QN_THROW("Internal_geometry_error", "Adjacency of dimensions " + std::to_string(d1) + " and " +
-                                                std::to_string(d2) + " not built");
+    if (!graph) throwMissingPair(d1, d2);
     sortGraph(*graph);
 
     const int V = numFiniteVoids_;
@@ -177,9 +180,7 @@ void DomAdj::getAdjGraphs(const DimPairs& dimPairs, std::vector<AdjGraphPtr>& ou
     out.resize(dimPairs[0].size());
     for (std::size_t j = 0; j < out.size(); ++j) {
         auto it = dimPairIndex_.find({dimPairs[0][j], dimPairs[1][j]});
-        if (it == dimPairIndex_.end())
-            QN_THROW("Internal_geometry_error", "Adjacency of dimensions " + std::to_string(dimPairs[0][j]) + " and " +
-                                                    std::to_string(dimPairs[1][j]) + " not built");
+        if (it == dimPairIndex_.end()) throwMissingPair(dimPairs[0][j], dimPairs[1][j]);
         out[j] = graphs_[it->second];
     }
 }
@@ -363,9 +364,7 @@ int DomAdj::getEntityConCompIDAux(std::vector<std::vector<int>>* mask, qnvec::Ve
         for (int i = 0; i < e; ++i) {
             bool reversed = false;
             AdjGraphPtr graph = findGraph(e, i, reversed);
-            if (!graph)
-                QN_THROW("Internal_geometry_error", "Adjacency of dimensions " + std::to_string(e) + " and " +
-                                                        std::to_string(i) + " not built");
+            if (!graph) throwMissingPair(e, i);
             sortGraph(*graph);
             for (const auto& r : graph->records) {
                 int p = reversed ? r.second : r.first;
