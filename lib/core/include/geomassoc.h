@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "domadj.h"
 #include "qnvecalloc.h"
 #include "sparse.h"
 #include "tvgeom_export.h"
@@ -174,6 +175,12 @@ public:
     // those of b (columns) that share an input entity of some dimension. A product that would
     // be dense at the top dimension is left out (an all-zero map of the right size instead).
     void composeAncestorMaps(const GeomAssoc& a, const GeomAssoc& b, bool withExtra);
+
+    // For every input edge (edge count of inAdj), the output edges it became, ordered into a
+    // chain over outAdj that starts with the direction map (1, 1) stores for its first edge.
+    // Output edges that close into a loop, or a chain whose first edge is not among them,
+    // throw "Tavrel_assertion_failure".
+    std::vector<EdgeChain> getEdgInToOutPartMerg(const DomAdj& inAdj, const DomAdj& outAdj) const;
 
 private:
     Sparse& map(int p, int q);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <sstream>
 
+#include "adjfixture.h"
 #include "assoctest.h"
 #include "tvboolvector.h"
 
@@ -469,3 +470,45 @@ TEST(GeomAssocCompose, AncestorMapsRefuseDenseDomainProducts) {
 }
 
 }  // namespace
+
+// --- Input edges split or merged into chains of output edges ---
+
+namespace {
+
+std::shared_ptr<qngeom::DomAdj> edgesOnly(int nVtx, std::vector<std::array<int, 2>> edges) {
+    return adjtest::makeAdj(adjtest::edges2(nVtx, std::move(edges)));
+}
+
+}  // namespace
+
+TEST(GeomAssocEdgeChains, SplitInputEdgesBecomeChains) {
+    using qngeom::Forward;
+    using qngeom::Reverse;
+    // Input edges 0 (vertex 0 to 1) and 1; output edges 0 (0 to 2), 1 (3 to 2), 2 (3 to 1).
+    auto in = edgesOnly(3, {{0, 1}, {1, 2}});
+    auto out = edgesOnly(4, {{0, 2}, {3, 2}, {3, 1}});
+    struct Case {
+        std::vector<double> values;
+        qngeom::EdgeChain expected;
+    };
+    for (const Case& c : std::vector<Case>{{{1, -1, 1}, {{0, Forward}, {1, Reverse}, {2, Forward}}},
+                                           {{-1, 1, -1}, {{2, Reverse}, {1, Forward}, {0, Reverse}}}}) {
+        SCOPED_TRACE(c.values[0]);
+        qngeom::GeomAssoc a(2);
+        a.setAssocMapFromTriplet(1, 1, {0, 1, 2}, {0, 0, 0}, Sparse::DoubleVector(c.values.begin(), c.values.end()),
+                                 3, 2);
+        auto chains = a.getEdgInToOutPartMerg(*in, *out);
+        ASSERT_EQ(chains.size(), 2u);
+        EXPECT_EQ(chains[0], c.expected);
+        EXPECT_TRUE(chains[1].empty());
+    }
+    qngeom::GeomAssoc single(2);
+    single.setAssocMapFromTriplet(1, 1, {1}, {1}, {-1}, 3, 2);
+    EXPECT_EQ(single.getEdgInToOutPartMerg(*in, *out)[1], (qngeom::EdgeChain{{1, Reverse}}));
+
+    // Outputs that close into a loop.
+    auto loop = edgesOnly(3, {{0, 1}, {1, 2}, {2, 0}});
+    qngeom::GeomAssoc closed(2);
+    closed.setAssocMapFromTriplet(1, 1, {0, 1, 2}, {0, 0, 0}, {1, 1, 1}, 3, 2);
+    adjtest::thrown("Tavrel_assertion_failure", "geomassoc", [&] { closed.getEdgInToOutPartMerg(*in, *loop); });
+}

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "exception.h"
@@ -625,6 +627,40 @@ void GeomAssoc::composeAncestorMaps(const GeomAssoc& a, const GeomAssoc& b, bool
     }
     r.extraDomainMap_ = extraDomainMap_;
     *this = std::move(r);
+}
+
+std::vector<EdgeChain> GeomAssoc::getEdgInToOutPartMerg(const DomAdj& inAdj, const DomAdj& outAdj) const {
+    const int numIn = inAdj.getNumEnt(1);
+    std::vector<std::map<int, Direction>> images(static_cast<std::size_t>(numIn));
+    std::vector<std::pair<int, int>> pairs;
+    map(1, 1).getVectorPair(pairs);
+    for (const auto& [in, row] : pairs) {
+        TAVREL_ASSERT(in >= 0 && in < numIn);
+        if (row < 0) images[in][~row] = Reverse;
+        else images[in][row] = Forward;
+    }
+    inAdj.getAdjForDimPair(1, 0, MergeVoids);
+    outAdj.getAdjForDimPair(1, 0, MergeVoids);
+    outAdj.getAdjForDimPair(0, 1, MergeVoids);
+
+    std::vector<EdgeChain> result(static_cast<std::size_t>(numIn));
+    for (int e = 0; e < numIn; ++e) {
+        const auto& image = images[e];
+        if (image.size() == 1) {
+            result[e].emplace_back(image.begin()->first, image.begin()->second);
+        } else if (image.size() > 1) {
+            std::set<int> edges;
+            for (const auto& entry : image) edges.insert(entry.first);
+            EdgeChain chain;
+            std::vector<int> vertices;
+            TAVREL_ASSERT(!outAdj.getConsecutiveEdges(edges, chain, vertices));
+            auto it = image.find(chain.front().first);
+            TAVREL_ASSERT(it != image.end());
+            if (it->second != chain.front().second) DomAdj::reverseOrdering(chain, vertices);
+            result[e] = std::move(chain);
+        }
+    }
+    return result;
 }
 
 }  // namespace qngeom
