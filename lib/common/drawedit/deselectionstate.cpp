@@ -1,6 +1,9 @@
 // DESelectionState: local selection records and the exchange of differences with the server.
 #include "deselectionstate.h"
 
+#include <algorithm>
+#include <set>
+
 #include "deedge.h"
 #include "derenderobject.h"
 #include "draweditmanager.h"
@@ -33,6 +36,9 @@ void DESelectionState::updateSelected(const RDEntity& e, bool selected, bool cli
 std::pair<DESelectionState::DiffQueue::const_iterator, DESelectionState::DiffQueue::const_iterator>
 DESelectionState::getSelectionDiffData(int revision) {
     const std::size_t first = pendingDiffs_.size();
+    // Changes per entity in this batch: an even count leaves the entity as it was before.
+    std::unordered_map<RDEntity, int, RDEntityHash> counts;
+    for (const Change& c : pendingChanges_) ++counts[c.entity];
     std::unordered_set<RDEntity, RDEntityHash> seen;
     SelectionDEMUpdateData* current = nullptr;
     for (auto it = pendingChanges_.rbegin(); it != pendingChanges_.rend(); ++it) {
@@ -50,6 +56,7 @@ DESelectionState::getSelectionDiffData(int revision) {
             current = diff.get();
         }
         (it->selected ? current->markedPartIds : current->unmarkedPartIds).push_back(e.partId);
+        if (counts[e] % 2 == 0) unchangedIds_[current].insert(e.partId);
     }
     pendingChanges_.clear();
     return {pendingDiffs_.cbegin() + static_cast<std::ptrdiff_t>(first), pendingDiffs_.cend()};
@@ -67,7 +74,10 @@ void DESelectionState::applyDiffFromServer(const SelectionDEMUpdateData& d, Draw
     }
     if (d.getRevision() < manager.getRevision()) return;
     if (d.sequence <= lastSequence_) {
-        while (!pendingDiffs_.empty() && pendingDiffs_.front()->sequence <= d.sequence) pendingDiffs_.pop_front();
+        while (!pendingDiffs_.empty() && pendingDiffs_.front()->sequence <= d.sequence) {
+            unchangedIds_.erase(pendingDiffs_.front().get());
+            pendingDiffs_.pop_front();
+        }
         return;
     }
     if (!pendingChanges_.empty())
@@ -86,7 +96,22 @@ void DESelectionState::revertToServerState(DrawEditManager& manager) {
         // Keep the record alive while it is undone: undoing may not touch the queue, but the
         // record must outlive the call either way.
         std::shared_ptr<SelectionDEMUpdateData> last = pendingDiffs_.back();
-        manager.undoSelectionDiff(*last);
+        auto unchanged = unchangedIds_.find(last.get());
+        if (unchanged == unchangedIds_.end()) {
+            manager.undoSelectionDiff(*last);
+        } else {
+            // Ids that the batch selected and deselected again (or the reverse) were as they are
+            // now before it: undoing them would invert them.
+            SelectionDEMUpdateData net = *last;
+            auto drop = [&](qnvec::Vector<int>& ids) {
+                ids.erase(std::remove_if(ids.begin(), ids.end(), [&](int id) { return unchanged->second.count(id); }),
+                          ids.end());
+            };
+            drop(net.markedPartIds);
+            drop(net.unmarkedPartIds);
+            manager.undoSelectionDiff(net);
+            unchangedIds_.erase(unchanged);
+        }
         pendingDiffs_.pop_back();
     }
     lastSequence_ = 0;
@@ -106,6 +131,7 @@ void DESelectionState::clearFromServer(DrawEditManager& manager) {
     lastSequence_ = 0;
     pendingChanges_.clear();
     pendingDiffs_.clear();
+    unchangedIds_.clear();
     recording_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -87,4 +88,7 @@ private:
     qnvec::Vector<Change> pendingChanges_;
     bool recording_ = true;
     DiffQueue pendingDiffs_;
+    // Per pending difference the part ids whose batch changed them an even number of times;
+    // reverting leaves them alone.
+    std::unordered_map<const SelectionDEMUpdateData*, std::set<int>> unchangedIds_;
 };
