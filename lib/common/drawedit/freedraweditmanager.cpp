@@ -1,6 +1,7 @@
 // FreeDrawEditManager, the implementation for sketches without constraints.
 #include "freedraweditmanager.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "draweditmanager.h"
@@ -54,18 +55,42 @@ FreeDrawEditManager::ObjectTable FreeDrawEditManager::buildObjectTable(const Fea
     ObjectTable table;
     for (const auto& [featureId, feature] : features) {
         for (int i = 0; i < feature->getNumObjects(); ++i) {
-            const FreeDERenderObject* object = feature->getObjectByIndex(i);
+            FreeDERenderObject* object = feature->getObjectByIndex(i);
             if (object == nullptr) continue;
             const int id = object->getObjectID();
             // The largest int is refused too: the table is one longer than the largest id.
             if (id <= 0 || id % 2 == 0 || id == INT_MAX)
                 QN_THROW("Tavrel_assertion_failure", "Object", id,
                          "object ids are positive and odd (feature " + std::to_string(featureId) + ")");
-            table[id] = {feature.get(), i};
+            table.push_back({id, feature.get(), i, object});
         }
     }
+    // A repeated id names the object met last, as an entry written over would.
+    std::stable_sort(table.begin(), table.end(), [](const TableEntry& a, const TableEntry& b) { return a.id < b.id; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (kept > 0 && table[kept - 1].id == table[i].id)
+            table[kept - 1] = table[i];
+        else
+            table[kept++] = table[i];
+    }
+    table.resize(kept);
     numObjects = static_cast<int>(table.size());
     return table;
+}
+
+std::size_t FreeDrawEditManager::lowerBound(int id) const {
+    const ObjectTable& t = objectIdToFeatAndIndex_;
+    const std::size_t h = tableHint_;
+    for (std::size_t p : {h, h + 1}) {
+        if (p <= t.size() && (p == t.size() || t[p].id >= id) && (p == 0 || t[p - 1].id < id)) {
+            tableHint_ = p;
+            return p;
+        }
+    }
+    const auto it = std::lower_bound(t.begin(), t.end(), id, [](const TableEntry& e, int v) { return e.id < v; });
+    tableHint_ = static_cast<std::size_t>(it - t.begin());
+    return tableHint_;
 }
 
 void FreeDrawEditManager::createObjectIdToFeatAndIndex() {
@@ -118,6 +143,7 @@ void FreeDrawEditManager::applyChanges(const qnutil::DrawEditManagerUpdateData& 
     clearChangedEntities();
     features_.swap(fresh);
     objectIdToFeatAndIndex_.swap(table);
+    tableHint_ = 0;
     setNumExistingObjects(numObjects);
     fresh.clear();
     setupVtxToEdgAdj();
@@ -153,34 +179,30 @@ void FreeDrawEditManager::getFeatureObjectIds(int featureId, qnvec::Vector<int>&
 
 bool FreeDrawEditManager::objectExists(int objectId) const {
     if (objectId < 0) QN_THROW("Tavrel_assertion_failure", "Object", objectId);
-    return objectIdToFeatAndIndex_.count(objectId) != 0;
+    const std::size_t p = lowerBound(objectId);
+    return p < objectIdToFeatAndIndex_.size() && objectIdToFeatAndIndex_[p].id == objectId;
 }
 
-const std::pair<FreeDrawEditFeature*, int>& FreeDrawEditManager::entryOf(int objectId) const {
-    auto it = objectIdToFeatAndIndex_.find(objectId);
-    if (it == objectIdToFeatAndIndex_.end() || it->second.first == nullptr ||
-        it->second.first->getObjectByIndex(it->second.second) == nullptr)
+const FreeDrawEditManager::TableEntry& FreeDrawEditManager::entryOf(int objectId) const {
+    const std::size_t p = lowerBound(objectId);
+    if (p == objectIdToFeatAndIndex_.size() || objectIdToFeatAndIndex_[p].id != objectId ||
+        objectIdToFeatAndIndex_[p].object == nullptr)
         QN_THROW("Tavrel_assertion_failure", "Object", objectId, "no such object");
-    return it->second;
+    return objectIdToFeatAndIndex_[p];
 }
 
-FreeDERenderObject& FreeDrawEditManager::getObject(int objectId) {
-    const auto& entry = entryOf(objectId);
-    return *entry.first->getObjectByIndex(entry.second);
-}
+FreeDERenderObject& FreeDrawEditManager::getObject(int objectId) { return *entryOf(objectId).object; }
 
-const FreeDERenderObject& FreeDrawEditManager::getObject(int objectId) const {
-    const auto& entry = entryOf(objectId);
-    return *entry.first->getObjectByIndex(entry.second);
-}
+const FreeDERenderObject& FreeDrawEditManager::getObject(int objectId) const { return *entryOf(objectId).object; }
 
 int FreeDrawEditManager::getObjectIdVecSize() const {
-    return objectIdToFeatAndIndex_.empty() ? 0 : objectIdToFeatAndIndex_.rbegin()->first + 1;
+    return objectIdToFeatAndIndex_.empty() ? 0 : objectIdToFeatAndIndex_.back().id + 1;
 }
 
 void FreeDrawEditManager::advanceToExistingObject(int& objectId) const {
-    auto it = objectIdToFeatAndIndex_.lower_bound(objectId);
-    objectId = it == objectIdToFeatAndIndex_.end() ? std::max(objectId, getObjectIdVecSize()) : it->first;
+    const std::size_t p = lowerBound(objectId);
+    objectId = p == objectIdToFeatAndIndex_.size() ? std::max(objectId, getObjectIdVecSize())
+                                                   : objectIdToFeatAndIndex_[p].id;
 }
 
 const std::set<int>& FreeDrawEditManager::getSymbolIds() const {
@@ -201,8 +223,8 @@ std::pair<int, int> FreeDrawEditManager::getFeatureForSymbolId(int symbolId) con
 void FreeDrawEditManager::dragStartOn(int objectId, DESketchPart& part, const qnvec::DVec2& start) {
     const auto& entry = entryOf(objectId);
     interactionState_ = 1;
-    dragFeature_ = entry.first;
-    dragObject_ = entry.first->getObjectByIndex(entry.second);
+    dragFeature_ = entry.feature;
+    dragObject_ = entry.feature->getObjectByIndex(entry.index);
     dragPart_ = &part;
     dragStart_ = dragPosition_ = start;
     dragFeature_->setPropertiesPreTransformation();
@@ -229,7 +251,7 @@ void FreeDrawEditManager::dragDrawEdgeStart(int objectId, int edgeId, const qnve
 }
 
 void FreeDrawEditManager::dragUpdate() {
-    const int index = entryOf(dragPart_->getRDEntity().objectId).second;
+    const int index = entryOf(dragPart_->getRDEntity().objectId).index;
     dragFeature_->dragEntity(index, dragPart_, dragPosition_, dragStart_, (dragModifiers_ & 2) != 0,
                              (dragModifiers_ & 4) != 0);
     fireChange(EntityModified, dragFeature_->getObjectByIndex(index), nullptr);
@@ -317,9 +339,9 @@ void FreeDrawEditManager::beginMove(const qnvec::Vector<DrawEditManager::ObjectE
     movedObjects_.clear();
     for (const auto& e : entities) {
         const auto& entry = entryOf(e.objectId);
-        entry.first->addEntitiesToMove(entry.second, e.edgeIds, e.vertexIds, moveState_);
-        movedFeatures_.insert(entry.first);
-        movedObjects_.push_back(entry.first->getObjectByIndex(entry.second));
+        entry.feature->addEntitiesToMove(entry.index, e.edgeIds, e.vertexIds, moveState_);
+        movedFeatures_.insert(entry.feature);
+        movedObjects_.push_back(entry.feature->getObjectByIndex(entry.index));
     }
     for (auto& [feature, entry] : moveState_.getEntries()) {
         feature->setPropertiesPreTransformation();

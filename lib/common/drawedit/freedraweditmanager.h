@@ -127,8 +127,16 @@ public:
 
 private:
     using FeatureMap = std::map<int, std::unique_ptr<FreeDrawEditFeature>>;
-    // Object id to (feature, index among the feature's objects).
-    using ObjectTable = std::map<int, std::pair<FreeDrawEditFeature*, int>>;
+    // An object id, its feature and its index among the feature's objects.
+    struct TableEntry {
+        int id;
+        FreeDrawEditFeature* feature;
+        int index;
+        // The feature's object at index, owned by the feature.
+        FreeDERenderObject* object;
+    };
+    // Sorted by id, each id once.
+    using ObjectTable = qnvec::Vector<TableEntry>;
 
     // A new feature of the type. Every shape type has its case here; any other type throws
     // "Unknown FreeDrawEditFeatureType".
@@ -143,8 +151,11 @@ private:
     std::unique_ptr<FreeDrawEditFeature> addFreeDrawEditGenericFeature(
         int featureId, const qnvec::Vector<int>& objectIds,
         const qnvec::Vector<qnutil::FreeDrawEditGenericRep>& representations);
+    // The position of the first entry whose id is not below id. Walks in id order (the
+    // existing-object iteration) find it next to the previous answer without a search.
+    std::size_t lowerBound(int id) const;
     // The table entry of an existing object; throws "Tavrel_assertion_failure" otherwise.
-    const std::pair<FreeDrawEditFeature*, int>& entryOf(int objectId) const;
+    const TableEntry& entryOf(int objectId) const;
     void dragStartOn(int objectId, DESketchPart& part, const qnvec::DVec2& start);
     void dragUpdate();
     // Fills the move state of the entries and the start positions of the moved vertices.
@@ -155,6 +166,7 @@ private:
     DrawEditManager& manager_;
     FeatureMap features_;
     ObjectTable objectIdToFeatAndIndex_;
+    mutable std::size_t tableHint_ = 0;
     int interactionState_ = 0;
     qnvec::DVec2 dragStart_;
     qnvec::DVec2 dragPosition_;
