@@ -91,13 +91,8 @@ TEST(DESelectionState, NewerRevisionUndoesUnacknowledgedChangesFirst) {
     k.select(vertex(1, 0), true);
     k.m.getSelectionDiffData();
     k.select(vertex(1, 1), true);  // not yet turned into a difference
-    SelectionDEMUpdateData d(2);
-    d.sequence = 7;
-    d.objectId = 3;
-    d.partKind = 1;
-    d.marking = Selected;
-    d.markedPartIds = {0};
-    d.unmarkedPartIds = {5};  // no such edge: skipped
+    // Edge 5 does not exist: skipped.
+    const SelectionDEMUpdateData d = detest::selectionDiff(2, 7, 3, 1, {0}, {5});
     l->calls.clear();
     k.m.applyChanges(d);
     EXPECT_FALSE(k.marked(vertex(1, 0)));
@@ -113,13 +108,7 @@ TEST(DESelectionState, NewerRevisionUndoesUnacknowledgedChangesFirst) {
     auto [first, last] = k.m.getSelectionDiffData();
     EXPECT_EQ(first, last);
     // An older revision is ignored.
-    SelectionDEMUpdateData old(1);
-    old.sequence = 9;
-    old.objectId = 3;
-    old.partKind = 1;
-    old.marking = Selected;
-    old.unmarkedPartIds = {0};
-    k.m.applyChanges(old);
+    k.m.applyChanges(detest::selectionDiff(1, 9, 3, 1, {}, {0}));
     EXPECT_TRUE(k.marked(edge(3, 0)));
 }
 
@@ -137,12 +126,7 @@ TEST(DESelectionState, RevertLeavesAlonePartsThatABatchChangedBack) {
 TEST(DESelectionState, RemoteChangeMeetingUnsentLocalChangesThrows) {
     Sketch k;
     k.select(vertex(1, 0), true);
-    SelectionDEMUpdateData d(1);
-    d.sequence = 4;
-    d.objectId = 1;
-    d.partKind = 0;
-    d.marking = Selected;
-    d.markedPartIds = {2};
+    const SelectionDEMUpdateData d = detest::selectionDiff(1, 4, 1, 0, {2});
     const qnbase::Exception e = catchException([&] { k.m.applyChanges(d); });
     EXPECT_EQ(e.getMessage(0), "Tavrel_assertion_failure");
     EXPECT_EQ(e.getFile(0), "deselectionstate");

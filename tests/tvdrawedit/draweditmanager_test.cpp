@@ -104,13 +104,7 @@ TEST(DrawEditManager, ClientSessionOverFreeClearAndSelectionRecords) {
     EXPECT_GE(l->count(2), 4);
 
     // A selection difference from the server.
-    SelectionDEMUpdateData d(2);
-    d.sequence = 1;
-    d.objectId = 1;
-    d.partKind = 0;
-    d.marking = Selected;
-    d.markedPartIds = {0, 2};
-    m.applyChanges(d);
+    m.applyChanges(detest::selectionDiff(2, 1, 1, 0, {0, 2}));
     EXPECT_TRUE(m.getEntity(vertex(1, 0))->isSelected());
     EXPECT_TRUE(m.getEntity(vertex(1, 2))->isSelected());
     EXPECT_EQ(l->count(3), 2);

@@ -224,6 +224,20 @@ private:
     float scale_;
 };
 
+// A selection difference of the Selected mark on parts of one object (part kind 0 vertices, 1
+// edges).
+inline SelectionDEMUpdateData selectionDiff(int revision, int sequence, int objectId, int partKind,
+                                            const qnvec::Vector<int>& marked, const qnvec::Vector<int>& unmarked = {}) {
+    SelectionDEMUpdateData d(revision);
+    d.sequence = sequence;
+    d.objectId = objectId;
+    d.partKind = partKind;
+    d.marking = Selected;
+    d.markedPartIds = marked;
+    d.unmarkedPartIds = unmarked;
+    return d;
+}
+
 // An open polyline through the points: straight edges i to i + 1.
 inline qnutil::FreeDrawEditGenericRep polylineRep(const std::vector<qnvec::DVec2>& points) {
     qnutil::FreeDrawEditGenericRep r;
