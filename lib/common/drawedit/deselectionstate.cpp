@@ -37,9 +37,9 @@ std::pair<DESelectionState::DiffQueue::const_iterator, DESelectionState::DiffQue
 DESelectionState::getSelectionDiffData(int revision) {
     const std::size_t first = pendingDiffs_.size();
     // Changes per entity in this batch: an even count leaves the entity as it was before.
-    std::unordered_map<RDEntity, int, RDEntityHash> counts;
+    std::unordered_map<RDEntity, int, RDEntityHash> counts(pendingChanges_.size());
     for (const Change& c : pendingChanges_) ++counts[c.entity];
-    std::unordered_set<RDEntity, RDEntityHash> seen;
+    std::unordered_set<RDEntity, RDEntityHash> seen(pendingChanges_.size());
     SelectionDEMUpdateData* current = nullptr;
     for (auto it = pendingChanges_.rbegin(); it != pendingChanges_.rend(); ++it) {
         const RDEntity& e = it->entity;
