@@ -25,24 +25,8 @@ DEEntity& mutableEntity(const DrawEditManager& m, const RDEntity& r) {
     return const_cast<DEEntity&>(*m.getEntity(r));
 }
 
-// The bytes of a constraint-geometry record of the stand-in: the common part, the visible and
-// generic maps, then the constraint types.
-SerialByteVector cgRecordBytes(int revision, const FreeDEMUpdateData& content, const std::vector<int>& types) {
-    SerialByteVector bytes;
-    OSerialBinaryMemoryStream os(bytes);
-    os.write(std::string("CGDEMUpdateData"));
-    os << 0 << revision << 0;
-    FreeDEMUpdateData::writeVisibleObjectIDs(os, content.getVisibleObjectIDs());
-    FreeDEMUpdateData::writeGenericFeatureMap(os, content.getGenericFeatureMap());
-    os << static_cast<int>(types.size());
-    for (int t : types) os << t;
-    return bytes;
-}
-
-std::shared_ptr<qnutil::DrawEditManagerUpdateData> readRecord(const SerialByteVector& bytes) {
-    ISerialBinaryMemoryStream is(bytes);
-    return qnutil::DrawEditManagerUpdateData::deserializePolymorphic(is);
-}
+using detest::cgRecordBytes;
+using detest::readRecord;
 
 // A constraint-geometry record of the tests' own: no library makes it.
 struct PlainCGRecord : qnutil::DrawEditManagerUpdateData {

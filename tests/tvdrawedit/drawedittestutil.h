@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -289,6 +290,27 @@ inline std::shared_ptr<FreeDEMUpdateData> twoPolylines(int revision) {
     return RecordBuilder()
         .addGeneric(10, {{1, polylineRep({{0, 0}, {1, 0}, {1, 1}})}, {3, polylineRep({{5, 5}, {6, 5}})}})
         .build(revision);
+}
+
+// The bytes of a constraint-geometry record of the stand-in: the common part, the visible and
+// generic maps of content, then the constraint types under their count (or a count given).
+inline SerialByteVector cgRecordBytes(int revision, const FreeDEMUpdateData& content, const std::vector<int>& types,
+                                      std::optional<int> count = std::nullopt) {
+    SerialByteVector bytes;
+    OSerialBinaryMemoryStream os(bytes);
+    os.write(std::string("CGDEMUpdateData"));
+    os << 0 << revision << 0;
+    FreeDEMUpdateData::writeVisibleObjectIDs(os, content.getVisibleObjectIDs());
+    FreeDEMUpdateData::writeGenericFeatureMap(os, content.getGenericFeatureMap());
+    os << count.value_or(static_cast<int>(types.size()));
+    for (int t : types) os << t;
+    return bytes;
+}
+
+// A record read polymorphically from bytes.
+inline std::shared_ptr<qnutil::DrawEditManagerUpdateData> readRecord(const SerialByteVector& bytes) {
+    ISerialBinaryMemoryStream is(bytes);
+    return qnutil::DrawEditManagerUpdateData::deserializePolymorphic(is);
 }
 
 }  // namespace detest

@@ -10,30 +10,15 @@
 
 namespace {
 
-SerialByteVector cgBytes(int revision, const FreeDEMUpdateData& content, int typeCount, const std::vector<int>& types) {
-    SerialByteVector bytes;
-    OSerialBinaryMemoryStream os(bytes);
-    os.write(std::string("CGDEMUpdateData"));
-    os << 0 << revision << 0;
-    FreeDEMUpdateData::writeVisibleObjectIDs(os, content.getVisibleObjectIDs());
-    FreeDEMUpdateData::writeGenericFeatureMap(os, content.getGenericFeatureMap());
-    os << typeCount;
-    for (int t : types) os << t;
-    return bytes;
-}
-
-std::shared_ptr<qnutil::DrawEditManagerUpdateData> read(const SerialByteVector& bytes) {
-    ISerialBinaryMemoryStream is(bytes);
-    return qnutil::DrawEditManagerUpdateData::deserializePolymorphic(is);
-}
+using detest::readRecord;
 
 TEST(TvCghStub, RecordRoundTripsAndRefusesTruncationsAndBadCounts) {
     IN_FRESH_PROCESS({
         DrawEditManager::registerCGHLibrary(CGH_STUB_PATH);
         const auto content =
             detest::RecordBuilder().addGeneric(4, {{5, detest::polylineRep({{0, 0}, {1, 2}, {3, 3}})}}).build(0);
-        const SerialByteVector bytes = cgBytes(6, *content, 3, {400, 415, 418});
-        auto record = read(bytes);
+        const SerialByteVector bytes = detest::cgRecordBytes(6, *content, {400, 415, 418});
+        auto record = readRecord(bytes);
         ASSERT_TRUE(record);
         EXPECT_EQ(record->getClassID(), "CGDEMUpdateData");
         EXPECT_EQ(record->getDataType(), qnutil::DrawEditManagerUpdateData::CGData);
@@ -54,11 +39,11 @@ TEST(TvCghStub, RecordRoundTripsAndRefusesTruncationsAndBadCounts) {
         for (std::size_t n = 0; n < bytes.size(); ++n) {
             SCOPED_TRACE(n);
             const SerialByteVector prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-            EXPECT_FALSE(catchException([&] { read(prefix); }).getMessage(0).empty());
+            EXPECT_FALSE(catchException([&] { readRecord(prefix); }).getMessage(0).empty());
         }
         for (int count : {-1, 4, 1 << 30}) {
             SCOPED_TRACE(count);
-            const qnbase::Exception e = catchException([&] { read(cgBytes(6, *content, count, {400, 415, 418})); });
+            const qnbase::Exception e = catchException([&] { readRecord(detest::cgRecordBytes(6, *content, {400, 415, 418}, count)); });
             EXPECT_EQ(e.getMessage(0), "Invalid_draw_edit_data");
         }
     });
