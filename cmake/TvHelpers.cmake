@@ -21,6 +21,8 @@
 set(TV_DELIVERABLES tvutil tvgeom tvdrawedit tvjni)
 # Stand-ins whose classes derive from tvgeom's and that therefore link tvgeom.
 set(TV_GEOM_DERIVED_STANDINS tvtavrelgeom)
+# Stand-ins whose classes derive from tvdrawedit's and that therefore link tvdrawedit.
+set(TV_DRAWEDIT_DERIVED_STANDINS tvcghstub)
 set_property(GLOBAL PROPERTY TV_LIBRARIES "")
 
 function(tv_library name export_define)
@@ -118,8 +120,12 @@ function(_tv_layering_rule lib dep why)
       if(NOT lib IN_LIST TV_GEOM_DERIVED_STANDINS)
         set(reason "a stand-in links tvgeom only where its classes derive from tvgeom's (${TV_GEOM_DERIVED_STANDINS})")
       endif()
+    elseif(dep STREQUAL "tvdrawedit")
+      if(NOT lib IN_LIST TV_DRAWEDIT_DERIVED_STANDINS)
+        set(reason "a stand-in links tvdrawedit only where its classes derive from tvdrawedit's (${TV_DRAWEDIT_DERIVED_STANDINS})")
+      endif()
     elseif(NOT (dep STREQUAL "tvutil" OR dep_kind STREQUAL "stand-in"))
-      set(reason "a stand-in links tvutil and other stand-ins (and tvgeom where it derives from its classes)")
+      set(reason "a stand-in links tvutil and other stand-ins (and tvgeom or tvdrawedit where it derives from their classes)")
     endif()
   endif()
   set(${why} "${reason}" PARENT_SCOPE)

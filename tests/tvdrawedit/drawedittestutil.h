@@ -5,11 +5,16 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "desymboldata.h"
+#include "ideoperationadvisor.h"
+#include "idraweditchangelistener.h"
 #include "desymbolpart.h"
 #include "draweditmanager.h"
 #include "freedeedge.h"
@@ -144,5 +149,168 @@ public:
     using DESymbolPart::DESymbolPart;
     DEBoundingBox calcBoundingBox(const PlaneScreenMap&) const override { return {0, 1, 0, 1}; }
 };
+
+// One notification as a recording listener saw it.
+struct Notification {
+    int type;
+    const DEEntity* entity;
+    int marking;  // -1 without data
+};
+
+// Records every notification; its mask is set by the test.
+class RecordingListener : public IDrawEditChangeListener {
+public:
+    explicit RecordingListener(int mask = -1) : mask(mask) {}
+    int mask;
+    std::vector<Notification> calls;
+
+    int count(int type) const {
+        int n = 0;
+        for (const auto& c : calls) n += c.type == type;
+        return n;
+    }
+    int getEntityTypeMask() override { return mask; }
+    void entityChangeType0(const DEEntity* e, const DEEntityChangeData* d) override { note(0, e, d); }
+    void entityChangeType1(const DEEntity* e, const DEEntityChangeData* d) override { note(1, e, d); }
+    void entityModified(const DEEntity* e, const DEEntityChangeData* d) override { note(2, e, d); }
+    void entityMarkingChanged(const DEEntity* e, const DEEntityChangeData* d) override { note(3, e, d); }
+    void allEntitiesChanged(const DEEntityChangeData* d) override { note(4, nullptr, d); }
+
+private:
+    void note(int type, const DEEntity* e, const DEEntityChangeData* d) {
+        calls.push_back({type, e, d ? d->marking : -1});
+    }
+};
+
+// Records the names of the advisor calls; it has no snap manager.
+class RecordingAdvisor : public IDEOperationAdvisor {
+public:
+    int selectableTypes = -1;
+    std::vector<std::string> calls;
+
+    int getSelectableEntityTypes() override { return note("getSelectableEntityTypes"), selectableTypes; }
+    void reserved2() override { note("reserved2"); }
+    void requestRedraw(bool) override { note("requestRedraw"); }
+    void setCursor(int) override { note("setCursor"); }
+    void operationCompleted() override { note("operationCompleted"); }
+    void operationCompletedAtStart() override { note("operationCompletedAtStart"); }
+    void reserved7() override { note("reserved7"); }
+    void sendChanges(std::shared_ptr<qnutil::DrawEditManagerUpdateData>) override { note("sendChanges"); }
+    void handleRequest(const DEAdvisorRequest&) override { note("handleRequest"); }
+    void selectionChanged(const DrawEditManager&) override { note("selectionChanged"); }
+    void setMouseCapture(bool) override { note("setMouseCapture"); }
+    void reserved12() override { note("reserved12"); }
+    void reserved13() override { note("reserved13"); }
+    void setSnappingActive(bool) override { note("setSnappingActive"); }
+    SnapManager& getSnapManager() override { throw std::logic_error("no snap manager in this test"); }
+    void snapPosition(qnvec::DVec2&, bool, bool) override { note("snapPosition"); }
+    void snappingFinished() override { note("snappingFinished"); }
+    void reserved18() override { note("reserved18"); }
+    void setFilletPreview(const qnvec::Vector<qnvec::DVec2>&, const qnvec::Vector<double>&,
+                          const qnvec::Vector<qnvec::DVec2>&, const qnvec::Vector<qnvec::DVec2>&) override {
+        note("setFilletPreview");
+    }
+
+private:
+    void note(const char* name) { calls.emplace_back(name); }
+};
+
+// A screen map of one scale everywhere.
+class FixedScaleMap : public PlaneScreenMap {
+public:
+    explicit FixedScaleMap(float scale) : scale_(scale) {}
+    float worldToScreenFactor(float, float) const override { return scale_; }
+
+private:
+    float scale_;
+};
+
+// A selection difference of the Selected mark on parts of one object (part kind 0 vertices, 1
+// edges).
+inline SelectionDEMUpdateData selectionDiff(int revision, int sequence, int objectId, int partKind,
+                                            const qnvec::Vector<int>& marked, const qnvec::Vector<int>& unmarked = {}) {
+    SelectionDEMUpdateData d(revision);
+    d.sequence = sequence;
+    d.objectId = objectId;
+    d.partKind = partKind;
+    d.marking = Selected;
+    d.markedPartIds = marked;
+    d.unmarkedPartIds = unmarked;
+    return d;
+}
+
+// An open polyline through the points: straight edges i to i + 1.
+inline qnutil::FreeDrawEditGenericRep polylineRep(const std::vector<qnvec::DVec2>& points) {
+    qnutil::FreeDrawEditGenericRep r;
+    r.numVertices = static_cast<int>(points.size());
+    r.vertexCoords.assign(points.begin(), points.end());
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        qnutil::FreeDrawEditGenericRep::Edge e;
+        e.kind = 0;
+        e.startVertex = static_cast<int>(i);
+        e.endVertex = static_cast<int>(i + 1);
+        r.edges.push_back(e);
+    }
+    r.numEdges = static_cast<int>(r.edges.size());
+    return r;
+}
+
+// Builds free-drawing records feature by feature.
+struct RecordBuilder {
+    FreeDEMUpdateData::VisibleObjectMap visible;
+    FreeDEMUpdateData::FeatureByteMap bytes;
+    std::map<int, qnvec::Vector<qnutil::FreeDrawEditGenericRep>> generic;
+
+    // A generic feature with one object per (id, representation).
+    RecordBuilder& addGeneric(int featureId, const std::vector<std::pair<int, qnutil::FreeDrawEditGenericRep>>& objects) {
+        for (const auto& [id, rep] : objects) {
+            visible[featureId].push_back(id);
+            generic[featureId].push_back(rep);
+        }
+        return *this;
+    }
+    RecordBuilder& addBytes(int featureId, const std::vector<int>& objectIds, const std::vector<unsigned char>& block) {
+        visible[featureId].assign(objectIds.begin(), objectIds.end());
+        bytes[featureId].assign(block.begin(), block.end());
+        return *this;
+    }
+    std::shared_ptr<FreeDEMUpdateData> build(int revision) const {
+        auto d = std::make_shared<FreeDEMUpdateData>(revision);
+        d->generateFreeUpdateData(visible, bytes);
+        for (const auto& [featureId, reps] : generic) {
+            d->setGenericRepVecSize(featureId, static_cast<int>(reps.size()));
+            for (std::size_t i = 0; i < reps.size(); ++i) *d->getNewRep(featureId, static_cast<int>(i)) = reps[i];
+        }
+        return d;
+    }
+};
+
+// A generic feature 10 with two polylines: object 1 (0,0)-(1,0)-(1,1) and object 3 (5,5)-(6,5).
+inline std::shared_ptr<FreeDEMUpdateData> twoPolylines(int revision) {
+    return RecordBuilder()
+        .addGeneric(10, {{1, polylineRep({{0, 0}, {1, 0}, {1, 1}})}, {3, polylineRep({{5, 5}, {6, 5}})}})
+        .build(revision);
+}
+
+// The bytes of a constraint-geometry record of the stand-in: the common part, the visible and
+// generic maps of content, then the constraint types under their count (or a count given).
+inline SerialByteVector cgRecordBytes(int revision, const FreeDEMUpdateData& content, const std::vector<int>& types,
+                                      std::optional<int> count = std::nullopt) {
+    SerialByteVector bytes;
+    OSerialBinaryMemoryStream os(bytes);
+    os.write(std::string("CGDEMUpdateData"));
+    os << 0 << revision << 0;
+    FreeDEMUpdateData::writeVisibleObjectIDs(os, content.getVisibleObjectIDs());
+    FreeDEMUpdateData::writeGenericFeatureMap(os, content.getGenericFeatureMap());
+    os << count.value_or(static_cast<int>(types.size()));
+    for (int t : types) os << t;
+    return bytes;
+}
+
+// A record read polymorphically from bytes.
+inline std::shared_ptr<qnutil::DrawEditManagerUpdateData> readRecord(const SerialByteVector& bytes) {
+    ISerialBinaryMemoryStream is(bytes);
+    return qnutil::DrawEditManagerUpdateData::deserializePolymorphic(is);
+}
 
 }  // namespace detest

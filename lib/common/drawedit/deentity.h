@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "deboundingbox.h"
 #include "dvec.h"
@@ -81,6 +83,25 @@ enum class DEEntityEventType : int {
     KeyPressed = 7,
     KeyModifierMask = 8
 };
+
+// The names of the entity types and event types, for the users of this header.
+inline const std::map<DEEntityType, std::string> entityTypeNames = {
+    {None, "None"},           {PointObject, "PointObject"},
+    {CurveObject, "CurveObject"}, {CgSymbolObject, "CgSymbolObject"},
+    {VertexPart, "VertexPart"},   {EdgePart, "EdgePart"},
+    {ArrowPart, "ArrowPart"},     {CircularArrowPart, "CircularArrowPart"},
+    {LeaderLinesPart, "LeaderLinesPart"}, {TextLabelPart, "TextLabelPart"},
+    {PositionPart, "PositionPart"}, {ConstraintPart, "ConstraintPart"}};
+inline const std::map<DEEntityEventType, std::string> entityEventTypeNames = {
+    {DEEntityEventType::Hovered, "Hovered"},
+    {DEEntityEventType::Selected, "Selected"},
+    {DEEntityEventType::Pressed, "Pressed"},
+    {DEEntityEventType::Moved, "Moved"},
+    {DEEntityEventType::Released, "Released"},
+    {DEEntityEventType::DoubleClicked, "DoubleClicked"},
+    {DEEntityEventType::RightClicked, "RightClicked"},
+    {DEEntityEventType::KeyPressed, "KeyPressed"},
+    {DEEntityEventType::KeyModifierMask, "KeyModifierMask"}};
 
 // Names an entity across the manager's boundaries: the object id (of the part's parent for a
 // part), the part id (-1 for an object) and the type. Compared field by field.

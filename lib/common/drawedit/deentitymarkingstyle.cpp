@@ -144,3 +144,5 @@ const DEEntityMarkingStyle& getEntityGlobalMarkingStyle(const DEEntity& entity) 
     }
     QN_THROW("Unknown entity type to get the marking style");
 }
+
+void buildEntityMarkingStyleTable() { styleTable(); }

@@ -25,3 +25,7 @@ struct TVDRAWEDIT_API DEEntityMarkingStyle {
 // "Fetch the DEObject's marking style is not used and supported." for objects and
 // "Unknown entity type to get the marking style" for any other type.
 TVDRAWEDIT_API const DEEntityMarkingStyle& getEntityGlobalMarkingStyle(const DEEntity& entity);
+
+// Builds the table of styles; the library's start-up calls it so that the table is complete
+// before any client asks.
+void buildEntityMarkingStyleTable();

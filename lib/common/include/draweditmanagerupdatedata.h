@@ -209,6 +209,12 @@ public:
     // until the entry is resized. A missing key gets an empty entry; an index outside the entry
     // throws "Tavrel_assertion_failure".
     qnutil::FreeDrawEditGenericRep* getNewRep(int key, int index);
+    // The serialized forms of the visible-object and generic maps, for records of other
+    // libraries that carry them; reading empties the map first and checks counts as above.
+    static void writeVisibleObjectIDs(OSerialStream& os, const VisibleObjectMap& map);
+    static void readVisibleObjectIDs(ISerialStream& is, VisibleObjectMap& map);
+    static void writeGenericFeatureMap(OSerialStream& os, const GenericFeatureMap& map);
+    static void readGenericFeatureMap(ISerialStream& is, GenericFeatureMap& map);
 
 private:
     VisibleObjectMap visibleObjectIds_;

@@ -274,31 +274,43 @@ FreeDEMUpdateData::tryMerge(const std::shared_ptr<const DrawEditManagerUpdateDat
 
 void FreeDEMUpdateData::serializeRaw(OSerialStream& os, qnbase::Prop& prop) const {
     DrawEditManagerUpdateData::serializeRaw(os, prop);
-    writeCount(os, visibleObjectIds_.size());
-    for (const auto& [key, ids] : visibleObjectIds_)
-        os << key << ids;
+    writeVisibleObjectIDs(os, visibleObjectIds_);
     writeKeyedLists(os, featureByteData_, [&](unsigned char b) { os << b; });
-    qnbase::Prop empty;
-    writeKeyedLists(os, genericFeatureMap_,
-                    [&](const qnutil::FreeDrawEditGenericRep& rep) { rep.serialize(os, empty); });
+    writeGenericFeatureMap(os, genericFeatureMap_);
 }
 
 void FreeDEMUpdateData::deserializeRaw(ISerialStream& is) {
     DrawEditManagerUpdateData::deserializeRaw(is);
+    readVisibleObjectIDs(is, visibleObjectIds_);
+    readKeyedLists(is, featureByteData_, 1, [&](unsigned char& b) { is >> b; });
+    readGenericFeatureMap(is, genericFeatureMap_);
+}
 
-    visibleObjectIds_.clear();
+void FreeDEMUpdateData::writeVisibleObjectIDs(OSerialStream& os, const VisibleObjectMap& map) {
+    writeCount(os, map.size());
+    for (const auto& [key, ids] : map)
+        os << key << ids;
+}
+
+void FreeDEMUpdateData::readVisibleObjectIDs(ISerialStream& is, VisibleObjectMap& map) {
+    map.clear();
     const int n = readCount(is, 8).count;
     for (int i = 0; i < n; ++i) {
         int key = 0;
         qnvec::Vector<int> ids;
         is >> key >> ids;
-        visibleObjectIds_[key] = std::move(ids);
+        map[key] = std::move(ids);
     }
+}
 
-    readKeyedLists(is, featureByteData_, 1, [&](unsigned char& b) { is >> b; });
+void FreeDEMUpdateData::writeGenericFeatureMap(OSerialStream& os, const GenericFeatureMap& map) {
+    qnbase::Prop empty;
+    writeKeyedLists(os, map, [&](const qnutil::FreeDrawEditGenericRep& rep) { rep.serialize(os, empty); });
+}
 
+void FreeDEMUpdateData::readGenericFeatureMap(ISerialStream& is, GenericFeatureMap& map) {
     // A representation is at least its class identifier's length and three counts.
-    readKeyedLists(is, genericFeatureMap_, 16, [&](qnutil::FreeDrawEditGenericRep& rep) { rep.deserialize(is); });
+    readKeyedLists(is, map, 16, [&](qnutil::FreeDrawEditGenericRep& rep) { rep.deserialize(is); });
 }
 
 void FreeDEMUpdateData::generateFreeUpdateData(const VisibleObjectMap& visibleObjectIds,

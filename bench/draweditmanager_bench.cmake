@@ -1,0 +1,1 @@
+target_link_libraries(draweditmanager_bench PRIVATE tvdrawedit)
