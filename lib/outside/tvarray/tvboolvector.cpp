@@ -11,8 +11,17 @@ namespace {
 
 constexpr std::size_t wordsFor(std::size_t bits) { return bits / 64 + (bits % 64 != 0); }
 
+// The resolver that picks a clone runs while the library is relocated, before the thread
+// sanitizer's runtime has started, and its instrumented entry crashes there: thread-sanitizer
+// builds keep the default version only.
+#if defined(__SANITIZE_THREAD__)
+#define TV_POPCOUNT_CLONES
+#else
+#define TV_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#endif
+
 // The set bits of n words, with the processor's popcount instruction where it has one.
-__attribute__((target_clones("popcnt", "default"))) std::size_t popcountWords(const std::uint64_t* w, std::size_t n) {
+TV_POPCOUNT_CLONES std::size_t popcountWords(const std::uint64_t* w, std::size_t n) {
     std::size_t total = 0;
     for (std::size_t i = 0; i < n; ++i) total += static_cast<std::size_t>(std::popcount(w[i]));
     return total;

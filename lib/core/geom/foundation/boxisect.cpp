@@ -1,0 +1,324 @@
+// The event sweep over grouped bounding boxes and the box tree.
+#include "boxisect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+#include "exception.h"
+#include "tavrelassert.h"
+
+namespace qngeom {
+
+BoundingBox::BoundingBox(int sdim, int type, double tol) : type_(type), tol_(tol) {
+    TAVREL_ASSERT(sdim >= 0);
+    Array<double, 2> lo(sdim, 1), hi(sdim, 1);
+    lo.fill(std::numeric_limits<double>::infinity());
+    hi.fill(-std::numeric_limits<double>::infinity());
+    box_ = std::make_shared<Box>(lo, hi);
+}
+
+BoundingBox::BoundingBox(int type, double tol, const std::shared_ptr<Box>& box) : type_(type), tol_(tol), box_(box) {
+    if (!box || box->isEmpty()) QN_THROW("Internal_error_geometry_decomposition", "bounding box of an empty box");
+}
+
+BoundingBox::BoundingBox(int type, double tol, const Box& box) : type_(type), tol_(tol) {
+    if (box.isEmpty()) QN_THROW("Internal_error_geometry_decomposition", "bounding box of an empty box");
+    box_ = std::make_shared<Box>(box);
+}
+
+BoundingBox::BoundingBox(const BoundingBox& other) = default;
+BoundingBox& BoundingBox::operator=(const BoundingBox& other) = default;
+BoundingBox::~BoundingBox() = default;
+
+void BoundingBox::extend(const BoundingBox& other) const { box_->extend(*other.box_); }
+
+void BoundingBox::addIsect(BoundingBox& other) { isects_.push_back(other.type_); }
+
+void BoundingBox::belongsTo(const std::shared_ptr<BoundingBox>& group) { belong_ = group; }
+
+std::ostream& BoundingBox::toStream(std::ostream& os) const { return box_->toStream(os); }
+
+int BoundingBox::getBelong() const {
+    TAVREL_ASSERT(belong_);
+    return belong_->type_;
+}
+
+const int* BoundingBox::beginCand() const { return belong_ ? belong_->beginIsect() : nullptr; }
+const int* BoundingBox::endCand() const { return belong_ ? belong_->endIsect() : nullptr; }
+
+bool BoundingBox::intersect(const BoundingBox& other) const {
+    const int d = getSdim();
+    if (other.getSdim() != d) QN_THROW("Internal_error_geometry_decomposition", "boxes of different dimensions");
+    const double tP = tol_, tQ = other.tol_;
+    if (!isOpen() || !other.isOpen()) {
+        for (int i = 0; i < d; ++i) {
+            if (getMaxCoord(i) + tP < other.getMinCoord(i) - tQ || other.getMaxCoord(i) + tQ < getMinCoord(i) - tP)
+                return false;
+        }
+        return true;
+    }
+    const double tm = std::max(tP, tQ);
+    int touching = 0;
+    for (int i = 0; i < d; ++i) {
+        const double p0 = getMinCoord(i), p1 = getMaxCoord(i);
+        const double q0 = other.getMinCoord(i), q1 = other.getMaxCoord(i);
+        const double ps = p0 + tP, pe = p1 - tP, qs = q0 + tQ, qe = q1 - tQ;
+        const bool flatP = p1 - p0 <= tP, flatQ = q1 - q0 <= tQ;
+        const bool overlaps = (!flatP && ps < qs && qs < pe) || (!flatQ && qs < ps && ps < qe) ||
+                              (!flatP && !flatQ && std::fabs(qs - ps) < tm);
+        if (overlaps) continue;
+        const bool touches = (flatP || flatQ) && (std::fabs(qs - ps) < tm || std::fabs(qe - pe) < tm);
+        if (touches && touching < d - 1) {
+            ++touching;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+namespace bounds {
+
+EventPoint::~EventPoint() = default;
+BoundingBoxPtr EventPoint::getBox() { return nullptr; }
+void EventPoint::check(BoxSets&, BoxPairs&) {}
+
+EventPointBox::EventPointBox(BoundingBoxPtr box) : box_(std::move(box)) { TAVREL_ASSERT(box_); }
+EventPointBox::~EventPointBox() = default;
+int EventPointBox::getSdim() const { return box_->getSdim(); }
+BoundingBoxPtr EventPointBox::getBox() { return box_; }
+std::ostream& EventPointBox::toStream(std::ostream& os) const { return box_->toStream(os); }
+
+EventPointStart::EventPointStart(BoundingBoxPtr box) : EventPointBox(std::move(box)) {}
+
+double EventPointStart::getCoord(int axis) const { return box_->getMinCoord(axis) - box_->getTol(); }
+
+int EventPointStart::getOrder() const { return -1; }
+
+bool EventPointStart::intersect(const BoundingBox& other) const { return other.intersect(*box_); }
+
+namespace {
+
+BoxSet& groupSet(BoxSets& sets, int g) {
+    TAVREL_ASSERT(g >= 0 && static_cast<std::size_t>(g) < sets.size() && sets[g]);
+    return *sets[g];
+}
+
+}  // namespace
+
+void EventPointStart::build(BoxSets& sets) { groupSet(sets, box_->getBelong()).insert(box_); }
+
+void EventPointStart::check(BoxSets& sets, BoxPairs& pairs) {
+    const int own = box_->getBelong();
+    for (const int* g = box_->beginCand(); g != box_->endCand(); ++g) {
+        for (const auto& b : groupSet(sets, *g)) {
+            if (!b->intersect(*box_)) continue;
+            if (*g < own)
+                pairs.emplace_back(b, box_);
+            else
+                pairs.emplace_back(box_, b);
+        }
+    }
+}
+
+}  // namespace bounds
+
+namespace {
+
+void sortAlong(int axis, EventPoints& events) {
+    std::stable_sort(events.begin(), events.end(), [axis](const EventPointPtr& a, const EventPointPtr& b) {
+        const double ca = a->getCoord(axis), cb = b->getCoord(axis);
+        if (ca != cb) return ca < cb;
+        return a->getOrder() < b->getOrder();
+    });
+}
+
+bounds::BoxSets emptySets(int n) {
+    bounds::BoxSets sets(std::max(n, 0));
+    for (auto& s : sets) s = std::make_shared<bounds::BoxSet>();
+    return sets;
+}
+
+}  // namespace
+
+int queueSort(int sdim, EventPoints& events) {
+    if (events.size() <= 20 || sdim < 1) {
+        sortAlong(0, events);
+        return 0;
+    }
+    int best = 0;
+    std::size_t bestCount = 0;
+    for (int axis = 0; axis < sdim; ++axis) {
+        sortAlong(axis, events);
+        std::size_t distinct = 1;
+        double last = events[0]->getCoord(axis);
+        for (std::size_t i = 1; i < events.size(); ++i) {
+            const double c = events[i]->getCoord(axis);
+            if (c != last) {
+                ++distinct;
+                last = c;
+            }
+        }
+        if (axis == 0 || distinct > bestCount) {
+            best = axis;
+            bestCount = distinct;
+        }
+    }
+    if (best != sdim - 1) sortAlong(best, events);
+    return best;
+}
+
+void queueSweep(int nGroups, const EventPoints& events, bounds::BoxPairs& out) {
+    auto sets = emptySets(nGroups);
+    for (const auto& e : events) {
+        e->check(sets, out);
+        e->build(sets);
+    }
+}
+
+void dualBoxSweep(const EventPoints& a, const EventPoints& b, int axis, bounds::BoxPairs& out) {
+    if (a.empty() || b.empty()) return;
+    auto sets = emptySets(2);
+    std::size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        bool takeB;
+        if (i == a.size())
+            takeB = true;
+        else if (j == b.size())
+            takeB = false;
+        else {
+            const double cx = a[i]->getCoord(axis), cy = b[j]->getCoord(axis);
+            takeB = cx > cy || (cx == cy && b[j]->getOrder() < a[i]->getOrder());
+        }
+        const EventPointPtr& e = takeB ? b[j++] : a[i++];
+        e->check(sets, out);
+        e->build(sets);
+    }
+}
+
+Node::Node() { indices.reserve(16); }
+
+BoxTree::BoxTree(const qnvec::Vector<Box3>& boxes) : boxes_(boxes) {
+    if (boxes_.empty()) return;
+    Box3 all;
+    for (const auto& b : boxes_) {
+        if (!b.isEmpty()) sdim_ = 3;
+        all.extend(b);
+    }
+    rMin_ = 0.009 * all.getMaxLength();
+    root_ = std::make_shared<Node>();
+    root_->box = all;
+    for (int k = 0; k < static_cast<int>(boxes_.size()); ++k) insert(*root_, k);
+}
+
+BoxTree::BoxTree(const BoxTree& other) = default;
+BoxTree& BoxTree::operator=(const BoxTree& other) = default;
+BoxTree::~BoxTree() = default;
+
+void BoxTree::insert(Node& node, int k) {
+    const Box3& b = boxes_[k];
+    if (!b.intersects(node.box)) return;
+    const bool covers = b.contains(node.box, 0.0);
+    if (node.isLeaf() || covers) {
+        node.indices.push_back(k);
+        node.covers.push_back(covers);
+        // A node with children keeps the covering boxes it collects.
+        if (node.isLeaf() && node.indices.size() >= 16 && node.box.getMaxLength() > rMin_) split(node);
+        return;
+    }
+    for (auto& c : node.children) insert(*c, k);
+}
+
+void BoxTree::split(Node& node) {
+    qnvec::DVec3 lo, hi;
+    node.box.getMinCoord(lo);
+    node.box.getMaxCoord(hi);
+    const qnvec::DVec3 half = (hi - lo) * 0.5;
+    for (int c = 0; c < 8; ++c) {
+        qnvec::DVec3 clo = lo;
+        for (int a = 0; a < 3; ++a) {
+            if ((c >> a) & 1) clo[a] += half[a];
+        }
+        const qnvec::DVec3 corners[2] = {clo, clo + half};
+        auto child = std::make_shared<Node>();
+        child->box = Box3(2, corners);
+        node.children[c] = child;
+    }
+    qnvec::Vector<int> stay;
+    qnvec::Vector<int> moved;
+    for (std::size_t i = 0; i < node.indices.size(); ++i) {
+        (node.covers(i) ? stay : moved).push_back(node.indices[i]);
+    }
+    node.indices = std::move(stay);
+    node.covers = qnvec::TvBoolVector(node.indices.size(), true);
+    for (int k : moved) {
+        for (auto& c : node.children) insert(*c, k);
+    }
+}
+
+namespace {
+
+void collect(const Node& node, const Box3& box, const qnvec::Vector<Box3>& boxes, qnvec::Vector<int>& out) {
+    if ((node.indices.empty() && node.isLeaf()) || !node.box.intersects(box)) return;
+    for (int k : node.indices) {
+        if (boxes[k].intersects(box)) out.push_back(k);
+    }
+    if (node.isLeaf()) return;
+    for (const auto& c : node.children) collect(*c, box, boxes, out);
+}
+
+}  // namespace
+
+void BoxTree::calculateIntersectionsFor(const Box3& box, qnvec::Vector<int>& out) const {
+    if (root_) collect(*root_, box, boxes_, out);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+int BoxTree::getClosestBoxGuess(const qnvec::DVec3& p, double& dist) const {
+    dist = std::numeric_limits<double>::infinity();
+    if (!root_) return -1;
+    const Node* node = root_.get();
+    while (!node->isLeaf()) {
+        const Node* next = nullptr;
+        double nextDist = 0;
+        for (const auto& c : node->children) {
+            if (c->indices.empty() && c->isLeaf()) continue;
+            const double d = c->box.getDistanceTo(p);
+            if (!next || d < nextDist) {
+                next = c.get();
+                nextDist = d;
+            }
+        }
+        if (!next) break;
+        node = next;
+    }
+    int best = -1;
+    for (int k : node->indices) {
+        const double d = boxes_[k].getDistanceTo(p);
+        if (best < 0 || d < dist) {
+            best = k;
+            dist = d;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+void scaleNodes(Node& node, double s) {
+    node.box.scale(s);
+    if (node.isLeaf()) return;
+    for (auto& c : node.children) scaleNodes(*c, s);
+}
+
+}  // namespace
+
+void BoxTree::scale(double s) {
+    for (auto& b : boxes_) b.scale(s);
+    if (root_) scaleNodes(*root_, s);
+}
+
+}  // namespace qngeom
