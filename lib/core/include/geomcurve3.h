@@ -64,8 +64,8 @@ public:
     // points' largest distance from the origin give the mean centre and radius; fewer than
     // three points, non-finite centres or disagreement give null.
     static std::shared_ptr<CircularEdgeData> isCircularPoints(const qnvec::Vector<qnvec::DVec3>& pts, double tol);
-    // Centre and unit normal of the circle through exactly three points; false otherwise or
-    // when they are collinear within tol.
+    // Centre and unit normal of the circle through exactly three points; false otherwise, when
+    // the centre is not finite, or when they are collinear within tol.
     static bool getCircle(const qnvec::Vector<qnvec::DVec3>& pts, qnvec::DVec3& center, qnvec::DVec3& normal,
                           double tol);
     // The circumcentre of a, b, c; not finite for collinear points.

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "box.h"
 #include "exception.h"
 #include "geomcurve2.h"
 #include "geomcurve3.h"
@@ -110,8 +111,16 @@ public:
     bool isInfinite(int dir) const override { return std::isinf(r_.lo[dir]) || std::isinf(r_.hi[dir]); }
     bool isContinuous() const override { return r_.continuous; }
     std::uint64_t calculateCheckSum() const override { return 0; }
-    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box&) const override {
-        QN_THROW("Unsupported_operation_on_this_type_of_manifold");
+    // A box of 5 x 5 sampled points (enough for the tolerance factors the tests touch).
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& b) const override {
+        Array<double, 2> pts(3, 25);
+        for (int i = 0; i < 25; ++i) {
+            qnvec::DVec3 d[6];
+            f_(b.getMinCoord(0) + (b.getMaxCoord(0) - b.getMinCoord(0)) * (i % 5) / 4.0,
+               b.getMinCoord(1) + (b.getMaxCoord(1) - b.getMinCoord(1)) * (i / 5) / 4.0, d);
+            for (int k = 0; k < 3; ++k) pts(k, i) = d[0][k];
+        }
+        return std::make_shared<qngeom::Box>(pts);
     }
     void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
                   qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override {

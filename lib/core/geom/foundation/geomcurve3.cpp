@@ -108,6 +108,9 @@ bool GeomCurve3::getCircle(const qnvec::Vector<qnvec::DVec3>& pts, qnvec::DVec3&
     if (pts.size() != 3)
         return false;
     getCircleCenter(pts[0], pts[1], pts[2], center);
+    // Collinear points have no finite centre, and no circle.
+    if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z))
+        return false;
     const qnvec::DVec3 u = pts[0] - center;
     for (int k = 2; k >= 1; --k) {
         const qnvec::DVec3 w = pts[k] - pts[0];
