@@ -138,14 +138,15 @@ void requireCount(const qnvec::Vector<double>& numbers, std::size_t n) {
         badRecord("Expected " + std::to_string(n) + " finite defining numbers, got " + std::to_string(numbers.size()));
 }
 
-// Parameter interval of a 1-D parameter box, or the whole range when the box is empty.
-template <class M> bool parInterval(const M& m, const qngeom::Box& parBox, int dir, double& a, double& b) {
+// The first parameter interval of parBox; false for an empty box. A box of another dimension
+// than the manifold's parameters throws "Internal_geometry_error".
+template <class M> bool parInterval(const M& m, const qngeom::Box& parBox, double& a, double& b) {
     if (parBox.isEmpty())
         return false;
-    if (parBox.getSdim() <= dir)
+    if (parBox.getSdim() != m.getDim())
         QN_THROW("Internal_geometry_error", "Parameter box of dimension " + std::to_string(m.getDim()) + " expected");
-    a = parBox.getMinCoord(dir);
-    b = parBox.getMaxCoord(dir);
+    a = parBox.getMinCoord(0);
+    b = parBox.getMaxCoord(0);
     return true;
 }
 
@@ -213,7 +214,7 @@ template <int D> void TavrelLine<D>::evaluate(double t, int nDeriv, Point* p, Po
 
 template <int D> std::shared_ptr<qngeom::Box> TavrelLine<D>::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double a, b;
-    if (!parInterval(*this, parBox, 0, a, b))
+    if (!parInterval(*this, parBox, a, b))
         return std::make_shared<qngeom::Box>();
     Array<double, 2> pts(D, 2);
     for (int i = 0; i < D; ++i) {
@@ -300,7 +301,7 @@ void TavrelCircle<D>::evaluate(double t, int nDeriv, Point* p, Point* d1, Point*
 template <int D>
 std::shared_ptr<qngeom::Box> TavrelCircle<D>::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double a, b;
-    if (!parInterval(*this, parBox, 0, a, b))
+    if (!parInterval(*this, parBox, a, b))
         return std::make_shared<qngeom::Box>();
     Array<double, 2> lo(D, 1), hi(D, 1);
     for (int i = 0; i < D; ++i) {
@@ -446,7 +447,7 @@ void TavrelBSplineCurve<D>::evaluate(double t, int nDeriv, Point* p, Point* d1, 
 template <int D>
 std::shared_ptr<qngeom::Box> TavrelBSplineCurve<D>::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double a, b;
-    if (!parInterval(*this, parBox, 0, a, b))
+    if (!parInterval(*this, parBox, a, b))
         return std::make_shared<qngeom::Box>();
     // Extremes of each coordinate lie at the ends or where its derivative changes sign; each
     // knot span is scanned at 16 points and every sign change is bisected.
@@ -630,7 +631,7 @@ void TavrelPlane::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnve
 
 std::shared_ptr<qngeom::Box> TavrelPlane::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double u0, u1, v0, v1;
-    if (!parInterval(*this, parBox, 1, u0, u1))
+    if (!parInterval(*this, parBox, u0, u1))
         return std::make_shared<qngeom::Box>();
     v0 = parBox.getMinCoord(1);
     v1 = parBox.getMaxCoord(1);
@@ -727,7 +728,7 @@ void TavrelCylinder::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, q
 
 std::shared_ptr<qngeom::Box> TavrelCylinder::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double u0, u1;
-    if (!parInterval(*this, parBox, 1, u0, u1))
+    if (!parInterval(*this, parBox, u0, u1))
         return std::make_shared<qngeom::Box>();
     const double v0 = parBox.getMinCoord(1), v1 = parBox.getMaxCoord(1);
     const double a0 = axisAlongV_ ? u0 : v0, a1 = axisAlongV_ ? u1 : v1;
@@ -847,7 +848,7 @@ void TavrelSphere::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnv
 
 std::shared_ptr<qngeom::Box> TavrelSphere::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double u0, u1;
-    if (!parInterval(*this, parBox, 1, u0, u1))
+    if (!parInterval(*this, parBox, u0, u1))
         return std::make_shared<qngeom::Box>();
     const double v0 = std::max(parBox.getMinCoord(1), -c_halfPi);
     const double v1 = std::min(parBox.getMaxCoord(1), c_halfPi);
