@@ -441,6 +441,7 @@ TEST(TavrelRecordsTest, RoundTripInBothStreamKinds) {
 }
 
 TEST(TavrelRecordsTest, EveryDefiningNumberChangesTheChecksum) {
+    initializeTavrelGeom();
     qnbase::Prop prop;
     for (const auto& s : samples()) {
         SCOPED_TRACE(s->getClassID());
@@ -478,6 +479,7 @@ TEST(TavrelRecordsTest, EveryDefiningNumberChangesTheChecksum) {
 }
 
 TEST(TavrelRecordsTest, MalformedRecords) {
+    initializeTavrelGeom();
     auto record = [](int version, int count, std::vector<double> numbers) {
         SerialByteVector b;
         OSerialBinaryMemoryStream o(b);
