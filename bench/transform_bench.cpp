@@ -38,9 +38,13 @@ void TransformPoints_peer(benchmark::State& state) {
         for (int j = 0; j < 4; ++j)
             a.matrix()(i, j) = t.ref()(i, j);
     Eigen::Matrix3Xd P = Eigen::Matrix3Xd::Random(3, c_points);
+    Eigen::Matrix3Xd Q(3, c_points);
+    // The fast form: the product without an aliasing temporary, into a second array (in place
+    // Eigen stages the whole product in a temporary).
     for (auto _ : state) {
-        P = a * P;
-        benchmark::DoNotOptimize(P.data());
+        Q.noalias() = a.linear() * P;
+        Q.colwise() += a.translation();
+        benchmark::DoNotOptimize(Q.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * c_points);

@@ -59,36 +59,35 @@ DVec2 vec(const gp_XY& p) { return DVec2(p.X(), p.Y()); }
 void near(const DVec3& a, const DVec3& b, double tol) { EXPECT_LT((a - b).norm(), tol) << a << " vs " << b; }
 void near(const DVec2& a, const DVec2& b, double tol) { EXPECT_LT((a - b).norm(), tol) << a << " vs " << b; }
 
-template <class Ours, class Occ> void compareCurve3(const Ours& c, const Occ& o, double t0, double t1) {
+DVec3 ours(const gp_Pnt& p) { return vec(p.XYZ()); }
+DVec3 ours(const gp_Vec& p) { return vec(p.XYZ()); }
+DVec2 ours(const gp_Pnt2d& p) { return vec(p.XY()); }
+DVec2 ours(const gp_Vec2d& p) { return vec(p.XY()); }
+
+// Points and three derivatives at random parameters of [t0, t1], Open CASCADE's point and
+// vector types given as OccPnt and OccVec.
+template <class OccPnt, class OccVec, class Ours, class Occ> void compareCurve(const Ours& c, const Occ& o, double t0, double t1) {
     for (int i = 0; i < 20; ++i) {
         const double t = uni(t0, t1);
-        DVec3 p, d1, d2, d3;
+        typename Ours::Point p, d1, d2, d3;
         c.curveEval3(t, p, d1, d2, d3);
-        gp_Pnt P;
-        gp_Vec V1, V2, V3;
+        OccPnt P;
+        OccVec V1, V2, V3;
         o->D3(t, P, V1, V2, V3);
-        const double scale = 1.0 + vec(V3.XYZ()).norm() + vec(V2.XYZ()).norm();
-        near(p, vec(P.XYZ()), 1e-12 * scale);
-        near(d1, vec(V1.XYZ()), 1e-11 * scale);
-        near(d2, vec(V2.XYZ()), 1e-10 * scale);
-        near(d3, vec(V3.XYZ()), 1e-9 * scale);
+        const double scale = 1.0 + ours(V3).norm() + ours(V2).norm();
+        near(p, ours(P), 1e-12 * scale);
+        near(d1, ours(V1), 1e-11 * scale);
+        near(d2, ours(V2), 1e-10 * scale);
+        near(d3, ours(V3), 1e-9 * scale);
     }
 }
 
+template <class Ours, class Occ> void compareCurve3(const Ours& c, const Occ& o, double t0, double t1) {
+    compareCurve<gp_Pnt, gp_Vec>(c, o, t0, t1);
+}
+
 template <class Ours, class Occ> void compareCurve2(const Ours& c, const Occ& o, double t0, double t1) {
-    for (int i = 0; i < 20; ++i) {
-        const double t = uni(t0, t1);
-        DVec2 p, d1, d2, d3;
-        c.curveEval3(t, p, d1, d2, d3);
-        gp_Pnt2d P;
-        gp_Vec2d V1, V2, V3;
-        o->D3(t, P, V1, V2, V3);
-        const double scale = 1.0 + vec(V3.XY()).norm() + vec(V2.XY()).norm();
-        near(p, vec(P.XY()), 1e-12 * scale);
-        near(d1, vec(V1.XY()), 1e-11 * scale);
-        near(d2, vec(V2.XY()), 1e-10 * scale);
-        near(d3, vec(V3.XY()), 1e-9 * scale);
-    }
+    compareCurve<gp_Pnt2d, gp_Vec2d>(c, o, t0, t1);
 }
 
 template <class Occ> void compareSurf(const GeomSurf& s, const Occ& o, bool swapUV) {

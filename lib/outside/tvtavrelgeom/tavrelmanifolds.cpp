@@ -150,6 +150,19 @@ template <class M> bool parInterval(const M& m, const qngeom::Box& parBox, doubl
     return true;
 }
 
+using DVec3Six = qnvec::DVec3[6];
+
+// Hands the point and the derivatives up to nDeriv in d (p, su, sv, suu, suv, svv) to the
+// outputs asked for.
+void putSurfDerivs(int nDeriv, const DVec3Six& d, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                   qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) {
+    qnvec::DVec3* out[6] = {p, su, sv, suu, suv, svv};
+    const int count = nDeriv >= 2 ? 6 : nDeriv >= 1 ? 3 : 1;
+    for (int i = 0; i < count; ++i)
+        if (out[i])
+            *out[i] = d[i];
+}
+
 } // namespace
 
 // ---- KernelCurve
@@ -611,22 +624,8 @@ TavrelPlane::TavrelPlane(const qnvec::DVec3& origin, const qnvec::DVec3& du, con
 
 void TavrelPlane::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
                            qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const {
-    if (p)
-        *p = origin_ + du_ * u + dv_ * v;
-    if (nDeriv >= 1) {
-        if (su)
-            *su = du_;
-        if (sv)
-            *sv = dv_;
-    }
-    if (nDeriv >= 2) {
-        if (suu)
-            *suu = qnvec::DVec3();
-        if (suv)
-            *suv = qnvec::DVec3();
-        if (svv)
-            *svv = qnvec::DVec3();
-    }
+    const DVec3Six d = {origin_ + du_ * u + dv_ * v, du_, dv_, {}, {}, {}};
+    putSurfDerivs(nDeriv, d, p, su, sv, suu, suv, svv);
 }
 
 std::shared_ptr<qngeom::Box> TavrelPlane::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
@@ -706,24 +705,13 @@ void TavrelCylinder::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, q
     const double h = axisAlongV_ ? v : u;
     const double c = std::cos(a) * radius_;
     const double s = std::sin(a) * radius_;
-    if (p)
-        *p = center_ + e1_ * c + e2_ * s + axis_ * h;
+    const qnvec::DVec3 pt = center_ + e1_ * c + e2_ * s + axis_ * h;
     const qnvec::DVec3 da = e2_ * c - e1_ * s;
     const qnvec::DVec3 daa = -(e1_ * c + e2_ * s);
-    if (nDeriv >= 1) {
-        if (su)
-            *su = axisAlongV_ ? da : axis_;
-        if (sv)
-            *sv = axisAlongV_ ? axis_ : da;
-    }
-    if (nDeriv >= 2) {
-        if (suu)
-            *suu = axisAlongV_ ? daa : qnvec::DVec3();
-        if (suv)
-            *suv = qnvec::DVec3();
-        if (svv)
-            *svv = axisAlongV_ ? qnvec::DVec3() : daa;
-    }
+    const qnvec::DVec3 zero;
+    const DVec3Six d = {pt,  axisAlongV_ ? da : axis_,  axisAlongV_ ? axis_ : da, axisAlongV_ ? daa : zero,
+                        zero, axisAlongV_ ? zero : daa};
+    putSurfDerivs(nDeriv, d, p, su, sv, suu, suv, svv);
 }
 
 std::shared_ptr<qngeom::Box> TavrelCylinder::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
@@ -828,22 +816,13 @@ void TavrelSphere::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnv
     const double cu = std::cos(u), sn = std::sin(u), cv = std::cos(v), svn = std::sin(v);
     const qnvec::DVec3 radial = e1_ * cu + e2_ * sn;   // in the equator plane
     const qnvec::DVec3 tangent = e2_ * cu - e1_ * sn;  // its u derivative
-    if (p)
-        *p = center_ + (radial * cv + e3_ * svn) * radius_;
-    if (nDeriv >= 1) {
-        if (su)
-            *su = tangent * (radius_ * cv);
-        if (sv)
-            *sv = (e3_ * cv - radial * svn) * radius_;
-    }
-    if (nDeriv >= 2) {
-        if (suu)
-            *suu = radial * (-radius_ * cv);
-        if (suv)
-            *suv = tangent * (-radius_ * svn);
-        if (svv)
-            *svv = -(radial * cv + e3_ * svn) * radius_;
-    }
+    const DVec3Six d = {center_ + (radial * cv + e3_ * svn) * radius_,
+                        tangent * (radius_ * cv),
+                        (e3_ * cv - radial * svn) * radius_,
+                        radial * (-radius_ * cv),
+                        tangent * (-radius_ * svn),
+                        -(radial * cv + e3_ * svn) * radius_};
+    putSurfDerivs(nDeriv, d, p, su, sv, suu, suv, svv);
 }
 
 std::shared_ptr<qngeom::Box> TavrelSphere::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
