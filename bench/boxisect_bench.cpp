@@ -102,11 +102,20 @@ void TreeQueries_ours(benchmark::State& state) {
     state.counters["hits"] = static_cast<double>(hits);
 }
 
-void TreeQueries_peer(benchmark::State& state) {
+using RTree = bgi::rtree<std::pair<BgBox, int>, bgi::rstar<16>>;
+
+// Built box by box, the R* insertion; packed, the bulk load of the range constructor.
+void TreeQueries_peer(benchmark::State& state, bool packed) {
     const auto& d = treeData();
     std::vector<std::pair<BgBox, int>> values;
     for (int i = 0; i < kTreeBoxes; ++i) values.emplace_back(TreeData::toBg(d.boxes[i]), i);
-    const bgi::rtree<std::pair<BgBox, int>, bgi::rstar<16>> rtree(values);
+    RTree rtree;
+    if (packed) {
+        RTree bulk(values);
+        rtree = std::move(bulk);
+    } else {
+        for (const auto& v : values) rtree.insert(v);
+    }
     std::size_t hits = 0;
     std::vector<std::pair<BgBox, int>> out;
     for (auto _ : state) {
@@ -125,6 +134,7 @@ void TreeQueries_peer(benchmark::State& state) {
 BENCHMARK(Sweep_ours)->Name("SweepWithRemoval1e5/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(Sweep_peer)->Name("SweepWithRemoval1e5/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(TreeQueries_ours)->Name("TreeQueries1e5over1e6/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(TreeQueries_peer)->Name("TreeQueries1e5over1e6/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TreeQueries_peer, inserted, false)->Name("TreeQueries1e5over1e6/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TreeQueries_peer, packed, true)->Name("TreeQueries1e5over1e6Packed/peer")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return tvbench::runWithRatios(argc, argv); }

@@ -13,6 +13,7 @@ packages=(
   libcgal-dev libocct-modeling-data-dev
   libc6-i386 locales-all
   graphicsmagick python3-pil gifsicle libvpx-dev libwebm-dev vpx-tools ffmpeg
+  libabsl-dev
 )
 # Further packages may be named in the environment, e.g. TV_EXTRA_PACKAGES="foo bar".
 if [[ -n "${TV_EXTRA_PACKAGES:-}" ]]; then

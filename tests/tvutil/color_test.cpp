@@ -79,6 +79,40 @@ TEST(ColorTest, BlendAndScale) {
     expectChannels(Color(255, 100, 0, 10).scaled(0.5f), 128, 50, 0, 255);
 }
 
+TEST(ColorTest, TextFormOfEachWordAndBothReadForms) {
+    struct Case {
+        Color colour;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Color(0, 0, 0, 0), "0000000000"},
+        {Color(0, 0, 0, 1), "0x00000001"},
+        {Color(0, 0, 0, 255), "0x000000ff"},
+        {Color(255, 255, 255, 255), "0xffffffff"},
+        {Color(0x12, 0xAB, 0x00, 0x00), "0x12ab0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ostringstream os;
+        os << c.colour;
+        EXPECT_EQ(os.str(), c.text);
+        std::istringstream is(os.str());
+        Color back(9, 9, 9, 9);
+        is >> back;
+        EXPECT_FALSE(is.fail());
+        EXPECT_EQ(back.getRGBA(), c.colour.getRGBA());
+    }
+    // A zero word is read in either form.
+    std::istringstream is("0000000000 0x00000000 0");
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        Color c(1, 2, 3, 4);
+        is >> c;
+        EXPECT_FALSE(is.fail());
+        expectChannels(c, 0, 0, 0, 0);
+    }
+}
+
 TEST(ColorTest, TextFormRoundTripsAndRestoresStreamState) {
     std::ostringstream os;
     os << std::uppercase << std::dec;

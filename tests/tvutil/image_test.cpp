@@ -70,6 +70,35 @@ TEST(ImageTest, AreasBeyondThirtyTwoBitBytesFailAsOutOfMemory) {
     EXPECT_THROW(r.setSize(70000, 70000), std::bad_alloc);
 }
 
+TEST(ImageTest, ExtremeSizesFailUnlessTheirBytesFitAnInt) {
+    // The largest area of a 32-bit byte count is 536870911 words (2147483644 bytes).
+    struct Case {
+        int width;
+        int height;
+        int bytes;  // -1: std::bad_alloc
+    };
+    const Case cases[] = {
+        {INT_MAX, INT_MAX, -1}, {INT_MAX, 1, -1},        {1, INT_MAX, -1},   {65536, 65536, -1},
+        {1, 536870912, -1},     {536870912, 1, -1},      {536870911, 1, 2147483644},
+        {1, 536870911, 2147483644}, {23170, 23170, 2147395600}, {INT_MAX, 0, 0},
+        {0, INT_MAX, 0},        {-5, INT_MAX, 0},
+    };
+    std::uint32_t word = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        if (c.bytes < 0) {
+            EXPECT_THROW(Image(c.width, c.height, Image::R8G8B8A8, 72.0f, false), std::bad_alloc);
+            EXPECT_THROW(Image(c.width, c.height, Image::R8G8B8A8, 72.0f, false, &word), std::bad_alloc);
+            ResizableImage r(Image::R8G8B8A8, 72.0f, false, true);
+            EXPECT_THROW(r.setSize(c.width, c.height), std::bad_alloc);
+            continue;
+        }
+        // A borrowed buffer: the size is taken without allocating it.
+        const Image borrowed(c.width, c.height, Image::R8G8B8A8, 72.0f, false, &word);
+        EXPECT_EQ(borrowed.getImageBufferSize(), c.bytes);
+    }
+}
+
 TEST(ImageTest, PixelWordsConvertByMovingChannelBytes) {
     const std::uint32_t pqrs = 0x11223344u;
     EXPECT_EQ(Image::convertPixel(pqrs, Image::R8G8B8A8, Image::A8R8G8B8), 0x44112233u);

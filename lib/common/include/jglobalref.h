@@ -21,6 +21,11 @@ public:
     JGlobalRef& operator=(JGlobalRef value);
     ~JGlobalRef();
 
+    // Deletes the reference (when owned) and makes one of the same kind to obj (null: none),
+    // both on env, the calling thread's own: for holders that have an env before the Java VM
+    // is known.
+    void reset(JNIEnv* env, jobject obj);
+
     operator jobject() const { return ref_; }
 
 private:

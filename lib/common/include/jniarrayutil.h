@@ -19,6 +19,7 @@
 #include "qnjstring.h"
 #include "qnjutil.h"
 #include "qnvecalloc.h"
+#include "vmobj.h"
 
 namespace qnjni {
 
@@ -67,28 +68,13 @@ concept IntOrDouble = std::is_same_v<T, std::int32_t> || std::is_same_v<T, doubl
 template <class T>
 concept IntFloatOrDouble = IntOrDouble<T> || std::is_same_v<T, float>;
 
-// Deletes a local reference on scope exit.
-class LocalRef {
-public:
-    LocalRef(JNIEnv* env, jobject r) noexcept : env_(env), r_(r) {}
-    ~LocalRef() {
-        if (r_) env_->DeleteLocalRef(r_);
-    }
-    LocalRef(const LocalRef&) = delete;
-    LocalRef& operator=(const LocalRef&) = delete;
-    jobject get() const noexcept { return r_; }
-
-private:
-    JNIEnv* env_;
-    jobject r_;
-};
-
 // Element i of a Java object array as a scoped local reference; "JNI_exception" when the
 // VM raises (index out of range).
-inline jobject element(JNIEnv* env, jobjectArray a, jsize i) {
+inline qnutil::JObjectLocalRef element(JNIEnv* env, jobjectArray a, jsize i) {
     jobject e = env->GetObjectArrayElement(a, i);
+    // The element is null when the VM raised.
     if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
-    return e;
+    return qnutil::adoptLocalRef(env, e);
 }
 
 // Throws "JNI_exception" when the last region copy raised.
@@ -137,6 +123,31 @@ inline jsize javaLength(std::uint64_t n) {
     return static_cast<jsize>(n);
 }
 
+// The length of the Java array a (0 for null), which a pinned read or write of needed elements
+// requires: a shorter array throws key at (file, line), file and line being the calling
+// method's own, with the detail "<argument> has length <n>, needs <needed>". The shape keys
+// of matrices ("Illegal_number_of_rows", "Irregular_number_of_columns") and the exchange
+// classes' "Index_out_of_bounds_exch_processing" pass through here like any internal key.
+inline jsize checkLength(JNIEnv* env, const std::string& file, int line, const char* key, const char* argument,
+                         jarray a, std::int64_t needed) {
+    const jsize n = a ? env->GetArrayLength(a) : 0;
+    if (needed > n) [[unlikely]]
+        throw qnbase::Exception(file, line, key,
+                                std::string(argument) + " has length " + std::to_string(n) + ", needs " +
+                                    std::to_string(needed));
+    return n;
+}
+
+// An index into something of size elements: outside [0, size) throws key at (file, line)
+// with the detail "<argument> is <index>, outside [0, <size>)".
+inline void checkIndex(const std::string& file, int line, const char* key, const char* argument, std::int64_t index,
+                       std::int64_t size) {
+    if (index < 0 || index >= size) [[unlikely]]
+        throw qnbase::Exception(file, line, key,
+                                std::string(argument) + " is " + std::to_string(index) + ", outside [0, " +
+                                    std::to_string(size) + ")");
+}
+
 }  // namespace qnjni
 
 // The Java signature of an element type, chosen by a null pointer of that type.
@@ -160,10 +171,9 @@ inline void newJavaObjectArray(JNIEnv* env, int depth, jsize n, jobjectArray& ou
         cls += signature;
     else
         cls += "L" + signature + ";";
-    jclass c = env->FindClass(cls.c_str());
-    if (!c) QN_THROW(qnbase::JNI_exception);
-    out = env->NewObjectArray(n, c, nullptr);
-    env->DeleteLocalRef(c);
+    const qnutil::JObjectLocalRef c = qnutil::adoptLocalRef(env, env->FindClass(cls.c_str()));
+    if (!c.get()) QN_THROW(qnbase::JNI_exception);
+    out = env->NewObjectArray(n, c.as<jclass>(), nullptr);
     if (!out) QN_THROW("Out_of_memory_array_processing");
 }
 
@@ -224,7 +234,7 @@ void toCpp(JNIEnv* env, jobjectArray a, std::vector<std::vector<T, A1>, A2>& out
     jsize n = a ? env->GetArrayLength(a) : 0;
     out.resize(static_cast<std::size_t>(n));
     for (jsize i = 0; i < n; ++i) {
-        qnjni::LocalRef row(env, qnjni::element(env, a, i));
+        const qnutil::JObjectLocalRef row = qnjni::element(env, a, i);
         toCpp(env, static_cast<A>(row.get()), out[i]);
     }
 }
@@ -241,7 +251,7 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 2>& out) {
     }
     jsize q = 0;
     {
-        qnjni::LocalRef row0(env, qnjni::element(env, a, 0));
+        const qnutil::JObjectLocalRef row0 = qnjni::element(env, a, 0);
         if (row0.get()) q = env->GetArrayLength(static_cast<A>(row0.get()));
     }
     if (q == 0) {
@@ -258,7 +268,7 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 2>& out) {
         const jsize nb = std::min(block, p - i0);
         for (jsize b = 0; b < nb; ++b) {
             T* rowBuf = buf.data() + static_cast<std::size_t>(b) * q;
-            qnjni::LocalRef row(env, qnjni::element(env, a, i0 + b));
+            const qnutil::JObjectLocalRef row = qnjni::element(env, a, i0 + b);
             jsize len = 0;
             if (row.get()) {
                 len = env->GetArrayLength(static_cast<A>(row.get()));
@@ -288,13 +298,13 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 3>& out) {
     }
     jsize q = 0, r = 0;
     {
-        qnjni::LocalRef mid0(env, qnjni::element(env, a, 0));
+        const qnutil::JObjectLocalRef mid0 = qnjni::element(env, a, 0);
         if (mid0.get()) q = env->GetArrayLength(static_cast<jobjectArray>(mid0.get()));
         if (q == 0) {
             out.resize(p, 0, 0);
             return;
         }
-        qnjni::LocalRef row00(env, qnjni::element(env, static_cast<jobjectArray>(mid0.get()), 0));
+        const qnutil::JObjectLocalRef row00 = qnjni::element(env, static_cast<jobjectArray>(mid0.get()), 0);
         if (row00.get()) r = env->GetArrayLength(static_cast<A>(row00.get()));
     }
     if (r == 0) {
@@ -308,14 +318,14 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 3>& out) {
     const std::size_t s1 = out.stride(1), s2 = out.stride(2);
     std::vector<T> buf(static_cast<std::size_t>(r));
     for (jsize i = 0; i < p; ++i) {
-        qnjni::LocalRef mid(env, qnjni::element(env, a, i));
+        const qnutil::JObjectLocalRef mid = qnjni::element(env, a, i);
         jsize m = mid.get() ? env->GetArrayLength(static_cast<jobjectArray>(mid.get())) : 0;
         if (m > q) QN_THROW("Illegal_number_of_rows", "Row", static_cast<int>(i));
         for (jsize j = 0; j < q; ++j) {
             jsize len = 0;
             T* base = d + i + j * s1;
             if (j < m) {
-                qnjni::LocalRef row(env, qnjni::element(env, static_cast<jobjectArray>(mid.get()), j));
+                const qnutil::JObjectLocalRef row = qnjni::element(env, mid.as<jobjectArray>(), j);
                 if (row.get()) {
                     len = env->GetArrayLength(static_cast<A>(row.get()));
                     if (len > r) QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(i));
@@ -364,18 +374,16 @@ namespace qnjni {
 // A new Java row holding entries base[k * stride] for k < n.
 template <IntOrDouble T>
 typename JPrim<T>::ArrayType newStridedRow(JNIEnv* env, jsize n, const T* base, std::size_t stride) {
-    auto row = JPrim<T>::newArray(env, n);
-    if (!row) QN_THROW("Out_of_memory_array_processing");
+    using A = typename JPrim<T>::ArrayType;
+    qnutil::JObjectLocalRef row = qnutil::adoptLocalRef(env, JPrim<T>::newArray(env, n));
+    if (!row.get()) QN_THROW("Out_of_memory_array_processing");
     if (n > 0) {
         std::vector<T> buf(static_cast<std::size_t>(n));
         for (jsize k = 0; k < n; ++k) buf[k] = base[k * stride];
-        JPrim<T>::setRegion(env, row, 0, n, buf.data());
-        if (env->ExceptionCheck()) {
-            env->DeleteLocalRef(row);
-            QN_THROW(qnbase::JNI_exception);
-        }
+        JPrim<T>::setRegion(env, row.as<A>(), 0, n, buf.data());
+        checkRegion(env);
     }
-    return row;
+    return static_cast<A>(row.release());
 }
 
 }  // namespace qnjni
@@ -398,7 +406,7 @@ jobjectArray toJavaNew(JNIEnv* env, const Array<T, 2>& m) {
             for (jsize b = 0; b < nb; ++b) buf[static_cast<std::size_t>(b) * q + k] = col[b];
         }
         for (jsize b = 0; b < nb; ++b) {
-            qnjni::LocalRef row(env, qnjni::JPrim<T>::newArray(env, q));
+            const qnutil::JObjectLocalRef row = qnutil::adoptLocalRef(env, qnjni::JPrim<T>::newArray(env, q));
             if (!row.get()) QN_THROW("Out_of_memory_array_processing");
             qnjni::JPrim<T>::setRegion(env, static_cast<typename qnjni::JPrim<T>::ArrayType>(row.get()), 0, q,
                                        buf.data() + static_cast<std::size_t>(b) * q);
@@ -420,9 +428,10 @@ jobjectArray toJavaNew(JNIEnv* env, const Array<T, 3>& m) {
     for (jsize i = 0; i < p; ++i) {
         jobjectArray mid = nullptr;
         newJavaObjectArray(env, 1, q, mid, qnjni::JPrim<T>::signature);
-        qnjni::LocalRef midRef(env, mid);
+        const qnutil::JObjectLocalRef midRef = qnutil::adoptLocalRef(env, mid);
         for (jsize j = 0; j < q; ++j) {
-            qnjni::LocalRef row(env, qnjni::newStridedRow(env, r, m.data() + i + j * m.stride(1), m.stride(2)));
+            const qnutil::JObjectLocalRef row =
+                qnutil::adoptLocalRef(env, qnjni::newStridedRow(env, r, m.data() + i + j * m.stride(1), m.stride(2)));
             env->SetObjectArrayElement(mid, j, row.get());
         }
         env->SetObjectArrayElement(out, i, mid);
@@ -438,7 +447,7 @@ jobjectArray rowsOf(JNIEnv* env, int depth, std::size_t n, const char* signature
     jobjectArray out = nullptr;
     newJavaObjectArray(env, depth, javaLength(n), out, signature);
     for (std::size_t i = 0; i < n; ++i) {
-        LocalRef row(env, make(i));
+        const qnutil::JObjectLocalRef row = qnutil::adoptLocalRef(env, make(i));
         env->SetObjectArrayElement(out, static_cast<jsize>(i), row.get());
     }
     return out;
@@ -483,13 +492,13 @@ jobjectArray toJavaNew(JNIEnv* env, const std::vector<std::shared_ptr<std::vecto
 template <class S, class Alloc>
     requires(std::is_same_v<S, std::string> || std::is_same_v<S, std::u16string>)
 jobjectArray toJavaNew(JNIEnv* env, const std::vector<S, Alloc>& v) {
-    jclass c = env->FindClass(getClassSignature(static_cast<const std::u16string*>(nullptr)));
-    if (!c) QN_THROW(qnbase::JNI_exception);
-    qnjni::LocalRef cls(env, c);
-    jobjectArray out = env->NewObjectArray(qnjni::javaLength(v.size()), c, nullptr);
+    const char* stringClass = getClassSignature(static_cast<const std::u16string*>(nullptr));
+    const qnutil::JObjectLocalRef cls = qnutil::adoptLocalRef(env, env->FindClass(stringClass));
+    if (!cls.get()) QN_THROW(qnbase::JNI_exception);
+    jobjectArray out = env->NewObjectArray(qnjni::javaLength(v.size()), cls.as<jclass>(), nullptr);
     if (!out) QN_THROW("Out_of_memory_array_processing");
     for (std::size_t i = 0; i < v.size(); ++i) {
-        qnjni::LocalRef s(env, toJavaNew(env, v[i]));
+        const qnutil::JObjectLocalRef s = qnutil::adoptLocalRef(env, toJavaNew(env, v[i]));
         env->SetObjectArrayElement(out, static_cast<jsize>(i), s.get());
     }
     return out;
@@ -549,7 +558,7 @@ inline void writeStridedRow(JNIEnv* env, jdoubleArray row, std::uint64_t n, cons
 inline void toJavaExisting(JNIEnv* env, const Array<double, 2>& m, jobjectArray a) {
     qnjni::checkRows(env, a, m.extent(0));
     for (std::uint64_t i = 0; i < m.extent(0); ++i) {
-        qnjni::LocalRef row(env, qnjni::element(env, a, static_cast<jsize>(i)));
+        const qnutil::JObjectLocalRef row = qnjni::element(env, a, static_cast<jsize>(i));
         qnjni::writeStridedRow(env, static_cast<jdoubleArray>(row.get()), m.extent(1), m.data() + i, m.stride(1));
     }
 }
@@ -557,10 +566,10 @@ inline void toJavaExisting(JNIEnv* env, const Array<double, 2>& m, jobjectArray 
 inline void toJavaExisting(JNIEnv* env, const Array<double, 3>& m, jobjectArray a) {
     qnjni::checkRows(env, a, m.extent(0));
     for (std::uint64_t i = 0; i < m.extent(0); ++i) {
-        qnjni::LocalRef mid(env, qnjni::element(env, a, static_cast<jsize>(i)));
+        const qnutil::JObjectLocalRef mid = qnjni::element(env, a, static_cast<jsize>(i));
         qnjni::checkRows(env, static_cast<jobjectArray>(mid.get()), m.extent(1));
         for (std::uint64_t j = 0; j < m.extent(1); ++j) {
-            qnjni::LocalRef row(env, qnjni::element(env, static_cast<jobjectArray>(mid.get()), static_cast<jsize>(j)));
+            const qnutil::JObjectLocalRef row = qnjni::element(env, mid.as<jobjectArray>(), static_cast<jsize>(j));
             qnjni::writeStridedRow(env, static_cast<jdoubleArray>(row.get()), m.extent(2),
                                    m.data() + i + j * m.stride(1), m.stride(2));
         }
@@ -574,7 +583,7 @@ void toJavaExisting(JNIEnv* env, const std::vector<std::vector<T, A1>, A2>& v, j
     qnjni::checkRows(env, a, v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (v[i].empty()) continue;
-        qnjni::LocalRef row(env, qnjni::element(env, a, static_cast<jsize>(i)));
+        const qnutil::JObjectLocalRef row = qnjni::element(env, a, static_cast<jsize>(i));
         if (!row.get() || static_cast<std::size_t>(env->GetArrayLength(static_cast<A>(row.get()))) < v[i].size())
             QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(i));
         qnjni::JPrim<T>::setRegion(env, static_cast<A>(row.get()), 0, static_cast<jsize>(v[i].size()), v[i].data());

@@ -178,12 +178,19 @@ Color Color::scaled(float s) const {
 
 void Color::write(std::ostream& os) const {
     StreamStateSaver saver(os);
+    const std::uint32_t word = get(RGBA);
     os.width(0);
+    // A zero word is ten zeros without prefix, as a zero-padded width of 10 with showbase
+    // writes it; every other word is "0x" and exactly 8 digits.
+    if (word == 0) {
+        os << "0000000000";
+        return;
+    }
     os << "0x";
     os << std::hex << std::nouppercase << std::noshowbase;
     os.width(8);
     os.fill('0');
-    os << get(RGBA);
+    os << word;
 }
 
 void Color::read(std::istream& is) {

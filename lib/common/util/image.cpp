@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "parallel.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,11 +26,11 @@ constexpr std::uint32_t swapRedBlue(std::uint32_t w) {
 
 int nonNegative(int v) { return v < 0 ? 0 : v; }
 
-// Bytes of a width x height area; std::bad_alloc when they do not fit a 32-bit int.
+// Bytes of a width x height area (both non-negative); std::bad_alloc when they do not fit a
+// 32-bit int. Tested factor by factor, so that no product can overflow.
 int areaBytes(int width, int height) {
-    const std::int64_t bytes = static_cast<std::int64_t>(width) * height * 4;
-    if (bytes > INT_MAX) throw std::bad_alloc();
-    return static_cast<int>(bytes);
+    if (width > 0 && height > INT_MAX / 4 / width) throw std::bad_alloc();
+    return width * height * 4;
 }
 
 std::uint32_t alphaMask(Image::Format f) { return f == Image::R8G8B8A8 ? 0x000000FFu : 0xFF000000u; }
@@ -51,12 +53,13 @@ void fillRow(std::uint32_t* row, int width, std::uint32_t word) {
 }
 
 // Calls rowOp(row) on each of the height rows of width words, stride words apart; the rows
-// are shared among OpenMP threads from 65536 pixels on.
+// are shared among the threads of a parallel loop whose work is the area.
 template <class RowOp>
 void forEachRow(std::uint32_t* pixels, int width, int height, std::int64_t stride, RowOp rowOp) {
-    [[maybe_unused]] const bool parallel = static_cast<std::int64_t>(width) * height >= 65536;
-#pragma omp parallel for schedule(static) if (parallel)
-    for (int y = 0; y < height; ++y) rowOp(pixels + y * stride);
+    const std::uint64_t area = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    qnbase::parallelFor(static_cast<std::uint64_t>(height), area, [&](std::uint64_t begin, std::uint64_t end) {
+        for (std::uint64_t y = begin; y < end; ++y) rowOp(pixels + static_cast<std::int64_t>(y) * stride);
+    });
 }
 
 }  // namespace
@@ -294,7 +297,8 @@ bool ResizableImage::setSize(int width, int height) {
     std::int64_t request = n;
     if (growBuffer_) {
         const auto allocated = static_cast<std::int64_t>(getAllocatedSize());
-        request = (n > allocated || n < allocated / 3) ? 3 * n / 2 : 0;
+        // n + n / 2 is 3n / 2 without the overflow of 3n at the largest areas.
+        request = (n > allocated || n < allocated / 3) ? n + n / 2 : 0;
     }
     allocateBuffer(width, height, request);
     return true;

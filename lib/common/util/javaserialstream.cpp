@@ -9,6 +9,7 @@
 #include "exception.h"
 #include "qnjstring.h"
 #include "qnjutil.h"
+#include "vmobj.h"
 
 namespace {
 
@@ -25,24 +26,22 @@ std::atomic<jmethodID> getErrorId{nullptr};
 // so that no method is ever called on an object of another class.
 class QnLoadClass {
 public:
-    QnLoadClass(JNIEnv* env, jobject obj) : env_(env), cls_(qnbase::findClass(env, c_qnLoadClass)) {
-        if (!cls_) {
+    QnLoadClass(JNIEnv* env, jobject obj)
+        : env_(env), cls_(qnutil::adoptLocalRef(env, qnbase::findClass(env, c_qnLoadClass))) {
+        if (!cls_.get()) {
             env_->ExceptionClear();
             QN_THROW("Internal_error_callback", "Class", c_qnLoadClass);
         }
-        if (!obj || !env_->IsInstanceOf(obj, cls_)) {
-            env_->DeleteLocalRef(cls_);
+        if (!obj || !env_->IsInstanceOf(obj, cls_.as<jclass>()))
             QN_THROW("Internal_error_callback", "Class", c_qnLoadClass);
-        }
     }
-    ~QnLoadClass() { env_->DeleteLocalRef(cls_); }
     QnLoadClass(const QnLoadClass&) = delete;
     QnLoadClass& operator=(const QnLoadClass&) = delete;
 
     jmethodID method(std::atomic<jmethodID>& slot, const char* name, const char* signature) const {
         jmethodID id = slot.load(std::memory_order_acquire);
         if (id) return id;
-        id = env_->GetMethodID(cls_, name, signature);
+        id = env_->GetMethodID(cls_.as<jclass>(), name, signature);
         if (!id) {
             env_->ExceptionClear();
             QN_THROW("Internal_error_callback", "Method", name);
@@ -53,7 +52,7 @@ public:
 
 private:
     JNIEnv* env_;
-    jclass cls_;
+    const qnutil::JObjectLocalRef cls_;
 };
 
 // A Java exception raised by a call stays pending for the Java caller.
@@ -64,17 +63,11 @@ void checkJavaException(JNIEnv* env) {
 // Throws the Java side's message key, or "Internal_error_callback" when it gives none.
 [[noreturn]] void throwJavaError(JNIEnv* env, jobject obj, const QnLoadClass& cls) {
     jmethodID id = cls.method(getErrorId, "getError", "()Ljava/lang/String;");
-    auto text = static_cast<jstring>(env->CallObjectMethod(obj, id));
+    const qnutil::JObjectLocalRef text = qnutil::adoptLocalRef(env, env->CallObjectMethod(obj, id));
     checkJavaException(env);
-    if (!text) QN_THROW("Internal_error_callback");
+    if (!text.get()) QN_THROW("Internal_error_callback");
     std::string key;
-    try {
-        qnbase::jStr2CppStr(env, text, key);
-    } catch (...) {
-        env->DeleteLocalRef(text);
-        throw;
-    }
-    env->DeleteLocalRef(text);
+    qnbase::jStr2CppStr(env, text.as<jstring>(), key);
     QN_THROW(key);
 }
 
@@ -108,13 +101,15 @@ void OSerialBinaryJavaStream::flushBuffer() {
     QnLoadClass cls(env_, *obj_);
     jmethodID id = cls.method(writeId, "write", "([B)I");
     auto n = static_cast<jsize>(count_);
-    jbyteArray array = env_->NewByteArray(n);
-    checkJavaException(env_);
-    env_->SetByteArrayRegion(array, 0, n, reinterpret_cast<const jbyte*>(buffer_.data()));
-    // The bytes are handed over now: a failed call does not send them a second time.
-    count_ = 0;
-    jint result = env_->CallIntMethod(*obj_, id, array);
-    env_->DeleteLocalRef(array);
+    jint result = 0;
+    {
+        const qnutil::JObjectLocalRef array = qnutil::adoptLocalRef(env_, env_->NewByteArray(n));
+        checkJavaException(env_);
+        env_->SetByteArrayRegion(array.as<jbyteArray>(), 0, n, reinterpret_cast<const jbyte*>(buffer_.data()));
+        // The bytes are handed over now: a failed call does not send them a second time.
+        count_ = 0;
+        result = env_->CallIntMethod(*obj_, id, array.get());
+    }
     checkJavaException(env_);
     if (result == 0) throwJavaError(env_, *obj_, cls);
 }
@@ -141,16 +136,13 @@ void ISerialBinaryJavaStream::refill() {
     if (length == 0) throwJavaError(env_, *obj_, cls);
     if (length == -1) QN_THROW("End_of_file_reached");
     if (length < -1) QN_THROW("Internal_error_callback", "Chunk_length", static_cast<int>(length));
-    auto array = static_cast<jbyteArray>(env_->CallObjectMethod(*obj_, cls.method(getBufferId, "getBuffer", "()[B")));
+    const qnutil::JObjectLocalRef array =
+        qnutil::adoptLocalRef(env_, env_->CallObjectMethod(*obj_, cls.method(getBufferId, "getBuffer", "()[B")));
     checkJavaException(env_);
-    if (!array) QN_THROW("Internal_error_callback");
-    jsize available = env_->GetArrayLength(array);
-    if (length > available) {
-        env_->DeleteLocalRef(array);
-        QN_THROW("Internal_error_callback", "Chunk_length", static_cast<int>(length));
-    }
+    if (!array.get()) QN_THROW("Internal_error_callback");
+    jsize available = env_->GetArrayLength(array.as<jbyteArray>());
+    if (length > available) QN_THROW("Internal_error_callback", "Chunk_length", static_cast<int>(length));
     buffer_.resize(static_cast<std::size_t>(length));
-    env_->GetByteArrayRegion(array, 0, length, reinterpret_cast<jbyte*>(buffer_.data()));
-    env_->DeleteLocalRef(array);
+    env_->GetByteArrayRegion(array.as<jbyteArray>(), 0, length, reinterpret_cast<jbyte*>(buffer_.data()));
     position_ = 0;
 }

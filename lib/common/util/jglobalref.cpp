@@ -42,6 +42,15 @@ JGlobalRef::~JGlobalRef() {
     }
 }
 
+void JGlobalRef::reset(JNIEnv* env, jobject obj) {
+    if (owns_ && ref_) {
+        if (weak_) env->DeleteWeakGlobalRef(static_cast<jweak>(ref_));
+        else env->DeleteGlobalRef(ref_);
+    }
+    ref_ = nullptr;
+    if (obj) ref_ = weak_ ? env->NewWeakGlobalRef(obj) : env->NewGlobalRef(obj);
+}
+
 void JGlobalRef::setObj(jobject obj) {
     if (!obj) {
         ref_ = nullptr;

@@ -8,18 +8,16 @@
 
 using qnbase::JNI_exception;
 
-jbyteArrayRH::jbyteArrayRH(JNIEnv* env, jbyteArray a, jboolean* isCopy, jint mode) : env_(env), a_(a), mode_(mode) {
+jbyteArrayRH::jbyteArrayRH(JNIEnv* env, jbyteArray a, jboolean* isCopy, jint mode)
+    : env_(env), a_(qnutil::adoptLocalRef(env, a)), mode_(mode) {
     if (!a) QN_THROW("Internal_error_array_processing");
     p_ = static_cast<jbyte*>(env->GetPrimitiveArrayCritical(a, isCopy));
-    if (!p_) {
-        env->DeleteLocalRef(a);
-        QN_THROW(JNI_exception);
-    }
+    if (!p_) QN_THROW(JNI_exception);
 }
 
+// Releases the elements; the array reference goes with the member after.
 jbyteArrayRH::~jbyteArrayRH() {
-    if (p_) env_->ReleasePrimitiveArrayCritical(a_, p_, mode_);
-    if (a_) env_->DeleteLocalRef(a_);
+    if (p_) env_->ReleasePrimitiveArrayCritical(a_.as<jbyteArray>(), p_, mode_);
 }
 
 jdoubleArrayRH::jdoubleArrayRH(JNIEnv* env, jdoubleArray a, jboolean* isCopy, jint mode)
@@ -160,13 +158,11 @@ void jdA32vvdAH(JNIEnv* env, jobjectArray a, int p, int q, qnvec::Vector<qnbase:
     rows.resize(static_cast<std::size_t>(p));
     int common = -1;
     for (jsize i = 0; i < p; ++i) {
-        jobject mid = env->GetObjectArrayElement(a, i);
-        if (env->ExceptionCheck()) QN_THROW(JNI_exception);
-        if (!mid) QN_THROW(JNI_exception);
-        qnjni::LocalRef midRef(env, mid);
-        if (env->GetArrayLength(static_cast<jobjectArray>(mid)) != q) QN_THROW("Illegal_number_of_columns");
+        const qnutil::JObjectLocalRef mid = qnjni::element(env, a, i);
+        if (!mid.get()) QN_THROW(JNI_exception);
+        if (env->GetArrayLength(mid.as<jobjectArray>()) != q) QN_THROW("Illegal_number_of_columns");
         int cols = 0;
-        jdM2vdAH(env, static_cast<jobjectArray>(mid), q, holders[i], mode, rows[i], cols);
+        jdM2vdAH(env, mid.as<jobjectArray>(), q, holders[i], mode, rows[i], cols);
         if (q > 0) {
             if (common >= 0 && cols != common) QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(i));
             common = cols;
@@ -180,7 +176,7 @@ void checkSizeMatrix(JNIEnv* env, jobjectArray a, int rows) {
     if (n != rows) QN_THROW("Illegal_number_of_rows");
     jsize cols = 0;
     for (jsize i = 0; i < n; ++i) {
-        qnjni::LocalRef row(env, qnjni::element(env, a, i));
+        const qnutil::JObjectLocalRef row = qnjni::element(env, a, i);
         jsize len = row.get() ? env->GetArrayLength(static_cast<jarray>(row.get())) : 0;
         if (i == 0) cols = len;
         else if (len != cols) QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(i));

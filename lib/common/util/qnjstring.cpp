@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "fileutil.h"
 #include "jniarrayutil.h"
 #include "qnjutil.h"
 
@@ -43,7 +44,8 @@ private:
     const jchar* chars_;
 };
 
-using qnjni::LocalRef;
+using qnutil::adoptLocalRef;
+using qnutil::JObjectLocalRef;
 
 jclass stringClass(JNIEnv* env) { return findClass(env, "java/lang/String"); }
 
@@ -156,6 +158,12 @@ std::string jStr2CppUTF8Str(JNIEnv* env, jstring s) {
     return out;
 }
 
+std::string jStr2CppUTF8Path(JNIEnv* env, jstring s) {
+    std::u16string wide;
+    jStr2CppWStr(env, s, wide);
+    return *qn::UTF8String(wide);
+}
+
 void cppStr2jStr(JNIEnv* env, const std::string& s, jstring& out) {
     std::u16string units(s.size(), u'\0');
     for (std::size_t i = 0; i < s.size(); ++i) units[i] = static_cast<unsigned char>(s[i]);
@@ -183,15 +191,13 @@ namespace {
 // Makes a String[] of v's size; each element made by make(element) and deleted once stored.
 template <class Vec, class Make>
 jobjectArray stringArray(JNIEnv* env, const Vec& v, Make make, int classLine, int arrayLine) {
-    jclass cls = stringClass(env);
-    if (!cls) throw Exception(QN_SRC, classLine, JNI_exception);
-    LocalRef clsRef(env, cls);
-    jobjectArray a = env->NewObjectArray(static_cast<jsize>(v.size()), cls, nullptr);
+    const JObjectLocalRef cls = adoptLocalRef(env, stringClass(env));
+    if (!cls.get()) throw Exception(QN_SRC, classLine, JNI_exception);
+    jobjectArray a = env->NewObjectArray(static_cast<jsize>(v.size()), cls.as<jclass>(), nullptr);
     if (!a) throw Exception(QN_SRC, arrayLine, JNI_exception);
     for (std::size_t i = 0; i < v.size(); ++i) {
-        jstring s = make(v[i]);
-        env->SetObjectArrayElement(a, static_cast<jsize>(i), s);
-        env->DeleteLocalRef(s);
+        const JObjectLocalRef s = adoptLocalRef(env, make(v[i]));
+        env->SetObjectArrayElement(a, static_cast<jsize>(i), s.get());
     }
     return a;
 }
@@ -225,16 +231,15 @@ void cppVUStr2jVStr(JNIEnv* env, const UStringVec& v, jobjectArray& out) {
 }
 
 void cppVStrStr2jVStrStr(JNIEnv* env, const StringVecVec& v, jobjectArray& out) {
-    jclass cls = env->FindClass("[Ljava/lang/String;");
-    if (!cls) QN_THROW(JNI_exception);
-    LocalRef clsRef(env, cls);
-    out = env->NewObjectArray(static_cast<jsize>(v.size()), cls, nullptr);
+    const JObjectLocalRef cls = adoptLocalRef(env, env->FindClass("[Ljava/lang/String;"));
+    if (!cls.get()) QN_THROW(JNI_exception);
+    out = env->NewObjectArray(static_cast<jsize>(v.size()), cls.as<jclass>(), nullptr);
     if (!out) QN_THROW(JNI_exception);
     for (std::size_t i = 0; i < v.size(); ++i) {
-        jobjectArray row = nullptr;
-        cppVStr2jVStr(env, v[i], row);
-        env->SetObjectArrayElement(out, static_cast<jsize>(i), row);
-        env->DeleteLocalRef(row);
+        jobjectArray made = nullptr;
+        cppVStr2jVStr(env, v[i], made);
+        const JObjectLocalRef row = adoptLocalRef(env, made);
+        env->SetObjectArrayElement(out, static_cast<jsize>(i), row.get());
     }
 }
 
@@ -249,7 +254,7 @@ void appendStrings(JNIEnv* env, jobjectArray a, Vec& out, Conv conv, int line) {
     }
     jsize n = env->GetArrayLength(a);
     for (jsize i = 0; i < n; ++i) {
-        LocalRef e(env, env->GetObjectArrayElement(a, i));
+        const JObjectLocalRef e = adoptLocalRef(env, env->GetObjectArrayElement(a, i));
         if (env->ExceptionCheck() || !e.get()) throw Exception(QN_SRC, line, JNI_exception);
         typename Vec::value_type value;
         conv(static_cast<jstring>(e.get()), value);
@@ -286,7 +291,7 @@ void jVStrStr2CppVStrStr(JNIEnv* env, jobjectArray a, StringVecVec& out) {
     }
     jsize n = env->GetArrayLength(a);
     for (jsize i = 0; i < n; ++i) {
-        LocalRef row(env, env->GetObjectArrayElement(a, i));
+        const JObjectLocalRef row = adoptLocalRef(env, env->GetObjectArrayElement(a, i));
         if (env->ExceptionCheck()) QN_THROW(JNI_exception);
         StringVec v;
         if (row.get()) jVStr2CppVStr(env, static_cast<jobjectArray>(row.get()), v);
@@ -302,9 +307,9 @@ void jVStr2CppVPStr(JNIEnv* env, jobjectArray a, ParamList& out) {
     jsize n = env->GetArrayLength(a);
     if (n % 2 != 0) QN_THROW("Odd_number_of_property_value_strings");
     for (jsize k = 0; k < n; k += 2) {
-        LocalRef name(env, env->GetObjectArrayElement(a, k));
+        const JObjectLocalRef name = adoptLocalRef(env, env->GetObjectArrayElement(a, k));
         if (env->ExceptionCheck() || !name.get()) QN_THROW(JNI_exception);
-        LocalRef value(env, env->GetObjectArrayElement(a, k + 1));
+        const JObjectLocalRef value = adoptLocalRef(env, env->GetObjectArrayElement(a, k + 1));
         if (env->ExceptionCheck() || !value.get()) QN_THROW(JNI_exception);
         std::string nm, val;
         jStr2CppStr(env, static_cast<jstring>(name.get()), nm);
@@ -332,7 +337,7 @@ void toCppStrings(JNIEnv* env, jobjectArray a, Vec& out) {
     jsize n = env->GetArrayLength(a);
     out.resize(static_cast<std::size_t>(n));
     for (jsize i = 0; i < n; ++i) {
-        qnjni::LocalRef e(env, env->GetObjectArrayElement(a, i));
+        const qnutil::JObjectLocalRef e = qnutil::adoptLocalRef(env, env->GetObjectArrayElement(a, i));
         if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
         using Elem = typename Vec::value_type;
         if constexpr (std::is_same_v<Elem, std::string> || std::is_same_v<Elem, std::u16string>)

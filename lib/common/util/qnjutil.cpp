@@ -2,9 +2,12 @@
 #include "qnjutil.h"
 
 #include <atomic>
+#include <optional>
 
 #include "com_tavrel_nativejni_util_QnCallbackManager.h"
+#include "jglobalref.h"
 #include "qnjstring.h"
+#include "vmobj.h"
 
 namespace qnbase {
 
@@ -13,8 +16,14 @@ const char* const JNI_exception = "JNI_exception";
 namespace {
 
 std::atomic<jfieldID> peerField{nullptr};
-std::atomic<jobject> classLoader{nullptr};
 std::atomic<jmethodID> loadClassMethod{nullptr};
+
+// The registered class loader, null until setLoader. Never destroyed, so that no Java call
+// runs while the process exits.
+JGlobalRef& classLoader() {
+    static JGlobalRef* const loader = new JGlobalRef;
+    return *loader;
+}
 
 jfieldID peerFieldOrThrow() {
     jfieldID id = peerField.load(std::memory_order_acquire);
@@ -30,10 +39,9 @@ jstring newUtf(JNIEnv* env, const std::string& text) {
 
 // Calls a static void setter with (index, text); false when the string cannot be made.
 bool callIndexText(JNIEnv* env, jclass cls, jmethodID m, jint i, const std::string& text) {
-    jstring s = newUtf(env, text);
-    if (!s) return false;
-    env->CallStaticVoidMethod(cls, m, i, s);
-    env->DeleteLocalRef(s);
+    const qnutil::JObjectLocalRef s = qnutil::adoptLocalRef(env, newUtf(env, text));
+    if (!s.get()) return false;
+    env->CallStaticVoidMethod(cls, m, i, s.get());
     return true;
 }
 
@@ -78,16 +86,11 @@ HandOver handOver(JNIEnv* env, jclass cls, const Exception& e) {
         env->CallStaticVoidMethod(cls, setNP, i, static_cast<jint>(list.size()));
         if (env->ExceptionCheck()) return HandOver::Failed;
         for (jint j = 0; j < static_cast<jint>(list.size()); ++j) {
-            jstring name = newUtf(env, list[j].first);
-            if (!name) return HandOver::Stopped;
-            jstring value = newUtf(env, list[j].second);
-            if (!value) {
-                env->DeleteLocalRef(name);
-                return HandOver::Stopped;
-            }
-            env->CallStaticVoidMethod(cls, setPair, i, j, name, value);
-            env->DeleteLocalRef(name);
-            env->DeleteLocalRef(value);
+            const qnutil::JObjectLocalRef name = qnutil::adoptLocalRef(env, newUtf(env, list[j].first));
+            if (!name.get()) return HandOver::Stopped;
+            const qnutil::JObjectLocalRef value = qnutil::adoptLocalRef(env, newUtf(env, list[j].second));
+            if (!value.get()) return HandOver::Stopped;
+            env->CallStaticVoidMethod(cls, setPair, i, j, name.get(), value.get());
             if (env->ExceptionCheck()) return HandOver::Failed;
         }
     }
@@ -105,11 +108,13 @@ HandOver handOver(JNIEnv* env, jclass cls, const Exception& e) {
 // Throws a java/lang/RuntimeException with message, found through the loader or, failing
 // that, through the VM's own lookup.
 void throwRuntime(JNIEnv* env, const std::string& message) {
-    jclass rt = findClass(env, "java/lang/RuntimeException");
-    if (!rt && !env->ExceptionCheck()) rt = env->FindClass("java/lang/RuntimeException");
-    if (!rt) return;
-    env->ThrowNew(rt, toModifiedUtf8(message).c_str());
-    env->DeleteLocalRef(rt);
+    const qnutil::JObjectLocalRef rt = qnutil::adoptLocalRef(env, [env] {
+        jclass cls = findClass(env, "java/lang/RuntimeException");
+        if (!cls && !env->ExceptionCheck()) cls = env->FindClass("java/lang/RuntimeException");
+        return cls;
+    }());
+    if (!rt.get()) return;
+    env->ThrowNew(rt.as<jclass>(), toModifiedUtf8(message).c_str());
 }
 
 // After a failed hand-over with nothing pending: reset the Java side and throw the fatal
@@ -128,13 +133,12 @@ void recover(JNIEnv* env, jclass cls) {
 }  // namespace
 
 void setLoader(JNIEnv* env, jobject loader) {
-    jobject old = classLoader.exchange(nullptr);
-    if (old) env->DeleteGlobalRef(old);
-    if (loader) classLoader.store(env->NewGlobalRef(loader));
+    // On the caller's env: the loader is registered before the Java VM is.
+    classLoader().reset(env, loader);
 }
 
 jclass findClass(JNIEnv* env, const std::string& name) {
-    jobject loader = classLoader.load(std::memory_order_acquire);
+    jobject loader = classLoader();
     if (env->ExceptionCheck() || !loader) return nullptr;
     std::string dotted = name;
     for (char& c : dotted) {
@@ -142,36 +146,33 @@ jclass findClass(JNIEnv* env, const std::string& name) {
     }
     jmethodID load = loadClassMethod.load(std::memory_order_acquire);
     if (!load) {
-        jclass cl = env->FindClass("java/lang/ClassLoader");
-        if (!cl) {
+        const qnutil::JObjectLocalRef cl = qnutil::adoptLocalRef(env, env->FindClass("java/lang/ClassLoader"));
+        if (!cl.get()) {
             env->ExceptionClear();
             return nullptr;
         }
-        load = env->GetMethodID(cl, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
-        env->DeleteLocalRef(cl);
+        load = env->GetMethodID(cl.as<jclass>(), "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
         if (!load) {
             env->ExceptionClear();
             return nullptr;
         }
         loadClassMethod.store(load, std::memory_order_release);
     }
-    jstring jname = env->NewStringUTF(toModifiedUtf8(dotted).c_str());
-    if (!jname) return nullptr;
-    jobject cls = env->CallObjectMethod(loader, load, jname);
-    env->DeleteLocalRef(jname);
+    const qnutil::JObjectLocalRef jname =
+        qnutil::adoptLocalRef(env, env->NewStringUTF(toModifiedUtf8(dotted).c_str()));
+    if (!jname.get()) return nullptr;
+    qnutil::JObjectLocalRef cls = qnutil::adoptLocalRef(env, env->CallObjectMethod(loader, load, jname.get()));
     if (env->ExceptionCheck()) {
         env->ExceptionClear();
-        if (cls) env->DeleteLocalRef(cls);
         return nullptr;
     }
-    return static_cast<jclass>(cls);
+    return static_cast<jclass>(cls.release());
 }
 
 void initIDs(JNIEnv* env) {
-    jclass cls = findClass(env, "com/tavrel/nativejni/CPointer");
-    if (!cls) return;
-    peerField.store(env->GetFieldID(cls, "peer", "J"), std::memory_order_release);
-    env->DeleteLocalRef(cls);
+    const qnutil::JObjectLocalRef cls = qnutil::adoptLocalRef(env, findClass(env, "com/tavrel/nativejni/CPointer"));
+    if (!cls.get()) return;
+    peerField.store(env->GetFieldID(cls.as<jclass>(), "peer", "J"), std::memory_order_release);
 }
 
 void* getWsPtr(JNIEnv* env, jobject obj) {
@@ -201,22 +202,21 @@ void setNullWsPtr(JNIEnv* env, jobject obj) {
 }
 
 void throwException(JNIEnv* env, Exception e) noexcept {
-    jclass cls = nullptr;
+    std::optional<qnutil::JObjectLocalRef> cls;
     try {
         Exception held = e.empty() ? Exception(QN_HERE, "Internal_error_JNI") : e;
         // A pending Java exception (the meaning of a newest key JNI_exception) goes through.
         if (env->ExceptionCheck()) return;
-        cls = findClass(env, "com/tavrel/nativejni/QnNativeException");
-        if (!cls) {
+        cls.emplace(env, findClass(env, "com/tavrel/nativejni/QnNativeException"), qnutil::JObjectLocalRef::adopt);
+        if (!cls->get()) {
             if (!env->ExceptionCheck()) throwRuntime(env, held.getMessage(0));
             return;
         }
-        HandOver r = handOver(env, cls, held);
-        if (r == HandOver::Failed) recover(env, cls);
+        HandOver r = handOver(env, cls->as<jclass>(), held);
+        if (r == HandOver::Failed) recover(env, cls->as<jclass>());
     } catch (...) {
-        recover(env, cls);
+        recover(env, cls ? cls->as<jclass>() : nullptr);
     }
-    if (cls) env->DeleteLocalRef(cls);
 }
 
 }  // namespace qnbase

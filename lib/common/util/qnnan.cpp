@@ -1,10 +1,11 @@
 // The scan of double and complex arrays for NaN and infinite values.
 #include "qnnan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 
-#include "threadcount.h"
+#include "parallel.h"
 
 namespace {
 
@@ -46,28 +47,21 @@ bool scanRange(const double* v, std::size_t len, std::size_t group, bool stopEar
     return hit;
 }
 
-// n elements of width doubles each (1 for double, 2 for complex), grouped by 8 elements.
+// n elements of width doubles each (1 for double, 2 for complex), grouped by 8 elements and
+// scanned in blocks of kBlockValues elements shared among the threads of a parallel loop.
 int scan(const double* v, std::uint64_t n, std::size_t width) noexcept {
     if (n == 0) return 0;
     const std::size_t group = 8 * width;
-    if (n < kBlockValues || AVAILABLETHREADS() <= 1) return scanRange(v, n * width, group, true) ? 1 : 0;
-
-    const std::int64_t nBlocks = static_cast<std::int64_t>((n + kBlockValues - 1) / kBlockValues);
     const std::uint64_t totalDoubles = n * width;
     const std::uint64_t blockDoubles = kBlockValues * width;
-    std::atomic<int> hits{0};
-#pragma omp parallel
-    {
-        bool hit = false;
-#pragma omp for schedule(static, 1)
-        for (std::int64_t b = 0; b < nBlocks; ++b) {
-            std::uint64_t begin = static_cast<std::uint64_t>(b) * blockDoubles;
-            std::uint64_t len = totalDoubles - begin < blockDoubles ? totalDoubles - begin : blockDoubles;
-            if (scanRange(v + begin, len, group, false)) hit = true;
-        }
-        if (hit) hits.fetch_add(1, std::memory_order_relaxed);
-    }
-    return hits.load() > 0 ? 1 : 0;
+    const std::uint64_t nBlocks = (n + kBlockValues - 1) / kBlockValues;
+    std::atomic<bool> hit{false};
+    qnbase::parallelFor(nBlocks, n, [&](std::uint64_t b, std::uint64_t e) {
+        const std::uint64_t begin = b * blockDoubles;
+        const std::uint64_t end = std::min(e * blockDoubles, totalDoubles);
+        if (scanRange(v + begin, end - begin, group, true)) hit.store(true, std::memory_order_relaxed);
+    });
+    return hit.load() ? 1 : 0;
 }
 
 }  // namespace

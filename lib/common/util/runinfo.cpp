@@ -14,7 +14,7 @@ namespace detail {
 JavaRunnable::JavaRunnable(JNIEnv* env, jobject obj) {
     if (env->GetJavaVM(&vm_) != JNI_OK) vm_ = nullptr;
     version_ = env->GetVersion();
-    ref_ = env->NewGlobalRef(obj);
+    ref_.reset(env, obj);
 }
 
 JavaRunnable::~JavaRunnable() {
@@ -22,10 +22,10 @@ JavaRunnable::~JavaRunnable() {
     JNIEnv* env = nullptr;
     jint got = vm_->GetEnv(reinterpret_cast<void**>(&env), version_);
     if (got == JNI_OK) {
-        env->DeleteGlobalRef(ref_);
+        ref_.reset(env, nullptr);
     } else if (got == JNI_EDETACHED) {
         if (vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) == JNI_OK) {
-            env->DeleteGlobalRef(ref_);
+            ref_.reset(env, nullptr);
             vm_->DetachCurrentThread();
         }
     }

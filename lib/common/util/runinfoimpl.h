@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cancelstophandler.h"
+#include "jglobalref.h"
 #include "qnvecalloc.h"
 #include "synchronize.h"
 #include "ustring.h"
@@ -38,7 +39,8 @@ public:
 private:
     JavaVM* vm_ = nullptr;
     jint version_ = JNI_VERSION_1_8;
-    jobject ref_ = nullptr;
+    // Made and deleted on the env of this object's own VM, which need not be registered.
+    JGlobalRef ref_;
 };
 
 // Holds the runnable's Java monitor for its life when there is a runnable and the calling

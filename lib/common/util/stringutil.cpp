@@ -2,7 +2,6 @@
 // replacing, narrowing, widening and XML escaping.
 #include "stringutil.h"
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -25,20 +24,9 @@ namespace qnutil {
 namespace {
 
 // The "C" numeric locale, created once on first use and never freed.
-std::atomic<bool> s_cLocaleCreated{false};
-locale_t s_cLocale = nullptr;
-
 locale_t cLocale() {
-    if (!s_cLocaleCreated.load(std::memory_order_acquire)) {
-#pragma omp critical(qnutil_c_numeric_locale)
-        {
-            if (!s_cLocaleCreated.load(std::memory_order_relaxed)) {
-                s_cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-                s_cLocaleCreated.store(true, std::memory_order_release);
-            }
-        }
-    }
-    return s_cLocale;
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
 }
 
 inline bool isWhite(unsigned c) {

@@ -14,10 +14,6 @@ JObjectLocalRef::JObjectLocalRef(JNIEnv* env, jobject obj) {
     env_ = env;
 }
 
-JObjectLocalRef::~JObjectLocalRef() {
-    if (env_ && ref_) env_->DeleteLocalRef(ref_);
-}
-
 // The one global reference shared by all copies of a VMObj.
 struct VMObj::Ref {
     std::shared_ptr<VMData> vm;

@@ -43,8 +43,14 @@ public:
 
     int getSdim() const { return static_cast<int>(lower_.extent(0)); }
     bool isEmpty() const { return getSdim() == 0; }
-    double getMinCoord(int axis) const;
-    double getMaxCoord(int axis) const;
+    double getMinCoord(int axis) const {
+        if (axis < 0 || axis >= getSdim()) throwAxisOutside(axis);
+        return lower_(axis, 0);
+    }
+    double getMaxCoord(int axis) const {
+        if (axis < 0 || axis >= getSdim()) throwAxisOutside(axis);
+        return upper_(axis, 0);
+    }
 
     // inside gets one bit per point, set for points in the closed box; returns their count.
     // A point set of another dimension (or an empty box) clears every bit and gives 0.
@@ -97,6 +103,7 @@ public:
 private:
     double margin(double relTol) const { return relTol == 0 ? 0.0 : relTol * getMaxLength(); }
     void checkAxis(int axis) const;
+    [[noreturn]] void throwAxisOutside(int axis) const;
     template <class PointAt, class OnInside>
     int visitInside(std::int64_t rows, std::int64_t n, double t, PointAt at, OnInside onInside) const;
     template <class PointAt>

@@ -72,18 +72,11 @@ Box& Box::operator=(const Box& other) = default;
 Box::~Box() = default;
 
 void Box::checkAxis(int axis) const {
-    if (axis < 0 || axis >= getSdim())
-        QN_THROW("Internal_error_geometry_decomposition", "Axis", axis, "axis outside the box");
+    if (axis < 0 || axis >= getSdim()) throwAxisOutside(axis);
 }
 
-double Box::getMinCoord(int axis) const {
-    checkAxis(axis);
-    return lower_(axis, 0);
-}
-
-double Box::getMaxCoord(int axis) const {
-    checkAxis(axis);
-    return upper_(axis, 0);
+void Box::throwAxisOutside(int axis) const {
+    QN_THROW("Internal_error_geometry_decomposition", "Axis", axis, "axis outside the box");
 }
 
 template <class PointAt, class OnInside>

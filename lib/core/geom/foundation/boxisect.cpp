@@ -260,10 +260,21 @@ void BoxTree::split(Node& node) {
 
 namespace {
 
+// Every box stored at a node meets the node's box, so all of them meet a query box that
+// covers the node.
+void collectAll(const Node& node, qnvec::Vector<int>& out) {
+    out.insert(out.end(), node.indices.begin(), node.indices.end());
+    if (node.isLeaf()) return;
+    for (const auto& c : node.children) collectAll(*c, out);
+}
+
 void collect(const Node& node, const Box3& box, const qnvec::Vector<Box3>& boxes, qnvec::Vector<int>& out) {
     if ((node.indices.empty() && node.isLeaf()) || !node.box.intersects(box)) return;
-    for (int k : node.indices) {
-        if (boxes[k].intersects(box)) out.push_back(k);
+    if (box.contains(node.box, 0.0)) return collectAll(node, out);
+    // A box that covers the node meets every box that the node's box meets.
+    for (std::size_t i = 0; i < node.indices.size(); ++i) {
+        const int k = node.indices[i];
+        if (node.covers(i) || boxes[k].intersects(box)) out.push_back(k);
     }
     if (node.isLeaf()) return;
     for (const auto& c : node.children) collect(*c, box, boxes, out);

@@ -1,5 +1,5 @@
 // Tests of the stand-in's start-up and of its kernel interface.
-#include "tavrelgeom.h"
+#include "tvtavrelgeom.h"
 
 #include <gtest/gtest.h>
 

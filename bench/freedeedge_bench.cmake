@@ -1,0 +1,1 @@
+target_link_libraries(freedeedge_bench PRIVATE tvdrawedit)

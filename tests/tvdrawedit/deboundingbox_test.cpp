@@ -1,0 +1,66 @@
+// Tests of DEBoundingBox.
+#include "deboundingbox.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+void expectBox(const DEBoundingBox& b, double x0, double x1, double y0, double y1) {
+    EXPECT_TRUE(b.isValid());
+    EXPECT_EQ(b.getMinX(), x0);
+    EXPECT_EQ(b.getMaxX(), x1);
+    EXPECT_EQ(b.getMinY(), y0);
+    EXPECT_EQ(b.getMaxY(), y1);
+}
+
+TEST(DEBoundingBox, ConstructionOrdersTheBounds) {
+    expectBox(DEBoundingBox(3, 1, 5, 2), 1, 3, 2, 5);
+    EXPECT_FALSE(DEBoundingBox().isValid());
+}
+
+TEST(DEBoundingBox, ExpandSkipsNotANumber) {
+    DEBoundingBox b;
+    b.expandWithPoint({1, 2});
+    expectBox(b, 1, 1, 2, 2);
+    b.expandWithPoint({std::numeric_limits<double>::quiet_NaN(), 0});
+    expectBox(b, 1, 1, 0, 2);
+}
+
+TEST(DEBoundingBox, MergeWithInvalidBoxes) {
+    DEBoundingBox valid(0, 1, 0, 1);
+    valid.merge(DEBoundingBox());
+    expectBox(valid, 0, 1, 0, 1);
+    DEBoundingBox empty;
+    empty.merge(DEBoundingBox(4, 2, 3, 1));
+    expectBox(empty, 2, 4, 1, 3);
+    valid.merge(DEBoundingBox(-1, 0.5, 0.5, 3));
+    expectBox(valid, -1, 1, 0, 3);
+}
+
+TEST(DEBoundingBox, ContainsAndIntersects) {
+    const DEBoundingBox a(0, 2, 0, 2);
+    const DEBoundingBox invalid;
+    struct Case {
+        const char* name;
+        DEBoundingBox other;
+        bool contains;
+        bool intersects;
+    };
+    const Case cases[] = {{"inside", {0.5, 1, 0.5, 1}, true, true},
+                          {"same", {0, 2, 0, 2}, true, true},
+                          {"sharing an edge", {2, 3, 0, 2}, false, true},
+                          {"sharing a corner", {2, 3, 2, 3}, false, true},
+                          {"apart", {2.1, 3, 0, 2}, false, false},
+                          {"invalid", invalid, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(a.contains(c.other), c.contains);
+        EXPECT_EQ(a.intersects(c.other), c.intersects);
+        EXPECT_FALSE(invalid.contains(c.other));
+        EXPECT_FALSE(invalid.intersects(c.other));
+    }
+}
+
+}  // namespace
