@@ -142,8 +142,12 @@ public:
 
 std::once_flag g_initialized;
 
-// No code of this library may run once it is unloaded: the held interface goes with it.
-__attribute__((destructor)) void finalizeTavrelGeom() { TavrelGeomUtil::clearInstance(); }
+// No code of this library may run once it is unloaded: the held interface goes with it. A static
+// object rather than a destructor function: this library's statics are made after tvgeom's, so
+// at process exit and at unloading alike this one goes first, while tvgeom's pointer still lives.
+struct Finalizer {
+    ~Finalizer() { TavrelGeomUtil::clearInstance(); }
+} g_finalizer;
 
 } // namespace
 
