@@ -3,6 +3,7 @@
 
 #include "exception.h"
 #include "standinhook.h"
+#include "tavrelgeomutil.h"
 #include "utilserialfactory.h"
 
 namespace {
@@ -13,6 +14,7 @@ void initializeTavrelGeom() {
     std::string failure = hook.enter();
     if (!failure.empty()) QN_THROW(failure);
     qnutil::initializeUtil();
+    qntavrel::installKernel();
 }
 
 namespace qntavrelgeom::standin {
