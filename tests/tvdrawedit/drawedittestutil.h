@@ -12,6 +12,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "catchexception.h"
+
 #include "desymboldata.h"
 #include "ideoperationadvisor.h"
 #include "idraweditchangelistener.h"
@@ -133,6 +137,46 @@ public:
     }
     bool allowSnapping(const DEEntity*, bool, bool) override { return true; }
 };
+
+// The manager's creation sequence on one feature: properties, objects, geometry, box.
+inline void buildFeature(FreeDrawEditFeature& f, const std::vector<unsigned char>& block,
+                         const qnvec::Vector<int>& ids) {
+    ISerialBinaryByteStream is(block.data(), static_cast<int>(block.size()));
+    f.setProperties(is);
+    f.createObjects(ids);
+    f.updateObjects();
+    f.updateBoundingBox();
+}
+
+// Both coordinates within tol.
+inline void expectPoint(const qnvec::DVec2& got, const qnvec::DVec2& want, double tol = 0) {
+    EXPECT_NEAR(got.x, want.x, tol);
+    EXPECT_NEAR(got.y, want.y, tol);
+}
+
+// Little-endian bytes of ints and doubles, packed by hand to check block offsets.
+struct Packed {
+    std::vector<unsigned char> bytes;
+    Packed& i(std::int32_t v) { return raw(&v, 4); }
+    Packed& d(double v) { return raw(&v, 8); }
+    Packed& raw(const void* p, std::size_t n) {
+        const auto* c = static_cast<const unsigned char*>(p);
+        bytes.insert(bytes.end(), c, c + n);
+        return *this;
+    }
+};
+
+// Every proper prefix of a block fails to read with "Error_reading_file".
+template <class Shape>
+void expectPrefixesFail(const std::vector<unsigned char>& block) {
+    for (std::size_t n = 0; n < block.size(); ++n) {
+        SCOPED_TRACE(n);
+        Managers m;
+        Shape f(m.impl, 1);
+        ISerialBinaryByteStream is(block.data(), static_cast<int>(n));
+        EXPECT_EQ(catchException([&] { f.setProperties(is); }).getMessage(0), "Error_reading_file");
+    }
+}
 
 // A symbol of a given type with no parts, and a part of a given type on it.
 class TestSymbol : public DESymbolData {

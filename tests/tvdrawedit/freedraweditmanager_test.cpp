@@ -8,6 +8,7 @@
 
 #include "catchexception.h"
 #include "drawedittestutil.h"
+#include "freedegeneral.h"
 #include "snapmanager.h"
 
 namespace {
@@ -256,6 +257,62 @@ TEST(FreeDrawEditManager, PreviousVertexContinuesItsEdges) {
             EXPECT_EQ(dirs[i].refId, -1);
             EXPECT_EQ(dirs[i].refIndex, -1);
             EXPECT_NE(dirs[i].edge, nullptr);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One block per shape type, with the type in front; a vertex and an edge to drag.
+struct ShapeCase {
+    const char* name;
+    int type;
+    std::vector<unsigned char> properties;
+    std::vector<int> objectIds;
+    int vertex;
+    int edge;  // -1: the shape has no edges
+};
+
+std::vector<ShapeCase> shapeCases() {
+    using detest::Packed;
+    return {
+        {"circle", 3, Packed().d(0).d(0).d(1).d(1).d(0).bytes, {1}, 0, 0},
+        {"point", 6, Packed().i(2).d(0).d(0).d(1).d(1).bytes, {1, 3}, 0, -1},
+        {"line segment", 9, Packed().i(1).d(0).d(0).i(1).d(2).d(0).bytes, {1}, 1, 0},
+    };
+}
+
+TEST(FreeDrawEditManager, EveryShapeTypeBuildsDragsAndReportsItsBlock) {
+    for (const ShapeCase& c : shapeCases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> block = detest::Packed().i(c.type).bytes;
+        block.insert(block.end(), c.properties.begin(), c.properties.end());
+        for (int part = 0; part < 2; ++part) {
+            if (part == 1 && c.edge < 0) continue;
+            SCOPED_TRACE(part);
+            detest::Managers m;
+            // A byte block wins over a generic list under the same feature id.
+            RecordBuilder b;
+            b.addGeneric(5, {{c.objectIds[0], detest::polylineRep({{0, 0}, {1, 0}})}});
+            b.addBytes(5, c.objectIds, block);
+            m.impl.applyChanges(*b.build(1));
+            const FreeDERenderObject& o = static_cast<const FreeDERenderObject&>(m.impl.getObject(c.objectIds[0]));
+            EXPECT_EQ(dynamic_cast<const FreeDEGeneral*>(&o.getOwner()), nullptr);
+            EXPECT_EQ(o.getOwner().getPropertiesStreamSize(), c.properties.size());
+            if (part == 0)
+                m.impl.dragDrawVertexStart(c.objectIds[0], c.vertex);
+            else
+                m.impl.dragDrawEdgeStart(c.objectIds[0], c.edge, {0.5, 0});
+            m.impl.drag({0.5, 0.75});
+            auto changes = std::dynamic_pointer_cast<FreeDEMUpdateData>(m.impl.getChanges(true));
+            ASSERT_TRUE(changes);
+            ASSERT_EQ(changes->getFreeDrawEditFeatureByteData().size(), 1u);
+            const auto& out = changes->getFreeDrawEditFeatureByteData().at(5);
+            EXPECT_EQ(out.size(), c.properties.size());
+            EXPECT_NE(std::vector<unsigned char>(out.begin(), out.end()), c.properties);  // it moved
+            m.impl.dragFinish();
         }
     }
 }

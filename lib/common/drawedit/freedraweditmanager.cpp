@@ -6,8 +6,11 @@
 
 #include "draweditmanager.h"
 #include "exception.h"
+#include "freedecircle.h"
 #include "freedeedge.h"
 #include "freedegeneral.h"
+#include "freedelinesegment.h"
+#include "freedepoint.h"
 #include "serialstream.h"
 #include "snapmanager.h"
 
@@ -28,7 +31,12 @@ bool FreeDrawEditManager::isCompatible(const qnutil::DrawEditManagerUpdateData& 
 
 std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int featureId, FreeDrawEditFeatureType type) {
     switch (type) {
-    // The shapes add their cases here: case Rectangle: return std::make_unique<FreeDERectangle>(*this, featureId);
+    case Circle:
+        return std::make_unique<FreeDECircle>(*this, featureId);
+    case Point:
+        return std::make_unique<FreeDEPoint>(*this, featureId);
+    case LineSegment:
+        return std::make_unique<FreeDELineSegment>(*this, featureId);
     default:
         break;
     }
