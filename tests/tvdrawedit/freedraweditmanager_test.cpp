@@ -278,6 +278,8 @@ struct ShapeCase {
 std::vector<ShapeCase> shapeCases() {
     using detest::Packed;
     return {
+        {"rectangle", 0, Packed().d(0).d(0).d(2).d(2).d(0).bytes, {1}, 0, 1},
+        {"square", 2, Packed().d(0).d(0).d(2).d(0).bytes, {1}, 2, 3},
         {"circle", 3, Packed().d(0).d(0).d(1).d(1).d(0).bytes, {1}, 0, 0},
         {"point", 6, Packed().i(2).d(0).d(0).d(1).d(1).bytes, {1, 3}, 0, -1},
         {"line segment", 9, Packed().i(1).d(0).d(0).i(1).d(2).d(0).bytes, {1}, 1, 0},

@@ -11,6 +11,7 @@
 #include "freedegeneral.h"
 #include "freedelinesegment.h"
 #include "freedepoint.h"
+#include "freederectangle.h"
 #include "serialstream.h"
 #include "snapmanager.h"
 
@@ -31,6 +32,10 @@ bool FreeDrawEditManager::isCompatible(const qnutil::DrawEditManagerUpdateData& 
 
 std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int featureId, FreeDrawEditFeatureType type) {
     switch (type) {
+    case Rectangle:
+        return std::make_unique<FreeDERectangle>(*this, featureId);
+    case Square:
+        return std::make_unique<FreeDESquare>(*this, featureId);
     case Circle:
         return std::make_unique<FreeDECircle>(*this, featureId);
     case Point:
