@@ -176,7 +176,7 @@ void toCppSharedPtrVector(JNIEnv* env, jobjectArray a, std::vector<std::shared_p
     const jsize n = env->GetArrayLength(a);
     out.reserve(static_cast<std::size_t>(n));
     for (jsize i = 0; i < n; ++i) {
-        qnjni::LocalRef e(env, qnjni::element(env, a, i));
+        const qnutil::JObjectLocalRef e = qnjni::element(env, a, i);
         if (!e.get()) QN_THROW(JNI_exception);
         out.push_back(qnjni::getWsSharedOrNull<Family>(env, e.get()));
     }
@@ -192,7 +192,7 @@ void toJavaSharedPtrVector(JNIEnv* env, const std::vector<std::shared_ptr<T>, Al
     if (static_cast<std::size_t>(n) != objects.size()) QN_THROW(JNI_exception);
     std::vector<qnjni::WsBox*> boxes(static_cast<std::size_t>(n));
     for (jsize i = 0; i < n; ++i) {
-        qnjni::LocalRef e(env, qnjni::element(env, a, i));
+        const qnutil::JObjectLocalRef e = qnjni::element(env, a, i);
         boxes[static_cast<std::size_t>(i)] = &qnjni::getWsBox<Family>(env, e.get());
     }
     for (std::size_t i = 0; i < objects.size(); ++i)
@@ -208,7 +208,7 @@ template <class Family, class T>
 jobject newJavaWrapper(JNIEnv* env, const std::string& className, std::shared_ptr<T> object) {
     jclass c = env->FindClass(className.c_str());
     if (!c) QN_THROW(JNI_exception);
-    qnjni::LocalRef cls(env, c);
+    const qnutil::JObjectLocalRef cls = qnutil::adoptLocalRef(env, c);
     const std::string factorySig = "()L" + className + ";";
     jmethodID factory = env->GetStaticMethodID(c, "getInstance", factorySig.c_str());
     if (!factory) QN_THROW(JNI_exception);
@@ -218,7 +218,7 @@ jobject newJavaWrapper(JNIEnv* env, const std::string& className, std::shared_pt
         QN_THROW(JNI_exception);
     }
     if (!wrapper) QN_THROW(JNI_exception);
-    qnjni::LocalRef held(env, wrapper);
+    const qnutil::JObjectLocalRef held = qnutil::adoptLocalRef(env, wrapper);
     jmethodID getter = env->GetMethodID(c, "getCPointer", "()Lcom/tavrel/nativejni/CPointer;");
     if (!getter) QN_THROW(JNI_exception);
     jobject cp = env->CallObjectMethod(wrapper, getter);
@@ -227,7 +227,7 @@ jobject newJavaWrapper(JNIEnv* env, const std::string& className, std::shared_pt
         QN_THROW(JNI_exception);
     }
     if (!cp) QN_THROW(JNI_exception);
-    qnjni::LocalRef pointer(env, cp);
+    const qnutil::JObjectLocalRef pointer = qnutil::adoptLocalRef(env, cp);
     qnjni::assignWs<Family>(env, cp, std::move(object));
     return env->NewLocalRef(wrapper);
 }
