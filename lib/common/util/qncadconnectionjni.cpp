@@ -46,6 +46,13 @@ jobjectArray javaStrings(JNIEnv* env, const StringList& list) {
 
 jboolean javaBool(bool b) { return b ? JNI_TRUE : JNI_FALSE; }
 
+// A list that the connection's operation fills, as a new String[].
+jobjectArray listOf(JNIEnv* env, jobject ws, void (QnCadConnection::*op)(StringList&)) {
+    StringList list;
+    (connection(env, ws).*op)(list);
+    return javaStrings(env, list);
+}
+
 }  // namespace
 
 #define QN_CAD(name) Java_com_tavrel_nativejni_util_CadConnectionJNI_##name
@@ -85,11 +92,8 @@ JNIEXPORT jstring JNICALL QN_CAD(queryFeatureType)(JNIEnv* env, jclass, jobject 
 }
 
 JNIEXPORT jobjectArray JNICALL QN_CAD(getConfigurationProperties)(JNIEnv* env, jclass, jobject ws) {
-    return qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        StringList list;
-        connection(env, ws).getConfigurationProperties(list);
-        return javaStrings(env, list);
-    });
+    return qnjni::frame(env, QN_HERE, oom, internal,
+                        [&] { return listOf(env, ws, &QnCadConnection::getConfigurationProperties); });
 }
 
 JNIEXPORT jboolean JNICALL QN_CAD(selectDocument)(JNIEnv* env, jclass, jobject ws, jobjectArray names) {
@@ -179,19 +183,13 @@ JNIEXPORT jstring JNICALL QN_CAD(getLastError)(JNIEnv* env, jclass, jobject ws) 
 }
 
 JNIEXPORT jobjectArray JNICALL QN_CAD(getLastWarnings)(JNIEnv* env, jclass, jobject ws) {
-    return qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        StringList list;
-        connection(env, ws).getLastWarnings(list);
-        return javaStrings(env, list);
-    });
+    return qnjni::frame(env, QN_HERE, oom, internal,
+                        [&] { return listOf(env, ws, &QnCadConnection::getLastWarnings); });
 }
 
 JNIEXPORT jobjectArray JNICALL QN_CAD(getLastErrorDetails)(JNIEnv* env, jclass, jobject ws) {
-    return qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        StringList list;
-        connection(env, ws).getLastErrorDetails(list);
-        return javaStrings(env, list);
-    });
+    return qnjni::frame(env, QN_HERE, oom, internal,
+                        [&] { return listOf(env, ws, &QnCadConnection::getLastErrorDetails); });
 }
 
 JNIEXPORT void JNICALL QN_CAD(terminate)(JNIEnv* env, jclass, jobject ws) {
