@@ -206,29 +206,20 @@ void toJavaSharedPtrVector(JNIEnv* env, const std::vector<std::shared_ptr<T>, Al
 // answer throws "JNI_exception". The result is a new local reference.
 template <class Family, class T>
 jobject newJavaWrapper(JNIEnv* env, const std::string& className, std::shared_ptr<T> object) {
-    jclass c = env->FindClass(className.c_str());
+    const qnutil::JObjectLocalRef cls = qnutil::adoptLocalRef(env, env->FindClass(className.c_str()));
+    const jclass c = cls.as<jclass>();
     if (!c) QN_THROW(JNI_exception);
-    const qnutil::JObjectLocalRef cls = qnutil::adoptLocalRef(env, c);
     const std::string factorySig = "()L" + className + ";";
     jmethodID factory = env->GetStaticMethodID(c, "getInstance", factorySig.c_str());
     if (!factory) QN_THROW(JNI_exception);
-    jobject wrapper = env->CallStaticObjectMethod(c, factory);
-    if (env->ExceptionCheck()) {
-        if (wrapper) env->DeleteLocalRef(wrapper);
-        QN_THROW(JNI_exception);
-    }
-    if (!wrapper) QN_THROW(JNI_exception);
-    const qnutil::JObjectLocalRef held = qnutil::adoptLocalRef(env, wrapper);
+    const qnutil::JObjectLocalRef held = qnutil::adoptLocalRef(env, env->CallStaticObjectMethod(c, factory));
+    if (env->ExceptionCheck() || !held.get()) QN_THROW(JNI_exception);
+    const jobject wrapper = held.get();
     jmethodID getter = env->GetMethodID(c, "getCPointer", "()Lcom/tavrel/nativejni/CPointer;");
     if (!getter) QN_THROW(JNI_exception);
-    jobject cp = env->CallObjectMethod(wrapper, getter);
-    if (env->ExceptionCheck()) {
-        if (cp) env->DeleteLocalRef(cp);
-        QN_THROW(JNI_exception);
-    }
-    if (!cp) QN_THROW(JNI_exception);
-    const qnutil::JObjectLocalRef pointer = qnutil::adoptLocalRef(env, cp);
-    qnjni::assignWs<Family>(env, cp, std::move(object));
+    const qnutil::JObjectLocalRef pointer = qnutil::adoptLocalRef(env, env->CallObjectMethod(wrapper, getter));
+    if (env->ExceptionCheck() || !pointer.get()) QN_THROW(JNI_exception);
+    qnjni::assignWs<Family>(env, pointer.get(), std::move(object));
     return env->NewLocalRef(wrapper);
 }
 
