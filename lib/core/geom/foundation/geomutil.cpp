@@ -1,0 +1,242 @@
+// The geometry kernel's free functions: random numbers, binomials, periods, spline conversions
+// and renumbering.
+#include "geomutil.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "commongeomutil.h"
+#include "concomp.h"
+#include "exception.h"
+#include "qnnan.h"
+#include "tavrelassert.h"
+
+namespace {
+
+std::atomic<unsigned> g_seed{1};
+
+unsigned nextSeed(unsigned seed) { return seed * 1103515245u + 12345u; }
+double seedValue(unsigned seed) { return static_cast<double>((seed >> 16) & 32767u) / 32767.0; }
+
+} // namespace
+
+double geomRand() {
+    unsigned seed = g_seed.load(std::memory_order_relaxed);
+    unsigned next = nextSeed(seed);
+    while (!g_seed.compare_exchange_weak(seed, next, std::memory_order_relaxed))
+        next = nextSeed(seed);
+    return seedValue(next);
+}
+
+void geomSRand(unsigned seed) { g_seed.store(seed, std::memory_order_relaxed); }
+
+unsigned geomGetRandSeed() { return g_seed.load(std::memory_order_relaxed); }
+
+namespace qngeom {
+
+double GeomRandSequence::next() {
+    seed_ = nextSeed(seed_);
+    return seedValue(seed_);
+}
+
+int binom(int n, int k) {
+    static const int pascal[6][6] = {{1, 0, 0, 0, 0, 0},  {1, 1, 0, 0, 0, 0},  {1, 2, 1, 0, 0, 0},
+                                     {1, 3, 3, 1, 0, 0},  {1, 4, 6, 4, 1, 0},  {1, 5, 10, 10, 5, 1}};
+    if (n < 0 || k < 0 || k > n)
+        return 0;
+    if (n < 6)
+        return pascal[n][k];
+    // C(n, i + 1) = C(n, i) (n - i) / (i + 1) is exact at every step; the coefficients grow up
+    // to the middle, so the first one beyond int decides.
+    const int kk = std::min(k, n - k);
+    std::int64_t c = 1;
+    for (int i = 0; i < kk; ++i) {
+        c = c * (n - i) / (i + 1);
+        TAVREL_ASSERT(c <= INT32_MAX);
+    }
+    return static_cast<int>(c);
+}
+
+double getInPeriod(double x, double period, double lower) {
+    if (qnIsInf(lower) || !std::isfinite(x) || !std::isfinite(lower) || !(period > 0.0) || !std::isfinite(period))
+        return x;
+    if (x >= lower + period || x < lower)
+        x -= std::floor((x - lower) / period) * period;
+    // After the floor step x lies within rounding of the interval; the loops only settle it.
+    for (int i = 0; i < 4 && x >= lower + period; ++i)
+        x -= period;
+    for (int i = 0; i < 4 && x < lower; ++i)
+        x += period;
+    return x;
+}
+
+double getCircularEdgeRelTol() { return 0.001; }
+
+void convertBezierRepToBsplineRep(int dim, const qnvec::Vector<double>& breaks, qnvec::Vector<double>& knots,
+                                  const Array<double, 2>& P, Array<double, 2>& D, bool closed) {
+    const std::int64_t L = static_cast<std::int64_t>(breaks.size());
+    if (L < 2 || dim < 1)
+        QN_THROW("Internal_geometry_error", "Breaks", static_cast<int>(L), "At least two breaks expected");
+    if (P.extent(0) != static_cast<std::uint64_t>(dim) || P.extent(1) != static_cast<std::uint64_t>(3 * (L - 1) + 1))
+        QN_THROW("Internal_geometry_error", "Bezier points of dim rows and 3 (breaks - 1) + 1 columns expected");
+    if (D.extent(0) != static_cast<std::uint64_t>(L + 2) || D.extent(1) != static_cast<std::uint64_t>(dim))
+        QN_THROW("Internal_geometry_error", "Control points of breaks + 2 rows and dim columns expected");
+    knots.assign({0.0, 0.0, 0.0});
+    knots.insert(knots.end(), breaks.begin(), breaks.end());
+    knots.insert(knots.end(), {1.0, 1.0, 1.0});
+    for (int c = 0; c < dim; ++c) {
+        D(0, c) = P(c, 0);
+        D(1, c) = P(c, 1);
+        D(L, c) = P(c, 3 * L - 4);
+        D(L + 1, c) = closed ? P(c, 0) : P(c, 3 * L - 3);
+        for (std::int64_t l = 1; l <= L - 2; ++l) {
+            const double e = (breaks[l] - breaks[l - 1]) / (breaks[l + 1] - breaks[l - 1]);
+            const double f = 1.0 - e;
+            D(l + 1, c) = P(c, 3 * l - 1) + P(c, 3 * l + 1) - f * P(c, 3 * l - 2) - e * P(c, 3 * l + 2);
+        }
+    }
+}
+
+bool nurbsToBezier(const Array<double, 2>& W, const qnvec::Vector<double>& U, int p,
+                   std::vector<Array<double, 2>>& segments) {
+    const std::int64_t rows = static_cast<std::int64_t>(W.extent(0));
+    const std::int64_t cols = static_cast<std::int64_t>(W.extent(1));
+    const std::int64_t nKnots = static_cast<std::int64_t>(U.size());
+    if (p < 1 || cols < 1 || nKnots < 2 * (p + 1) || rows < p + 1)
+        return false;
+    const std::int64_t m = nKnots - 1;
+    Array<double, 2> cur(p + 1, cols);
+    Array<double, 2> nxt(p + 1, cols);
+    qnvec::Vector<double> alphas(static_cast<std::size_t>(p));
+    for (int i = 0; i <= p; ++i)
+        for (std::int64_t c = 0; c < cols; ++c)
+            cur(i, c) = W(i, c);
+    auto finish = [&](Array<double, 2>& seg) {
+        Array<double, 2> out(seg);
+        if (cols > 1)
+            for (int i = 0; i <= p; ++i)
+                for (std::int64_t c = 0; c + 1 < cols; ++c)
+                    out(i, c) = seg(i, c) / seg(i, cols - 1);
+        segments.push_back(std::move(out));
+    };
+    std::int64_t a = BSplineEvaluator::findKnotSpan(std::min(p, BSplineEvaluator::MAX_DEGREE), U, U[p]);
+    if (p > BSplineEvaluator::MAX_DEGREE)
+        a = p;
+    std::int64_t b = a + 1;
+    while (b < m) {
+        const std::int64_t i0 = b;
+        while (b < m && U[b + 1] == U[b])
+            ++b;
+        const std::int64_t mult = b - i0 + 1;
+        if (mult < p) {
+            const double numer = U[b] - U[a];
+            for (std::int64_t j = p; j > mult; --j)
+                alphas[j - mult - 1] = numer / (U[a + j] - U[a]);
+            const std::int64_t r = p - mult;
+            for (std::int64_t j = 1; j <= r; ++j) {
+                const std::int64_t save = r - j;
+                const std::int64_t s = mult + j;
+                for (std::int64_t k = p; k >= s; --k) {
+                    const double al = alphas[k - s];
+                    for (std::int64_t c = 0; c < cols; ++c)
+                        cur(k, c) = al * cur(k, c) + (1.0 - al) * cur(k - 1, c);
+                }
+                if (b < m)
+                    for (std::int64_t c = 0; c < cols; ++c)
+                        nxt(save, c) = cur(p, c);
+            }
+        }
+        finish(cur);
+        if (b < m) {
+            for (std::int64_t i = std::max<std::int64_t>(p - mult, 0); i <= p; ++i) {
+                if (b - p + i >= rows || b - p + i < 0)
+                    return false;
+                for (std::int64_t c = 0; c < cols; ++c)
+                    nxt(i, c) = W(b - p + i, c);
+            }
+            cur.swap(nxt);
+            a = b;
+            ++b;
+        }
+    }
+    return true;
+}
+
+void findDomainMapping(qnvec::Vector<std::pair<int, int>>& pairs, const std::vector<bool>& flags, int nVoids,
+                       int nDomains, qnvec::Vector<int>& map) {
+    if (nVoids < 0 || nDomains < 0)
+        QN_THROW("Internal_geometry_error", "Negative domain or void count");
+    for (const auto& [a, b] : pairs)
+        if (a < -nVoids || a > nDomains || b < -nVoids || b > nDomains)
+            QN_THROW("Internal_geometry_error", "Domain", a < -nVoids || a > nDomains ? a : b,
+                     "Domain number outside the voids and domains");
+    for (auto& [a, b] : pairs) {
+        a += nVoids;
+        b += nVoids;
+    }
+    const int nNodes = nVoids + nDomains + 1;
+    qnvec::Vector<int> comp;
+    const int nComp = conComp(comp, nNodes, pairs, true);
+    pairs.clear();
+    std::vector<char> marked(static_cast<std::size_t>(nComp), 0);
+    for (int node = 0; node < nNodes; ++node) {
+        const int domain = node - nVoids;
+        const bool flagged = domain >= 0 && static_cast<std::size_t>(domain) < flags.size() && flags[domain];
+        if (node <= nVoids || flagged)
+            marked[comp[node]] = 1;
+    }
+    const int exterior = comp[nVoids];
+    int nMarked = 0;
+    for (int c = 0; c < nComp; ++c)
+        if (marked[c] && c != exterior)
+            ++nMarked;
+    qnvec::Vector<int> number(static_cast<std::size_t>(nComp));
+    int nextNeg = -nMarked;
+    int nextPos = 1;
+    for (int c = 0; c < nComp; ++c) {
+        if (c == exterior)
+            number[c] = 0;
+        else if (marked[c])
+            number[c] = nextNeg++;
+        else
+            number[c] = nextPos++;
+    }
+    map.resize(static_cast<std::size_t>(nNodes));
+    for (int node = 0; node < nNodes; ++node)
+        map[node] = number[comp[node]];
+}
+
+void initAss2partIx(const qnvec::Vector<int>& partVoids, int nVoids, const PartToAssemblyMap& part2ass,
+                    AssemblyToPartMap& ass2part) {
+    const std::size_t nDims = part2ass.size();
+    AssemblyToPartMap result(nDims);
+    for (std::size_t d = 0; d < nDims; ++d) {
+        const bool top = d + 1 == nDims;
+        const auto& parts = part2ass[d];
+        if (top && partVoids.size() < parts.size())
+            QN_THROW("Internal_geometry_error", "Parts", static_cast<int>(parts.size()), "A void count per part expected");
+        std::int64_t length = top ? 1 : 0;
+        for (const auto& list : parts)
+            length += top ? static_cast<std::int64_t>(list.size()) - 1 : static_cast<std::int64_t>(list.size());
+        if (length < 0 || length > INT32_MAX)
+            QN_THROW("Internal_geometry_error", "Assembly entity count out of range");
+        result[d].assign(static_cast<std::size_t>(length), {0, 0});
+        const std::int64_t s = top ? nVoids : 0;
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const int sk = top ? partVoids[k] : 0;
+            for (std::size_t l = 0; l < parts[k].size(); ++l) {
+                const std::int64_t ix = static_cast<std::int64_t>(parts[k][l]) + s;
+                if (ix < 0 || ix >= length)
+                    QN_THROW("Internal_geometry_error", "Index", static_cast<int>(parts[k][l]),
+                             "Assembly index outside the map of dimension " + std::to_string(d));
+                result[d][static_cast<std::size_t>(ix)] = {static_cast<int>(k), static_cast<int>(l) - sk};
+            }
+        }
+    }
+    ass2part.swap(result);
+}
+
+} // namespace qngeom

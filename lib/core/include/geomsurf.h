@@ -1,0 +1,70 @@
+// GeomSurf, the abstract surface manifold, and qngeom::SingularVertexType.
+#pragma once
+
+#include <memory>
+
+#include "dvec.h"
+#include "geommfd.h"
+#include "qnvecalloc.h"
+#include "tvgeom_export.h"
+
+class NewtSurfProject;
+
+namespace qngeom {
+// Which side of the parameter box, mapped by the surface to one point, a parameter point lies on.
+enum SingularVertexType : int {
+    NotSingular = -1,
+    SingularVMin = 0,
+    SingularUMax = 1,
+    SingularVMax = 2,
+    SingularUMin = 3,
+};
+} // namespace qngeom
+
+// A surface in space: parameters (u, v) as directions 0 and 1. All members are const and keep
+// no state; sampling draws from a private copy of the geomRand sequence.
+class TVGEOM_API GeomSurf : public GeomMfd {
+public:
+    int getDim() const override { return 2; }
+    int getSdim() const override { return 3; }
+    // The coordinates of getSampleCoord.
+    void getCoordForSpannedDim(Array<double, 2>& coords) const override;
+
+    // Point, first derivatives (nDeriv >= 1) and second derivatives (nDeriv 2) at (u, v);
+    // outputs not asked for are null.
+    virtual void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                          qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const = 0;
+    // A Newton projector of pt onto this surface (tolerance tol).
+    virtual std::shared_ptr<NewtSurfProject> getPointProjectFunctor(const qnvec::DVec3& pt, double tol,
+                                                                    bool fine) const;
+    // Whether the surface closes on itself in direction dir (0 or 1; another throws
+    // "Internal_geometry_error"): false when infinite, true when periodic, else the two
+    // opposite sides meet within tol at the middle of the other direction.
+    virtual bool isClosed(int dir, double tol) const;
+
+    void surfEval0(const qnvec::DVec2& uv, qnvec::DVec3& p) const {
+        evaluate(uv.x, uv.y, 0, &p, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    void surfEval1(const qnvec::DVec2& uv, qnvec::DVec3& p, qnvec::DVec3& su, qnvec::DVec3& sv) const {
+        evaluate(uv.x, uv.y, 1, &p, &su, &sv, nullptr, nullptr, nullptr);
+    }
+    void surfEval2(const qnvec::DVec2& uv, qnvec::DVec3& p, qnvec::DVec3& su, qnvec::DVec3& sv, qnvec::DVec3& suu,
+                   qnvec::DVec3& suv, qnvec::DVec3& svv) const {
+        evaluate(uv.x, uv.y, 2, &p, &su, &sv, &suu, &suv, &svv);
+    }
+    // Four samples in the middle 80 % of each parameter range: pars 2 x 4, coords 3 x 4.
+    void getSampleCoord(Array<double, 2>& coords, Array<double, 2>& pars) const;
+    double surfEuclideanDistSquare(const qnvec::DVec2& a, const qnvec::DVec2& b) const;
+    // Whether uv lies on a degenerate side (within 0.01 getParTol(gtol) in parameters).
+    bool isSingular(const qnvec::DVec2& uv, double gtol) const;
+    // The singular side of each point, with parameter tolerance 0.01 getParTol(gtol), or
+    // relTol times the points' extent per direction. Each side is evaluated at most once.
+    void singularEdge(const qnvec::Vector<qnvec::DVec2>& pts, double gtol,
+                      qnvec::Vector<qngeom::SingularVertexType>& types) const;
+    void singularEdge(const qnvec::Vector<qnvec::DVec2>& pts, double gtol, double relTol,
+                      qnvec::Vector<qngeom::SingularVertexType>& types) const;
+
+private:
+    void singularEdgeAux(int n, const qnvec::DVec2* pts, double gtol, double tolU, double tolV,
+                         qnvec::Vector<qngeom::SingularVertexType>& types) const;
+};

@@ -1,0 +1,84 @@
+// Free functions of the geometry kernel: reproducible random numbers, binomial coefficients,
+// period reduction, Bezier and B-spline conversions and the renumbering of domains and of
+// assembly entities.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "array.h"
+#include "qnvecalloc.h"
+#include "tvgeom_export.h"
+
+// The next value of the process-wide generator, in [0, 1] (1 is reachable):
+// seed = seed * 1103515245 + 12345 (32-bit wrap-around), value ((seed >> 16) & 32767) / 32767.
+// The seed is 1 at load and a relaxed atomic: concurrent callers never race on it, and one
+// thread alone sees the sequence above.
+TVGEOM_API double geomRand();
+TVGEOM_API void geomSRand(unsigned seed);
+TVGEOM_API unsigned geomGetRandSeed();
+
+namespace qngeom {
+
+// The sequence of geomRand from a given seed, private to its holder: samplers start one from
+// geomGetRandSeed() and leave the process-wide seed untouched.
+class TVGEOM_API GeomRandSequence {
+public:
+    explicit GeomRandSequence(unsigned seed) : seed_(seed) {}
+    double next();
+    unsigned seed() const { return seed_; }
+
+private:
+    unsigned seed_;
+};
+
+// The binomial coefficient n over k, exact: a table for n < 6 (k up to 5), the product rule
+// beyond. 0 outside the domain (negative n or k, k > n). A coefficient that does not fit an
+// int throws "Tavrel_assertion_failure".
+TVGEOM_API int binom(int n, int k);
+
+// x moved by whole periods into [lower, lower + period). x comes back unchanged when lower is
+// infinite, when x is not finite, or when period is not positive and finite.
+TVGEOM_API double getInPeriod(double x, double period, double lower);
+
+// 0.001: the relative tolerance with which edges and edge polygons are taken for circular.
+TVGEOM_API double getCircularEdgeRelTol();
+
+// Turns the cubic Bezier spline over the L breaks t (P: dim rows, 3(L - 1) + 1 columns, the
+// pieces sharing end points) into a cubic B-spline: knots gets 0, 0, 0, t_0 .. t_(L-1),
+// 1, 1, 1; D (L + 2 rows, one control point each, dim columns, sized by the caller) the
+// control points; closed makes the last one P_0. Fewer than 2 breaks or a P or D of another
+// size throw "Internal_geometry_error".
+TVGEOM_API void convertBezierRepToBsplineRep(int dim, const qnvec::Vector<double>& breaks, qnvec::Vector<double>& knots,
+                                             const Array<double, 2>& P, Array<double, 2>& D, bool closed);
+
+// Splits the NURBS curve of degree p (W: one homogeneous control point per row, the weight in
+// the last column; knots U) into its Bezier segments by knot insertion and appends each
+// (p + 1 rows, coordinates divided by the weight when W has more than one column) to
+// segments. False when knots and control points do not match (segments finished before stay).
+TVGEOM_API bool nurbsToBezier(const Array<double, 2>& W, const qnvec::Vector<double>& U, int p,
+                              std::vector<Array<double, 2>>& segments);
+
+// Renumbers domains after merges: pairs (domain numbers -nVoids .. nDomains, emptied by the
+// call) join domains; a component holding a void, the exterior or a domain whose flag is true
+// is marked. map[d + nVoids] gets the new number of domain d: 0 for the exterior's component,
+// -count .. -1 for the other marked components, 1, 2, ... for the rest, in component order.
+// A number outside -nVoids .. nDomains throws "Internal_geometry_error" before anything is
+// changed.
+TVGEOM_API void findDomainMapping(qnvec::Vector<std::pair<int, int>>& pairs, const std::vector<bool>& flags, int nVoids,
+                                  int nDomains, qnvec::Vector<int>& map);
+
+// Per dimension, per part: the assembly index of each part entity (the last dimension holds
+// the domains, a part's list indexed by domain number + the part's void count).
+using PartToAssemblyMap = std::vector<std::vector<qnvec::Vector<int>>>;
+// Per dimension, per assembly entity: (part, index in the part).
+using AssemblyToPartMap = std::vector<qnvec::Vector<std::pair<int, int>>>;
+
+// Builds ass2part as the inverse of part2ass (entries met twice keep the last part's pair).
+// partVoids holds each part's finite-void count, nVoids the assembly's. An assembly index
+// outside the map, or fewer void counts than parts, throw "Internal_geometry_error".
+TVGEOM_API void initAss2partIx(const qnvec::Vector<int>& partVoids, int nVoids, const PartToAssemblyMap& part2ass,
+                               AssemblyToPartMap& ass2part);
+
+} // namespace qngeom

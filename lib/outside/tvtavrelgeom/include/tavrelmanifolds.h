@@ -1,0 +1,321 @@
+// The native kernel's manifolds: lines, circles and clamped B-spline curves in the plane and in
+// space, planes, cylinders and spheres.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "box.h"
+#include "dvec.h"
+#include "ibsplinecurve.h"
+#include "qnvecalloc.h"
+#include "tavrelcurve2.h"
+#include "tavrelcurve3.h"
+#include "tavrelsurf.h"
+#include "transform.h"
+#include "tvtavrelgeom_export.h"
+
+namespace qntavrel {
+
+template <int D> struct CurveKind;
+template <> struct CurveKind<2> {
+    using Base = TavrelCurve2;
+    using Point = qnvec::DVec2;
+};
+template <> struct CurveKind<3> {
+    using Base = TavrelCurve3;
+    using Point = qnvec::DVec3;
+};
+
+// What every kernel curve shares: the record (a version, then the count of the class's defining
+// numbers and the numbers), the
+// checksum over the class identifier and those numbers, the approximation factor, and the
+// kernel slots this kernel does not offer ("Unsupported_operation_on_this_type_of_manifold").
+// Record counts are read through the serial streams' checked-count reader; inconsistent
+// numbers throw "Internal_geometry_error" and leave the manifold unchanged.
+template <int D> class TVTAVRELGEOM_API KernelCurve : public CurveKind<D>::Base {
+public:
+    using Base = typename CurveKind<D>::Base;
+    using Point = typename CurveKind<D>::Point;
+    static constexpr int VERSION = 0;
+
+    void kernelReserved1() override;
+    void kernelReserved2() override;
+    void kernelReserved3() override;
+    void kernelReserved4() override;
+    void kernelReserved5() override;
+    void kernelReserved6() override;
+    void kernelReserved7() override;
+    void kernelReserved8() override;
+    std::shared_ptr<Base> getSplineForm() const override { return nullptr; }
+    void setApproxFactor(double factor) override { approxFactor_ = factor; }
+    double getApproxFactor() const { return approxFactor_; }
+
+    std::uint64_t calculateCheckSum() const override;
+    void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
+    void deserializeRaw(ISerialStream& is) override;
+
+protected:
+    // Every number that defines the manifold, in record order.
+    virtual void definingNumbers(qnvec::Vector<double>& out) const = 0;
+    // Replaces the defining numbers by those read, validating them.
+    virtual void setNumbers(const qnvec::Vector<double>& numbers) = 0;
+
+private:
+    double approxFactor_ = 1.0;
+};
+
+// The segment origin + t dir, t in [t0, t1]; any affine transform.
+template <int D> class TVTAVRELGEOM_API TavrelLine : public KernelCurve<D>, public IStraight {
+public:
+    using Point = typename KernelCurve<D>::Point;
+    TavrelLine();
+    TavrelLine(const Point& origin, const Point& dir, double t0, double t1);
+
+    double getParMin(int) const override { return t0_; }
+    double getParMax(int) const override { return t1_; }
+    bool isLinearlyParametrized() const override { return true; }
+    void evaluate(double t, int nDeriv, Point* p, Point* d1, Point* d2, Point* d3) const override;
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override;
+    bool isUnbounded() const override { return false; }
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    Point origin_;
+    Point dir_;
+    double t0_ = 0.0;
+    double t1_ = 1.0;
+};
+
+// center + radius (cos t e1 + sin t e2), e1 and e2 orthonormal, t in [t0, t1]; a full circle
+// runs over [0, 2 pi] and is periodic. Similarity transforms only.
+template <int D> class TVTAVRELGEOM_API TavrelCircle : public KernelCurve<D> {
+public:
+    using Point = typename KernelCurve<D>::Point;
+    TavrelCircle();
+    TavrelCircle(const Point& center, const Point& e1, const Point& e2, double radius, double t0, double t1);
+    // The full circle.
+    TavrelCircle(const Point& center, const Point& e1, const Point& e2, double radius);
+
+    double getParMin(int) const override { return t0_; }
+    double getParMax(int) const override { return t1_; }
+    bool isPeriodic() const override { return full_; }
+    bool isPeriodic(int) const override { return full_; }
+    double getPeriod(int dir) const override;
+    void evaluate(double t, int nDeriv, Point* p, Point* d1, Point* d2, Point* d3) const override;
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override;
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    void check() const;
+
+    Point center_;
+    Point e1_;
+    Point e2_;
+    double radius_ = 1.0;
+    double t0_ = 0.0;
+    double t1_ = 0.0;
+    bool full_ = true;
+};
+
+// A clamped B-spline curve of degree 1 to 3, polynomial (no weights) or rational (a positive
+// weight per control point), over [knots[degree], knots[nCtrl]]. Another degree throws
+// "Unsupported_operation_on_this_type_of_manifold", inconsistent knots, controls or weights
+// "Internal_geometry_error". Any affine transform.
+template <int D> class TVTAVRELGEOM_API TavrelBSplineCurve : public KernelCurve<D>, public IBSplineCurve {
+public:
+    using Point = typename KernelCurve<D>::Point;
+    using Base = typename KernelCurve<D>::Base;
+    TavrelBSplineCurve();
+    TavrelBSplineCurve(int degree, const qnvec::Vector<double>& knots, const qnvec::Vector<Point>& ctrl,
+                       const qnvec::Vector<double>& weights);
+
+    double getParMin(int) const override { return knots_[degree_]; }
+    double getParMax(int) const override { return knots_[ctrl_.size()]; }
+    void evaluate(double t, int nDeriv, Point* p, Point* d1, Point* d2, Point* d3) const override;
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override;
+    // A copy of this curve.
+    std::shared_ptr<Base> getSplineForm() const override;
+
+    bool isRational() const override { return !weights_.empty(); }
+    int getDegree() const override { return degree_; }
+    const qnvec::Vector<double>& getKnots() const override { return knots_; }
+    int getNumCtrlPoints() const override { return static_cast<int>(ctrl_.size()); }
+    double getCtrlCoord(int j, int k) const override { return ctrl_[j][k]; }
+    int getCtrlDim() const override { return D; }
+    double getWeight(int j) const override { return weights_.empty() ? 1.0 : weights_[j]; }
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    static void check(int degree, const qnvec::Vector<double>& knots, const qnvec::Vector<Point>& ctrl,
+                      const qnvec::Vector<double>& weights);
+
+    int degree_ = 1;
+    qnvec::Vector<double> knots_;
+    qnvec::Vector<Point> ctrl_;
+    qnvec::Vector<double> weights_;
+};
+
+using TavrelLine2 = TavrelLine<2>;
+using TavrelLine3 = TavrelLine<3>;
+using TavrelCircle2 = TavrelCircle<2>;
+using TavrelCircle3 = TavrelCircle<3>;
+using TavrelBSplineCurve2 = TavrelBSplineCurve<2>;
+using TavrelBSplineCurve3 = TavrelBSplineCurve<3>;
+
+// What every kernel surface shares, as KernelCurve.
+class TVTAVRELGEOM_API KernelSurf : public TavrelSurf {
+public:
+    static constexpr int VERSION = 0;
+
+    std::shared_ptr<TavrelSurf> getSplineForm() const override { return nullptr; }
+    void setApproxFactor(double factor) override { approxFactor_ = factor; }
+    double getApproxFactor() const { return approxFactor_; }
+    void kernelReserved1() override;
+    void kernelReserved2() override;
+    void kernelReserved3() override;
+    void kernelReserved4() override;
+    void kernelReserved5() override;
+    void kernelReserved6() override;
+    void kernelReserved7() override;
+
+    std::uint64_t calculateCheckSum() const override;
+    void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
+    void deserializeRaw(ISerialStream& is) override;
+
+protected:
+    virtual void definingNumbers(qnvec::Vector<double>& out) const = 0;
+    // Replaces the defining numbers by those read (same count), validating them.
+    virtual void setNumbers(const qnvec::Vector<double>& numbers) = 0;
+
+private:
+    double approxFactor_ = 1.0;
+};
+
+// origin + u du + v dv over [u0, u1] x [v0, v1]; any affine transform.
+class TVTAVRELGEOM_API TavrelPlane : public KernelSurf {
+public:
+    TavrelPlane();
+    TavrelPlane(const qnvec::DVec3& origin, const qnvec::DVec3& du, const qnvec::DVec3& dv, double u0, double u1,
+                double v0, double v1);
+
+    double getParMin(int dir) const override { return dir == 0 ? u0_ : v0_; }
+    double getParMax(int dir) const override { return dir == 0 ? u1_ : v1_; }
+    bool isLinearlyParametrized() const override { return true; }
+    void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                  qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override { return "TavrelPlane"; }
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    qnvec::DVec3 origin_;
+    qnvec::DVec3 du_{1.0, 0.0, 0.0};
+    qnvec::DVec3 dv_{0.0, 1.0, 0.0};
+    double u0_ = 0.0, u1_ = 1.0, v0_ = 0.0, v1_ = 1.0;
+};
+
+// center + radius (cos a e1 + sin a e2) + h axis, with the angle a along u and the height h
+// along v (axisAlongV) or the reverse; a full angle range [0, 2 pi] is periodic. Similarity
+// transforms only.
+class TVTAVRELGEOM_API TavrelCylinder : public KernelSurf {
+public:
+    TavrelCylinder();
+    TavrelCylinder(const qnvec::DVec3& center, const qnvec::DVec3& e1, const qnvec::DVec3& e2,
+                   const qnvec::DVec3& axis, double radius, double a0, double a1, double h0, double h1,
+                   bool axisAlongV);
+
+    double getParMin(int dir) const override { return dir == angleDir() ? a0_ : h0_; }
+    double getParMax(int dir) const override { return dir == angleDir() ? a1_ : h1_; }
+    bool isPeriodic() const override { return full_; }
+    bool isPeriodic(int dir) const override { return full_ && dir == angleDir(); }
+    double getPeriod(int dir) const override;
+    void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                  qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override { return "TavrelCylinder"; }
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    int angleDir() const { return axisAlongV_ ? 0 : 1; }
+    void check() const;
+
+    qnvec::DVec3 center_;
+    qnvec::DVec3 e1_{1.0, 0.0, 0.0};
+    qnvec::DVec3 e2_{0.0, 1.0, 0.0};
+    qnvec::DVec3 axis_{0.0, 0.0, 1.0};
+    double radius_ = 1.0;
+    double a0_ = 0.0, a1_ = 0.0, h0_ = 0.0, h1_ = 1.0;
+    bool axisAlongV_ = true;
+    bool full_ = true;
+};
+
+// center + radius (cos v (cos u e1 + sin u e2) + sin v e3): longitude u, latitude v within
+// [-pi/2, pi/2]; a full longitude range [0, 2 pi] is periodic. Similarity transforms only.
+class TVTAVRELGEOM_API TavrelSphere : public KernelSurf {
+public:
+    TavrelSphere();
+    TavrelSphere(const qnvec::DVec3& center, const qnvec::DVec3& e1, const qnvec::DVec3& e2, const qnvec::DVec3& e3,
+                 double radius, double u0, double u1, double v0, double v1);
+
+    double getParMin(int dir) const override { return dir == 0 ? u0_ : v0_; }
+    double getParMax(int dir) const override { return dir == 0 ? u1_ : v1_; }
+    bool isPeriodic() const override { return full_; }
+    bool isPeriodic(int dir) const override { return full_ && dir == 0; }
+    double getPeriod(int dir) const override;
+    void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                  qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override { return "TavrelSphere"; }
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    void check() const;
+
+    qnvec::DVec3 center_;
+    qnvec::DVec3 e1_{1.0, 0.0, 0.0};
+    qnvec::DVec3 e2_{0.0, 1.0, 0.0};
+    qnvec::DVec3 e3_{0.0, 0.0, 1.0};
+    double radius_ = 1.0;
+    double u0_ = 0.0, u1_ = 0.0, v0_ = 0.0, v1_ = 0.0;
+    bool full_ = true;
+};
+
+extern template class KernelCurve<2>;
+extern template class KernelCurve<3>;
+extern template class TavrelLine<2>;
+extern template class TavrelLine<3>;
+extern template class TavrelCircle<2>;
+extern template class TavrelCircle<3>;
+extern template class TavrelBSplineCurve<2>;
+extern template class TavrelBSplineCurve<3>;
+
+} // namespace qntavrel

@@ -1,0 +1,155 @@
+// The kernel interface of the stand-in, its installation and the serial factory of its manifolds.
+#include "tavrelgeom.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "exception.h"
+#include "itavrelgeomutil.h"
+#include "serializable.h"
+#include "tavrelmanifolds.h"
+
+namespace {
+
+// The kernel operations this stand-in offers: B-spline curves from knots and controls and the
+// rational Bezier curve; every other slot throws until the code that needs it fills it.
+class TavrelGeomUtil final : public ITavrelGeomUtil {
+public:
+    static void installInstance() { install(std::make_shared<TavrelGeomUtil>()); }
+    static void clearInstance() { clear(); }
+
+    void reserved01() override { notYet(1, "reserved01"); }
+    void getDxfObject(std::shared_ptr<Geom2>&, int) override { notYet(2, "getDxfObject"); }
+    void createEmptyPart2(std::shared_ptr<Geom2Part>&) override { notYet(3, "createEmptyPart2"); }
+    void createEmptyPart(std::shared_ptr<Geom>&, int) override { notYet(4, "createEmptyPart"); }
+    void createPart2FromDxf(std::shared_ptr<Geom>&, int, bool, const double*, int, const int*, int, const int*, int, const double*, int, const int*, int, const int*, int, const std::vector<std::shared_ptr<GeomCurve2>>&, double) override { notYet(5, "createPart2FromDxf"); }
+    void reserved06() override { notYet(6, "reserved06"); }
+    void reserved07() override { notYet(7, "reserved07"); }
+    void createGeomFromMesh(std::shared_ptr<Geom3>&, const ImportedSurfaceMesh&, bool, qnutil::SimpleProgress&) override { notYet(8, "createGeomFromMesh"); }
+    void reserved09() override { notYet(9, "reserved09"); }
+    void csg(std::shared_ptr<Geom>&, std::vector<std::shared_ptr<Geom>>&, int, bool, qnbase::Prop&, qnbase::Prop&, qnutil::RunInfo&) override { notYet(10, "csg"); }
+    void selfCsg(std::shared_ptr<Geom>&, qnbase::Prop&, qnbase::Prop&, qnbase::Prop&, qnutil::RunInfo&) override { notYet(11, "selfCsg"); }
+    void createManifold(std::shared_ptr<GeomMfd>&, const std::shared_ptr<qnbase::Serializable>&) override { notYet(12, "createManifold"); }
+    void approxArcLengthSplineCurve2(std::shared_ptr<GeomCurve2>&, const GeomCurve2&, double, double, int, double, bool) override { notYet(13, "approxArcLengthSplineCurve2"); }
+    void approxArcLengthSplineCurve3(std::shared_ptr<GeomCurve3>&, const GeomCurve3&, double, double, int, double, bool) override { notYet(14, "approxArcLengthSplineCurve3"); }
+    void reserved15() override { notYet(15, "reserved15"); }
+    void reserved17() override { notYet(17, "reserved17"); }
+    void reserved18() override { notYet(18, "reserved18"); }
+    void createBezierGeom(std::shared_ptr<Geom3>&, int, const Array<double, 2>&) override { notYet(19, "createBezierGeom"); }
+    void reserved20() override { notYet(20, "reserved20"); }
+    void reserved21() override { notYet(21, "reserved21"); }
+    void reserved22() override { notYet(22, "reserved22"); }
+    void reserved23() override { notYet(23, "reserved23"); }
+    void reserved25() override { notYet(25, "reserved25"); }
+    void reserved26() override { notYet(26, "reserved26"); }
+    void reserved28() override { notYet(28, "reserved28"); }
+    void reserved29() override { notYet(29, "reserved29"); }
+    void reserved30() override { notYet(30, "reserved30"); }
+    void reserved31() override { notYet(31, "reserved31"); }
+    void reserved32() override { notYet(32, "reserved32"); }
+    void createRectangle(std::shared_ptr<Geom2>&, int, const std::string&, double, double, double, double) override { notYet(33, "createRectangle"); }
+    void createEllipse(std::shared_ptr<Geom2>&, int, const std::string&, double, double, double, double, double) override { notYet(34, "createEllipse"); }
+    void reserved35() override { notYet(35, "reserved35"); }
+    void reserved36() override { notYet(36, "reserved36"); }
+    void reserved37() override { notYet(37, "reserved37"); }
+    void reserved38() override { notYet(38, "reserved38"); }
+    void reserved39() override { notYet(39, "reserved39"); }
+    void reserved40() override { notYet(40, "reserved40"); }
+    void createSphere(std::shared_ptr<Geom3>&, int, const std::string&) override { notYet(41, "createSphere"); }
+    void reserved42() override { notYet(42, "reserved42"); }
+    void reserved43() override { notYet(43, "reserved43"); }
+    void reserved44() override { notYet(44, "reserved44"); }
+    void createLine(std::shared_ptr<Geom3>&, const Array<double, 2>&, const LinearEntityData&) override { notYet(45, "createLine"); }
+    void embed(std::shared_ptr<Geom3>&, const std::shared_ptr<const Geom>&, qnbase::Prop&) override { notYet(46, "embed"); }
+    int extrude(std::shared_ptr<Geom3>&, qnbase::Prop&, bool) override { notYet(47, "extrude"); }
+    void revolve(std::shared_ptr<Geom3>&, qnbase::Prop&, qnbase::Prop&, bool) override { notYet(48, "revolve"); }
+
+    void createBezierCurve2(std::shared_ptr<GeomCurve2>& out, int degree, const double* x, const double* y,
+                            const double* w) override {
+        if (degree < 1 || degree > 3)
+            QN_THROW("Unsupported_operation_on_this_type_of_manifold", "Degree", degree);
+        qnvec::Vector<double> knots(static_cast<std::size_t>(degree + 1), 0.0);
+        knots.insert(knots.end(), static_cast<std::size_t>(degree + 1), 1.0);
+        qnvec::Vector<qnvec::DVec2> ctrl(static_cast<std::size_t>(degree + 1));
+        qnvec::Vector<double> weights(static_cast<std::size_t>(degree + 1));
+        for (int j = 0; j <= degree; ++j) {
+            ctrl[j] = qnvec::DVec2(x[j], y[j]);
+            weights[j] = w[j];
+        }
+        out = std::make_shared<qntavrel::TavrelBSplineCurve2>(degree, knots, ctrl, weights);
+    }
+
+    void createBSplineCurve2(std::shared_ptr<GeomCurve2>& out, int degree, int nKnots, const double* knots,
+                             const double* ctrl, bool) override {
+        out = makeSpline<2>(degree, nKnots, knots, ctrl);
+    }
+
+    void createBSplineCurve3(std::shared_ptr<GeomCurve3>& out, int degree, int nKnots, const double* knots,
+                             const double* ctrl, bool) override {
+        out = makeSpline<3>(degree, nKnots, knots, ctrl);
+    }
+
+private:
+    [[noreturn]] static void notYet(int slot, const char* name) {
+        QN_THROW("Unsupported_operation_on_this_type_of_object",
+                 "ITavrelGeomUtil slot " + std::to_string(slot) + " (" + name + ") is not available");
+    }
+
+    template <int D>
+    static std::shared_ptr<qntavrel::TavrelBSplineCurve<D>> makeSpline(int degree, int nKnots, const double* knots,
+                                                                       const double* ctrl) {
+        using Point = typename qntavrel::TavrelBSplineCurve<D>::Point;
+        if (degree < 1 || degree > 3)
+            QN_THROW("Unsupported_operation_on_this_type_of_manifold", "Degree", degree);
+        if (nKnots < 2 * (degree + 1))
+            QN_THROW("Internal_geometry_error", "Knots", nKnots, "Too few knots for the degree");
+        const int nCtrl = nKnots - degree - 1;
+        qnvec::Vector<double> k(knots, knots + nKnots);
+        qnvec::Vector<Point> c(static_cast<std::size_t>(nCtrl));
+        for (int j = 0; j < nCtrl; ++j)
+            for (int i = 0; i < D; ++i)
+                c[j][i] = ctrl[j * D + i];
+        return std::make_shared<qntavrel::TavrelBSplineCurve<D>>(degree, k, c, qnvec::Vector<double>());
+    }
+};
+
+class TavrelSerialFactory final : public qnbase::SerialFactory {
+public:
+    std::shared_ptr<qnbase::Serializable> create(std::string classId, boost::any&) override {
+        using namespace qntavrel;
+        if (classId == "TavrelLine2")
+            return std::make_shared<TavrelLine2>();
+        if (classId == "TavrelLine3")
+            return std::make_shared<TavrelLine3>();
+        if (classId == "TavrelCircle2")
+            return std::make_shared<TavrelCircle2>();
+        if (classId == "TavrelCircle3")
+            return std::make_shared<TavrelCircle3>();
+        if (classId == "TavrelBSplineCurve2")
+            return std::make_shared<TavrelBSplineCurve2>();
+        if (classId == "TavrelBSplineCurve3")
+            return std::make_shared<TavrelBSplineCurve3>();
+        if (classId == "TavrelPlane")
+            return std::make_shared<TavrelPlane>();
+        if (classId == "TavrelCylinder")
+            return std::make_shared<TavrelCylinder>();
+        if (classId == "TavrelSphere")
+            return std::make_shared<TavrelSphere>();
+        return nullptr;
+    }
+};
+
+std::once_flag g_initialized;
+
+// No code of this library may run once it is unloaded: the held interface goes with it.
+__attribute__((destructor)) void finalizeTavrelGeom() { TavrelGeomUtil::clearInstance(); }
+
+} // namespace
+
+void initializeTavrelGeom() {
+    std::call_once(g_initialized, [] {
+        qnbase::Serializable::addFactory(std::make_shared<TavrelSerialFactory>());
+        TavrelGeomUtil::installInstance();
+    });
+}

@@ -1,0 +1,928 @@
+// The native kernel's manifolds: evaluation, exact coordinate boxes, transforms, records and
+// checksums.
+#include "tavrelmanifolds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "commongeomutil.h"
+#include "exception.h"
+#include "filehash.h"
+#include "serialstream.h"
+
+namespace qntavrel {
+
+namespace {
+
+constexpr double c_twoPi = 6.283185307179586;
+constexpr double c_halfPi = 1.5707963267948966;
+
+[[noreturn]] void unsupported() { QN_THROW("Unsupported_operation_on_this_type_of_manifold"); }
+
+[[noreturn]] void badRecord(const std::string& what) { QN_THROW("Internal_geometry_error", what); }
+
+bool finite(const qnvec::Vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+}
+
+template <class P> qnvec::DVec3 to3(const P& p) {
+    qnvec::DVec3 q;
+    for (int i = 0; i < static_cast<int>(sizeof(P) / sizeof(double)); ++i)
+        q[i] = p[i];
+    return q;
+}
+
+template <class P> P from3(const qnvec::DVec3& q) {
+    P p;
+    for (int i = 0; i < static_cast<int>(sizeof(P) / sizeof(double)); ++i)
+        p[i] = q[i];
+    return p;
+}
+
+template <class P> void mapPoint(const qngeom::Transform& t, P& p) {
+    qnvec::DVec3 q = to3(p);
+    t.transformPoint(q);
+    p = from3<P>(q);
+}
+
+template <class P> void mapVector(const qngeom::Transform& t, P& v) {
+    qnvec::DVec3 q = to3(v);
+    t.transformVector(q);
+    v = from3<P>(q);
+}
+
+void requireSdim(const qngeom::Transform& t, int sdim) {
+    if (t.getSdim() != sdim)
+        QN_THROW("Bad_transformation_inputs", "Sdim", t.getSdim());
+}
+
+// The factor of a similarity transform; other transforms are refused.
+double similarityFactor(const qngeom::Transform& t, int sdim) {
+    requireSdim(t, sdim);
+    if (!t.isIsotropic())
+        unsupported();
+    return std::pow(std::fabs(t.getDet()), 1.0 / sdim);
+}
+
+// The range of A cos t + B sin t over [a, b].
+void sinusoidRange(double A, double B, double a, double b, double& lo, double& hi) {
+    const double R = std::hypot(A, B);
+    if (b - a >= c_twoPi) {
+        lo = -R;
+        hi = R;
+        return;
+    }
+    auto f = [&](double t) { return A * std::cos(t) + B * std::sin(t); };
+    lo = std::min(f(a), f(b));
+    hi = std::max(f(a), f(b));
+    const double phi = std::atan2(B, A);
+    // Critical points phi + k pi inside [a, b].
+    for (double k = std::ceil((a - phi) / M_PI); phi + k * M_PI <= b; k += 1.0) {
+        const double v = (static_cast<long long>(k) % 2 == 0) ? R : -R;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+}
+
+void writeRecord(OSerialStream& os, int version, const qnvec::Vector<double>& numbers) {
+    os.write(version);
+    os.write(static_cast<int>(numbers.size()));
+    for (double x : numbers)
+        os.write(x);
+}
+
+void readRecord(ISerialStream& is, int version, qnvec::Vector<double>& numbers) {
+    int v = 0;
+    is.read(v);
+    if (v != version)
+        QN_THROW("Incompatible_native_file_version", "Version", v);
+    const qnserial::CountRead c = qnserial::readCheckedCount(is, sizeof(double));
+    if (c.status == qnserial::CountStatus::negative)
+        badRecord("Negative count of defining numbers");
+    if (c.status == qnserial::CountStatus::tooLarge)
+        QN_THROW("End_of_file_reached", "File_block_size", c.bytes);
+    qnserial::readCounted(numbers, c, [&](std::size_t first, int n) {
+        for (int i = 0; i < n; ++i)
+            is.read(numbers[first + static_cast<std::size_t>(i)]);
+    });
+}
+
+std::uint64_t foldChecksum(const std::string& classId, const qnvec::Vector<double>& numbers) {
+    // The identifier padded with zero bytes to whole words, then the numbers' bytes.
+    std::string id = classId;
+    id.resize((id.size() + 4) / 4 * 4, '\0');
+    std::uint64_t h = qnutil::processHash(0, id.data(), static_cast<std::int32_t>(id.size()));
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        double x = numbers[i] == 0.0 ? 0.0 : numbers[i];  // -0 and 0 agree
+        h = qnutil::processHash(h, &x, sizeof x);
+    }
+    return h;
+}
+
+template <class P> void putPoint(qnvec::Vector<double>& out, const P& p) {
+    for (int i = 0; i < static_cast<int>(sizeof(P) / sizeof(double)); ++i)
+        out.push_back(p[i]);
+}
+
+template <class P> P getPoint(const qnvec::Vector<double>& in, std::size_t& at) {
+    P p;
+    for (int i = 0; i < static_cast<int>(sizeof(P) / sizeof(double)); ++i)
+        p[i] = in[at++];
+    return p;
+}
+
+void requireCount(const qnvec::Vector<double>& numbers, std::size_t n) {
+    if (numbers.size() != n || !finite(numbers))
+        badRecord("Expected " + std::to_string(n) + " finite defining numbers, got " + std::to_string(numbers.size()));
+}
+
+// Parameter interval of a 1-D parameter box, or the whole range when the box is empty.
+template <class M> bool parInterval(const M& m, const qngeom::Box& parBox, int dir, double& a, double& b) {
+    if (parBox.isEmpty())
+        return false;
+    if (parBox.getSdim() <= dir)
+        QN_THROW("Internal_geometry_error", "Parameter box of dimension " + std::to_string(m.getDim()) + " expected");
+    a = parBox.getMinCoord(dir);
+    b = parBox.getMaxCoord(dir);
+    return true;
+}
+
+} // namespace
+
+// ---- KernelCurve
+
+#define TV_RESERVED(Cls, n)                                                                                  \
+    void Cls::kernelReserved##n() { QN_THROW("Unsupported_operation_on_this_type_of_manifold", "kernelReserved" #n); }
+
+#define TV_RESERVED_T(n)                                                                                     \
+    template <int D> void KernelCurve<D>::kernelReserved##n() {                                               \
+        QN_THROW("Unsupported_operation_on_this_type_of_manifold", "kernelReserved" #n);                       \
+    }
+TV_RESERVED_T(1)
+TV_RESERVED_T(2)
+TV_RESERVED_T(3)
+TV_RESERVED_T(4)
+TV_RESERVED_T(5)
+TV_RESERVED_T(6)
+TV_RESERVED_T(7)
+TV_RESERVED_T(8)
+
+template <int D> std::uint64_t KernelCurve<D>::calculateCheckSum() const {
+    qnvec::Vector<double> numbers;
+    definingNumbers(numbers);
+    return foldChecksum(this->getClassID(), numbers);
+}
+
+template <int D> void KernelCurve<D>::serializeRaw(OSerialStream& os, qnbase::Prop&) const {
+    qnvec::Vector<double> numbers;
+    definingNumbers(numbers);
+    writeRecord(os, VERSION, numbers);
+}
+
+template <int D> void KernelCurve<D>::deserializeRaw(ISerialStream& is) {
+    qnvec::Vector<double> numbers;
+    readRecord(is, VERSION, numbers);
+    setNumbers(numbers);
+    this->resetCaches();
+}
+
+// ---- TavrelLine
+
+template <int D> TavrelLine<D>::TavrelLine() { dir_[0] = 1.0; }
+
+template <int D>
+TavrelLine<D>::TavrelLine(const Point& origin, const Point& dir, double t0, double t1)
+    : origin_(origin), dir_(dir), t0_(t0), t1_(t1) {
+    qnvec::Vector<double> numbers;
+    definingNumbers(numbers);
+    setNumbers(numbers);
+}
+
+template <int D> void TavrelLine<D>::evaluate(double t, int nDeriv, Point* p, Point* d1, Point* d2, Point* d3) const {
+    if (p)
+        *p = origin_ + dir_ * t;
+    if (d1 && nDeriv >= 1)
+        *d1 = dir_;
+    if (d2 && nDeriv >= 2)
+        *d2 = Point();
+    if (d3 && nDeriv >= 3)
+        *d3 = Point();
+}
+
+template <int D> std::shared_ptr<qngeom::Box> TavrelLine<D>::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double a, b;
+    if (!parInterval(*this, parBox, 0, a, b))
+        return std::make_shared<qngeom::Box>();
+    Array<double, 2> pts(D, 2);
+    for (int i = 0; i < D; ++i) {
+        pts(i, 0) = origin_[i] + a * dir_[i];
+        pts(i, 1) = origin_[i] + b * dir_[i];
+    }
+    return std::make_shared<qngeom::Box>(pts);
+}
+
+template <int D> void TavrelLine<D>::transform(const qngeom::Transform& t) {
+    requireSdim(t, D);
+    mapPoint(t, origin_);
+    mapVector(t, dir_);
+    this->resetCaches();
+}
+
+template <int D> std::string TavrelLine<D>::getClassID() const { return D == 2 ? "TavrelLine2" : "TavrelLine3"; }
+
+template <int D> void TavrelLine<D>::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    putPoint(out, origin_);
+    putPoint(out, dir_);
+    out.push_back(t0_);
+    out.push_back(t1_);
+}
+
+template <int D> void TavrelLine<D>::setNumbers(const qnvec::Vector<double>& numbers) {
+    requireCount(numbers, 2 * D + 2);
+    std::size_t at = 0;
+    const Point o = getPoint<Point>(numbers, at);
+    const Point d = getPoint<Point>(numbers, at);
+    if (!(numbers[at] <= numbers[at + 1]) || d.norm2() == 0.0)
+        badRecord("A line needs a direction and t0 <= t1");
+    origin_ = o;
+    dir_ = d;
+    t0_ = numbers[at];
+    t1_ = numbers[at + 1];
+}
+
+// ---- TavrelCircle
+
+template <int D> TavrelCircle<D>::TavrelCircle() : t1_(c_twoPi) {
+    e1_[0] = 1.0;
+    e2_[1] = 1.0;
+}
+
+template <int D>
+TavrelCircle<D>::TavrelCircle(const Point& center, const Point& e1, const Point& e2, double radius, double t0, double t1)
+    : center_(center), e1_(e1), e2_(e2), radius_(radius), t0_(t0), t1_(t1), full_(false) {
+    check();
+}
+
+template <int D>
+TavrelCircle<D>::TavrelCircle(const Point& center, const Point& e1, const Point& e2, double radius)
+    : center_(center), e1_(e1), e2_(e2), radius_(radius), t0_(0.0), t1_(c_twoPi), full_(true) {
+    check();
+}
+
+template <int D> void TavrelCircle<D>::check() const {
+    const double tol = 1e-12;
+    if (!(radius_ > 0.0) || !std::isfinite(radius_) || !(t0_ <= t1_) || std::fabs(e1_.norm2() - 1.0) > tol ||
+        std::fabs(e2_.norm2() - 1.0) > tol || std::fabs(e1_ * e2_) > tol)
+        badRecord("A circle needs a positive radius, orthonormal axes and t0 <= t1");
+}
+
+template <int D> double TavrelCircle<D>::getPeriod(int) const {
+    return full_ ? c_twoPi : std::numeric_limits<double>::infinity();
+}
+
+template <int D>
+void TavrelCircle<D>::evaluate(double t, int nDeriv, Point* p, Point* d1, Point* d2, Point* d3) const {
+    const double c = std::cos(t) * radius_;
+    const double s = std::sin(t) * radius_;
+    if (p)
+        *p = center_ + e1_ * c + e2_ * s;
+    if (d1 && nDeriv >= 1)
+        *d1 = e2_ * c - e1_ * s;
+    if (d2 && nDeriv >= 2)
+        *d2 = -(e1_ * c + e2_ * s);
+    if (d3 && nDeriv >= 3)
+        *d3 = e1_ * s - e2_ * c;
+}
+
+template <int D>
+std::shared_ptr<qngeom::Box> TavrelCircle<D>::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double a, b;
+    if (!parInterval(*this, parBox, 0, a, b))
+        return std::make_shared<qngeom::Box>();
+    Array<double, 2> lo(D, 1), hi(D, 1);
+    for (int i = 0; i < D; ++i) {
+        double l, h;
+        sinusoidRange(radius_ * e1_[i], radius_ * e2_[i], a, b, l, h);
+        lo(i, 0) = center_[i] + l;
+        hi(i, 0) = center_[i] + h;
+    }
+    return std::make_shared<qngeom::Box>(lo, hi);
+}
+
+template <int D> void TavrelCircle<D>::transform(const qngeom::Transform& t) {
+    const double s = similarityFactor(t, D);
+    mapPoint(t, center_);
+    mapVector(t, e1_);
+    mapVector(t, e2_);
+    e1_ /= s;
+    e2_ /= s;
+    radius_ *= s;
+    this->resetCaches();
+}
+
+template <int D> std::string TavrelCircle<D>::getClassID() const {
+    return D == 2 ? "TavrelCircle2" : "TavrelCircle3";
+}
+
+template <int D> void TavrelCircle<D>::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    putPoint(out, center_);
+    putPoint(out, e1_);
+    putPoint(out, e2_);
+    out.push_back(radius_);
+    out.push_back(t0_);
+    out.push_back(t1_);
+    out.push_back(full_ ? 1.0 : 0.0);
+}
+
+template <int D> void TavrelCircle<D>::setNumbers(const qnvec::Vector<double>& numbers) {
+    requireCount(numbers, 3 * D + 4);
+    TavrelCircle<D> c;
+    std::size_t at = 0;
+    c.center_ = getPoint<Point>(numbers, at);
+    c.e1_ = getPoint<Point>(numbers, at);
+    c.e2_ = getPoint<Point>(numbers, at);
+    c.radius_ = numbers[at++];
+    c.t0_ = numbers[at++];
+    c.t1_ = numbers[at++];
+    c.full_ = numbers[at] != 0.0;
+    c.check();
+    if (c.full_ && (c.t0_ != 0.0 || c.t1_ != c_twoPi))
+        badRecord("A full circle runs over [0, 2 pi]");
+    center_ = c.center_;
+    e1_ = c.e1_;
+    e2_ = c.e2_;
+    radius_ = c.radius_;
+    t0_ = c.t0_;
+    t1_ = c.t1_;
+    full_ = c.full_;
+}
+
+// ---- TavrelBSplineCurve
+
+template <int D> TavrelBSplineCurve<D>::TavrelBSplineCurve() : knots_{0.0, 0.0, 1.0, 1.0}, ctrl_(2) {
+    ctrl_[1][0] = 1.0;
+}
+
+template <int D>
+TavrelBSplineCurve<D>::TavrelBSplineCurve(int degree, const qnvec::Vector<double>& knots,
+                                          const qnvec::Vector<Point>& ctrl, const qnvec::Vector<double>& weights) {
+    check(degree, knots, ctrl, weights);
+    degree_ = degree;
+    knots_ = knots;
+    ctrl_ = ctrl;
+    weights_ = weights;
+}
+
+template <int D>
+void TavrelBSplineCurve<D>::check(int degree, const qnvec::Vector<double>& knots, const qnvec::Vector<Point>& ctrl,
+                                  const qnvec::Vector<double>& weights) {
+    if (degree < 1 || degree > 3)
+        QN_THROW("Unsupported_operation_on_this_type_of_manifold", "Degree", degree);
+    const std::size_t n = ctrl.size();
+    const std::size_t p = static_cast<std::size_t>(degree);
+    if (n < p + 1 || knots.size() != n + p + 1)
+        badRecord("A B-spline of n control points and degree p needs n > p and n + p + 1 knots");
+    if (!finite(knots) || !std::is_sorted(knots.begin(), knots.end()))
+        badRecord("B-spline knots must be finite and non-decreasing");
+    for (std::size_t i = 1; i <= p; ++i)
+        if (knots[i] != knots[0] || knots[n + p - i] != knots[n + p])
+            badRecord("B-spline knots must be clamped");
+    if (!(knots[p] < knots[n]))
+        badRecord("B-spline parameter range is empty");
+    for (const Point& c : ctrl)
+        for (int k = 0; k < D; ++k)
+            if (!std::isfinite(c[k]))
+                badRecord("B-spline control points must be finite");
+    if (!weights.empty() && weights.size() != n)
+        badRecord("A rational B-spline needs one weight per control point");
+    for (double w : weights)
+        if (!(w > 0.0) || !std::isfinite(w))
+            badRecord("B-spline weights must be positive");
+}
+
+template <int D>
+void TavrelBSplineCurve<D>::evaluate(double t, int nDeriv, Point* p, Point* d1, Point* d2, Point* d3) const {
+    BSplineEvaluator ev;
+    const int nd = std::clamp(nDeriv, 0, 3);
+    const int nb = std::min(nd, degree_);
+    const int first = ev.evalBasis(degree_, knots_, -1, t, nb);
+    Point A[4];
+    double W[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int k = 0; k <= nb; ++k)
+        for (int j = 0; j <= degree_; ++j) {
+            const double N = ev.getBasisDeriv(k, j);
+            const double w = weights_.empty() ? 1.0 : weights_[first + j];
+            A[k] += ctrl_[first + j] * (N * w);
+            W[k] += N * w;
+        }
+    Point C[4];
+    if (weights_.empty()) {
+        for (int k = 0; k <= nb; ++k)
+            C[k] = A[k];
+    } else {
+        // C^(k) = (A^(k) - sum_{i=1..k} binom(k, i) W^(i) C^(k-i)) / W
+        static const double bin[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+        for (int k = 0; k <= nd; ++k) {
+            Point v = A[k];
+            for (int i = 1; i <= k; ++i)
+                v -= C[k - i] * (bin[k][i] * W[i]);
+            C[k] = v / W[0];
+        }
+    }
+    if (p)
+        *p = C[0];
+    if (d1 && nd >= 1)
+        *d1 = C[1];
+    if (d2 && nd >= 2)
+        *d2 = C[2];
+    if (d3 && nd >= 3)
+        *d3 = C[3];
+}
+
+template <int D>
+std::shared_ptr<qngeom::Box> TavrelBSplineCurve<D>::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double a, b;
+    if (!parInterval(*this, parBox, 0, a, b))
+        return std::make_shared<qngeom::Box>();
+    // Extremes of each coordinate lie at the ends or where its derivative changes sign; each
+    // knot span is scanned at 16 points and every sign change is bisected.
+    Array<double, 2> lo(D, 1), hi(D, 1);
+    Point pa, pb;
+    evaluate(a, 0, &pa, nullptr, nullptr, nullptr);
+    evaluate(b, 0, &pb, nullptr, nullptr, nullptr);
+    for (int i = 0; i < D; ++i) {
+        lo(i, 0) = std::min(pa[i], pb[i]);
+        hi(i, 0) = std::max(pa[i], pb[i]);
+    }
+    qnvec::Vector<double> breaks{a};
+    for (double k : knots_)
+        if (k > a && k < b && k != breaks.back())
+            breaks.push_back(k);
+    breaks.push_back(b);
+    auto deriv = [&](double t) {
+        Point q, d;
+        evaluate(t, 1, &q, &d, nullptr, nullptr);
+        return d;
+    };
+    for (std::size_t s = 0; s + 1 < breaks.size(); ++s) {
+        const double s0 = breaks[s], s1 = breaks[s + 1];
+        constexpr int samples = 16;
+        double tPrev = s0;
+        Point dPrev = deriv(s0 + (s1 - s0) * 1e-12);
+        for (int k = 1; k <= samples; ++k) {
+            const double t = k == samples ? s1 - (s1 - s0) * 1e-12 : s0 + (s1 - s0) * k / samples;
+            const Point d = deriv(t);
+            for (int i = 0; i < D; ++i) {
+                if ((dPrev[i] > 0.0) == (d[i] > 0.0) && dPrev[i] != 0.0 && d[i] != 0.0)
+                    continue;
+                double l = tPrev, r = t;
+                const bool risingAtLeft = dPrev[i] > 0.0;
+                for (int it = 0; it < 60; ++it) {
+                    const double m = 0.5 * (l + r);
+                    if ((deriv(m)[i] > 0.0) == risingAtLeft)
+                        l = m;
+                    else
+                        r = m;
+                }
+                Point q;
+                evaluate(0.5 * (l + r), 0, &q, nullptr, nullptr, nullptr);
+                lo(i, 0) = std::min(lo(i, 0), q[i]);
+                hi(i, 0) = std::max(hi(i, 0), q[i]);
+            }
+            tPrev = t;
+            dPrev = d;
+        }
+    }
+    return std::make_shared<qngeom::Box>(lo, hi);
+}
+
+template <int D> void TavrelBSplineCurve<D>::transform(const qngeom::Transform& t) {
+    requireSdim(t, D);
+    for (Point& c : ctrl_)
+        mapPoint(t, c);
+    this->resetCaches();
+}
+
+template <int D> std::string TavrelBSplineCurve<D>::getClassID() const {
+    return D == 2 ? "TavrelBSplineCurve2" : "TavrelBSplineCurve3";
+}
+
+template <int D> std::shared_ptr<typename TavrelBSplineCurve<D>::Base> TavrelBSplineCurve<D>::getSplineForm() const {
+    return std::make_shared<TavrelBSplineCurve<D>>(*this);
+}
+
+template <int D> void TavrelBSplineCurve<D>::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    out.push_back(degree_);
+    out.push_back(static_cast<double>(knots_.size()));
+    out.push_back(static_cast<double>(ctrl_.size()));
+    out.push_back(static_cast<double>(weights_.size()));
+    out.insert(out.end(), knots_.begin(), knots_.end());
+    for (const Point& c : ctrl_)
+        putPoint(out, c);
+    out.insert(out.end(), weights_.begin(), weights_.end());
+}
+
+template <int D> void TavrelBSplineCurve<D>::setNumbers(const qnvec::Vector<double>& numbers) {
+    if (numbers.size() < 4 || !finite(numbers))
+        badRecord("A B-spline record starts with degree and three counts");
+    double counts[4];
+    for (int i = 0; i < 4; ++i) {
+        counts[i] = numbers[i];
+        if (counts[i] < 0.0 || counts[i] > static_cast<double>(numbers.size()) || counts[i] != std::floor(counts[i]))
+            badRecord("B-spline degree and counts must be whole numbers within the record");
+    }
+    const std::size_t nk = static_cast<std::size_t>(counts[1]);
+    const std::size_t nc = static_cast<std::size_t>(counts[2]);
+    const std::size_t nw = static_cast<std::size_t>(counts[3]);
+    if (numbers.size() != 4 + nk + D * nc + nw)
+        badRecord("B-spline counts disagree with the record length");
+    std::size_t at = 4;
+    qnvec::Vector<double> knots(numbers.begin() + at, numbers.begin() + at + nk);
+    at += nk;
+    qnvec::Vector<Point> ctrl(nc);
+    for (std::size_t j = 0; j < nc; ++j)
+        ctrl[j] = getPoint<Point>(numbers, at);
+    qnvec::Vector<double> weights(numbers.begin() + at, numbers.end());
+    const int degree = static_cast<int>(counts[0]);
+    check(degree, knots, ctrl, weights);
+    degree_ = degree;
+    knots_.swap(knots);
+    ctrl_.swap(ctrl);
+    weights_.swap(weights);
+}
+
+template class KernelCurve<2>;
+template class KernelCurve<3>;
+template class TavrelLine<2>;
+template class TavrelLine<3>;
+template class TavrelCircle<2>;
+template class TavrelCircle<3>;
+template class TavrelBSplineCurve<2>;
+template class TavrelBSplineCurve<3>;
+
+// ---- KernelSurf
+
+TV_RESERVED(KernelSurf, 1)
+TV_RESERVED(KernelSurf, 2)
+TV_RESERVED(KernelSurf, 3)
+TV_RESERVED(KernelSurf, 4)
+TV_RESERVED(KernelSurf, 5)
+TV_RESERVED(KernelSurf, 6)
+TV_RESERVED(KernelSurf, 7)
+
+std::uint64_t KernelSurf::calculateCheckSum() const {
+    qnvec::Vector<double> numbers;
+    definingNumbers(numbers);
+    return foldChecksum(getClassID(), numbers);
+}
+
+void KernelSurf::serializeRaw(OSerialStream& os, qnbase::Prop&) const {
+    qnvec::Vector<double> numbers;
+    definingNumbers(numbers);
+    writeRecord(os, VERSION, numbers);
+}
+
+void KernelSurf::deserializeRaw(ISerialStream& is) {
+    qnvec::Vector<double> numbers;
+    readRecord(is, VERSION, numbers);
+    setNumbers(numbers);
+    resetCaches();
+}
+
+// ---- TavrelPlane
+
+TavrelPlane::TavrelPlane() = default;
+
+TavrelPlane::TavrelPlane(const qnvec::DVec3& origin, const qnvec::DVec3& du, const qnvec::DVec3& dv, double u0,
+                         double u1, double v0, double v1) {
+    qnvec::Vector<double> numbers;
+    putPoint(numbers, origin);
+    putPoint(numbers, du);
+    putPoint(numbers, dv);
+    numbers.insert(numbers.end(), {u0, u1, v0, v1});
+    setNumbers(numbers);
+}
+
+void TavrelPlane::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                           qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const {
+    if (p)
+        *p = origin_ + du_ * u + dv_ * v;
+    if (nDeriv >= 1) {
+        if (su)
+            *su = du_;
+        if (sv)
+            *sv = dv_;
+    }
+    if (nDeriv >= 2) {
+        if (suu)
+            *suu = qnvec::DVec3();
+        if (suv)
+            *suv = qnvec::DVec3();
+        if (svv)
+            *svv = qnvec::DVec3();
+    }
+}
+
+std::shared_ptr<qngeom::Box> TavrelPlane::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double u0, u1, v0, v1;
+    if (!parInterval(*this, parBox, 1, u0, u1))
+        return std::make_shared<qngeom::Box>();
+    v0 = parBox.getMinCoord(1);
+    v1 = parBox.getMaxCoord(1);
+    Array<double, 2> pts(3, 4);
+    const double us[2] = {u0, u1}, vs[2] = {v0, v1};
+    for (int k = 0; k < 4; ++k) {
+        qnvec::DVec3 q;
+        evaluate(us[k & 1], vs[k >> 1], 0, &q, nullptr, nullptr, nullptr, nullptr, nullptr);
+        for (int i = 0; i < 3; ++i)
+            pts(i, k) = q[i];
+    }
+    return std::make_shared<qngeom::Box>(pts);
+}
+
+void TavrelPlane::transform(const qngeom::Transform& t) {
+    requireSdim(t, 3);
+    t.transformPoint(origin_);
+    t.transformVector(du_);
+    t.transformVector(dv_);
+    resetCaches();
+}
+
+void TavrelPlane::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    putPoint(out, origin_);
+    putPoint(out, du_);
+    putPoint(out, dv_);
+    out.insert(out.end(), {u0_, u1_, v0_, v1_});
+}
+
+void TavrelPlane::setNumbers(const qnvec::Vector<double>& numbers) {
+    requireCount(numbers, 13);
+    std::size_t at = 0;
+    const qnvec::DVec3 o = getPoint<qnvec::DVec3>(numbers, at);
+    const qnvec::DVec3 du = getPoint<qnvec::DVec3>(numbers, at);
+    const qnvec::DVec3 dv = getPoint<qnvec::DVec3>(numbers, at);
+    if (qnvec::cross(du, dv).norm2() == 0.0 || !(numbers[9] <= numbers[10]) || !(numbers[11] <= numbers[12]))
+        badRecord("A plane needs independent directions and ordered bounds");
+    origin_ = o;
+    du_ = du;
+    dv_ = dv;
+    u0_ = numbers[9];
+    u1_ = numbers[10];
+    v0_ = numbers[11];
+    v1_ = numbers[12];
+}
+
+// ---- TavrelCylinder
+
+TavrelCylinder::TavrelCylinder() : a1_(c_twoPi) {}
+
+TavrelCylinder::TavrelCylinder(const qnvec::DVec3& center, const qnvec::DVec3& e1, const qnvec::DVec3& e2,
+                               const qnvec::DVec3& axis, double radius, double a0, double a1, double h0, double h1,
+                               bool axisAlongV) {
+    qnvec::Vector<double> numbers;
+    putPoint(numbers, center);
+    putPoint(numbers, e1);
+    putPoint(numbers, e2);
+    putPoint(numbers, axis);
+    const bool full = a0 == 0.0 && a1 == c_twoPi;
+    numbers.insert(numbers.end(), {radius, a0, a1, h0, h1, axisAlongV ? 1.0 : 0.0, full ? 1.0 : 0.0});
+    setNumbers(numbers);
+}
+
+double TavrelCylinder::getPeriod(int dir) const {
+    return isPeriodic(dir) ? c_twoPi : std::numeric_limits<double>::infinity();
+}
+
+void TavrelCylinder::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                              qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const {
+    const double a = axisAlongV_ ? u : v;
+    const double h = axisAlongV_ ? v : u;
+    const double c = std::cos(a) * radius_;
+    const double s = std::sin(a) * radius_;
+    if (p)
+        *p = center_ + e1_ * c + e2_ * s + axis_ * h;
+    const qnvec::DVec3 da = e2_ * c - e1_ * s;
+    const qnvec::DVec3 daa = -(e1_ * c + e2_ * s);
+    if (nDeriv >= 1) {
+        if (su)
+            *su = axisAlongV_ ? da : axis_;
+        if (sv)
+            *sv = axisAlongV_ ? axis_ : da;
+    }
+    if (nDeriv >= 2) {
+        if (suu)
+            *suu = axisAlongV_ ? daa : qnvec::DVec3();
+        if (suv)
+            *suv = qnvec::DVec3();
+        if (svv)
+            *svv = axisAlongV_ ? qnvec::DVec3() : daa;
+    }
+}
+
+std::shared_ptr<qngeom::Box> TavrelCylinder::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double u0, u1;
+    if (!parInterval(*this, parBox, 1, u0, u1))
+        return std::make_shared<qngeom::Box>();
+    const double v0 = parBox.getMinCoord(1), v1 = parBox.getMaxCoord(1);
+    const double a0 = axisAlongV_ ? u0 : v0, a1 = axisAlongV_ ? u1 : v1;
+    const double h0 = axisAlongV_ ? v0 : u0, h1 = axisAlongV_ ? v1 : u1;
+    // The circle and the axis offset vary independently: their ranges add.
+    Array<double, 2> lo(3, 1), hi(3, 1);
+    for (int i = 0; i < 3; ++i) {
+        double l, h;
+        sinusoidRange(radius_ * e1_[i], radius_ * e2_[i], a0, a1, l, h);
+        lo(i, 0) = center_[i] + l + std::min(h0 * axis_[i], h1 * axis_[i]);
+        hi(i, 0) = center_[i] + h + std::max(h0 * axis_[i], h1 * axis_[i]);
+    }
+    return std::make_shared<qngeom::Box>(lo, hi);
+}
+
+void TavrelCylinder::transform(const qngeom::Transform& t) {
+    const double s = similarityFactor(t, 3);
+    t.transformPoint(center_);
+    t.transformVector(e1_);
+    t.transformVector(e2_);
+    t.transformVector(axis_);
+    e1_ /= s;
+    e2_ /= s;
+    radius_ *= s;
+    resetCaches();
+}
+
+void TavrelCylinder::check() const {
+    const double tol = 1e-12;
+    if (!(radius_ > 0.0) || !(a0_ <= a1_) || !(h0_ <= h1_) || std::fabs(e1_.norm2() - 1.0) > tol ||
+        std::fabs(e2_.norm2() - 1.0) > tol || std::fabs(e1_ * e2_) > tol || axis_.norm2() == 0.0)
+        badRecord("A cylinder needs a positive radius, orthonormal axes, an axis and ordered bounds");
+    if (full_ && (a0_ != 0.0 || a1_ != c_twoPi))
+        badRecord("A full cylinder runs over angles [0, 2 pi]");
+}
+
+void TavrelCylinder::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    putPoint(out, center_);
+    putPoint(out, e1_);
+    putPoint(out, e2_);
+    putPoint(out, axis_);
+    out.insert(out.end(), {radius_, a0_, a1_, h0_, h1_, axisAlongV_ ? 1.0 : 0.0, full_ ? 1.0 : 0.0});
+}
+
+void TavrelCylinder::setNumbers(const qnvec::Vector<double>& numbers) {
+    requireCount(numbers, 19);
+    TavrelCylinder c;
+    std::size_t at = 0;
+    c.center_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.e1_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.e2_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.axis_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.radius_ = numbers[at++];
+    c.a0_ = numbers[at++];
+    c.a1_ = numbers[at++];
+    c.h0_ = numbers[at++];
+    c.h1_ = numbers[at++];
+    c.axisAlongV_ = numbers[at++] != 0.0;
+    c.full_ = numbers[at] != 0.0;
+    c.check();
+    center_ = c.center_;
+    e1_ = c.e1_;
+    e2_ = c.e2_;
+    axis_ = c.axis_;
+    radius_ = c.radius_;
+    a0_ = c.a0_;
+    a1_ = c.a1_;
+    h0_ = c.h0_;
+    h1_ = c.h1_;
+    axisAlongV_ = c.axisAlongV_;
+    full_ = c.full_;
+}
+
+// ---- TavrelSphere
+
+TavrelSphere::TavrelSphere() : u1_(c_twoPi), v0_(-c_halfPi), v1_(c_halfPi) {}
+
+TavrelSphere::TavrelSphere(const qnvec::DVec3& center, const qnvec::DVec3& e1, const qnvec::DVec3& e2,
+                           const qnvec::DVec3& e3, double radius, double u0, double u1, double v0, double v1) {
+    qnvec::Vector<double> numbers;
+    putPoint(numbers, center);
+    putPoint(numbers, e1);
+    putPoint(numbers, e2);
+    putPoint(numbers, e3);
+    const bool full = u0 == 0.0 && u1 == c_twoPi;
+    numbers.insert(numbers.end(), {radius, u0, u1, v0, v1, full ? 1.0 : 0.0});
+    setNumbers(numbers);
+}
+
+double TavrelSphere::getPeriod(int dir) const {
+    return isPeriodic(dir) ? c_twoPi : std::numeric_limits<double>::infinity();
+}
+
+void TavrelSphere::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                            qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const {
+    const double cu = std::cos(u), sn = std::sin(u), cv = std::cos(v), svn = std::sin(v);
+    const qnvec::DVec3 radial = e1_ * cu + e2_ * sn;   // in the equator plane
+    const qnvec::DVec3 tangent = e2_ * cu - e1_ * sn;  // its u derivative
+    if (p)
+        *p = center_ + (radial * cv + e3_ * svn) * radius_;
+    if (nDeriv >= 1) {
+        if (su)
+            *su = tangent * (radius_ * cv);
+        if (sv)
+            *sv = (e3_ * cv - radial * svn) * radius_;
+    }
+    if (nDeriv >= 2) {
+        if (suu)
+            *suu = radial * (-radius_ * cv);
+        if (suv)
+            *suv = tangent * (-radius_ * svn);
+        if (svv)
+            *svv = -(radial * cv + e3_ * svn) * radius_;
+    }
+}
+
+std::shared_ptr<qngeom::Box> TavrelSphere::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double u0, u1;
+    if (!parInterval(*this, parBox, 1, u0, u1))
+        return std::make_shared<qngeom::Box>();
+    const double v0 = std::max(parBox.getMinCoord(1), -c_halfPi);
+    const double v1 = std::min(parBox.getMaxCoord(1), c_halfPi);
+    // With cos v >= 0 the extreme over u for every v is at the extreme g of the equator
+    // circle; what remains is a sinusoid in v.
+    Array<double, 2> lo(3, 1), hi(3, 1);
+    for (int i = 0; i < 3; ++i) {
+        double gLo, gHi, l, h, dummy;
+        sinusoidRange(e1_[i], e2_[i], u0, u1, gLo, gHi);
+        sinusoidRange(gHi, e3_[i], v0, v1, dummy, h);
+        sinusoidRange(gLo, e3_[i], v0, v1, l, dummy);
+        lo(i, 0) = center_[i] + radius_ * l;
+        hi(i, 0) = center_[i] + radius_ * h;
+    }
+    return std::make_shared<qngeom::Box>(lo, hi);
+}
+
+void TavrelSphere::transform(const qngeom::Transform& t) {
+    const double s = similarityFactor(t, 3);
+    t.transformPoint(center_);
+    t.transformVector(e1_);
+    t.transformVector(e2_);
+    t.transformVector(e3_);
+    e1_ /= s;
+    e2_ /= s;
+    e3_ /= s;
+    radius_ *= s;
+    resetCaches();
+}
+
+void TavrelSphere::check() const {
+    const double tol = 1e-12;
+    const bool ortho = std::fabs(e1_.norm2() - 1.0) <= tol && std::fabs(e2_.norm2() - 1.0) <= tol &&
+                       std::fabs(e3_.norm2() - 1.0) <= tol && std::fabs(e1_ * e2_) <= tol &&
+                       std::fabs(e1_ * e3_) <= tol && std::fabs(e2_ * e3_) <= tol;
+    if (!(radius_ > 0.0) || !ortho || !(u0_ <= u1_) || !(v0_ <= v1_) || v0_ < -c_halfPi || v1_ > c_halfPi)
+        badRecord("A sphere needs a positive radius, orthonormal axes and latitudes within [-pi/2, pi/2]");
+    if (full_ && (u0_ != 0.0 || u1_ != c_twoPi))
+        badRecord("A full sphere runs over longitudes [0, 2 pi]");
+}
+
+void TavrelSphere::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    putPoint(out, center_);
+    putPoint(out, e1_);
+    putPoint(out, e2_);
+    putPoint(out, e3_);
+    out.insert(out.end(), {radius_, u0_, u1_, v0_, v1_, full_ ? 1.0 : 0.0});
+}
+
+void TavrelSphere::setNumbers(const qnvec::Vector<double>& numbers) {
+    requireCount(numbers, 18);
+    TavrelSphere s;
+    std::size_t at = 0;
+    s.center_ = getPoint<qnvec::DVec3>(numbers, at);
+    s.e1_ = getPoint<qnvec::DVec3>(numbers, at);
+    s.e2_ = getPoint<qnvec::DVec3>(numbers, at);
+    s.e3_ = getPoint<qnvec::DVec3>(numbers, at);
+    s.radius_ = numbers[at++];
+    s.u0_ = numbers[at++];
+    s.u1_ = numbers[at++];
+    s.v0_ = numbers[at++];
+    s.v1_ = numbers[at++];
+    s.full_ = numbers[at] != 0.0;
+    s.check();
+    center_ = s.center_;
+    e1_ = s.e1_;
+    e2_ = s.e2_;
+    e3_ = s.e3_;
+    radius_ = s.radius_;
+    u0_ = s.u0_;
+    u1_ = s.u1_;
+    v0_ = s.v0_;
+    v1_ = s.v1_;
+    full_ = s.full_;
+}
+
+} // namespace qntavrel

@@ -1,0 +1,227 @@
+// Tests of the geometry utility functions: generator, binomials, periods, spline conversions and
+// renumbering.
+#include "geomutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "kerneltestutil.h"
+#include "commongeomutil.h"
+#include "geomtestutil.h"
+
+namespace {
+
+using kerneltest::keyOf;
+
+TEST(GeomRandTest, SequenceFromSeedAndPrivateCopy) {
+    geomSRand(1);
+    EXPECT_EQ(geomRand(), 16838.0 / 32767.0);
+    const unsigned seed = geomGetRandSeed();
+    EXPECT_EQ(seed, 1u * 1103515245u + 12345u);
+    qngeom::GeomRandSequence copy(seed);
+    const double a = copy.next();
+    EXPECT_EQ(geomGetRandSeed(), seed) << "a private sequence leaves the process-wide seed alone";
+    EXPECT_EQ(geomRand(), a);
+}
+
+TEST(GeomRandTest, ConcurrentCallsAdvanceTheSeedOncePerCall) {
+    geomSRand(7);
+    unsigned expected = 7;
+    constexpr int perThread = 10000;
+    for (int i = 0; i < 4 * perThread; ++i)
+        expected = expected * 1103515245u + 12345u;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < perThread; ++i)
+                geomRand();
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(geomGetRandSeed(), expected);
+}
+
+TEST(BinomTest, TableProductsAndDomain) {
+    struct Case {
+        int n, k, expected;
+    };
+    const Case cases[] = {{4, 2, 6},   {10, 3, 120}, {3, 5, 0},          {5, 5, 1},  {0, 0, 1},
+                          {-1, 0, 0},  {4, -1, 0},   {7, 8, 0},          {6, 0, 1},  {13, 6, 1716},
+                          {30, 15, 155117520},       {34, 17, -1},       {33, 16, 1166803110}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " over " + std::to_string(c.k));
+        if (c.expected < 0)
+            EXPECT_EQ(keyOf([&] { qngeom::binom(c.n, c.k); }), "Tavrel_assertion_failure@geomutil");
+        else
+            EXPECT_EQ(qngeom::binom(c.n, c.k), c.expected);
+    }
+    // Pascal's rule holds wherever the coefficients fit.
+    for (int n = 1; n <= 33; ++n)
+        for (int k = 1; k < n; ++k)
+            ASSERT_EQ(qngeom::binom(n, k), qngeom::binom(n - 1, k - 1) + qngeom::binom(n - 1, k)) << n << " " << k;
+}
+
+TEST(GetInPeriodTest, ReducesAndLeavesDegenerateInputs) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(qngeom::getInPeriod(7.5, 2.0, 0.0), 1.5);
+    EXPECT_EQ(qngeom::getInPeriod(-0.5, 2.0, 0.0), 1.5);
+    EXPECT_EQ(qngeom::getInPeriod(0.3, 2.0, inf), 0.3);
+    EXPECT_EQ(qngeom::getInPeriod(0.3, 2.0, -inf), 0.3);
+    EXPECT_EQ(qngeom::getInPeriod(5.0, 0.0, 0.0), 5.0);
+    EXPECT_EQ(qngeom::getInPeriod(5.0, -1.0, 0.0), 5.0);
+    EXPECT_EQ(qngeom::getInPeriod(5.0, inf, 0.0), 5.0);
+    EXPECT_EQ(qngeom::getInPeriod(inf, 1.0, 0.0), inf);
+    EXPECT_TRUE(std::isnan(qngeom::getInPeriod(nan, 1.0, 0.0)));
+    // Far away in one step, and a period below the rounding of lower ends too.
+    const double far = qngeom::getInPeriod(1e300, 2 * M_PI, 0.0);
+    EXPECT_GE(far, 0.0);
+    EXPECT_LT(far, 2 * M_PI);
+    const double r = qngeom::getInPeriod(1e6 + 0.25, 1e-12, 1e6);
+    EXPECT_TRUE(std::isfinite(r));
+    EXPECT_EQ(qngeom::getCircularEdgeRelTol(), 0.001);
+}
+
+TEST(BezierBSplineTest, OnePieceKeepsItsPoints) {
+    const qnvec::Vector<double> breaks{0.2, 0.7};
+    const Array<double, 2> P = geomtest::columns({{0, 0}, {1, 2}, {3, 2}, {4, 0}});
+    Array<double, 2> D(4, 2);
+    qnvec::Vector<double> knots;
+    qngeom::convertBezierRepToBsplineRep(2, breaks, knots, P, D, false);
+    EXPECT_EQ(knots, (qnvec::Vector<double>{0, 0, 0, 0.2, 0.7, 1, 1, 1}));
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(D(r, c), P(c, r));
+    qngeom::convertBezierRepToBsplineRep(2, breaks, knots, P, D, true);
+    EXPECT_EQ(D(3, 0), 0.0);
+}
+
+TEST(BezierBSplineTest, RefusesWrongShapes) {
+    const Array<double, 2> P = geomtest::columns({{0, 0}, {1, 2}, {3, 2}, {4, 0}});
+    qnvec::Vector<double> knots;
+    Array<double, 2> D(4, 2), wrongD(3, 2);
+    EXPECT_EQ(keyOf([&] { qngeom::convertBezierRepToBsplineRep(2, {0.5}, knots, P, D, false); }),
+              "Internal_geometry_error@geomutil");
+    EXPECT_EQ(keyOf([&] { qngeom::convertBezierRepToBsplineRep(2, {0, 0.5, 1}, knots, P, D, false); }),
+              "Internal_geometry_error@geomutil");
+    EXPECT_EQ(keyOf([&] { qngeom::convertBezierRepToBsplineRep(2, {0, 1}, knots, P, wrongD, false); }),
+              "Internal_geometry_error@geomutil");
+}
+
+// A clamped cubic B-spline with interior knots, split into Bezier segments, each checked
+// against the spline at samples, then joined back into the original control points.
+TEST(BezierBSplineTest, NurbsToBezierAndBackGivesTheControlPoints) {
+    const qnvec::Vector<double> U{0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1};
+    const double ctrl[6][2] = {{0, 0}, {1, 2}, {2, -1}, {3, 3}, {4, 0}, {5, 1}};
+    Array<double, 2> W(6, 3);
+    for (int j = 0; j < 6; ++j) {
+        W(j, 0) = ctrl[j][0];
+        W(j, 1) = ctrl[j][1];
+        W(j, 2) = 1.0;
+    }
+    std::vector<Array<double, 2>> segs;
+    ASSERT_TRUE(qngeom::nurbsToBezier(W, U, 3, segs));
+    ASSERT_EQ(segs.size(), 3u);
+    qnvec::Vector<qnvec::DVec2> controls;
+    for (auto& c : ctrl)
+        controls.push_back({c[0], c[1]});
+    BSplineEvaluator ev;
+    const double breaks[4] = {0, 0.3, 0.6, 1};
+    for (int s = 0; s < 3; ++s)
+        for (double x : {0.0, 0.25, 0.5, 0.9}) {
+            const double u = breaks[s] + x * (breaks[s + 1] - breaks[s]);
+            qnvec::DVec2 ref;
+            ev.evalCurvePol2(3, U, controls, -1, u, 0, &ref, nullptr, nullptr);
+            qnvec::DVec2 bez;
+            for (int i = 0; i <= 3; ++i) {
+                const double b = qngeom::binom(3, i) * std::pow(x, i) * std::pow(1 - x, 3 - i);
+                bez += qnvec::DVec2(segs[s](i, 0), segs[s](i, 1)) * b;
+            }
+            EXPECT_NEAR(bez.x, ref.x, 1e-12);
+            EXPECT_NEAR(bez.y, ref.y, 1e-12);
+        }
+    Array<double, 2> P(2, 10);
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i <= 3; ++i)
+            for (int c = 0; c < 2; ++c)
+                P(c, 3 * s + i) = segs[s](i, c);
+    Array<double, 2> D(6, 2);
+    qnvec::Vector<double> knots;
+    qngeom::convertBezierRepToBsplineRep(2, {0, 0.3, 0.6, 1}, knots, P, D, false);
+    for (int j = 0; j < 6; ++j)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR(D(j, c), ctrl[j][c], 1e-12) << j << " " << c;
+}
+
+TEST(BezierBSplineTest, RationalSegmentsAreDividedAndMismatchesFail) {
+    // A quarter circle as one rational quadratic: its single segment is the input divided by w.
+    const double w = std::sqrt(0.5);
+    Array<double, 2> W(3, 3);
+    const double pts[3][2] = {{1, 0}, {1, 1}, {0, 1}};
+    const double ws[3] = {1, w, 1};
+    for (int j = 0; j < 3; ++j) {
+        W(j, 0) = pts[j][0] * ws[j];
+        W(j, 1) = pts[j][1] * ws[j];
+        W(j, 2) = ws[j];
+    }
+    std::vector<Array<double, 2>> segs;
+    ASSERT_TRUE(qngeom::nurbsToBezier(W, {0, 0, 0, 1, 1, 1}, 2, segs));
+    ASSERT_EQ(segs.size(), 1u);
+    EXPECT_NEAR(segs[0](1, 0), 1.0, 1e-15);
+    EXPECT_NEAR(segs[0](1, 2), w, 1e-15);
+    segs.clear();
+    EXPECT_FALSE(qngeom::nurbsToBezier(W, {0, 0, 0, 0.5, 1, 1, 1}, 2, segs)) << "four knots spans for three controls";
+    EXPECT_FALSE(qngeom::nurbsToBezier(W, {0, 1}, 2, segs));
+}
+
+TEST(FindDomainMappingTest, RenumbersComponents) {
+    struct Case {
+        const char* name;
+        qnvec::Vector<std::pair<int, int>> pairs;
+        std::vector<bool> flags;
+        int voids, domains;
+        qnvec::Vector<int> expected;
+    };
+    const Case cases[] = {
+        {"identity", {}, {}, 0, 3, {0, 1, 2, 3}},
+        {"one void", {}, {}, 1, 3, {-1, 0, 1, 2, 3}},
+        {"merge 1 and 3", {{1, 3}}, {}, 0, 3, {0, 1, 2, 1}},
+        {"merge into exterior", {{0, 2}}, {}, 0, 3, {0, 1, 0, 2}},
+        {"flagged domain becomes a void", {}, {false, false, true}, 0, 3, {0, 1, -1, 2}},
+        {"void joined to a domain", {{-1, 2}}, {}, 1, 3, {-1, 0, 1, -1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pairs = c.pairs;
+        qnvec::Vector<int> map;
+        qngeom::findDomainMapping(pairs, c.flags, c.voids, c.domains, map);
+        EXPECT_EQ(map, c.expected);
+        EXPECT_TRUE(pairs.empty());
+    }
+    qnvec::Vector<std::pair<int, int>> bad{{1, 4}};
+    qnvec::Vector<int> map;
+    EXPECT_EQ(keyOf([&] { qngeom::findDomainMapping(bad, {}, 0, 3, map); }), "Internal_geometry_error@geomutil");
+    EXPECT_EQ(bad.size(), 1u) << "nothing changed before the check";
+}
+
+TEST(InitAss2partIxTest, InvertsThePartMapsAndRefusesOutsideIndices) {
+    // Two parts: vertices 0, 1 and 2, 3; domains of part 0 (one void): -1, 0, 1; part 1: 0, 1.
+    qngeom::PartToAssemblyMap part2ass{
+        {{0, 1}, {2, 3}},
+        {{-1, 0, 1}, {0, 2}},
+    };
+    qngeom::AssemblyToPartMap ass2part;
+    qngeom::initAss2partIx({1, 0}, 1, part2ass, ass2part);
+    ASSERT_EQ(ass2part.size(), 2u);
+    EXPECT_EQ(ass2part[0], (qnvec::Vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+    // Domains -1 .. 2 at positions 0 .. 3; the exterior keeps the last part's pair.
+    EXPECT_EQ(ass2part[1], (qnvec::Vector<std::pair<int, int>>{{0, -1}, {1, 0}, {0, 1}, {1, 1}}));
+    qngeom::PartToAssemblyMap bad{{{0, 7}}};
+    EXPECT_EQ(keyOf([&] { qngeom::initAss2partIx({0}, 0, bad, ass2part); }), "Internal_geometry_error@geomutil");
+    EXPECT_EQ(keyOf([&] { qngeom::initAss2partIx({}, 0, part2ass, ass2part); }), "Internal_geometry_error@geomutil");
+}
+
+} // namespace
