@@ -3,6 +3,7 @@
 // projections, 2-D metrics and symmetric 3 x 3 matrices.
 #pragma once
 
+#include <cmath>
 #include <iosfwd>
 
 #include "dvec.h"
@@ -300,7 +301,7 @@ struct LocalMetric {
         transform(x, y);
         return y.norm2();
     }
-    double getLength(const qnvec::DVec2& x) const;
+    double getLength(const qnvec::DVec2& x) const { return std::sqrt(getLength2(x)); }
     double a;
     double b;
     double c;

@@ -111,8 +111,6 @@ MeshProjection::MeshProjection(const qnvec::DVec3& n) {
     b.normalize();
 }
 
-double LocalMetric::getLength(const qnvec::DVec2& x) const { return std::sqrt(getLength2(x)); }
-
 double SymMatrix3::eig() const {
     const double d = (m00 + m11 + m22) / 3.0;
     const double a = m00 - d, b = m11 - d, c = m22 - d;
@@ -121,10 +119,10 @@ double SymMatrix3::eig() const {
     double h = g * g * g / (q * q);
     if (!(std::fabs(g) > 1e-10) || h < 1.0)
         h = 1.0;
-    const double s = q > 0.0 ? std::sqrt(h - 1.0) : -std::sqrt(h - 1.0);
-    double phi = std::atan(s) / 3.0;
-    if (phi < 0.0)
-        phi += 1.0471975511965976;
+    // For q <= 0 the angle is pi/3 - atan(sqrt(h - 1)) / 3, also where h is 1: the signed
+    // zero of atan(-0) would otherwise keep the angle of the largest double root.
+    const double phi0 = std::atan(std::sqrt(h - 1.0)) / 3.0;
+    const double phi = q > 0.0 ? phi0 : 1.0471975511965976 - phi0;
     return d - (1.7320508075688772 * std::sin(phi) + std::cos(phi)) * std::sqrt(g);
 }
 
