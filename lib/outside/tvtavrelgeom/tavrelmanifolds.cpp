@@ -138,15 +138,29 @@ void requireCount(const qnvec::Vector<double>& numbers, std::size_t n) {
         badRecord("Expected " + std::to_string(n) + " finite defining numbers, got " + std::to_string(numbers.size()));
 }
 
-// Parameter interval of a 1-D parameter box, or the whole range when the box is empty.
-template <class M> bool parInterval(const M& m, const qngeom::Box& parBox, int dir, double& a, double& b) {
+// The first parameter interval of parBox; false for an empty box. A box of another dimension
+// than the manifold's parameters throws "Internal_geometry_error".
+template <class M> bool parInterval(const M& m, const qngeom::Box& parBox, double& a, double& b) {
     if (parBox.isEmpty())
         return false;
-    if (parBox.getSdim() <= dir)
+    if (parBox.getSdim() != m.getDim())
         QN_THROW("Internal_geometry_error", "Parameter box of dimension " + std::to_string(m.getDim()) + " expected");
-    a = parBox.getMinCoord(dir);
-    b = parBox.getMaxCoord(dir);
+    a = parBox.getMinCoord(0);
+    b = parBox.getMaxCoord(0);
     return true;
+}
+
+using DVec3Six = qnvec::DVec3[6];
+
+// Hands the point and the derivatives up to nDeriv in d (p, su, sv, suu, suv, svv) to the
+// outputs asked for.
+void putSurfDerivs(int nDeriv, const DVec3Six& d, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                   qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) {
+    qnvec::DVec3* out[6] = {p, su, sv, suu, suv, svv};
+    const int count = nDeriv >= 2 ? 6 : nDeriv >= 1 ? 3 : 1;
+    for (int i = 0; i < count; ++i)
+        if (out[i])
+            *out[i] = d[i];
 }
 
 } // namespace
@@ -213,7 +227,7 @@ template <int D> void TavrelLine<D>::evaluate(double t, int nDeriv, Point* p, Po
 
 template <int D> std::shared_ptr<qngeom::Box> TavrelLine<D>::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double a, b;
-    if (!parInterval(*this, parBox, 0, a, b))
+    if (!parInterval(*this, parBox, a, b))
         return std::make_shared<qngeom::Box>();
     Array<double, 2> pts(D, 2);
     for (int i = 0; i < D; ++i) {
@@ -300,7 +314,7 @@ void TavrelCircle<D>::evaluate(double t, int nDeriv, Point* p, Point* d1, Point*
 template <int D>
 std::shared_ptr<qngeom::Box> TavrelCircle<D>::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double a, b;
-    if (!parInterval(*this, parBox, 0, a, b))
+    if (!parInterval(*this, parBox, a, b))
         return std::make_shared<qngeom::Box>();
     Array<double, 2> lo(D, 1), hi(D, 1);
     for (int i = 0; i < D; ++i) {
@@ -446,7 +460,7 @@ void TavrelBSplineCurve<D>::evaluate(double t, int nDeriv, Point* p, Point* d1, 
 template <int D>
 std::shared_ptr<qngeom::Box> TavrelBSplineCurve<D>::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double a, b;
-    if (!parInterval(*this, parBox, 0, a, b))
+    if (!parInterval(*this, parBox, a, b))
         return std::make_shared<qngeom::Box>();
     // Extremes of each coordinate lie at the ends or where its derivative changes sign; each
     // knot span is scanned at 16 points and every sign change is bisected.
@@ -610,27 +624,13 @@ TavrelPlane::TavrelPlane(const qnvec::DVec3& origin, const qnvec::DVec3& du, con
 
 void TavrelPlane::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
                            qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const {
-    if (p)
-        *p = origin_ + du_ * u + dv_ * v;
-    if (nDeriv >= 1) {
-        if (su)
-            *su = du_;
-        if (sv)
-            *sv = dv_;
-    }
-    if (nDeriv >= 2) {
-        if (suu)
-            *suu = qnvec::DVec3();
-        if (suv)
-            *suv = qnvec::DVec3();
-        if (svv)
-            *svv = qnvec::DVec3();
-    }
+    const DVec3Six d = {origin_ + du_ * u + dv_ * v, du_, dv_, {}, {}, {}};
+    putSurfDerivs(nDeriv, d, p, su, sv, suu, suv, svv);
 }
 
 std::shared_ptr<qngeom::Box> TavrelPlane::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double u0, u1, v0, v1;
-    if (!parInterval(*this, parBox, 1, u0, u1))
+    if (!parInterval(*this, parBox, u0, u1))
         return std::make_shared<qngeom::Box>();
     v0 = parBox.getMinCoord(1);
     v1 = parBox.getMaxCoord(1);
@@ -705,29 +705,18 @@ void TavrelCylinder::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, q
     const double h = axisAlongV_ ? v : u;
     const double c = std::cos(a) * radius_;
     const double s = std::sin(a) * radius_;
-    if (p)
-        *p = center_ + e1_ * c + e2_ * s + axis_ * h;
+    const qnvec::DVec3 pt = center_ + e1_ * c + e2_ * s + axis_ * h;
     const qnvec::DVec3 da = e2_ * c - e1_ * s;
     const qnvec::DVec3 daa = -(e1_ * c + e2_ * s);
-    if (nDeriv >= 1) {
-        if (su)
-            *su = axisAlongV_ ? da : axis_;
-        if (sv)
-            *sv = axisAlongV_ ? axis_ : da;
-    }
-    if (nDeriv >= 2) {
-        if (suu)
-            *suu = axisAlongV_ ? daa : qnvec::DVec3();
-        if (suv)
-            *suv = qnvec::DVec3();
-        if (svv)
-            *svv = axisAlongV_ ? qnvec::DVec3() : daa;
-    }
+    const qnvec::DVec3 zero;
+    const DVec3Six d = {pt,  axisAlongV_ ? da : axis_,  axisAlongV_ ? axis_ : da, axisAlongV_ ? daa : zero,
+                        zero, axisAlongV_ ? zero : daa};
+    putSurfDerivs(nDeriv, d, p, su, sv, suu, suv, svv);
 }
 
 std::shared_ptr<qngeom::Box> TavrelCylinder::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double u0, u1;
-    if (!parInterval(*this, parBox, 1, u0, u1))
+    if (!parInterval(*this, parBox, u0, u1))
         return std::make_shared<qngeom::Box>();
     const double v0 = parBox.getMinCoord(1), v1 = parBox.getMaxCoord(1);
     const double a0 = axisAlongV_ ? u0 : v0, a1 = axisAlongV_ ? u1 : v1;
@@ -827,27 +816,18 @@ void TavrelSphere::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnv
     const double cu = std::cos(u), sn = std::sin(u), cv = std::cos(v), svn = std::sin(v);
     const qnvec::DVec3 radial = e1_ * cu + e2_ * sn;   // in the equator plane
     const qnvec::DVec3 tangent = e2_ * cu - e1_ * sn;  // its u derivative
-    if (p)
-        *p = center_ + (radial * cv + e3_ * svn) * radius_;
-    if (nDeriv >= 1) {
-        if (su)
-            *su = tangent * (radius_ * cv);
-        if (sv)
-            *sv = (e3_ * cv - radial * svn) * radius_;
-    }
-    if (nDeriv >= 2) {
-        if (suu)
-            *suu = radial * (-radius_ * cv);
-        if (suv)
-            *suv = tangent * (-radius_ * svn);
-        if (svv)
-            *svv = -(radial * cv + e3_ * svn) * radius_;
-    }
+    const DVec3Six d = {center_ + (radial * cv + e3_ * svn) * radius_,
+                        tangent * (radius_ * cv),
+                        (e3_ * cv - radial * svn) * radius_,
+                        radial * (-radius_ * cv),
+                        tangent * (-radius_ * svn),
+                        -(radial * cv + e3_ * svn) * radius_};
+    putSurfDerivs(nDeriv, d, p, su, sv, suu, suv, svv);
 }
 
 std::shared_ptr<qngeom::Box> TavrelSphere::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double u0, u1;
-    if (!parInterval(*this, parBox, 1, u0, u1))
+    if (!parInterval(*this, parBox, u0, u1))
         return std::make_shared<qngeom::Box>();
     const double v0 = std::max(parBox.getMinCoord(1), -c_halfPi);
     const double v1 = std::min(parBox.getMaxCoord(1), c_halfPi);

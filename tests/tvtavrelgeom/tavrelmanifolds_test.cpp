@@ -1,0 +1,585 @@
+// Tests of the stand-in's manifolds: Open CASCADE and scipy as evaluation oracles, dense sampling
+// as the oracle of the exact boxes, closed forms as the oracle of the Newton projections, and the
+// records and checksums.
+#include "tavrelmanifolds.h"
+
+#include <gtest/gtest.h>
+
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <gp_Ax22d.hxx>
+#include <gp_Ax3.hxx>
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "kerneltestutil.h"
+#include "newtproject.h"
+#include "prop.h"
+#include "pyoracle.h"
+#include "serialstream.h"
+#include "tavrelgeom.h"
+
+namespace {
+
+using kerneltest::detailOf;
+using kerneltest::keyOf;
+using namespace qntavrel;
+using qnvec::DVec2;
+using qnvec::DVec3;
+
+std::mt19937 gen(2024);
+double uni(double a, double b) { return std::uniform_real_distribution<double>(a, b)(gen); }
+
+// A random right-handed orthonormal frame.
+void frame(DVec3& e1, DVec3& e2, DVec3& e3) {
+    DVec3 a(uni(-1, 1), uni(-1, 1), uni(-1, 1)), b(uni(-1, 1), uni(-1, 1), uni(-1, 1));
+    e1 = a / a.norm();
+    e2 = b - e1 * (e1 * b);
+    e2 /= e2.norm();
+    e3 = qnvec::cross(e1, e2);
+}
+
+gp_Pnt pnt(const DVec3& p) { return gp_Pnt(p.x, p.y, p.z); }
+gp_Dir dir(const DVec3& p) { return gp_Dir(p.x, p.y, p.z); }
+DVec3 vec(const gp_XYZ& p) { return DVec3(p.X(), p.Y(), p.Z()); }
+DVec2 vec(const gp_XY& p) { return DVec2(p.X(), p.Y()); }
+
+void near(const DVec3& a, const DVec3& b, double tol) { EXPECT_LT((a - b).norm(), tol) << a << " vs " << b; }
+void near(const DVec2& a, const DVec2& b, double tol) { EXPECT_LT((a - b).norm(), tol) << a << " vs " << b; }
+
+DVec3 ours(const gp_Pnt& p) { return vec(p.XYZ()); }
+DVec3 ours(const gp_Vec& p) { return vec(p.XYZ()); }
+DVec2 ours(const gp_Pnt2d& p) { return vec(p.XY()); }
+DVec2 ours(const gp_Vec2d& p) { return vec(p.XY()); }
+
+// Points and three derivatives at random parameters of [t0, t1], Open CASCADE's point and
+// vector types given as OccPnt and OccVec.
+template <class OccPnt, class OccVec, class Ours, class Occ> void compareCurve(const Ours& c, const Occ& o, double t0, double t1) {
+    for (int i = 0; i < 20; ++i) {
+        const double t = uni(t0, t1);
+        typename Ours::Point p, d1, d2, d3;
+        c.curveEval3(t, p, d1, d2, d3);
+        OccPnt P;
+        OccVec V1, V2, V3;
+        o->D3(t, P, V1, V2, V3);
+        const double scale = 1.0 + ours(V3).norm() + ours(V2).norm();
+        near(p, ours(P), 1e-12 * scale);
+        near(d1, ours(V1), 1e-11 * scale);
+        near(d2, ours(V2), 1e-10 * scale);
+        near(d3, ours(V3), 1e-9 * scale);
+    }
+}
+
+template <class Ours, class Occ> void compareCurve3(const Ours& c, const Occ& o, double t0, double t1) {
+    compareCurve<gp_Pnt, gp_Vec>(c, o, t0, t1);
+}
+
+template <class Ours, class Occ> void compareCurve2(const Ours& c, const Occ& o, double t0, double t1) {
+    compareCurve<gp_Pnt2d, gp_Vec2d>(c, o, t0, t1);
+}
+
+template <class Occ> void compareSurf(const GeomSurf& s, const Occ& o, bool swapUV) {
+    for (int i = 0; i < 20; ++i) {
+        const double u = uni(s.getParMin(0), s.getParMax(0));
+        const double v = uni(s.getParMin(1), s.getParMax(1));
+        DVec3 p, su, sv, suu, suv, svv;
+        s.surfEval2(DVec2(u, v), p, su, sv, suu, suv, svv);
+        gp_Pnt P;
+        gp_Vec U, V, UU, VV, UV;
+        if (swapUV)
+            o->D2(v, u, P, V, U, VV, UU, UV);
+        else
+            o->D2(u, v, P, U, V, UU, VV, UV);
+        near(p, vec(P.XYZ()), 1e-12);
+        near(su, vec(U.XYZ()), 1e-12);
+        near(sv, vec(V.XYZ()), 1e-12);
+        near(suu, vec(UU.XYZ()), 1e-11);
+        near(suv, vec(UV.XYZ()), 1e-11);
+        near(svv, vec(VV.XYZ()), 1e-11);
+    }
+}
+
+// A rational cubic in space with an interior double knot.
+TavrelBSplineCurve3 rationalCubic(Handle(Geom_BSplineCurve)* occ = nullptr) {
+    const qnvec::Vector<double> knots{0, 0, 0, 0, 0.4, 0.4, 1.5, 2, 2, 2, 2};
+    qnvec::Vector<DVec3> ctrl;
+    qnvec::Vector<double> w;
+    for (int j = 0; j < 7; ++j) {
+        ctrl.push_back(DVec3(uni(-2, 2), uni(-2, 2), uni(-2, 2)));
+        w.push_back(uni(0.5, 2.0));
+    }
+    if (occ) {
+        TColgp_Array1OfPnt poles(1, 7);
+        TColStd_Array1OfReal weights(1, 7);
+        for (int j = 0; j < 7; ++j) {
+            poles(j + 1) = pnt(ctrl[j]);
+            weights(j + 1) = w[j];
+        }
+        TColStd_Array1OfReal k(1, 4);
+        TColStd_Array1OfInteger m(1, 4);
+        const double kv[4] = {0, 0.4, 1.5, 2};
+        const int mv[4] = {4, 2, 1, 4};
+        for (int i = 0; i < 4; ++i) {
+            k(i + 1) = kv[i];
+            m(i + 1) = mv[i];
+        }
+        *occ = new Geom_BSplineCurve(poles, weights, k, m, 3);
+    }
+    return TavrelBSplineCurve3(3, knots, ctrl, w);
+}
+
+TEST(TavrelManifoldsTest, CurvesAgreeWithOpenCascade) {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    const DVec3 o(uni(-5, 5), uni(-5, 5), uni(-5, 5));
+    compareCurve3(TavrelLine3(o, e1, -2.0, 3.0), Handle(Geom_Line)(new Geom_Line(pnt(o), dir(e1))), -2.0, 3.0);
+    compareCurve3(TavrelCircle3(o, e1, e2, 2.5), Handle(Geom_Circle)(new Geom_Circle(gp_Ax2(pnt(o), dir(e3), dir(e1)), 2.5)),
+                  0.0, 2 * M_PI);
+    const DVec2 c2(uni(-5, 5), uni(-5, 5));
+    const double a = uni(0, 6);
+    const DVec2 x2(std::cos(a), std::sin(a));
+    for (double sense : {1.0, -1.0}) {
+        const DVec2 y2 = DVec2(-x2.y, x2.x) * sense;
+        compareCurve2(TavrelCircle2(c2, x2, y2, 1.5, 0.5, 2.0),
+                      Handle(Geom2d_Circle)(new Geom2d_Circle(
+                          gp_Ax22d(gp_Pnt2d(c2.x, c2.y), gp_Dir2d(x2.x, x2.y), gp_Dir2d(y2.x, y2.y)), 1.5)),
+                      0.5, 2.0);
+    }
+    compareCurve2(TavrelLine2(c2, x2, 0.0, 1.0),
+                  Handle(Geom2d_Line)(new Geom2d_Line(gp_Pnt2d(c2.x, c2.y), gp_Dir2d(x2.x, x2.y))), 0.0, 1.0);
+    Handle(Geom_BSplineCurve) occ;
+    const TavrelBSplineCurve3 b = rationalCubic(&occ);
+    compareCurve3(b, occ, 0.0, 2.0);
+    EXPECT_EQ(b.getParMin(0), 0.0);
+    EXPECT_EQ(b.getParMax(0), 2.0);
+    EXPECT_TRUE(b.isRational());
+    // The plane form of a rational quadratic.
+    TColgp_Array1OfPnt2d poles(1, 4);
+    TColStd_Array1OfReal weights(1, 4);
+    qnvec::Vector<DVec2> ctrl;
+    qnvec::Vector<double> w;
+    for (int j = 0; j < 4; ++j) {
+        ctrl.push_back(DVec2(uni(-1, 1), uni(-1, 1)));
+        w.push_back(uni(0.5, 2));
+        poles(j + 1) = gp_Pnt2d(ctrl[j].x, ctrl[j].y);
+        weights(j + 1) = w[j];
+    }
+    TColStd_Array1OfReal k(1, 3);
+    TColStd_Array1OfInteger m(1, 3);
+    k(1) = 0;
+    k(2) = 0.3;
+    k(3) = 1;
+    m(1) = 3;
+    m(2) = 1;
+    m(3) = 3;
+    compareCurve2(TavrelBSplineCurve2(2, {0, 0, 0, 0.3, 1, 1, 1}, ctrl, w),
+                  Handle(Geom2d_BSplineCurve)(new Geom2d_BSplineCurve(poles, weights, k, m, 2)), 0.0, 1.0);
+}
+
+TEST(TavrelManifoldsTest, SurfacesAgreeWithOpenCascade) {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    const DVec3 o(uni(-5, 5), uni(-5, 5), uni(-5, 5));
+    const gp_Ax3 ax(pnt(o), dir(e3), dir(e1));
+    compareSurf(TavrelPlane(o, e1, e2, -1, 2, 0, 3), Handle(Geom_Plane)(new Geom_Plane(ax)), false);
+    compareSurf(TavrelCylinder(o, e1, e2, e3, 1.7, 0, 2 * M_PI, -1, 1, true),
+                Handle(Geom_CylindricalSurface)(new Geom_CylindricalSurface(ax, 1.7)), false);
+    compareSurf(TavrelCylinder(o, e1, e2, e3, 1.7, 0.5, 2.0, -1, 1, false),
+                Handle(Geom_CylindricalSurface)(new Geom_CylindricalSurface(ax, 1.7)), true);
+    compareSurf(TavrelSphere(o, e1, e2, e3, 0.8, 0, 2 * M_PI, -M_PI / 2, M_PI / 2),
+                Handle(Geom_SphericalSurface)(new Geom_SphericalSurface(ax, 0.8)), false);
+}
+
+TEST(TavrelManifoldsTest, PolynomialSplinesAgreeWithScipy) {
+    for (int degree = 1; degree <= 3; ++degree) {
+        SCOPED_TRACE(degree);
+        qnvec::Vector<double> knots(static_cast<std::size_t>(degree + 1), 0.0);
+        for (double k : {0.25, 0.5, 0.5, 0.8})
+            knots.push_back(k);
+        knots.insert(knots.end(), static_cast<std::size_t>(degree + 1), 1.0);
+        const int n = static_cast<int>(knots.size()) - degree - 1;
+        qnvec::Vector<DVec3> ctrl;
+        for (int j = 0; j < n; ++j)
+            ctrl.push_back(DVec3(uni(-1, 1), uni(-1, 1), uni(-1, 1)));
+        const TavrelBSplineCurve3 c(degree, knots, ctrl, {});
+        std::ostringstream in;
+        in.precision(17);
+        in << degree << " " << knots.size();
+        for (double k : knots)
+            in << " " << k;
+        in << " " << n << " 3";
+        for (const auto& p : ctrl)
+            in << " " << p.x << " " << p.y << " " << p.z;
+        std::vector<double> ts;
+        for (int i = 0; i < 10; ++i)
+            ts.push_back(uni(0.0, 1.0));
+        in << " " << ts.size();
+        for (double t : ts)
+            in << " " << t;
+        const std::vector<double> ref = pyoracle::run("bspline.py", in.str());
+        ASSERT_EQ(ref.size(), ts.size() * 12);
+        for (std::size_t i = 0; i < ts.size(); ++i) {
+            DVec3 d[4];
+            c.curveEval3(ts[i], d[0], d[1], d[2], d[3]);
+            for (int k = 0; k < 4; ++k)
+                near(d[k], DVec3(ref[12 * i + 3 * k], ref[12 * i + 3 * k + 1], ref[12 * i + 3 * k + 2]),
+                     1e-10 * std::pow(10.0, k));
+        }
+    }
+    EXPECT_EQ(keyOf([] { TavrelBSplineCurve2(4, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1}, qnvec::Vector<DVec2>(5), {}); }),
+              "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds");
+}
+
+// Every box contains a dense sampling of its manifold and exceeds it only by the sampling error.
+TEST(TavrelManifoldsTest, ExactBoxesOverParameterBoxes) {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    const DVec3 o(1, 2, 3);
+    auto checkCurve = [](const auto& c, double a, double b) {
+        auto box = c.getCoordBoxFromParBox(qngeom::Box(a, b));
+        const int D = c.getSdim();
+        std::vector<double> lo(D, 1e300), hi(D, -1e300);
+        for (int k = 0; k <= 4000; ++k) {
+            typename std::remove_cvref_t<decltype(c)>::Point p;
+            c.curveEval0(a + (b - a) * k / 4000.0, p);
+            for (int i = 0; i < D; ++i) {
+                lo[i] = std::min(lo[i], p[i]);
+                hi[i] = std::max(hi[i], p[i]);
+            }
+        }
+        for (int i = 0; i < D; ++i) {
+            EXPECT_LE(box->getMinCoord(i), lo[i] + 1e-12);
+            EXPECT_GE(box->getMaxCoord(i), hi[i] - 1e-12);
+            EXPECT_GT(box->getMinCoord(i), lo[i] - 1e-5);
+            EXPECT_LT(box->getMaxCoord(i), hi[i] + 1e-5);
+        }
+    };
+    checkCurve(TavrelLine3(o, e1 * 2.0, -1, 1), -0.5, 0.7);
+    checkCurve(TavrelCircle3(o, e1, e2, 2.0), 0.3, 5.5);
+    checkCurve(TavrelCircle3(o, e1, e2, 2.0), 0.0, 2 * M_PI);
+    checkCurve(TavrelCircle2(DVec2(1, 1), DVec2(0, 1), DVec2(1, 0), 1.0, -3, 3), -2.0, 1.0);
+    checkCurve(rationalCubic(), 0.1, 1.9);
+    auto checkSurf = [](const GeomSurf& s, qnvec::DVec2 lo2, qnvec::DVec2 hi2) {
+        auto box = s.getCoordBoxFromParBox(qngeom::Box(lo2, hi2));
+        std::vector<double> lo(3, 1e300), hi(3, -1e300);
+        for (int a = 0; a <= 300; ++a)
+            for (int b = 0; b <= 300; ++b) {
+                DVec3 p;
+                s.surfEval0(DVec2(lo2.x + (hi2.x - lo2.x) * a / 300.0, lo2.y + (hi2.y - lo2.y) * b / 300.0), p);
+                for (int i = 0; i < 3; ++i) {
+                    lo[i] = std::min(lo[i], p[i]);
+                    hi[i] = std::max(hi[i], p[i]);
+                }
+            }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_LE(box->getMinCoord(i), lo[i] + 1e-12);
+            EXPECT_GE(box->getMaxCoord(i), hi[i] - 1e-12);
+            EXPECT_GT(box->getMinCoord(i), lo[i] - 1e-3);
+            EXPECT_LT(box->getMaxCoord(i), hi[i] + 1e-3);
+        }
+    };
+    checkSurf(TavrelPlane(o, e1, e2 * 3.0, -1, 1, -1, 1), {-0.5, 0}, {1, 0.5});
+    checkSurf(TavrelCylinder(o, e1, e2, e3 * 2.0, 1.5, 0, 2 * M_PI, 0, 1, true), {0.4, 0.1}, {3.5, 0.9});
+    checkSurf(TavrelCylinder(o, e1, e2, e3, 1.5, 0, 2 * M_PI, 0, 1, false), {0.1, 0.4}, {0.9, 4.5});
+    checkSurf(TavrelSphere(o, e1, e2, e3, 2.0, 0, 2 * M_PI, -M_PI / 2, M_PI / 2), {0.3, -1.2}, {4.0, 0.7});
+    checkSurf(TavrelSphere(o, e1, e2, e3, 2.0, 0, 2 * M_PI, -M_PI / 2, M_PI / 2), {0, -M_PI / 2}, {2 * M_PI, M_PI / 2});
+    EXPECT_TRUE(TavrelSphere().getCoordBoxFromParBox(qngeom::Box())->isEmpty());
+}
+
+TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {
+    qngeom::Transform affine(3);
+    affine.addScale(qnvec::DVec3(1, 2, 3)).addRotation(0.3, qnvec::DVec3(1, 1, 0)).addTranslation(qnvec::DVec3(1, 0, 2));
+    qngeom::Transform similar(3);
+    similar.addScale(2.0).addMirror(qnvec::DVec3(0, 1, 1)).addRotation(1.1, qnvec::DVec3(0, 0, 1)).addTranslation(
+        qnvec::DVec3(-1, 4, 2));
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    // Each transformed manifold evaluates to the transformed points of the original.
+    auto checkCurve = [](TavrelCurve3& c, const qngeom::Transform& t) {
+        std::vector<DVec3> before;
+        for (double s : {0.1, 0.5, 0.9}) {
+            DVec3 p;
+            c.curveEval0(c.getParMin(0) + s * (c.getParMax(0) - c.getParMin(0)), p);
+            t.transformPoint(p);
+            before.push_back(p);
+        }
+        c.transform(t);
+        int i = 0;
+        for (double s : {0.1, 0.5, 0.9}) {
+            DVec3 p;
+            c.curveEval0(c.getParMin(0) + s * (c.getParMax(0) - c.getParMin(0)), p);
+            near(p, before[i++], 1e-12);
+        }
+    };
+    auto checkSurf = [](TavrelSurf& c, const qngeom::Transform& t) {
+        std::vector<DVec3> before;
+        const DVec2 at[3] = {{0.1, 0.2}, {0.5, 0.5}, {0.9, 0.7}};
+        auto par = [&](DVec2 s) {
+            return DVec2(c.getParMin(0) + s.x * (c.getParMax(0) - c.getParMin(0)),
+                         c.getParMin(1) + s.y * (c.getParMax(1) - c.getParMin(1)));
+        };
+        for (DVec2 s : at) {
+            DVec3 p;
+            c.surfEval0(par(s), p);
+            t.transformPoint(p);
+            before.push_back(p);
+        }
+        c.transform(t);
+        for (int i = 0; i < 3; ++i) {
+            DVec3 p;
+            c.surfEval0(par(at[i]), p);
+            near(p, before[i], 1e-12);
+        }
+    };
+    TavrelLine3 line(DVec3(1, 2, 3), e1, 0, 1);
+    checkCurve(line, affine);
+    TavrelBSplineCurve3 spline = rationalCubic();
+    checkCurve(spline, affine);
+    TavrelCircle3 circle(DVec3(1, 2, 3), e1, e2, 1.5, 0.2, 3.0);
+    checkCurve(circle, similar);
+    EXPECT_EQ(keyOf([&] { circle.transform(affine); }), "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds");
+    TavrelPlane plane(DVec3(0, 1, 0), e1, e2, 0, 1, 0, 1);
+    checkSurf(plane, affine);
+    TavrelCylinder cyl(DVec3(), e1, e2, e3, 1.0, 0, 2 * M_PI, 0, 2, true);
+    checkSurf(cyl, similar);
+    TavrelSphere sphere(DVec3(), e1, e2, e3, 1.0, 0, 2 * M_PI, -M_PI / 2, M_PI / 2);
+    checkSurf(sphere, similar);
+    for (TavrelSurf* s : std::initializer_list<TavrelSurf*>{&cyl, &sphere}) {
+        EXPECT_EQ(keyOf([&] { s->transform(affine); }), "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds");
+    }
+    EXPECT_EQ(keyOf([&] { line.transform(qngeom::Transform(2)); }), "Bad_transformation_inputs@tavrelmanifolds");
+}
+
+TEST(TavrelManifoldsTest, KernelSlotsSplineFormAndApproxFactor) {
+    TavrelBSplineCurve3 spline = rationalCubic();
+    auto form = spline.getSplineForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(static_cast<const GeomMfd&>(*form).calculateCheckSum(), spline.calculateCheckSum());
+    EXPECT_EQ(TavrelLine3().getSplineForm(), nullptr);
+    EXPECT_EQ(TavrelCircle2().getSplineForm(), nullptr);
+    EXPECT_EQ(TavrelSphere().getSplineForm(), nullptr);
+    TavrelCircle2 c;
+    c.setApproxFactor(0.25);
+    EXPECT_EQ(c.getApproxFactor(), 0.25);
+    TavrelPlane p;
+    p.setApproxFactor(3.0);
+    EXPECT_EQ(p.getApproxFactor(), 3.0);
+    EXPECT_EQ(keyOf([&] { c.kernelReserved3(); }), "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds");
+    EXPECT_EQ(keyOf([&] { p.kernelReserved1(); }), "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds");
+    EXPECT_TRUE(TavrelCircle2().isPeriodic(0));
+    EXPECT_FALSE(TavrelCircle2(DVec2(), DVec2(1, 0), DVec2(0, 1), 1.0, 0, 1).isPeriodic(0));
+    EXPECT_TRUE(TavrelCylinder().isPeriodic(0));
+    EXPECT_FALSE(TavrelCylinder().isPeriodic(1));
+    // A degree-1 polynomial spline has zero second and third derivatives.
+    TavrelBSplineCurve2 poly(1, {0, 0, 0.5, 1, 1}, {DVec2(0, 0), DVec2(1, 2), DVec2(3, 1)}, {});
+    DVec2 pt, d1, d2(9, 9), d3(9, 9);
+    poly.curveEval3(0.7, pt, d1, d2, d3);
+    EXPECT_EQ(d2.norm2() + d3.norm2(), 0.0);
+}
+
+// The record of each class, round trip in both stream kinds through the serial factory.
+std::vector<std::shared_ptr<qnbase::Serializable>> samples() {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    return {std::make_shared<TavrelLine2>(DVec2(1, 2), DVec2(0.5, 0.5), -1, 2),
+            std::make_shared<TavrelLine3>(DVec3(1, 2, 3), e2, 0, 4),
+            std::make_shared<TavrelCircle2>(DVec2(1, 2), DVec2(0, 1), DVec2(-1, 0), 2.0, 0.5, 1.0),
+            std::make_shared<TavrelCircle3>(DVec3(1, 2, 3), e1, e2, 3.0),
+            std::make_shared<TavrelBSplineCurve2>(2, qnvec::Vector<double>{0, 0, 0, 1, 1, 1},
+                                                  qnvec::Vector<DVec2>{{0, 0}, {1, 1}, {2, 0}}, qnvec::Vector<double>{}),
+            std::make_shared<TavrelBSplineCurve3>(rationalCubic()),
+            std::make_shared<TavrelPlane>(DVec3(1, 0, 0), e1, e3, -1, 1, 0, 2),
+            std::make_shared<TavrelCylinder>(DVec3(0, 0, 1), e2, e3, e1, 2.0, 0.5, 1.5, 0, 3, false),
+            std::make_shared<TavrelSphere>(DVec3(0, 1, 0), e3, e1, e2, 1.5, 0, 2 * M_PI, -1, 1)};
+}
+
+std::uint64_t checksumOf(const qnbase::Serializable& s) { return dynamic_cast<const GeomMfd&>(s).calculateCheckSum(); }
+
+TEST(TavrelRecordsTest, RoundTripInBothStreamKinds) {
+    initializeTavrelGeom();
+    qnbase::Prop prop;
+    for (const auto& s : samples()) {
+        SCOPED_TRACE(s->getClassID());
+        SerialByteVector bytes;
+        OSerialBinaryMemoryStream os(bytes);
+        s->serialize(os, prop);
+        ISerialBinaryMemoryStream is(bytes);
+        auto b = qnbase::Serializable::deserializePolymorphic(is);
+        EXPECT_EQ(b->getClassID(), s->getClassID());
+        EXPECT_EQ(checksumOf(*b), checksumOf(*s));
+        EXPECT_EQ(b->calculateCheckSum(), checksumOf(*s)) << "one override answers both bases";
+        std::ostringstream text;
+        text.precision(17);
+        OSerialTextStream ot(text);
+        s->serialize(ot, prop);
+        std::istringstream in(text.str());
+        ISerialTextStream it(in);
+        auto t = qnbase::Serializable::deserializePolymorphic(it);
+        EXPECT_EQ(checksumOf(*t), checksumOf(*s));
+        // Every truncated prefix fails with the stream's key.
+        for (std::size_t n = 0; n < bytes.size(); n += 3) {
+            SerialByteVector prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+            ISerialBinaryMemoryStream ip(prefix);
+            const std::string key = keyOf([&] { qnbase::Serializable::deserializePolymorphic(ip); });
+            EXPECT_TRUE(key == "End_of_file_reached@serialstream" || key == "End_of_file_reached@tavrelmanifolds")
+                << n << " " << key;
+        }
+    }
+}
+
+TEST(TavrelRecordsTest, EveryDefiningNumberChangesTheChecksum) {
+    initializeTavrelGeom();
+    qnbase::Prop prop;
+    for (const auto& s : samples()) {
+        SCOPED_TRACE(s->getClassID());
+        SerialByteVector bytes;
+        OSerialBinaryMemoryStream os(bytes);
+        s->serializeRaw(os, prop);
+        const std::size_t n = (bytes.size() - 8) / 8;
+        int accepted = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            SerialByteVector changed = bytes;
+            double x;
+            std::memcpy(&x, changed.data() + 8 + 8 * i, 8);
+            x = x == 0.0 ? 1e-9 : x * (1 + 1e-9);
+            std::memcpy(changed.data() + 8 + 8 * i, &x, 8);
+            auto fresh = qnbase::Serializable::createEmpty(s->getClassID());
+            ISerialBinaryMemoryStream is(changed);
+            try {
+                fresh->deserializeRaw(is);
+            } catch (const qnbase::Exception& e) {
+                EXPECT_EQ(e.getMessage(0), "Internal_geometry_error") << i;
+                continue;
+            }
+            ++accepted;
+            // Flags read back normalised may leave the manifold as it was.
+            SerialByteVector again;
+            OSerialBinaryMemoryStream oa(again);
+            fresh->serializeRaw(oa, prop);
+            if (again == bytes)
+                EXPECT_EQ(checksumOf(*fresh), checksumOf(*s)) << "number " << i;
+            else
+                EXPECT_NE(checksumOf(*fresh), checksumOf(*s)) << "number " << i;
+        }
+        EXPECT_GT(accepted, 0);
+    }
+}
+
+TEST(TavrelRecordsTest, MalformedRecords) {
+    initializeTavrelGeom();
+    auto record = [](int version, int count, std::vector<double> numbers) {
+        SerialByteVector b;
+        OSerialBinaryMemoryStream o(b);
+        o.write(version);
+        o.write(count);
+        for (double x : numbers)
+            o.write(x);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        const char* cls;
+        SerialByteVector bytes;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"version", "TavrelLine2", record(1, 0, {}), "Incompatible_native_file_version@tavrelmanifolds"},
+        {"huge count", "TavrelSphere", record(0, 1 << 30, {1}), "End_of_file_reached@tavrelmanifolds"},
+        {"negative count", "TavrelPlane", record(0, -3, {}), "Internal_geometry_error@tavrelmanifolds"},
+        {"short line", "TavrelLine2", record(0, 2, {1, 2}), "Internal_geometry_error@tavrelmanifolds"},
+        {"NaN", "TavrelLine2", record(0, 6, {0, 0, NAN, 0, 0, 1}), "Internal_geometry_error@tavrelmanifolds"},
+        {"zero radius", "TavrelCircle2", record(0, 10, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0}),
+         "Internal_geometry_error@tavrelmanifolds"},
+        {"spline counts", "TavrelBSplineCurve2", record(0, 5, {1, 1e9, 2, 0, 0}), "Internal_geometry_error@tavrelmanifolds"},
+        {"spline degree 5", "TavrelBSplineCurve2",
+         record(0, 4 + 12 + 12, {5, 12, 6, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+         "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds"},
+        {"unclamped", "TavrelBSplineCurve2", record(0, 4 + 4 + 4, {1, 4, 2, 0, 0, 0.5, 1, 1, 0, 0, 1, 1}),
+         "Internal_geometry_error@tavrelmanifolds"},
+        {"latitude", "TavrelSphere",
+         record(0, 18, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, -2, 1, 0}), "Internal_geometry_error@tavrelmanifolds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = qnbase::Serializable::createEmpty(c.cls);
+        const std::uint64_t before = checksumOf(*fresh);
+        ISerialBinaryMemoryStream is(c.bytes);
+        EXPECT_EQ(keyOf([&] { fresh->deserializeRaw(is); }), c.key);
+        EXPECT_EQ(checksumOf(*fresh), before) << "a failed read leaves the manifold";
+    }
+}
+
+// The projector handed out by each manifold drives NLSQFunctor::iterate to the closed-form
+// nearest point (the iteration stops once the residual changes by less than a thousandth of
+// its length, hence the tolerances).
+TEST(TavrelProjectionTest, NewtonAgreesWithClosedForms) {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    const DVec3 c(1, -1, 2);
+    const TavrelCircle3 circle(c, e1, e2, 2.0);
+    const TavrelSphere sphere(c, e1, e2, e3, 1.5, 0, 2 * M_PI, -M_PI / 2, M_PI / 2);
+    const TavrelCylinder cyl(c, e1, e2, e3, 0.7, 0, 2 * M_PI, -5, 5, true);
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        const DVec3 q = c + DVec3(uni(-3, 3), uni(-3, 3), uni(-3, 3));
+        const DVec3 d = q - c;
+        {
+            const double angle = std::atan2(d * e2, d * e1);
+            const double a0 = angle < 0 ? angle + 2 * M_PI : angle;
+            auto f = circle.getPointProjectFunctor(q, 1e-10, false);
+            NLSQVector lo(1), hi(1), x(1);
+            lo[0] = a0 - 1;
+            hi[0] = a0 + 1;
+            x[0] = a0 + 0.4;
+            double res;
+            f->iterate(lo, hi, 1e-14, 50, x, res);
+            EXPECT_NEAR(x[0], a0, 1e-6);
+        }
+        {
+            const double lon = std::atan2(d * e2, d * e1);
+            const double lat = std::asin((d * e3) / d.norm());
+            auto f = sphere.getPointProjectFunctor(q, 1e-10, false);
+            NLSQVector lo(2), hi(2), x(2);
+            lo[0] = lon - 1;
+            hi[0] = lon + 1;
+            lo[1] = -M_PI / 2;
+            hi[1] = M_PI / 2;
+            x[0] = lon + 0.3;
+            x[1] = std::clamp(lat - 0.3, -M_PI / 2, M_PI / 2);
+            double res;
+            f->iterate(lo, hi, 1e-14, 50, x, res);
+            DVec3 p;
+            sphere.surfEval0(DVec2(x[0], x[1]), p);
+            near(p, c + d * (1.5 / d.norm()), 1e-5);
+        }
+        {
+            const double angle = std::atan2(d * e2, d * e1);
+            auto f = cyl.getPointProjectFunctor(q, 1e-10, false);
+            NLSQVector lo(2), hi(2), x(2);
+            lo[0] = angle - 1;
+            hi[0] = angle + 1;
+            lo[1] = -5;
+            hi[1] = 5;
+            x[0] = angle - 0.4;
+            x[1] = 0.0;
+            double res;
+            f->iterate(lo, hi, 1e-14, 50, x, res);
+            EXPECT_NEAR(x[0], angle, 1e-6);
+            EXPECT_NEAR(x[1], d * e3, 1e-6);
+        }
+    }
+}
+
+} // namespace
