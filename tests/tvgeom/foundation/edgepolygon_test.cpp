@@ -184,9 +184,10 @@ TEST(EdgePolygonTest, ProjectionOntoAnotherCurvePassesTheMonotonyHint) {
         std::vector<double> t(c.s.size());
         poly.edgeChainProject(static_cast<int>(c.s.size()), c.s.data(), open, c.dir, std::nan(""), t.data());
         EXPECT_EQ(open.hint, c.hint);
-        if (c.dir == qngeom::Forward)
+        if (c.dir == qngeom::Forward) {
             for (std::size_t i = 0; i < c.s.size(); ++i)
                 EXPECT_NEAR(t[i], c.s[i], 1e-9);
+        }
     }
     // A closed target gets 0 whatever dir says.
     const double s[3] = {0, 0, 1};

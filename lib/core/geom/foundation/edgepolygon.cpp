@@ -203,7 +203,12 @@ template <class P> void EdgePolygon::chainEval(int n, const double* s, int nDeri
     const double* end = arcLenCum_.end();
     int from = 0;
     for (int i = 0; i < n; ++i) {
-        // A value below the curve of the previous one searches again from the first curve.
+        // A value inside the previous value's curve needs no search; one below it searches
+        // again from the first curve.
+        if (cum[from] < s[i] && s[i] <= cum[from + 1]) {
+            curveEval(from, i, s, nDeriv, p, d1, d2, d3);
+            continue;
+        }
         if (s[i] < cum[from])
             from = 0;
         const int k = static_cast<int>(std::lower_bound(cum + from, end, s[i]) - cum);
