@@ -109,6 +109,8 @@ private:
     void init();
     void setSentinels();
     void getSamplePoints(qnvec::Vector<qnvec::DVec3>& out) const;
+    // The parameter of chain arc length s on the given curve.
+    double localPar(int curve, double s) const;
     void curveEval(int curve, int i, const double* s, int nDeriv, qnvec::DVec2* p, qnvec::DVec2* d1, qnvec::DVec2* d2,
                    qnvec::DVec2* d3) const;
     void curveEval(int curve, int i, const double* s, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* d1, qnvec::DVec3* d2,

@@ -41,6 +41,25 @@ template <class Curve> int getMonotoneDirection(int n, const double* s, const Cu
     return 1;
 }
 
+// Entry i of an output array that may be null.
+template <class P> P* entry(P* out, int i) { return out ? out + i : nullptr; }
+
+// The curve's point and derivatives up to nDeriv at t (outputs above nDeriv untouched, so they
+// may point anywhere); against the curve the odd derivatives change sign.
+template <class Curve, class P>
+void evalOnCurve(const Curve& c, bool reverse, double t, int nDeriv, P* p, P* d1, P* d2, P* d3) {
+    P* o1 = nDeriv >= 1 ? d1 : nullptr;
+    P* o2 = nDeriv >= 2 ? d2 : nullptr;
+    P* o3 = nDeriv >= 3 ? d3 : nullptr;
+    c.evaluate(t, nDeriv, p, o1, o2, o3);
+    if (reverse) {
+        if (o1)
+            *o1 = *o1 * -1.0;
+        if (o3)
+            *o3 = *o3 * -1.0;
+    }
+}
+
 } // namespace
 
 EdgePolygon::EdgePolygon(const Curve2Set& curves, const DirectionSet& directions, double resTol, double gTol)
@@ -110,6 +129,10 @@ void EdgePolygon::init() {
         arcLenCum_.insert(arcLenCum_[i] + (sdim_ == 2 ? curves2_[i]->getParMax(0) : curves3_[i]->getParMax(0)));
 }
 
+double EdgePolygon::localPar(int curve, double s) const {
+    return directions_[curve] == qngeom::Reverse ? arcLenCum_[curve + 1] - s : s - arcLenCum_[curve];
+}
+
 void EdgePolygon::checkError() const {
     if (!error_)
         return;
@@ -142,47 +165,27 @@ double EdgePolygon::getTotArcLen() const {
 
 void EdgePolygon::curveEval(int curve, int i, const double* s, int nDeriv, qnvec::DVec2* p, qnvec::DVec2* d1,
                             qnvec::DVec2* d2, qnvec::DVec2* d3) const {
-    const bool reverse = directions_[curve] == qngeom::Reverse;
-    const double t = reverse ? arcLenCum_[curve + 1] - s[i] : s[i] - arcLenCum_[curve];
-    qnvec::DVec2* o1 = nDeriv >= 1 ? d1 + i : nullptr;
-    qnvec::DVec2* o2 = nDeriv >= 2 ? d2 + i : nullptr;
-    qnvec::DVec2* o3 = nDeriv >= 3 ? d3 + i : nullptr;
-    curves2_[curve]->evaluate(t, nDeriv, p ? p + i : nullptr, o1, o2, o3);
-    if (reverse) {
-        if (o1)
-            *o1 = *o1 * -1.0;
-        if (o3)
-            *o3 = *o3 * -1.0;
-    }
+    evalOnCurve(*curves2_[curve], directions_[curve] == qngeom::Reverse, localPar(curve, s[i]), nDeriv,
+                entry(p, i), entry(d1, i), entry(d2, i), entry(d3, i));
 }
 
 void EdgePolygon::curveEval(int curve, int i, const double* s, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* d1,
                             qnvec::DVec3* d2, qnvec::DVec3* d3) const {
-    if (sdim_ == 2) {
-        qnvec::DVec2 q[4];
-        curveEval(curve, 0, s + i, nDeriv, &q[0], &q[1], &q[2], &q[3]);
-        if (p)
-            p[i] = as3(q[0]);
-        if (nDeriv >= 1)
-            d1[i] = as3(q[1]);
-        if (nDeriv >= 2)
-            d2[i] = as3(q[2]);
-        if (nDeriv >= 3)
-            d3[i] = as3(q[3]);
+    if (sdim_ == 3) {
+        evalOnCurve(*curves3_[curve], directions_[curve] == qngeom::Reverse, localPar(curve, s[i]), nDeriv,
+                    entry(p, i), entry(d1, i), entry(d2, i), entry(d3, i));
         return;
     }
-    const bool reverse = directions_[curve] == qngeom::Reverse;
-    const double t = reverse ? arcLenCum_[curve + 1] - s[i] : s[i] - arcLenCum_[curve];
-    qnvec::DVec3* o1 = nDeriv >= 1 ? d1 + i : nullptr;
-    qnvec::DVec3* o2 = nDeriv >= 2 ? d2 + i : nullptr;
-    qnvec::DVec3* o3 = nDeriv >= 3 ? d3 + i : nullptr;
-    curves3_[curve]->evaluate(t, nDeriv, p ? p + i : nullptr, o1, o2, o3);
-    if (reverse) {
-        if (o1)
-            *o1 = *o1 * -1.0;
-        if (o3)
-            *o3 = *o3 * -1.0;
-    }
+    qnvec::DVec2 q[4];
+    curveEval(curve, 0, s + i, nDeriv, &q[0], &q[1], &q[2], &q[3]);
+    if (p)
+        p[i] = as3(q[0]);
+    if (nDeriv >= 1)
+        d1[i] = as3(q[1]);
+    if (nDeriv >= 2)
+        d2[i] = as3(q[2]);
+    if (nDeriv >= 3)
+        d3[i] = as3(q[3]);
 }
 
 template <class P> void EdgePolygon::chainEval(int n, const double* s, int nDeriv, P* p, P* d1, P* d2, P* d3) const {
