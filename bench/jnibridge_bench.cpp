@@ -1,15 +1,35 @@
 // The Java bridge against bare JNI calls, in a Java VM created by this program: a
-// 10^6-element double[] into a vector, a 1000 x 1000 double[][] into an Array and back, and
-// the work-space pointer read.
+// 10^6-element double[] into a vector, a 1000 x 1000 double[][] into an Array and back, the
+// work-space pointer read; and tvjni's methods, called as the VM calls them: a VectorInt of
+// 10^7 ints to Java and back in 64 KiB blocks (plain and in place) against bare region copies,
+// an empty method through the frame, a guard and a typed box read against a bare field read,
+// and a 100 MB native file loaded through the Java stream against loading it by path.
 #include <jni.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_ratio.h"
+#include "blockserialization.h"
+#include "com_tavrel_nativejni_BlockDeserialization.h"
+#include "com_tavrel_nativejni_BlockSerialization.h"
+#include "com_tavrel_nativejni_InPlaceBlockDeserialization.h"
+#include "com_tavrel_nativejni_InPlaceBlockSerialization.h"
+#include "com_tavrel_nativejni_QnLoad.h"
+#include "com_tavrel_nativejni_QnNativeUtil.h"
+#include "filehandler.h"
 #include "jniarrayutil.h"
+#include "jniframe.h"
+#include "prop.h"
+#include "qnjcall.h"
 #include "qnjutil.h"
+#include "runinfo.h"
+#include "serializable.h"
+#include "vectorint.h"
+#include "wsbox.h"
 
 namespace {
 
@@ -158,6 +178,242 @@ void GetWsPtr_peer(benchmark::State& state) {
 }
 BENCHMARK(GetWsPtr_peer)->Name("GetWsPtr/peer");
 
+constexpr int kInts = 10000000;
+constexpr int kBlock = 64 * 1024;
+
+jobject newCPointer() {
+    jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
+    jobject p = env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V"));
+    env->DeleteLocalRef(cls);
+    return p;
+}
+
+// A CPointer as a global reference, cleaned up and deleted with the object.
+struct Ws {
+    jobject p = nullptr;
+    Ws() {
+        jobject local = newCPointer();
+        p = env->NewGlobalRef(local);
+        env->DeleteLocalRef(local);
+    }
+    ~Ws() {
+        qnjni::cleanupWs(env, p);
+        env->DeleteGlobalRef(p);
+    }
+};
+
+qnvec::Vector<int> ramp(int n) {
+    qnvec::Vector<int> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = i * 7;
+    return v;
+}
+
+// Ints in place: the count as the one parameter, the ints as the one block.
+class IntsInPlace : public qnbase::InPlaceSerializable {
+public:
+    void serializeRaw(OSerialStream&, qnbase::Prop&) const override {}
+    void deserializeRaw(ISerialStream&) override {}
+    std::string getClassID() const override { return "BenchInts"; }
+    void createParameters(qnvec::Vector<int>& params) const override { params.push_back(static_cast<int>(values.size())); }
+    void createBlocks(InPlaceSerDataHolder& holder) override {
+        holder.addDataBlock(static_cast<int>(values.size() * sizeof(int)), values.data());
+    }
+    void initFromParameters(const qnvec::Vector<int>& params) override {
+        values.resize(static_cast<std::size_t>(params.at(0)));
+    }
+    qnvec::Vector<int> values;
+};
+
+// To Java in blocks and back, through the transfer methods of one kind.
+template <auto Create, auto Init, auto Get, auto CreateIn, auto Put, auto Done>
+void roundTrip(jobject source, jobject target) {
+    Ws out, in;
+    Create(env, nullptr, out.p, source);
+    Init(env, nullptr, out.p);
+    CreateIn(env, nullptr, in.p, target);
+    for (;;) {
+        jbyteArray b = Get(env, nullptr, out.p, kBlock);
+        const jsize n = env->GetArrayLength(b);
+        if (n > 0) Put(env, nullptr, in.p, b);
+        env->DeleteLocalRef(b);
+        if (n == 0) break;
+    }
+    Done(env, nullptr, in.p);
+}
+
+void VectorIntBlocks_ours(benchmark::State& state) {
+    Ws source, target;
+    auto values = std::make_shared<qnvec::Vector<int>>(ramp(kInts));
+    qnjni::createWs<qnbase::Serializable>(env, source.p, std::make_shared<qnutil::VectorInt>(values));
+    qnjni::createWs<qnbase::Serializable>(env, target.p, std::make_shared<qnutil::VectorInt>());
+    for (auto _ : state) {
+        roundTrip<Java_com_tavrel_nativejni_BlockSerialization_createWS, Java_com_tavrel_nativejni_BlockSerialization_init,
+                  Java_com_tavrel_nativejni_BlockSerialization_getBlock,
+                  Java_com_tavrel_nativejni_BlockDeserialization_createWS,
+                  Java_com_tavrel_nativejni_BlockDeserialization_putBlock,
+                  Java_com_tavrel_nativejni_BlockDeserialization_done>(source.p, target.p);
+        if (env->ExceptionCheck()) state.SkipWithError("transfer failed");
+    }
+    auto& back = qnjni::getWs<qnbase::Serializable, qnutil::VectorInt>(env, target.p);
+    if (!back.values || *back.values != *values) state.SkipWithError("the copy differs");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kInts * 4);
+}
+BENCHMARK(VectorIntBlocks_ours)->Name("VectorIntBlocks/ours")->Unit(benchmark::kMillisecond);
+
+// The same bytes out into new 64 KiB Java arrays and back into a native buffer.
+void bareBlocks(benchmark::State& state) {
+    qnvec::Vector<int> values = ramp(kInts);
+    std::vector<char> back(values.size() * sizeof(int));
+    const char* src = reinterpret_cast<const char*>(values.data());
+    const jsize total = static_cast<jsize>(back.size());
+    for (auto _ : state) {
+        for (jsize at = 0; at < total; at += kBlock) {
+            const jsize n = std::min(kBlock, total - at);
+            jbyteArray b = env->NewByteArray(n);
+            env->SetByteArrayRegion(b, 0, n, reinterpret_cast<const jbyte*>(src + at));
+            env->GetByteArrayRegion(b, 0, n, reinterpret_cast<jbyte*>(back.data() + at));
+            env->DeleteLocalRef(b);
+        }
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kInts * 4);
+}
+
+void VectorIntBlocks_peer(benchmark::State& state) { bareBlocks(state); }
+BENCHMARK(VectorIntBlocks_peer)->Name("VectorIntBlocks/peer")->Unit(benchmark::kMillisecond);
+
+void VectorIntInPlace_ours(benchmark::State& state) {
+    Ws source, target;
+    auto ints = std::make_shared<IntsInPlace>();
+    ints->values = ramp(kInts);
+    auto copy = std::make_shared<IntsInPlace>();
+    qnjni::createWs<qnbase::Serializable>(env, source.p, ints);
+    qnjni::createWs<qnbase::Serializable>(env, target.p, copy);
+    for (auto _ : state) {
+        roundTrip<Java_com_tavrel_nativejni_InPlaceBlockSerialization_createWS,
+                  Java_com_tavrel_nativejni_InPlaceBlockSerialization_init,
+                  Java_com_tavrel_nativejni_InPlaceBlockSerialization_getBlock,
+                  Java_com_tavrel_nativejni_InPlaceBlockDeserialization_createWS,
+                  Java_com_tavrel_nativejni_InPlaceBlockDeserialization_putBlock,
+                  Java_com_tavrel_nativejni_InPlaceBlockDeserialization_done>(source.p, target.p);
+        if (env->ExceptionCheck()) state.SkipWithError("transfer failed");
+    }
+    if (copy->values != ints->values) state.SkipWithError("the copy differs");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kInts * 4);
+}
+BENCHMARK(VectorIntInPlace_ours)->Name("VectorIntInPlace/ours")->Unit(benchmark::kMillisecond);
+
+void VectorIntInPlace_peer(benchmark::State& state) { bareBlocks(state); }
+BENCHMARK(VectorIntInPlace_peer)->Name("VectorIntInPlace/peer")->Unit(benchmark::kMillisecond);
+
+// A work space holding a VectorInt, for the method-call benchmarks.
+jobject vectorWs() {
+    static Ws* ws = [] {
+        auto* w = new Ws;
+        qnjni::createWs<qnbase::Serializable>(env, w->p, std::make_shared<qnutil::VectorInt>());
+        return w;
+    }();
+    return ws->p;
+}
+
+// What a use method costs besides its operation: the frame, a non-exclusive guard, a typed read.
+__attribute__((noinline)) jint emptyMethod(JNIEnv* e, jobject ws) {
+    return qnjni::frame(e, QN_HERE, "Out_of_memory_bench", "Internal_error_bench", [&] {
+        qnbase::QnJCall guard(e, false, "jnibridge_bench", __LINE__);
+        return static_cast<jint>(qnjni::getWs<qnbase::Serializable, qnutil::VectorInt>(e, ws).values ? 1 : 0);
+    });
+}
+
+__attribute__((noinline)) jint bareMethod(JNIEnv* e, jobject ws, jfieldID id) {
+    return e->GetLongField(ws, id) != 0 ? 1 : 0;
+}
+
+void EmptyMethod_ours(benchmark::State& state) {
+    jobject ws = vectorWs();
+    for (auto _ : state) benchmark::DoNotOptimize(emptyMethod(env, ws));
+}
+BENCHMARK(EmptyMethod_ours)->Name("EmptyMethod/ours");
+
+void EmptyMethod_peer(benchmark::State& state) {
+    jobject ws = vectorWs();
+    jclass cls = env->GetObjectClass(ws);
+    jfieldID id = env->GetFieldID(cls, "peer", "J");
+    env->DeleteLocalRef(cls);
+    for (auto _ : state) benchmark::DoNotOptimize(bareMethod(env, ws, id));
+}
+BENCHMARK(EmptyMethod_peer)->Name("EmptyMethod/peer");
+
+// The typed read against the untyped one it stands on: the tag check.
+void TypedRead_ours(benchmark::State& state) {
+    jobject ws = vectorWs();
+    for (auto _ : state) benchmark::DoNotOptimize(&qnjni::getWs<qnbase::Serializable>(env, ws));
+}
+BENCHMARK(TypedRead_ours)->Name("TypedRead/ours");
+
+void TypedRead_peer(benchmark::State& state) {
+    jobject ws = vectorWs();
+    for (auto _ : state) benchmark::DoNotOptimize(qnbase::getWsPtr(env, ws));
+}
+BENCHMARK(TypedRead_peer)->Name("TypedRead/peer");
+
+// A binary native file of 100 MB: one VectorInt of 25 * 10^6 ints.
+const std::string& bigFile() {
+    static const std::string path = [] {
+        std::string p = (std::filesystem::temp_directory_path() / "jnibridge_bench.kvnbin").string();
+        auto values = std::make_shared<qnvec::Vector<int>>(ramp(25000000));
+        qnbase::SerializablePtrVector objects{std::make_shared<qnutil::VectorInt>(values)};
+        qnbase::WideStringVector tags{u"big"};
+        qnbase::FileHandler handler(std::u16string(p.begin(), p.end()));
+        qnutil::RunInfo info;
+        qnbase::Prop prop;
+        handler.save(info, objects, tags, prop);
+        return p;
+    }();
+    return path;
+}
+
+jstring javaString(const std::string& s) { return env->NewStringUTF(s.c_str()); }
+
+void LoadFile_ours(benchmark::State& state) {
+    jstring path = javaString(bigFile());
+    jclass fis = env->FindClass("java/io/FileInputStream");
+    jclass ql = env->FindClass("com/tavrel/nativejni/QnLoad");
+    jmethodID openFile = env->GetMethodID(fis, "<init>", "(Ljava/lang/String;)V");
+    jmethodID close = env->GetMethodID(fis, "close", "()V");
+    jmethodID wrap = env->GetMethodID(ql, "<init>", "(Ljava/io/InputStream;)V");
+    jobject noRun = newCPointer();
+    for (auto _ : state) {
+        Ws ws;
+        jobject in = env->NewObject(fis, openFile, path);
+        jobject stream = env->NewObject(ql, wrap, in);
+        Java_com_tavrel_nativejni_QnLoad_createQnLoad2(env, nullptr, ws.p);
+        Java_com_tavrel_nativejni_QnLoad_doLoad(env, stream, ws.p, nullptr, noRun);
+        if (env->ExceptionCheck()) state.SkipWithError("load failed");
+        env->CallVoidMethod(in, close);
+        env->DeleteLocalRef(stream);
+        env->DeleteLocalRef(in);
+    }
+    env->DeleteLocalRef(noRun);
+    env->DeleteLocalRef(ql);
+    env->DeleteLocalRef(fis);
+    env->DeleteLocalRef(path);
+}
+BENCHMARK(LoadFile_ours)->Name("LoadFile/ours")->Unit(benchmark::kMillisecond);
+
+void LoadFile_peer(benchmark::State& state) {
+    jstring path = javaString(bigFile());
+    jobject noRun = newCPointer();
+    for (auto _ : state) {
+        Ws ws;
+        Java_com_tavrel_nativejni_QnLoad_createQnLoad(env, nullptr, ws.p, path);
+        Java_com_tavrel_nativejni_QnLoad_doLoad(env, nullptr, ws.p, nullptr, noRun);
+        if (env->ExceptionCheck()) state.SkipWithError("load failed");
+    }
+    env->DeleteLocalRef(noRun);
+    env->DeleteLocalRef(path);
+}
+BENCHMARK(LoadFile_peer)->Name("LoadFile/peer")->Unit(benchmark::kMillisecond);
+
 bool startVm() {
     std::string cp = std::string("-Djava.class.path=") + TV_JAVA_JAR;
     JavaVMOption options[1];
@@ -172,6 +428,7 @@ bool startVm() {
     jobject loader = env->CallStaticObjectMethod(loaderClass, system);
     qnbase::setLoader(env, loader);
     qnbase::initIDs(env);
+    Java_com_tavrel_nativejni_QnNativeUtil_initNativeTAVREL(env, nullptr);
     env->DeleteLocalRef(loader);
     env->DeleteLocalRef(loaderClass);
     return !env->ExceptionCheck();
@@ -184,5 +441,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the Java VM\n");
         return 1;
     }
-    return tvbench::runWithRatios(argc, argv);
+    int rc = tvbench::runWithRatios(argc, argv);
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::temp_directory_path() / "jnibridge_bench.kvnbin", ignored);
+    return rc;
 }

@@ -11,7 +11,7 @@
 #include "geommfd.h"
 #include "prop.h"
 #include "serialstream.h"
-#include "tavrelgeom.h"
+#include "tvtavrelgeom.h"
 #include "tavrelmanifolds.h"
 
 namespace {

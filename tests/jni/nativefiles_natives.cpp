@@ -6,7 +6,7 @@
 #include <string>
 
 #include "exception.h"
-#include "guarded.h"
+#include "jniframe.h"
 #include "filehandler.h"
 #include "javaserialstream.h"
 #include "qnjstring.h"
@@ -64,7 +64,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_init(JNIEnv*
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_writeBytes(JNIEnv* env, jclass, jobject target,
                                                                                  jint count, jboolean close) {
-    guarded(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         OSerialBinaryJavaStream os(env, target);
         for (jint k = 0; k < count; ++k) {
             auto b = static_cast<unsigned char>(k * 7);
@@ -76,7 +76,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_writeBytes(J
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_save(JNIEnv* env, jclass, jobject target,
                                                                            jobjectArray rows) {
-    guarded(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::SerializablePtrVector objects;
         qnbase::WideStringVector tags;
         rowsToObjects(env, rows, objects, tags);
@@ -91,7 +91,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_save(JNIEnv*
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_load(JNIEnv* env, jclass,
                                                                                    jobject source) {
     jobjectArray rows = nullptr;
-    guarded(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::FileHandler handler;
         qnutil::RunInfo info;
         handler.load(info, env, source);
@@ -102,7 +102,7 @@ JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_load
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_saveFile(JNIEnv* env, jclass, jstring path,
                                                                                jobjectArray rows) {
-    guarded(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::SerializablePtrVector objects;
         qnbase::WideStringVector tags;
         rowsToObjects(env, rows, objects, tags);
@@ -116,7 +116,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_saveFile(JNI
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_loadFile(JNIEnv* env, jclass,
                                                                                        jstring path) {
     jobjectArray rows = nullptr;
-    guarded(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::FileHandler handler(pathOf(env, path));
         qnutil::RunInfo info;
         jobject none = nullptr;

@@ -3,7 +3,7 @@
 
 #include <boost/any.hpp>
 
-#include "guarded.h"
+#include "jniframe.h"
 #include "jniarrayutil.h"
 #include "qnjarray.h"
 #include "qnjutil.h"
@@ -27,7 +27,7 @@ extern "C" {
 JNIEXPORT jdoubleArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_intMatrix(JNIEnv* env, jclass,
                                                                                        jobjectArray a, jint p,
                                                                                        jint q) {
-    return guarded<jdoubleArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         Array<int, 2> m(p, q);
         m.fill(99);
         toCpp(env, a, m);
@@ -37,7 +37,7 @@ JNIEXPORT jdoubleArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_int
 
 JNIEXPORT jdoubleArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_doubleCube(JNIEnv* env, jclass,
                                                                                         jobjectArray a) {
-    return guarded<jdoubleArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         Array<double, 3> m(2, 2, 2);
         m.fill(99);
         toCpp(env, a, m);
@@ -48,7 +48,7 @@ JNIEXPORT jdoubleArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_dou
 // A (p, q) Array with entry (i, j) = 10 i + j, as a Java matrix.
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_newMatrix(JNIEnv* env, jclass, jint p,
                                                                                        jint q) {
-    return guarded<jobjectArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         Array<double, 2> m(p, q);
         for (int i = 0; i < p; ++i)
             for (int j = 0; j < q; ++j) m(i, j) = 10 * i + j;
@@ -57,7 +57,7 @@ JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_new
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_newCube(JNIEnv* env, jclass) {
-    return guarded<jobjectArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         Array<double, 3> m(2, 3, 4);
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 3; ++j)
@@ -70,7 +70,7 @@ JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_new
 // pointer form (every third pointer null).
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_newRows(JNIEnv* env, jclass, jint n,
                                                                                      jboolean shared) {
-    return guarded<jobjectArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnvec::Vector<qnvec::Vector<int>> v(n);
         for (int i = 0; i < n; ++i)
             for (int k = 0; k < i; ++k) v[i].push_back(k);
@@ -85,7 +85,7 @@ JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_new
 // Writes a (p, q) matrix with entries 10 i + j into the caller's array.
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_writeMatrix(JNIEnv* env, jclass, jint p, jint q,
                                                                                  jobjectArray into) {
-    guarded<int>(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         Array<double, 2> m(p, q);
         for (int i = 0; i < p; ++i)
             for (int j = 0; j < q; ++j) m(i, j) = 10 * i + j;
@@ -96,7 +96,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_writeMatrix
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_writeRows(JNIEnv* env, jclass, jobjectArray rows,
                                                                                jobjectArray into) {
-    guarded<int>(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnvec::Vector<qnvec::Vector<float>> v;
         toCpp(env, rows, v);
         toJavaExisting(env, v, into);
@@ -106,7 +106,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_writeRows(J
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_writeComplex(JNIEnv* env, jclass,
                                                                                   jdoubleArray into) {
-    guarded<int>(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         toJavaExisting(env, std::complex<double>(1.5, -2.5), into);
         return 0;
     });
@@ -114,7 +114,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_writeComple
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_checkSize(JNIEnv* env, jclass, jobjectArray a,
                                                                                jint rows) {
-    guarded<int>(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         checkSizeMatrix(env, a, rows);
         return 0;
     });
@@ -124,7 +124,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_checkSize(J
 // and returns {columns, holders, pointers}.
 JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_pinAndDouble(JNIEnv* env, jclass,
                                                                                        jobjectArray a, jint rows) {
-    return guarded<jintArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::DoubleRowHolders holders(1);
         qnbase::DoubleRows ptrs(1);
         int cols = -1;
@@ -141,7 +141,7 @@ JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_pinAnd
 JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_pinIntRowLengths(JNIEnv* env, jclass,
                                                                                            jobjectArray a,
                                                                                            jint rows) {
-    return guarded<jintArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::IntRowHolders holders;
         qnbase::IntRows ptrs;
         qnbase::IntVec lengths;
@@ -152,7 +152,7 @@ JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_pinInt
 
 JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_pinCube(JNIEnv* env, jclass, jobjectArray a,
                                                                              jint p, jint q) {
-    return guarded<jint>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnvec::Vector<qnbase::DoubleRowHolders> holders;
         qnvec::Vector<qnbase::DoubleRows> ptrs;
         int r = -1;
@@ -165,7 +165,7 @@ JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_pinCube(JNI
 // of two such (kind 1), or an int (kind 2). what: 0 values, 1 dims, 2 length.
 JNIEXPORT jobject JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_exchange(JNIEnv* env, jclass, jint kind,
                                                                                 jint what, jint index) {
-    return guarded<jobject>(env, [&]() -> jobject {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&]() -> jobject {
         auto m = std::make_shared<Array<double, 2>>(2, 2);
         for (int i = 0; i < 4; ++i) m->data()[i] = i + 1;
         boost::any data;
@@ -185,7 +185,7 @@ JNIEXPORT jobject JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_exchange
 
 JNIEXPORT jdoubleArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_column(JNIEnv* env, jclass,
                                                                                     jdoubleArray a) {
-    return guarded<jdoubleArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         Array<double, 2> m;
         jdA1cppdA2(env, a, m);
         return shapeAndData(env, m);
@@ -200,7 +200,7 @@ extern "C" {
 // through the critical holder (mode 0 writes back).
 JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_holders(JNIEnv* env, jclass, jdoubleArray d,
                                                                                   jintArray i, jbyteArray b) {
-    return guarded<jintArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnvec::Vector<int> r;
         {
             jdouble* dp = reinterpret_cast<jdouble*>(1);
@@ -222,7 +222,7 @@ JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_holder
 
 // Writes a (2, 2, 3) Array with entries 100 i + 10 j + k into the caller's array.
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_writeCube(JNIEnv* env, jclass, jobjectArray into) {
-    guarded<int>(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         Array<double, 3> m(2, 2, 3);
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 2; ++j)

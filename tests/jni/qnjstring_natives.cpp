@@ -1,7 +1,7 @@
 // Natives of QnjstringTest: Java string and string-array conversion.
 #include "com_tavrel_nativejni_bridge_QnjstringTest.h"
 
-#include "guarded.h"
+#include "jniframe.h"
 #include "jniarrayutil.h"
 #include "qnjstring.h"
 #include "qnjutil.h"
@@ -24,7 +24,7 @@ jbyteArray bytesTo(JNIEnv* env, const std::string& s) {
 extern "C" {
 
 JNIEXPORT jbyteArray JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_narrow(JNIEnv* env, jclass, jstring s) {
-    return guarded<jbyteArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         std::string out = "stale";
         toCpp(env, s, out);
         return bytesTo(env, out);
@@ -32,22 +32,22 @@ JNIEXPORT jbyteArray JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_narr
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_utf8(JNIEnv* env, jclass, jstring s) {
-    return guarded<jbyteArray>(env, [&] { return bytesTo(env, qnbase::jStr2CppUTF8Str(env, s)); });
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] { return bytesTo(env, qnbase::jStr2CppUTF8Str(env, s)); });
 }
 
 JNIEXPORT jstring JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_fromLatin1(JNIEnv* env, jclass,
                                                                                      jbyteArray b) {
-    return guarded<jstring>(env, [&] { return toJavaNew(env, bytesOf(env, b)); });
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] { return toJavaNew(env, bytesOf(env, b)); });
 }
 
 JNIEXPORT jstring JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_fromUtf8(JNIEnv* env, jclass,
                                                                                    jbyteArray b) {
-    return guarded<jstring>(env, [&] { return toJavaNewUTF(env, bytesOf(env, b)); });
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] { return toJavaNewUTF(env, bytesOf(env, b)); });
 }
 
 JNIEXPORT jstring JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_wideAndUStringRoundTrip(JNIEnv* env, jclass,
                                                                                                   jstring s) {
-    return guarded<jstring>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         std::u16string w;
         toCpp(env, s, w);
         qnbase::UString u;
@@ -59,7 +59,7 @@ JNIEXPORT jstring JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_wideAnd
 // The pairs as "name=value" strings.
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_propertyPairs(JNIEnv* env, jclass,
                                                                                              jobjectArray a) {
-    return guarded<jobjectArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::ParamList pairs{{"kept", "before"}};
         qnbase::jVStr2CppVPStr(env, a, pairs);
         qnbase::StringVec out;
@@ -74,7 +74,7 @@ static int lastCount = 0;
 
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_appendStrings(JNIEnv* env, jclass,
                                                                                              jobjectArray a) {
-    return guarded<jobjectArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::StringVec v{"first"};
         try {
             qnbase::jVStr2CppVStr(env, a, v);
@@ -94,7 +94,7 @@ JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_appendedBe
 
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_overwriteStrings(JNIEnv* env, jclass,
                                                                                                 jobjectArray a) {
-    return guarded<jobjectArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::WStringVec v{u"stale", u"stale", u"stale", u"stale"};
         toCpp(env, a, v);
         return toJavaNew(env, v);
@@ -105,7 +105,7 @@ JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_ov
 // the VM's local-reference capacity); kind 0..4.
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_bridge_QnjstringTest_manyStrings(JNIEnv* env, jclass,
                                                                                            jint kind, jint n) {
-    return guarded<jobjectArray>(env, [&]() -> jobjectArray {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&]() -> jobjectArray {
         qnbase::StringVec v;
         for (int i = 0; i < n; ++i) v.push_back("s" + std::to_string(i));
         jobjectArray out = nullptr;

@@ -2,7 +2,7 @@
 #include "com_tavrel_nativejni_bridge_QnjutilTest.h"
 
 #include "exception.h"
-#include "guarded.h"
+#include "jniframe.h"
 #include "qnjutil.h"
 #include "qnjstring.h"
 
@@ -24,29 +24,29 @@ JNIEXPORT jboolean JNICALL Java_com_tavrel_nativejni_bridge_QnjutilTest_exceptio
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_QnjutilTest_setWsPtr(JNIEnv* env, jclass, jobject obj,
                                                                               jlong value) {
-    guarded(env, [&] { qnbase::setWsPtr(env, obj, reinterpret_cast<void*>(value)); });
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] { qnbase::setWsPtr(env, obj, reinterpret_cast<void*>(value)); });
 }
 
 JNIEXPORT jlong JNICALL Java_com_tavrel_nativejni_bridge_QnjutilTest_getWsPtr(JNIEnv* env, jclass, jobject obj) {
     jlong r = -1;
-    guarded(env, [&] { r = reinterpret_cast<jlong>(qnbase::getWsPtr(env, obj)); });
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] { r = reinterpret_cast<jlong>(qnbase::getWsPtr(env, obj)); });
     return r;
 }
 
 JNIEXPORT jlong JNICALL Java_com_tavrel_nativejni_bridge_QnjutilTest_getWsPtrOrNull(JNIEnv* env, jclass,
                                                                                     jobject obj) {
     jlong r = -1;
-    guarded(env, [&] { r = reinterpret_cast<jlong>(qnbase::getWsPtrOrNull(env, obj)); });
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] { r = reinterpret_cast<jlong>(qnbase::getWsPtrOrNull(env, obj)); });
     return r;
 }
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_QnjutilTest_setNullWsPtr(JNIEnv* env, jclass, jobject obj) {
-    guarded(env, [&] { qnbase::setNullWsPtr(env, obj); });
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] { qnbase::setNullWsPtr(env, obj); });
 }
 
 // Three messages: the oldest with a detail, the middle with two parameters, the newest bare.
 JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_QnjutilTest_throwThree(JNIEnv* env, jclass) {
-    guarded(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::Exception e(QN_HERE, "Oldest_key", "detail \xF0\x9F\x98\x80 text");
         e.add(QN_HERE, "Middle_key", qnbase::StringParams{{"Name", "v\xC3\xA9"}, {"Count", "3"}});
         e.add("outer", 7, "Newest_key");
@@ -56,7 +56,7 @@ JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_QnjutilTest_throwThree(J
 }
 
 JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_QnjutilTest_throwKey(JNIEnv* env, jclass, jstring key) {
-    guarded(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         std::string k;
         qnbase::jStr2CppStr(env, key, k);
         QN_THROW(k);
@@ -72,7 +72,7 @@ JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_QnjutilTest_throwEmpty(J
 // Calls the given Runnable; a Java exception it raises travels as "JNI_exception".
 JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_QnjutilTest_callThrough(JNIEnv* env, jclass,
                                                                                  jobject runnable) {
-    guarded(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         jclass cls = env->GetObjectClass(runnable);
         jmethodID run = env->GetMethodID(cls, "run", "()V");
         env->DeleteLocalRef(cls);

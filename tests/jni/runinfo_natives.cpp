@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "exception.h"
-#include "guarded.h"
+#include "jniframe.h"
 #include "jniarrayutil.h"
 #include "qnjstring.h"
 #include "qnjutil.h"
@@ -26,7 +26,7 @@ qnutil::RunInfo& store(jlong info) { return *reinterpret_cast<qnutil::RunInfo*>(
 template <class J, class T, class ToJava>
 J polled(JNIEnv* env, jlong info, void (qnutil::RunInfo::*get)(qnvec::Vector<T>&), ToJava toJava) {
     J out = nullptr;
-    guarded(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnvec::Vector<T> list;
         (store(info).*get)(list);
         toJava(list, out);
@@ -62,7 +62,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_destroy(JNIE
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_initRun(JNIEnv* env, jclass, jlong info,
                                                                             jobject runnable, jboolean conv,
                                                                             jboolean clear) {
-    guarded(env, [&] { store(info).initRun(env, runnable, conv, clear); });
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] { store(info).initRun(env, runnable, conv, clear); });
 }
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_cancel(JNIEnv*, jclass, jlong info) {
@@ -101,7 +101,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_acknowledge(
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_server_RunInfoTest_runOperation(JNIEnv* env, jclass, jlong info,
                                                                                  jobject runnable, jint steps) {
-    guarded(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnutil::RunInfo& run = store(info);
         run.setjRunnable(env, runnable);
         JavaVM* vm = nullptr;

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "attachthread.h"
-#include "guarded.h"
+#include "jniframe.h"
 #include "jglobalref.h"
 #include "jniarrayutil.h"
 #include "qnjcall.h"
@@ -40,7 +40,7 @@ JNIEXPORT jboolean JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_hasVM(JNI
 }
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_setJavaVM(JNIEnv* env, jclass) {
-    guarded<int>(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::QnJCall::setJavaVM(env);
         return 0;
     });
@@ -50,7 +50,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_setJavaVM(JNI
 // must give env again after the inner closes. Returns 1 on success.
 JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_nestedGuards(JNIEnv* env, jclass,
                                                                                  jboolean innerExclusive) {
-    return guarded<jint>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::QnJCall outer(env, true, "outerfile", 11);
         {
             qnbase::QnJCall inner(env, innerExclusive, "innerfile", 22);
@@ -68,7 +68,7 @@ JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_nestedGuards(
 }
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_exclusiveThen(JNIEnv* env, jclass, jobject r) {
-    guarded<int>(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::QnJCall guard(env, true, "holder", 5);
         jclass cls = env->GetObjectClass(r);
         jmethodID run = env->GetMethodID(cls, "run", "()V");
@@ -80,7 +80,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_exclusiveThen
 }
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_exclusive(JNIEnv* env, jclass) {
-    guarded<int>(env, [&] {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         qnbase::QnJCall guard(env, true, "second", 6);
         return 0;
     });
@@ -89,7 +89,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_exclusive(JNI
 // 0: getEnv with no guard; 1: getEnv in a parallel region under a guard; 2: this thread's env
 // under its own guard while other threads hold theirs.
 JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_getEnvCase(JNIEnv* env, jclass, jint which) {
-    return guarded<jint>(env, [&]() -> jint {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&]() -> jint {
         if (which == 0) return qnbase::QnJCall::getEnv() != nullptr;
         qnbase::QnJCall guard(env, false, "case", 1);
         if (which == 1) {
@@ -119,7 +119,7 @@ JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_getEnvCase(JN
 // On a native thread that was never attached: {isAttached, getJNIEnv failed, getJObj empty}.
 JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_unattachedThread(JNIEnv* env, jclass,
                                                                                           jobject obj) {
-    return guarded<jintArray>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         auto vm = qnbase::QnJCall::getVM();
         qnutil::VMObj held(obj, true);
         qnvec::Vector<int> r(3, -1);
@@ -143,7 +143,7 @@ JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_unattach
 // the end of its share unless keep is set. Returns how many workers were detached afterwards.
 JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_workerLoop(JNIEnv* env, jclass, jobject callback,
                                                                                jint n, jboolean keep) {
-    return guarded<jint>(env, [&] {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
         auto vm = qnbase::QnJCall::getVM();
         qnutil::VMObj cb(callback, true);
         qnbase::Exception failure;
@@ -194,7 +194,7 @@ JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_workerLoop(JN
 // -Xcheck:jni reports any reference deleted twice or leaked into a wrong kind.
 JNIEXPORT jboolean JNICALL Java_com_tavrel_nativejni_bridge_JavaVmTest_references(JNIEnv* env, jclass, jobject a,
                                                                                    jobject b) {
-    return guarded<jboolean>(env, [&]() -> jboolean {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&]() -> jboolean {
         JGlobalRef weak(a, true);
         JGlobalRef weakCopy(weak);
         if (env->GetObjectRefType(weakCopy) != JNIWeakGlobalRefType) return false;

@@ -29,7 +29,7 @@
 #include "prop.h"
 #include "pyoracle.h"
 #include "serialstream.h"
-#include "tavrelgeom.h"
+#include "tvtavrelgeom.h"
 
 namespace {
 

@@ -34,29 +34,10 @@ public:
 };
 
 // String pairs and doubles that travel in place.
-class Table : public inplacetest::PairsAndDoubles {
-public:
-    std::string getClassID() const override { return "TestTable"; }
-
-    void initFromParameters(const qnvec::Vector<int>& params) override {
-        int index = 0;
-        initDataFromParameters(pairs, params, index);
-        values.resize(static_cast<std::size_t>(params.at(static_cast<std::size_t>(index))));
-    }
-};
+using inplacetest::Table;
 
 // An in-place object without parameters: five fixed bytes.
-class Fixed : public qnbase::InPlaceSerializable {
-public:
-    void serializeRaw(OSerialStream&, qnbase::Prop&) const override {}
-    void deserializeRaw(ISerialStream&) override {}
-    std::string getClassID() const override { return "TestFixed"; }
-    void createParameters(qnvec::Vector<int>&) const override {}
-    void createBlocks(InPlaceSerDataHolder& holder) override { holder.addDataBlock(5, bytes); }
-    void initFromParameters(const qnvec::Vector<int>&) override {}
-
-    unsigned char bytes[5] = {};
-};
+using inplacetest::Fixed;
 
 class Factory : public qnbase::SerialFactory {
 public:

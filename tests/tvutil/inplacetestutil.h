@@ -27,4 +27,29 @@ public:
     qnvec::Vector<double> values;
 };
 
+// PairsAndDoubles of class "TestTable", sized from its parameters.
+class Table : public PairsAndDoubles {
+public:
+    std::string getClassID() const override { return "TestTable"; }
+
+    void initFromParameters(const qnvec::Vector<int>& params) override {
+        int index = 0;
+        initDataFromParameters(pairs, params, index);
+        values.resize(static_cast<std::size_t>(params.at(static_cast<std::size_t>(index))));
+    }
+};
+
+// An in-place object without parameters: five fixed bytes.
+class Fixed : public qnbase::InPlaceSerializable {
+public:
+    void serializeRaw(OSerialStream&, qnbase::Prop&) const override {}
+    void deserializeRaw(ISerialStream&) override {}
+    std::string getClassID() const override { return "TestFixed"; }
+    void createParameters(qnvec::Vector<int>&) const override {}
+    void createBlocks(InPlaceSerDataHolder& holder) override { holder.addDataBlock(5, bytes); }
+    void initFromParameters(const qnvec::Vector<int>&) override {}
+
+    unsigned char bytes[5] = {};
+};
+
 }  // namespace inplacetest

@@ -35,7 +35,9 @@ struct TVUTIL_API ExceptionImpl {
 };
 
 // The base name of a source path without directory and extension, as throw sites report it.
-constexpr std::string_view sourceStem(std::string_view path) {
+// Evaluated while compiling, so that a throw site or a Java method's frame pays only for the
+// copy of the short name.
+consteval std::string_view sourceStem(std::string_view path) {
     auto slash = path.find_last_of("/\\");
     if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
     auto dot = path.find_last_of('.');

@@ -123,6 +123,31 @@ inline jsize javaLength(std::uint64_t n) {
     return static_cast<jsize>(n);
 }
 
+// The length of the Java array a (0 for null), which a pinned read or write of needed elements
+// requires: a shorter array throws key at (file, line), file and line being the calling
+// method's own, with the detail "<argument> has length <n>, needs <needed>". The shape keys
+// of matrices ("Illegal_number_of_rows", "Irregular_number_of_columns") and the exchange
+// classes' "Index_out_of_bounds_exch_processing" pass through here like any internal key.
+inline jsize checkLength(JNIEnv* env, const std::string& file, int line, const char* key, const char* argument,
+                         jarray a, std::int64_t needed) {
+    const jsize n = a ? env->GetArrayLength(a) : 0;
+    if (needed > n) [[unlikely]]
+        throw qnbase::Exception(file, line, key,
+                                std::string(argument) + " has length " + std::to_string(n) + ", needs " +
+                                    std::to_string(needed));
+    return n;
+}
+
+// An index into something of size elements: outside [0, size) throws key at (file, line)
+// with the detail "<argument> is <index>, outside [0, <size>)".
+inline void checkIndex(const std::string& file, int line, const char* key, const char* argument, std::int64_t index,
+                       std::int64_t size) {
+    if (index < 0 || index >= size) [[unlikely]]
+        throw qnbase::Exception(file, line, key,
+                                std::string(argument) + " is " + std::to_string(index) + ", outside [0, " +
+                                    std::to_string(size) + ")");
+}
+
 }  // namespace qnjni
 
 // The Java signature of an element type, chosen by a null pointer of that type.

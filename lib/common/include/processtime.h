@@ -9,5 +9,8 @@ namespace qnutil {
 TVUTIL_API double getCPUTime();
 // Seconds of a monotonic high-resolution clock (arbitrary origin); 0 when unavailable.
 TVUTIL_API double getWallTime();
+// Wall-clock seconds since the process started, on a monotonic clock (suspend included), so
+// that later calls never give less; measured from the first call when the start is unknown.
+TVUTIL_API double getProcessWallTime();
 
 } // namespace qnutil

@@ -12,6 +12,7 @@
 #include "jniarrayutil.h"
 #include "qnvecalloc.h"
 #include "tvutil_export.h"
+#include "wsbox.h"
 
 // Holders keep a Java array's elements pinned from construction to destruction, then release
 // them with the stored mode (0 copy back and free, 1 copy back and keep, 2 free only) and
@@ -157,5 +158,69 @@ TVUTIL_API int getDoubleArrayLen(JNIEnv* env, const boost::any& data);
 // New double[] of all elements in storage (column) order.
 TVUTIL_API jdoubleArray getDoubleArrayVal(JNIEnv* env, const boost::any& data);
 TVUTIL_API jdoubleArray getDoubleArrayVal(JNIEnv* env, const boost::any& data, int index);
+
+}  // namespace qnbase
+
+// Work spaces in arrays of CPointer, and native objects handed to Java as new wrappers.
+// Failures in them carry the file "qnjarray".
+namespace qnbase {
+
+// out becomes, for each element of the Java array a in order, a share of the object its box
+// holds (empty for a peer of 0 or an empty box); a null a leaves out empty. A null element
+// throws "JNI_exception" (with nothing pending, Java sees that key), a box of another family
+// "Internal_error_JNI".
+template <class Family, class Alloc>
+void toCppSharedPtrVector(JNIEnv* env, jobjectArray a, std::vector<std::shared_ptr<Family>, Alloc>& out) {
+    out.clear();
+    if (!a) return;
+    const jsize n = env->GetArrayLength(a);
+    out.reserve(static_cast<std::size_t>(n));
+    for (jsize i = 0; i < n; ++i) {
+        const qnutil::JObjectLocalRef e = qnjni::element(env, a, i);
+        if (!e.get()) QN_THROW(JNI_exception);
+        out.push_back(qnjni::getWsSharedOrNull<Family>(env, e.get()));
+    }
+}
+
+// Element i of the Java array a takes a share of objects[i] into the box it already holds,
+// releasing what that box held. Every check comes first, so that a failure hands nothing
+// over: a length other than objects.size() throws "JNI_exception" (seen by Java as that key),
+// an element that is null, has a peer of 0 or a box of another family "Internal_error_JNI".
+template <class Family, class T, class Alloc>
+void toJavaSharedPtrVector(JNIEnv* env, const std::vector<std::shared_ptr<T>, Alloc>& objects, jobjectArray a) {
+    const jsize n = a ? env->GetArrayLength(a) : 0;
+    if (static_cast<std::size_t>(n) != objects.size()) QN_THROW(JNI_exception);
+    std::vector<qnjni::WsBox*> boxes(static_cast<std::size_t>(n));
+    for (jsize i = 0; i < n; ++i) {
+        const qnutil::JObjectLocalRef e = qnjni::element(env, a, i);
+        boxes[static_cast<std::size_t>(i)] = &qnjni::getWsBox<Family>(env, e.get());
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        boxes[i]->setObject(std::static_pointer_cast<Family>(objects[i]));
+}
+
+// A new Java wrapper of the slash-named class (found by the VM's own lookup) for object: its
+// static "getInstance" "()L<className>;" makes the wrapper, whose "getCPointer"
+// "()Lcom/tavrel/nativejni/CPointer;" already holds a box of the family, which takes a share
+// of object. A missing class or method, a Java exception raised by either call, or a null
+// answer throws "JNI_exception". The result is a new local reference.
+template <class Family, class T>
+jobject newJavaWrapper(JNIEnv* env, const std::string& className, std::shared_ptr<T> object) {
+    const qnutil::JObjectLocalRef cls = qnutil::adoptLocalRef(env, env->FindClass(className.c_str()));
+    const jclass c = cls.as<jclass>();
+    if (!c) QN_THROW(JNI_exception);
+    const std::string factorySig = "()L" + className + ";";
+    jmethodID factory = env->GetStaticMethodID(c, "getInstance", factorySig.c_str());
+    if (!factory) QN_THROW(JNI_exception);
+    const qnutil::JObjectLocalRef held = qnutil::adoptLocalRef(env, env->CallStaticObjectMethod(c, factory));
+    if (env->ExceptionCheck() || !held.get()) QN_THROW(JNI_exception);
+    const jobject wrapper = held.get();
+    jmethodID getter = env->GetMethodID(c, "getCPointer", "()Lcom/tavrel/nativejni/CPointer;");
+    if (!getter) QN_THROW(JNI_exception);
+    const qnutil::JObjectLocalRef pointer = qnutil::adoptLocalRef(env, env->CallObjectMethod(wrapper, getter));
+    if (env->ExceptionCheck() || !pointer.get()) QN_THROW(JNI_exception);
+    qnjni::assignWs<Family>(env, pointer.get(), std::move(object));
+    return env->NewLocalRef(wrapper);
+}
 
 }  // namespace qnbase

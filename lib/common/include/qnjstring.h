@@ -33,6 +33,10 @@ TVUTIL_API void jStr2CppWStr(JNIEnv* env, jstring s, std::u16string& out);
 TVUTIL_API void jStr2CppUStr(JNIEnv* env, jstring s, UString& out);
 TVUTIL_API void jStr2CppUTF8Str(JNIEnv* env, jstring s, std::string& out);
 TVUTIL_API std::string jStr2CppUTF8Str(JNIEnv* env, jstring s);
+// A Java string as standard UTF-8 (not the VM's modified form), for file names and other texts
+// handed to the operating system: pairs become four-byte sequences. A null string gives "";
+// an unpaired surrogate throws "Cannot_open_file" (detail "Unicode_path_not_supported").
+TVUTIL_API std::string jStr2CppUTF8Path(JNIEnv* env, jstring s);
 
 // Native to Java: a new local reference; "JNI_exception" when the string cannot be made.
 TVUTIL_API void cppStr2jStr(JNIEnv* env, const std::string& s, jstring& out);  // byte i -> unit i

@@ -10,6 +10,7 @@
 
 #include <magick/api.h>
 
+#include "imagelibrary.h"
 #include "mutex.h"
 #include "qnlib.h"
 #include "tvutil_export.h"
@@ -96,11 +97,7 @@ private:
     qnthread::Mutex mutex_;
 };
 
-// Loads and initialises GraphicsMagick from folder once per process and returns true; later
-// calls return true at once and ignore their argument. The first load runs under a mutex, so
-// concurrent first calls load once. Failures throw (see MagickCoreLoader) and leave nothing
-// loaded, so a later call tries again.
-TVUTIL_API bool loadGraphicsMagick(const std::string& folder);
+// loadGraphicsMagick is declared in imagelibrary.h.
 
 // The loaded library; throws "The image library has not been initialized." (file
 // "magickcore") before loadGraphicsMagick succeeded.

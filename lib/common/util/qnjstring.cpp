@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "fileutil.h"
 #include "jniarrayutil.h"
 #include "qnjutil.h"
 
@@ -155,6 +156,12 @@ std::string jStr2CppUTF8Str(JNIEnv* env, jstring s) {
     std::string out;
     jStr2CppUTF8Str(env, s, out);
     return out;
+}
+
+std::string jStr2CppUTF8Path(JNIEnv* env, jstring s) {
+    std::u16string wide;
+    jStr2CppWStr(env, s, wide);
+    return *qn::UTF8String(wide);
 }
 
 void cppStr2jStr(JNIEnv* env, const std::string& s, jstring& out) {

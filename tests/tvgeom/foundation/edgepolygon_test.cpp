@@ -12,7 +12,7 @@
 
 #include "kerneltestutil.h"
 #include "pyoracle.h"
-#include "tavrelgeom.h"
+#include "tvtavrelgeom.h"
 #include "tavrelmanifolds.h"
 
 namespace {

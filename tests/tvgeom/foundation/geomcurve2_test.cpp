@@ -9,7 +9,7 @@
 #include "geomutil.h"
 #include "ibsplinecurve.h"
 #include "kerneltestutil.h"
-#include "tavrelgeom.h"
+#include "tvtavrelgeom.h"
 
 namespace {
 

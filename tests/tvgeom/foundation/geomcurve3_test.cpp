@@ -7,7 +7,7 @@
 
 #include "ibsplinecurve.h"
 #include "kerneltestutil.h"
-#include "tavrelgeom.h"
+#include "tvtavrelgeom.h"
 
 namespace {
 

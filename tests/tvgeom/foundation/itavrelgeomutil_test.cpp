@@ -5,7 +5,7 @@
 
 #include "freshprocess.h"
 #include "kerneltestutil.h"
-#include "tavrelgeom.h"
+#include "tvtavrelgeom.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tavrelcurve3.h"
 #include "tavrelsurf.h"
 #include "transform.h"
-#include "tvtavrelgeom_export.h"
+#include "tvtavrelgeom.h"
 
 namespace qntavrel {
 

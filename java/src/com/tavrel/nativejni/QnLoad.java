@@ -86,4 +86,33 @@ public class QnLoad {
     public String getError() {
         return error;
     }
+
+    // The natives below keep a native file handler in the work space ws.
+
+    /** A handler of the native file at path. */
+    public static native void createQnLoad(CPointer ws, String path);
+
+    /** A handler that loads and saves through the streams of the QnLoad passed to it. */
+    public static native void createQnLoad2(CPointer ws);
+
+    public static native void cleanupQnLoad(CPointer ws);
+
+    /** Loads the file, or this object's input stream for a handler of createQnLoad2. */
+    public native void doLoad(CPointer ws, Object runnable, CPointer runInfo);
+
+    /** Saves the objects, or writes them to this object's output stream. */
+    public native void doSave(CPointer ws, Object runnable, CPointer runInfo, CPointer[] objects, String[] tags,
+                              CPointer prop);
+
+    public static native int getNofObjs(CPointer ws);
+
+    /** Hands object i of the last load to targets[i], which must hold work spaces. */
+    public static native void getObjs(CPointer ws, CPointer[] targets);
+
+    public static native String[] getClassIDs(CPointer ws);
+
+    public static native String[] getTags(CPointer ws);
+
+    /** Makes prop share the output property list of object index. */
+    public static native void getOutProp(CPointer ws, CPointer prop, int index);
 }

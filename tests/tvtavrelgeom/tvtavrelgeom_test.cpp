@@ -1,5 +1,5 @@
 // Tests of the stand-in's start-up and of its kernel interface.
-#include "tavrelgeom.h"
+#include "tvtavrelgeom.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +45,9 @@ TEST(TavrelGeomTest, SplineSlots) {
     c3->curveEval0(1.0, p);
     EXPECT_EQ(p.z, 3.0);
     EXPECT_EQ(keyOf([&] { tavrelGeomUtil().createBSplineCurve2(c2, 4, 7, knots, ctrl2, false); }),
-              "Unsupported_operation_on_this_type_of_manifold@tavrelgeom");
+              "Unsupported_operation_on_this_type_of_manifold@tavrelgeomutil");
     EXPECT_EQ(keyOf([&] { tavrelGeomUtil().createBSplineCurve2(c2, 3, 7, knots, ctrl2, false); }),
-              "Internal_geometry_error@tavrelgeom");
+              "Internal_geometry_error@tavrelgeomutil");
     const double unsorted[] = {0, 0, 0, 0.5, 0.2, 1, 1};
     EXPECT_EQ(keyOf([&] { tavrelGeomUtil().createBSplineCurve2(c2, 2, 7, unsorted, ctrl2, false); }),
               "Internal_geometry_error@tavrelmanifolds");
@@ -67,7 +67,7 @@ TEST(TavrelGeomTest, OtherSlotsNameThemselves) {
     initializeTavrelGeom();
     std::shared_ptr<Geom> g;
     EXPECT_EQ(keyOf([&] { tavrelGeomUtil().createEmptyPart(g, 3); }),
-              "Unsupported_operation_on_this_type_of_object@tavrelgeom");
+              "Unsupported_operation_on_this_type_of_object@tavrelgeomutil");
     EXPECT_NE(detailOf([&] { tavrelGeomUtil().createEmptyPart(g, 3); }).find("slot 4 (createEmptyPart)"),
               std::string::npos);
     EXPECT_NE(detailOf([&] { tavrelGeomUtil().reserved42(); }).find("slot 42"), std::string::npos);

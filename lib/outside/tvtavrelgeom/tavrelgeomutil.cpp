@@ -1,5 +1,5 @@
 // The kernel interface of the stand-in, its installation and the serial factory of its manifolds.
-#include "tavrelgeom.h"
+#include "tavrelgeomutil.h"
 
 #include <memory>
 #include <mutex>
@@ -166,7 +166,7 @@ __attribute__((destructor)) void finalizeTavrelGeom() { TavrelGeomUtil::clearIns
 
 } // namespace
 
-void initializeTavrelGeom() {
+void qntavrel::installKernel() {
     std::call_once(g_initialized, [] {
         qnbase::Serializable::addFactory(std::make_shared<TavrelSerialFactory>());
         TavrelGeomUtil::installInstance();

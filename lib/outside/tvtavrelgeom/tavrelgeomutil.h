@@ -1,0 +1,9 @@
+// Installation of the stand-in kernel's interface and of its manifolds' serial factory.
+#pragma once
+
+namespace qntavrel {
+// Installs the kernel interface (tavrelGeomUtil) and registers the serial factory of the
+// kernel's manifolds, once per process; later calls do nothing. The library's finaliser clears
+// the interface again.
+void installKernel();
+} // namespace qntavrel

@@ -1,0 +1,23 @@
+// Stand-in of the outside native geometry kernel: its initialisation, counted.
+#include "tvtavrelgeom.h"
+
+#include "exception.h"
+#include "standinhook.h"
+#include "tavrelgeomutil.h"
+#include "utilserialfactory.h"
+
+namespace {
+StandInHook hook;
+}  // namespace
+
+void initializeTavrelGeom() {
+    std::string failure = hook.enter();
+    if (!failure.empty()) QN_THROW(failure);
+    qnutil::initializeUtil();
+    qntavrel::installKernel();
+}
+
+namespace qntavrelgeom::standin {
+int calls() { return hook.calls(); }
+void setFailure(const std::string& key) { hook.setFailure(key); }
+}  // namespace qntavrelgeom::standin
