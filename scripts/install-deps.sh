@@ -10,11 +10,12 @@ packages=(
   libgraphicsmagick-q16-3 libgraphicsmagick1-dev
   libexpat1-dev libpugixml-dev libxml2-utils
   python3 python3-numpy python3-scipy liblapack-dev libblas-dev libeigen3-dev
-  libcgal-dev libocct-modeling-data-dev
+  libcgal-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libc6-i386 locales-all
   graphicsmagick python3-pil gifsicle libvpx-dev libwebm-dev vpx-tools ffmpeg
   libabsl-dev
   openmpi-bin libopenmpi-dev libmuparser-dev
+  libxlsxwriter-dev liborcus-dev python3-openpyxl
 )
 # Further packages may be named in the environment, e.g. TV_EXTRA_PACKAGES="foo bar".
 if [[ -n "${TV_EXTRA_PACKAGES:-}" ]]; then
