@@ -38,12 +38,9 @@ qnvec::DVec2 FreeDECircle::vertexDirFromCenter(FullCircleVtx vertex) const {
 }
 
 void FreeDECircle::createObjects(const qnvec::Vector<int>& objectIds) {
-    const int id = objectIdAt(objectIds, 0);
-    if (id == 0) {
-        objectList().resize(1);
-        return;
-    }
-    FreeDERenderObject& o = appendObject(id);
+    FreeDERenderObject* object = appendSingleObject(objectIds);
+    if (object == nullptr) return;
+    FreeDERenderObject& o = *object;
     if (isFullCircle()) {
         for (int v = 0; v < 4; ++v) o.createDrawVertex(v, false, true, true);
         for (int e = 0; e < 4; ++e) o.createDrawEdge(e, false, true, true);

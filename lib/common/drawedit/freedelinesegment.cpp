@@ -26,12 +26,9 @@ void FreeDELineSegment::restorePropertiesPreTransformation() {
 }
 
 void FreeDELineSegment::createObjects(const qnvec::Vector<int>& objectIds) {
-    const int id = objectIdAt(objectIds, 0);
-    if (id == 0) {
-        objectList().resize(1);
-        return;
-    }
-    FreeDERenderObject& o = appendObject(id);
+    FreeDERenderObject* object = appendSingleObject(objectIds);
+    if (object == nullptr) return;
+    FreeDERenderObject& o = *object;
     o.createDrawEdge(0, false, startEditable_ != 0 && endEditable_ != 0, true);
     o.createDrawVertex(0, false, startEditable_ != 0, startEditable_ != 0);
     o.createDrawVertex(1, false, endEditable_ != 0, endEditable_ != 0);

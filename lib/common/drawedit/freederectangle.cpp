@@ -35,12 +35,9 @@ DVec2 FreeDEBoxShape::vertexAt(int id) const { return getObjectByIndex(0)->getDr
 void FreeDEBoxShape::setVertex(int id, const DVec2& p) { getObjectByIndex(0)->setVertexData(id, p); }
 
 void FreeDEBoxShape::createObjects(const qnvec::Vector<int>& objectIds) {
-    const int id = objectIdAt(objectIds, 0);
-    if (id == 0) {
-        objectList().resize(1);
-        return;
-    }
-    FreeDERenderObject& o = appendObject(id);
+    FreeDERenderObject* object = appendSingleObject(objectIds);
+    if (object == nullptr) return;
+    FreeDERenderObject& o = *object;
     for (int i = 0; i < 4; ++i) {
         o.createDrawEdge(i, false, true, true);
         o.createDrawVertex(i, false, true, true);

@@ -201,3 +201,12 @@ FreeDERenderObject& FreeDrawEditFeature::appendObject(int objectId) {
     objects_.push_back(std::make_unique<FreeDERenderObject>(*this, objectId, true));
     return *objects_.back();
 }
+
+FreeDERenderObject* FreeDrawEditFeature::appendSingleObject(const qnvec::Vector<int>& objectIds) {
+    const int id = objectIdAt(objectIds, 0);
+    if (id == 0) {
+        objects_.resize(1);
+        return nullptr;
+    }
+    return &appendObject(id);
+}

@@ -143,6 +143,9 @@ protected:
     const qnvec::Vector<std::unique_ptr<FreeDERenderObject>>& objectList() const { return objects_; }
     // Appends a new present object of this feature and returns it.
     FreeDERenderObject& appendObject(int objectId);
+    // For a shape drawn as one object: the object under the first id, or null after making
+    // the list one placeholder when that id is 0.
+    FreeDERenderObject* appendSingleObject(const qnvec::Vector<int>& objectIds);
 
 private:
     void adoptObjects(FreeDrawEditFeature& from, bool append);
