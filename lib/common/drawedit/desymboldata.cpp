@@ -6,6 +6,7 @@
 #include <ostream>
 #include <unordered_map>
 
+#include "desymboldatasimpleconstraint.h"
 #include "desymbolpart.h"
 #include "deutil.h"
 #include "exception.h"
@@ -48,6 +49,12 @@ using Factory = std::shared_ptr<DESymbolData> (*)();
 const std::unordered_map<std::string, Factory>& factoryTable() {
     static const std::unordered_map<std::string, Factory> table = [] {
         std::unordered_map<std::string, Factory> t;
+        t[DESymbolDataCoincident::getStaticClassID()] = &DESymbolDataCoincident::create;
+        t[DESymbolDataConcentric::getStaticClassID()] = &DESymbolDataConcentric::create;
+        t[DESymbolDataParallel::getStaticClassID()] = &DESymbolDataParallel::create;
+        t[DESymbolDataPerpendicular::getStaticClassID()] = &DESymbolDataPerpendicular::create;
+        t[DESymbolDataPosition::getStaticClassID()] = &DESymbolDataPosition::create;
+        t[DESymbolDataTangent::getStaticClassID()] = &DESymbolDataTangent::create;
         return t;
     }();
     return table;
