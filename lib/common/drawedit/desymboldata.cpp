@@ -6,7 +6,11 @@
 #include <ostream>
 #include <unordered_map>
 
+#include "desymboldatacircle.h"
+#include "desymboldataellipse.h"
+#include "desymboldatarectangle.h"
 #include "desymboldatasimpleconstraint.h"
+#include "desymboldatasquare.h"
 #include "desymbolpart.h"
 #include "deutil.h"
 #include "exception.h"
@@ -55,6 +59,10 @@ const std::unordered_map<std::string, Factory>& factoryTable() {
         t[DESymbolDataPerpendicular::getStaticClassID()] = &DESymbolDataPerpendicular::create;
         t[DESymbolDataPosition::getStaticClassID()] = &DESymbolDataPosition::create;
         t[DESymbolDataTangent::getStaticClassID()] = &DESymbolDataTangent::create;
+        t[DESymbolDataSquare::getStaticClassID()] = &DESymbolDataSquare::create;
+        t[DESymbolDataRectangle::getStaticClassID()] = &DESymbolDataRectangle::create;
+        t[DESymbolDataCircle::getStaticClassID()] = &DESymbolDataCircle::create;
+        t[DESymbolDataEllipse::getStaticClassID()] = &DESymbolDataEllipse::create;
         return t;
     }();
     return table;
@@ -71,6 +79,11 @@ const DESymbolPart& DESymbolData::getPart(int index) const {
     if (index < 0 || index >= getNumberOfParts() || parts_[index] == nullptr)
         QN_THROW("Tavrel_assertion_failure", "Part", index, "no symbol part at this index");
     return *parts_[index];
+}
+
+std::size_t DESymbolData::pairIndex(int k) {
+    if (k != 0 && k != 1) QN_THROW("Tavrel_assertion_failure", "Index", k, "a symbol pair has the indices 0 and 1");
+    return static_cast<std::size_t>(k);
 }
 
 std::shared_ptr<DESymbolData> DESymbolData::create(const std::string& classId) {

@@ -124,6 +124,8 @@ protected:
         }
     }
     void setModified() { modified_ = true; }
+    // k for the kinds' paired fields; anything but 0 and 1 fails.
+    static std::size_t pairIndex(int k);
     // Hands the symbol's pickability on to its parts; sets bits only.
     void syncPickable();
 
@@ -134,6 +136,14 @@ private:
     bool modified_ = false;
     DEBoundingBox boundingBox_;
 };
+
+// The statics and overrides every concrete kind has.
+#define DE_SYMBOL_KIND(Kind)                                                                      \
+    explicit Kind(int id = -1);                                                                   \
+    static std::string getStaticClassID() { return #Kind; }                                      \
+    std::string getClassID() const override { return getStaticClassID(); }                      \
+    static std::shared_ptr<DESymbolData> create() { return std::make_shared<Kind>(-1); }         \
+    std::shared_ptr<DESymbolData> duplicate() const override { return std::make_shared<Kind>(*this); }
 
 TVDRAWEDIT_API OSerialStream& operator<<(OSerialStream& os, const DESymbolData& symbol);
 TVDRAWEDIT_API ISerialStream& operator>>(ISerialStream& is, DESymbolData& symbol);

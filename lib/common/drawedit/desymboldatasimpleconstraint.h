@@ -67,14 +67,6 @@ private:
     const qnvec::DVec2& getSymbolVtxDispl() const { return symbolVtxDispl_; } \
     void setSymbolVtxDispl(const qnvec::DVec2& v) { assign(symbolVtxDispl_, v); }
 
-// The statics and overrides every concrete kind has.
-#define DE_SYMBOL_KIND(Kind)                                                                      \
-    explicit Kind(int id = -1);                                                                   \
-    static std::string getStaticClassID() { return #Kind; }                                      \
-    std::string getClassID() const override { return getStaticClassID(); }                      \
-    static std::shared_ptr<DESymbolData> create() { return std::make_shared<Kind>(-1); }         \
-    std::shared_ptr<DESymbolData> duplicate() const override { return std::make_shared<Kind>(*this); }
-
 class TVDRAWEDIT_API DESymbolDataCoincident : public DESymbolDataSimpleConstraint {
 public:
     DE_SYMBOL_KIND(DESymbolDataCoincident)
