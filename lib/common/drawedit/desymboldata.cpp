@@ -8,6 +8,7 @@
 
 #include "desymboldatacircle.h"
 #include "desymboldataellipse.h"
+#include "desymboldataequalradius.h"
 #include "desymboldatarectangle.h"
 #include "desymboldatasimpleconstraint.h"
 #include "desymboldatasquare.h"
@@ -63,6 +64,7 @@ const std::unordered_map<std::string, Factory>& factoryTable() {
         t[DESymbolDataRectangle::getStaticClassID()] = &DESymbolDataRectangle::create;
         t[DESymbolDataCircle::getStaticClassID()] = &DESymbolDataCircle::create;
         t[DESymbolDataEllipse::getStaticClassID()] = &DESymbolDataEllipse::create;
+        t[DESymbolDataEqualRadius::getStaticClassID()] = &DESymbolDataEqualRadius::create;
         return t;
     }();
     return table;

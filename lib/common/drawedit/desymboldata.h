@@ -86,6 +86,10 @@ public:
     int getNumberOfParts() const { return static_cast<int>(parts_.size()); }
     // The index must be below getNumberOfParts and the entry present.
     const DESymbolPart& getPart(int index) const;
+    // Whether index is in the list and its entry present.
+    bool hasPart(int index) const {
+        return index >= 0 && index < getNumberOfParts() && parts_[static_cast<std::size_t>(index)] != nullptr;
+    }
     bool isValid() const { return valid_; }
     void setValid(bool valid) { valid_ = valid; }
     bool isModified() const { return modified_; }
