@@ -2,6 +2,7 @@
 // boxes and the pickability of parts.
 #include "desymboldata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "desymboldatarectangle.h"
 #include "desymboldatasimpleconstraint.h"
 #include "desymboldatasquare.h"
+#include "desymboldataradius.h"
 #include "desymbolpart.h"
 #include "deutil.h"
 #include "exception.h"
@@ -65,6 +67,7 @@ const std::unordered_map<std::string, Factory>& factoryTable() {
         t[DESymbolDataCircle::getStaticClassID()] = &DESymbolDataCircle::create;
         t[DESymbolDataEllipse::getStaticClassID()] = &DESymbolDataEllipse::create;
         t[DESymbolDataEqualRadius::getStaticClassID()] = &DESymbolDataEqualRadius::create;
+        t[DESymbolDataRadius::getStaticClassID()] = &DESymbolDataRadius::create;
         return t;
     }();
     return table;
@@ -139,6 +142,52 @@ DEBoundingBox DESymbolData::getMarkedBoundingBox(const PlaneScreenMap& map, int 
 void DESymbolData::assign(qnvec::DVec2& target, const qnvec::DVec2& value) {
     assignScalar(target.x, value.x);
     assignScalar(target.y, value.y);
+}
+
+void DESymbolData::layoutRadial(int arrowIndex, const DESymbolDataUtil::CircleArc& arc, double angDispl,
+                                double labelRadius, const std::string& text, bool useAnchors, bool transformShift) {
+    const double theta = DEUtil::calculateMidAngleAfterDisplacement(arc, angDispl);
+    const qnvec::DVec2 dir(std::cos(theta), std::sin(theta));
+    const qnvec::DVec2 p = arc.c + dir * arc.r;
+    std::shared_ptr<DESymbolPart>& arrow = partEntry(arrowIndex);
+    if (arrow != nullptr)
+        static_cast<DESymbolPartArrow&>(*arrow).updatePart(arc.c, p, true, 0.0f);
+    else
+        arrow = std::make_shared<DESymbolPartArrow>(arrowIndex, arc.c, p, true, false, true, true, 0.0f, *this);
+    const qnvec::DVec2 q = arc.c + dir * (labelRadius * arc.r);
+    std::shared_ptr<DESymbolPart>& label = partEntry(arrowIndex + 1);
+    if (label != nullptr)
+        static_cast<DESymbolPartTextLabel&>(*label).updatePart(text, q);
+    else
+        label = std::make_shared<DESymbolPartTextLabel>(arrowIndex + 1, text, q, qnvec::DVec2(0, 0), useAnchors,
+                                                        transformShift, *this);
+}
+
+void DESymbolData::dragRadial(bool label, const DESymbolDataUtil::CircleArc& arc, const qnvec::DVec2& p,
+                              double& labelRadius, double& angDispl) {
+    if (label) {
+        double g = arc.getRelativeRadius(p);
+        if (!(g < 1)) g = 1;
+        assignScalar(labelRadius, g);
+    }
+    double f = arc.getRelativeAngle(p);
+    f = std::isnan(f) ? 1.0 : std::clamp(f, 0.0, 1.0);
+    assignScalar(angDispl, f - 0.5);
+}
+
+void DESymbolData::writeRadiusFields(OSerialStream& os, double labelRadius, double angDispl,
+                                     const DESymbolDataUtil::CircleArc& arc, const std::string& text) {
+    os << labelRadius << angDispl << arc << text;
+}
+
+void DESymbolData::readRadiusFields(ISerialStream& is, double& labelRadius, double& angDispl,
+                                    DESymbolDataUtil::CircleArc& arc, std::string& text) {
+    is >> labelRadius >> angDispl >> arc >> text;
+}
+
+void DESymbolData::printRadiusFields(std::ostream& os, double labelRadius, double angDispl,
+                                     const DESymbolDataUtil::CircleArc& arc, const std::string& text) {
+    os << " lr:" << labelRadius << " aDispl:" << angDispl << " " << arc << " txt:" << text;
 }
 
 void DESymbolData::syncPickable() {

@@ -128,6 +128,19 @@ protected:
         }
     }
     void setModified() { modified_ = true; }
+    // The radial arrow at arrowIndex and the label after it, for the radius-like kinds.
+    void layoutRadial(int arrowIndex, const DESymbolDataUtil::CircleArc& arc, double angDispl, double labelRadius,
+                      const std::string& text, bool useAnchors, bool transformShift);
+    // The arrow (and with label also the label radius) of a radius-like kind follows p.
+    void dragRadial(bool label, const DESymbolDataUtil::CircleArc& arc, const qnvec::DVec2& p, double& labelRadius,
+                    double& angDispl);
+    // The record and print form shared by the radius and circle kinds.
+    static void writeRadiusFields(OSerialStream& os, double labelRadius, double angDispl,
+                                  const DESymbolDataUtil::CircleArc& arc, const std::string& text);
+    static void readRadiusFields(ISerialStream& is, double& labelRadius, double& angDispl,
+                                 DESymbolDataUtil::CircleArc& arc, std::string& text);
+    static void printRadiusFields(std::ostream& os, double labelRadius, double angDispl,
+                                  const DESymbolDataUtil::CircleArc& arc, const std::string& text);
     // k for the kinds' paired fields; anything but 0 and 1 fails.
     static std::size_t pairIndex(int k);
     // Hands the symbol's pickability on to its parts; sets bits only.

@@ -10,17 +10,17 @@ DESymbolDataCircle::DESymbolDataCircle(int id) : DESymbolData(DESymbolDataUtil::
 
 void DESymbolDataCircle::serializeRaw(OSerialStream& os) const {
     DESymbolData::serializeRaw(os);
-    os << labelRadius_ << arrowAngDispl_ << arc_ << text_;
+    writeRadiusFields(os, labelRadius_, arrowAngDispl_, arc_, text_);
 }
 
 void DESymbolDataCircle::deserializeRaw(ISerialStream& is) {
     DESymbolData::deserializeRaw(is);
-    is >> labelRadius_ >> arrowAngDispl_ >> arc_ >> text_;
+    readRadiusFields(is, labelRadius_, arrowAngDispl_, arc_, text_);
 }
 
 void DESymbolDataCircle::print(std::ostream& os) const {
     DESymbolData::print(os);
-    os << " lr:" << labelRadius_ << " aDispl:" << arrowAngDispl_ << " " << arc_ << " txt:" << text_;
+    printRadiusFields(os, labelRadius_, arrowAngDispl_, arc_, text_);
 }
 
 void DESymbolDataCircle::createParts(const DrawEditManager&) {

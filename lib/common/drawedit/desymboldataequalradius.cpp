@@ -1,8 +1,6 @@
 // DESymbolDataEqualRadius: record, print form, layout and dragging.
 #include "desymboldataequalradius.h"
 
-#include <algorithm>
-#include <cmath>
 #include <ostream>
 
 #include "deutil.h"
@@ -31,39 +29,15 @@ void DESymbolDataEqualRadius::print(std::ostream& os) const {
 
 void DESymbolDataEqualRadius::createParts(const DrawEditManager&) {
     resizeParts(4);
-    for (int k = 0; k < 2; ++k) {
-        const DESymbolDataUtil::CircleArc& arc = posData_[k];
-        const double theta = DEUtil::calculateMidAngleAfterDisplacement(arc, arrowAngDispl_[k]);
-        const qnvec::DVec2 dir(std::cos(theta), std::sin(theta));
-        const qnvec::DVec2 p = arc.c + dir * arc.r;
-        std::shared_ptr<DESymbolPart>& arrow = partEntry(2 * k);
-        if (arrow != nullptr)
-            static_cast<DESymbolPartArrow&>(*arrow).updatePart(arc.c, p, true, 0.0f);
-        else
-            arrow = std::make_shared<DESymbolPartArrow>(2 * k, arc.c, p, true, false, true, true, 0.0f, *this);
-        const qnvec::DVec2 q = arc.c + dir * (labelRadius_[k] * arc.r);
-        std::shared_ptr<DESymbolPart>& label = partEntry(2 * k + 1);
-        if (label != nullptr)
-            static_cast<DESymbolPartTextLabel&>(*label).updatePart(label_, q);
-        else
-            label = std::make_shared<DESymbolPartTextLabel>(2 * k + 1, label_, q, qnvec::DVec2(0, 0), false, true, *this);
-    }
+    for (int k = 0; k < 2; ++k)
+        layoutRadial(2 * k, posData_[k], arrowAngDispl_[k], labelRadius_[k], label_, false, true);
     syncPickable();
 }
 
 void DESymbolDataEqualRadius::computeSymbolProperties(int mode, double x, double y) {
     if (mode < 0 || mode > 3) QN_THROW("Internal_geometry_error", "Mode", mode, "no such equal-radius drag mode");
     const std::size_t k = static_cast<std::size_t>(mode / 2);
-    const DESymbolDataUtil::CircleArc& arc = posData_[k];
-    const qnvec::DVec2 p(x, y);
-    if (mode % 2 == 1) {
-        double g = arc.getRelativeRadius(p);
-        if (!(g < 1)) g = 1;
-        assignScalar(labelRadius_[k], g);
-    }
-    double f = arc.getRelativeAngle(p);
-    f = std::isnan(f) ? 1.0 : std::clamp(f, 0.0, 1.0);
-    assignScalar(arrowAngDispl_[k], f - 0.5);
+    dragRadial(mode % 2 == 1, posData_[k], qnvec::DVec2(x, y), labelRadius_[k], arrowAngDispl_[k]);
 }
 
 qnvec::Vector<const DESymbolPartArrow*> DESymbolDataEqualRadius::getArrows() const {
