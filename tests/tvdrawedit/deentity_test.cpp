@@ -182,25 +182,27 @@ TEST(DEEntity, RecordRoundTripPerClass) {
     FreeDERenderObject freshObject(f, 0, true);
     freshObject.createDrawVertex(0, false, true, true);
     freshObject.createDrawEdge(0, false, true, true);
-    detest::TestSymbol freshSymbol(DESymbolDataUtil::Distance, 0);
+    detest::TestSymbol freshSymbol(DESymbolDataUtil::Radius, 0);
     detest::TestSymbolPart freshPart(0, ConstraintPart, freshSymbol);
 
     struct Case {
         const char* name;
         DEEntity* source;
         DEEntity* target;
+        std::size_t size;
     };
-    const Case cases[] = {{"render object", &o, &freshObject},
-                          {"vertex", &o.getDrawVertex(0), &freshObject.getDrawVertex(0)},
-                          {"edge", &o.getDrawEdge(0), &freshObject.getDrawEdge(0)},
-                          {"symbol", &symbol, &freshSymbol},
-                          {"symbol part", &part, &freshPart}};
+    // A symbol adds its symbol type and its valid and modified flags to the four ints.
+    const Case cases[] = {{"render object", &o, &freshObject, 16},
+                          {"vertex", &o.getDrawVertex(0), &freshObject.getDrawVertex(0), 16},
+                          {"edge", &o.getDrawEdge(0), &freshObject.getDrawEdge(0), 16},
+                          {"symbol", &symbol, &freshSymbol, 22},
+                          {"symbol part", &part, &freshPart, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SerialByteVector bytes;
         OSerialBinaryMemoryStream os(bytes);
         c.source->serializeRaw(os);
-        EXPECT_EQ(bytes.size(), 16u);
+        EXPECT_EQ(bytes.size(), c.size);
         ISerialBinaryMemoryStream is(bytes);
         c.target->deserializeRaw(is);
         EXPECT_EQ(c.target->getEntityId(), c.source->getEntityId());

@@ -182,6 +182,10 @@ void expectPrefixesFail(const std::vector<unsigned char>& block) {
 class TestSymbol : public DESymbolData {
 public:
     TestSymbol(DESymbolDataUtil::DESymbolType type, int id) : DESymbolData(type, id) {}
+    std::shared_ptr<DESymbolData> duplicate() const override { return std::make_shared<TestSymbol>(*this); }
+    void createParts(const DrawEditManager&) override { syncPickable(); }
+    using DESymbolData::assign;
+    using DESymbolData::syncPickable;
     void addPart(std::shared_ptr<DESymbolPart> part) {
         resizeParts(getNumberOfParts() + 1);
         partEntry(getNumberOfParts() - 1) = std::move(part);

@@ -186,6 +186,13 @@ public:
 
 protected:
     void updateEntityId(int id) { entityId_ = id; }
+    // Stores the fields of serializeRaw, for readers that check them first.
+    void restoreRaw(int id, DEEntityType type, int marking, DERenderPolicy policy) {
+        entityId_ = id;
+        entityType_ = type;
+        marking_ = marking;
+        renderPolicy_ = policy;
+    }
 
 private:
     // PointsAndEdges for point objects, vertices and edges, OtherEntities for the rest.
