@@ -1,14 +1,17 @@
-// Free functions of the geometry kernel: reproducible random numbers, binomial coefficients,
+// Free functions of the geometry kernel and CsgRunner: reproducible random numbers, binomial coefficients,
 // period reduction, Bezier and B-spline conversions and the renumbering of domains and of
 // assembly entities.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "array.h"
 #include "qnvecalloc.h"
+#include "runinfo.h"
+#include "runlog.h"
 #include "tvgeom_export.h"
 
 // The next value of the process-wide generator, in [0, 1] (1 is reachable):
@@ -82,3 +85,45 @@ TVGEOM_API void initAss2partIx(const qnvec::Vector<int>& partVoids, int nVoids, 
                                AssemblyToPartMap& ass2part);
 
 } // namespace qngeom
+
+// The progress and cancel object of a long kernel operation on a run: named sub-tasks with
+// weights share the progress from 0 to 1, which only grows. With report off no progress is
+// written and sub-task names are not checked; cancel is honoured either way, thrown as
+// qnbase::CancelException "CSG_operation_cancelled" (file geomutil) with the state unchanged.
+// Copies share the run and the log's record.
+class TVGEOM_API CsgRunner {
+public:
+    // The log is made on runInfo; with report it is initialised with name.
+    CsgRunner(qnutil::RunInfo& runInfo, const std::string& name, bool report);
+
+    qnutil::RunInfo& getRunInfo() const { return *runInfo_; }
+    // Appends a sub-task of the given weight.
+    void defineTask(const std::string& name, const std::string& message, double weight);
+    // Enters the first sub-task of that name: its message becomes the progress message and
+    // its share of the weights the range of later progress. An undeclared name throws
+    // "Internal_geometry_error" (when reporting); weights summing to 0 or less leave no range.
+    void setSubTask(const std::string& name);
+    // The fraction of the sub-task done before its own counting starts; reports it.
+    void setSubTaskProgressOffset(double offset);
+    // done of total within the sub-task (total 0 or less: nothing done).
+    void setProgress(int done, int total);
+    void checkCancel() const;
+    bool shouldCancel() const;
+    [[noreturn]] static void doCancel();
+
+private:
+    struct Task {
+        std::string name;
+        std::string message;
+        double weight;
+    };
+
+    qnutil::RunInfo* runInfo_;
+    qnutil::RunLog log_;
+    double start_ = 0.0;
+    double end_ = 1.0;
+    std::vector<Task> tasks_;
+    double totalWeight_ = 0.0;
+    double subTaskOffset_ = 0.0;
+    bool report_;
+};

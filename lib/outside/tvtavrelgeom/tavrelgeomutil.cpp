@@ -5,7 +5,10 @@
 #include <mutex>
 #include <string>
 
+#include "arclengthspline.h"
 #include "exception.h"
+#include "geomcurve2.h"
+#include "geomcurve3.h"
 #include "itavrelgeomutil.h"
 #include "serializable.h"
 #include "tavrelmanifolds.h"
@@ -31,8 +34,6 @@ public:
     void csg(std::shared_ptr<Geom>&, std::vector<std::shared_ptr<Geom>>&, int, bool, qnbase::Prop&, qnbase::Prop&, qnutil::RunInfo&) override { notYet(10, "csg"); }
     void selfCsg(std::shared_ptr<Geom>&, qnbase::Prop&, qnbase::Prop&, qnbase::Prop&, qnutil::RunInfo&) override { notYet(11, "selfCsg"); }
     void createManifold(std::shared_ptr<GeomMfd>&, const std::shared_ptr<qnbase::Serializable>&) override { notYet(12, "createManifold"); }
-    void approxArcLengthSplineCurve2(std::shared_ptr<GeomCurve2>&, const GeomCurve2&, double, double, int, double, bool) override { notYet(13, "approxArcLengthSplineCurve2"); }
-    void approxArcLengthSplineCurve3(std::shared_ptr<GeomCurve3>&, const GeomCurve3&, double, double, int, double, bool) override { notYet(14, "approxArcLengthSplineCurve3"); }
     void reserved15() override { notYet(15, "reserved15"); }
     void reserved17() override { notYet(17, "reserved17"); }
     void reserved18() override { notYet(18, "reserved18"); }
@@ -90,7 +91,25 @@ public:
         out = makeSpline<3>(degree, nKnots, knots, ctrl);
     }
 
+    void approxArcLengthSplineCurve2(std::shared_ptr<GeomCurve2>& out, const GeomCurve2& curve, double t0, double t1,
+                                     int n, double tol, bool flag) override {
+        out = arcLengthCurve<2, qnvec::DVec2>(curve, t0, t1, n, tol, flag);
+    }
+
+    void approxArcLengthSplineCurve3(std::shared_ptr<GeomCurve3>& out, const GeomCurve3& curve, double t0, double t1,
+                                     int n, double tol, bool flag) override {
+        out = arcLengthCurve<3, qnvec::DVec3>(curve, t0, t1, n, tol, flag);
+    }
+
 private:
+    template <int D, class P, class Curve>
+    static std::shared_ptr<qntavrel::TavrelBSplineCurve<D>> arcLengthCurve(const Curve& curve, double t0, double t1,
+                                                                           int n, double tol, bool flag) {
+        qnvec::Vector<double> knots, ctrl;
+        qntavrel::arcLengthSpline<P>(curve, t0, t1, n, tol, flag, knots, ctrl);
+        return makeSpline<D>(3, static_cast<int>(knots.size()), knots.data(), ctrl.data());
+    }
+
     [[noreturn]] static void notYet(int slot, const char* name) {
         QN_THROW("Unsupported_operation_on_this_type_of_object",
                  "ITavrelGeomUtil slot " + std::to_string(slot) + " (" + name + ") is not available");

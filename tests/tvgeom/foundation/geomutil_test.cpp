@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -222,6 +224,113 @@ TEST(InitAss2partIxTest, InvertsThePartMapsAndRefusesOutsideIndices) {
     qngeom::PartToAssemblyMap bad{{{0, 7}}};
     EXPECT_EQ(keyOf([&] { qngeom::initAss2partIx({0}, 0, bad, ass2part); }), "Internal_geometry_error@geomutil");
     EXPECT_EQ(keyOf([&] { qngeom::initAss2partIx({}, 0, part2ass, ass2part); }), "Internal_geometry_error@geomutil");
+}
+
+} // namespace
+
+namespace {
+
+// The progress of the runner's level, as the run reports it to Java (-1 without a level).
+double levelProgress(qnutil::RunInfo& info) {
+    qnvec::Vector<double> values;
+    info.getRunInfoValues(values);
+    return values.size() > 1 ? values[1] : -1.0;
+}
+
+std::string progressMessage(qnutil::RunInfo& info) {
+    qnvec::Vector<std::string> descr;
+    info.getRunInfoDescr(descr);
+    return descr.empty() ? std::string() : descr[0];
+}
+
+TEST(CsgRunnerTest, WeightedSubTasksGiveOneGrowingProgress) {
+    qnutil::RunInfo info;
+    info.initRun(nullptr, nullptr, false, false);
+    CsgRunner runner(info, "Union", true);
+    runner.defineTask("split", "Splitting faces", 1.0);
+    runner.defineTask("merge", "Merging", 3.0);
+    runner.defineTask("split", "Never entered", 5.0);
+    EXPECT_EQ(&runner.getRunInfo(), &info);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        double progress;
+    };
+    const Step steps[] = {
+        {"enter merge", [&] { runner.setSubTask("merge"); }, 0.25 * 4 / 9},
+        {"1 of 2", [&] { runner.setProgress(1, 2); }, (1 + 1.5) / 9.0},
+        {"0 of 2 writes nothing", [&] { runner.setProgress(0, 2); }, (1 + 1.5) / 9.0},
+        {"total 0 is no progress", [&] { runner.setProgress(5, 0); }, (1 + 1.5) / 9.0},
+        {"3 of 2 is all", [&] { runner.setProgress(3, 2); }, 4.0 / 9},
+        {"a duplicate name enters the first", [&] { runner.setSubTask("split"); }, 4.0 / 9},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.run();
+        EXPECT_NEAR(levelProgress(info), s.progress, 1e-15);
+    }
+    EXPECT_EQ(progressMessage(info), "Splitting faces");
+    EXPECT_EQ(keyOf([&] { runner.setSubTask("fillet"); }), "Internal_geometry_error@geomutil");
+}
+
+TEST(CsgRunnerTest, TheWeightsOneAndThreeTable) {
+    qnutil::RunInfo info;
+    info.initRun(nullptr, nullptr, false, false);
+    CsgRunner runner(info, "Difference", true);
+    runner.defineTask("a", "A", 1.0);
+    runner.defineTask("b", "B", 3.0);
+    runner.setSubTask("b");
+    EXPECT_DOUBLE_EQ(levelProgress(info), 0.25);
+    runner.setProgress(1, 2);
+    EXPECT_DOUBLE_EQ(levelProgress(info), 0.625);
+    runner.setProgress(0, 2);
+    EXPECT_DOUBLE_EQ(levelProgress(info), 0.625);
+
+    qnutil::RunInfo again;
+    again.initRun(nullptr, nullptr, false, false);
+    CsgRunner offset(again, "Difference", true);
+    offset.defineTask("a", "A", 1.0);
+    offset.defineTask("b", "B", 3.0);
+    offset.setSubTask("b");
+    offset.setSubTaskProgressOffset(0.5);
+    EXPECT_DOUBLE_EQ(levelProgress(again), 0.625);
+    offset.setProgress(1, 2);
+    EXPECT_DOUBLE_EQ(levelProgress(again), 0.8125);
+}
+
+TEST(CsgRunnerTest, WeightsSummingToZeroReportNoProgress) {
+    qnutil::RunInfo info;
+    info.initRun(nullptr, nullptr, false, false);
+    CsgRunner runner(info, "Union", true);
+    runner.defineTask("a", "A", 0.0);
+    runner.setSubTask("a");
+    runner.setProgress(1, 2);
+    EXPECT_EQ(levelProgress(info), 0.0);
+}
+
+TEST(CsgRunnerTest, WithoutReportNothingIsWrittenButCancelIsThrown) {
+    qnutil::RunInfo info;
+    info.initRun(nullptr, nullptr, false, false);
+    CsgRunner runner(info, "Union", false);
+    runner.defineTask("a", "A", 1.0);
+    EXPECT_EQ(keyOf([&] { runner.setSubTask("undeclared"); }), "none");
+    runner.setProgress(1, 2);
+    EXPECT_EQ(levelProgress(info), -1.0);
+    EXPECT_FALSE(runner.shouldCancel());
+    info.cancel();
+    EXPECT_TRUE(runner.shouldCancel());
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { runner.checkCancel(); }, [&] { runner.setSubTask("a"); }, [&] { runner.setProgress(1, 1); },
+             [&] { runner.setSubTaskProgressOffset(0.5); }}) {
+        try {
+            call();
+            ADD_FAILURE();
+        } catch (const qnbase::CancelException& e) {
+            EXPECT_TRUE(e.isCancel());
+            EXPECT_EQ(e.getFile(0), "geomutil");
+            EXPECT_NE(e.getMessage(0).find("CSG_operation_cancelled"), std::string::npos);
+        }
+    }
 }
 
 } // namespace

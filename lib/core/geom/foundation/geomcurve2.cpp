@@ -7,8 +7,10 @@
 #include <numeric>
 
 #include "curvealgo.h"
+#include "geomcurveutil.h"
 #include "itavrelgeomutil.h"
 #include "newtproject.h"
+#include "tavrelcurve2.h"
 
 void GeomCurve2::getCoordForSpannedDim(Array<double, 2>& coords) const {
     Array<double, 2> pars;
@@ -69,4 +71,45 @@ std::shared_ptr<CircularEdgeData> GeomCurve2::getCircularData(qngeom::Direction&
     g.normalize();
     sense = e.y * g.x - e.x * g.y > 0.0 ? qngeom::Forward : qngeom::Reverse;
     return data;
+}
+
+void GeomCurve2::curveProjectImpl(const ProjectionData<GeomCurve2>& d, double* t, double* dist) const {
+    geomcurveutil::projectImpl(*this, d, t, dist, "geomcurveutil", 184);
+}
+
+std::shared_ptr<const ProjectionGrid> GeomCurve2::getGrid(bool fine) const { return geomcurveutil::makeGrid(*this, fine); }
+
+void GeomCurve2::calculateGrid(ProjectionGrid& grid, bool fine) const { geomcurveutil::calculateGrid(*this, grid, fine); }
+
+void GeomCurve2::curveProjectMany(int n, const qnvec::DVec2* pts, double* t, double* dist, double tol, double maxDist,
+                                  bool boundedOnly, bool fineGrid) const {
+    geomcurveutil::projectMany(*this, n, pts, t, dist, tol, maxDist, boundedOnly, fineGrid);
+}
+
+void GeomCurve2::curveProject(const qnvec::DVec2& pt, double& t, double& dist, double tol, double maxDist, bool boundedOnly,
+                              bool fineGrid) const {
+    curveProjectMany(1, &pt, &t, &dist, tol, maxDist, boundedOnly, fineGrid);
+}
+
+void GeomCurve2::curveChainProject(int n, const qnvec::DVec2* pts, double* t, double* dist, double start, double tol,
+                                   double maxDist, int direction) const {
+    geomcurveutil::chainProject(*this, n, pts, t, dist, start, tol, maxDist, direction);
+}
+
+bool GeomCurve2::pointOverlap(int n, const qnvec::DVec2* pts, double linTol, double tol, int maxMisses,
+                              double& maxDistOut) const {
+    return geomcurveutil::pointOverlap(*this, n, pts, linTol, tol, maxMisses, maxDistOut,
+                                       [this](const qnvec::DVec2& m, qnvec::DVec2& p, qnvec::DVec2* du) { curveEval1(m.x, p, du[0]); });
+}
+
+std::shared_ptr<GeomCurve2> GeomCurve2::approxArcLengthSplineCurve(double a, double b, int n, double tol, bool flag) const {
+    std::shared_ptr<GeomCurve2> out;
+    tavrelGeomUtil().approxArcLengthSplineCurve2(out, *this, a, b, n, tol, flag);
+    return out;
+}
+
+std::shared_ptr<GeomCurve2> GeomCurve2::calcArcLengthApproxCurve(double a, double b, int n, double factor, double tol,
+                                                           double& usedTol) const {
+    return geomcurveutil::calcArcLengthApprox<TavrelCurve2>(
+        *this, a, b, factor, tol, usedTol, [&](double t) { return approxArcLengthSplineCurve(a, b, n, t, false); });
 }

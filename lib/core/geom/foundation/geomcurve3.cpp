@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "curvealgo.h"
+#include "geomcurveutil.h"
 #include "itavrelgeomutil.h"
 #include "newtproject.h"
+#include "tavrelcurve3.h"
 
 void GeomCurve3::getCoordForSpannedDim(Array<double, 2>& coords) const {
     Array<double, 2> pars;
@@ -130,4 +132,45 @@ void GeomCurve3::getCircleCenter(const qnvec::DVec3& a, const qnvec::DVec3& b, c
     const double m = (a - c).norm2();
     const double den = 2.0 * (o * r + m * r + o * m) - (m * m + r * r + o * o);
     center = (a * ((o + m - r) * r) + b * ((o + r - m) * m) + c * ((m + r - o) * o)) / den;
+}
+
+void GeomCurve3::curveProjectImpl(const ProjectionData<GeomCurve3>& d, double* t, double* dist) const {
+    geomcurveutil::projectImpl(*this, d, t, dist, "geomcurveutil", 184);
+}
+
+std::shared_ptr<const ProjectionGrid> GeomCurve3::getGrid(bool fine) const { return geomcurveutil::makeGrid(*this, fine); }
+
+void GeomCurve3::calculateGrid(ProjectionGrid& grid, bool fine) const { geomcurveutil::calculateGrid(*this, grid, fine); }
+
+void GeomCurve3::curveProjectMany(int n, const qnvec::DVec3* pts, double* t, double* dist, double tol, double maxDist,
+                                  bool boundedOnly, bool fineGrid) const {
+    geomcurveutil::projectMany(*this, n, pts, t, dist, tol, maxDist, boundedOnly, fineGrid);
+}
+
+void GeomCurve3::curveProject(const qnvec::DVec3& pt, double& t, double& dist, double tol, double maxDist, bool boundedOnly,
+                              bool fineGrid) const {
+    curveProjectMany(1, &pt, &t, &dist, tol, maxDist, boundedOnly, fineGrid);
+}
+
+void GeomCurve3::curveChainProject(int n, const qnvec::DVec3* pts, double* t, double* dist, double start, double tol,
+                                   double maxDist, int direction) const {
+    geomcurveutil::chainProject(*this, n, pts, t, dist, start, tol, maxDist, direction);
+}
+
+bool GeomCurve3::pointOverlap(int n, const qnvec::DVec3* pts, double linTol, double tol, int maxMisses,
+                              double& maxDistOut) const {
+    return geomcurveutil::pointOverlap(*this, n, pts, linTol, tol, maxMisses, maxDistOut,
+                                       [this](const qnvec::DVec2& m, qnvec::DVec3& p, qnvec::DVec3* du) { curveEval1(m.x, p, du[0]); });
+}
+
+std::shared_ptr<GeomCurve3> GeomCurve3::approxArcLengthSplineCurve(double a, double b, int n, double tol, bool flag) const {
+    std::shared_ptr<GeomCurve3> out;
+    tavrelGeomUtil().approxArcLengthSplineCurve3(out, *this, a, b, n, tol, flag);
+    return out;
+}
+
+std::shared_ptr<GeomCurve3> GeomCurve3::calcArcLengthApproxCurve(double a, double b, int n, double factor, double tol,
+                                                           double& usedTol) const {
+    return geomcurveutil::calcArcLengthApprox<TavrelCurve3>(
+        *this, a, b, factor, tol, usedTol, [&](double t) { return approxArcLengthSplineCurve(a, b, n, t, false); });
 }

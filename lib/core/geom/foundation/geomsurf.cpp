@@ -6,6 +6,7 @@
 
 #include "curvealgo.h"
 #include "exception.h"
+#include "geomcurveutil.h"
 #include "geomutil.h"
 #include "newtproject.h"
 
@@ -156,4 +157,39 @@ void GeomSurf::singularEdgeAux(int n, const qnvec::DVec2* pts, double gtol, doub
         if (lr >= 0 && types[k] == qngeom::NotSingular && test(lr))
             types[k] = static_cast<qngeom::SingularVertexType>(lr);
     }
+}
+
+void GeomSurf::surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const {
+    geomcurveutil::projectImpl(*this, d, uv, dist, "geomsurf", 220);
+}
+
+std::shared_ptr<const ProjectionGrid> GeomSurf::getGrid(bool fine) const {
+    auto grid = std::make_shared<ProjectionGrid>();
+    calculateGrid(*grid, fine);
+    return grid;
+}
+
+void GeomSurf::calculateGrid(ProjectionGrid& grid, bool fine) const { geomcurveutil::calculateGrid(*this, grid, fine); }
+
+void GeomSurf::surfProjectMany(int n, const qnvec::DVec3* pts, qnvec::DVec2* uv, double* dist, double tol,
+                               double maxDist, bool boundedOnly, bool fineGrid) const {
+    geomcurveutil::projectMany(*this, n, pts, uv, dist, tol, maxDist, boundedOnly, fineGrid);
+}
+
+void GeomSurf::surfProject(const qnvec::DVec3& pt, qnvec::DVec2& uv, double& dist, double tol, double maxDist,
+                           bool boundedOnly, bool fineGrid) const {
+    surfProjectMany(1, &pt, &uv, &dist, tol, maxDist, boundedOnly, fineGrid);
+}
+
+void GeomSurf::surfChainProject(int n, const qnvec::DVec3* pts, qnvec::DVec2* uv, double* dist,
+                                const qnvec::DVec2& start, double tol, double maxDist, int direction) const {
+    geomcurveutil::chainProject(*this, n, pts, uv, dist, start, tol, maxDist, direction);
+}
+
+bool GeomSurf::pointOverlap(int n, const qnvec::DVec3* pts, double linTol, double tol, int maxMisses,
+                            double& maxDistOut) const {
+    return geomcurveutil::pointOverlap(*this, n, pts, linTol, tol, maxMisses, maxDistOut,
+                                       [this](const qnvec::DVec2& m, qnvec::DVec3& p, qnvec::DVec3* du) {
+                                           surfEval1(m, p, du[0], du[1]);
+                                       });
 }

@@ -1,5 +1,5 @@
 // The geometry kernel's free functions: random numbers, binomials, periods, spline conversions
-// and renumbering.
+// and renumbering; the CSG runner.
 #include "geomutil.h"
 
 #include <algorithm>
@@ -240,3 +240,63 @@ void initAss2partIx(const qnvec::Vector<int>& partVoids, int nVoids, const PartT
 }
 
 } // namespace qngeom
+
+CsgRunner::CsgRunner(qnutil::RunInfo& runInfo, const std::string& name, bool report)
+    : runInfo_(&runInfo), log_(runInfo, true, false), report_(report) {
+    if (report_)
+        log_.init(name, false);
+}
+
+void CsgRunner::defineTask(const std::string& name, const std::string& message, double weight) {
+    totalWeight_ += weight;
+    tasks_.push_back({name, message, weight});
+}
+
+void CsgRunner::setSubTask(const std::string& name) {
+    checkCancel();
+    if (!report_)
+        return;
+    double sum = 0.0;
+    for (const Task& task : tasks_) {
+        if (task.name == name) {
+            runInfo_->setProgressMessage(task.message);
+            if (totalWeight_ > 0.0) {
+                start_ = sum / totalWeight_;
+                end_ = (sum + task.weight) / totalWeight_;
+            } else {
+                start_ = end_ = 0.0;
+            }
+            subTaskOffset_ = 0.0;
+            setProgress(0, 1);
+            return;
+        }
+        sum += task.weight;
+    }
+    QN_THROW("Internal_geometry_error", "Sub-task", name);
+}
+
+void CsgRunner::setSubTaskProgressOffset(double offset) {
+    checkCancel();
+    subTaskOffset_ = offset;
+    setProgress(0, 1);
+}
+
+void CsgRunner::setProgress(int done, int total) {
+    checkCancel();
+    if (!report_)
+        return;
+    const double f = total > 0 ? std::clamp(static_cast<double>(done) / total, 0.0, 1.0) : 0.0;
+    const double base = start_ + (end_ - start_) * subTaskOffset_;
+    const double value = base + f * (end_ - base);
+    if (value > log_.getLastProgress())
+        log_.setProgress(value);
+}
+
+void CsgRunner::checkCancel() const {
+    if (shouldCancel())
+        doCancel();
+}
+
+bool CsgRunner::shouldCancel() const { return runInfo_->isActive() && runInfo_->isCancelled(); }
+
+void CsgRunner::doCancel() { throw qnbase::CancelException(QN_SRC, __LINE__, "CSG_operation_cancelled"); }

@@ -143,6 +143,8 @@ public:
 
     double getParMin(int) const override { return knots_[degree_]; }
     double getParMax(int) const override { return knots_[ctrl_.size()]; }
+    // One projection start guess per control point.
+    int getResPoints(int) const override { return static_cast<int>(ctrl_.size()); }
     void evaluate(double t, int nDeriv, Point* p, Point* d1, Point* d2, Point* d3) const override;
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;

@@ -11,6 +11,15 @@
 // finaliser clears the interface again. Throws the failure key set for it, before registering.
 TVTAVRELGEOM_API void initializeTavrelGeom();
 
+// The kernel's arc-length approximation (approxArcLengthSplineCurve2 and 3 of its interface):
+// a clamped C1 cubic B-spline (double inner knots) from the curve point at t0 to the point at
+// t1 (t0 > t1 runs against the curve), parametrized by arc length from 0 to L, the length by
+// Gauss-Legendre quadrature. Its breaks lie at equal arc lengths with the curve's points and
+// unit tangents; n (at least 1) is the first number of pieces, doubled until the spline lies
+// within tol of the curve at the quarter points of every piece (at most 4096 pieces). With
+// the flag set the first n pieces are kept whatever the deviation. t0 = t1 or a curve of
+// length 0 throws "Internal_error_geometry_decomposition".
+
 namespace qntavrelgeom::standin {
 // How often initializeTavrelGeom ran.
 TVTAVRELGEOM_API int calls();
