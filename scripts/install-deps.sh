@@ -15,6 +15,7 @@ packages=(
   graphicsmagick python3-pil gifsicle libvpx-dev libwebm-dev vpx-tools ffmpeg
   libabsl-dev
   openmpi-bin libopenmpi-dev libmuparser-dev
+  libxlsxwriter-dev liborcus-dev python3-openpyxl
 )
 # Further packages may be named in the environment, e.g. TV_EXTRA_PACKAGES="foo bar".
 if [[ -n "${TV_EXTRA_PACKAGES:-}" ]]; then
