@@ -30,6 +30,22 @@ DVec2 project(const DVec3& p, int drop) {
     return {p.x, p.y};
 }
 
+// The closest point for a query beyond the edge s + t = 1 and one leg; the two such regions
+// are mirror images with s and t swapped. u is the parameter that is 0 on that leg, v the
+// other; k and len are v's edge's dot product with d and its squared length.
+void edgeRegion(double q0, double q1, double den, double k, double len, double& u, double& v) {
+    if (q1 > q0) {
+        const double num = q1 - q0;
+        if (num >= den)
+            u = 1, v = 0;
+        else
+            u = num / den, v = 1 - num / den;
+    } else {
+        u = 0;
+        v = q1 <= 0 ? 1 : k >= 0 ? 0 : -k / len;
+    }
+}
+
 double component(const DVec3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
 }  // namespace
@@ -369,29 +385,9 @@ double OctTree::trianglePointDistance2Aux(const DVec3& d, const DVec3& e0, const
             s = k0 >= 0 ? 0 : -k0 >= a ? 1 : -k0 / a;
         }
     } else if (s < 0) {
-        const double q0 = b + k0, q1 = c + k1;
-        if (q1 > q0) {
-            const double num = q1 - q0;
-            if (num >= den)
-                s = 1, t = 0;
-            else
-                s = num / den, t = 1 - num / den;
-        } else {
-            s = 0;
-            t = q1 <= 0 ? 1 : k1 >= 0 ? 0 : -k1 / c;
-        }
+        edgeRegion(b + k0, c + k1, den, k1, c, s, t);
     } else if (t < 0) {
-        const double q0 = b + k1, q1 = a + k0;
-        if (q1 > q0) {
-            const double num = q1 - q0;
-            if (num >= den)
-                s = 0, t = 1;
-            else
-                s = 1 - num / den, t = num / den;
-        } else {
-            t = 0;
-            s = q1 <= 0 ? 1 : k0 >= 0 ? 0 : -k0 / a;
-        }
+        edgeRegion(b + k1, a + k0, den, k0, a, t, s);
     } else {
         const double num = c + k1 - b - k0;
         s = num <= 0 ? 0 : num >= den ? 1 : num / den;
