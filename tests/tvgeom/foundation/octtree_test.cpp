@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+// CGAL's converters trip g++'s maybe-uninitialized analysis under the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/intersections.h>
+#pragma GCC diagnostic pop
 #include <random>
 
 using qnvec::DVec2;
