@@ -1,0 +1,642 @@
+// The octree's structure: normalisation, distribution, splitting, removal and the distance
+// functions, and the intersection predicates behind its searches.
+#include "octtree.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qnnan.h"
+#include "threadcount.h"
+
+using qnvec::DVec2;
+using qnvec::DVec3;
+
+namespace {
+
+constexpr double kRootDiameter = 3.4641016151377544;
+
+// The axis on which v has the largest absolute component; ties go to the later axis.
+int dominantAxis(const DVec3& v) {
+    const double ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+    if (ax > ay && ax > az) return 0;
+    if (ay > az) return 1;
+    return 2;
+}
+
+// p projected onto the two axes kept when axis drop is dropped, in ascending order.
+DVec2 project(const DVec3& p, int drop) {
+    if (drop == 0) return {p.y, p.z};
+    if (drop == 1) return {p.x, p.z};
+    return {p.x, p.y};
+}
+
+// The closest point for a query beyond the edge s + t = 1 and one leg; the two such regions
+// are mirror images with s and t swapped. u is the parameter that is 0 on that leg, v the
+// other; k and len are v's edge's dot product with d and its squared length.
+void edgeRegion(double q0, double q1, double den, double k, double len, double& u, double& v) {
+    if (q1 > q0) {
+        const double num = q1 - q0;
+        if (num >= den)
+            u = 1, v = 0;
+        else
+            u = num / den, v = 1 - num / den;
+    } else {
+        u = 0;
+        v = q1 <= 0 ? 1 : k >= 0 ? 0 : -k / len;
+    }
+}
+
+double component(const DVec3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+}  // namespace
+
+// ---- construction ----
+
+OctTree::OctTree() : checked(static_cast<std::size_t>(std::max(1, MAXAVAILABLETHREADS()))) {}
+
+OctTree::OctTree(const std::vector<DVec3>& pts, bool flag) : OctTree() {
+    DVec3 lo{qnGetInf(), qnGetInf(), qnGetInf()};
+    DVec3 hi{-qnGetInf(), -qnGetInf(), -qnGetInf()};
+    for (const DVec3& p : pts) {
+        lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y), lo.z = std::min(lo.z, p.z);
+        hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y), hi.z = std::max(hi.z, p.z);
+    }
+    init(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z, pts);
+    realCoordinates = &pts;
+    sharedVertexTouches = flag;
+}
+
+OctTree::OctTree(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax, int n,
+                 const std::vector<DVec3>& pts, bool flag)
+    : OctTree() {
+    init(xmin, xmax, ymin, ymax, zmin, zmax, pts);
+    if (n > 0) triangles.reserve(static_cast<std::size_t>(n));
+    sharedVertexTouches = flag;
+}
+
+OctTree::~OctTree() = default;
+
+void OctTree::init(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax,
+                   const std::vector<DVec3>& pts) {
+    // No point at all: the box is empty and starts from the origin.
+    if (!(xmin <= xmax)) xmin = xmax = 0;
+    if (!(ymin <= ymax)) ymin = ymax = 0;
+    if (!(zmin <= zmax)) zmin = zmax = 0;
+    double d[3] = {xmax - xmin, ymax - ymin, zmax - zmin};
+    double c[3] = {(xmin + xmax) / 2, (ymin + ymax) / 2, (zmin + zmax) / 2};
+    double m = std::max({d[0], d[1], d[2]});
+    // A box with no positive extent (one point, coincident points) would give infinite scales:
+    // every axis gets extent 1 instead, widened upwards from its lower bound.
+    m = m > 0 ? m / 50 : 1;
+    for (int k = 0; k < 3; ++k) {
+        if (m > d[k]) {
+            c[k] += (m - d[k]) / 2;
+            d[k] = m;
+        }
+    }
+    sx = 2 / d[0], sy = 2 / d[1], sz = 2 / d[2];
+    aspect = std::max({sx, sy, sz}) / std::min({sx, sy, sz});
+    offset = DVec3{-c[0], -c[1], -c[2]};
+    root = SubOct();
+    root.halfSize = 1.0;
+    root.diameter = kRootDiameter;
+    root.radius2 = tol + 3;
+    vertices.resize(pts.size());
+    for (std::size_t i = 0; i < pts.size(); ++i) transform(pts[i], vertices[i]);
+}
+
+// ---- filling and editing ----
+
+int OctTree::addVertex(const DVec3& p) {
+    DVec3 q;
+    transform(p, q);
+    vertices.push_back(q);
+    return static_cast<int>(vertices.size()) - 1;
+}
+
+void OctTree::addPoint(int vertexId, int data) {
+    points.push_back(Point{vertexId, data});
+    root.addPoint(*this, static_cast<int>(points.size()) - 1);
+}
+
+void OctTree::addSegment(int vertex0, int vertex1, int data) {
+    segments.push_back(Segment{vertex0, vertex1, data});
+    root.addSegment(*this, static_cast<int>(segments.size()) - 1, localSegment(vertex0, vertex1));
+}
+
+int OctTree::addTriangle(const MeshTri& tri, int data, bool inside) {
+    int id;
+    if (!freeTriangles.empty()) {
+        id = freeTriangles.back();
+        freeTriangles.pop_back();
+    } else {
+        id = static_cast<int>(triangles.size());
+        triangles.emplace_back();
+    }
+    Triangle& t = triangles[static_cast<std::size_t>(id)];
+    t.tri = tri;
+    t.data = data;
+    t.flags = inside ? 2 : 0;
+    t.normal = DVec3{0, 0, 0};
+    t.init(*this);
+    root.addTriangle(*this, id);
+    return id;
+}
+
+void OctTree::removeTriangle(int t) {
+    Triangle& tr = triangles[static_cast<std::size_t>(t)];
+    // A second removal of one slot would hand it out twice.
+    if (tr.flags & 1) return;
+    freeTriangles.push_back(t);
+    tr.flags |= 1;
+    root.removeTriangle(*this, t);
+}
+
+void OctTree::setQuadFirstTri(int t) { triangles[static_cast<std::size_t>(t)].flags |= 4; }
+
+void OctTree::calculate(int& octants, int& emptyLeaves) const {
+    octants = 0;
+    emptyLeaves = 0;
+    root.calculate(octants, emptyLeaves);
+}
+
+// ---- transforms ----
+
+void OctTree::transform(const DVec3& p, DVec3& out) const {
+    out = DVec3{(p.x + offset.x) * sx, (p.y + offset.y) * sy, (p.z + offset.z) * sz};
+}
+void OctTree::transformInv(const DVec3& q, DVec3& out) const {
+    out = DVec3{q.x / sx - offset.x, q.y / sy - offset.y, q.z / sz - offset.z};
+}
+void OctTree::transformUni(const DVec3& v, DVec3& out) const { out = DVec3{sx * v.x, sy * v.y, sz * v.z}; }
+void OctTree::transformUniInv(const DVec3& v, DVec3& out) const { out = DVec3{v.x / sx, v.y / sy, v.z / sz}; }
+
+// ---- triangle normal ----
+
+void OctTree::Triangle::init(const OctTree& tree) {
+    const DVec3& t0 = tree.vertex(tri[0]);
+    const DVec3 e1 = tree.vertex(tri[1]) - t0;
+    const DVec3 e2 = tree.vertex(tri[2]) - t0;
+    const DVec3 n = qnvec::cross(e1, e2);
+    if (n.norm2() > 0) {
+        normal = n * (1.0 / n.norm());
+        return;
+    }
+    const DVec3 e = e2.norm2() > e1.norm2() ? e2 : e1;
+    if (e.norm2() <= 0) {
+        normal = DVec3{1, 0, 0};
+        return;
+    }
+    const double ax = std::fabs(e.x), ay = std::fabs(e.y), az = std::fabs(e.z);
+    DVec3 p;
+    if (ax > ay)
+        p = ax > az ? DVec3{e.y, -e.x, 0} : DVec3{0, -e.z, e.y};
+    else
+        p = ay > az ? DVec3{-e.y, e.x, 0} : DVec3{0, -e.z, e.y};
+    normal = p * (1.0 / p.norm());
+}
+
+// ---- octants ----
+
+OctTree::SubOct::SubOct(const SubOct& other)
+    : center(other.center),
+      radius2(other.radius2),
+      diameter(other.diameter),
+      halfSize(other.halfSize),
+      segments(other.segments),
+      points(other.points),
+      children(other.children) {
+    triangles.reserve(other.triangles.size());
+    for (int id : other.triangles) triangles.insert(id);
+}
+
+OctTree::SubOct& OctTree::SubOct::operator=(const SubOct& other) {
+    if (this != &other) {
+        SubOct copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void OctTree::SubOct::addPoint(const OctTree& tree, int id) {
+    if (isLeaf()) {
+        points.push_back(id);
+        if (splitDue(static_cast<int>(points.size()))) rehash(tree);
+        return;
+    }
+    const DVec3& v = tree.vertex(tree.points[static_cast<std::size_t>(id)].vertex);
+    for (SubOct& child : children)
+        if (child.radius2 > (child.center - v).norm2()) child.addPoint(tree, id);
+}
+
+void OctTree::SubOct::addSegment(const OctTree& tree, int id, const LocalSegment& segment) {
+    if (isLeaf()) {
+        segments.push_back(id);
+        if (splitDue(static_cast<int>(segments.size()))) rehash(tree);
+        return;
+    }
+    for (SubOct& child : children)
+        if (sphereSegmentIntersect(child.center, child.radius2, segment)) child.addSegment(tree, id, segment);
+}
+
+void OctTree::SubOct::addTriangle(const OctTree& tree, int id) {
+    DVec2 st;
+    if (trianglePointDistance2(tree.vertices, tree.triangles[static_cast<std::size_t>(id)], center, st) >= radius2)
+        return;
+    if (isLeaf()) {
+        triangles.insert(id);
+        if (splitDue(triangles.size())) rehash(tree);
+        return;
+    }
+    for (SubOct& child : children) child.addTriangle(tree, id);
+}
+
+void OctTree::SubOct::reAddTriangle(const OctTree& tree, int id) {
+    DVec2 st;
+    if (trianglePointDistance2(tree.vertices, tree.triangles[static_cast<std::size_t>(id)], center, st) >= radius2)
+        return;
+    if (isLeaf()) {
+        if (std::find(triangles.begin(), triangles.end(), id) == triangles.end()) triangles.insert(id);
+        if (splitDue(triangles.size())) rehash(tree);
+        return;
+    }
+    for (SubOct& child : children) child.reAddTriangle(tree, id);
+}
+
+void OctTree::SubOct::rehash(const OctTree& tree) {
+    const double h = halfSize / 2;
+    children.resize(8);
+    for (int k = 0; k < 8; ++k) {
+        SubOct& child = children[static_cast<std::size_t>(k)];
+        child.halfSize = h;
+        child.center = center + DVec3{(k & 1) ? h : -h, (k & 2) ? h : -h, (k & 4) ? h : -h};
+        child.diameter = diameter / 2;
+        child.radius2 = radius2 / 4 + tree.tol;
+    }
+    for (int id : triangles)
+        for (SubOct& child : children) child.addTriangle(tree, id);
+    triangles.clear();
+    qnvec::Vector<int> segs;
+    segs.swap(segments);
+    for (int id : segs) {
+        const Segment& s = tree.segments[static_cast<std::size_t>(id)];
+        addSegment(tree, id, tree.localSegment(s.vertex0, s.vertex1));
+    }
+    qnvec::Vector<int> pts;
+    pts.swap(points);
+    for (int id : pts) addPoint(tree, id);
+}
+
+bool OctTree::SubOct::removeTriangle(const OctTree& tree, int id) {
+    if (isLeaf() && triangles.size() == 0 && segments.empty() && points.empty()) return true;
+    DVec2 st;
+    if (trianglePointDistance2(tree.vertices, tree.triangles[static_cast<std::size_t>(id)], center, st) >= radius2)
+        return false;
+    if (isLeaf()) {
+        int* it = std::find(triangles.begin(), triangles.end(), id);
+        if (it != triangles.end()) {
+            // The last id moves into the hole; the set has no erase, so it is refilled.
+            *it = *(triangles.end() - 1);
+            qnvec::Vector<int> kept(triangles.begin(), triangles.end() - 1);
+            triangles.clear();
+            for (int k : kept) triangles.insert(k);
+        }
+        return triangles.size() == 0 && segments.empty() && points.empty();
+    }
+    bool all = true;
+    for (SubOct& child : children) all = child.removeTriangle(tree, id) && all;
+    if (all) children.clear();
+    return all;
+}
+
+void OctTree::SubOct::calculate(int& octants, int& emptyLeaves) const {
+    ++octants;
+    if (isLeaf()) {
+        if (triangles.size() == 0) ++emptyLeaves;
+        return;
+    }
+    for (const SubOct& child : children) child.calculate(octants, emptyLeaves);
+}
+
+bool OctTree::SubOct::findTriIx(int id, std::vector<const SubOct*>& path) const {
+    if (isLeaf()) {
+        if (std::find(triangles.begin(), triangles.end(), id) == triangles.end()) return false;
+        path.push_back(this);
+        return true;
+    }
+    bool found = false;
+    for (const SubOct& child : children) {
+        if (child.findTriIx(id, path) && !found) {
+            path.push_back(this);
+            found = true;
+        }
+    }
+    return found;
+}
+
+// ---- distances ----
+
+double OctTree::pointSegmentDistance2(const DVec3& p, const LocalSegment& s) {
+    DVec3 closest;
+    return pointSegmentDistance2(p, s, closest);
+}
+
+double OctTree::pointSegmentDistance2(const DVec3& p, const LocalSegment& s, DVec3& closest) {
+    const double u = ((p - s.start) * s.dir) / s.len2;
+    if (u >= 0 && u <= 1)
+        closest = s.start + s.dir * u;
+    else if (u < 0)
+        closest = s.start;
+    else
+        closest = s.end;
+    return (closest - p).norm2();
+}
+
+bool OctTree::sphereSegmentIntersect(const DVec3& c, double r2, const LocalSegment& s) {
+    return pointSegmentDistance2(c, s) < r2;
+}
+
+double OctTree::trianglePointDistance2(const qnvec::Vector<DVec3>& verts, const Triangle& triangle, const DVec3& p,
+                                       DVec2& st) {
+    const DVec3& t0 = verts[static_cast<std::size_t>(triangle.tri[0])];
+    return trianglePointDistance2Aux(t0 - p, verts[static_cast<std::size_t>(triangle.tri[1])] - t0,
+                                     verts[static_cast<std::size_t>(triangle.tri[2])] - t0, st);
+}
+
+double OctTree::trianglePointDistance2(const DVec3& p0, const DVec3& p1, const DVec3& p2, const DVec3& p, DVec2& st) {
+    return trianglePointDistance2Aux(p0 - p, p1 - p0, p2 - p0, st);
+}
+
+double OctTree::trianglePointDistance2Aux(const DVec3& d, const DVec3& e0, const DVec3& e1, DVec2& st) {
+    const double a = e0 * e0, b = e0 * e1, c = e1 * e1, k0 = e0 * d, k1 = e1 * d, f = d * d;
+    double det = a * c - b * b;
+    double s = b * k1 - c * k0, t = b * k0 - a * k1;
+    const double den = a - 2 * b + c;
+    if (s + t <= det) {
+        if (s >= 0 && t >= 0) {
+            if (det == 0) det = 1;
+            s /= det;
+            t /= det;
+        } else if (s < 0 && (t >= 0 || k1 <= 0)) {
+            s = 0;
+            t = k1 >= 0 ? 0 : -k1 >= c ? 1 : -k1 / c;
+        } else {
+            t = 0;
+            s = k0 >= 0 ? 0 : -k0 >= a ? 1 : -k0 / a;
+        }
+    } else if (s < 0) {
+        edgeRegion(b + k0, c + k1, den, k1, c, s, t);
+    } else if (t < 0) {
+        edgeRegion(b + k1, a + k0, den, k0, a, t, s);
+    } else {
+        const double num = c + k1 - b - k0;
+        s = num <= 0 ? 0 : num >= den ? 1 : num / den;
+        t = 1 - s;
+    }
+    st = DVec2{s, t};
+    return s * (a * s + b * t + 2 * k0) + t * (b * s + c * t + 2 * k1) + f;
+}
+
+double OctTree::segmentSegmentDistance2(const LocalSegment& s1, const LocalSegment& s2) {
+    const DVec3 u = s1.dir, v = s2.dir, w = s1.start - s2.start;
+    const double a = s1.len2, b = u * v, c = s2.len2, k0 = u * w, k1 = v * w, D = a * c - b * b;
+    double sN, sD, tN, tD;
+    if (D < 1e-6) {
+        sN = 0, sD = 1, tN = k1, tD = c;
+    } else {
+        sD = tD = D;
+        sN = b * k1 - c * k0;
+        tN = a * k1 - b * k0;
+        if (sN < 0) {
+            sN = 0, tN = k1, tD = c;
+        } else if (sN > sD) {
+            sN = sD, tN = k1 + b, tD = c;
+        }
+    }
+    if (tN < 0) {
+        tN = 0;
+        if (-k0 < 0)
+            sN = 0;
+        else if (-k0 > a)
+            sN = sD;
+        else
+            sN = -k0, sD = a;
+    } else if (tN > tD) {
+        tN = tD;
+        const double g = b - k0;
+        if (g < 0)
+            sN = 0;
+        else if (g > a)
+            sN = sD;
+        else
+            sN = g, sD = a;
+    }
+    return (w + u * (sN / sD) - v * (tN / tD)).norm2();
+}
+
+// ---- intersection predicates ----
+
+OctTree::IntersectionType OctTree::segmentTriangleIntersection(const Triangle& triangle, const LocalSegment& seg,
+                                                               double& param) {
+    const DVec3& n = triangle.normal;
+    const DVec3& t0 = vertex(triangle.tri[0]);
+    const DVec3& t1 = vertex(triangle.tri[1]);
+    const DVec3& t2 = vertex(triangle.tri[2]);
+    const double c = n * seg.dir;
+    const double h = n * (seg.start - t0);
+    if (std::fabs(c) >= 1e-5) {
+        param = -h / c;
+        if (param < -tol || param > 1 + tol) return NoIntersection;
+        const DVec3 x = seg.start + seg.dir * param - t0;
+        const DVec3 e1 = t1 - t0, e2 = t2 - t0;
+        const double e12 = e1 * e2, e11 = e1 * e1, e22 = e2 * e2, e1x = e1 * x, e2x = e2 * x;
+        const double f = e12 * e12 - e11 * e22;
+        const double s = (e2x * e12 - e1x * e22) / f;
+        const double t = (e1x * e12 - e2x * e11) / f;
+        if (s < -tol || s > 1 + tol || t < -tol || s + t > 1 + tol) return NoIntersection;
+        if (s > tol && s < 1 - tol && t > tol && s + t < 1 - tol) return Crossing;
+        if (param >= tol && param <= 1 - tol) return EdgeTouch;
+        const bool corner = (s < tol && t < tol) || (s < tol && t > 1 - tol) || (s > 1 - tol && t < tol);
+        return corner ? VertexTouch : EdgeTouch;
+    }
+    if (std::fabs(h) > 1e-8) return NoIntersection;
+    const int drop = dominantAxis(n);
+    const DVec2 a = project(t0, drop), b = project(t1, drop), d = project(t2, drop);
+    const DVec2 p = project(seg.start, drop), q = project(seg.end, drop);
+    if (segment2DIntersect(p, q, a, b) || segment2DIntersect(p, q, b, d) || segment2DIntersect(p, q, d, a))
+        return Coplanar;
+    return NoIntersection;
+}
+
+bool OctTree::segment2DIntersect(const DVec2& p0, const DVec2& p1, const DVec2& q0, const DVec2& q1) {
+    if ((p0 - q0).norm2() < 1e-16) return true;
+    const DVec2 u = p1 - p0, v = q1 - q0, w = p0 - q0;
+    const double k = v.x * u.y - v.y * u.x;
+    if (std::fabs(k) <= 1e-7) return false;
+    const double a = (w.y * v.x - w.x * v.y) / k;
+    const double b = (w.x * u.y - w.y * u.x) / k;
+    return a >= -1 && a <= 0 && b >= 0 && b <= 1;
+}
+
+OctTree::IntersectionType OctTree::triangleIntersection(const Triangle& A, const Triangle& B) {
+    const DVec3& nA = A.normal;
+    const DVec3& nB = B.normal;
+    int shared[3];
+    int numShared = 0;
+    for (int i = 0; i < 3; ++i)
+        if (B.tri.hasVertex(A.tri[i])) shared[numShared++] = A.tri[i];
+    if (numShared == 3) return Coplanar;
+    if (numShared == 2) {
+        const double cosine = nA * nB;
+        if (cosine * cosine < 1 - tol) return EdgeTouch;
+        const int drop = dominantAxis(nA);
+        int oA = A.tri[0], oB = B.tri[0];
+        for (int i = 0; i < 3; ++i) {
+            if (A.tri[i] != shared[0] && A.tri[i] != shared[1]) oA = A.tri[i];
+            if (B.tri[i] != shared[0] && B.tri[i] != shared[1]) oB = B.tri[i];
+        }
+        const DVec2 s0 = project(vertex(shared[0]), drop), s1 = project(vertex(shared[1]), drop);
+        const bool leftA = project(vertex(oA), drop).inHalfPlane(s0, s1);
+        const bool leftB = project(vertex(oB), drop).inHalfPlane(s0, s1);
+        return leftA == leftB ? Crossing : EdgeTouch;
+    }
+    if (numShared == 1) {
+        if (sharedVertexTouches) return VertexTouch;
+        const int v = shared[0];
+        const int ib = B.tri.getIndex(v), ia = A.tri.getIndex(v);
+        static constexpr int oppB[3][2] = {{1, 2}, {0, 2}, {1, 0}};
+        static constexpr int oppA[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+        double param;
+        if (segmentTriangleIntersection(A, localSegment(B.tri[oppB[ib][0]], B.tri[oppB[ib][1]]), param) !=
+            NoIntersection)
+            return Crossing;
+        if (segmentTriangleIntersection(B, localSegment(A.tri[oppA[ia][0]], A.tri[oppA[ia][1]]), param) !=
+            NoIntersection)
+            return Crossing;
+        return VertexTouch;
+    }
+
+    // Side codes of each triangle's vertices against the other's plane.
+    const DVec3 a[3] = {vertex(A.tri[0]), vertex(A.tri[1]), vertex(A.tri[2])};
+    const DVec3 b[3] = {vertex(B.tri[0]), vertex(B.tri[1]), vertex(B.tri[2])};
+    double dA[3], dB[3];
+    const double offA = nA * a[0], offB = nB * b[0];
+    for (int k = 0; k < 3; ++k) {
+        dB[k] = nA * b[k] - offA;
+        dA[k] = nB * a[k] - offB;
+    }
+    auto code = [](double d, double eps) { return d > eps ? 1 : d < -eps ? 2 : 4; };
+    int cA[3], cB[3];
+    double eps = 1e-6;
+    bool adapted = false;
+    for (;;) {
+        for (int k = 0; k < 3; ++k) cB[k] = code(dB[k], eps);
+        if ((cB[0] == 1 && cB[1] == 1 && cB[2] == 1) || (cB[0] == 2 && cB[1] == 2 && cB[2] == 2)) return NoIntersection;
+        for (int k = 0; k < 3; ++k) cA[k] = code(dA[k], eps);
+        if ((cA[0] == 1 && cA[1] == 1 && cA[2] == 1) || (cA[0] == 2 && cA[1] == 2 && cA[2] == 2)) return NoIntersection;
+        const bool anyZero = cA[0] == 4 || cA[1] == 4 || cA[2] == 4 || cB[0] == 4 || cB[1] == 4 || cB[2] == 4;
+        if (!anyZero || adapted) break;
+        double sum = 0;
+        int count = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (cA[k] != 4) sum += std::fabs(dA[k]), ++count;
+            if (cB[k] != 4) sum += std::fabs(dB[k]), ++count;
+        }
+        if (count == 0) break;
+        eps = sum / count * 0.001;
+        adapted = true;
+    }
+    const bool anyZero = cA[0] == 4 || cA[1] == 4 || cA[2] == 4 || cB[0] == 4 || cB[1] == 4 || cB[2] == 4;
+    const DVec3 L = qnvec::cross(nA, nB);
+    if (anyZero || L.norm2() < 0.01) {
+        const bool aInB = cA[0] == 4 && cA[1] == 4 && cA[2] == 4;
+        const bool bInA = cB[0] == 4 && cB[1] == 4 && cB[2] == 4;
+        const double cosine = nA * nB;
+        const int kind = (aInB || bInA) ? 1 : cosine * cosine > 0.81 ? 2 : 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const int drop = dominantAxis(pass == 0 ? nA : nB);
+            DVec2 pa[3], pb[3];
+            for (int k = 0; k < 3; ++k) pa[k] = project(a[k], drop), pb[k] = project(b[k], drop);
+            bool met = false;
+            for (int i = 0; i < 3 && !met; ++i)
+                for (int j = 0; j < 3 && !met; ++j) {
+                    if (i == 2 && j == 2) continue;
+                    met = segment2DIntersect(pa[i], pa[(i + 1) % 3], pb[j], pb[(j + 1) % 3]);
+                }
+            if (met) {
+                if (kind == 1) return Crossing;
+            } else {
+                const double area = qnvec::cross(pa[1] - pa[0], pa[2] - pa[0]);
+                const bool bInside = (area > eps && pb[0].inTriangle(pa[0], pa[1], pa[2])) ||
+                                     (area < -eps && pb[0].inTriangle(pa[0], pa[2], pa[1]));
+                if (!bInside) {
+                    const double areaB = qnvec::cross(pb[1] - pb[0], pb[2] - pb[0]);
+                    if (std::fabs(areaB) <= eps) return NoIntersection;
+                    const bool aInside = areaB > eps ? pa[0].inTriangle(pb[0], pb[1], pb[2])
+                                                     : pa[0].inTriangle(pb[0], pb[2], pb[1]);
+                    if (!aInside) return NoIntersection;
+                }
+                if (kind == 1) return Crossing;
+            }
+            if (!(kind == 0 && pass == 0)) break;
+        }
+    }
+
+    // Interval test along the line of the two planes.
+    const int axis = dominantAxis(L);
+    auto interval = [axis](const DVec3* v, const double* d, const int* c, double& lo, double& hi) {
+        int l, o0, o1;
+        if (c[1] == c[2])
+            l = 0, o0 = 1, o1 = 2;
+        else if (c[0] == c[1])
+            l = 2, o0 = 1, o1 = 0;
+        else if (c[1] == 4)
+            l = 0, o0 = 1, o1 = 2;
+        else
+            l = 1, o0 = 0, o1 = 2;
+        const double xl = component(v[l], axis);
+        const double e0 = xl + (component(v[o0], axis) - xl) * d[l] / (d[l] - d[o0]);
+        const double e1 = xl + (component(v[o1], axis) - xl) * d[l] / (d[l] - d[o1]);
+        lo = std::min(e0, e1);
+        hi = std::max(e0, e1);
+    };
+    double loA, hiA, loB, hiB;
+    interval(a, dA, cA, loA, hiA);
+    interval(b, dB, cB, loB, hiB);
+    if (hiA < loB || hiB < loA) return NoIntersection;
+    return triangleIntersectionCareful(A, B);
+}
+
+OctTree::IntersectionType OctTree::triangleIntersectionCareful(const Triangle& A, const Triangle& B) {
+    static constexpr int edges[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    double param;
+    for (const auto& e : edges)
+        if (segmentTriangleIntersection(B, localSegment(A.tri[e[0]], A.tri[e[1]]), param) != NoIntersection)
+            return Crossing;
+    for (const auto& e : edges)
+        if (segmentTriangleIntersection(A, localSegment(B.tri[e[0]], B.tri[e[1]]), param) != NoIntersection)
+            return Crossing;
+    return NoIntersection;
+}
+
+bool OctTree::inHalfPlane(int vertexId, const DVec3& c0, const DVec3& c1, const DVec3& c2) const {
+    const DVec3 n = qnvec::cross(c1 - c0, c2 - c0);
+    return n * vertex(vertexId) > n * c0 - tol;
+}
+
+bool OctTree::pointInTet(int vertexId, const std::array<DVec3, 4>& c) const {
+    // Quick rejection against the box of all four corners widened by tol, which turns away
+    // no vertex that passes the half-space tests.
+    const DVec3& p = vertex(vertexId);
+    for (int axis = 0; axis < 3; ++axis) {
+        double lo = component(c[0], axis), hi = lo;
+        for (int k = 1; k < 4; ++k) {
+            lo = std::min(lo, component(c[k], axis));
+            hi = std::max(hi, component(c[k], axis));
+        }
+        const double x = component(p, axis);
+        if (x < lo - tol || x > hi + tol) return false;
+    }
+    return inHalfPlane(vertexId, c[0], c[1], c[2]) && inHalfPlane(vertexId, c[0], c[3], c[1]) &&
+           inHalfPlane(vertexId, c[1], c[3], c[2]) && inHalfPlane(vertexId, c[2], c[3], c[0]);
+}
