@@ -300,10 +300,13 @@ bool UString::getUtf8Str(std::string& out) const {
             }
 #endif
         } else if (c < 0x800) {
-            std::uint16_t v = static_cast<std::uint16_t>((0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8));
-            std::memcpy(o + j, &v, 2);
-            j += 2;
-            ++i;
+            // Words of one script repeat one sequence length: stay in the loop while they do.
+            do {
+                std::uint16_t v = static_cast<std::uint16_t>((0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8));
+                std::memcpy(o + j, &v, 2);
+                j += 2;
+                ++i;
+            } while (i < count && (c = u[i]) >= 0x80 && c < 0x800);
         } else if (isLead(c)) {
             if (i + 1 >= count || !isTrail(u[i + 1])) {
                 ok = false;
@@ -316,11 +319,13 @@ bool UString::getUtf8Str(std::string& out) const {
             j += 4;
             i += 2;
         } else {
-            o[j] = static_cast<unsigned char>(0xE0 | (c >> 12));
-            o[j + 1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            o[j + 2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            j += 3;
-            ++i;
+            do {
+                o[j] = static_cast<unsigned char>(0xE0 | (c >> 12));
+                o[j + 1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                o[j + 2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                j += 3;
+                ++i;
+            } while (i < count && (c = u[i]) >= 0x800 && !isLead(c));
         }
     }
     o[j++] = 0;
@@ -399,8 +404,17 @@ bool UString::decodeUtf8(const unsigned char* s, std::uint64_t len) {
         unsigned char c = s[i + 1];
         // A lead 110xxxxx and a continuation 10xxxxxx in one test; C0 and C1 fall through.
         if ((((c << 8) | b) & 0xC0E0) == 0x80C0 && b >= 0xC2) {
-            o[n++] = static_cast<char16_t>(((b & 0x1F) << 6) | (c & 0x3F));
-            i += 2;
+            // Words of one script repeat one sequence length: stay in this loop while they
+            // do. A byte that ends the loop is decoded again by the general path; b is the
+            // NUL at len once the text ends, so s[i + 1] is read only inside the text.
+            for (;;) {
+                o[n++] = static_cast<char16_t>(((b & 0x1F) << 6) | (c & 0x3F));
+                i += 2;
+                b = s[i];
+                if (b < 0xC2 || b >= 0xE0) break;
+                c = s[i + 1];
+                if (!isCont(c)) break;
+            }
             continue;
         }
         if (b >= 0xC2 && b < 0xE0) {
@@ -409,8 +423,14 @@ bool UString::decodeUtf8(const unsigned char* s, std::uint64_t len) {
             ++i;
         } else if (b >= 0xE0 && b < 0xF0) {
             if (isCont(c) && isCont(s[i + 2])) {
-                o[n++] = static_cast<char16_t>(((b & 0x0F) << 12) | ((c & 0x3F) << 6) | (s[i + 2] & 0x3F));
-                i += 3;
+                for (;;) {
+                    o[n++] = static_cast<char16_t>(((b & 0x0F) << 12) | ((c & 0x3F) << 6) | (s[i + 2] & 0x3F));
+                    i += 3;
+                    b = s[i];
+                    if ((b & 0xF0) != 0xE0) break;
+                    c = s[i + 1];
+                    if (!isCont(c) || !isCont(s[i + 2])) break;
+                }
             } else {
                 o[n++] = kReplacement;
                 ok = false;
