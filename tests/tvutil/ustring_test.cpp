@@ -201,6 +201,66 @@ TEST(UString, Utf8EncodingTable) {
     }
 }
 
+// The encoder takes blocks of units in wide steps and the rest one by one: strings of every
+// sequence length, with pairs, lone surrogates and NULs placed across block edges, must give
+// the bytes of a plain encoder that takes one code point at a time.
+TEST(UString, Utf8EncodingAcrossBlocks) {
+    auto reference = [](const std::u16string& units, std::string& out) {
+        out.clear();
+        bool ok = true;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            std::uint32_t c = units[i];
+            if (c >= 0xD800 && c < 0xDC00) {
+                if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) {
+                    ok = false;
+                    break;
+                }
+                c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+            }
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c < 0x800) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                out += static_cast<char>(0xF0 | (c >> 18));
+                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        out += '\0';
+        return ok;
+    };
+    const char16_t alphabet[] = {0x00, 0x41, 0x7F, 0x80, 0xE9, 0x3B1, 0x7FF, 0x800, 0x6709,
+                                 0xD7FF, 0xE000, 0xFFFF, 0xD83D, 0xDE00, 0xDBFF, 0xDC00};
+    std::uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    std::string ours;
+    std::string expected;
+    for (int round = 0; round < 20000; ++round) {
+        // Runs of one unit kind, as words of one script give them, of random lengths.
+        std::u16string units;
+        std::size_t length = next() % 70;
+        while (units.size() < length) {
+            char16_t unit = alphabet[(next() >> 8) % std::size(alphabet)];
+            if (unit == 0xD83D && next() % 4 != 0) {
+                units += u"\xD83D\xDE00";
+                continue;
+            }
+            units.append(1 + (next() >> 12) % 12, unit);
+        }
+        SCOPED_TRACE(testing::PrintToString(units));
+        bool expectedOk = reference(units, expected);
+        ASSERT_EQ(fromUnits(units).getUtf8Str(ours), expectedOk);
+        ASSERT_EQ(ours, expected);
+    }
+}
+
 TEST(UString, AsciiForm) {
     struct Case {
         std::u16string units;
