@@ -261,6 +261,53 @@ TEST(UString, Utf8EncodingAcrossBlocks) {
     }
 }
 
+// The decoder takes blocks of ASCII and two-byte sequences in wide steps and everything else
+// one sequence at a time: texts of runs of every sequence length, with stray continuation
+// bytes and cut two-byte sequences placed across block edges, must give the units of a plain
+// decoder.
+TEST(UString, Utf8DecodingAcrossBlocks) {
+    struct Piece {
+        std::string bytes;
+        std::u16string units;
+        bool valid;
+    };
+    const Piece pieces[] = {
+        {"a", u"a", true},
+        {"\x7F", u"\x7F", true},
+        {"\xC2\x80", u"\x80", true},
+        {"\xC3\xA9", u"\xE9", true},
+        {"\xDF\xBF", u"\x7FF", true},
+        {"\xCE\xB1", u"\x3B1", true},
+        {"\xE6\x9C\x89", u"\x6709", true},
+        {"\xEF\xBF\xBF", u"\xFFFF", true},
+        {"\xF0\x9F\x98\x80", u"\xD83D\xDE00", true},
+        {"\x80", u"\xFFFD", false},
+        {"\xBF", u"\xFFFD", false},
+        {"\xC3" "a", u"\xFFFD" "a", false},
+    };
+    std::uint32_t state = 54321;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        std::u16string expected;
+        bool expectedOk = true;
+        std::size_t length = next() % 90;
+        while (bytes.size() < length) {
+            const Piece& piece = pieces[(next() >> 8) % std::size(pieces)];
+            for (std::uint32_t k = 1 + (next() >> 12) % 10; k > 0; --k) {
+                bytes += piece.bytes;
+                expected += piece.units;
+            }
+            expectedOk = expectedOk && piece.valid;
+        }
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        bool ok = false;
+        UString s = fromUtf8(bytes, &ok);
+        ASSERT_EQ(ok, expectedOk);
+        ASSERT_EQ(unitsOf(s), expected);
+    }
+}
+
 TEST(UString, AsciiForm) {
     struct Case {
         std::u16string units;

@@ -486,6 +486,85 @@ bool UString::initUtf8(const std::string& utf8) {
     return initUtf8(reinterpret_cast<const unsigned char*>(utf8.c_str()));
 }
 
+#if defined(TV_UTF8_BLOCKS)
+namespace {
+
+// Shuffles that keep the 16-bit lanes of a mask's set bits, packed to the front, with their
+// number.
+struct Utf16PackTables {
+    alignas(16) unsigned char keep[256][16];
+    unsigned char count[256];
+};
+
+constexpr Utf16PackTables makeUtf16PackTables() {
+    Utf16PackTables t{};
+    for (int m = 0; m < 256; ++m) {
+        int n = 0;
+        for (int k = 0; k < 8; ++k) {
+            if (!(m & (1 << k))) continue;
+            t.keep[m][n++] = static_cast<unsigned char>(2 * k);
+            t.keep[m][n++] = static_cast<unsigned char>(2 * k + 1);
+        }
+        t.count[m] = static_cast<unsigned char>(n / 2);
+        for (int r = n; r < 16; ++r) t.keep[m][r] = 0x80;
+    }
+    return t;
+}
+
+constexpr Utf16PackTables kUtf16Pack = makeUtf16PackTables();
+
+// Decodes blocks of 16 bytes that hold only ASCII and complete two-byte sequences (leads C2 to
+// DF, each followed by a continuation byte; a lead in the last byte waits for the next block).
+// Every byte gives a 16-bit lane decoded as if a sequence started there, and one shuffle per
+// half block keeps the lanes that do not start at a continuation byte. Stops at the first
+// block holding anything else, or when fewer than 16 bytes remain. The stores stay within the
+// block's own bytes, so the output needs no room beyond len units.
+__attribute__((target("ssse3"))) void decodeBlocks(const unsigned char* s, std::uint64_t len, std::uint64_t& iRef,
+                                                   char16_t* o, std::uint64_t& nRef) {
+    std::uint64_t i = iRef;
+    std::uint64_t n = nRef;
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= len) {
+        // s[len] is the NUL, so the block shifted by one byte is still inside the text.
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFF;
+        if (ascii == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n + 8), _mm_unpackhi_epi8(v, zero));
+            i += 16;
+            n += 16;
+            continue;
+        }
+        __m128i fromC2 = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(0xC2)));
+        unsigned lead = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromC2, _mm_set1_epi8(0x1D)), fromC2)));
+        unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))), _mm_set1_epi8(static_cast<char>(0x80)))));
+        if ((ascii | lead | cont) != 0xFFFF || cont != ((lead << 1) & 0xFFFF)) break;
+        unsigned consumed = (lead & 0x8000) ? 15 : 16;
+        unsigned keep = ~cont & ((1u << consumed) - 1);
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+        for (int half = 0; half < 2; ++half) {
+            __m128i w = half == 0 ? _mm_unpacklo_epi8(v, next) : _mm_unpackhi_epi8(v, next);
+            __m128i isLeadLane = _mm_cmpeq_epi16(_mm_and_si128(w, _mm_set1_epi16(0xE0)), _mm_set1_epi16(0xC0));
+            __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(w, _mm_set1_epi16(0x1F)), 6),
+                                       _mm_and_si128(_mm_srli_epi16(w, 8), _mm_set1_epi16(0x3F)));
+            __m128i lanes = _mm_or_si128(_mm_and_si128(isLeadLane, two),
+                                         _mm_andnot_si128(isLeadLane, _mm_and_si128(w, _mm_set1_epi16(0x7F))));
+            unsigned m = (keep >> (8 * half)) & 0xFF;
+            __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf16Pack.keep[m]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n), _mm_shuffle_epi8(lanes, shuffle));
+            n += kUtf16Pack.count[m];
+        }
+        i += consumed;
+    }
+    iRef = i;
+    nRef = n;
+}
+
+}  // namespace
+#endif
+
 bool UString::decodeUtf8(const unsigned char* s, std::uint64_t len) {
     // No sequence gives more units than it has bytes, so len + 1 units always suffice; the
     // capacity then becomes the units written + 1. s[len] is the terminating NUL, which is
@@ -497,7 +576,18 @@ bool UString::decodeUtf8(const unsigned char* s, std::uint64_t len) {
     std::uint64_t n = 0;
     std::uint64_t i = 0;
     bool ok = true;
+#if defined(TV_UTF8_BLOCKS)
+    // The blocks are tried again once the bytes that stopped them were decoded one by one.
+    std::uint64_t blocksFrom = kHaveSsse3 ? 0 : len;
+#endif
     while (i < len) {
+#if defined(TV_UTF8_BLOCKS)
+        if (i >= blocksFrom) {
+            decodeBlocks(s, len, i, o, n);
+            blocksFrom = i + 16;
+            if (i >= len) break;
+        }
+#endif
         unsigned char b = s[i];
         if (b < 0x80) {
             // Short runs of ASCII go byte by byte; a run that reaches 8 bytes continues in
