@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "deoperationinteractiveedit.h"
+#include "deoperationselwidgetinput.h"
 #include "derenderobject.h"
 #include "desymboldata.h"
 #include "desymbolpart.h"
@@ -142,8 +144,12 @@ void DEOperation::selectAllOrNone(int action) {
 
 std::unique_ptr<DEOperation> createDEOperation(DEOperationMode mode, DrawEditManager& manager,
                                                DESelectionState& selectionState, const DEOperationInput& input) {
-    (void)manager;
-    (void)selectionState;
-    (void)input;
-    QN_THROW("Internal_geometry_error", "Mode", static_cast<int>(mode), "this operation is not available");
+    switch (mode) {
+    case InteractiveEdit:
+        return std::make_unique<DEOperationInteractiveEdit>(manager, selectionState, input);
+    case SelWidgetInput:
+        return std::make_unique<DEOperationSelWidgetInput>(manager, selectionState, input);
+    default:
+        QN_THROW("Internal_geometry_error", "Mode", static_cast<int>(mode), "this operation is not available");
+    }
 }
