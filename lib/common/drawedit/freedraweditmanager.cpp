@@ -10,6 +10,7 @@
 #include "freedeedge.h"
 #include "freedegeneral.h"
 #include "freedelinesegment.h"
+#include "freedepolygon.h"
 #include "freedepoint.h"
 #include "freederectangle.h"
 #include "serialstream.h"
@@ -38,6 +39,8 @@ std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int fea
         return std::make_unique<FreeDESquare>(*this, featureId);
     case Circle:
         return std::make_unique<FreeDECircle>(*this, featureId);
+    case Polygon:
+        return std::make_unique<FreeDEPolygon>(*this, featureId);
     case Point:
         return std::make_unique<FreeDEPoint>(*this, featureId);
     case LineSegment:
