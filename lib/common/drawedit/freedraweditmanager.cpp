@@ -7,6 +7,7 @@
 #include "draweditmanager.h"
 #include "exception.h"
 #include "freedecircle.h"
+#include "freedecirculararc.h"
 #include "freedeedge.h"
 #include "freedegeneral.h"
 #include "freedelinesegment.h"
@@ -41,6 +42,8 @@ std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int fea
         return std::make_unique<FreeDECircle>(*this, featureId);
     case Polygon:
         return std::make_unique<FreeDEPolygon>(*this, featureId);
+    case CircularArc:
+        return std::make_unique<FreeDECircularArc>(*this, featureId);
     case Point:
         return std::make_unique<FreeDEPoint>(*this, featureId);
     case LineSegment:
