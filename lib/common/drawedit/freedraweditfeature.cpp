@@ -1,6 +1,8 @@
 // FreeDrawEditFeature, FreeDECurveComponent and FreeDERenderObject.
 #include "freedraweditfeature.h"
 
+#include <cmath>
+
 #include "exception.h"
 #include "freedeedge.h"
 #include "freedraweditmanager.h"
@@ -195,6 +197,24 @@ void FreeDrawEditFeature::writeIntList(OSerialStream& os, const qnvec::Vector<in
 
 int FreeDrawEditFeature::objectIdAt(const qnvec::Vector<int>& ids, int index) {
     return index >= 0 && index < static_cast<int>(ids.size()) ? ids[index] : 0;
+}
+
+bool FreeDrawEditFeature::allFinite(const qnvec::Vector<qnvec::DVec2>& points) {
+    for (const qnvec::DVec2& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
+}
+
+void FreeDrawEditFeature::addWholeWhenComplete(const qnvec::Vector<int>& edgeIds, const qnvec::Vector<int>& vertexIds,
+                                               std::size_t count, MoveState& moveState) {
+    MoveState::Entry& entry = moveState.getEntry(this);
+    if (!entry.objectIndices.empty()) return;
+    if (edgeIds.empty()) {
+        entry.vertexIds.insert(vertexIds.begin(), vertexIds.end());
+        if (entry.vertexIds.size() < count) return;
+    }
+    entry.objectIndices.push_back(0);
+    entry.vertexIds.clear();
 }
 
 FreeDERenderObject& FreeDrawEditFeature::appendObject(int objectId) {
