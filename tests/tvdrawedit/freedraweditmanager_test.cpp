@@ -283,6 +283,7 @@ std::vector<ShapeCase> shapeCases() {
         {"circle", 3, Packed().d(0).d(0).d(1).d(1).d(0).bytes, {1}, 0, 0},
         {"point", 6, Packed().i(2).d(0).d(0).d(1).d(1).bytes, {1, 3}, 0, -1},
         {"line segment", 9, Packed().i(1).d(0).d(0).i(1).d(2).d(0).bytes, {1}, 1, 0},
+        {"elliptic sector", 8, Packed().d(0).d(0).d(2).d(1).d(1).d(0).bytes, {1}, 2, 1},
     };
 }
 

@@ -8,6 +8,7 @@
 #include "exception.h"
 #include "freedecircle.h"
 #include "freedeedge.h"
+#include "freedeellipse.h"
 #include "freedegeneral.h"
 #include "freedelinesegment.h"
 #include "freedepoint.h"
@@ -42,6 +43,8 @@ std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int fea
         return std::make_unique<FreeDEPoint>(*this, featureId);
     case LineSegment:
         return std::make_unique<FreeDELineSegment>(*this, featureId);
+    case Ellipse:
+        return std::make_unique<FreeDEEllipse>(*this, featureId);
     default:
         break;
     }
