@@ -10,6 +10,7 @@
 #include "freedeedge.h"
 #include "freedeellipse.h"
 #include "freedegeneral.h"
+#include "freedeinterpolationcurve.h"
 #include "freedelinesegment.h"
 #include "freedepoint.h"
 #include "freederectangle.h"
@@ -45,6 +46,8 @@ std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int fea
         return std::make_unique<FreeDELineSegment>(*this, featureId);
     case Ellipse:
         return std::make_unique<FreeDEEllipse>(*this, featureId);
+    case InterpolationCurve:
+        return std::make_unique<FreeDEInterpolationCurve>(*this, featureId);
     default:
         break;
     }
