@@ -28,14 +28,7 @@ DEEntity& mutableEntity(const DrawEditManager& m, const RDEntity& r) {
 using detest::cgRecordBytes;
 using detest::readRecord;
 
-// A constraint-geometry record of the tests' own: no library makes it.
-struct PlainCGRecord : qnutil::DrawEditManagerUpdateData {
-    PlainCGRecord() : DrawEditManagerUpdateData(4, CGData) {}
-    std::string getClassID() const override { return "CGDEMUpdateData"; }
-    bool fullUpdate() const override { return true; }
-    std::shared_ptr<const DrawEditManagerUpdateData>
-    tryMerge(const std::shared_ptr<const DrawEditManagerUpdateData>&) const override { return nullptr; }
-};
+using detest::PlainCGRecord;
 
 template <class F>
 F stubEntry(const char* name) {

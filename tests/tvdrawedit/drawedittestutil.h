@@ -24,6 +24,7 @@
 #include "freedeedge.h"
 #include "freedraweditfeature.h"
 #include "freedraweditmanager.h"
+#include "idraweditmanagerfactory.h"
 #include "serializable.h"
 #include "serialstream.h"
 
@@ -176,6 +177,61 @@ void expectPrefixesFail(const std::vector<unsigned char>& block) {
         ISerialBinaryByteStream is(block.data(), static_cast<int>(n));
         EXPECT_EQ(catchException([&] { f.setProperties(is); }).getMessage(0), "Error_reading_file");
     }
+}
+
+// A constraint-geometry record of the tests' own: no library makes it.
+struct PlainCGRecord : qnutil::DrawEditManagerUpdateData {
+    PlainCGRecord() : DrawEditManagerUpdateData(4, CGData) {}
+    std::string getClassID() const override { return "CGDEMUpdateData"; }
+    bool fullUpdate() const override { return true; }
+    std::shared_ptr<const DrawEditManagerUpdateData>
+    tryMerge(const std::shared_ptr<const DrawEditManagerUpdateData>&) const override { return nullptr; }
+};
+
+// A constraint-aware implementation of the tests: free-drawing geometry from free records, and
+// the symbols' selections as the test sets them.
+class SelectionsImpl : public FreeDrawEditManager {
+public:
+    using FreeDrawEditManager::FreeDrawEditManager;
+    std::map<int, qnvec::Vector<DrawEditManager::EntitySelection>> selections;
+
+    bool isCompatible(const qnutil::DrawEditManagerUpdateData&) const override { return true; }
+    void applyChanges(const qnutil::DrawEditManagerUpdateData& data) override {
+        if (data.getDataType() != qnutil::DrawEditManagerUpdateData::CGData) FreeDrawEditManager::applyChanges(data);
+    }
+    bool supportsConstraints() const override { return true; }
+    void getSymbolSelections(int symbolId, qnvec::Vector<DrawEditManager::EntitySelection>& out) const override {
+        const auto it = selections.find(symbolId);
+        out = it == selections.end() ? qnvec::Vector<DrawEditManager::EntitySelection>() : it->second;
+    }
+};
+
+// A facade over a SelectionsImpl, made through a factory that lives as long as the host.
+struct SymbolHost {
+    struct Factory : IDrawEditManagerFactory {
+        SelectionsImpl* made = nullptr;
+        std::unique_ptr<DrawEditManagerImpl> create(DrawEditManager& m) override {
+            auto p = std::make_unique<SelectionsImpl>(m);
+            made = p.get();
+            return p;
+        }
+    };
+    std::shared_ptr<Factory> factory = std::make_shared<Factory>();
+    DrawEditManager facade;
+    SelectionsImpl* impl = nullptr;
+
+    // geometry, when given, is a free record applied after the switch.
+    explicit SymbolHost(const qnutil::DrawEditManagerUpdateData* geometry = nullptr) {
+        DrawEditManager::registerCGFactory(factory);
+        facade.applyChanges(PlainCGRecord());
+        impl = factory->made;
+        if (geometry != nullptr) facade.applyChanges(*geometry);
+    }
+};
+
+// An edge selection of edge partId of objectId.
+inline DrawEditManager::EntitySelection edgeSelection(int objectId, int partId) {
+    return {1, objectId, partId, qnvec::DVec2()};
 }
 
 // A symbol of a given type with no parts, and a part of a given type on it.
