@@ -26,6 +26,7 @@ TEST(DESymbolData, PartsNameTheirSymbol) {
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <sstream>
 
 #include "catchexception.h"
@@ -544,6 +545,35 @@ TEST(DESymbolData, RecordsOfEveryKindRoundTripAndFailCleanly) {
         EXPECT_EQ(e.getMessage(0), "Incompatible_version");
         EXPECT_EQ(e.getFile(0), "desymboldata");
         EXPECT_EQ(rawOf(*wrong), before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DESymbolData, RelativeAngleOnRandomArcsOfBothOrientations) {
+    constexpr double pi = std::numbers::pi;
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        const bool ccw = i % 2 == 0;
+        const DVec2 c(unit(gen) * 10 - 5, unit(gen) * 10 - 5);
+        const double r = 0.5 + unit(gen) * 4;
+        const double sa = (unit(gen) * 2 - 1) * pi;
+        const double sweep = 0.01 + unit(gen) * (2 * pi - 0.02);
+        const double ea = ccw ? sa + sweep : sa - sweep;
+        const DESymbolDataUtil::CircleArc arc(c, r, sa, ea, ccw ? 1 : 0);
+        const double f = unit(gen);
+        const double t = sa + f * (ea - sa);
+        const DVec2 p = c + DVec2(std::cos(t), std::sin(t)) * (r * (0.5 + unit(gen)));
+        // The direction of p as atan2 sees it, as a fraction of the arc from its start.
+        const double seen = std::atan2(p.y - c.y, p.x - c.x);
+        double along = ccw ? seen - sa : sa - seen;
+        along = std::fmod(std::fmod(along, 2 * pi) + 2 * pi, 2 * pi);
+        EXPECT_NEAR(arc.getRelativeAngle(p), along / sweep, 1e-9);
+        EXPECT_NEAR(along / sweep, f, 1e-9);
     }
 }
 

@@ -165,6 +165,49 @@ TEST(DESymbolDataDistance, DraggedArrowPassesThroughTheFootOfThePointer) {
     }
 }
 
+TEST(DESymbolDataDistance, PartsAreReusedSharedAndPickable) {
+    detest::SymbolHost host;
+    detest::FixedScaleMap map(2);
+    DESymbolDataDistance s(1);
+    s.setPos(1, DVec2(10, 0));
+    s.setArrowDispl(-3);
+    s.createParts(host.facade);
+    const DESymbolPart* arrow = &s.getPart(0);
+    const_cast<DESymbolPart*>(arrow)->markHovered(true);
+    // Leader lines are unpickable and so undraggable on a draggable symbol.
+    EXPECT_FALSE(s.getLeaderLines().isPickable());
+    EXPECT_FALSE(s.getLeaderLines().isDraggable());
+    EXPECT_TRUE(s.getArrow().isDraggable());
+    std::vector<int> markings;
+    for (int i = 0; i < 3; ++i) markings.push_back(s.getPart(i).getMarking());
+    s.setArrowDispl(2);
+    s.createParts(host.facade);
+    EXPECT_EQ(&s.getPart(0), arrow);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s.getPart(i).getMarking(), markings[static_cast<std::size_t>(i)]) << i;
+    EXPECT_TRUE(arrow->isHovered());
+    EXPECT_EQ(s.getArrow().getStart().y, 2);
+
+    // A copy shares the parts: a new layout of the copy moves the original's arrow.
+    std::shared_ptr<DESymbolData> copy = s.duplicate();
+    static_cast<DESymbolDataDistance&>(*copy).setArrowDispl(5);
+    copy->createParts(host.facade);
+    EXPECT_EQ(s.getArrow().getStart().y, 5);
+
+    s.computeBoundingBox(map);
+    EXPECT_EQ(s.getBoundingBox().getMinY(), 0);
+    const DEBoundingBox pickable = s.getMarkedBoundingBox(map, 0, NotPickable);
+    EXPECT_EQ(pickable.getMinY(), 5);
+    EXPECT_EQ(s.getMarkedBoundingBox(map, Hovered, 0).getMaxX(), 10);
+
+    // A symbol that may not be picked hands that on to every part.
+    s.markPickable(false);
+    s.createParts(host.facade);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(s.getPart(i).isPickable()) << i;
+        EXPECT_FALSE(s.getPart(i).isDraggable()) << i;
+    }
+}
+
 TEST(DESymbolDataDistance, RecordAndPrint) {
     DESymbolDataDistance s(5);
     s.setArrowDispl(1.5);
