@@ -1,6 +1,7 @@
 // FreeDrawEditFeature, FreeDECurveComponent and FreeDERenderObject.
 #include "freedraweditfeature.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "exception.h"
@@ -169,6 +170,15 @@ qnvec::Vector<unsigned char> FreeDrawEditFeature::writePropertyBlock() {
     if (os.remaining() != 0)
         QN_THROW("Tavrel_assertion_failure", "Block_size", size, "the shape writes less than it reports");
     return block;
+}
+
+bool FreeDrawEditFeature::pointsCoincide(const qnvec::DVec2& p, const qnvec::DVec2& q) const {
+    double tolerance = 1e-10;
+    if (objects_.size() == 1 && objects_[0] && objects_[0]->getBoundingBox().isValid()) {
+        const DEBoundingBox box = objects_[0]->getBoundingBox();
+        tolerance *= std::max(box.getMaxX() - box.getMinX(), box.getMaxY() - box.getMinY());
+    }
+    return std::abs(p.x - q.x) < tolerance && std::abs(p.y - q.y) < tolerance;
 }
 
 namespace {

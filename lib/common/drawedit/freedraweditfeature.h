@@ -144,6 +144,10 @@ protected:
     void addWholeWhenComplete(const qnvec::Vector<int>& edgeIds, const qnvec::Vector<int>& vertexIds,
                               std::size_t count, MoveState& moveState);
 
+    // p and q meet within 1e-10 in x and in y, a tolerance relative to the larger side of the
+    // box of the feature's one render object once that object exists and has a valid box.
+    bool pointsCoincide(const qnvec::DVec2& p, const qnvec::DVec2& q) const;
+
     // The list of render objects; shapes fill and resize it.
     qnvec::Vector<std::unique_ptr<FreeDERenderObject>>& objectList() { return objects_; }
     const qnvec::Vector<std::unique_ptr<FreeDERenderObject>>& objectList() const { return objects_; }

@@ -10,7 +10,9 @@
 #include "freedecircle.h"
 #include "freedecirculararc.h"
 #include "freedeedge.h"
+#include "freedeellipse.h"
 #include "freedegeneral.h"
+#include "freedeinterpolationcurve.h"
 #include "freedelinesegment.h"
 #include "freedepolygon.h"
 #include "freedepoint.h"
@@ -51,6 +53,10 @@ std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int fea
         return std::make_unique<FreeDEBezierCurve>(*this, featureId);
     case LineSegment:
         return std::make_unique<FreeDELineSegment>(*this, featureId);
+    case Ellipse:
+        return std::make_unique<FreeDEEllipse>(*this, featureId);
+    case InterpolationCurve:
+        return std::make_unique<FreeDEInterpolationCurve>(*this, featureId);
     default:
         break;
     }
