@@ -2,7 +2,6 @@
 #include "freedepolygon.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "deutil.h"
 #include "exception.h"
@@ -35,15 +34,7 @@ void FreeDEPolygon::setPropertiesPreTransformation() { snapshotPoints_ = points_
 void FreeDEPolygon::restorePropertiesPreTransformation() { points_ = snapshotPoints_; }
 
 bool FreeDEPolygon::endPointsCoincide(const qnvec::Vector<qnvec::DVec2>& points) const {
-    if (points.empty()) return false;
-    double tol = 1e-10;
-    if (getNumObjects() == 1 && drawn() != nullptr) {
-        const DEBoundingBox box = drawn()->getBoundingBox();
-        if (box.isValid())
-            tol *= std::max(box.getMaxX() - box.getMinX(), box.getMaxY() - box.getMinY());
-    }
-    const qnvec::DVec2 d = points.back() - points.front();
-    return std::abs(d.x) < tol && std::abs(d.y) < tol;
+    return !points.empty() && pointsCoincide(points.back(), points.front());
 }
 
 int FreeDEPolygon::vertexCount(const qnvec::Vector<qnvec::DVec2>& points) const {
