@@ -69,10 +69,6 @@ void FreeDEBezierCurve::restorePropertiesPreTransformation() {
     if (snapshotControlPoints_.size() == controlPoints_.size()) controlPoints_ = snapshotControlPoints_;
 }
 
-FreeDERenderObject* FreeDEBezierCurve::drawn() const {
-    return getNumObjects() > 0 ? getObjectByIndex(0) : nullptr;
-}
-
 void FreeDEBezierCurve::checkDegree() const {
     // The lists hold degree + 1 entries for every degree accepted here.
     if (degree_ < 1 || degree_ > 3 || controlPoints_.size() != static_cast<std::size_t>(degree_) + 1 ||
@@ -91,7 +87,7 @@ void FreeDEBezierCurve::createObjects(const qnvec::Vector<int>& objectIds) {
 }
 
 void FreeDEBezierCurve::updateObjects() {
-    FreeDERenderObject* o = drawn();
+    FreeDERenderObject* o = drawnObject();
     if (o == nullptr) return;
     checkDegree();
     o->setVertexData(0, controlPoints_[0]);
@@ -142,13 +138,13 @@ bool FreeDEBezierCurve::allowSnapping(const DEEntity* entity, bool, bool) {
 
 const DEVertex* FreeDEBezierCurve::getStartVertex() const {
     checkDegree();
-    const FreeDERenderObject* o = drawn();
+    const FreeDERenderObject* o = drawnObject();
     return o != nullptr ? &o->getDrawVertex(0) : nullptr;
 }
 
 const DEVertex* FreeDEBezierCurve::getEndVertex() const {
     checkDegree();
-    const FreeDERenderObject* o = drawn();
+    const FreeDERenderObject* o = drawnObject();
     return o != nullptr ? &o->getDrawVertex(1) : nullptr;
 }
 

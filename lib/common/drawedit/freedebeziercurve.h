@@ -55,7 +55,6 @@ public:
     const qnvec::Vector<double>& getWeights() const { return weights_; }
 
 private:
-    FreeDERenderObject* drawn() const;
     // Throws "Curve degree not supported" unless the degree is 1, 2 or 3.
     void checkDegree() const;
 
