@@ -289,6 +289,10 @@ std::vector<ShapeCase> shapeCases() {
         {"elliptic sector", 8, Packed().d(0).d(0).d(2).d(1).d(1).d(0).bytes, {1}, 2, 1},
         {"interpolation curve", 10,
          Packed().i(0).i(3).d(0).d(0).d(1).d(1).d(2).d(0).d(0).i(0).d(0).d(0).i(0).d(0).d(0).bytes, {1}, 2, 0, 52},
+        {"composite curve", 11,
+         Packed().i(0).i(2).i(10).i(0).i(3).d(0).d(0).d(1).d(1).d(2).d(0).d(0).i(0).d(0).d(0).i(0).d(0).d(0)
+             .i(10).i(0).i(2).d(2).d(0).d(3).d(1).d(0).i(0).d(0).d(0).i(0).d(0).d(0).bytes,
+         {1}, 1, 1, 96},
     };
 }
 

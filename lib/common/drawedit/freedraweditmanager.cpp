@@ -7,6 +7,7 @@
 #include "draweditmanager.h"
 #include "exception.h"
 #include "freedecircle.h"
+#include "freedecompositecurve.h"
 #include "freedeedge.h"
 #include "freedeellipse.h"
 #include "freedegeneral.h"
@@ -48,6 +49,8 @@ std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int fea
         return std::make_unique<FreeDEEllipse>(*this, featureId);
     case InterpolationCurve:
         return std::make_unique<FreeDEInterpolationCurve>(*this, featureId);
+    case CompositeCurve:
+        return std::make_unique<FreeDECompositeCurve>(*this, featureId);
     default:
         break;
     }
