@@ -5,8 +5,10 @@
 #include <set>
 
 #include "exception.h"
+#include "freedecirculararc.h"
 #include "freedeedge.h"
 #include "freedeinterpolationcurve.h"
+#include "freedepolygon.h"
 #include "freedraweditmanager.h"
 #include "serialstream.h"
 
@@ -43,6 +45,10 @@ FreeDECompositeCurve::~FreeDECompositeCurve() = default;
 std::unique_ptr<FreeDECurveComponent> FreeDECompositeCurve::createNewChild(int childFeatureId, int childType) {
     FreeDrawEditManager& m = getDrawEditManager();
     switch (childType) {
+    case Polygon:
+        return std::make_unique<FreeDEPolygon>(m, childFeatureId);
+    case CircularArc:
+        return std::make_unique<FreeDECircularArc>(m, childFeatureId);
     case InterpolationCurve:
         return std::make_unique<FreeDEInterpolationCurve>(m, childFeatureId);
     default:

@@ -209,6 +209,24 @@ int FreeDrawEditFeature::objectIdAt(const qnvec::Vector<int>& ids, int index) {
     return index >= 0 && index < static_cast<int>(ids.size()) ? ids[index] : 0;
 }
 
+bool FreeDrawEditFeature::allFinite(const qnvec::Vector<qnvec::DVec2>& points) {
+    for (const qnvec::DVec2& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
+}
+
+void FreeDrawEditFeature::addWholeWhenComplete(const qnvec::Vector<int>& edgeIds, const qnvec::Vector<int>& vertexIds,
+                                               std::size_t count, MoveState& moveState) {
+    MoveState::Entry& entry = moveState.getEntry(this);
+    if (!entry.objectIndices.empty()) return;
+    if (edgeIds.empty()) {
+        entry.vertexIds.insert(vertexIds.begin(), vertexIds.end());
+        if (entry.vertexIds.size() < count) return;
+    }
+    entry.objectIndices.push_back(0);
+    entry.vertexIds.clear();
+}
+
 FreeDERenderObject& FreeDrawEditFeature::appendObject(int objectId) {
     objects_.push_back(std::make_unique<FreeDERenderObject>(*this, objectId, true));
     return *objects_.back();

@@ -7,12 +7,14 @@
 #include "draweditmanager.h"
 #include "exception.h"
 #include "freedecircle.h"
+#include "freedecirculararc.h"
 #include "freedecompositecurve.h"
 #include "freedeedge.h"
 #include "freedeellipse.h"
 #include "freedegeneral.h"
 #include "freedeinterpolationcurve.h"
 #include "freedelinesegment.h"
+#include "freedepolygon.h"
 #include "freedepoint.h"
 #include "freederectangle.h"
 #include "serialstream.h"
@@ -41,6 +43,10 @@ std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int fea
         return std::make_unique<FreeDESquare>(*this, featureId);
     case Circle:
         return std::make_unique<FreeDECircle>(*this, featureId);
+    case Polygon:
+        return std::make_unique<FreeDEPolygon>(*this, featureId);
+    case CircularArc:
+        return std::make_unique<FreeDECircularArc>(*this, featureId);
     case Point:
         return std::make_unique<FreeDEPoint>(*this, featureId);
     case LineSegment:
