@@ -2,11 +2,15 @@
 // joints that follow drags, the move registration and snapping.
 #include "freedecompositecurve.h"
 
+#include <numbers>
+
 #include <gtest/gtest.h>
 
 #include "catchexception.h"
 #include "drawedittestutil.h"
+#include "freedecirculararc.h"
 #include "freedeinterpolationcurve.h"
+#include "freedepolygon.h"
 
 namespace {
 
@@ -27,6 +31,12 @@ std::vector<unsigned char> compositeBlock(int closed, const std::vector<Points>&
     b.i(closed).i(static_cast<int>(children.size()));
     for (const Points& c : children) curveChild(b, c);
     return b.bytes;
+}
+
+Packed& polygonChild(Packed& b, const Points& points) {
+    b.i(4).i(0).i(static_cast<int>(points.size()));
+    for (const DVec2& p : points) b.d(p.x).d(p.y);
+    return b;
 }
 
 std::vector<unsigned char> blockOf(FreeDrawEditFeature& f) {
@@ -152,6 +162,65 @@ TEST(FreeDECompositeCurve, ClosedChainFoldsItsLastEnd) {
         const auto& last = curveChildAt(f, 1).getPoints();
         detest::expectPoint(last.back(), c.coincide ? DVec2(-1, -1) : c.lastEnd);
     }
+}
+
+TEST(FreeDECompositeCurve, PolygonPieces) {
+    struct Case {
+        const char* name;
+        int closed;
+        DVec2 lastEnd;
+        int primaryVertices;
+        int lastEdgeEnd;
+    };
+    const Case cases[] = {
+        {"open", 0, {3, 1}, 4, 3},
+        {"closed, the second ending at the first's start", 1, {0, 0}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Managers m;
+        FreeDECompositeCurve f(m.impl, 1);
+        Packed b;
+        b.i(c.closed).i(2);
+        polygonChild(b, {{0, 0}, {1, 0}, {2, 1}});
+        polygonChild(b, {{2, 1}, c.lastEnd});
+        detest::buildFeature(f, b.bytes, {1});
+        const FreeDERenderObject* o = f.getObjectByIndex(0);
+        EXPECT_EQ(o->getPrimaryVertexCount(), c.primaryVertices);
+        EXPECT_EQ(o->getNumberOfDrawVertices(), c.primaryVertices);
+        EXPECT_EQ(o->getPrimaryEdgeCount(), 3);
+        EXPECT_EQ(f.getChildVertexOffsets(), (qnvec::Vector<int>{0, 2}));
+        EXPECT_EQ(o->getDrawEdge(2).getStartVertex(), 2);
+        EXPECT_EQ(o->getDrawEdge(2).getEndVertex(), c.lastEdgeEnd);
+        EXPECT_EQ(f.getPropertiesStreamSize(), 96u);
+        EXPECT_EQ(blockOf(f).size(), 96u);
+    }
+}
+
+// An arc from (1, 0) to (0, 1) about the origin, then a polygon on from (0, 1).
+TEST(FreeDECompositeCurve, ArcAndPolygonMeet) {
+    Managers m;
+    FreeDECompositeCurve f(m.impl, 1);
+    Packed b;
+    b.i(0).i(2).i(5).d(0).d(0).d(1).d(0).d(std::numbers::pi / 2).i(0);
+    polygonChild(b, {{0, 1}, {-1, 1}, {-1, 2}});
+    detest::buildFeature(f, b.bytes, {1});
+    FreeDERenderObject* o = f.getObjectByIndex(0);
+    ASSERT_EQ(o->getPrimaryVertexCount(), 4);
+    const auto& arc = dynamic_cast<const FreeDECircularArc&>(*f.getChildFeatureByIndex(0));
+    const auto& polygon = dynamic_cast<const FreeDEPolygon&>(*f.getChildFeatureByIndex(1));
+    f.setPropertiesPreTransformation();
+    // The joint is the arc's end: the arc is dragged with the first modifier forced on, so it
+    // keeps its start point and the tangent there, and the polygon's start follows.
+    const DVec2 p(0.2, 1.2);
+    f.dragEntity(0, &o->getDrawVertex(1), p, {0, 1}, false, false);
+    detest::expectPoint(arc.getEndVertex()->getCoord(), p, 1e-12);
+    detest::expectPoint(arc.getStartVertex()->getCoord(), {1, 0}, 1e-12);
+    EXPECT_NEAR(arc.getCentre().y, 0, 1e-12);
+    detest::expectPoint(polygon.getPoints().front(), p, 1e-12);
+    detest::expectPoint(o->getDrawVertex(1).getCoord(), p, 1e-12);
+    // The arc's centre is the composite's first auxiliary vertex.
+    detest::expectPoint(o->getDrawVertex(4).getCoord(), arc.getCentre(), 1e-12);
 }
 
 TEST(FreeDECompositeCurve, JointsFollowDrags) {
