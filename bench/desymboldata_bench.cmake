@@ -1,0 +1,1 @@
+target_link_libraries(desymboldata_bench PRIVATE tvdrawedit)
