@@ -18,10 +18,8 @@
 #include "desymboldataradius.h"
 #include "desymboldatasimpleconstraint.h"
 #include "draweditmanager.h"
-#include "draweditmanagerupdatedata.h"
-#include "freedraweditmanager.h"
-#include "idraweditmanagerfactory.h"
 #include "serialstream.h"
+#include "symbolhost.h"
 
 namespace {
 
@@ -241,51 +239,14 @@ public:
     float worldToScreenFactor(float, float) const override { return 1; }
 };
 
-// Free-drawing geometry; every symbol refers to the first edge of object 1.
-class Impl : public FreeDrawEditManager {
-public:
-    using FreeDrawEditManager::FreeDrawEditManager;
-    bool isCompatible(const qnutil::DrawEditManagerUpdateData&) const override { return true; }
-    void applyChanges(const qnutil::DrawEditManagerUpdateData& data) override {
-        if (data.getDataType() != qnutil::DrawEditManagerUpdateData::CGData) FreeDrawEditManager::applyChanges(data);
-    }
-    void getSymbolSelections(int, qnvec::Vector<DrawEditManager::EntitySelection>& out) const override {
-        out = {{1, 1, 0, {}}, {0, 1, 1, {}}};
-    }
-};
-
-class Factory : public IDrawEditManagerFactory {
-public:
-    std::unique_ptr<DrawEditManagerImpl> create(DrawEditManager& m) override { return std::make_unique<Impl>(m); }
-};
-
-class CGRecord : public qnutil::DrawEditManagerUpdateData {
-public:
-    CGRecord() : DrawEditManagerUpdateData(0, CGData) {}
-    std::string getClassID() const override { return "CGDEMUpdateData"; }
-    bool fullUpdate() const override { return true; }
-    std::shared_ptr<const DrawEditManagerUpdateData>
-    tryMerge(const std::shared_ptr<const DrawEditManagerUpdateData>&) const override { return nullptr; }
-};
-
 void BM_Relayout(benchmark::State& state) {
-    auto factory = std::make_shared<Factory>();
-    DrawEditManager::registerCGFactory(factory);
-    DrawEditManager m;
+    // Every symbol refers to the edge of object 1 and one of its vertices.
+    detest::SymbolHost host;
+    DrawEditManager& m = host.facade;
     auto map = std::make_shared<UnitMap>();
     m.setPlaneScreenMap(map);
-    m.applyChanges(CGRecord());
-    qnutil::FreeDrawEditGenericRep rep;
-    rep.numVertices = 2;
-    rep.vertexCoords = {{0, 0}, {100, 0}};
-    rep.numEdges = 1;
-    rep.edges.resize(1);
-    rep.edges[0].endVertex = 1;
-    FreeDEMUpdateData d(1);
-    d.generateFreeUpdateData({{2, {1}}}, {});
-    d.setGenericRepVecSize(2, 1);
-    *d.getNewRep(2, 0) = rep;
-    m.applyChanges(d);
+    m.applyChanges(detest::onePolyline({{0, 0}, {100, 0}}));
+    host.impl->others = {{1, 1, 0, {}}, {0, 1, 1, {}}};
 
     std::vector<std::shared_ptr<DESymbolData>> symbols;
     for (int i = 0; i < 10000; ++i) {

@@ -15,9 +15,8 @@
 #include "draweditmanager.h"
 #include "draweditmanagerupdatedata.h"
 #include "exception.h"
-#include "freedraweditmanager.h"
-#include "idraweditmanagerfactory.h"
 #include "serialstream.h"
+#include "symbolhost.h"
 
 namespace {
 
@@ -33,58 +32,17 @@ public:
     float worldToScreenFactor(float, float) const override { return 1; }
 };
 
-// Free-drawing geometry with the same selections for every symbol.
-class Impl : public FreeDrawEditManager {
-public:
-    using FreeDrawEditManager::FreeDrawEditManager;
-    bool isCompatible(const qnutil::DrawEditManagerUpdateData&) const override { return true; }
-    void applyChanges(const qnutil::DrawEditManagerUpdateData& data) override {
-        if (data.getDataType() != qnutil::DrawEditManagerUpdateData::CGData) FreeDrawEditManager::applyChanges(data);
-    }
-    void getSymbolSelections(int, qnvec::Vector<DrawEditManager::EntitySelection>& out) const override {
-        out = {{1, 1, 0, {}}, {1, 1, 7, {}}, {1, 9, 0, {}}, {0, 1, 0, {}}, {-1, -1, -1, {}}};
-    }
-};
-
-class Factory : public IDrawEditManagerFactory {
-public:
-    std::unique_ptr<DrawEditManagerImpl> create(DrawEditManager& m) override { return std::make_unique<Impl>(m); }
-};
-
-class CGRecord : public qnutil::DrawEditManagerUpdateData {
-public:
-    CGRecord() : DrawEditManagerUpdateData(0, CGData) {}
-    std::string getClassID() const override { return "CGDEMUpdateData"; }
-    bool fullUpdate() const override { return true; }
-    std::shared_ptr<const DrawEditManagerUpdateData>
-    tryMerge(const std::shared_ptr<const DrawEditManagerUpdateData>&) const override { return nullptr; }
-};
-
-// A manager over object 1, the polyline (0,0)-(4,0)-(4,3).
+// A manager over object 1, the polyline (0,0)-(4,0)-(4,3), whose symbols refer to an existing
+// edge, an edge beyond the object's, a missing object, a vertex and an empty place.
 DrawEditManager& manager() {
-    static std::shared_ptr<Factory> factory = std::make_shared<Factory>();
-    static DrawEditManager* m = [] {
-        DrawEditManager::registerCGFactory(factory);
-        auto* made = new DrawEditManager;
-        made->setPlaneScreenMap(std::make_shared<UnitMap>());
-        made->applyChanges(CGRecord());
-        qnutil::FreeDrawEditGenericRep rep;
-        rep.numVertices = 3;
-        rep.vertexCoords = {{0, 0}, {4, 0}, {4, 3}};
-        rep.numEdges = 2;
-        rep.edges.resize(2);
-        rep.edges[0].startVertex = 0;
-        rep.edges[0].endVertex = 1;
-        rep.edges[1].startVertex = 1;
-        rep.edges[1].endVertex = 2;
-        FreeDEMUpdateData d(1);
-        d.generateFreeUpdateData({{2, {1}}}, {});
-        d.setGenericRepVecSize(2, 1);
-        *d.getNewRep(2, 0) = rep;
-        made->applyChanges(d);
+    static detest::SymbolHost* host = [] {
+        auto* made = new detest::SymbolHost;
+        made->facade.setPlaneScreenMap(std::make_shared<UnitMap>());
+        made->facade.applyChanges(detest::onePolyline({{0, 0}, {4, 0}, {4, 3}}));
+        made->impl->others = {{1, 1, 0, {}}, {1, 1, 7, {}}, {1, 9, 0, {}}, {0, 1, 0, {}}, {-1, -1, -1, {}}};
         return made;
     }();
-    return *m;
+    return host->facade;
 }
 
 std::shared_ptr<DESymbolData> read(ISerialStream& is, bool pointerForm, int kind) {
