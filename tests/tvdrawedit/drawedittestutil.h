@@ -2,6 +2,7 @@
 // implementation, a small feature that draws one polyline object, and a symbol and a part.
 #pragma once
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -176,6 +177,23 @@ struct Packed {
         return *this;
     }
 };
+
+// The bytes that Python's struct packs for a little-endian format ('i' and 'd' codes, counts
+// allowed) and the values in order; empty when python3 failed.
+inline std::vector<unsigned char> pyStruct(const std::string& format, const std::vector<double>& values) {
+    std::string input = format;
+    for (double v : values) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        input += ' ';
+        input.append(buf, r.ptr);
+    }
+    const std::string hex = pyText("structpack.py", input);
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size() && hex[i] != '\n'; i += 2)
+        bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
 
 // Every proper prefix of a block fails to read with "Error_reading_file".
 template <class Shape>
@@ -369,6 +387,23 @@ inline SerialByteVector cgRecordBytes(int revision, const FreeDEMUpdateData& con
         os << s.symbol;
     }
     return bytes;
+}
+
+// The block that the manager reports after dragging vertex 0 of feature 5 to `to`, the
+// feature having been built from the type and the block with the object id 1.
+inline std::vector<unsigned char> reportAfterVertexDrag(int type, const std::vector<unsigned char>& block,
+                                                        const qnvec::DVec2& to) {
+    Managers m;
+    std::vector<unsigned char> typed = Packed().i(type).bytes;
+    typed.insert(typed.end(), block.begin(), block.end());
+    m.impl.applyChanges(*RecordBuilder().addBytes(5, {1}, typed).build(1));
+    m.impl.dragDrawVertexStart(1, 0);
+    m.impl.drag(to);
+    const auto changes = std::dynamic_pointer_cast<FreeDEMUpdateData>(m.impl.getChanges(true));
+    m.impl.dragFinish();
+    if (!changes || changes->getFreeDrawEditFeatureByteData().count(5) == 0) return {};
+    const auto& reported = changes->getFreeDrawEditFeatureByteData().at(5);
+    return {reported.begin(), reported.end()};
 }
 
 // The geometry of the symbol record: feature 4 with object 5, the polyline (0,0)-(10,0)-(10,4).
