@@ -2,6 +2,7 @@
 // implementation, a small feature that draws one polyline object, and a symbol and a part.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "freedraweditmanager.h"
 #include "serializable.h"
 #include "serialstream.h"
+#include "snapmanager.h"
 
 namespace detest {
 
@@ -339,6 +341,90 @@ inline std::shared_ptr<FreeDEMUpdateData> twoPolylines(int revision) {
         .addGeneric(10, {{1, polylineRep({{0, 0}, {1, 0}, {1, 1}})}, {3, polylineRep({{5, 5}, {6, 5}})}})
         .build(revision);
 }
+
+// A grid of spacing g: a coordinate within the tolerance of a multiple of g moves onto it.
+class TestGridSnapper : public IGridSnapper {
+public:
+    explicit TestGridSnapper(double spacing = 1) : g(spacing) {}
+    double g;
+    bool snapX(double& x, double tolerance) const override { return snap(x, tolerance); }
+    bool snapY(double& y, double tolerance) const override { return snap(y, tolerance); }
+
+private:
+    bool snap(double& v, double tolerance) const {
+        const double s = std::round(v / g) * g;
+        if (!(std::fabs(s - v) < tolerance)) return false;
+        v = s;
+        return true;
+    }
+};
+
+// The first listed point within the tolerance.
+class TestPointSnapper : public IPointSnapper {
+public:
+    std::vector<qnvec::DVec2> points;
+    bool snap(qnvec::DVec2& position, double tolerance) const override {
+        for (const auto& p : points)
+            if ((p - position).norm() < tolerance) {
+                position = p;
+                return true;
+            }
+        return false;
+    }
+};
+
+// A segment, an arc (counter-clockwise from angle a0 to a1) and a lone vertex as generic
+// representations.
+inline qnutil::FreeDrawEditGenericRep segmentRep(const qnvec::DVec2& a, const qnvec::DVec2& b) {
+    return polylineRep({a, b});
+}
+inline qnutil::FreeDrawEditGenericRep arcRep(const qnvec::DVec2& c, double r, double a0, double a1) {
+    qnutil::FreeDrawEditGenericRep rep;
+    rep.numVertices = 2;
+    rep.vertexCoords = {c + qnvec::DVec2(std::cos(a0), std::sin(a0)) * r, c + qnvec::DVec2(std::cos(a1), std::sin(a1)) * r};
+    qnutil::FreeDrawEditGenericRep::Edge e;
+    e.kind = 1;
+    e.startVertex = 0;
+    e.endVertex = 1;
+    e.center = c;
+    e.radius = r;
+    e.counterClockwise = true;
+    rep.edges.push_back(e);
+    rep.numEdges = 1;
+    return rep;
+}
+inline qnutil::FreeDrawEditGenericRep pointRep(const qnvec::DVec2& p) {
+    qnutil::FreeDrawEditGenericRep rep;
+    rep.numVertices = 1;
+    rep.vertexCoords = {p};
+    return rep;
+}
+
+// A sketch of fixed generic objects (ids 1, 3, 5, ... in the order given) on a canvas that
+// holds them all, with a snap manager over it.
+struct SnapScene {
+    DrawEditManager manager;
+    TestGridSnapper grid;
+    TestPointSnapper points;
+    SnapManager snap{manager, grid, points};
+
+    explicit SnapScene(const std::vector<qnutil::FreeDrawEditGenericRep>& reps, int revision = 1) {
+        std::vector<std::pair<int, qnutil::FreeDrawEditGenericRep>> objects;
+        for (std::size_t i = 0; i < reps.size(); ++i) objects.emplace_back(static_cast<int>(2 * i + 1), reps[i]);
+        manager.applyChanges(*RecordBuilder().addGeneric(10, objects).build(revision));
+        manager.setCanvasLimits(-1e4f, 1e4f, -1e4f, 1e4f);
+    }
+    // Geometry snapping on, grid off, distance d, mode.
+    void setUp(SnapMode mode, double d, bool geom = true, bool gridOn = false) {
+        snap.reset();
+        snap.setSnapMode(mode);
+        snap.setSnapDistance(d);
+        snap.setSnapToGeom(geom);
+        snap.setSnapToGrid(gridOn);
+    }
+    const DEVertex& vertex(int objectId, int index) const { return manager.getObject(objectId).getDrawVertex(index); }
+    const DEEdge& edge(int objectId, int index) const { return manager.getObject(objectId).getDrawEdge(index); }
+};
 
 // The bytes of a constraint-geometry record of the stand-in: the common part, the visible and
 // generic maps of content, then the constraint types under their count (or a count given).
