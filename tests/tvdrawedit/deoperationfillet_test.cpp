@@ -8,7 +8,10 @@
 #include <cmath>
 
 #include "catchexception.h"
+#include "desymboldata.h"
+#include "desymbolpart.h"
 #include "drawedittestutil.h"
+#include "freshprocess.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ public:
     std::vector<Preview> previews;
     std::vector<int> requestKinds;
     DEAdvisorFilletRequest fillet;
+    DEAdvisorEntityRequest entity;
     std::vector<int> cursors;
 
     void setFilletPreview(const qnvec::Vector<DVec2>& c, const qnvec::Vector<double>& r, const qnvec::Vector<DVec2>& a,
@@ -41,6 +45,7 @@ public:
         RecordingAdvisor::handleRequest(request);
         requestKinds.push_back(request.kind);
         if (request.kind == 3) fillet = static_cast<const DEAdvisorFilletRequest&>(request);
+        if (request.kind == 0) entity = static_cast<const DEAdvisorEntityRequest&>(request);
     }
     void setCursor(int cursor) override {
         RecordingAdvisor::setCursor(cursor);
@@ -100,6 +105,7 @@ protected:
     bool move(const DVec2& p) { return event(DEEntityEventType::Moved, {}, p); }
     bool release(const DVec2& p = {}) { return event(DEEntityEventType::Released, {}, p); }
     void select(const RDEntity& e) { event(DEEntityEventType::Selected, e); }
+    void symbolsAreEditedThroughTheClient();
     const FilletAdvisor::Preview& lastPreview() {
         static const FilletAdvisor::Preview none;
         EXPECT_FALSE(advisor.previews.empty());
@@ -353,6 +359,39 @@ TEST_F(FilletTest, ClicksAndHover) {
     event(DEEntityEventType::Hovered, edge(1, 0));
     EXPECT_FALSE(m.getEntity(vertex(1, 1))->isHovered());
     EXPECT_FALSE(m.getEntity(edge(1, 0))->isHovered());
+}
+
+// Over the constraint-geometry stand-in's symbols: a symbol part is hoverable but not
+// selectable here, and a double click on it or on its symbol asks for the symbol's feature.
+void FilletTest::symbolsAreEditedThroughTheClient() {
+    DrawEditManager::registerCGHLibrary(CGH_STUB_PATH);
+    m.setPlaneScreenMap(std::make_shared<detest::FixedScaleMap>(2.0f));
+    m.applyChanges(*detest::readRecord(
+        detest::cgRecordBytes(2, *detest::symbolGeometry(), {}, std::nullopt, detest::symbolsOfEveryKind())));
+    activate();
+    // The distance (symbol 3) of feature 4.
+    const RDEntity part = m.getSymbolDataFromId(3).getPart(0).getRDEntity();
+    event(DEEntityEventType::Hovered, part);
+    EXPECT_TRUE(m.getEntity(part)->isHovered());
+    event(DEEntityEventType::Selected, part);
+    EXPECT_FALSE(m.getEntity(part)->isSelected());
+    struct Case {
+        RDEntity e;
+        int partId;
+    };
+    for (const Case& c : {Case{part, part.partId}, Case{{3, -1, CgSymbolObject}, -1}}) {
+        SCOPED_TRACE(c.partId);
+        advisor.requestKinds.clear();
+        event(DEEntityEventType::DoubleClicked, c.e);
+        EXPECT_EQ(advisor.requestKinds, std::vector<int>{0});
+        EXPECT_EQ(advisor.entity.objectId, 4);
+        EXPECT_EQ(advisor.entity.partId, c.partId);
+        EXPECT_TRUE(advisor.entity.isSymbol);
+    }
+}
+
+TEST_F(FilletTest, SymbolsAreEditedThroughTheClient) {
+    IN_FRESH_PROCESS(symbolsAreEditedThroughTheClient());
 }
 
 // The facade's fillet-vertex filter: on from activateOperation (3) before activate, whatever the
