@@ -106,6 +106,12 @@ protected:
     bool release(const DVec2& p = {}) { return event(DEEntityEventType::Released, {}, p); }
     void select(const RDEntity& e) { event(DEEntityEventType::Selected, e); }
     void symbolsAreEditedThroughTheClient();
+    // The radii of the last preview, one per corner.
+    void expectRadii(const std::vector<double>& radii) {
+        const auto& got = lastPreview().radii;
+        ASSERT_EQ(got.size(), radii.size());
+        for (std::size_t i = 0; i < radii.size(); ++i) EXPECT_NEAR(got[i], radii[i], 1e-9) << i;
+    }
     const FilletAdvisor::Preview& lastPreview() {
         static const FilletAdvisor::Preview none;
         EXPECT_FALSE(advisor.previews.empty());
@@ -160,13 +166,10 @@ TEST_F(FilletTest, TwoCornersOnOneEdgeKeepTheirLastRadius) {
     select(vertex(1, 2));
     press(vertex(1, 1), {0, 0});
     EXPECT_TRUE(move({5, 3}));
-    ASSERT_EQ(lastPreview().radii.size(), 2u);
-    EXPECT_NEAR(lastPreview().radii[0], 4, 1e-9);
-    EXPECT_NEAR(lastPreview().radii[1], 4, 1e-9);
+    expectRadii({4, 4});
     expectPoint(lastPreview().centres[1], {6, 4});
     EXPECT_TRUE(move({7, 5}));
-    EXPECT_NEAR(lastPreview().radii[0], 4, 1e-9);
-    EXPECT_NEAR(lastPreview().radii[1], 4, 1e-9);
+    expectRadii({4, 4});
     expectPoint(lastPreview().centres[0], {4, 4});
     release();
     EXPECT_NEAR(advisor.fillet.radius, 4, 1e-9);
@@ -181,11 +184,9 @@ TEST_F(FilletTest, RadiusTooLargeForOneCornerBoundsAll) {
     select(vertex(1, 0));
     press(vertex(3, 0), {20, 0});
     EXPECT_TRUE(move({23, 1}));
-    EXPECT_NEAR(lastPreview().radii[0], 2, 1e-9);
-    EXPECT_NEAR(lastPreview().radii[1], 2, 1e-9);
+    expectRadii({2, 2});
     EXPECT_TRUE(move({26, 4}));
-    EXPECT_NEAR(lastPreview().radii[0], 2, 1e-9);
-    EXPECT_NEAR(lastPreview().radii[1], 2, 1e-9);
+    expectRadii({2, 2});
     expectPoint(lastPreview().centres[0], {22, 2});
     release();
     EXPECT_NEAR(advisor.fillet.radius, 2, 1e-9);
@@ -199,7 +200,7 @@ TEST_F(FilletTest, RadiusTooLargeForOneCornerBoundsAll) {
     m.setSketchStatus(SketchStatus(1));
     press(vertex(3, 0), {20, 0});
     EXPECT_TRUE(move({26, 4}));
-    EXPECT_EQ(lastPreview().radii[1], 0);
+    expectRadii({0, 0});
 }
 
 // A selected corner whose edges continue straight gets no fillet: the limited radius stays 0.
@@ -210,9 +211,7 @@ TEST_F(FilletTest, CollinearCornerKeepsTheRadiusAtZero) {
     press(vertex(3, 0), {30, 0});
     EXPECT_TRUE(move({33, 1}));
     EXPECT_TRUE(move({34, 2}));
-    ASSERT_EQ(lastPreview().radii.size(), 2u);
-    EXPECT_EQ(lastPreview().radii[0], 0);
-    EXPECT_EQ(lastPreview().radii[1], 0);
+    expectRadii({0, 0});
     expectPoint(lastPreview().centres[0], {30, 0});
     release();
     EXPECT_EQ(advisor.fillet.radius, 0);
@@ -261,11 +260,10 @@ TEST_F(FilletTest, CornerGoneDuringTheDragIsLeftOut) {
     select(vertex(1, 0));
     press(vertex(3, 0), {20, 0});
     move({23, 1});
-    ASSERT_EQ(lastPreview().radii.size(), 2u);
+    expectRadii({2, 2});
     load({{3, rightAngle({20, 0})}});
     EXPECT_TRUE(move({24, 2}));
-    ASSERT_EQ(lastPreview().radii.size(), 1u);
-    EXPECT_NEAR(lastPreview().radii[0], 3, 1e-9);
+    expectRadii({3});
 }
 
 TEST_F(FilletTest, PressMoveReleaseStates) {
