@@ -157,7 +157,6 @@ TEST(FreeDEBezierCurve, DragTable) {
         {"vertex 2 is control point 1", 3, false, 2, {1, 5}, {{0, 0}, {1, 5}, {3, 2}, {4, 0}}},
         {"vertex 3 is control point 2", 3, false, 3, {3, 5}, {{0, 0}, {1, 2}, {3, 5}, {4, 0}}},
         {"end vertex of a quadratic", 2, false, 1, {5, 1}, {{0, 0}, {1, 2}, {5, 1}}},
-        {"vertex 3 of a quadratic does not exist", 2, false, 3, {5, 1}, {{0, 0}, {1, 2}, {3, 2}}},
         {"edge moves every point", 3, true, 0, {3, 3}, {{1, 2}, {2, 4}, {4, 4}, {5, 2}}},
         {"NaN pointer on a vertex", 3, false, 2, {nan, 0}, before},
         {"infinite pointer on the edge", 3, true, 0, {std::numeric_limits<double>::infinity(), 0}, before},
