@@ -9,6 +9,7 @@
 #include "freedebeziercurve.h"
 #include "freedecircle.h"
 #include "freedecirculararc.h"
+#include "freedecompositecurve.h"
 #include "freedeedge.h"
 #include "freedeellipse.h"
 #include "freedegeneral.h"
@@ -57,6 +58,8 @@ std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int fea
         return std::make_unique<FreeDEEllipse>(*this, featureId);
     case InterpolationCurve:
         return std::make_unique<FreeDEInterpolationCurve>(*this, featureId);
+    case CompositeCurve:
+        return std::make_unique<FreeDECompositeCurve>(*this, featureId);
     default:
         break;
     }
