@@ -65,17 +65,7 @@ TEST(FreeDEBezierCurve, RefusedBlocksKeepTheCurve) {
         SCOPED_TRACE(c.name);
         Managers m;
         FreeDEBezierCurve f(m.impl, 1);
-        const auto good = bezierBlock(3, cubicControls);
-        ISerialBinaryByteStream first(good.data(), static_cast<int>(good.size()));
-        f.setProperties(first);
-        ISerialBinaryByteStream is(c.block.data(), static_cast<int>(c.block.size()));
-        const qnbase::Exception e = catchException([&] { f.setProperties(is); });
-        EXPECT_EQ(e.getMessage(0), "Error_reading_file");
-        if (c.count) {
-            ASSERT_EQ(e.nParams(0), 1);
-            EXPECT_EQ(e.getParamFirst(0, 0), "Count");
-            EXPECT_EQ(e.getParamSecond(0, 0), c.count);
-        }
+        detest::expectRereadFails(f, bezierBlock(3, cubicControls), c.block, c.count);
         EXPECT_EQ(f.getDegree(), 3);
         EXPECT_EQ(f.getControlPoints().size(), 4u);
     }

@@ -86,15 +86,7 @@ TEST(FreeDEBezierPolygon, RefusedBlocksKeepTheChain) {
         SCOPED_TRACE(c.name);
         Managers m;
         FreeDEBezierPolygon f(m.impl, 1);
-        const auto good = chainBlock(0, 0, {3, 2}, cubicThenQuadratic);
-        ISerialBinaryByteStream first(good.data(), static_cast<int>(good.size()));
-        f.setProperties(first);
-        ISerialBinaryByteStream is(c.block.data(), static_cast<int>(c.block.size()));
-        const qnbase::Exception e = catchException([&] { f.setProperties(is); });
-        EXPECT_EQ(e.getMessage(0), "Error_reading_file");
-        ASSERT_EQ(e.nParams(0), 1);
-        EXPECT_EQ(e.getParamFirst(0, 0), "Count");
-        EXPECT_EQ(e.getParamSecond(0, 0), c.count);
+        detest::expectRereadFails(f, chainBlock(0, 0, {3, 2}, cubicThenQuadratic), c.block, c.count);
         EXPECT_EQ(f.getPoints().size(), 7u);
         EXPECT_EQ(f.getSegmentDegrees(), (qnvec::Vector<int>{3, 2}));
     }
