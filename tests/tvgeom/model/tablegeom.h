@@ -31,7 +31,7 @@
 #include "tavrelmanifolds.h"
 #include "utilserialfactory.h"
 
-namespace geomtest {
+namespace modeltest {
 
 using qnvec::DVec3;
 
@@ -609,4 +609,4 @@ inline GeomTable box3(DVec3 lo = {0, 0, 0}, DVec3 hi = {1, 1, 1}) {
 
 inline std::shared_ptr<TableGeom> make(const GeomTable& t) { return std::make_shared<TableGeom>(t); }
 
-}  // namespace geomtest
+}  // namespace modeltest
