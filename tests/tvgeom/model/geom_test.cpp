@@ -266,10 +266,7 @@ TEST(Geom, UpdateTypeFollowsTheFreeEntities) {
 // --- Boxes, scales and tolerances ---
 
 TEST(GeomBox, EmptyBoxGivesUnitScale) {
-    GeomTable t = modeltest::rect2();
-    t.vtx.clear();
-    t.edges.clear();
-    t.upDown.clear();
+    GeomTable t = modeltest::empty2();
     t.gtol = 1e-6;
     const TableGeom g(t);
     EXPECT_EQ(g.getTrueGScale(GeomMesh::BOX0), 0.0);
@@ -398,6 +395,8 @@ TEST(GeomBox, DomainBoundingBoxScalesAboutTheCentre) {
     EXPECT_EQ(out(1, 1), 4.0);
     thrown("Internal_geometry_error", "geom", [&] { Geom::getDomBoundingBox({}, {}, out, 1.0); });
     thrown("Internal_geometry_error", "geom", [&] { Geom::getDomBoundingBox({a, b}, {{1}}, out, 1.0); });
+    const auto line = modeltest::make(modeltest::interval1());
+    thrown("Internal_geometry_error", "geom", [&] { Geom::getDomBoundingBox({a, line}, {{1}, {1}}, out, 1.0); });
 }
 
 // POSIX threads, outside any OpenMP team, fill one box at once: one makeBox, one box.
@@ -442,6 +441,29 @@ TEST(GeomBoxCacheRace, CopiesFillTheirOwnSlotsUnderOneLock) {
     EXPECT_EQ(b.getCoordBox(GeomMesh::BOX0), fromB);
 }
 
+// Copying reads the source's slots under the shared lock: a copy made while the source fills a
+// box holds that box whole or not at all.
+TEST(GeomBoxCacheRace, CopiesMadeWhileTheSourceFills) {
+    for (int round = 0; round < 20; ++round) {
+        CountingTableGeom g(modeltest::rect2({0, 0}, {5, 1}));
+        g.makeBoxDelay = std::chrono::microseconds(round % 3 * 100);
+        std::latch start(2);
+        std::unique_ptr<TableGeom> copy;
+        std::thread filler([&] {
+            start.arrive_and_wait();
+            g.getCoordBox(GeomMesh::BOX0);
+        });
+        std::thread copier([&] {
+            start.arrive_and_wait();
+            copy = std::make_unique<TableGeom>(static_cast<const TableGeom&>(g));
+        });
+        filler.join();
+        copier.join();
+        EXPECT_EQ(copy->getGScale(GeomMesh::BOX0), 5.0);
+        EXPECT_EQ(g.makeBoxCalls(), 1);
+    }
+}
+
 TEST(GeomBoxCacheTeam, AnOpenMPTeamSeesTheSameBox) {
     CountingTableGeom g(modeltest::rect2({-1, -1}, {3, 2}));
     constexpr std::uint64_t n = 20000;
@@ -472,11 +494,7 @@ TEST(GeomCounts, CountsFromTheTables) {
     EXPECT_EQ(TableGeom(modeltest::interval1()).getSizeInMemory(), 1024u + 8192u * 2);
     EXPECT_EQ(square.getNumConComp(), 1);
 
-    GeomTable none = modeltest::rect2();
-    none.vtx.clear();
-    none.edges.clear();
-    none.upDown.clear();
-    const TableGeom empty(none);
+    const TableGeom empty(modeltest::empty2());
     EXPECT_TRUE(empty.empty());
     std::vector<qngeom::StartEnd> se{{1, 2}};
     empty.getEdgVtxVec(se);
@@ -764,6 +782,8 @@ TEST(GeomAttrib, ListKeepsOrderAndMatchesKeysExactly) {
     g.rmAttrib("AssocHistoryAttrib");
     ASSERT_EQ(g.getAttribList().size(), 1u);
     EXPECT_EQ(g.getAttribList()[0], a);
+    thrown("Internal_geometry_error", "geom", [&] { g.addAttrib(nullptr); });
+    EXPECT_EQ(g.getAttribList().size(), 1u);
 }
 
 TEST(GeomAttrib, BlockRoundTripsInBothStreamKinds) {

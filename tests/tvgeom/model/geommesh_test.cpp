@@ -168,11 +168,7 @@ TEST(GeomMesh, EdgePolygonsAreSharedWithTheGeometry) {
     g.getEdgePolygons(polygons);
     ASSERT_EQ(polygons.size(), 60u);
     for (int e = 0; e < 60; ++e) EXPECT_EQ(polygons[static_cast<std::size_t>(e)], g.getEdgePolygon(e, false));
-    GeomTable none = modeltest::rect2();
-    none.vtx.clear();
-    none.edges.clear();
-    none.upDown.clear();
-    modeltest::TableGeom(none).getEdgePolygons(polygons);
+    modeltest::TableGeom(modeltest::empty2()).getEdgePolygons(polygons);
     EXPECT_TRUE(polygons.empty());
     EXPECT_EQ(g.getResTol(), 1e-4);
 }
