@@ -76,6 +76,35 @@ void DrawEditManager::replaceImpl(std::unique_ptr<DrawEditManagerImpl> impl,
 }
 
 void DrawEditManager::applyChanges(const qnutil::DrawEditManagerUpdateData& data) {
+    if (data.getDataType() == qnutil::DrawEditManagerUpdateData::SelectionData || runningInteraction_ == 0) {
+        applyToImpl(data);
+        return;
+    }
+    // The record replaces what a running drag or move works on: the operation lets go of it
+    // first and comes back afterwards, also when the record fails.
+    DEOperation* suspended = currentOperation_.get();
+    if (suspended != nullptr) suspended->deactivate();
+    try {
+        finishRunningInteraction();
+        applyToImpl(data);
+    } catch (...) {
+        if (currentOperation_.get() == suspended && suspended != nullptr) suspended->activate();
+        throw;
+    }
+    if (currentOperation_.get() == suspended && suspended != nullptr) suspended->activate();
+}
+
+void DrawEditManager::finishRunningInteraction() {
+    const int running = runningInteraction_;
+    if (running == 0) return;
+    runningInteraction_ = 0;
+    if (running == 1)
+        impl_->dragFinish();
+    else
+        impl_->moveFinish();
+}
+
+void DrawEditManager::applyToImpl(const qnutil::DrawEditManagerUpdateData& data) {
     const auto kind = data.getDataType();
     if (kind == qnutil::DrawEditManagerUpdateData::ClearData) {
         selectionState_.clearFromServer(*this);
@@ -169,6 +198,8 @@ void DrawEditManager::activateOperation(DEOperationMode mode, const DEOperationI
     if (mode < InteractiveEdit || mode > Fillet)
         QN_THROW("Internal_geometry_error", "Unknown DEOperation to activate.");
     std::unique_ptr<DEOperation> operation = createDEOperation(mode, *this, selectionState_, input);
+    // The replaced operation is not deactivated, so what it still runs ends here.
+    finishRunningInteraction();
     currentOperation_ = std::move(operation);
     selectionFilterFilletVertices_ = mode == Fillet ? true : clientFilletVertices_;
     currentOperation_->activate();
@@ -286,7 +317,7 @@ void DrawEditManager::markSiblings(const DEEntity& entity, DEEntityMarking marki
         const int symbolId = part.getParent().getEntityId();
         const DESymbolData& symbol = impl_->getSymbolDataFromId(symbolId);
         for (int i = 0; i < symbol.getNumberOfParts(); ++i)
-            if (i != entity.getEntityId()) mark(symbol.getPart(i).getRDEntity());
+            if (i != entity.getEntityId() && symbol.hasPart(i)) mark(symbol.getPart(i).getRDEntity());
     } else if ((type & DESketchPartTypes) != 0) {
         const int objectId = entity.getRDEntity().objectId;
         if (objectId < 0 || !impl_->objectExists(objectId)) return;
@@ -339,7 +370,7 @@ const DEEntity* DrawEditManager::getEntity(const RDEntity& r) const {
     default:
         if ((r.type & DESymbolPartTypes) == 0 || r.partId < 0 || !symbolExists(r.objectId)) return nullptr;
         const DESymbolData& symbol = impl_->getSymbolDataFromId(r.objectId);
-        return r.partId < symbol.getNumberOfParts() ? &symbol.getPart(r.partId) : nullptr;
+        return symbol.hasPart(r.partId) ? &symbol.getPart(r.partId) : nullptr;
     }
 }
 
@@ -425,22 +456,39 @@ void DrawEditManager::deleteTempSymbol(int symbolId) { impl_->deleteTempSymbol(s
 void DrawEditManager::computeSymbolProperties(int symbolId, int partId, double x, double y) {
     impl_->computeSymbolProperties(symbolId, partId, x, y);
 }
-void DrawEditManager::dragDrawVertexStart(int objectId, int vertexId) { impl_->dragDrawVertexStart(objectId, vertexId); }
+void DrawEditManager::dragDrawVertexStart(int objectId, int vertexId) {
+    impl_->dragDrawVertexStart(objectId, vertexId);
+    runningInteraction_ = 1;
+}
 void DrawEditManager::dragDrawEdgeStart(int objectId, int edgeId, const qnvec::DVec2& start) {
     impl_->dragDrawEdgeStart(objectId, edgeId, start);
+    runningInteraction_ = 1;
 }
-bool DrawEditManager::dragModify(int modifiers) { return impl_->dragModify(modifiers); }
-void DrawEditManager::drag(const qnvec::DVec2& position) { impl_->drag(position); }
-void DrawEditManager::dragFinish() { impl_->dragFinish(); }
+bool DrawEditManager::dragModify(int modifiers) { return runningInteraction_ != 0 && impl_->dragModify(modifiers); }
+void DrawEditManager::drag(const qnvec::DVec2& position) {
+    if (runningInteraction_ != 0) impl_->drag(position);
+}
+void DrawEditManager::dragFinish() {
+    if (runningInteraction_ == 0) return;
+    impl_->dragFinish();
+    runningInteraction_ = 0;
+}
 bool DrawEditManager::isMovable(const qnvec::Vector<ObjectEntities>& entities) const {
     return impl_->isMovable(entities);
 }
 void DrawEditManager::moveStart(const qnvec::Vector<ObjectEntities>& entities, int objectId, int startKind,
                                 int partId, const qnvec::DVec2& start) {
     impl_->moveStart(entities, objectId, startKind, partId, start);
+    runningInteraction_ = 2;
 }
-void DrawEditManager::move(const qnvec::DVec2& position) { impl_->move(position); }
-void DrawEditManager::moveFinish() { impl_->moveFinish(); }
+void DrawEditManager::move(const qnvec::DVec2& position) {
+    if (runningInteraction_ != 0) impl_->move(position);
+}
+void DrawEditManager::moveFinish() {
+    if (runningInteraction_ == 0) return;
+    impl_->moveFinish();
+    runningInteraction_ = 0;
+}
 
 void DrawEditManager::registerCGFactory(const std::shared_ptr<IDrawEditManagerFactory>& factory) {
     std::lock_guard<std::recursive_mutex> lock(cgState().mutex);
@@ -495,7 +543,7 @@ DEBoundingBox computeBoundingBox(const DrawEditManager& manager, int entityTypes
         for (int id : manager.getSymbolIds()) {
             const DESymbolData& symbol = manager.getSymbolDataFromId(id);
             for (int i = 0; i < symbol.getNumberOfParts(); ++i)
-                if (qualifies(symbol.getPart(i)))
+                if (symbol.hasPart(i) && qualifies(symbol.getPart(i)))
                     box.merge(symbol.getPart(i).calcBoundingBox(manager.getPlaneScreenMap()));
         }
     }

@@ -171,6 +171,11 @@ public:
     int createTempSymbol(DEConstraintType type, const qnvec::Vector<EntitySelection>& selections);
     void deleteTempSymbol(int symbolId);
     void computeSymbolProperties(int symbolId, int partId, double x, double y);
+    // A drag or move runs from a start that returned until its finish: drag, move, dragModify,
+    // dragFinish and moveFinish reach the implementation only while one runs (otherwise they do
+    // nothing and dragModify answers false). A record of kind 0, 1 or 3 that arrives while one
+    // runs suspends the current operation around it (deactivate, then activate) and ends what
+    // still runs; so does activateOperation, without deactivate.
     void dragDrawVertexStart(int objectId, int vertexId);
     void dragDrawEdgeStart(int objectId, int edgeId, const qnvec::DVec2& start);
     bool dragModify(int modifiers);
@@ -199,6 +204,10 @@ private:
     // Replaces the implementation, handing over the screen map and the listeners.
     void replaceImpl(std::unique_ptr<DrawEditManagerImpl> impl, const std::shared_ptr<PlaneScreenMap>& map);
     bool filletIsCurrent() const;
+    // Ends a drag or move that still runs in the implementation, without collecting changes.
+    void finishRunningInteraction();
+    // Applies a record of kind 0, 1 or 3 to the implementation, replacing it first when needed.
+    void applyToImpl(const qnutil::DrawEditManagerUpdateData& data);
 
     int revision_ = 0;
     std::unique_ptr<DrawEditManagerImpl> impl_;
@@ -212,6 +221,8 @@ private:
     bool clientFilletVertices_ = false;
     SketchStatus sketchStatus_ = SketchStatus(0);
     std::unique_ptr<DEOperation> currentOperation_;
+    // What the implementation runs on the facade's behalf: 0 nothing, 1 a drag, 2 a move.
+    int runningInteraction_ = 0;
     qnvec::Vector<std::shared_ptr<IDrawEditChangeListener>> changeListeners_;
 };
 
