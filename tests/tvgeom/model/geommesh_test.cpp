@@ -128,7 +128,7 @@ TEST(GeomMeshClassify, RefusedDimensions) {
     thrown("Edge_index_not_valid", "tablegeom", [&] { plane.classifyLinearEntities(1, {7}, out); });
 }
 
-// Points on k well separated random lines (or planes) give k classes, whatever their order.
+// Segments on k well separated random lines give k classes, whatever their order.
 TEST(GeomMeshClassify, RandomLinesGiveOneClassEach) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> u(-1, 1);
