@@ -349,18 +349,25 @@ void Geom::computeEdgePolygons() const {
         return;
     }
     qnbase::ParallelException store;
+    // Whether the loop left an edge for the serial pass (an edge of a failed block may be
+    // missed; the serial pass does not run after a failure).
+    std::atomic<bool> deferred{false};
     qnbase::parallelForBlocks(static_cast<std::uint64_t>(nEdg), c_edgeBlock, c_edgeWork,
                               [&](std::uint64_t begin, std::uint64_t end) {
                                   try {
-                                      for (std::uint64_t i = begin; i < end; ++i)
-                                          if (!isParallelEdgeEvalBuggy(static_cast<int>(i)))
+                                      for (std::uint64_t i = begin; i < end; ++i) {
+                                          if (isParallelEdgeEvalBuggy(static_cast<int>(i)))
+                                              deferred.store(true, std::memory_order_relaxed);
+                                          else
                                               computeEdgePolygon(static_cast<int>(i));
+                                      }
                                   } catch (...) {
                                       storeEdgeFailure(store);
                                   }
                                   qnutil::AttachThread::clear();
                               });
     store.throwException();
+    if (!deferred.load(std::memory_order_relaxed)) return;
     for (int i = 0; i < nEdg; ++i)
         if (isParallelEdgeEvalBuggy(i)) computeEdgePolygon(i);
 }
