@@ -16,6 +16,7 @@ namespace {
 
 using detest::Managers;
 using detest::Packed;
+using detest::blockOf;
 using qnvec::DVec2;
 using Points = std::vector<DVec2>;
 
@@ -37,11 +38,6 @@ Packed& polygonChild(Packed& b, const Points& points) {
     b.i(4).i(0).i(static_cast<int>(points.size()));
     for (const DVec2& p : points) b.d(p.x).d(p.y);
     return b;
-}
-
-std::vector<unsigned char> blockOf(FreeDrawEditFeature& f) {
-    const auto out = f.writePropertyBlock();
-    return {out.begin(), out.end()};
 }
 
 const FreeDEInterpolationCurve& curveChildAt(const FreeDECompositeCurve& f, int i) {

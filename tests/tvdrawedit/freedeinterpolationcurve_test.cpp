@@ -15,6 +15,7 @@ namespace {
 
 using detest::Managers;
 using detest::Packed;
+using detest::blockOf;
 using qnvec::DVec2;
 using Points = std::vector<DVec2>;
 
@@ -30,11 +31,6 @@ std::vector<unsigned char> curveBlock(int closed, const Points& points, double l
     for (const DVec2& p : points) b.d(p.x).d(p.y);
     b.d(lock).i(start.kind).d(start.tangent.x).d(start.tangent.y).i(end.kind).d(end.tangent.x).d(end.tangent.y);
     return b.bytes;
-}
-
-std::vector<unsigned char> blockOf(FreeDEInterpolationCurve& f) {
-    const auto out = f.writePropertyBlock();
-    return {out.begin(), out.end()};
 }
 
 std::vector<unsigned char> pointsBlock(const Points& points) {
