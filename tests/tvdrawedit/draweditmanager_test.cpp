@@ -403,7 +403,9 @@ void symbolsThroughTheStandIn() {
         SCOPED_TRACE(testing::Message() << c.r.objectId << "/" << c.r.partId << "/" << c.r.type);
         const DEEntity* e = m.getEntity(c.r);
         ASSERT_EQ(e != nullptr, c.found);
-        if (e != nullptr) EXPECT_EQ(e->getRDEntity(), c.r);
+        if (e != nullptr) {
+            EXPECT_EQ(e->getRDEntity(), c.r);
+        }
     }
     EXPECT_EQ(m.getEntity(RDEntity{3, -1, CgSymbolObject}), &m.getSymbolDataFromId(3));
 

@@ -6,6 +6,7 @@
 
 #include "draweditmanager.h"
 #include "exception.h"
+#include "freedebeziercurve.h"
 #include "freedecircle.h"
 #include "freedecirculararc.h"
 #include "freedecompositecurve.h"
@@ -49,6 +50,8 @@ std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int fea
         return std::make_unique<FreeDECircularArc>(*this, featureId);
     case Point:
         return std::make_unique<FreeDEPoint>(*this, featureId);
+    case BezierCurve:
+        return std::make_unique<FreeDEBezierCurve>(*this, featureId);
     case LineSegment:
         return std::make_unique<FreeDELineSegment>(*this, featureId);
     case Ellipse:

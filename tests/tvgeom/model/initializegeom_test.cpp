@@ -43,7 +43,7 @@ std::vector<std::string> split(const std::string& s, const std::string& sep) {
 }
 
 std::vector<Registration> readTable() {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "data" / "geomoptions.txt";
+    const auto path = std::filesystem::path(TV_GEOM_TEST_DATA_DIR) / "geomoptions.txt";
     std::ifstream in(path);
     EXPECT_TRUE(in) << path;
     std::vector<Registration> rows;
