@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "assoc/adjfixture.h"
-#include "assoc/assocfactory.h"
 #include "box.h"
 #include "domadj.h"
 #include "dvec.h"
 #include "edgepolygon.h"
 #include "exception.h"
 #include "geom.h"
+#include "initializegeom.h"
 #include "prop.h"
 #include "serializable.h"
 #include "serialstream.h"
@@ -448,11 +448,11 @@ public:
 };
 
 // Makes the serialization factories know what the geometry tests read, once per process: the
-// utilities' factory, the association attributes and TableGeom.
+// utilities' factory, the geometry library's and TableGeom.
 inline void registerTestFactories() {
     static const bool once = [] {
         qnutil::initializeUtil();
-        qnbase::Serializable::addFactory(std::make_shared<assoctest::AssocTestFactory>());
+        qngeom::initializeGeom();
         qnbase::Serializable::addFactory(std::make_shared<TableGeomFactory>());
         return true;
     }();
