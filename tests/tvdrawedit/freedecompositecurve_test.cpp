@@ -8,7 +8,6 @@
 
 #include "catchexception.h"
 #include "drawedittestutil.h"
-#include "freedebeziercurve.h"
 #include "freedecirculararc.h"
 #include "freedeinterpolationcurve.h"
 #include "freedepolygon.h"
@@ -218,43 +217,6 @@ TEST(FreeDECompositeCurve, ArcAndPolygonMeet) {
     detest::expectPoint(o->getDrawVertex(1).getCoord(), p, 1e-12);
     // The arc's centre is the composite's first auxiliary vertex.
     detest::expectPoint(o->getDrawVertex(4).getCoord(), arc.getCentre(), 1e-12);
-}
-
-// A closed chain of a cubic and a straight Bezier segment, read from a block or appended one
-// by one as a Bezier polygon fills its composite: the same curve either way.
-TEST(FreeDECompositeCurve, BezierPieces) {
-    const Points cubic{{0, 0}, {1, 1}, {2, 1}, {3, 0}};
-    Packed b;
-    b.i(1).i(2).i(7).i(3);
-    for (const DVec2& p : cubic) b.d(p.x).d(p.y).d(1);
-    b.i(7).i(1).d(3).d(0).d(1).d(0).d(0).d(1);
-    Managers m;
-    FreeDECompositeCurve read(m.impl, 1);
-    detest::buildFeature(read, b.bytes, {1});
-    FreeDECompositeCurve appended(m.impl, 2, 1);
-    appended.addChildBezierCurve(3, {cubic.begin(), cubic.end()}, {1, 1, 1, 1});
-    appended.addChildBezierCurve(1, {{3, 0}, {0, 0}}, {1, 1});
-    EXPECT_EQ(appended.getChildFeatureByIndex(1)->getFeatureId(), 1);
-    appended.createObjects({3});
-    appended.updateObjects();
-    EXPECT_EQ(blockOf(read), blockOf(appended));
-    for (FreeDECompositeCurve* f : {&read, &appended}) {
-        SCOPED_TRACE(f->getFeatureId());
-        EXPECT_TRUE(f->endPointsCoincide());
-        FreeDERenderObject* o = f->getObjectByIndex(0);
-        // The cubic's ends, the straight piece folded back onto vertex 0, then the cubic's
-        // inner control points.
-        ASSERT_EQ(o->getNumberOfDrawVertices(), 4);
-        EXPECT_EQ(o->getPrimaryVertexCount(), 2);
-        EXPECT_EQ(o->getDrawEdge(1).getStartVertex(), 1);
-        EXPECT_EQ(o->getDrawEdge(1).getEndVertex(), 0);
-        detest::expectPoint(o->getDrawVertex(2).getCoord(), {1, 1});
-        // The loop's start drags the straight piece's end along.
-        f->setPropertiesPreTransformation();
-        f->dragEntity(0, &o->getDrawVertex(0), {0, -1}, {0, 0}, false, false);
-        const auto& closing = dynamic_cast<const FreeDEBezierCurve&>(*f->getChildFeatureByIndex(1));
-        detest::expectPoint(closing.getControlPoints()[1], {0, -1});
-    }
 }
 
 TEST(FreeDECompositeCurve, JointsFollowDrags) {

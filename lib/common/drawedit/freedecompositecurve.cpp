@@ -5,7 +5,6 @@
 #include <set>
 
 #include "exception.h"
-#include "freedebeziercurve.h"
 #include "freedecirculararc.h"
 #include "freedeedge.h"
 #include "freedeinterpolationcurve.h"
@@ -50,8 +49,6 @@ std::unique_ptr<FreeDECurveComponent> FreeDECompositeCurve::createNewChild(int c
         return std::make_unique<FreeDEPolygon>(m, childFeatureId);
     case CircularArc:
         return std::make_unique<FreeDECircularArc>(m, childFeatureId);
-    case BezierCurve:
-        return std::make_unique<FreeDEBezierCurve>(m, childFeatureId);
     case InterpolationCurve:
         return std::make_unique<FreeDEInterpolationCurve>(m, childFeatureId);
     default:
@@ -299,13 +296,6 @@ bool FreeDECompositeCurve::allowSnapping(const DEEntity* entity, bool firstModif
     if (entity->getEntityType() == EdgePart && id >= 0 && id < static_cast<int>(edgeOrigin_.size()))
         return children_[edgeChild_[id]]->allowSnapping(edgeOrigin_[id], firstModifier, secondModifier);
     return false;
-}
-
-void FreeDECompositeCurve::addChildBezierCurve(int degree, const qnvec::Vector<DVec2>& controlPoints,
-                                               const qnvec::Vector<double>& weights) {
-    children_.push_back(std::make_unique<FreeDEBezierCurve>(getDrawEditManager(), getNumChildren(), degree,
-                                                            controlPoints, weights));
-    children_.back()->setPropertiesPreTransformation();
 }
 
 FreeDECurveComponent* FreeDECompositeCurve::getChildFeatureOwningThePart(const RDEntity& part) const {
