@@ -198,6 +198,12 @@ inline std::vector<unsigned char> pyStruct(const std::string& format, const std:
     return bytes;
 }
 
+// The block the feature reports, as getProperties writes it.
+inline std::vector<unsigned char> blockOf(FreeDrawEditFeature& f) {
+    const auto out = f.writePropertyBlock();
+    return {out.begin(), out.end()};
+}
+
 // Every proper prefix of a block fails to read with "Error_reading_file".
 template <class Shape>
 void expectPrefixesFail(const std::vector<unsigned char>& block) {
