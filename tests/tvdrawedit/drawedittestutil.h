@@ -3,8 +3,10 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <map>
 #include <optional>
@@ -38,6 +40,7 @@
 #include "serializable.h"
 #include "serialstream.h"
 #include "symbolhost.h"
+#include "snapmanager.h"
 
 namespace detest {
 
@@ -364,6 +367,331 @@ struct CGSymbol {
     int index = -1;
     qnvec::Vector<DrawEditManager::EntitySelection> selections;
     std::shared_ptr<DESymbolData> symbol;
+};
+
+// A grid of spacing g: a coordinate within the tolerance of a multiple of g moves onto it.
+class TestGridSnapper : public IGridSnapper {
+public:
+    explicit TestGridSnapper(double spacing = 1) : g(spacing) {}
+    double g;
+    bool snapX(double& x, double tolerance) const override { return snap(x, tolerance); }
+    bool snapY(double& y, double tolerance) const override { return snap(y, tolerance); }
+
+private:
+    bool snap(double& v, double tolerance) const {
+        const double s = std::round(v / g) * g;
+        if (!(std::fabs(s - v) < tolerance)) return false;
+        v = s;
+        return true;
+    }
+};
+
+// The first listed point within the tolerance.
+class TestPointSnapper : public IPointSnapper {
+public:
+    std::vector<qnvec::DVec2> points;
+    bool snap(qnvec::DVec2& position, double tolerance) const override {
+        for (const auto& p : points)
+            if ((p - position).norm() < tolerance) {
+                position = p;
+                return true;
+            }
+        return false;
+    }
+};
+
+// A segment, an arc (counter-clockwise from angle a0 to a1) and a lone vertex as generic
+// representations.
+inline qnutil::FreeDrawEditGenericRep segmentRep(const qnvec::DVec2& a, const qnvec::DVec2& b) {
+    return polylineRep({a, b});
+}
+inline qnutil::FreeDrawEditGenericRep arcRep(const qnvec::DVec2& c, double r, double a0, double a1) {
+    qnutil::FreeDrawEditGenericRep rep;
+    rep.numVertices = 2;
+    rep.vertexCoords = {c + qnvec::DVec2(std::cos(a0), std::sin(a0)) * r, c + qnvec::DVec2(std::cos(a1), std::sin(a1)) * r};
+    qnutil::FreeDrawEditGenericRep::Edge e;
+    e.kind = 1;
+    e.startVertex = 0;
+    e.endVertex = 1;
+    e.center = c;
+    e.radius = r;
+    e.counterClockwise = true;
+    rep.edges.push_back(e);
+    rep.numEdges = 1;
+    return rep;
+}
+inline qnutil::FreeDrawEditGenericRep pointRep(const qnvec::DVec2& p) {
+    qnutil::FreeDrawEditGenericRep rep;
+    rep.numVertices = 1;
+    rep.vertexCoords = {p};
+    return rep;
+}
+
+// A sketch of fixed generic objects (ids 1, 3, 5, ... in the order given) on a canvas that
+// holds them all, with a snap manager over it.
+struct SnapScene {
+    DrawEditManager manager;
+    TestGridSnapper grid;
+    TestPointSnapper points;
+    SnapManager snap{manager, grid, points};
+
+    explicit SnapScene(const std::vector<qnutil::FreeDrawEditGenericRep>& reps, int revision = 1) {
+        std::vector<std::pair<int, qnutil::FreeDrawEditGenericRep>> objects;
+        for (std::size_t i = 0; i < reps.size(); ++i) objects.emplace_back(static_cast<int>(2 * i + 1), reps[i]);
+        manager.applyChanges(*RecordBuilder().addGeneric(10, objects).build(revision));
+        manager.setCanvasLimits(-1e4f, 1e4f, -1e4f, 1e4f);
+    }
+    // Geometry snapping on, grid off, distance d, mode.
+    void setUp(SnapMode mode, double d, bool geom = true, bool gridOn = false) {
+        snap.reset();
+        snap.setSnapMode(mode);
+        snap.setSnapDistance(d);
+        snap.setSnapToGeom(geom);
+        snap.setSnapToGrid(gridOn);
+    }
+    const DEVertex& vertex(int objectId, int index) const { return manager.getObject(objectId).getDrawVertex(index); }
+    const DEEdge& edge(int objectId, int index) const { return manager.getObject(objectId).getDrawEdge(index); }
+};
+
+// A free line segment's record block (type 9): both ends editable unless told.
+inline std::vector<unsigned char> lineSegmentBlock(const qnvec::DVec2& a, const qnvec::DVec2& b, int editable = 1) {
+    return Packed().i(9).i(editable).d(a.x).d(a.y).i(editable).d(b.x).d(b.y).bytes;
+}
+// A free rectangle's record block (type 0): corners 0 (-, -), 1 (+, -), 2 (+, +), 3 (-, +), edge
+// i from corner i + 1 to corner i.
+inline std::vector<unsigned char> rectangleBlock(const qnvec::DVec2& centre, double width, double height) {
+    return Packed().i(0).d(centre.x).d(centre.y).d(width).d(height).d(0).bytes;
+}
+
+// A constraint-geometry record (kind 0) of the tests' own: it carries free-drawing content for
+// the test implementation below.
+class TestCGRecord : public qnutil::DrawEditManagerUpdateData {
+public:
+    explicit TestCGRecord(const FreeDEMUpdateData& c)
+        : qnutil::DrawEditManagerUpdateData(c.getRevision(), CGData), content(c) {}
+    FreeDEMUpdateData content;
+    std::string getClassID() const override { return "TestCGRecord"; }
+    bool fullUpdate() const override { return true; }
+    std::shared_ptr<const qnutil::DrawEditManagerUpdateData> tryMerge(
+        const std::shared_ptr<const qnutil::DrawEditManagerUpdateData>&) const override {
+        return nullptr;
+    }
+};
+
+// The symbol calls of a test implementation, in order ("createTempSymbol(407)", ...).
+struct SymbolLog {
+    std::vector<std::string> calls;
+};
+
+// A free-drawing implementation that also keeps symbols, standing for a constraint-aware one:
+// test symbols of a few parts (addSymbol), temporary symbols of two parts, and a log of the
+// symbol calls. A symbol id s belongs to feature 100 + s, index 0.
+class TestCGImpl : public FreeDrawEditManager {
+public:
+    TestCGImpl(DrawEditManager& manager, std::shared_ptr<SymbolLog> log) : FreeDrawEditManager(manager), log_(log) {}
+
+    bool isCompatible(const qnutil::DrawEditManagerUpdateData&) const override { return true; }
+    void applyChanges(const qnutil::DrawEditManagerUpdateData& data) override {
+        if (const auto* r = dynamic_cast<const TestCGRecord*>(&data))
+            FreeDrawEditManager::applyChanges(r->content);
+        else
+            FreeDrawEditManager::applyChanges(data);
+    }
+    bool supportsConstraints() const override { return true; }
+    const std::set<int>& getSymbolIds() const override { return ids_; }
+    DESymbolData& getSymbolDataFromId(int id) override {
+        auto it = symbols_.find(id);
+        if (it == symbols_.end()) throw std::logic_error("no such test symbol");
+        return *it->second;
+    }
+    std::set<int> getSymbolIdsForFeature(int) const override { return {}; }
+    std::pair<int, int> getFeatureForSymbolId(int id) const override { return {100 + id, 0}; }
+    int createTempSymbol(DEConstraintType type,
+                         const qnvec::Vector<DrawEditManager::EntitySelection>& selections) override {
+        std::string text = "createTempSymbol(" + std::to_string(static_cast<int>(type));
+        for (const auto& sel : selections)
+            text += "," + std::to_string(sel.kind) + ":" + std::to_string(sel.objectId) + ":" +
+                    std::to_string(sel.partId);
+        log_->calls.push_back(text + ")");
+        const int id = nextId_++;
+        addSymbol(id, 2);
+        getSymbolDataFromId(id).markStyle(NotPickable | NotDraggable, true);
+        return id;
+    }
+    void deleteTempSymbol(int id) override {
+        log_->calls.push_back("deleteTempSymbol(" + std::to_string(id) + ")");
+        symbols_.erase(id);
+        ids_.erase(id);
+    }
+    void computeSymbolProperties(int id, int part, double, double) override {
+        log_->calls.push_back("computeSymbolProperties(" + std::to_string(id) + "," + std::to_string(part) + ")");
+    }
+    void getSymbolSelections(int, qnvec::Vector<DrawEditManager::EntitySelection>& out) const override { out.clear(); }
+
+    // A symbol with parts of the given types (text labels by default).
+    void addSymbol(int id, int nParts, DEEntityType partType = TextLabelPart) {
+        auto symbol = std::make_shared<TestSymbol>(DESymbolDataUtil::Radius, id);
+        for (int i = 0; i < nParts; ++i) symbol->addPart(std::make_shared<TestSymbolPart>(i, partType, *symbol));
+        symbols_[id] = symbol;
+        ids_.insert(id);
+    }
+
+private:
+    std::shared_ptr<SymbolLog> log_;
+    std::map<int, std::shared_ptr<TestSymbol>> symbols_;
+    std::set<int> ids_;
+    int nextId_ = 1000;
+};
+
+class TestCGFactory : public IDrawEditManagerFactory {
+public:
+    std::shared_ptr<SymbolLog> log = std::make_shared<SymbolLog>();
+    TestCGImpl* last = nullptr;
+    std::unique_ptr<DrawEditManagerImpl> create(DrawEditManager& manager) override {
+        auto impl = std::make_unique<TestCGImpl>(manager, log);
+        last = impl.get();
+        return impl;
+    }
+};
+
+// The display client as the operations see it: a real snap manager over the manager, with a
+// grid and a point snapper, configured by the test and used by snapPosition; every call is
+// recorded in order with its arguments, and the requests and records it gets are kept. onCall
+// runs after each recorded call (a test applies records there).
+class ClientAdvisor : public IDEOperationAdvisor {
+public:
+    explicit ClientAdvisor(DrawEditManager& manager) : snap(manager, grid, points) {}
+
+    TestGridSnapper grid;
+    TestPointSnapper points;
+    SnapManager snap;
+    SnapMode mode = SnapModeFreePoint;
+    bool snapToGeom = true;
+    bool snapToGrid = false;
+    double distance = 0.3;
+    int selectableTypes = -1;
+
+    std::vector<std::string> calls;
+    std::vector<std::shared_ptr<qnutil::DrawEditManagerUpdateData>> sent;
+    std::vector<int> requestKinds;
+    std::vector<DEAdvisorEntityRequest> entityRequests;
+    std::vector<DEAdvisorSelectionRequest> selectionRequests;
+    std::function<void(const std::string&)> onCall;
+
+    // The calls other than the two queries (getSelectableEntityTypes, getSnapManager).
+    std::vector<std::string> actions() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls)
+            if (c != "getSelectableEntityTypes" && c != "getSnapManager") out.push_back(c);
+        return out;
+    }
+    void clear() {
+        calls.clear();
+        sent.clear();
+        requestKinds.clear();
+        entityRequests.clear();
+        selectionRequests.clear();
+    }
+
+    int getSelectableEntityTypes() override { return note("getSelectableEntityTypes"), selectableTypes; }
+    void reserved2() override { note("reserved2"); }
+    void requestRedraw(bool geometry) override { note(std::string("requestRedraw(") + (geometry ? "1" : "0") + ")"); }
+    void setCursor(int cursor) override { note("setCursor(" + std::to_string(cursor) + ")"); }
+    void operationCompleted() override { note("operationCompleted"); }
+    void operationCompletedAtStart() override { note("operationCompletedAtStart"); }
+    void reserved7() override { note("reserved7"); }
+    void sendChanges(std::shared_ptr<qnutil::DrawEditManagerUpdateData> changes) override {
+        sent.push_back(changes);
+        note("sendChanges");
+    }
+    void handleRequest(const DEAdvisorRequest& request) override {
+        requestKinds.push_back(request.kind);
+        // The kind names the record's class.
+        if (request.kind == 0 || request.kind == 1)
+            entityRequests.push_back(static_cast<const DEAdvisorEntityRequest&>(request));
+        if (request.kind == 2 || request.kind == 4)
+            selectionRequests.push_back(static_cast<const DEAdvisorSelectionRequest&>(request));
+        note("handleRequest(" + std::to_string(request.kind) + ")");
+    }
+    void selectionChanged(const DrawEditManager&) override { note("selectionChanged"); }
+    void setMouseCapture(bool on) override { note(std::string("setMouseCapture(") + (on ? "1" : "0") + ")"); }
+    void reserved12() override { note("reserved12"); }
+    void reserved13() override { note("reserved13"); }
+    void setSnappingActive(bool on) override { note(std::string("setSnappingActive(") + (on ? "1" : "0") + ")"); }
+    SnapManager& getSnapManager() override { return note("getSnapManager"), snap; }
+    void snapPosition(qnvec::DVec2& position, bool allowSnapping, bool continuing) override {
+        snap.setSnapMode(mode);
+        snap.setSnapToGeom(snapToGeom);
+        snap.setSnapToGrid(snapToGrid);
+        snap.setSnapDistance(distance);
+        snap.snapPos(position);
+        position = snap.getSnappedPos();
+        note(std::string("snapPosition(") + (allowSnapping ? "1" : "0") + "," + (continuing ? "1" : "0") + ")");
+    }
+    void snappingFinished() override {
+        snap.reset();
+        note("snappingFinished");
+    }
+    void reserved18() override { note("reserved18"); }
+    void setFilletPreview(const qnvec::Vector<qnvec::DVec2>&, const qnvec::Vector<double>&,
+                          const qnvec::Vector<qnvec::DVec2>&, const qnvec::Vector<qnvec::DVec2>&) override {
+        note("setFilletPreview");
+    }
+
+private:
+    void note(const std::string& call) {
+        calls.push_back(call);
+        if (onCall) onCall(call);
+    }
+};
+
+// An event of a type on an entity at a position.
+inline DEEntityEvent event(DEEntityEventType type, const RDEntity& entity = {}, const qnvec::DVec2& position = {},
+                           unsigned modifiers = 0) {
+    DEEntityEvent e;
+    e.type = static_cast<int>(type);
+    e.entity = entity;
+    e.position = position;
+    e.modifiers = modifiers;
+    return e;
+}
+inline RDEntity vertexRef(int objectId, int id) { return {objectId, id, VertexPart}; }
+inline RDEntity edgeRef(int objectId, int id) { return {objectId, id, EdgePart}; }
+
+// A manager with the test implementation (reached through a kind-0 record of the shapes'
+// blocks: feature i + 1 gets object id 2 i + 1) on a canvas that holds everything, the client
+// advisor and an operation of the given mode. Sketch status 1.
+struct OperationScene {
+    using Blocks = std::vector<std::vector<unsigned char>>;
+    std::shared_ptr<TestCGFactory> factory = std::make_shared<TestCGFactory>();
+    DrawEditManager manager;
+    ClientAdvisor advisor{manager};
+
+    OperationScene(const Blocks& blocks, DEOperationMode mode) {
+        DrawEditManager::registerCGFactory(factory);
+        manager.applyChanges(TestCGRecord(*record(blocks, 1)));
+        manager.setCanvasLimits(-1e4f, 1e4f, -1e4f, 1e4f);
+        DEOperationInput input;
+        input.advisor = &advisor;
+        manager.activateOperation(mode, input);
+        manager.setSketchStatus(SketchStatus(1));
+        advisor.clear();
+        factory->log->calls.clear();
+    }
+    // A free-drawing record of the blocks.
+    static std::shared_ptr<FreeDEMUpdateData> record(const Blocks& blocks, int revision) {
+        RecordBuilder b;
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            b.addBytes(static_cast<int>(i + 1), {static_cast<int>(2 * i + 1)}, blocks[i]);
+        return b.build(revision);
+    }
+    TestCGImpl& impl() const { return *factory->last; }
+    std::vector<std::string>& symbolCalls() const { return factory->log->calls; }
+    bool handle(DEEntityEventType type, const RDEntity& entity = {}, const qnvec::DVec2& position = {},
+                unsigned modifiers = 0) {
+        return manager.handleEntityEvent(event(type, entity, position, modifiers));
+    }
+    const DEVertex& vertex(int objectId, int index) const { return manager.getObject(objectId).getDrawVertex(index); }
 };
 
 // The bytes of a constraint-geometry record of the stand-in: the common part, the visible and

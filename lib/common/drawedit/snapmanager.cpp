@@ -231,7 +231,8 @@ void SnapManager::snapPointInternal(const DVec2& pos) {
             }
             const bool skipDraggedObject = draggedVertex_ != nullptr && !draggedObject_->allowsVertexXYSnapping();
             for (const DEVertex* v : manager_->getCanvasVertices()) {
-                if (v->isChanged() || (skipDraggedObject && &v->getObject() == draggedObject_)) continue;
+                if (v->isChanged() || v == draggedVertex_ || (skipDraggedObject && &v->getObject() == draggedObject_))
+                    continue;
                 const DVec2& c = v->getCoord();
                 const double dist2 = (pos - c).norm2() * 0.999;
                 if (alignX && std::fabs(pos.x - c.x) < d && std::fabs(pos.y - c.y) > 2 * d)
@@ -258,9 +259,9 @@ void SnapManager::snapPointInternal(const DVec2& pos) {
                             second = i;
                             takenWithin = true;
                         }
-                    } else if (!takenWithin && c.weight < bestBeyond) {
+                    } else if (!takenWithin && c.weight < bestBeyond && cr > crossTolerance_) {
                         bestBeyond = c.weight;
-                        if (cr > crossTolerance_) second = i;
+                        second = i;
                     }
                 }
                 auto recordCandidate = [&](const LineCandidate& c) {
@@ -362,17 +363,21 @@ void SnapManager::solveLine(const DVec2& p, const DVec2& u) {
     if (results_.size() > 2)
         QN_THROW("Tavrel_assertion_failure", "Results", static_cast<int>(results_.size()),
                  "more than two snap results to intersect");
+    if (results_.empty()) return;
+    // A zero or non-finite direction gives no line: the result that asked for it goes.
+    if (!isFinite(p) || !isFinite(u) || !(u.norm2() > 0)) {
+        if (results_.size() == 1)
+            results_.clear();
+        else
+            dropSecond();
+        return;
+    }
     if (results_.size() == 1) {
         const DVec2 projected = p + u * ((snappedPos_ - p) * u);
         if (isFinite(projected))
             snappedPos_ = projected;
         else
             results_.clear();
-        return;
-    }
-    if (results_.size() != 2) return;
-    if (!isFinite(p) || !isFinite(u)) {
-        dropSecond();
         return;
     }
     const SnapResult& first = results_[0];
