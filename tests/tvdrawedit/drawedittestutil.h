@@ -215,6 +215,21 @@ inline DrawEditManager::EntitySelection edgeSelection(int objectId, int partId) 
     return {1, objectId, partId, qnvec::DVec2()};
 }
 
+// A shape read from `good` and then from `bad`: the second read fails with
+// "Error_reading_file", whose one parameter is ("Count", count) when a count is given.
+inline void expectRereadFails(FreeDrawEditFeature& f, const std::vector<unsigned char>& good,
+                              const std::vector<unsigned char>& bad, const char* count) {
+    ISerialBinaryByteStream first(good.data(), static_cast<int>(good.size()));
+    f.setProperties(first);
+    ISerialBinaryByteStream is(bad.data(), static_cast<int>(bad.size()));
+    const qnbase::Exception e = catchException([&] { f.setProperties(is); });
+    EXPECT_EQ(e.getMessage(0), "Error_reading_file");
+    if (count == nullptr) return;
+    ASSERT_EQ(e.nParams(0), 1);
+    EXPECT_EQ(e.getParamFirst(0, 0), "Count");
+    EXPECT_EQ(e.getParamSecond(0, 0), count);
+}
+
 // A symbol of a given type with no parts, and a part of a given type on it.
 class TestSymbol : public DESymbolData {
 public:

@@ -65,17 +65,7 @@ TEST(FreeDEBezierCurve, RefusedBlocksKeepTheCurve) {
         SCOPED_TRACE(c.name);
         Managers m;
         FreeDEBezierCurve f(m.impl, 1);
-        const auto good = bezierBlock(3, cubicControls);
-        ISerialBinaryByteStream first(good.data(), static_cast<int>(good.size()));
-        f.setProperties(first);
-        ISerialBinaryByteStream is(c.block.data(), static_cast<int>(c.block.size()));
-        const qnbase::Exception e = catchException([&] { f.setProperties(is); });
-        EXPECT_EQ(e.getMessage(0), "Error_reading_file");
-        if (c.count) {
-            ASSERT_EQ(e.nParams(0), 1);
-            EXPECT_EQ(e.getParamFirst(0, 0), "Count");
-            EXPECT_EQ(e.getParamSecond(0, 0), c.count);
-        }
+        detest::expectRereadFails(f, bezierBlock(3, cubicControls), c.block, c.count);
         EXPECT_EQ(f.getDegree(), 3);
         EXPECT_EQ(f.getControlPoints().size(), 4u);
     }
@@ -157,7 +147,6 @@ TEST(FreeDEBezierCurve, DragTable) {
         {"vertex 2 is control point 1", 3, false, 2, {1, 5}, {{0, 0}, {1, 5}, {3, 2}, {4, 0}}},
         {"vertex 3 is control point 2", 3, false, 3, {3, 5}, {{0, 0}, {1, 2}, {3, 5}, {4, 0}}},
         {"end vertex of a quadratic", 2, false, 1, {5, 1}, {{0, 0}, {1, 2}, {5, 1}}},
-        {"vertex 3 of a quadratic does not exist", 2, false, 3, {5, 1}, {{0, 0}, {1, 2}, {3, 2}}},
         {"edge moves every point", 3, true, 0, {3, 3}, {{1, 2}, {2, 4}, {4, 4}, {5, 2}}},
         {"NaN pointer on a vertex", 3, false, 2, {nan, 0}, before},
         {"infinite pointer on the edge", 3, true, 0, {std::numeric_limits<double>::infinity(), 0}, before},

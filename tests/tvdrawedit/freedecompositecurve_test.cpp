@@ -8,6 +8,7 @@
 
 #include "catchexception.h"
 #include "drawedittestutil.h"
+#include "freedebeziercurve.h"
 #include "freedecirculararc.h"
 #include "freedeinterpolationcurve.h"
 #include "freedepolygon.h"
@@ -221,6 +222,36 @@ TEST(FreeDECompositeCurve, ArcAndPolygonMeet) {
     detest::expectPoint(o->getDrawVertex(1).getCoord(), p, 1e-12);
     // The arc's centre is the composite's first auxiliary vertex.
     detest::expectPoint(o->getDrawVertex(4).getCoord(), arc.getCentre(), 1e-12);
+}
+
+// A cubic Bezier piece from (0, 0) to (3, 0), then a polygon on from (3, 0).
+TEST(FreeDECompositeCurve, BezierPieceMeetsAPolygon) {
+    Managers m;
+    FreeDECompositeCurve f(m.impl, 1);
+    Packed b;
+    b.i(0).i(2).i(7).i(3).d(0).d(0).d(1).d(1).d(1).d(0.5).d(2).d(1).d(2).d(3).d(0).d(1);
+    polygonChild(b, {{3, 0}, {4, 1}});
+    const auto block = b.bytes;
+    detest::buildFeature(f, block, {1});
+    detest::expectPrefixesFail<FreeDECompositeCurve>(block);
+    const auto& bezier = dynamic_cast<const FreeDEBezierCurve&>(*f.getChildFeatureByIndex(0));
+    FreeDERenderObject* o = f.getObjectByIndex(0);
+    // Primary: the curve's start, the joint, the polygon's end; then the inner control points.
+    ASSERT_EQ(o->getPrimaryVertexCount(), 3);
+    ASSERT_EQ(o->getNumberOfDrawVertices(), 5);
+    detest::expectPoint(o->getDrawVertex(3).getCoord(), {1, 1});
+    EXPECT_EQ(f.getPropertiesStreamSize(), 8u + 100 + 36);
+    f.setPropertiesPreTransformation();
+    f.dragEntity(0, &o->getDrawVertex(1), {3, -1}, {3, 0}, false, false);
+    detest::expectPoint(bezier.getControlPoints().back(), {3, -1});
+    detest::expectPoint(dynamic_cast<const FreeDEPolygon&>(*f.getChildFeatureByIndex(1)).getPoints().front(), {3, -1});
+
+    // Children added by a Bezier polygon's builder start with a snapshot of their own.
+    FreeDECompositeCurve built(m.impl, 2, 0);
+    built.addChildBezierCurve(1, {{0, 0}, {1, 0}}, {1, 1});
+    ASSERT_EQ(built.getNumChildren(), 1);
+    EXPECT_EQ(built.getChildFeatureByIndex(0)->getFeatureId(), 0);
+    detest::expectPoint(built.getChildFeatureByIndex(0)->getOrigEndVertexCoord(), {1, 0});
 }
 
 TEST(FreeDECompositeCurve, JointsFollowDrags) {

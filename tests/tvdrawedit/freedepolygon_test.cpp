@@ -79,15 +79,7 @@ TEST(FreeDEPolygon, RefusedBlocksKeepThePoints) {
         SCOPED_TRACE(c.name);
         Managers m;
         FreeDEPolygon f(m.impl, 1);
-        const auto good = polygonBlock(0, {{5, 5}, {6, 6}, {7, 5}});
-        ISerialBinaryByteStream first(good.data(), static_cast<int>(good.size()));
-        f.setProperties(first);
-        ISerialBinaryByteStream is(c.block.data(), static_cast<int>(c.block.size()));
-        const qnbase::Exception e = catchException([&] { f.setProperties(is); });
-        EXPECT_EQ(e.getMessage(0), "Error_reading_file");
-        ASSERT_EQ(e.nParams(0), 1);
-        EXPECT_EQ(e.getParamFirst(0, 0), "Count");
-        EXPECT_EQ(e.getParamSecond(0, 0), c.count);
+        detest::expectRereadFails(f, polygonBlock(0, {{5, 5}, {6, 6}, {7, 5}}), c.block, c.count);
         EXPECT_EQ(f.getPoints().size(), 3u);
     }
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "exception.h"
+#include "freedebeziercurve.h"
 #include "freedecirculararc.h"
 #include "freedeedge.h"
 #include "freedeinterpolationcurve.h"
@@ -42,6 +43,13 @@ FreeDECompositeCurve& FreeDECompositeCurve::operator=(FreeDECompositeCurve&& oth
 
 FreeDECompositeCurve::~FreeDECompositeCurve() = default;
 
+void FreeDECompositeCurve::addChildBezierCurve(int degree, const qnvec::Vector<qnvec::DVec2>& controlPoints,
+                                               const qnvec::Vector<double>& weights) {
+    children_.push_back(std::make_unique<FreeDEBezierCurve>(getDrawEditManager(), getNumChildren(), degree,
+                                                            controlPoints, weights));
+    children_.back()->setPropertiesPreTransformation();
+}
+
 std::unique_ptr<FreeDECurveComponent> FreeDECompositeCurve::createNewChild(int childFeatureId, int childType) {
     FreeDrawEditManager& m = getDrawEditManager();
     switch (childType) {
@@ -49,6 +57,8 @@ std::unique_ptr<FreeDECurveComponent> FreeDECompositeCurve::createNewChild(int c
         return std::make_unique<FreeDEPolygon>(m, childFeatureId);
     case CircularArc:
         return std::make_unique<FreeDECircularArc>(m, childFeatureId);
+    case BezierCurve:
+        return std::make_unique<FreeDEBezierCurve>(m, childFeatureId);
     case InterpolationCurve:
         return std::make_unique<FreeDEInterpolationCurve>(m, childFeatureId);
     default:

@@ -56,6 +56,10 @@ public:
     // The owning child's answer for its part.
     bool allowSnapping(const DEEntity* entity, bool firstModifier, bool secondModifier) override;
 
+    // Appends a Bezier child (feature id = its index) with copies of the lists, and takes its
+    // snapshot.
+    void addChildBezierCurve(int degree, const qnvec::Vector<qnvec::DVec2>& controlPoints,
+                             const qnvec::Vector<double>& weights);
     int getNumChildren() const { return static_cast<int>(children_.size()); }
     // Not range-checked.
     FreeDECurveComponent* getChildFeatureByIndex(int i) const { return children_[i].get(); }
