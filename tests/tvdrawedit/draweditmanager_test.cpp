@@ -420,6 +420,19 @@ void symbolsThroughTheStandIn() {
     m.markEntity(RDEntity{3, 0, ArrowPart}, Selected, false, true);
     EXPECT_EQ(m.getEntity(edge(5, 0))->getMarking() & AssocSelected, 0);
 
+    // Siblings of a symbol part: the symbol's other parts that the operation lets be marked.
+    detest::RecordingAdvisor advisor;
+    advisor.selectableTypes = DEPartTypes & ~TextLabelPart;
+    DEOperationInput input;
+    input.advisor = &advisor;
+    m.activateOperation(InteractiveEdit, input);
+    m.markSiblings(*m.getEntity(RDEntity{3, 0, ArrowPart}), SiblingHovered, true);
+    EXPECT_NE(m.getEntity(RDEntity{3, 1, LeaderLinesPart})->getMarking() & SiblingHovered, 0);
+    EXPECT_EQ(m.getEntity(RDEntity{3, 2, TextLabelPart})->getMarking() & SiblingHovered, 0);
+    EXPECT_EQ(m.getEntity(RDEntity{3, 0, ArrowPart})->getMarking() & SiblingHovered, 0);
+    EXPECT_EQ(m.getEntity(RDEntity{4, 1, LeaderLinesPart})->getMarking() & SiblingHovered, 0);
+    m.deactivateOperation(InteractiveEdit);
+
     // Boxes: the symbols' stored boxes, and their parts', merged with the objects'.
     DEBoundingBox symbols;
     DEBoundingBox parts;
@@ -457,8 +470,15 @@ TEST(DrawEditManager, EmptySymbolPartEntriesAreSkipped) {
     const DEBoundingBox box = computeBoundingBox(host.facade, DEPartTypes);
     EXPECT_TRUE(box.isValid());
     EXPECT_EQ(box.getMaxX(), 1);
-    host.facade.markSiblings(symbol->getPart(0), Hovered, true);
-    EXPECT_FALSE(symbol->getPart(0).isHovered());
+    symbol->addPart(std::make_shared<detest::TestSymbolPart>(2, TextLabelPart, *symbol));
+    detest::RecordingAdvisor advisor;
+    DEOperationInput input;
+    input.advisor = &advisor;
+    host.facade.activateOperation(InteractiveEdit, input);
+    host.facade.markSiblings(symbol->getPart(0), SiblingHovered, true);
+    EXPECT_EQ(symbol->getPart(0).getMarking() & SiblingHovered, 0);
+    EXPECT_NE(symbol->getPart(2).getMarking() & SiblingHovered, 0);
+    host.facade.deactivateOperation(InteractiveEdit);
 }
 
 }  // namespace
