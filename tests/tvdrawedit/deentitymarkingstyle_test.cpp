@@ -147,4 +147,31 @@ TEST(DEEntityMarkingStyle, ObjectsAndUnknownTypesThrow) {
     }
 }
 
+TEST(DEEntityMarkingStyle, EveryPartOfLaidOutSymbols) {
+    const Color dimension(94, 162, 248, 255);
+    const Color label(29, 70, 110, 255);
+    detest::SymbolHost host;
+    int seen = 0;
+    for (const detest::CGSymbol& entry : detest::symbolsOfEveryKind()) {
+        DESymbolData& symbol = *entry.symbol;
+        if (symbol.getSymbolType() >= DESymbolDataUtil::Square) continue;
+        symbol.createParts(host.facade);
+        const int t = symbol.getSymbolType();
+        const bool isDimension = t == DESymbolDataUtil::Distance || t == DESymbolDataUtil::Angle ||
+                                 t == DESymbolDataUtil::Radius || t == DESymbolDataUtil::TotalEdgeLength ||
+                                 t == DESymbolDataUtil::EqualDistance || t == DESymbolDataUtil::EqualRadius;
+        for (int i = 0; i < symbol.getNumberOfParts(); ++i) {
+            const DESymbolPart& part = symbol.getPart(i);
+            SCOPED_TRACE(testing::Message() << symbol.getClassID() << " part " << i);
+            seen |= part.getEntityType();
+            const Color expected = part.getEntityType() == TextLabelPart ? label : isDimension ? dimension : baseSymbol;
+            EXPECT_EQ(getEntityGlobalMarkingStyle(part).symbolColor, expected);
+            // Leader lines are created unpickable; the style does not depend on it.
+            const_cast<DESymbolPart&>(part).markSelected(true);
+            EXPECT_EQ(getEntityGlobalMarkingStyle(part).symbolColor, Color::BLUE);
+        }
+    }
+    EXPECT_EQ(seen, ArrowPart | CircularArrowPart | LeaderLinesPart | TextLabelPart | ConstraintPart);
+}
+
 }  // namespace

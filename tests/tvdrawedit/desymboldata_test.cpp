@@ -26,6 +26,7 @@ TEST(DESymbolData, PartsNameTheirSymbol) {
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <sstream>
 
 #include "catchexception.h"
@@ -215,6 +216,365 @@ TEST(DESymbolData, CircleArcQueries) {
     EXPECT_TRUE(CircleArc(DVec2(0, 0), 1, 0, 1, nan).ccw);
     const CircleArc quarter(DVec2(0, 0), 1, 0, std::numbers::pi / 2, 1);
     EXPECT_NEAR(quarter.getRelativeAngle(DVec2(1, 1)), 0.5, 1e-12);
+}
+
+}  // namespace
+
+#include <iomanip>
+
+#include "desymboldataellipse.h"
+#include "desymboldatarectangle.h"
+#include "desymboldatasquare.h"
+#include "desymboldatatotaledgelength.h"
+
+namespace {
+
+// Sets every field of a symbol to a value of its own and writes the "field value" lines that
+// the struct oracle packs.
+struct Fields {
+    std::ostringstream text;
+    int k = 0;
+
+    double d(const char* name) {
+        const double v = ++k * 1.5 - 0.375;
+        text << name << ' ' << std::setprecision(17) << v << '\n';
+        return v;
+    }
+    int i(const char* name) {
+        const int v = ++k * 3 - 7;
+        text << name << ' ' << v << '\n';
+        return v;
+    }
+    bool b(const char* name) {
+        const bool v = ++k % 2 == 1;
+        text << name << ' ' << v << '\n';
+        return v;
+    }
+    DVec2 v(const char* name) {
+        ++k;
+        const DVec2 p(k + 0.5, -k * 0.25);
+        text << name << ' ' << std::setprecision(17) << p.x << ' ' << p.y << '\n';
+        return p;
+    }
+    std::string s(const char* name) {
+        const std::string v = "t" + std::to_string(++k) + " \xE9";
+        text << name << ' ' << v << '\n';
+        return v;
+    }
+    DESymbolDataUtil::CircleArc a(const char* name) {
+        ++k;
+        const DESymbolDataUtil::CircleArc arc(DVec2(k, -k), k + 0.5, -0.25 * k, 0.75 * k, k % 2);
+        text << name << ' ' << std::setprecision(17) << arc.c.x << ' ' << arc.c.y << ' ' << arc.r << ' ' << arc.sa
+             << ' ' << arc.ea << ' ' << arc.ccw << '\n';
+        return arc;
+    }
+};
+
+void fill(DESymbolData& symbol, Fields& f) {
+    if (auto* c = dynamic_cast<DESymbolDataSimpleConstraint*>(&symbol)) {
+        c->setBasePos(f.v("basePos"));
+        c->setDispl(f.v("displ"));
+    }
+    if (auto* c = dynamic_cast<DESymbolDataCoincident*>(&symbol)) {
+        c->setSymbolEntity(f.i("ent"));
+        c->setSymbolEdgPar(f.d("ePar"));
+        c->setSymbolEdgDispl(f.d("eDispl"));
+        c->setSymbolVtxDispl(f.v("vDispl"));
+    } else if (auto* c = dynamic_cast<DESymbolDataConcentric*>(&symbol)) {
+        c->setSymbolEdg(f.i("edg"));
+        c->setSymbolVtx(f.i("vtx"));
+        c->setSymbolEdgPar(f.d("ePar"));
+        c->setSymbolEdgDispl(f.d("eDispl"));
+        c->setSymbolVtxDispl(f.v("vDispl"));
+    } else if (auto* c = dynamic_cast<DESymbolDataParallel*>(&symbol)) {
+        c->setSymbolEdg(f.i("edg"));
+        c->setSymbolEdgPar(f.d("ePar"));
+        c->setSymbolEdgDispl(f.d("eDispl"));
+    } else if (auto* c = dynamic_cast<DESymbolDataPerpendicular*>(&symbol)) {
+        c->setSymbolEntity(f.i("ent"));
+        c->setSymbolEdgPar(f.d("ePar"));
+        c->setSymbolEdgDispl(f.d("eDispl"));
+    } else if (auto* c = dynamic_cast<DESymbolDataTangent*>(&symbol)) {
+        c->setSymbolEntity(f.i("ent"));
+        c->setSymbolEdgPar(f.d("ePar"));
+        c->setSymbolEdgDispl(f.d("eDispl"));
+    } else if (auto* c = dynamic_cast<DESymbolDataPosition*>(&symbol)) {
+        c->setSymbolVtxDispl(f.v("vDispl"));
+    } else if (auto* c = dynamic_cast<DESymbolDataDistance*>(&symbol)) {
+        c->setArrowDispl(f.d("aDispl"));
+        c->setLabelPos(f.d("lPos"));
+        c->setArrowInt(f.b("int"));
+        c->setPos(0, f.v("pos0"));
+        c->setPos(1, f.v("pos1"));
+        c->setDir(f.v("dir"));
+        c->setText(f.s("txt"));
+    } else if (auto* c = dynamic_cast<DESymbolDataTotalEdgeLength*>(&symbol)) {
+        c->setLabelDispl(f.d("lDispl"));
+        c->setLabelPos(f.d("lPos"));
+        c->setPos(f.v("pos"));
+        c->setLabelCrd(f.v("labelCrd"));
+        c->setText(f.s("txt"));
+    } else if (auto* c = dynamic_cast<DESymbolDataAngle*>(&symbol)) {
+        c->setArrowRadius(f.d("aRad"));
+        c->setLabelPos(f.d("lPos"));
+        c->setArrowInt(f.b("int"));
+        c->setAlmostParallel(f.b("almost"));
+        c->setIsect(f.v("isect"));
+        c->setDir(0, f.v("dir0"));
+        c->setDir(1, f.v("dir1"));
+        c->setText(f.s("txt"));
+        c->setEdgeStraight(0, f.b("straight0"));
+        c->setEdgeStraight(1, f.b("straight1"));
+        c->setEdgeStart(0, f.v("start0"));
+        c->setEdgeStart(1, f.v("start1"));
+        c->setEdgeEnd(0, f.v("end0"));
+        c->setEdgeEnd(1, f.v("end1"));
+    } else if (auto* c = dynamic_cast<DESymbolDataRadius*>(&symbol)) {
+        c->setLabelRadius(f.d("lr"));
+        c->setArrowAngDispl(f.d("aDispl"));
+        c->setArc(f.a("arc"));
+        c->setText(f.s("txt"));
+    } else if (auto* c = dynamic_cast<DESymbolDataCircle*>(&symbol)) {
+        c->setLabelRadius(f.d("lr"));
+        c->setArrowAngDispl(f.d("aDispl"));
+        c->setArc(f.a("arc"));
+        c->setText(f.s("txt"));
+    } else if (auto* c = dynamic_cast<DESymbolDataEqualDistance*>(&symbol)) {
+        c->setArrowDispl(0, f.d("aDispl0"));
+        c->setLabelPos(0, f.d("lPos0"));
+        c->setArrowInt(0, f.b("int0"));
+        c->setArrowDispl(1, f.d("aDispl1"));
+        c->setLabelPos(1, f.d("lPos1"));
+        c->setArrowInt(1, f.b("int1"));
+        c->setLabel(f.s("label"));
+        c->setStartPos(0, f.v("start0"));
+        c->setStartPos(1, f.v("start1"));
+        c->setEndPos(0, f.v("end0"));
+        c->setEndPos(1, f.v("end1"));
+    } else if (auto* c = dynamic_cast<DESymbolDataEqualRadius*>(&symbol)) {
+        c->setLabelRadius(0, f.d("lr0"));
+        c->setLabelRadius(1, f.d("lr1"));
+        c->setArrowAngDispl(0, f.d("aDispl0"));
+        c->setArrowAngDispl(1, f.d("aDispl1"));
+        c->setLabel(f.s("label"));
+        c->setPosData(0, f.a("posData0"));
+        c->setPosData(1, f.a("posData1"));
+    } else if (auto* c = dynamic_cast<DESymbolDataSquare*>(&symbol)) {
+        c->setArrowDispl(f.d("aDispl"));
+        c->setLabelPos(f.d("lPos"));
+        c->setArrowInt(f.b("int"));
+        c->setPos(f.v("pos"));
+        c->setXAxis(f.v("xAxis"));
+        c->setText(f.s("text"));
+    } else if (auto* c = dynamic_cast<DESymbolDataRectangle*>(&symbol)) {
+        for (int side = 0; side < 2; ++side) {
+            c->setArrowDispl(side, f.d(side == 0 ? "aDispl0" : "aDispl1"));
+            c->setLabelPos(side, f.d(side == 0 ? "lPos0" : "lPos1"));
+            c->setArrowInt(side, f.b(side == 0 ? "int0" : "int1"));
+        }
+        c->setVisible(0, f.b("visible0"));
+        c->setVisible(1, f.b("visible1"));
+        c->setPos(f.v("pos"));
+        c->setAxis(0, f.v("axis0"));
+        c->setAxis(1, f.v("axis1"));
+        c->setText(0, f.s("text0"));
+        c->setText(1, f.s("text1"));
+    } else if (auto* c = dynamic_cast<DESymbolDataEllipse*>(&symbol)) {
+        c->setVisible(0, f.b("visible0"));
+        c->setVisible(1, f.b("visible1"));
+        c->setPos(f.v("pos"));
+        c->setAxis(0, f.v("axis0"));
+        c->setAxis(1, f.v("axis1"));
+        c->setText(0, f.s("text0"));
+        c->setText(1, f.s("text1"));
+    }
+    symbol.updateEntityId(9);
+    symbol.markSelected(true);
+    symbol.getRenderPolicy();
+    symbol.setValid(false);
+    f.text << "id 9\nmarking " << symbol.getMarking() << "\npolicy " << static_cast<int>(symbol.getRenderPolicy())
+           << "\nvalid 0\nmodified " << symbol.isModified() << "\n";
+}
+
+struct KindRow {
+    const char* id;
+    DESymbolDataUtil::DESymbolType type;
+    std::string (*staticId)();
+};
+
+const KindRow kindRows[] = {
+    {"DESymbolDataDistance", DESymbolDataUtil::Distance, &DESymbolDataDistance::getStaticClassID},
+    {"DESymbolDataTotalEdgeLength", DESymbolDataUtil::TotalEdgeLength, &DESymbolDataTotalEdgeLength::getStaticClassID},
+    {"DESymbolDataAngle", DESymbolDataUtil::Angle, &DESymbolDataAngle::getStaticClassID},
+    {"DESymbolDataPosition", DESymbolDataUtil::Position, &DESymbolDataPosition::getStaticClassID},
+    {"DESymbolDataRadius", DESymbolDataUtil::Radius, &DESymbolDataRadius::getStaticClassID},
+    {"DESymbolDataCoincident", DESymbolDataUtil::Coincident, &DESymbolDataCoincident::getStaticClassID},
+    {"DESymbolDataPerpendicular", DESymbolDataUtil::Perpendicular, &DESymbolDataPerpendicular::getStaticClassID},
+    {"DESymbolDataTangent", DESymbolDataUtil::Tangent, &DESymbolDataTangent::getStaticClassID},
+    {"DESymbolDataParallel", DESymbolDataUtil::Parallel, &DESymbolDataParallel::getStaticClassID},
+    {"DESymbolDataConcentric", DESymbolDataUtil::Concentric, &DESymbolDataConcentric::getStaticClassID},
+    {"DESymbolDataEqualDistance", DESymbolDataUtil::EqualDistance, &DESymbolDataEqualDistance::getStaticClassID},
+    {"DESymbolDataEqualRadius", DESymbolDataUtil::EqualRadius, &DESymbolDataEqualRadius::getStaticClassID},
+    {"DESymbolDataSquare", DESymbolDataUtil::Square, &DESymbolDataSquare::getStaticClassID},
+    {"DESymbolDataRectangle", DESymbolDataUtil::Rectangle, &DESymbolDataRectangle::getStaticClassID},
+    {"DESymbolDataCircle", DESymbolDataUtil::Circle, &DESymbolDataCircle::getStaticClassID},
+    {"DESymbolDataEllipse", DESymbolDataUtil::Ellipse, &DESymbolDataEllipse::getStaticClassID},
+};
+
+std::string hex(const SerialByteVector& bytes) {
+    std::ostringstream out;
+    for (unsigned char c : bytes) out << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(c);
+    return out.str();
+}
+
+SerialByteVector rawOf(const DESymbolData& s) {
+    SerialByteVector bytes;
+    OSerialBinaryMemoryStream os(bytes);
+    s.serializeRaw(os);
+    return bytes;
+}
+
+std::string printOf(const DESymbolData& s) {
+    std::ostringstream out;
+    out << s;
+    return out.str();
+}
+
+TEST(DESymbolData, EveryIdentifierCreatesItsKind) {
+    for (const KindRow& row : kindRows) {
+        SCOPED_TRACE(row.id);
+        const std::shared_ptr<DESymbolData> s = DESymbolData::create(row.id);
+        EXPECT_EQ(s->getClassID(), row.id);
+        EXPECT_EQ(row.staticId(), row.id);
+        EXPECT_EQ(s->getSymbolType(), row.type);
+        EXPECT_EQ(s->getEntityType(), CgSymbolObject);
+        EXPECT_EQ(s->getEntityId(), -1);
+        EXPECT_TRUE(s->isValid());
+        EXPECT_FALSE(s->isModified());
+        EXPECT_EQ(s->getNumberOfParts(), 0);
+        EXPECT_FALSE(s->getBoundingBox().isValid());
+        EXPECT_EQ(s->getMarking(), DEDefaultMarking);
+    }
+}
+
+TEST(DESymbolData, RecordsOfEveryKindMatchTheStructOracle) {
+    std::vector<std::shared_ptr<DESymbolData>> symbols;
+    std::string input;
+    for (const KindRow& row : kindRows) {
+        symbols.push_back(DESymbolData::create(row.id));
+        Fields f;
+        fill(*symbols.back(), f);
+        input += std::string(row.id) + "\n" + f.text.str() + "\n";
+    }
+    std::istringstream oracle(detest::pyText("desymbolrecords.py", input));
+    for (std::size_t n = 0; n < symbols.size(); ++n) {
+        const DESymbolData& s = *symbols[n];
+        SCOPED_TRACE(s.getClassID());
+        std::string refHex;
+        std::string ptrHex;
+        ASSERT_TRUE(oracle >> refHex >> ptrHex);
+        SerialByteVector ref;
+        SerialByteVector ptr;
+        OSerialBinaryMemoryStream refOs(ref);
+        refOs << s;
+        OSerialBinaryMemoryStream ptrOs(ptr);
+        ptrOs << symbols[n];
+        EXPECT_EQ(hex(ref), refHex);
+        EXPECT_EQ(hex(ptr), ptrHex);
+    }
+}
+
+TEST(DESymbolData, RecordsOfEveryKindRoundTripAndFailCleanly) {
+    for (std::size_t n = 0; n < std::size(kindRows); ++n) {
+        const KindRow& row = kindRows[n];
+        SCOPED_TRACE(row.id);
+        std::shared_ptr<DESymbolData> s = DESymbolData::create(row.id);
+        Fields f;
+        fill(*s, f);
+        SerialByteVector ref;
+        SerialByteVector ptr;
+        OSerialBinaryMemoryStream refOs(ref);
+        refOs << *s;
+        OSerialBinaryMemoryStream ptrOs(ptr);
+        ptrOs << s;
+        std::ostringstream text;
+        text.precision(17);
+        OSerialTextStream textOs(text);
+        textOs << *s << s;
+
+        std::shared_ptr<DESymbolData> byRef = DESymbolData::create(row.id);
+        ISerialBinaryMemoryStream refIs(ref);
+        refIs >> *byRef;
+        std::shared_ptr<DESymbolData> byPtr = DESymbolData::create("DESymbolDataRadius");
+        ISerialBinaryMemoryStream ptrIs(ptr);
+        ptrIs >> byPtr;
+        std::shared_ptr<DESymbolData> byText = DESymbolData::create(row.id);
+        std::shared_ptr<DESymbolData> byTextPtr;
+        std::istringstream textIn(text.str());
+        ISerialTextStream textIs(textIn);
+        textIs >> *byText >> byTextPtr;
+        for (const DESymbolData* back : {byRef.get(), byPtr.get(), byText.get(), byTextPtr.get()}) {
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->getClassID(), row.id);
+            EXPECT_EQ(rawOf(*back), rawOf(*s));
+            EXPECT_EQ(printOf(*back), printOf(*s));
+        }
+
+        // Truncated records fail in the stream; the shared pointer keeps its old object.
+        for (std::size_t cut = 0; cut < ptr.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            const SerialByteVector prefix(ptr.begin(), ptr.begin() + static_cast<std::ptrdiff_t>(cut));
+            ISerialBinaryMemoryStream is(prefix);
+            std::shared_ptr<DESymbolData> target = byRef;
+            EXPECT_EQ(expectException([&] { is >> target; }).getMessage(0), "End_of_file_reached");
+            EXPECT_EQ(target, byRef);
+        }
+        for (std::size_t cut = 0; cut < ref.size(); ++cut) {
+            const SerialByteVector prefix(ref.begin(), ref.begin() + static_cast<std::ptrdiff_t>(cut));
+            ISerialBinaryMemoryStream is(prefix);
+            std::shared_ptr<DESymbolData> t = DESymbolData::create(row.id);
+            EXPECT_EQ(expectException([&] { is >> *t; }).getMessage(0), "End_of_file_reached") << cut;
+        }
+
+        // Another kind refuses the reference record and stays as it was.
+        const KindRow& other = kindRows[(n + 1) % std::size(kindRows)];
+        std::shared_ptr<DESymbolData> wrong = DESymbolData::create(other.id);
+        const SerialByteVector before = rawOf(*wrong);
+        ISerialBinaryMemoryStream wrongIs(ref);
+        const qnbase::Exception e = expectException([&] { wrongIs >> *wrong; });
+        EXPECT_EQ(e.getMessage(0), "Incompatible_version");
+        EXPECT_EQ(e.getFile(0), "desymboldata");
+        EXPECT_EQ(rawOf(*wrong), before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DESymbolData, RelativeAngleOnRandomArcsOfBothOrientations) {
+    constexpr double pi = std::numbers::pi;
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        const bool ccw = i % 2 == 0;
+        const DVec2 c(unit(gen) * 10 - 5, unit(gen) * 10 - 5);
+        const double r = 0.5 + unit(gen) * 4;
+        const double sa = (unit(gen) * 2 - 1) * pi;
+        const double sweep = 0.01 + unit(gen) * (2 * pi - 0.02);
+        const double ea = ccw ? sa + sweep : sa - sweep;
+        const DESymbolDataUtil::CircleArc arc(c, r, sa, ea, ccw ? 1 : 0);
+        const double f = unit(gen);
+        const double t = sa + f * (ea - sa);
+        const DVec2 p = c + DVec2(std::cos(t), std::sin(t)) * (r * (0.5 + unit(gen)));
+        // The direction of p as atan2 sees it, as a fraction of the arc from its start.
+        const double seen = std::atan2(p.y - c.y, p.x - c.x);
+        double along = ccw ? seen - sa : sa - seen;
+        along = std::fmod(std::fmod(along, 2 * pi) + 2 * pi, 2 * pi);
+        EXPECT_NEAR(arc.getRelativeAngle(p), along / sweep, 1e-9);
+        EXPECT_NEAR(along / sweep, f, 1e-9);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
+#include <random>
 #include <sstream>
 
 #include "catchexception.h"
@@ -40,6 +42,28 @@ TEST(DESymbolDataRadius, LayoutAndDragging) {
         const qnbase::Exception e = expectException([&] { r.computeSymbolProperties(mode, 0, 0); });
         EXPECT_EQ(e.getMessage(0), "Internal_geometry_error");
         EXPECT_EQ(e.getFile(0), "desymboldataradius");
+    }
+}
+
+TEST(DESymbolDataRadius, DraggedArrowPointsAlongThePointer) {
+    detest::Managers m;
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        const bool ccw = i % 2 == 0;
+        const double sa = (unit(gen) * 2 - 1) * pi;
+        const double sweep = 0.05 + unit(gen) * 6;
+        const DVec2 c(unit(gen) * 4, unit(gen) * 4);
+        DESymbolDataRadius r(1);
+        r.setArc(CircleArc(c, 1 + unit(gen), sa, ccw ? sa + sweep : sa - sweep, ccw ? 1 : 0));
+        const double t = sa + (ccw ? 1 : -1) * unit(gen) * sweep;
+        const DVec2 p = c + DVec2(std::cos(t), std::sin(t)) * (0.5 + 3 * unit(gen));
+        r.computeSymbolProperties(0, p.x, p.y);
+        r.createParts(m.facade);
+        const DVec2 along = r.getArrow().getEnd() - r.getArrow().getStart();
+        EXPECT_NEAR(along.x / along.norm(), std::cos(t), 1e-9);
+        EXPECT_NEAR(along.y / along.norm(), std::sin(t), 1e-9);
     }
 }
 

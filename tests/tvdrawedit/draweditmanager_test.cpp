@@ -28,14 +28,7 @@ DEEntity& mutableEntity(const DrawEditManager& m, const RDEntity& r) {
 using detest::cgRecordBytes;
 using detest::readRecord;
 
-// A constraint-geometry record of the tests' own: no library makes it.
-struct PlainCGRecord : qnutil::DrawEditManagerUpdateData {
-    PlainCGRecord() : DrawEditManagerUpdateData(4, CGData) {}
-    std::string getClassID() const override { return "CGDEMUpdateData"; }
-    bool fullUpdate() const override { return true; }
-    std::shared_ptr<const DrawEditManagerUpdateData>
-    tryMerge(const std::shared_ptr<const DrawEditManagerUpdateData>&) const override { return nullptr; }
-};
+using detest::PlainCGRecord;
 
 template <class F>
 F stubEntry(const char* name) {
@@ -385,6 +378,85 @@ TEST(DrawEditManager, ConstraintRecordSwitchesToTheStandInAndFreeRecordBack) {
         EXPECT_EQ(l->count(4), 3);
         EXPECT_EQ(stubEntry<int (*)()>("tvcghstubInitCalls")(), 1);
     });
+}
+
+void symbolsThroughTheStandIn() {
+    DrawEditManager::registerCGHLibrary(CGH_STUB_PATH);
+    DrawEditManager m;
+    auto map = std::make_shared<detest::FixedScaleMap>(2.0f);
+    m.setPlaneScreenMap(map);
+    m.applyChanges(
+        *readRecord(cgRecordBytes(2, *detest::symbolGeometry(), {}, std::nullopt, detest::symbolsOfEveryKind())));
+    struct Case {
+        RDEntity r;
+        bool found;
+    };
+    const Case cases[] = {
+        {{3, -1, CgSymbolObject}, true},   {{6, -1, CgSymbolObject}, true},  {{9, -1, CgSymbolObject}, false},
+        {{-1, -1, CgSymbolObject}, false}, {{3, 0, ArrowPart}, true},        {{3, 1, LeaderLinesPart}, true},
+        {{3, 2, TextLabelPart}, true},     {{3, 3, TextLabelPart}, false},   {{3, -1, ArrowPart}, false},
+        {{8, 0, CircularArrowPart}, true}, {{1, 0, ConstraintPart}, true},   {{1, 1, ConstraintPart}, false},
+        {{4, 5, TextLabelPart}, true},     {{4, 6, ArrowPart}, false},       {{6, 0, ArrowPart}, false},
+        {{9, 0, ArrowPart}, false},        {{-2, 0, ConstraintPart}, false}, {{3, 0, None}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r.objectId << "/" << c.r.partId << "/" << c.r.type);
+        const DEEntity* e = m.getEntity(c.r);
+        ASSERT_EQ(e != nullptr, c.found);
+        if (e != nullptr) EXPECT_EQ(e->getRDEntity(), c.r);
+    }
+    EXPECT_EQ(m.getEntity(RDEntity{3, -1, CgSymbolObject}), &m.getSymbolDataFromId(3));
+
+    // A symbol part marks the geometry its symbol refers to; the empty place is skipped.
+    m.markEntity(RDEntity{3, 0, ArrowPart}, Selected, true, true);
+    EXPECT_TRUE((m.getEntity(edge(5, 0))->getMarking() & AssocSelected) != 0);
+    EXPECT_EQ(m.getEntity(edge(5, 1))->getMarking() & AssocSelected, 0);
+    m.markAssociatedGeomEntities(*m.getEntity(RDEntity{1, 0, ConstraintPart}), AssocHovered, true);
+    EXPECT_TRUE((m.getEntity(vertex(5, 1))->getMarking() & AssocHovered) != 0);
+    m.markAssociatedGeomEntities(*m.getEntity(edge(5, 1)), AssocHovered, true);
+    EXPECT_EQ(m.getEntity(vertex(5, 2))->getMarking() & AssocHovered, 0);
+    m.markEntity(RDEntity{3, 0, ArrowPart}, Selected, false, true);
+    EXPECT_EQ(m.getEntity(edge(5, 0))->getMarking() & AssocSelected, 0);
+
+    // Boxes: the symbols' stored boxes, and their parts', merged with the objects'.
+    DEBoundingBox symbols;
+    DEBoundingBox parts;
+    for (int id : m.getSymbolIds()) {
+        const DESymbolData& s = m.getSymbolDataFromId(id);
+        symbols.merge(s.getBoundingBox());
+        parts.merge(s.getMarkedBoundingBox(*map, 0, 0));
+    }
+    auto expectSame = [](const DEBoundingBox& a, const DEBoundingBox& b) {
+        ASSERT_TRUE(a.isValid());
+        EXPECT_EQ(a.getMinX(), b.getMinX());
+        EXPECT_EQ(a.getMaxX(), b.getMaxX());
+        EXPECT_EQ(a.getMinY(), b.getMinY());
+        EXPECT_EQ(a.getMaxY(), b.getMaxY());
+    };
+    expectSame(computeBoundingBox(m, CgSymbolObject), symbols);
+    expectSame(computeBoundingBox(m, DESymbolPartTypes), parts);
+    m.markEntity(RDEntity{8, 0, CircularArrowPart}, Highlighted, true, false);
+    expectSame(computeBoundingBox(m, DESymbolPartTypes, Highlighted),
+               static_cast<const DEPart*>(m.getEntity(RDEntity{8, 0, CircularArrowPart}))->calcBoundingBox(*map));
+    EXPECT_FALSE(computeBoundingBox(m, ArrowPart, Highlighted).isValid());
+}
+
+TEST(DrawEditManager, SymbolsThroughTheStandIn) { IN_FRESH_PROCESS(symbolsThroughTheStandIn()); }
+
+TEST(DrawEditManager, EmptySymbolPartEntriesAreSkipped) {
+    detest::SymbolHost host;
+    host.facade.setPlaneScreenMap(std::make_shared<detest::FixedScaleMap>(1.0f));
+    auto symbol = std::make_shared<detest::TestSymbol>(DESymbolDataUtil::Distance, 4);
+    symbol->addPart(std::make_shared<detest::TestSymbolPart>(0, ArrowPart, *symbol));
+    symbol->addPart(nullptr);
+    host.impl->addSymbol(symbol);
+    EXPECT_NE(host.facade.getEntity(RDEntity{4, 0, ArrowPart}), nullptr);
+    EXPECT_EQ(host.facade.getEntity(RDEntity{4, 1, ArrowPart}), nullptr);
+    const DEBoundingBox box = computeBoundingBox(host.facade, DEPartTypes);
+    EXPECT_TRUE(box.isValid());
+    EXPECT_EQ(box.getMaxX(), 1);
+    host.facade.markSiblings(symbol->getPart(0), Hovered, true);
+    EXPECT_FALSE(symbol->getPart(0).isHovered());
 }
 
 }  // namespace

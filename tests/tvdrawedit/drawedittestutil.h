@@ -2,6 +2,7 @@
 // implementation, a small feature that draws one polyline object, and a symbol and a part.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -19,6 +21,14 @@
 #include "catchexception.h"
 
 #include "desymboldata.h"
+#include "desymboldataangle.h"
+#include "desymboldatacircle.h"
+#include "desymboldatadistance.h"
+#include "desymboldataequaldistance.h"
+#include "desymboldataequalradius.h"
+#include "desymboldataradius.h"
+#include "desymboldatasimpleconstraint.h"
+#include "desymboldatatotaledgelength.h"
 #include "ideoperationadvisor.h"
 #include "idraweditchangelistener.h"
 #include "desymbolpart.h"
@@ -170,6 +180,23 @@ struct Packed {
     }
 };
 
+// The bytes that Python's struct packs for a little-endian format ('i' and 'd' codes, counts
+// allowed) and the values in order; empty when python3 failed.
+inline std::vector<unsigned char> pyStruct(const std::string& format, const std::vector<double>& values) {
+    std::string input = format;
+    for (double v : values) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        input += ' ';
+        input.append(buf, r.ptr);
+    }
+    const std::string hex = pyText("structpack.py", input);
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size() && hex[i] != '\n'; i += 2)
+        bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
 // Every proper prefix of a block fails to read with "Error_reading_file".
 template <class Shape>
 void expectPrefixesFail(const std::vector<unsigned char>& block) {
@@ -180,6 +207,72 @@ void expectPrefixesFail(const std::vector<unsigned char>& block) {
         ISerialBinaryByteStream is(block.data(), static_cast<int>(n));
         EXPECT_EQ(catchException([&] { f.setProperties(is); }).getMessage(0), "Error_reading_file");
     }
+}
+
+// A constraint-geometry record of the tests' own: no library makes it.
+struct PlainCGRecord : qnutil::DrawEditManagerUpdateData {
+    PlainCGRecord() : DrawEditManagerUpdateData(4, CGData) {}
+    std::string getClassID() const override { return "CGDEMUpdateData"; }
+    bool fullUpdate() const override { return true; }
+    std::shared_ptr<const DrawEditManagerUpdateData>
+    tryMerge(const std::shared_ptr<const DrawEditManagerUpdateData>&) const override { return nullptr; }
+};
+
+// A constraint-aware implementation of the tests: free-drawing geometry from free records, and
+// the symbols' selections as the test sets them.
+class SelectionsImpl : public FreeDrawEditManager {
+public:
+    using FreeDrawEditManager::FreeDrawEditManager;
+    std::map<int, qnvec::Vector<DrawEditManager::EntitySelection>> selections;
+
+    bool isCompatible(const qnutil::DrawEditManagerUpdateData&) const override { return true; }
+    void applyChanges(const qnutil::DrawEditManagerUpdateData& data) override {
+        if (data.getDataType() != qnutil::DrawEditManagerUpdateData::CGData) FreeDrawEditManager::applyChanges(data);
+    }
+    bool supportsConstraints() const override { return true; }
+    void getSymbolSelections(int symbolId, qnvec::Vector<DrawEditManager::EntitySelection>& out) const override {
+        const auto it = selections.find(symbolId);
+        out = it == selections.end() ? qnvec::Vector<DrawEditManager::EntitySelection>() : it->second;
+    }
+    // Symbols held by id; the test builds their parts.
+    void addSymbol(const std::shared_ptr<DESymbolData>& symbol) {
+        symbols[symbol->getEntityId()] = symbol;
+        ids.insert(symbol->getEntityId());
+    }
+    const std::set<int>& getSymbolIds() const override { return ids; }
+    DESymbolData& getSymbolDataFromId(int symbolId) override { return *symbols.at(symbolId); }
+
+private:
+    std::map<int, std::shared_ptr<DESymbolData>> symbols;
+    std::set<int> ids;
+};
+
+// A facade over a SelectionsImpl, made through a factory that lives as long as the host.
+struct SymbolHost {
+    struct Factory : IDrawEditManagerFactory {
+        SelectionsImpl* made = nullptr;
+        std::unique_ptr<DrawEditManagerImpl> create(DrawEditManager& m) override {
+            auto p = std::make_unique<SelectionsImpl>(m);
+            made = p.get();
+            return p;
+        }
+    };
+    std::shared_ptr<Factory> factory = std::make_shared<Factory>();
+    DrawEditManager facade;
+    SelectionsImpl* impl = nullptr;
+
+    // geometry, when given, is a free record applied after the switch.
+    explicit SymbolHost(const qnutil::DrawEditManagerUpdateData* geometry = nullptr) {
+        DrawEditManager::registerCGFactory(factory);
+        facade.applyChanges(PlainCGRecord());
+        impl = factory->made;
+        if (geometry != nullptr) facade.applyChanges(*geometry);
+    }
+};
+
+// An edge selection of edge partId of objectId.
+inline DrawEditManager::EntitySelection edgeSelection(int objectId, int partId) {
+    return {1, objectId, partId, qnvec::DVec2()};
 }
 
 // A symbol of a given type with no parts, and a part of a given type on it.
@@ -669,10 +762,20 @@ struct OperationScene {
     const DEVertex& vertex(int objectId, int index) const { return manager.getObject(objectId).getDrawVertex(index); }
 };
 
+// One symbol of a constraint-geometry record of the stand-in.
+struct CGSymbol {
+    int featureId = -1;
+    int index = -1;
+    qnvec::Vector<DrawEditManager::EntitySelection> selections;
+    std::shared_ptr<DESymbolData> symbol;
+};
+
 // The bytes of a constraint-geometry record of the stand-in: the common part, the visible and
-// generic maps of content, then the constraint types under their count (or a count given).
+// generic maps of content, the constraint types under their count (or a count given), then the
+// symbols under their count.
 inline SerialByteVector cgRecordBytes(int revision, const FreeDEMUpdateData& content, const std::vector<int>& types,
-                                      std::optional<int> count = std::nullopt) {
+                                      std::optional<int> count = std::nullopt,
+                                      const std::vector<CGSymbol>& symbols = {}) {
     SerialByteVector bytes;
     OSerialBinaryMemoryStream os(bytes);
     os.write(std::string("CGDEMUpdateData"));
@@ -681,7 +784,81 @@ inline SerialByteVector cgRecordBytes(int revision, const FreeDEMUpdateData& con
     FreeDEMUpdateData::writeGenericFeatureMap(os, content.getGenericFeatureMap());
     os << count.value_or(static_cast<int>(types.size()));
     for (int t : types) os << t;
+    os << static_cast<int>(symbols.size());
+    for (const CGSymbol& s : symbols) {
+        os << s.featureId << s.index << static_cast<int>(s.selections.size());
+        for (const auto& e : s.selections) os << e.kind << e.objectId << e.partId << e.coord.x << e.coord.y;
+        os << s.symbol;
+    }
     return bytes;
+}
+
+// The block that the manager reports after dragging vertex 0 of feature 5 to `to`, the
+// feature having been built from the type and the block with the object id 1.
+inline std::vector<unsigned char> reportAfterVertexDrag(int type, const std::vector<unsigned char>& block,
+                                                        const qnvec::DVec2& to) {
+    Managers m;
+    std::vector<unsigned char> typed = Packed().i(type).bytes;
+    typed.insert(typed.end(), block.begin(), block.end());
+    m.impl.applyChanges(*RecordBuilder().addBytes(5, {1}, typed).build(1));
+    m.impl.dragDrawVertexStart(1, 0);
+    m.impl.drag(to);
+    const auto changes = std::dynamic_pointer_cast<FreeDEMUpdateData>(m.impl.getChanges(true));
+    m.impl.dragFinish();
+    if (!changes || changes->getFreeDrawEditFeatureByteData().count(5) == 0) return {};
+    const auto& reported = changes->getFreeDrawEditFeatureByteData().at(5);
+    return {reported.begin(), reported.end()};
+}
+
+// The geometry of the symbol record: feature 4 with object 5, the polyline (0,0)-(10,0)-(10,4).
+inline std::shared_ptr<FreeDEMUpdateData> symbolGeometry() {
+    return RecordBuilder().addGeneric(4, {{5, polylineRep({{0, 0}, {10, 0}, {10, 4}})}}).build(0);
+}
+
+// One symbol of every kind that has parts, and a circle, on the geometry above; ids 1 to 8 out of
+// order, feature 4 (indices 0 to 7) except the angle (feature 6). The distance refers to edge 0
+// and an empty place, the coincident to vertex 1.
+inline std::vector<CGSymbol> symbolsOfEveryKind() {
+    using DESymbolDataUtil::CircleArc;
+    std::vector<CGSymbol> out;
+    auto add = [&](int id, int feature, qnvec::Vector<DrawEditManager::EntitySelection> sel,
+                   std::shared_ptr<DESymbolData> s) {
+        s->updateEntityId(id);
+        out.push_back({feature, static_cast<int>(out.size()), std::move(sel), std::move(s)});
+    };
+    auto distance = std::make_shared<DESymbolDataDistance>();
+    distance->setPos(1, qnvec::DVec2(10, 0));
+    distance->setArrowDispl(1);
+    add(3, 4, {{1, 5, 0, qnvec::DVec2(2, 0)}, {-1, -1, -1, qnvec::DVec2()}}, distance);
+    auto coincident = std::make_shared<DESymbolDataCoincident>();
+    coincident->setBasePos(qnvec::DVec2(10, 0));
+    coincident->setDispl(qnvec::DVec2(4, 0));
+    add(1, 4, {{0, 5, 1, qnvec::DVec2()}}, coincident);
+    auto angle = std::make_shared<DESymbolDataAngle>();
+    angle->setIsect(qnvec::DVec2(10, 0));
+    angle->setDir(0, qnvec::DVec2(-1, 0));
+    angle->setDir(1, qnvec::DVec2(0, 1));
+    angle->setArrowRadius(2);
+    add(8, 6, {}, angle);
+    auto radius = std::make_shared<DESymbolDataRadius>();
+    radius->setArc(CircleArc(qnvec::DVec2(0, 0), 2, 0, 3, 1));
+    add(2, 4, {}, radius);
+    auto equalRadius = std::make_shared<DESymbolDataEqualRadius>();
+    equalRadius->setPosData(0, CircleArc(qnvec::DVec2(0, 0), 1, 0, 1, 1));
+    equalRadius->setPosData(1, CircleArc(qnvec::DVec2(5, 5), 1, 0, 1, 1));
+    add(5, 4, {}, equalRadius);
+    auto equalDistance = std::make_shared<DESymbolDataEqualDistance>();
+    equalDistance->setEndPos(0, qnvec::DVec2(10, 0));
+    equalDistance->setStartPos(1, qnvec::DVec2(10, 0));
+    equalDistance->setEndPos(1, qnvec::DVec2(10, 4));
+    add(4, 4, {}, equalDistance);
+    auto total = std::make_shared<DESymbolDataTotalEdgeLength>();
+    total->setPos(qnvec::DVec2(5, 0));
+    total->setLabelCrd(qnvec::DVec2(5, -3));
+    add(7, 4, {}, total);
+    auto circle = std::make_shared<DESymbolDataCircle>();
+    add(6, 4, {}, circle);
+    return out;
 }
 
 // A record read polymorphically from bytes.

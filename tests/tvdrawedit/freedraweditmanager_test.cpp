@@ -273,6 +273,9 @@ struct ShapeCase {
     std::vector<int> objectIds;
     int vertex;
     int edge;  // -1: the shape has no edges
+    // The size of the blocks the shape reports where it differs from the one it reads.
+    std::size_t reported = 0;
+    std::size_t reportedSize() const { return reported != 0 ? reported : properties.size(); }
 };
 
 std::vector<ShapeCase> shapeCases() {
@@ -283,6 +286,9 @@ std::vector<ShapeCase> shapeCases() {
         {"circle", 3, Packed().d(0).d(0).d(1).d(1).d(0).bytes, {1}, 0, 0},
         {"point", 6, Packed().i(2).d(0).d(0).d(1).d(1).bytes, {1, 3}, 0, -1},
         {"line segment", 9, Packed().i(1).d(0).d(0).i(1).d(2).d(0).bytes, {1}, 1, 0},
+        {"elliptic sector", 8, Packed().d(0).d(0).d(2).d(1).d(1).d(0).bytes, {1}, 2, 1},
+        {"interpolation curve", 10,
+         Packed().i(0).i(3).d(0).d(0).d(1).d(1).d(2).d(0).d(0).i(0).d(0).d(0).i(0).d(0).d(0).bytes, {1}, 2, 0, 52},
     };
 }
 
@@ -302,7 +308,8 @@ TEST(FreeDrawEditManager, EveryShapeTypeBuildsDragsAndReportsItsBlock) {
             m.impl.applyChanges(*b.build(1));
             const FreeDERenderObject& o = static_cast<const FreeDERenderObject&>(m.impl.getObject(c.objectIds[0]));
             EXPECT_EQ(dynamic_cast<const FreeDEGeneral*>(&o.getOwner()), nullptr);
-            EXPECT_EQ(o.getOwner().getPropertiesStreamSize(), c.properties.size());
+            EXPECT_EQ(o.getOwner().getPropertiesStreamSize(), c.reportedSize());
+            const auto before = o.getOwner().writePropertyBlock();
             if (part == 0)
                 m.impl.dragDrawVertexStart(c.objectIds[0], c.vertex);
             else
@@ -312,8 +319,9 @@ TEST(FreeDrawEditManager, EveryShapeTypeBuildsDragsAndReportsItsBlock) {
             ASSERT_TRUE(changes);
             ASSERT_EQ(changes->getFreeDrawEditFeatureByteData().size(), 1u);
             const auto& out = changes->getFreeDrawEditFeatureByteData().at(5);
-            EXPECT_EQ(out.size(), c.properties.size());
-            EXPECT_NE(std::vector<unsigned char>(out.begin(), out.end()), c.properties);  // it moved
+            EXPECT_EQ(out.size(), c.reportedSize());
+            EXPECT_NE(std::vector<unsigned char>(out.begin(), out.end()),
+                      std::vector<unsigned char>(before.begin(), before.end()));  // it moved
             m.impl.dragFinish();
         }
     }

@@ -9,6 +9,7 @@
 #include "ibsplinecurve.h"
 #include "itavrelgeomutil.h"
 #include "kerneltestutil.h"
+#include "prop.h"
 #include "tavrelmanifolds.h"
 
 namespace {
@@ -20,10 +21,14 @@ TEST(TavrelGeomTest, InitializeInstallsTheKernelAndTheFactory) {
     IN_FRESH_PROCESS({
         EXPECT_EQ(keyOf([] { tavrelGeomUtil(); }), "Internal_geometry_error@itavrelgeomutil");
         EXPECT_EQ(keyOf([] { qnbase::Serializable::createEmpty("TavrelSphere"); }).substr(0, 13), "Unknown_class");
+        EXPECT_EQ(keyOf([] { qnbase::Prop::getCanName("prettyp"); }), "Unknown_or_unsupported_property@prop");
         initializeTavrelGeom();
         initializeTavrelGeom();
         EXPECT_EQ(keyOf([] { tavrelGeomUtil(); }), "none");
         EXPECT_EQ(qnbase::Serializable::createEmpty("TavrelSphere")->getClassID(), "TavrelSphere");
+        // The geometry library is initialised too: its options and its factory are there.
+        EXPECT_EQ(qnbase::Prop::getCanName("prettyp"), "prettyprint");
+        EXPECT_EQ(qnbase::Serializable::createEmpty("AssocHistoryAttrib")->getClassID(), "AssocHistoryAttrib");
     });
 }
 

@@ -477,7 +477,8 @@ bool sameValue(const boost::any& a, const boost::any& b) {
                 sameAs<VecStr>(a, b, decided) || sameAs<VecInt>(a, b, decided) ||
                 sameAs<VecDouble>(a, b, decided) || sameAs<VecWStr>(a, b, decided) ||
                 sameAs<PropPtr>(a, b, decided) || sameAs<VecProp>(a, b, decided) ||
-                sameAs<Prop*>(a, b, decided);
+                sameAs<Prop*>(a, b, decided) || sameAs<Array2DDoublePtr>(a, b, decided) ||
+                sameAs<Array2DIntPtr>(a, b, decided) || sameAs<std::shared_ptr<Array<double, 1>>>(a, b, decided);
     if (!decided)
         ADD_FAILURE() << "sameValue: unexpected type " << a.type().name();
     return same;
@@ -658,6 +659,21 @@ TEST(PropChecks, OtherKinds) {
         {"raw pointer", prop, nested.get(), false, {}},
         {"nested lists", props, VecProp{nested}, true, VecProp{nested}},
     });
+    // Arrays are taken only as a shared pointer of the element type and rank, and stay shared.
+    auto reals = std::make_shared<ChkArray<double, 2>>();
+    auto ints = std::make_shared<ChkArray<int, 2>>();
+    auto table = std::make_shared<Array<double, 2>>();
+    auto labels = std::make_shared<Array<int, 2>>();
+    runParseCases({
+        {"real table", reals, table, true, table},
+        {"int table to reals", reals, labels, false, {}},
+        {"real vector to table", reals, std::make_shared<Array<double, 1>>(), false, {}},
+        {"int table", ints, labels, true, labels},
+        {"real table to ints", ints, table, false, {}},
+    });
+    boost::any none;
+    EXPECT_FALSE(reals->getDefault(none));
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(PropChecks, Defaults) {
@@ -721,6 +737,8 @@ TEST(PropChecks, Descriptions) {
          "A wide string or a cell vector of wide strings."},
         {"list", std::make_shared<ChkProp>(), "A shared pointer to a Prop object."},
         {"lists", std::make_shared<ChkVectorProp>(), "A vector of shared pointers to Prop objects."},
+        {"real table", std::make_shared<ChkArray<double, 2>>(), "A 2-dimensional array."},
+        {"int table", std::make_shared<ChkArray<int, 2>>(), "A 2-dimensional array."},
         {"string", std::make_shared<ChkString>(), "A string."},
         {"index without words", std::make_shared<ChkStringToIndex>(VecStr{}), "A string."},
         {"string vector", std::make_shared<ChkVectorString>(), "A string or a cell vector of strings."},

@@ -201,6 +201,113 @@ TEST(UString, Utf8EncodingTable) {
     }
 }
 
+// The encoder takes blocks of units in wide steps and the rest one by one: strings of every
+// sequence length, with pairs, lone surrogates and NULs placed across block edges, must give
+// the bytes of a plain encoder that takes one code point at a time.
+TEST(UString, Utf8EncodingAcrossBlocks) {
+    auto reference = [](const std::u16string& units, std::string& out) {
+        out.clear();
+        bool ok = true;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            std::uint32_t c = units[i];
+            if (c >= 0xD800 && c < 0xDC00) {
+                if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) {
+                    ok = false;
+                    break;
+                }
+                c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+            }
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c < 0x800) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                out += static_cast<char>(0xF0 | (c >> 18));
+                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        out += '\0';
+        return ok;
+    };
+    const char16_t alphabet[] = {0x00, 0x41, 0x7F, 0x80, 0xE9, 0x3B1, 0x7FF, 0x800, 0x6709,
+                                 0xD7FF, 0xE000, 0xFFFF, 0xD83D, 0xDE00, 0xDBFF, 0xDC00};
+    std::uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    std::string ours;
+    std::string expected;
+    for (int round = 0; round < 20000; ++round) {
+        // Runs of one unit kind, as words of one script give them, of random lengths.
+        std::u16string units;
+        std::size_t length = next() % 70;
+        while (units.size() < length) {
+            char16_t unit = alphabet[(next() >> 8) % std::size(alphabet)];
+            if (unit == 0xD83D && next() % 4 != 0) {
+                units += u"\xD83D\xDE00";
+                continue;
+            }
+            units.append(1 + (next() >> 12) % 12, unit);
+        }
+        SCOPED_TRACE(testing::PrintToString(units));
+        bool expectedOk = reference(units, expected);
+        ASSERT_EQ(fromUnits(units).getUtf8Str(ours), expectedOk);
+        ASSERT_EQ(ours, expected);
+    }
+}
+
+// The decoder takes blocks of ASCII and two-byte sequences in wide steps and everything else
+// one sequence at a time: texts of runs of every sequence length, with stray continuation
+// bytes and cut two-byte sequences placed across block edges, must give the units of a plain
+// decoder.
+TEST(UString, Utf8DecodingAcrossBlocks) {
+    struct Piece {
+        std::string bytes;
+        std::u16string units;
+        bool valid;
+    };
+    const Piece pieces[] = {
+        {"a", u"a", true},
+        {"\x7F", u"\x7F", true},
+        {"\xC2\x80", u"\x80", true},
+        {"\xC3\xA9", u"\xE9", true},
+        {"\xDF\xBF", u"\x7FF", true},
+        {"\xCE\xB1", u"\x3B1", true},
+        {"\xE6\x9C\x89", u"\x6709", true},
+        {"\xEF\xBF\xBF", u"\xFFFF", true},
+        {"\xF0\x9F\x98\x80", u"\xD83D\xDE00", true},
+        {"\x80", u"\xFFFD", false},
+        {"\xBF", u"\xFFFD", false},
+        {"\xC3" "a", u"\xFFFD" "a", false},
+    };
+    std::uint32_t state = 54321;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        std::u16string expected;
+        bool expectedOk = true;
+        std::size_t length = next() % 90;
+        while (bytes.size() < length) {
+            const Piece& piece = pieces[(next() >> 8) % std::size(pieces)];
+            for (std::uint32_t k = 1 + (next() >> 12) % 10; k > 0; --k) {
+                bytes += piece.bytes;
+                expected += piece.units;
+            }
+            expectedOk = expectedOk && piece.valid;
+        }
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        bool ok = false;
+        UString s = fromUtf8(bytes, &ok);
+        ASSERT_EQ(ok, expectedOk);
+        ASSERT_EQ(unitsOf(s), expected);
+    }
+}
+
 TEST(UString, AsciiForm) {
     struct Case {
         std::u16string units;

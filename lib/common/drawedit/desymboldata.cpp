@@ -7,15 +7,22 @@
 #include <ostream>
 #include <unordered_map>
 
+#include "deedge.h"
+#include "derenderobject.h"
+#include "desymboldataangle.h"
 #include "desymboldatacircle.h"
+#include "desymboldatadistance.h"
 #include "desymboldataellipse.h"
+#include "desymboldataequaldistance.h"
 #include "desymboldataequalradius.h"
 #include "desymboldatarectangle.h"
 #include "desymboldatasimpleconstraint.h"
 #include "desymboldatasquare.h"
 #include "desymboldataradius.h"
+#include "desymboldatatotaledgelength.h"
 #include "desymbolpart.h"
 #include "deutil.h"
+#include "draweditmanager.h"
 #include "exception.h"
 #include "serializable.h"
 
@@ -68,6 +75,10 @@ const std::unordered_map<std::string, Factory>& factoryTable() {
         t[DESymbolDataEllipse::getStaticClassID()] = &DESymbolDataEllipse::create;
         t[DESymbolDataEqualRadius::getStaticClassID()] = &DESymbolDataEqualRadius::create;
         t[DESymbolDataRadius::getStaticClassID()] = &DESymbolDataRadius::create;
+        t[DESymbolDataDistance::getStaticClassID()] = &DESymbolDataDistance::create;
+        t[DESymbolDataAngle::getStaticClassID()] = &DESymbolDataAngle::create;
+        t[DESymbolDataTotalEdgeLength::getStaticClassID()] = &DESymbolDataTotalEdgeLength::create;
+        t[DESymbolDataEqualDistance::getStaticClassID()] = &DESymbolDataEqualDistance::create;
         return t;
     }();
     return table;
@@ -144,6 +155,70 @@ void DESymbolData::assign(qnvec::DVec2& target, const qnvec::DVec2& value) {
     assignScalar(target.y, value.y);
 }
 
+double DESymbolData::clampUnit(double f) { return std::isnan(f) ? 1.0 : std::clamp(f, 0.0, 1.0); }
+
+void DESymbolData::requireParts(int needed) const {
+    if (getNumberOfParts() < needed)
+        QN_THROW("Tavrel_assertion_failure", "Parts", getNumberOfParts(), "the symbol is not laid out");
+}
+
+void DESymbolData::layoutLinear(int first, const LinearDimension& d, const std::string& text) {
+    std::shared_ptr<DESymbolPart>& arrow = partEntry(first);
+    if (arrow != nullptr)
+        static_cast<DESymbolPartArrow&>(*arrow).updatePart(d.arrowStart, d.arrowEnd, d.inside, d.externalLength);
+    else
+        arrow = std::make_shared<DESymbolPartArrow>(first, d.arrowStart, d.arrowEnd, d.inside, d.startHead, true, false,
+                                                    d.externalLength, *this);
+    std::shared_ptr<DESymbolPart>& lines = partEntry(first + 1);
+    if (lines != nullptr)
+        static_cast<DESymbolPartLeaderLines&>(*lines).updatePart(d.lineStart, d.lineEnd, d.lineDir);
+    else
+        lines = std::make_shared<DESymbolPartLeaderLines>(first + 1, d.lineStart, d.lineEnd, d.lineDir, true, *this);
+    std::shared_ptr<DESymbolPart>& label = partEntry(first + 2);
+    if (label != nullptr)
+        static_cast<DESymbolPartTextLabel&>(*label).updatePart(text, d.labelPos);
+    else
+        label = std::make_shared<DESymbolPartTextLabel>(first + 2, text, d.labelPos, qnvec::DVec2(0, 0), d.useAnchors,
+                                                        false, *this);
+}
+
+void DESymbolData::dragLinear(int mode, const qnvec::DVec2& p0, const qnvec::DVec2& v, const qnvec::DVec2& p,
+                              bool& inside, double& labelPos, double& displ) {
+    const double l2 = v.norm2();
+    if (!(l2 > 0)) return;
+    const double r = ((p - p0) * v) / l2;
+    if (mode == 0)
+        assignScalar(inside, 0 <= r && r <= 1);
+    else
+        assignScalar(labelPos, clampUnit(r));
+    assignScalar(displ, ((p - p0) * qnvec::DVec2(-v.y, v.x)) / std::sqrt(l2));
+}
+
+qnvec::DVec2 DESymbolData::leaderStartAtEdge(const qnvec::DVec2& end, const qnvec::DVec2& a, const qnvec::DVec2& b) {
+    if (end.onSegment(a, b, 1e-10)) return end;
+    return (end - a).norm2() < (end - b).norm2() ? a : b;
+}
+
+void DESymbolData::attachToSelectedEdges(const DrawEditManager& manager, int first, const PointPair& ends,
+                                         PointPair& starts) const {
+    qnvec::Vector<DrawEditManager::EntitySelection> selections;
+    manager.getSymbolSelections(getEntityId(), selections);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::size_t at = static_cast<std::size_t>(first) + i;
+        if (at >= selections.size()) break;
+        const DrawEditManager::EntitySelection& s = selections[at];
+        if (s.kind != 1 || s.objectId < 0 || !manager.objectExists(s.objectId)) continue;
+        const DERenderObject& object = manager.getObject(s.objectId);
+        if (s.partId < 0 || s.partId >= object.getNumberOfDrawEdges()) continue;
+        const DEEdge& edge = object.getDrawEdge(s.partId);
+        if (!edge.isStraight()) continue;
+        qnvec::DVec2 a;
+        qnvec::DVec2 b;
+        edge.getStartEnd(a, b);
+        starts[i] = leaderStartAtEdge(ends[i], a, b);
+    }
+}
+
 void DESymbolData::layoutRadial(int arrowIndex, const DESymbolDataUtil::CircleArc& arc, double angDispl,
                                 double labelRadius, const std::string& text, bool useAnchors, bool transformShift) {
     const double theta = DEUtil::calculateMidAngleAfterDisplacement(arc, angDispl);
@@ -170,9 +245,7 @@ void DESymbolData::dragRadial(bool label, const DESymbolDataUtil::CircleArc& arc
         if (!(g < 1)) g = 1;
         assignScalar(labelRadius, g);
     }
-    double f = arc.getRelativeAngle(p);
-    f = std::isnan(f) ? 1.0 : std::clamp(f, 0.0, 1.0);
-    assignScalar(angDispl, f - 0.5);
+    assignScalar(angDispl, clampUnit(arc.getRelativeAngle(p)) - 0.5);
 }
 
 void DESymbolData::writeRadiusFields(OSerialStream& os, double labelRadius, double angDispl,

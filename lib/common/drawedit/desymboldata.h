@@ -2,6 +2,8 @@
 // the radius-like symbols.
 #pragma once
 
+#include <array>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -128,6 +130,48 @@ protected:
         }
     }
     void setModified() { modified_ = true; }
+    // f clamped to [0, 1]; a NaN gives 1.
+    static double clampUnit(double f);
+    // The present parts at the indices, as the kind P; the list must have at least needed
+    // entries (createParts has run).
+    template <class P> qnvec::Vector<const P*> presentParts(std::initializer_list<int> indices, int needed) const {
+        requireParts(needed);
+        qnvec::Vector<const P*> out;
+        for (int i : indices)
+            if (hasPart(i)) out.push_back(static_cast<const P*>(&getPart(i)));
+        return out;
+    }
+    // Fails with "Tavrel_assertion_failure" unless the parts list has at least needed entries.
+    void requireParts(int needed) const;
+
+    using PointPair = std::array<qnvec::DVec2, 2>;
+    // The arrow, leader lines and label of a linear dimension, at three part indices from first.
+    struct LinearDimension {
+        qnvec::DVec2 arrowStart;
+        qnvec::DVec2 arrowEnd;
+        bool inside = true;
+        float externalLength = 0;
+        bool startHead = true;
+        PointPair lineStart;
+        PointPair lineEnd;
+        PointPair lineDir;
+        qnvec::DVec2 labelPos;
+        bool useAnchors = false;
+    };
+    void layoutLinear(int first, const LinearDimension& d, const std::string& text);
+    // Mode 0 (the arrow is dragged) sets inside, mode 2 (the label) the label position, and both
+    // then the displacement of a linear dimension measured from p0 along v; a zero v changes
+    // nothing.
+    void dragLinear(int mode, const qnvec::DVec2& p0, const qnvec::DVec2& v, const qnvec::DVec2& p, bool& inside,
+                    double& labelPos, double& displ);
+    // Where a leader line ending at end starts once attached to the segment a-b: at end when end
+    // lies on the segment, else at the segment end nearer to end (b at a tie).
+    static qnvec::DVec2 leaderStartAtEdge(const qnvec::DVec2& end, const qnvec::DVec2& a, const qnvec::DVec2& b);
+    // Attaches leader line i (0, 1) to the edge of the symbol's selection first + i when that is
+    // an edge selection of an existing object, its part id names one of that object's edges and
+    // the edge is straight; selections the manager does not return leave their line alone.
+    void attachToSelectedEdges(const DrawEditManager& manager, int first, const PointPair& ends,
+                               PointPair& starts) const;
     // The radial arrow at arrowIndex and the label after it, for the radius-like kinds.
     void layoutRadial(int arrowIndex, const DESymbolDataUtil::CircleArc& arc, double angDispl, double labelRadius,
                       const std::string& text, bool useAnchors, bool transformShift);

@@ -40,18 +40,3 @@ void DESymbolDataEqualRadius::computeSymbolProperties(int mode, double x, double
     dragRadial(mode % 2 == 1, posData_[k], qnvec::DVec2(x, y), labelRadius_[k], arrowAngDispl_[k]);
 }
 
-qnvec::Vector<const DESymbolPartArrow*> DESymbolDataEqualRadius::getArrows() const {
-    if (getNumberOfParts() < 4) QN_THROW("Tavrel_assertion_failure", "Parts", getNumberOfParts(), "not laid out");
-    qnvec::Vector<const DESymbolPartArrow*> out;
-    for (int i : {0, 2})
-        if (hasPart(i)) out.push_back(static_cast<const DESymbolPartArrow*>(&getPart(i)));
-    return out;
-}
-
-qnvec::Vector<const DESymbolPartTextLabel*> DESymbolDataEqualRadius::getTextLabels() const {
-    if (getNumberOfParts() < 4) QN_THROW("Tavrel_assertion_failure", "Parts", getNumberOfParts(), "not laid out");
-    qnvec::Vector<const DESymbolPartTextLabel*> out;
-    for (int i : {1, 3})
-        if (hasPart(i)) out.push_back(static_cast<const DESymbolPartTextLabel*>(&getPart(i)));
-    return out;
-}

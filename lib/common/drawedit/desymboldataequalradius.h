@@ -33,8 +33,10 @@ public:
     void setPosData(int k, const DESymbolDataUtil::CircleArc& arc) { posData_[pairIndex(k)] = arc; }
 
     // The present arrows (parts 0 and 2) and labels (1 and 3); createParts must have run.
-    qnvec::Vector<const DESymbolPartArrow*> getArrows() const;
-    qnvec::Vector<const DESymbolPartTextLabel*> getTextLabels() const;
+    qnvec::Vector<const DESymbolPartArrow*> getArrows() const { return presentParts<DESymbolPartArrow>({0, 2}, 4); }
+    qnvec::Vector<const DESymbolPartTextLabel*> getTextLabels() const {
+        return presentParts<DESymbolPartTextLabel>({1, 3}, 4);
+    }
     qnbase::UString getPrefixForWhenArrowIsOutside() const { return {}; }
 
 private:

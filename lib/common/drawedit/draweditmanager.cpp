@@ -317,7 +317,7 @@ void DrawEditManager::markSiblings(const DEEntity& entity, DEEntityMarking marki
         const int symbolId = part.getParent().getEntityId();
         const DESymbolData& symbol = impl_->getSymbolDataFromId(symbolId);
         for (int i = 0; i < symbol.getNumberOfParts(); ++i)
-            if (i != entity.getEntityId()) mark(symbol.getPart(i).getRDEntity());
+            if (i != entity.getEntityId() && symbol.hasPart(i)) mark(symbol.getPart(i).getRDEntity());
     } else if ((type & DESketchPartTypes) != 0) {
         const int objectId = entity.getRDEntity().objectId;
         if (objectId < 0 || !impl_->objectExists(objectId)) return;
@@ -370,7 +370,7 @@ const DEEntity* DrawEditManager::getEntity(const RDEntity& r) const {
     default:
         if ((r.type & DESymbolPartTypes) == 0 || r.partId < 0 || !symbolExists(r.objectId)) return nullptr;
         const DESymbolData& symbol = impl_->getSymbolDataFromId(r.objectId);
-        return r.partId < symbol.getNumberOfParts() ? &symbol.getPart(r.partId) : nullptr;
+        return symbol.hasPart(r.partId) ? &symbol.getPart(r.partId) : nullptr;
     }
 }
 
@@ -543,7 +543,7 @@ DEBoundingBox computeBoundingBox(const DrawEditManager& manager, int entityTypes
         for (int id : manager.getSymbolIds()) {
             const DESymbolData& symbol = manager.getSymbolDataFromId(id);
             for (int i = 0; i < symbol.getNumberOfParts(); ++i)
-                if (qualifies(symbol.getPart(i)))
+                if (symbol.hasPart(i) && qualifies(symbol.getPart(i)))
                     box.merge(symbol.getPart(i).calcBoundingBox(manager.getPlaneScreenMap()));
         }
     }

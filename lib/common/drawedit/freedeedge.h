@@ -46,6 +46,11 @@ public:
     int getCurveType() const { return curveType_; }
     double getStartParam() const { return startParam_; }
     double getEndParam() const { return endParam_; }
+    // The spline data as the last spline geometry or copy set it.
+    int getDegree() const { return degree_; }
+    const qnvec::Vector<double>& getKnots() const { return knots_; }
+    const qnvec::Vector<qnvec::DVec2>& getControlPoints() const { return controlPoints_; }
+    const qnvec::Vector<double>& getWeights() const { return weights_; }
 
     void setDataForStraightEdge(int startVertex, int endVertex);
     // The arc about center from the start vertex to the end vertex, counter-clockwise when the

@@ -60,18 +60,7 @@ void FreeDELineSegment::dragEntity(int, const DEEntity* entity, const qnvec::DVe
 
 void FreeDELineSegment::addEntitiesToMove(int, const qnvec::Vector<int>& edgeIds, const qnvec::Vector<int>& vertexIds,
                                           MoveState& moveState) {
-    MoveState::Entry& entry = moveState.getEntry(this);
-    if (!entry.objectIndices.empty()) return;
-    if (!edgeIds.empty()) {
-        entry.objectIndices.push_back(0);
-        entry.vertexIds.clear();
-        return;
-    }
-    entry.vertexIds.insert(vertexIds.begin(), vertexIds.end());
-    if (entry.vertexIds.size() >= 2) {
-        entry.objectIndices.push_back(0);
-        entry.vertexIds.clear();
-    }
+    addWholeWhenComplete(edgeIds, vertexIds, 2, moveState);
 }
 
 void FreeDELineSegment::moveObject(int, const qnvec::DVec2& offset) {

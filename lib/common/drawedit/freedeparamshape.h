@@ -26,7 +26,7 @@ public:
     qnvec::DVec2 getCentre() const { return {values_[0], values_[1]}; }
 
 protected:
-    using Values = std::array<double, 5>;
+    using Values = std::array<double, 6>;
 
     void setCentre(const qnvec::DVec2& c) {
         values_[0] = c.x;

@@ -1,6 +1,9 @@
 // FreeDrawEditFeature, FreeDECurveComponent and FreeDERenderObject.
 #include "freedraweditfeature.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "exception.h"
 #include "freedeedge.h"
 #include "freedraweditmanager.h"
@@ -169,6 +172,15 @@ qnvec::Vector<unsigned char> FreeDrawEditFeature::writePropertyBlock() {
     return block;
 }
 
+bool FreeDrawEditFeature::pointsCoincide(const qnvec::DVec2& p, const qnvec::DVec2& q) const {
+    double tolerance = 1e-10;
+    if (objects_.size() == 1 && objects_[0] && objects_[0]->getBoundingBox().isValid()) {
+        const DEBoundingBox box = objects_[0]->getBoundingBox();
+        tolerance *= std::max(box.getMaxX() - box.getMinX(), box.getMaxY() - box.getMinY());
+    }
+    return std::abs(p.x - q.x) < tolerance && std::abs(p.y - q.y) < tolerance;
+}
+
 namespace {
 
 qnserial::CountRead checkedCount(ISerialStream& is, std::uint64_t bytesPerElement) {
@@ -195,6 +207,24 @@ void FreeDrawEditFeature::writeIntList(OSerialStream& os, const qnvec::Vector<in
 
 int FreeDrawEditFeature::objectIdAt(const qnvec::Vector<int>& ids, int index) {
     return index >= 0 && index < static_cast<int>(ids.size()) ? ids[index] : 0;
+}
+
+bool FreeDrawEditFeature::allFinite(const qnvec::Vector<qnvec::DVec2>& points) {
+    for (const qnvec::DVec2& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
+}
+
+void FreeDrawEditFeature::addWholeWhenComplete(const qnvec::Vector<int>& edgeIds, const qnvec::Vector<int>& vertexIds,
+                                               std::size_t count, MoveState& moveState) {
+    MoveState::Entry& entry = moveState.getEntry(this);
+    if (!entry.objectIndices.empty()) return;
+    if (edgeIds.empty()) {
+        entry.vertexIds.insert(vertexIds.begin(), vertexIds.end());
+        if (entry.vertexIds.size() < count) return;
+    }
+    entry.objectIndices.push_back(0);
+    entry.vertexIds.clear();
 }
 
 FreeDERenderObject& FreeDrawEditFeature::appendObject(int objectId) {

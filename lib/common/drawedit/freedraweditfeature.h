@@ -137,6 +137,16 @@ protected:
     static void writeIntList(OSerialStream& os, const qnvec::Vector<int>& list);
     // ids[index], or 0 (a placeholder) beyond the list.
     static int objectIdAt(const qnvec::Vector<int>& ids, int index);
+    // Both coordinates of every point are finite.
+    static bool allFinite(const qnvec::Vector<qnvec::DVec2>& points);
+    // The move rule of a shape that moves whole once an edge or `count` of its vertices are
+    // selected: until then the selected vertices are dragged one by one.
+    void addWholeWhenComplete(const qnvec::Vector<int>& edgeIds, const qnvec::Vector<int>& vertexIds,
+                              std::size_t count, MoveState& moveState);
+
+    // p and q meet within 1e-10 in x and in y, a tolerance relative to the larger side of the
+    // box of the feature's one render object once that object exists and has a valid box.
+    bool pointsCoincide(const qnvec::DVec2& p, const qnvec::DVec2& q) const;
 
     // The list of render objects; shapes fill and resize it.
     qnvec::Vector<std::unique_ptr<FreeDERenderObject>>& objectList() { return objects_; }

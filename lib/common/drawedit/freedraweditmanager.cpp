@@ -7,9 +7,13 @@
 #include "draweditmanager.h"
 #include "exception.h"
 #include "freedecircle.h"
+#include "freedecirculararc.h"
 #include "freedeedge.h"
+#include "freedeellipse.h"
 #include "freedegeneral.h"
+#include "freedeinterpolationcurve.h"
 #include "freedelinesegment.h"
+#include "freedepolygon.h"
 #include "freedepoint.h"
 #include "freederectangle.h"
 #include "serialstream.h"
@@ -38,10 +42,18 @@ std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int fea
         return std::make_unique<FreeDESquare>(*this, featureId);
     case Circle:
         return std::make_unique<FreeDECircle>(*this, featureId);
+    case Polygon:
+        return std::make_unique<FreeDEPolygon>(*this, featureId);
+    case CircularArc:
+        return std::make_unique<FreeDECircularArc>(*this, featureId);
     case Point:
         return std::make_unique<FreeDEPoint>(*this, featureId);
     case LineSegment:
         return std::make_unique<FreeDELineSegment>(*this, featureId);
+    case Ellipse:
+        return std::make_unique<FreeDEEllipse>(*this, featureId);
+    case InterpolationCurve:
+        return std::make_unique<FreeDEInterpolationCurve>(*this, featureId);
     default:
         break;
     }

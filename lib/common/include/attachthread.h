@@ -4,11 +4,13 @@
 
 #include <memory>
 
+#include "jnifwd.h"
 #include "omplock.h"
 #include "tvutil_export.h"
-#include "vmdata.h"
 
 namespace qnutil {
+
+class VMData;
 
 // The calling thread's own attachment: detaches it when destroyed (by clear() or when the
 // thread ends).

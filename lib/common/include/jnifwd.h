@@ -7,3 +7,5 @@ class _jobject;
 typedef _jobject* jobject;
 struct JNIEnv_;
 typedef JNIEnv_ JNIEnv;
+struct JavaVM_;
+typedef JavaVM_ JavaVM;

@@ -430,6 +430,18 @@ public:
     void typeDescr(std::string& text) const override;
 };
 
+// A std::shared_ptr to an Array of element type T and rank R, taken as it is (the array stays
+// shared); no default. Instances: ChkArray<int, 2> and ChkArray<double, 2>.
+template <class T, int R> class TVUTIL_API ChkArray : public Check {
+public:
+    bool parse(boost::any& value) const override;
+    bool getDefault(boost::any& value) const override;
+    void typeDescr(std::string& text) const override;
+};
+
+extern template class TVUTIL_API ChkArray<int, 2>;
+extern template class TVUTIL_API ChkArray<double, 2>;
+
 // A vector of nested lists (VecProp) taken as it is; the default is an empty vector.
 class TVUTIL_API ChkVectorProp : public Check {
 public:

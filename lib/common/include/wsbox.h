@@ -233,3 +233,12 @@ QN_WS_FAMILY(BlockSerialization);
 QN_WS_FAMILY(BlockDeserialization);
 QN_WS_FAMILY(Serialization);
 QN_WS_FAMILY(Deserialization);
+
+// The families of the geometry library and of the data-carrier library's render data.
+class Geom;
+namespace qndatacarrier {
+class RenderDrawGeom;
+}  // namespace qndatacarrier
+
+QN_WS_FAMILY(Geom);
+QN_WS_FAMILY(qndatacarrier::RenderDrawGeom);

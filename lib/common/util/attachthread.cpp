@@ -1,6 +1,8 @@
 // Attachment of worker threads to the Java VM, one record per thread.
 #include "attachthread.h"
 
+#include "vmdata.h"
+
 #include <atomic>
 #include <cstdio>
 

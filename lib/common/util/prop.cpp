@@ -964,6 +964,16 @@ void ChkVectorProp::typeDescr(std::string& text) const {
     text = "A vector of shared pointers to Prop objects.";
 }
 
+template <class T, int R> bool ChkArray<T, R>::parse(boost::any& value) const {
+    return boost::any_cast<std::shared_ptr<Array<T, R>>>(&value) != nullptr;
+}
+template <class T, int R> bool ChkArray<T, R>::getDefault(boost::any&) const {
+    return false;
+}
+template <class T, int R> void ChkArray<T, R>::typeDescr(std::string& text) const {
+    text = "A " + std::to_string(R) + "-dimensional array.";
+}
+
 template class ChkScalar<int>;
 template class ChkScalar<double>;
 template class ChkScalar<std::u16string>;
@@ -975,5 +985,7 @@ template class ChkChoice<std::string>;
 template class ChkChoice<int>;
 template class ChkVectorOf<int>;
 template class ChkVectorOf<double>;
+template class ChkArray<int, 2>;
+template class ChkArray<double, 2>;
 
 } // namespace qnbase

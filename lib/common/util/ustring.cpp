@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <tmmintrin.h>
 #endif
 
 #include "exception.h"
@@ -256,57 +256,30 @@ bool UString::operator!=(const UString& other) const {
     return !(*this == other);
 }
 
-bool UString::getUtf8Str(std::string& out) const {
-    // Every unit takes at most three bytes (a pair four for two units), plus the NUL. The
-    // output is sized once to that bound, filled through a pointer and cut to its length.
-    std::uint64_t bound = 3 * count_ + 1;
-    if (out.size() < bound) out.resize(bound);
-    unsigned char* o = reinterpret_cast<unsigned char*>(out.data());
-    std::uint64_t j = 0;
-    // Locals throughout: stores through the byte pointer could otherwise alias the members.
-    const char16_t* u = units_.data();
-    const std::uint64_t count = count_;
-    std::uint64_t i = 0;
+namespace {
+
+// Encodes units from i up to limit one code point at a time, in runs of one sequence length
+// (words of one script repeat one length). A surrogate pair may end one unit past limit. Returns
+// false at a lead surrogate without its trail, with i on it.
+bool encodeUnits(const char16_t* u, std::uint64_t limit, std::uint64_t count, std::uint64_t& iRef,
+                 unsigned char* o, std::uint64_t& jRef) {
+    // Locals throughout: stores through the byte pointer could otherwise alias the indices.
+    std::uint64_t i = iRef;
+    std::uint64_t j = jRef;
     bool ok = true;
-    while (i < count) {
+    while (i < limit) {
         char16_t c = u[i];
         if (c < 0x80) {
-            // Short runs of ASCII go unit by unit; a run that reaches 8 units continues in
-            // blocks of 16 (worth it only for long runs, the block test has a long latency).
-            std::uint64_t runEnd = i + 8 < count ? i + 8 : count;
             do {
                 o[j++] = static_cast<unsigned char>(u[i++]);
-            } while (i < runEnd && u[i] < 0x80);
-#if defined(__SSE2__)
-            if (i == runEnd) {
-                const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-                const __m128i zero = _mm_setzero_si128();
-                while (i + 16 <= count) {
-                    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
-                    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 8));
-                    unsigned ma = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero)));
-                    unsigned mb = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, high), zero)));
-                    unsigned mask = ma | (mb << 16);
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + j), _mm_packus_epi16(a, b));
-                    if (mask != 0xFFFFFFFFu) {
-                        unsigned ascii = static_cast<unsigned>(__builtin_ctz(~mask)) / 2;
-                        i += ascii;
-                        j += ascii;
-                        break;
-                    }
-                    i += 16;
-                    j += 16;
-                }
-            }
-#endif
+            } while (i < limit && u[i] < 0x80);
         } else if (c < 0x800) {
-            // Words of one script repeat one sequence length: stay in the loop while they do.
             do {
                 std::uint16_t v = static_cast<std::uint16_t>((0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8));
                 std::memcpy(o + j, &v, 2);
                 j += 2;
                 ++i;
-            } while (i < count && (c = u[i]) >= 0x80 && c < 0x800);
+            } while (i < limit && (c = u[i]) >= 0x80 && c < 0x800);
         } else if (isLead(c)) {
             if (i + 1 >= count || !isTrail(u[i + 1])) {
                 ok = false;
@@ -325,7 +298,160 @@ bool UString::getUtf8Str(std::string& out) const {
                 o[j + 2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
                 j += 3;
                 ++i;
-            } while (i < count && (c = u[i]) >= 0x800 && !isLead(c));
+            } while (i < limit && (c = u[i]) >= 0x800 && !isLead(c));
+        }
+    }
+    iRef = i;
+    jRef = j;
+    return ok;
+}
+
+#if defined(__x86_64__)
+#define TV_UTF8_BLOCKS 1
+
+// Byte shuffles that pack encoded lanes into consecutive output bytes, with the number of bytes
+// each gives. `two`: eight 16-bit lanes holding one or two bytes, indexed by the mask of one-byte
+// lanes. `three`: four 32-bit lanes holding one to three bytes, indexed by the mask of one-byte
+// lanes (low four bits) and of lanes below 0x800 (high four bits). Unused shuffle bytes are 0x80,
+// which gives a zero byte.
+struct Utf8PackTables {
+    alignas(16) unsigned char two[256][16];
+    unsigned char twoLength[256];
+    alignas(16) unsigned char three[256][16];
+    unsigned char threeLength[256];
+};
+
+constexpr Utf8PackTables makeUtf8PackTables() {
+    Utf8PackTables t{};
+    for (int m = 0; m < 256; ++m) {
+        int n = 0;
+        for (int k = 0; k < 8; ++k) {
+            t.two[m][n++] = static_cast<unsigned char>(2 * k);
+            if (!(m & (1 << k))) t.two[m][n++] = static_cast<unsigned char>(2 * k + 1);
+        }
+        t.twoLength[m] = static_cast<unsigned char>(n);
+        for (int r = n; r < 16; ++r) t.two[m][r] = 0x80;
+        n = 0;
+        for (int k = 0; k < 4; ++k) {
+            int length = (m & (1 << k)) ? 1 : (m & (16 << k)) ? 2 : 3;
+            for (int b = 0; b < length; ++b) t.three[m][n++] = static_cast<unsigned char>(4 * k + b);
+        }
+        t.threeLength[m] = static_cast<unsigned char>(n);
+        for (int r = n; r < 16; ++r) t.three[m][r] = 0x80;
+    }
+    return t;
+}
+
+constexpr Utf8PackTables kUtf8Pack = makeUtf8PackTables();
+
+// Encodes blocks of eight units that hold no surrogate: all ASCII by one narrowing store (long
+// ASCII runs in blocks of sixteen), one- and two-byte sequences by one shuffle, up to three bytes
+// by one shuffle per half block. Stops before a block holding a surrogate or when fewer than
+// eight units remain. Every store writes 16 bytes at most 12 past the last byte that a block
+// gives, so the output needs three bytes beyond 3 * count.
+__attribute__((target("ssse3"))) void encodeBlocks(const char16_t* u, std::uint64_t count, std::uint64_t& iRef,
+                                                   unsigned char* o, std::uint64_t& jRef) {
+    std::uint64_t i = iRef;
+    std::uint64_t j = jRef;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i notTwo = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    while (i + 8 <= count) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+        __m128i isAscii = _mm_cmpeq_epi16(_mm_and_si128(c, notAscii), zero);
+        unsigned asciiMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(isAscii, zero)));
+        if (asciiMask == 0xFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + j), _mm_packus_epi16(c, c));
+            i += 8;
+            j += 8;
+            while (i + 16 <= count) {
+                __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 8));
+                unsigned ma = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, notAscii), zero)));
+                unsigned mb = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, notAscii), zero)));
+                unsigned mask = ma | (mb << 16);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + j), _mm_packus_epi16(a, b));
+                if (mask != 0xFFFFFFFFu) {
+                    unsigned ascii = static_cast<unsigned>(__builtin_ctz(~mask)) / 2;
+                    i += ascii;
+                    j += ascii;
+                    break;
+                }
+                i += 16;
+                j += 16;
+            }
+            continue;
+        }
+        __m128i high = _mm_and_si128(c, notTwo);
+        __m128i isTwo = _mm_cmpeq_epi16(high, zero);
+        if (_mm_movemask_epi8(isTwo) == 0xFFFF) {
+            __m128i first = _mm_or_si128(_mm_srli_epi16(c, 6), _mm_set1_epi16(0xC0));
+            __m128i second = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(c, low6), 8),
+                                          _mm_set1_epi16(static_cast<short>(0x8000)));
+            __m128i lanes = _mm_or_si128(_mm_and_si128(isAscii, c), _mm_andnot_si128(isAscii, _mm_or_si128(first, second)));
+            __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf8Pack.two[asciiMask]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + j), _mm_shuffle_epi8(lanes, shuffle));
+            j += kUtf8Pack.twoLength[asciiMask];
+            i += 8;
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, surrogate)) != 0) break;
+        for (int half = 0; half < 2; ++half) {
+            __m128i x = half == 0 ? _mm_unpacklo_epi16(c, zero) : _mm_unpackhi_epi16(c, zero);
+            __m128i low6x = _mm_set1_epi32(0x3F);
+            __m128i one = _mm_cmpeq_epi32(_mm_and_si128(x, _mm_set1_epi32(0xFF80)), zero);
+            __m128i upToTwo = _mm_cmpeq_epi32(_mm_and_si128(x, _mm_set1_epi32(0xF800)), zero);
+            __m128i last = _mm_or_si128(_mm_and_si128(x, low6x), _mm_set1_epi32(0x80));
+            __m128i two = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(x, 6), _mm_set1_epi32(0xC0)), _mm_slli_epi32(last, 8));
+            __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(x, 6), low6x), _mm_set1_epi32(0x80));
+            __m128i three = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(x, 12), _mm_set1_epi32(0xE0)),
+                                         _mm_or_si128(_mm_slli_epi32(middle, 8), _mm_slli_epi32(last, 16)));
+            __m128i lanes = _mm_or_si128(_mm_or_si128(_mm_and_si128(one, x), _mm_and_si128(_mm_andnot_si128(one, upToTwo), two)),
+                                         _mm_andnot_si128(upToTwo, three));
+            unsigned index = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(one))) |
+                             (static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(upToTwo))) << 4);
+            __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf8Pack.three[index]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + j), _mm_shuffle_epi8(lanes, shuffle));
+            j += kUtf8Pack.threeLength[index];
+        }
+        i += 8;
+    }
+    iRef = i;
+    jRef = j;
+}
+
+const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+}  // namespace
+
+bool UString::getUtf8Str(std::string& out) const {
+    // Every unit takes at most three bytes (a pair four for two units); then the NUL and the
+    // room the block stores may write past the end. The output is sized once to that bound,
+    // filled through a pointer and cut to its length.
+    std::uint64_t bound = 3 * count_ + 4;
+    if (out.size() < bound) out.resize(bound);
+    unsigned char* o = reinterpret_cast<unsigned char*>(out.data());
+    const char16_t* u = units_.data();
+    const std::uint64_t count = count_;
+    std::uint64_t i = 0;
+    std::uint64_t j = 0;
+    bool ok = true;
+    while (i < count) {
+        std::uint64_t limit = count;
+#if defined(TV_UTF8_BLOCKS)
+        if (kHaveSsse3) {
+            encodeBlocks(u, count, i, o, j);
+            // The blocks stop at the tail or before a block with a surrogate: those units go
+            // one by one, then the blocks take over again.
+            limit = i + 8 < count ? i + 8 : count;
+        }
+#endif
+        if (!encodeUnits(u, limit, count, i, o, j)) {
+            ok = false;
+            break;
         }
     }
     o[j++] = 0;
@@ -360,6 +486,85 @@ bool UString::initUtf8(const std::string& utf8) {
     return initUtf8(reinterpret_cast<const unsigned char*>(utf8.c_str()));
 }
 
+#if defined(TV_UTF8_BLOCKS)
+namespace {
+
+// Shuffles that keep the 16-bit lanes of a mask's set bits, packed to the front, with their
+// number.
+struct Utf16PackTables {
+    alignas(16) unsigned char keep[256][16];
+    unsigned char count[256];
+};
+
+constexpr Utf16PackTables makeUtf16PackTables() {
+    Utf16PackTables t{};
+    for (int m = 0; m < 256; ++m) {
+        int n = 0;
+        for (int k = 0; k < 8; ++k) {
+            if (!(m & (1 << k))) continue;
+            t.keep[m][n++] = static_cast<unsigned char>(2 * k);
+            t.keep[m][n++] = static_cast<unsigned char>(2 * k + 1);
+        }
+        t.count[m] = static_cast<unsigned char>(n / 2);
+        for (int r = n; r < 16; ++r) t.keep[m][r] = 0x80;
+    }
+    return t;
+}
+
+constexpr Utf16PackTables kUtf16Pack = makeUtf16PackTables();
+
+// Decodes blocks of 16 bytes that hold only ASCII and complete two-byte sequences (leads C2 to
+// DF, each followed by a continuation byte; a lead in the last byte waits for the next block).
+// Every byte gives a 16-bit lane decoded as if a sequence started there, and one shuffle per
+// half block keeps the lanes that do not start at a continuation byte. Stops at the first
+// block holding anything else, or when fewer than 16 bytes remain. The stores stay within the
+// block's own bytes, so the output needs no room beyond len units.
+__attribute__((target("ssse3"))) void decodeBlocks(const unsigned char* s, std::uint64_t len, std::uint64_t& iRef,
+                                                   char16_t* o, std::uint64_t& nRef) {
+    std::uint64_t i = iRef;
+    std::uint64_t n = nRef;
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= len) {
+        // s[len] is the NUL, so the block shifted by one byte is still inside the text.
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFF;
+        if (ascii == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n + 8), _mm_unpackhi_epi8(v, zero));
+            i += 16;
+            n += 16;
+            continue;
+        }
+        __m128i fromC2 = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(0xC2)));
+        unsigned lead = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromC2, _mm_set1_epi8(0x1D)), fromC2)));
+        unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))), _mm_set1_epi8(static_cast<char>(0x80)))));
+        if ((ascii | lead | cont) != 0xFFFF || cont != ((lead << 1) & 0xFFFF)) break;
+        unsigned consumed = (lead & 0x8000) ? 15 : 16;
+        unsigned keep = ~cont & ((1u << consumed) - 1);
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+        for (int half = 0; half < 2; ++half) {
+            __m128i w = half == 0 ? _mm_unpacklo_epi8(v, next) : _mm_unpackhi_epi8(v, next);
+            __m128i isLeadLane = _mm_cmpeq_epi16(_mm_and_si128(w, _mm_set1_epi16(0xE0)), _mm_set1_epi16(0xC0));
+            __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(w, _mm_set1_epi16(0x1F)), 6),
+                                       _mm_and_si128(_mm_srli_epi16(w, 8), _mm_set1_epi16(0x3F)));
+            __m128i lanes = _mm_or_si128(_mm_and_si128(isLeadLane, two),
+                                         _mm_andnot_si128(isLeadLane, _mm_and_si128(w, _mm_set1_epi16(0x7F))));
+            unsigned m = (keep >> (8 * half)) & 0xFF;
+            __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf16Pack.keep[m]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n), _mm_shuffle_epi8(lanes, shuffle));
+            n += kUtf16Pack.count[m];
+        }
+        i += consumed;
+    }
+    iRef = i;
+    nRef = n;
+}
+
+}  // namespace
+#endif
+
 bool UString::decodeUtf8(const unsigned char* s, std::uint64_t len) {
     // No sequence gives more units than it has bytes, so len + 1 units always suffice; the
     // capacity then becomes the units written + 1. s[len] is the terminating NUL, which is
@@ -371,7 +576,18 @@ bool UString::decodeUtf8(const unsigned char* s, std::uint64_t len) {
     std::uint64_t n = 0;
     std::uint64_t i = 0;
     bool ok = true;
+#if defined(TV_UTF8_BLOCKS)
+    // The blocks are tried again once the bytes that stopped them were decoded one by one.
+    std::uint64_t blocksFrom = kHaveSsse3 ? 0 : len;
+#endif
     while (i < len) {
+#if defined(TV_UTF8_BLOCKS)
+        if (i >= blocksFrom) {
+            decodeBlocks(s, len, i, o, n);
+            blocksFrom = i + 16;
+            if (i >= len) break;
+        }
+#endif
         unsigned char b = s[i];
         if (b < 0x80) {
             // Short runs of ASCII go byte by byte; a run that reaches 8 bytes continues in

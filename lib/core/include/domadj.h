@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "adjacencygraph.h"
+#include "direction.h"
 #include "qnvecalloc.h"
 #include "smallset.h"
 #include "tvgeom_export.h"
 
 namespace qngeom {
 
-// Traversal direction of an edge: Forward from its start to its end vertex.
-enum Direction : int { Reverse = -1, Forward = 1 };
 
 // How a derived list treats the exterior (label 0) and the finite voids (labels -1..-V) when
 // one of its dimensions is the space dimension:

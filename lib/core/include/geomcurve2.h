@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "direction.h"
 #include "dvec.h"
 #include "geomcurve3.h"
 #include "geommfd.h"
@@ -11,10 +12,6 @@
 
 class NewtCurve2Project;
 
-namespace qngeom {
-// +1 along an entity's own parameter, -1 against it.
-enum Direction : int { Reverse = -1, Forward = 1 };
-} // namespace qngeom
 
 // A curve in the plane: one parameter direction, two coordinates. All members are const and
 // keep no state; sampling draws from a private copy of the geomRand sequence.

@@ -2,6 +2,7 @@
 #include "tvtavrelgeom.h"
 
 #include "exception.h"
+#include "initializegeom.h"
 #include "standinhook.h"
 #include "tavrelgeomutil.h"
 #include "utilserialfactory.h"
@@ -14,6 +15,7 @@ void initializeTavrelGeom() {
     std::string failure = hook.enter();
     if (!failure.empty()) QN_THROW(failure);
     qnutil::initializeUtil();
+    qngeom::initializeGeom();
     qntavrel::installKernel();
 }
 

@@ -1,6 +1,5 @@
 // Test helpers of the association tests: dense maps with their stored positions as the
-// reference of the sparse ones, random associations, key checks and a test-only factory for
-// the attribute and selection records.
+// reference of the sparse ones, random associations, key checks and the native-file round trip.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "assocfactory.h"
 #include "exception.h"
 #include "filehandler.h"
 #include "geomassoc.h"
 #include "geomattrib.h"
+#include "initializegeom.h"
 #include "runinfo.h"
+#include "selectionfactory.h"
 #include "selectionserializable.h"
 #include "serializable.h"
 #include "sparse.h"
@@ -143,12 +143,13 @@ template <class F> void expectKey(const char* key, const char* file, F&& f) {
     }
 }
 
-// Registers the utilities' factory and the test factory, saves the objects as a native file of
+// Initialises the geometry library, registers the selection factory, saves the objects as a native file of
 // the extension (".kvntxt" text, ".kvnbin" binary) in a fresh folder and loads them back.
 inline qnbase::SerializablePtrVector nativeRoundTrip(const qnbase::SerializablePtrVector& objects,
                                                      const std::string& ext) {
+    qngeom::initializeGeom();
     qnutil::initializeUtil();
-    qnbase::Serializable::addFactory(std::make_shared<AssocTestFactory>());
+    qnbase::Serializable::addFactory(std::make_shared<SelectionTestFactory>());
     char pattern[] = "/tmp/assocfile.XXXXXX";
     if (!::mkdtemp(pattern)) {
         ADD_FAILURE() << "no temporary folder";

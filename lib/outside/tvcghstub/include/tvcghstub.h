@@ -2,9 +2,14 @@
 // implementation and the entry points that the sketch manager and the tests call by name.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
+#include "desymboldata.h"
+#include "draweditmanager.h"
 #include "draweditmanagerupdatedata.h"
 #include "freedraweditmanager.h"
 
@@ -14,10 +19,21 @@
 namespace tvcghstub {
 
 // Class identifier "CGDEMUpdateData", data type CGData: after the common part the visible-object
-// and generic-feature maps in FreeDEMUpdateData's form, then the list of constraint types. A full
-// update. Counts are checked before anything is sized ("Invalid_draw_edit_data", "Count").
+// and generic-feature maps in FreeDEMUpdateData's form, the list of constraint types, then the
+// symbols: their count and per symbol its feature id and index, its selections (count, then
+// kind, object id, part id and coordinate each) and the symbol in its shared-pointer record
+// form, whose entity id is the symbol id. A full update. Counts are checked before anything is
+// sized ("Invalid_draw_edit_data", "Count"); a selection kind other than -1, 0 and 1, an empty
+// symbol and a negative or repeated symbol id fail with "Invalid_draw_edit_data" as well.
 class TVCGHSTUB_API CGDEMUpdateData : public qnutil::DrawEditManagerUpdateData {
 public:
+    struct Symbol {
+        int featureId = -1;
+        int index = -1;
+        qnvec::Vector<DrawEditManager::EntitySelection> selections;
+        std::shared_ptr<DESymbolData> symbol;
+    };
+
     explicit CGDEMUpdateData(int revision);
     ~CGDEMUpdateData() override;
 
@@ -35,19 +51,46 @@ public:
     FreeDEMUpdateData::VisibleObjectMap visibleObjectIds;
     FreeDEMUpdateData::GenericFeatureMap genericFeatures;
     qnvec::Vector<int> constraintTypes;
+    qnvec::Vector<Symbol> symbols;
+
+private:
+    static void readSymbols(ISerialStream& is, qnvec::Vector<Symbol>& out);
 };
 
 // A free-drawing manager that takes constraint-geometry records only (and supports
 // constraints): it applies a record as the free-drawing record of generic features with the
-// same revision, so that the sketch shows fixed objects.
+// same revision, so that the sketch shows fixed objects, and holds copies of the record's
+// symbols. After a record, and on the first symbol query after the screen map changed, it lays
+// out every symbol that has parts and bounds it when a screen map is set; the shape symbols
+// (types 12 to 15) are held without parts.
 class TVCGHSTUB_API CGDrawEditManager : public FreeDrawEditManager {
 public:
     using FreeDrawEditManager::FreeDrawEditManager;
 
     bool isCompatible(const qnutil::DrawEditManagerUpdateData& data) const override;
-    // A kind-0 record of another class throws "Tavrel_assertion_failure".
+    // A kind-0 record of another class throws "Tavrel_assertion_failure". A record that fails
+    // leaves objects and symbols as they were.
     void applyChanges(const qnutil::DrawEditManagerUpdateData& data) override;
     bool supportsConstraints() const override { return true; }
+    // Ascending.
+    const std::set<int>& getSymbolIds() const override;
+    // An unknown id throws "Internal_geometry_error".
+    DESymbolData& getSymbolDataFromId(int symbolId) override;
+    std::set<int> getSymbolIdsForFeature(int featureId) const override;
+    // An unknown id throws "Internal_geometry_error".
+    std::pair<int, int> getFeatureForSymbolId(int symbolId) const override;
+    // As the record gave them, kind -1 entries kept; none for an unknown id.
+    void getSymbolSelections(int symbolId, qnvec::Vector<DrawEditManager::EntitySelection>& out) const override;
+
+private:
+    using SymbolTable = std::map<int, CGDEMUpdateData::Symbol>;
+    // Lays the symbols out when a record brought them or the screen map changed since.
+    void refreshLayout(bool force) const;
+    const CGDEMUpdateData::Symbol& entryOf(int symbolId) const;
+
+    SymbolTable symbols_;
+    std::set<int> symbolIds_;
+    mutable const PlaneScreenMap* laidOutWith_ = nullptr;
 };
 
 }  // namespace tvcghstub

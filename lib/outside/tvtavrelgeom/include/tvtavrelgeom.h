@@ -6,7 +6,8 @@
 #define TVTAVRELGEOM_API __attribute__((visibility("default")))
 
 // Initialises the kernel: registers the utility serial factory (qnutil::initializeUtil), which
-// nothing else on the Java path does, then, once per process, installs the kernel interface
+// nothing else on the Java path does, and initialises the geometry library
+// (qngeom::initializeGeom), then, once per process, installs the kernel interface
 // (tavrelGeomUtil) and registers the serial factory of the kernel's manifolds; the library's
 // finaliser clears the interface again. Throws the failure key set for it, before registering.
 TVTAVRELGEOM_API void initializeTavrelGeom();

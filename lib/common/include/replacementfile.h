@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "tvutil_export.h"
+
 namespace qn {
 
 // Made by create, beside the target with its symbolic links followed, with the target's
 // permission bits when it exists (else those a new file gets). Removed again on destruction
 // unless commit has moved it over the target.
-class ReplacementFile {
+class TVUTIL_API ReplacementFile {
 public:
     ReplacementFile() = default;
     ReplacementFile(const ReplacementFile&) = delete;

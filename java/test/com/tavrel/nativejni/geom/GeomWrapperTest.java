@@ -1,0 +1,61 @@
+// Geometries handed to Java in new wrappers made by Geom.getBaseInstance.
+package com.tavrel.nativejni.geom;
+
+import static org.junit.jupiter.api.Assertions.*;
+
+import com.tavrel.nativejni.SerializableProxy;
+import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+
+class GeomWrapperTest {
+    @BeforeAll
+    static void setUp() {
+        GeomFixtures.register();
+    }
+
+    @AfterEach
+    void restore() {
+        Geom.maker = Geom::forDimension;
+        GeomFixtures.releaseKept();
+    }
+
+    @Test
+    void wrapperSharesTheGeometryWithTheNativeOwner() {
+        int[][] cases = {{2, 0}, {0, 1}};
+        for (int[] c : cases) {
+            Object o = GeomFixtures.wrapKept(c[0]);
+            String where = "sdim " + c[0];
+            assertEquals(c[1] == 0 ? Geom2.class : Geom.class, o.getClass(), where);
+            Geom g = (Geom) o;
+            assertEquals(c[0], GeomFixtures.sdimOf(g.getCPointer()), where);
+            assertEquals(2, GeomFixtures.keptUseCount(), where);
+            // Releasing the wrapper leaves the native owner's geometry.
+            SerializableProxy.cleanupWS(g.getCPointer());
+            assertEquals(0, g.getCPointer().peer, where);
+            assertEquals(1, GeomFixtures.keptUseCount(), where);
+            assertEquals(c[0], GeomFixtures.keptSdim(), where);
+            GeomFixtures.releaseKept();
+        }
+    }
+
+    @Test
+    void failingFactoryHandsNothingOver() {
+        Object first = GeomFixtures.wrapKept(2);
+        SerializableProxy.cleanupWS(((Geom) first).getCPointer());
+        Geom.maker = sdim -> {
+            throw new IllegalStateException("no wrapper");
+        };
+        assertEquals("JNI_exception@qnjgeom pending 1", GeomFixtures.wrapFailure());
+        Geom.maker = sdim -> null;
+        assertEquals("JNI_exception@qnjgeom idle 1", GeomFixtures.wrapFailure());
+        // A wrapper whose CPointer is taken already refuses the geometry and keeps its box.
+        Geom taken = new Geom2();
+        GeomFixtures.makeRenderBox(taken.getCPointer());
+        long peer = taken.getCPointer().peer;
+        Geom.maker = sdim -> taken;
+        assertEquals("Internal_error_JNI@qnjutil idle 1", GeomFixtures.wrapFailure());
+        assertEquals(peer, taken.getCPointer().peer);
+        SerializableProxy.cleanupWS(taken.getCPointer());
+    }
+}

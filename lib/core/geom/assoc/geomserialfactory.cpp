@@ -1,0 +1,31 @@
+// The serialization factory of the geometry library.
+#include "geomserialfactory.h"
+
+#include "geomattrib.h"
+#include "utilserialfactory.h"
+
+namespace qngeom {
+
+GeomSerialFactory::~GeomSerialFactory() = default;
+
+std::shared_ptr<qnbase::Serializable> GeomSerialFactory::create(std::string classId, boost::any& arg) {
+    return createStatic(std::move(classId), arg);
+}
+
+std::shared_ptr<qnbase::Serializable> GeomSerialFactory::createStatic(std::string classId, boost::any& arg) {
+    if (classId == "AssocAttrib") {
+        if (arg.empty()) return std::make_shared<AssocAttrib>();
+        return std::make_shared<AssocAttrib>(boost::any_cast<std::shared_ptr<GeomAssoc>&>(arg));
+    }
+    if (classId == "ExtAssocAttrib") {
+        if (arg.empty()) return std::make_shared<ExtAssocAttrib>();
+        return std::make_shared<ExtAssocAttrib>(boost::any_cast<std::shared_ptr<GeomAssoc>&>(arg));
+    }
+    if (AssocHistoryAttrib::isStaticClassID(classId)) {
+        if (arg.empty()) return std::make_shared<AssocHistoryAttrib>();
+        return std::make_shared<AssocHistoryAttrib>(boost::any_cast<std::shared_ptr<AssocHistory>&>(arg));
+    }
+    return qnutil::UtilSerialFactory::createStatic(std::move(classId), arg);
+}
+
+}  // namespace qngeom

@@ -1,0 +1,346 @@
+// Geom: construction, type codes, the base answers of the virtual table, the box cache with
+// scales and tolerances, counts and topology queries, edge polygons and attributes.
+#include "geom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include <boost/any.hpp>
+
+#include "attachthread.h"
+#include "box.h"
+#include "domadj.h"
+#include "edgepolygon.h"
+#include "exception.h"
+#include "geomattrib.h"
+#include "parallel.h"
+#include "parallelexception.h"
+#include "prop.h"
+
+// The lock of the box cache, shared by the copies of a geometry. A POSIX mutex, so that plain
+// threads (Java threads outside any OpenMP team) exclude each other as OpenMP threads do.
+struct Geom::BoxLock {
+    std::mutex mutex;
+};
+
+namespace {
+
+[[noreturn]] void unsupported() {
+    QN_THROW("Unsupported_operation_on_this_type_of_object");
+}
+
+} // namespace
+
+Geom::Geom() : boxLock_(std::make_shared<BoxLock>()) {}
+
+Geom::Geom(int type, double gtol) : type_(type), gtol_(gtol == 0 ? 1e-10 : gtol), boxLock_(std::make_shared<BoxLock>()) {}
+
+Geom::Geom(const Geom& other)
+    : GeomMesh(other), type_(other.type_), gtol_(other.gtol_), voidsLabeled_(other.voidsLabeled_),
+      attribs_(other.attribs_), box0_(other.box0_), box1_(other.box1_), boxLock_(other.boxLock_),
+      box0Valid_(other.box0Valid_.load(std::memory_order_acquire)),
+      box1Valid_(other.box1Valid_.load(std::memory_order_acquire)) {}
+
+Geom& Geom::operator=(const Geom& other) {
+    if (this == &other) return *this;
+    GeomMesh::operator=(other);
+    type_ = other.type_;
+    gtol_ = other.gtol_;
+    voidsLabeled_ = other.voidsLabeled_;
+    attribs_ = other.attribs_;
+    boxLock_ = other.boxLock_;
+    box0_ = other.box0_;
+    box1_ = other.box1_;
+    box0Valid_.store(other.box0Valid_.load(std::memory_order_acquire), std::memory_order_release);
+    box1Valid_.store(other.box1Valid_.load(std::memory_order_acquire), std::memory_order_release);
+    return *this;
+}
+
+Geom::~Geom() = default;
+
+void Geom::init(int type, double gtol, double resTol) {
+    type_ = type;
+    gtol_ = gtol;
+    setResTol(resTol);
+    resetBoxes();
+}
+
+void Geom::setType(int type) {
+    checkType(type);
+    type_ = type;
+}
+
+void Geom::updateType() {
+    if (type_ != -1) return;
+    int d = getSdim();
+    while (d >= 0 && getNumFreeIsolEnt(d) == 0) --d;
+    for (int lower = 0; lower < d; ++lower)
+        if (getNumFreeIsolEnt(lower) > 0) {
+            type_ = -1;
+            return;
+        }
+    type_ = d;
+}
+
+// --- Base answers of the virtual table ---
+
+std::shared_ptr<Geom> Geom::duplicateVirt() const { unsupported(); }
+
+void Geom::getEntityPartID(int dim, std::vector<int>& v) const {
+    const int n = getNumEnt(dim) + (dim >= getSdim() ? 1 : 0);
+    v.assign(static_cast<std::size_t>(n), 0);
+}
+
+void Geom::getEntityIndicesInPart(int dim, std::vector<int>& v) const {
+    const int n = getNumEnt(dim) + (dim >= getSdim() ? 1 : 0);
+    v.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = i;
+}
+
+bool Geom::hasCadRep() const { return false; }
+
+double Geom::getAbsTol() const { return gtol_ * getGScale(BOX0); }
+
+std::uint64_t Geom::getSizeInMemory() const {
+    const int sdim = getSdim();
+    const std::uint64_t d = static_cast<std::uint64_t>(getNumEnt(sdim));
+    std::uint64_t size = 1024 * d;
+    if (sdim == 0) return size;
+    const std::uint64_t v = static_cast<std::uint64_t>(getNumEnt(0));
+    if (sdim == 1) return size + 8192 * v;
+    const std::uint64_t e = static_cast<std::uint64_t>(getNumEnt(1));
+    if (sdim == 2) return size + 2048 * (v + 4 * e);
+    const std::uint64_t f = static_cast<std::uint64_t>(getNumEnt(2));
+    return size + 3072 * (v + 4 * e + 8 * f);
+}
+
+std::vector<int> Geom::isEdgeCircular() const { unsupported(); }
+
+int Geom::getNumFreeIsolEnt(int) const { unsupported(); }
+
+int Geom::getNumConComp() const { return getDomAdj()->getNumConComp(); }
+
+void Geom::getEdgVtxVec(std::vector<qngeom::StartEnd>& v) const {
+    Array<int, 2> ev;
+    getEdgVtx(ev);
+    const std::size_t n = ev.extent(0) >= 2 ? ev.extent(1) : 0;
+    v.resize(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = qngeom::StartEnd{ev(0, i), ev(1, i)};
+}
+
+std::shared_ptr<qngeom::DomAdj> Geom::getDomAdjMeshGeom() const { return getDomAdj(); }
+
+void Geom::setUseSurfaceNormal(bool) {}
+
+void Geom::orientBnd(qnbase::Prop&) { unsupported(); }
+
+void Geom::swapBndOrient() { unsupported(); }
+
+std::vector<std::shared_ptr<GeomMfd>> Geom::getManifolds() const { unsupported(); }
+
+bool Geom::isParallelEdgeEvalBuggy(int) const { return false; }
+
+void Geom::canonize(qnbase::Prop&) { unsupported(); }
+
+void Geom::solidify() { unsupported(); }
+
+std::shared_ptr<Geom> Geom::scale(const Array<double, 2>&, const Array<double, 2>&) const { unsupported(); }
+
+void Geom::coerce(int, qnbase::Prop&, qnbase::Prop&) { QN_THROW("Unsupported_operation_on_assembly_object"); }
+
+void Geom::del(qnbase::Prop&, qnbase::Prop&) { QN_THROW("Unsupported_operation_on_assembly_object"); }
+
+std::shared_ptr<Geom> Geom::extractEntities(int, const std::vector<int>&, std::vector<std::vector<int>>&) const {
+    unsupported();
+}
+
+void Geom::split(qnbase::Prop&, qnbase::Prop&, std::vector<std::shared_ptr<Geom>>&) const { unsupported(); }
+
+void Geom::getNEntMesh(std::vector<int>& n) const { getNEnt(n); }
+
+void Geom::getNEntPhysics(std::vector<int>& n) const { getNEnt(n); }
+
+const Geom& Geom::getMeshGeometry(const std::vector<std::vector<int>>&, std::shared_ptr<Geom>&) const { return *this; }
+
+void Geom::getGeomToMeshGeom(int, std::map<int, std::vector<int>>& map) const { map.clear(); }
+
+bool Geom::automaticVirtualProcessing(qnbase::Prop&, qnbase::Prop&, qnutil::RunInfo&) { unsupported(); }
+
+std::shared_ptr<AssocHistory> Geom::calcCADLinkAssoc(const std::vector<std::shared_ptr<Geom>>&, bool) const {
+    unsupported();
+}
+
+void Geom::getCurvaturePropertiesStartGuess(int, int, double, bool, Array<double, 2>&, Array<double, 1>&) const {
+    unsupported();
+}
+
+// --- Boxes, scales and tolerances ---
+
+std::shared_ptr<qngeom::Box>& Geom::getBox(BoxType type) const { return type == BOX0 ? box0_ : box1_; }
+
+std::shared_ptr<qngeom::Box> Geom::getCoordBox(BoxType type) const {
+    std::atomic<bool>& valid = type == BOX0 ? box0Valid_ : box1Valid_;
+    if (!valid.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(boxLock_->mutex);
+        if (!valid.load(std::memory_order_relaxed)) {
+            std::shared_ptr<qngeom::Box> box = makeBox(type);
+            getBox(type) = std::move(box);
+            valid.store(true, std::memory_order_release);
+        }
+    }
+    return getBox(type);
+}
+
+void Geom::resetBoxes() const {
+    std::lock_guard<std::mutex> lock(boxLock_->mutex);
+    box0Valid_.store(false, std::memory_order_release);
+    box1Valid_.store(false, std::memory_order_release);
+    getBox(BOX0).reset();
+    getBox(BOX1).reset();
+}
+
+double Geom::getTrueGScale(BoxType type) const { return getCoordBox(type)->getScale(); }
+
+double Geom::getGScale(BoxType type) const {
+    const double s = getTrueGScale(type);
+    return s == 0 ? 1.0 : s;
+}
+
+double Geom::getMinCoord(int axis, BoxType type) const {
+    if (axis < 0 || axis >= getSdim()) QN_THROW("Internal_geometry_error", "Axis", axis, "Axis outside the space dimension");
+    const std::shared_ptr<qngeom::Box> box = getCoordBox(type);
+    return box->isEmpty() ? 0.0 : box->getMinCoord(axis);
+}
+
+double Geom::getMaxCoord(int axis, BoxType type) const {
+    if (axis < 0 || axis >= getSdim()) QN_THROW("Internal_geometry_error", "Axis", axis, "Axis outside the space dimension");
+    const std::shared_ptr<qngeom::Box> box = getCoordBox(type);
+    return box->isEmpty() ? 0.0 : box->getMaxCoord(axis);
+}
+
+double Geom::getMaxDist(BoxType type) const {
+    const int sdim = getSdim();
+    double dist = 0.0;
+    for (int i = 0; i < sdim; ++i) dist = std::max(dist, getMaxCoord(i, type) - getMinCoord(i, type));
+    return dist > 0 ? dist : 1.0;
+}
+
+void Geom::getBounds(double* out, bool type) const {
+    const std::shared_ptr<qngeom::Box> box = getCoordBox(type ? BOX1 : BOX0);
+    const int sdim = getSdim();
+    for (int i = 0; i < sdim; ++i) {
+        const bool have = !box->isEmpty() && i < box->getSdim();
+        out[2 * i] = have ? box->getMinCoord(i) : 0.0;
+        out[2 * i + 1] = have ? box->getMaxCoord(i) : 0.0;
+    }
+}
+
+void Geom::getDomBoundingBox(const std::vector<std::shared_ptr<Geom>>& geoms, const std::vector<std::vector<int>>& doms,
+                             Array<double, 2>& out, double factor) {
+    if (geoms.empty()) QN_THROW("Internal_geometry_error", "No geometry given");
+    if (doms.size() != geoms.size())
+        QN_THROW("Internal_geometry_error", "Domain lists", doms.size(), "One domain list per geometry expected");
+    const int n = geoms[0]->getSdim();
+    std::vector<double> lower(static_cast<std::size_t>(n), std::numeric_limits<double>::infinity());
+    std::vector<double> upper(static_cast<std::size_t>(n), -std::numeric_limits<double>::infinity());
+    Array<double, 2> mn, mx;
+    for (std::size_t k = 0; k < geoms.size(); ++k)
+        for (int d : doms[k]) {
+            geoms[k]->getSubMinMaxCoord(d, mn, mx, BOX0);
+            for (int i = 0; i < n; ++i) {
+                lower[i] = std::min(lower[i], mn(i, 0));
+                upper[i] = std::max(upper[i], mx(i, 0));
+            }
+        }
+    out.resize(n, 2);
+    const double f = (factor - 1) * 0.5;
+    for (int i = 0; i < n; ++i) {
+        const double size = upper[i] - lower[i];
+        out(i, 0) = lower[i] - f * size;
+        out(i, 1) = factor * size;
+    }
+}
+
+// --- Counts and topology ---
+
+void Geom::getNEnt(std::vector<int>& n) const {
+    const int sdim = getSdim();
+    n.resize(static_cast<std::size_t>(sdim + 1));
+    for (int d = 0; d <= sdim; ++d) n[static_cast<std::size_t>(d)] = getNumEnt(d);
+}
+
+bool Geom::empty() const {
+    const int sdim = getSdim();
+    for (int d = 0; d < sdim; ++d)
+        if (getNumEnt(d) != 0) return false;
+    return true;
+}
+
+void Geom::getUpDown(Array<int, 2>& upDown, bool keepVoids) const {
+    getUpDownExt(upDown);
+    if (keepVoids) return;
+    for (std::uint64_t j = 0; j < upDown.extent(1); ++j)
+        for (std::uint64_t i = 0; i < upDown.extent(0); ++i)
+            if (upDown(i, j) < 0) upDown(i, j) = 0;
+}
+
+void Geom::getVtxIsolDom(std::vector<std::pair<bool, int>>& v, bool keepVoids) const {
+    getVtxIsolDomExt(v);
+    if (keepVoids) return;
+    for (auto& [isolated, dom] : v)
+        if (isolated && dom < 0) dom = 0;
+}
+
+void Geom::getVtxCoordMesh(Array<double, 2>& coords) const {
+    std::shared_ptr<Geom> holder;
+    getMeshGeometry({}, holder).getVtxCoord(coords);
+}
+
+void Geom::checkValidity() const { checkValidityImpl(getGScale(BOX0)); }
+
+// --- Edge polygons ---
+
+void Geom::computeEdgePolygons() const { QN_THROW("Not_yet_implemented"); }
+
+void Geom::getLinearEntityDataForEdge(int, LinearEntityData&) const { QN_THROW("Not_yet_implemented"); }
+
+int Geom::sampleBoundaryEntity(int, int, int, Array<double, 2>&, Array<double, 2>&) const {
+    QN_THROW("Not_yet_implemented");
+}
+
+void Geom::vertexDeriv(const Array<int, 1>&, const Array<double, 2>&, int, Array<double, 3>&) const {
+    QN_THROW("Not_yet_implemented");
+}
+
+// --- Attributes ---
+
+void Geom::addAttrib(const std::shared_ptr<qnbase::Attribute>& attrib) { attribs_.push_back(attrib); }
+
+const std::shared_ptr<qnbase::Attribute> Geom::getAttrib(std::string classId) const {
+    for (const auto& a : attribs_)
+        if (a->getClassID() == classId) return a;
+    return {};
+}
+
+void Geom::rmAttrib(std::string classId) {
+    attribs_.erase(std::remove_if(attribs_.begin(), attribs_.end(),
+                                  [&](const std::shared_ptr<qnbase::Attribute>& a) { return a->getClassID() == classId; }),
+                   attribs_.end());
+}
+
+void Geom::serializeAttributes(OSerialStream&, qnbase::Prop&) const { QN_THROW("Not_yet_implemented"); }
+
+void Geom::deserializeAttributes(ISerialStream&) { QN_THROW("Not_yet_implemented"); }
+
+// --- Casts ---
+
+std::shared_ptr<Geom> geom_cast(const std::shared_ptr<qnbase::Serializable>& g) {
+    std::shared_ptr<Geom> out = std::dynamic_pointer_cast<Geom>(g);
+    if (!out) QN_THROW("Internal_geometry_error", "Geom object expected");
+    return out;
+}

@@ -1,0 +1,308 @@
+// Geom, the abstract base of every geometry with its virtual operations, cached coordinate
+// boxes, tolerances, counts and attributes, qngeom::StartEnd and the cast geom_cast.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "adjacencygraph.h"
+#include "array.h"
+#include "attribute.h"
+#include "geommesh.h"
+#include "qnvecalloc.h"
+#include "serialstream.h"
+#include "tvgeom_export.h"
+
+class AssocHistory;
+class GeomMfd;
+class GeomVirtual;
+
+namespace qnutil {
+class RunInfo;
+}
+namespace qngeom {
+class Box;
+class Transform;
+
+// Start and end vertex of an edge. Plain record.
+struct StartEnd {
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    friend bool operator==(const StartEnd& a, const StartEnd& b) { return a.start == b.start && a.end == b.end; }
+};
+} // namespace qngeom
+
+// The abstract geometry that meshers, bindings and kernel algorithms hold, always through
+// std::shared_ptr<Geom>. It holds the type code (-1 mixed, 0 point, 1 curve, 2 surface object,
+// sdim for a solid object), the geometric tolerance gtol relative to the geometry scale,
+// whether voids carry labels, the attribute list and two cached coordinate boxes.
+//
+// Copies made by the copy constructor or the copy assignment share the attributes, the box
+// lock and the boxes cached at the time of copying; a box filled later is filled in the
+// filling object's own slot only. duplicate makes an independent object.
+//
+// Geometries are read by several threads at once and changed by one thread at a time. The
+// only state readers change is the box cache, filled at most once per BoxType between resets
+// under a mutex shared by the copies (plain threads and OpenMP threads alike).
+//
+// Operations a class does not support throw "Unsupported_operation_on_this_type_of_object";
+// coerce and del of the base throw "Unsupported_operation_on_assembly_object"; broken
+// invariants and bad internal arguments throw "Internal_geometry_error".
+class TVGEOM_API Geom : public GeomMesh {
+public:
+    using AttribList = qnvec::Vector<std::shared_ptr<qnbase::Attribute>>;
+    using GeomList = qnvec::Vector<std::shared_ptr<Geom>>;
+    using AdjGraphs = std::vector<std::shared_ptr<AdjacencyGraph<int>>>;
+    // Row 0 the first and row 1 the second dimension of each pair.
+    using DimPairs = std::vector<std::vector<int>>;
+
+    // Format version of the base part of geometry records.
+    static constexpr std::uint32_t VERSION = 0;
+
+    // Type -1, gtol 1e-10, voids labeled, no attributes, both boxes empty, a new box lock.
+    Geom();
+    // As Geom() with the given type (not checked) and gtol; a gtol of 0 becomes 1e-10.
+    Geom(int type, double gtol);
+    Geom(const Geom& other);
+    Geom& operator=(const Geom& other);
+    ~Geom() override;
+
+    // --- Slots of GeomMesh answered here ---
+    void getBounds(double* out, bool type) const override;
+    void computeEdgePolygons() const override;
+    double getGScale(BoxType type) const override;
+
+    // --- Slots of Geom, in the order of the virtual table ---
+    // An independent copy of the same class.
+    virtual std::shared_ptr<Geom> duplicate() const = 0;
+    // Copy of a virtual geometry; Unsupported here.
+    virtual std::shared_ptr<Geom> duplicateVirt() const;
+    virtual bool isVirtual(int dim, int ent) const = 0;
+    virtual bool isVirtual() const = 0;
+    virtual bool isAssembly() const = 0;
+    virtual int getNumParts() const = 0;
+    // v gets getNumEnt(dim) entries (one more for dim >= sdim, the outside), all part 0.
+    virtual void getEntityPartID(int dim, std::vector<int>& v) const;
+    // v gets 0, 1, ..., n - 1 with n as for getEntityPartID.
+    virtual void getEntityIndicesInPart(int dim, std::vector<int>& v) const;
+    // False here.
+    virtual bool hasCadRep() const;
+    // gtol times getGScale(BOX0).
+    virtual double getAbsTol() const;
+    // Memory estimate in bytes: 1024 per domain plus 8192 per vertex in 1-D, 2048 x (V + 4E) in
+    // 2-D, 3072 x (V + 4E + 8F) in 3-D.
+    virtual std::uint64_t getSizeInMemory() const;
+    // Per edge whether it is a circular arc; Unsupported here.
+    virtual std::vector<int> isEdgeCircular() const;
+    virtual bool isSolid() const = 0;
+    // Entities of dim lying in no domain (for dim = sdim the domains); Unsupported here.
+    virtual int getNumFreeIsolEnt(int dim) const;
+    virtual int getNumVtx() const = 0;
+    virtual int getNumEdg() const = 0;
+    virtual int getNumDom() const = 0;
+    virtual int getNumFiniteVoids() const = 0;
+    // Connected components of getDomAdj().
+    virtual int getNumConComp() const;
+    // Per vertex: whether it is isolated, and the domain holding it (negative for a void).
+    virtual void getVtxIsolDomExt(std::vector<std::pair<bool, int>>& v) const = 0;
+    // Start and end vertex of every edge, 2 x number of edges.
+    virtual void getEdgVtx(Array<int, 2>& edgVtx) const = 0;
+    // getEdgVtx as one pair per edge.
+    virtual void getEdgVtxVec(std::vector<qngeom::StartEnd>& v) const;
+    // Up (row 0) and down (row 1) domain of every boundary entity; void labels negative.
+    virtual void getUpDownExt(Array<int, 2>& upDown) const = 0;
+    // Adjacency of the listed dimension pairs only.
+    virtual std::shared_ptr<qngeom::DomAdj> getDomAdjPartial(const DimPairs& pairs) const = 0;
+
+protected:
+    // One graph per requested dimension pair; keepVoids is passed to getUpDown.
+    virtual void adj(const DimPairs& pairs, AdjGraphs& graphs, bool keepVoids) const = 0;
+
+public:
+    // Adjacency of the mesh geometry: getDomAdj() here.
+    virtual std::shared_ptr<qngeom::DomAdj> getDomAdjMeshGeom() const;
+    // 1 when the edge runs with its curve.
+    virtual int getEdgCrvSense(int edge) const = 0;
+    // 1 when the boundary entity agrees with its manifold.
+    virtual int getBndMfdSense(int bnd) const = 0;
+    // Nothing here.
+    virtual void setUseSurfaceNormal(bool use);
+    // Unsupported here.
+    virtual void orientBnd(qnbase::Prop& prop);
+    // Unsupported here.
+    virtual void swapBndOrient();
+    // The cached box of type, filled on first use (another owner of the cached box).
+    virtual std::shared_ptr<qngeom::Box> getCoordBox(BoxType type) const;
+
+private:
+    // A new box of type; called at most once per type between resets, under the box lock.
+    virtual std::shared_ptr<qngeom::Box> makeBox(BoxType type) const = 0;
+
+protected:
+    // The cache slot of type: box 0 for BOX0, box 1 otherwise.
+    virtual std::shared_ptr<qngeom::Box>& getBox(BoxType type) const;
+
+public:
+    // Lower and upper coordinates of one domain.
+    virtual void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const = 0;
+    // Start and end parameter of every edge, 2 x number of edges.
+    virtual void getEdgParam(Array<double, 2>& params) const = 0;
+    // The curves and surfaces behind the geometry; Unsupported here.
+    virtual std::vector<std::shared_ptr<GeomMfd>> getManifolds() const;
+    // Makes and caches the polygon of one edge; must be safe for distinct edges on several
+    // threads at once.
+    virtual void computeEdgePolygon(int edge) const = 0;
+    // True for an edge whose polygon must be made outside the parallel loop; false here.
+    virtual bool isParallelEdgeEvalBuggy(int edge) const;
+
+protected:
+    // n points spread evenly by arc length over the inside of edge ent (dim 1, sdim 2 or 3)
+    // with their first derivatives, sdim x n each; returns n. A negative n throws
+    // "Internal_geometry_error"; another dim or sdim "Unsupported_operation_on_this_type_of_object".
+    virtual int sampleBoundaryEntity(int dim, int ent, int n, Array<double, 2>& coords,
+                                     Array<double, 2>& derivs) const;
+
+public:
+    // Brings the object to canonical form.
+    virtual void canonize(qnbase::Prop& prop);
+    // Makes the object a solid object.
+    virtual void solidify();
+    // The object scaled by factors about point.
+    virtual std::shared_ptr<Geom> scale(const Array<double, 2>& factors, const Array<double, 2>& point) const;
+    // Applies an affine transformation in place.
+    virtual void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) = 0;
+    // "Unsupported_operation_on_assembly_object" here.
+    virtual void coerce(int type, qnbase::Prop& in, qnbase::Prop& out);
+    // "Unsupported_operation_on_assembly_object" here.
+    virtual void del(qnbase::Prop& in, qnbase::Prop& out);
+    // A new object of the selected entities; labels gets per dimension the label in this
+    // object of every entity of the new one. Unsupported here.
+    virtual std::shared_ptr<Geom> extractEntities(int dim, const std::vector<int>& ents,
+                                                  std::vector<std::vector<int>>& labels) const;
+    // One object per entity.
+    virtual void split(qnbase::Prop& in, qnbase::Prop& out, std::vector<std::shared_ptr<Geom>>& pieces) const;
+    // Entity counts a mesher sees: getNEnt here.
+    virtual void getNEntMesh(std::vector<int>& n) const;
+    // Entity counts physics sees: getNEnt here.
+    virtual void getNEntPhysics(std::vector<int>& n) const;
+    // The geometry a mesher works on (this object here); holder keeps a made object alive.
+    virtual const Geom& getMeshGeometry(const std::vector<std::vector<int>>& sel, std::shared_ptr<Geom>& holder) const;
+    // Per entity the mesh-geometry entities that form it: empties the map here.
+    virtual void getGeomToMeshGeom(int dim, std::map<int, std::vector<int>>& map) const;
+    // One step of the automatic removal of details; Unsupported here.
+    virtual bool automaticVirtualProcessing(qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // Association history against geometries from a CAD link; Unsupported here.
+    virtual std::shared_ptr<AssocHistory> calcCADLinkAssoc(const std::vector<std::shared_ptr<Geom>>& geoms,
+                                                           bool flag) const;
+    // Checks the geometry, throwing on a fault.
+    virtual void checkValidityImpl(double scale) const = 0;
+
+private:
+    // Throws when the class does not accept the type code.
+    virtual void checkType(int type) const = 0;
+
+public:
+    // --- Type, tolerances, flags ---
+    int getType() const { return type_; }
+    // checkType, then stores the code; a rejected code leaves the type unchanged.
+    void setType(int type);
+    // When the type is -1: the highest dimension with free entities, or -1 when free entities
+    // of two dimensions exist or none do.
+    void updateType();
+    double getGTol() const { return gtol_; }
+    // Stores the value as given; the boxes stay.
+    void setGTol(double gtol) { gtol_ = gtol; }
+    bool voidsAreLabeled() const { return voidsLabeled_ != 0; }
+
+    // --- Boxes and scales ---
+    // The scale of getCoordBox(type), 0 for an empty box.
+    double getTrueGScale(BoxType type) const;
+    // Lower and upper coordinate of getCoordBox(type) along axis, 0.0 for an empty box. An axis
+    // outside 0 to sdim - 1 throws "Internal_geometry_error" naming it.
+    double getMinCoord(int axis, BoxType type) const;
+    double getMaxCoord(int axis, BoxType type) const;
+    // The largest extent over the axes; 1.0 when it is not positive or sdim is 0.
+    double getMaxDist(BoxType type) const;
+    // The box of the selected domains (doms[k] of geoms[k], BOX0) as sdim rows of (corner,
+    // size), scaled by factor about its centre. No geometry, or a domain list of another
+    // length, throws "Internal_geometry_error".
+    static void getDomBoundingBox(const std::vector<std::shared_ptr<Geom>>& geoms,
+                                  const std::vector<std::vector<int>>& doms, Array<double, 2>& out, double factor);
+
+    // --- Counts and topology ---
+    // n[d] = getNumEnt(d) for d = 0 to sdim.
+    void getNEnt(std::vector<int>& n) const;
+    // No entity below the domains.
+    bool empty() const;
+    // getUpDownExt, negative labels 0 unless keepVoids.
+    void getUpDown(Array<int, 2>& upDown, bool keepVoids) const;
+    // getVtxIsolDomExt, negative domains of isolated vertices 0 unless keepVoids.
+    void getVtxIsolDom(std::vector<std::pair<bool, int>>& v, bool keepVoids) const;
+    // Vertex coordinates of the mesh geometry.
+    void getVtxCoordMesh(Array<double, 2>& coords) const;
+    // checkValidityImpl(getGScale(BOX0)).
+    void checkValidity() const;
+
+    // --- Attributes ---
+    // Appends another owner of attrib (which must hold an attribute).
+    void addAttrib(const std::shared_ptr<qnbase::Attribute>& attrib);
+    // The first attribute whose class identifier equals classId exactly; empty when none.
+    const std::shared_ptr<qnbase::Attribute> getAttrib(std::string classId) const;
+    // Removes every attribute whose class identifier equals classId.
+    void rmAttrib(std::string classId);
+    const AttribList& getAttribList() const { return attribs_; }
+    // Writes the attribute block: "Attributes", the count ("nof attributes"), each attribute
+    // serialized with an empty comment after it. The count is 0 when prop's "assocattrib" is
+    // "off".
+    void serializeAttributes(OSerialStream& os, qnbase::Prop& prop) const;
+    // Reads an attribute block and appends what it keeps (an "AssocAttrib" without an
+    // association is dropped). A negative count throws "Error_reading_file" ("Count"), one
+    // beyond what the stream holds "End_of_file_reached", both before anything is reserved.
+    void deserializeAttributes(ISerialStream& is);
+
+    // --- Native geometry file ---
+    // Writes geoms (each holding a geometry) as a binary or text native geometry file at
+    // path, replacing an existing file only once the new one is complete.
+    static void saveBinaryFile(const GeomList& geoms, const std::u16string& path);
+    static void saveTextFile(const GeomList& geoms, const std::u16string& path);
+
+protected:
+    // Stores type, gtol and resTol as given and empties both boxes.
+    void init(int type, double gtol, double resTol);
+    void setVoidsLabeled(bool labeled) { voidsLabeled_ = labeled ? 1 : 0; }
+    // Empties both slots (through getBox) and clears both valid flags, under the box lock.
+    void resetBoxes() const;
+    // The start point and unit tangent of an edge from its polygon (sdim 2 or 3 only).
+    void getLinearEntityDataForEdge(int edge, LinearEntityData& data) const;
+    // out gets sdim x vtx.size() x 1: the coordinates of each listed vertex; an index outside
+    // the vertices throws "Vertex_index_not_valid" with parameter "Vertex".
+    void vertexDeriv(const Array<int, 1>& vtx, const Array<double, 2>& params, int order, Array<double, 3>& out) const;
+    // Start guesses of curvature fitting; not supported yet.
+    void getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool flag, Array<double, 2>& points,
+                                          Array<double, 1>& guess) const override;
+
+private:
+    struct BoxLock;
+
+    // Writes the items of the native geometry file into os.
+    static void save(const GeomList& geoms, OSerialStream& os);
+
+    int type_ = -1;
+    double gtol_ = 1e-10;
+    unsigned char voidsLabeled_ = 1;
+    AttribList attribs_;
+    mutable std::shared_ptr<qngeom::Box> box0_;
+    mutable std::shared_ptr<qngeom::Box> box1_;
+    std::shared_ptr<BoxLock> boxLock_;
+    mutable std::atomic<bool> box0Valid_{false};
+    mutable std::atomic<bool> box1Valid_{false};
+};
+
+// g as a Geom, sharing ownership; an empty pointer or another class throws
+// "Internal_geometry_error" with the detail "Geom object expected".
+TVGEOM_API std::shared_ptr<Geom> geom_cast(const std::shared_ptr<qnbase::Serializable>& g);

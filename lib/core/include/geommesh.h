@@ -1,0 +1,107 @@
+// GeomMesh, the narrow interface of a geometry that meshers and the copy-mapping algorithms
+// see, and LinearEntityData, the point and direction of a straight edge or a planar face.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "array.h"
+#include "dvec.h"
+#include "qnvecalloc.h"
+#include "serializable.h"
+#include "tvgeom_export.h"
+
+class EdgePolygon;
+
+namespace qnbase {
+class Prop;
+}
+namespace qngeom {
+class DomAdj;
+}
+namespace qndatacarrier {
+class RenderDrawGeom;
+}
+
+// A point and a unit direction: for an edge its tangent at the point, for a planar face one of
+// its vertices and the unit normal there. Plain record.
+struct TVGEOM_API LinearEntityData {
+    qnvec::DVec3 point;
+    qnvec::DVec3 direction;
+};
+
+// The mesher-facing base of every geometry: coordinates, entity counts, adjacency, edge
+// polygons and the geometry scale. It holds the resolution tolerance (1e-4 by default); every
+// other state belongs to the classes below it. The virtual table continues that of
+// qnbase::Serializable with the slots declared here, in this order.
+//
+// Entities of dimension 0 to getSdim() are numbered from 0, domains from 1 (0 is the outside),
+// so lists over domains have getNumEnt(sdim) + 1 elements.
+class TVGEOM_API GeomMesh : public qnbase::Serializable {
+public:
+    // Selects one of a geometry's two cached coordinate boxes. BOX0 is the box behind the
+    // geometry scale and every tolerance; BOX1 serves render bounding boxes, the default
+    // tolerance of the face collapse and partitioning objects made from vertex pairs.
+    enum BoxType : int { BOX0 = 0, BOX1 = 1 };
+
+    GeomMesh() = default;
+    GeomMesh(const GeomMesh& other) = default;
+    GeomMesh& operator=(const GeomMesh& other) = default;
+    ~GeomMesh() override;
+
+    // Space dimension, 0 to 3.
+    virtual int getSdim() const = 0;
+    // Writes 2 x sdim values: out[2i] the lower and out[2i + 1] the upper coordinate of axis i
+    // of the coordinate box (BOX1 when type is true), all 0.0 for an empty box.
+    virtual void getBounds(double* out, bool type) const = 0;
+    // Whether edge (dim 1) or face (dim 2) ent is straight or planar.
+    virtual bool isEntityLinear(int dim, int ent) const = 0;
+    // Point and unit direction of a linear entity.
+    virtual void getLinearEntityData(int dim, int ent, LinearEntityData& data) const = 0;
+    // The cached polygon of an edge, made on demand; inParallel permits making it while inside
+    // a parallel region. The reference lives as long as the geometry's cache.
+    virtual const std::shared_ptr<EdgePolygon>& getEdgePolygon(int edge, bool inParallel) const = 0;
+    // Makes and caches the polygons of all edges.
+    virtual void computeEdgePolygons() const = 0;
+    // Vertex coordinates, sdim x number of vertices.
+    virtual void getVtxCoord(Array<double, 2>& coords) const = 0;
+    // Number of entities of a dimension (domains without the outside); 0 for a dimension
+    // outside 0 to sdim.
+    virtual int getNumEnt(int dim) const = 0;
+    // Adjacency of all entities.
+    virtual std::shared_ptr<qngeom::DomAdj> getDomAdj() const = 0;
+    // Drops cached adjacency; nothing here.
+    virtual void resetAdjCache();
+    // The geometry scale of a box: its largest coordinate magnitude, 1 for an empty box.
+    virtual double getGScale(BoxType type) const = 0;
+    // Render data for display. Throws "Unsupported_operation_on_this_type_of_object" here.
+    virtual std::shared_ptr<qndatacarrier::RenderDrawGeom> generateRenderDraw(const std::shared_ptr<GeomMesh>& geom,
+                                                                              int flags) const;
+
+    double getResTol() const { return resTol_; }
+
+    // Classifies the straight edges (dim 1) or planar faces (dim 2) of ents into classes of a
+    // common line or plane and writes "classifyplanar.numpartitions", "classifyplanar.partition"
+    // (per entity its class from 0, or -1 when not linear), "classifyplanar.points" and
+    // "classifyplanar.directions" (each class's first member, sdim coordinates) into out.
+    // Unless sdim is 2 or 3 and dim is 1 or 2 and below sdim, throws
+    // "Unsupported_operation_on_this_type_of_object" before writing anything.
+    void classifyLinearEntities(int dim, const qnvec::Vector<int>& ents, qnbase::Prop& out) const;
+    // One polygon per edge, in edge order, shared with the geometry (computeEdgePolygons first).
+    void getEdgePolygons(qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons) const;
+
+protected:
+    void setResTol(double resTol) { resTol_ = resTol; }
+
+    // Start guesses for curvature fitting.
+    virtual void getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool flag, Array<double, 2>& points,
+                                                  Array<double, 1>& guess) const = 0;
+
+private:
+    void classifyLinearEntities(int dim, const qnvec::Vector<int>& ents, qnvec::Vector<int>& partition,
+                                qnvec::Vector<LinearEntityData>& data) const;
+
+    double resTol_ = 1e-4;
+};
