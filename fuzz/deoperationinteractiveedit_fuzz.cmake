@@ -1,0 +1,3 @@
+target_link_libraries(${name} PRIVATE tvdrawedit)
+add_dependencies(${name} tvcghstub)
+target_compile_definitions(${name} PRIVATE CGH_STUB_PATH="$<TARGET_FILE:tvcghstub>")
