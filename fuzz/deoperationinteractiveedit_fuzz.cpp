@@ -15,74 +15,10 @@
 #include "exception.h"
 #include "ideoperationadvisor.h"
 #include "serialstream.h"
+#include "snapclient.h"
 #include "snapmanager.h"
 
 namespace {
-
-class Grid : public IGridSnapper {
-public:
-    bool snapX(double& x, double tolerance) const override { return snap(x, tolerance); }
-    bool snapY(double& y, double tolerance) const override { return snap(y, tolerance); }
-
-private:
-    static bool snap(double& v, double tolerance) {
-        const double s = std::round(v);
-        if (!(std::fabs(s - v) < tolerance)) return false;
-        v = s;
-        return true;
-    }
-};
-
-class Points : public IPointSnapper {
-public:
-    bool snap(qnvec::DVec2& p, double tolerance) const override {
-        if (!((p - qnvec::DVec2(3, 3)).norm() < tolerance)) return false;
-        p = qnvec::DVec2(3, 3);
-        return true;
-    }
-};
-
-// A client that snaps with a real snap manager and otherwise only listens.
-class Client : public IDEOperationAdvisor {
-public:
-    explicit Client(DrawEditManager& m) : snap(m, grid, points) {}
-    Grid grid;
-    Points points;
-    SnapManager snap;
-    int selectable = -1;
-    SnapMode mode = SnapModeFreePoint;
-    bool geom = true;
-    bool gridOn = false;
-    double distance = 0.3;
-
-    int getSelectableEntityTypes() override { return selectable; }
-    void reserved2() override {}
-    void requestRedraw(bool) override {}
-    void setCursor(int) override {}
-    void operationCompleted() override {}
-    void operationCompletedAtStart() override {}
-    void reserved7() override {}
-    void sendChanges(std::shared_ptr<qnutil::DrawEditManagerUpdateData>) override {}
-    void handleRequest(const DEAdvisorRequest&) override {}
-    void selectionChanged(const DrawEditManager&) override {}
-    void setMouseCapture(bool) override {}
-    void reserved12() override {}
-    void reserved13() override {}
-    void setSnappingActive(bool) override {}
-    SnapManager& getSnapManager() override { return snap; }
-    void snapPosition(qnvec::DVec2& position, bool, bool) override {
-        snap.setSnapMode(mode);
-        snap.setSnapToGeom(geom);
-        snap.setSnapToGrid(gridOn);
-        snap.setSnapDistance(distance);
-        snap.snapPos(position);
-        position = snap.getSnappedPos();
-    }
-    void snappingFinished() override { snap.reset(); }
-    void reserved18() override {}
-    void setFilletPreview(const qnvec::Vector<qnvec::DVec2>&, const qnvec::Vector<double>&,
-                          const qnvec::Vector<qnvec::DVec2>&, const qnvec::Vector<qnvec::DVec2>&) override {}
-};
 
 // Reads bytes of the script; past the end every read gives 0.
 struct Script {
@@ -171,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)configured;
     Script s{data, size};
     DrawEditManager m;
-    Client client(m);
+    detest::SnappingClient client(m);
+    client.points.points = {{3, 3}};
     int revision = 1;
     // Records replace the objects the snap manager points into: the client resets it first.
     auto apply = [&](const qnutil::DrawEditManagerUpdateData& record) {
@@ -217,10 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 m.setSketchStatus(SketchStatus(s.byte() % 3));
                 break;
             case 5:
-                client.mode = static_cast<SnapMode>(s.byte() % 11);
-                client.geom = (s.byte() & 1) != 0;
-                client.gridOn = (s.byte() & 1) != 0;
-                client.distance = s.byte() * 0.01;
+                client.settings.mode = static_cast<SnapMode>(s.byte() % 11);
+                client.settings.geom = (s.byte() & 1) != 0;
+                client.settings.grid = (s.byte() & 1) != 0;
+                client.settings.distance = s.byte() * 0.01;
                 client.selectable = (s.byte() & 1) != 0 ? -1 : s.byte() * 16;
                 client.snap.setPreviousPoint({s.coord(), s.coord()});
                 m.setSelectionFilter(s.byte() & 15);

@@ -39,6 +39,7 @@
 #include "idraweditmanagerfactory.h"
 #include "serializable.h"
 #include "serialstream.h"
+#include "snapclient.h"
 #include "snapmanager.h"
 
 namespace detest {
@@ -437,37 +438,6 @@ inline std::shared_ptr<FreeDEMUpdateData> twoPolylines(int revision) {
         .build(revision);
 }
 
-// A grid of spacing g: a coordinate within the tolerance of a multiple of g moves onto it.
-class TestGridSnapper : public IGridSnapper {
-public:
-    explicit TestGridSnapper(double spacing = 1) : g(spacing) {}
-    double g;
-    bool snapX(double& x, double tolerance) const override { return snap(x, tolerance); }
-    bool snapY(double& y, double tolerance) const override { return snap(y, tolerance); }
-
-private:
-    bool snap(double& v, double tolerance) const {
-        const double s = std::round(v / g) * g;
-        if (!(std::fabs(s - v) < tolerance)) return false;
-        v = s;
-        return true;
-    }
-};
-
-// The first listed point within the tolerance.
-class TestPointSnapper : public IPointSnapper {
-public:
-    std::vector<qnvec::DVec2> points;
-    bool snap(qnvec::DVec2& position, double tolerance) const override {
-        for (const auto& p : points)
-            if ((p - position).norm() < tolerance) {
-                position = p;
-                return true;
-            }
-        return false;
-    }
-};
-
 // A segment, an arc (counter-clockwise from angle a0 to a1) and a lone vertex as generic
 // representations.
 inline qnutil::FreeDrawEditGenericRep segmentRep(const qnvec::DVec2& a, const qnvec::DVec2& b) {
@@ -695,12 +665,7 @@ public:
     void setSnappingActive(bool on) override { note(std::string("setSnappingActive(") + (on ? "1" : "0") + ")"); }
     SnapManager& getSnapManager() override { return note("getSnapManager"), snap; }
     void snapPosition(qnvec::DVec2& position, bool allowSnapping, bool continuing) override {
-        snap.setSnapMode(mode);
-        snap.setSnapToGeom(snapToGeom);
-        snap.setSnapToGrid(snapToGrid);
-        snap.setSnapDistance(distance);
-        snap.snapPos(position);
-        position = snap.getSnappedPos();
+        snapWith(snap, {mode, snapToGeom, snapToGrid, distance}, position);
         note(std::string("snapPosition(") + (allowSnapping ? "1" : "0") + "," + (continuing ? "1" : "0") + ")");
     }
     void snappingFinished() override {
