@@ -36,47 +36,20 @@ struct Script {
     }
 };
 
-void putInt(SerialByteVector& v, std::int32_t x) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(&x);
-    v.insert(v.end(), p, p + 4);
-}
-void putDouble(SerialByteVector& v, double x) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(&x);
-    v.insert(v.end(), p, p + 8);
-}
-
 // Two polygons, a segment and a full circle as a free-drawing record of the revision.
 std::shared_ptr<FreeDEMUpdateData> sketch(int revision) {
     FreeDEMUpdateData::VisibleObjectMap visible;
     FreeDEMUpdateData::FeatureByteMap bytes;
-    auto add = [&](int feature, const SerialByteVector& block) {
+    auto add = [&](int feature, const std::vector<unsigned char>& block) {
         visible[feature] = {2 * feature - 1};
         bytes[feature].assign(block.begin(), block.end());
     };
-    SerialByteVector open, closed, segment, circle;
-    putInt(open, 4);
-    putInt(open, 0);
-    putInt(open, 5);
-    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {2.0, 0.0}, {2.0, 2.0}, {0.0, 2.0}, {-1.0, 1.0}}) {
-        putDouble(open, x);
-        putDouble(open, y);
-    }
-    putInt(closed, 4);
-    putInt(closed, 1);
-    putInt(closed, 3);
-    for (const auto& [x, y] : {std::pair{5.0, 0.0}, {7.0, 0.0}, {6.0, 2.0}}) {
-        putDouble(closed, x);
-        putDouble(closed, y);
-    }
-    putInt(segment, 9);
-    putInt(segment, 1);
-    putDouble(segment, 0);
-    putDouble(segment, 5);
-    putInt(segment, 1);
-    putDouble(segment, 8);
-    putDouble(segment, 5);
-    putInt(circle, 3);
-    for (double v : {4.0, 8.0, 1.5, 7.0, 0.0}) putDouble(circle, v);
+    const auto open = detest::polygonBlock({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {-1, 1}});
+    const auto closed = detest::polygonBlock({{5, 0}, {7, 0}, {6, 2}}, true);
+    const auto segment = detest::lineSegmentBlock({0, 5}, {8, 5});
+    std::vector<unsigned char> circle;
+    detest::appendLE<int>(circle, 3);
+    for (double v : {4.0, 8.0, 1.5, 7.0, 0.0}) detest::appendLE(circle, v);
     add(1, open);
     add(2, closed);
     add(3, segment);

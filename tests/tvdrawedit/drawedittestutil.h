@@ -491,17 +491,6 @@ struct SnapScene {
     const DEEdge& edge(int objectId, int index) const { return manager.getObject(objectId).getDrawEdge(index); }
 };
 
-// A free line segment's record block (type 9): both ends editable unless told.
-inline std::vector<unsigned char> lineSegmentBlock(const qnvec::DVec2& a, const qnvec::DVec2& b, int editable = 1) {
-    return Packed().i(9).i(editable).d(a.x).d(a.y).i(editable).d(b.x).d(b.y).bytes;
-}
-// A free polygon's record block (type 4).
-inline std::vector<unsigned char> polygonBlock(const std::vector<qnvec::DVec2>& points, bool closed = false) {
-    Packed p;
-    p.i(4).i(closed ? 1 : 0).i(static_cast<int>(points.size()));
-    for (const auto& q : points) p.d(q.x).d(q.y);
-    return p.bytes;
-}
 // A free rectangle's record block (type 0): corners 0 (-, -), 1 (+, -), 2 (+, +), 3 (-, +), edge
 // i from corner i + 1 to corner i.
 inline std::vector<unsigned char> rectangleBlock(const qnvec::DVec2& centre, double width, double height) {

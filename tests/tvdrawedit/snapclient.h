@@ -1,9 +1,10 @@
-// The snapping side of a display client for tests, fuzz targets and benchmarks: a grid and a
-// point snapper, the snap settings a client applies before each step, and a quiet advisor that
-// snaps with a real SnapManager. Free of any test framework.
+// The client side of a sketch for tests, fuzz targets and benchmarks: the record blocks of free
+// segments and polygons, a grid and a point snapper, the snap settings a client applies before
+// each step, and a quiet advisor that snaps with a real SnapManager. Free of any test framework.
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,39 @@
 #include "snapmanager.h"
 
 namespace detest {
+
+// Appends the little-endian bytes of an int or a double.
+template <class T> void appendLE(std::vector<unsigned char>& bytes, T value) {
+    unsigned char b[sizeof(T)];
+    std::memcpy(b, &value, sizeof(T));
+    bytes.insert(bytes.end(), b, b + sizeof(T));
+}
+
+// A free line segment's record block (type 9): both ends editable unless told.
+inline std::vector<unsigned char> lineSegmentBlock(const qnvec::DVec2& a, const qnvec::DVec2& b, int editable = 1) {
+    std::vector<unsigned char> v;
+    appendLE<int>(v, 9);
+    appendLE(v, editable);
+    appendLE(v, a.x);
+    appendLE(v, a.y);
+    appendLE(v, editable);
+    appendLE(v, b.x);
+    appendLE(v, b.y);
+    return v;
+}
+
+// A free polygon's record block (type 4).
+inline std::vector<unsigned char> polygonBlock(const std::vector<qnvec::DVec2>& points, bool closed = false) {
+    std::vector<unsigned char> v;
+    appendLE<int>(v, 4);
+    appendLE<int>(v, closed ? 1 : 0);
+    appendLE(v, static_cast<int>(points.size()));
+    for (const auto& q : points) {
+        appendLE(v, q.x);
+        appendLE(v, q.y);
+    }
+    return v;
+}
 
 // A grid of spacing g: a coordinate within the tolerance of a multiple of g moves onto it.
 class TestGridSnapper : public IGridSnapper {
