@@ -126,6 +126,17 @@ TEST(DESymbolDataDistance, DraggingTheArrowAndTheLabel) {
     }
     EXPECT_FALSE(s.isModified());
 
+    // A direction that is not a unit vector drags as its unit vector does, as the layout shows it.
+    for (const DVec2 dir : {DVec2(0, 1), DVec2(0, 2.5)}) {
+        SCOPED_TRACE(dir.y);
+        DESymbolDataDistance d(3);
+        d.setPos(1, DVec2(10, 4));
+        d.setDir(dir);
+        d.computeSymbolProperties(2, -3, 1);
+        EXPECT_DOUBLE_EQ(d.getLabelPos(), 0.25);
+        EXPECT_DOUBLE_EQ(d.getArrowDispl(), 3);
+    }
+
     // Coincident points without a direction change nothing.
     DESymbolDataDistance flat(2);
     flat.computeSymbolProperties(0, 3, 4);

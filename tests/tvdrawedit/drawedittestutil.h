@@ -40,6 +40,7 @@
 #include "serializable.h"
 #include "serialstream.h"
 #include "snapclient.h"
+#include "symbolhost.h"
 #include "snapmanager.h"
 
 namespace detest {
@@ -210,67 +211,6 @@ void expectPrefixesFail(const std::vector<unsigned char>& block) {
     }
 }
 
-// A constraint-geometry record of the tests' own: no library makes it.
-struct PlainCGRecord : qnutil::DrawEditManagerUpdateData {
-    PlainCGRecord() : DrawEditManagerUpdateData(4, CGData) {}
-    std::string getClassID() const override { return "CGDEMUpdateData"; }
-    bool fullUpdate() const override { return true; }
-    std::shared_ptr<const DrawEditManagerUpdateData>
-    tryMerge(const std::shared_ptr<const DrawEditManagerUpdateData>&) const override { return nullptr; }
-};
-
-// A constraint-aware implementation of the tests: free-drawing geometry from free records, and
-// the symbols' selections as the test sets them.
-class SelectionsImpl : public FreeDrawEditManager {
-public:
-    using FreeDrawEditManager::FreeDrawEditManager;
-    std::map<int, qnvec::Vector<DrawEditManager::EntitySelection>> selections;
-
-    bool isCompatible(const qnutil::DrawEditManagerUpdateData&) const override { return true; }
-    void applyChanges(const qnutil::DrawEditManagerUpdateData& data) override {
-        if (data.getDataType() != qnutil::DrawEditManagerUpdateData::CGData) FreeDrawEditManager::applyChanges(data);
-    }
-    bool supportsConstraints() const override { return true; }
-    void getSymbolSelections(int symbolId, qnvec::Vector<DrawEditManager::EntitySelection>& out) const override {
-        const auto it = selections.find(symbolId);
-        out = it == selections.end() ? qnvec::Vector<DrawEditManager::EntitySelection>() : it->second;
-    }
-    // Symbols held by id; the test builds their parts.
-    void addSymbol(const std::shared_ptr<DESymbolData>& symbol) {
-        symbols[symbol->getEntityId()] = symbol;
-        ids.insert(symbol->getEntityId());
-    }
-    const std::set<int>& getSymbolIds() const override { return ids; }
-    DESymbolData& getSymbolDataFromId(int symbolId) override { return *symbols.at(symbolId); }
-
-private:
-    std::map<int, std::shared_ptr<DESymbolData>> symbols;
-    std::set<int> ids;
-};
-
-// A facade over a SelectionsImpl, made through a factory that lives as long as the host.
-struct SymbolHost {
-    struct Factory : IDrawEditManagerFactory {
-        SelectionsImpl* made = nullptr;
-        std::unique_ptr<DrawEditManagerImpl> create(DrawEditManager& m) override {
-            auto p = std::make_unique<SelectionsImpl>(m);
-            made = p.get();
-            return p;
-        }
-    };
-    std::shared_ptr<Factory> factory = std::make_shared<Factory>();
-    DrawEditManager facade;
-    SelectionsImpl* impl = nullptr;
-
-    // geometry, when given, is a free record applied after the switch.
-    explicit SymbolHost(const qnutil::DrawEditManagerUpdateData* geometry = nullptr) {
-        DrawEditManager::registerCGFactory(factory);
-        facade.applyChanges(PlainCGRecord());
-        impl = factory->made;
-        if (geometry != nullptr) facade.applyChanges(*geometry);
-    }
-};
-
 // An edge selection of edge partId of objectId.
 inline DrawEditManager::EntitySelection edgeSelection(int objectId, int partId) {
     return {1, objectId, partId, qnvec::DVec2()};
@@ -385,22 +325,6 @@ inline SelectionDEMUpdateData selectionDiff(int revision, int sequence, int obje
     return d;
 }
 
-// An open polyline through the points: straight edges i to i + 1.
-inline qnutil::FreeDrawEditGenericRep polylineRep(const std::vector<qnvec::DVec2>& points) {
-    qnutil::FreeDrawEditGenericRep r;
-    r.numVertices = static_cast<int>(points.size());
-    r.vertexCoords.assign(points.begin(), points.end());
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        qnutil::FreeDrawEditGenericRep::Edge e;
-        e.kind = 0;
-        e.startVertex = static_cast<int>(i);
-        e.endVertex = static_cast<int>(i + 1);
-        r.edges.push_back(e);
-    }
-    r.numEdges = static_cast<int>(r.edges.size());
-    return r;
-}
-
 // Builds free-drawing records feature by feature.
 struct RecordBuilder {
     FreeDEMUpdateData::VisibleObjectMap visible;
@@ -437,6 +361,14 @@ inline std::shared_ptr<FreeDEMUpdateData> twoPolylines(int revision) {
         .addGeneric(10, {{1, polylineRep({{0, 0}, {1, 0}, {1, 1}})}, {3, polylineRep({{5, 5}, {6, 5}})}})
         .build(revision);
 }
+
+// One symbol of a constraint-geometry record of the stand-in.
+struct CGSymbol {
+    int featureId = -1;
+    int index = -1;
+    qnvec::Vector<DrawEditManager::EntitySelection> selections;
+    std::shared_ptr<DESymbolData> symbol;
+};
 
 // A segment, an arc (counter-clockwise from angle a0 to a1) and a lone vertex as generic
 // representations.
@@ -721,14 +653,6 @@ struct OperationScene {
         return manager.handleEntityEvent(event(type, entity, position, modifiers));
     }
     const DEVertex& vertex(int objectId, int index) const { return manager.getObject(objectId).getDrawVertex(index); }
-};
-
-// One symbol of a constraint-geometry record of the stand-in.
-struct CGSymbol {
-    int featureId = -1;
-    int index = -1;
-    qnvec::Vector<DrawEditManager::EntitySelection> selections;
-    std::shared_ptr<DESymbolData> symbol;
 };
 
 // The bytes of a constraint-geometry record of the stand-in: the common part, the visible and

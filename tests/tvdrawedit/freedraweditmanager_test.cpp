@@ -286,9 +286,15 @@ std::vector<ShapeCase> shapeCases() {
         {"circle", 3, Packed().d(0).d(0).d(1).d(1).d(0).bytes, {1}, 0, 0},
         {"point", 6, Packed().i(2).d(0).d(0).d(1).d(1).bytes, {1, 3}, 0, -1},
         {"line segment", 9, Packed().i(1).d(0).d(0).i(1).d(2).d(0).bytes, {1}, 1, 0},
+        {"polygon", 4, Packed().i(0).i(3).d(0).d(0).d(1).d(0).d(2).d(1).bytes, {1}, 1, 0, 52},
+        {"circular arc", 5, Packed().d(0).d(0).d(1).d(0).d(1.5).i(0).bytes, {1}, 0, 0},
         {"elliptic sector", 8, Packed().d(0).d(0).d(2).d(1).d(1).d(0).bytes, {1}, 2, 1},
         {"interpolation curve", 10,
          Packed().i(0).i(3).d(0).d(0).d(1).d(1).d(2).d(0).d(0).i(0).d(0).d(0).i(0).d(0).d(0).bytes, {1}, 2, 0, 52},
+        {"composite curve", 11,
+         Packed().i(0).i(2).i(10).i(0).i(3).d(0).d(0).d(1).d(1).d(2).d(0).d(0).i(0).d(0).d(0).i(0).d(0).d(0)
+             .i(10).i(0).i(2).d(2).d(0).d(3).d(1).d(0).i(0).d(0).d(0).i(0).d(0).d(0).bytes,
+         {1}, 1, 1, 96},
     };
 }
 

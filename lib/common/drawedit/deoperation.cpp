@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "deoperationfillet.h"
 #include "deoperationinteractiveedit.h"
 #include "deoperationselwidgetinput.h"
 #include "derenderobject.h"
@@ -149,6 +150,8 @@ std::unique_ptr<DEOperation> createDEOperation(DEOperationMode mode, DrawEditMan
         return std::make_unique<DEOperationInteractiveEdit>(manager, selectionState, input);
     case SelWidgetInput:
         return std::make_unique<DEOperationSelWidgetInput>(manager, selectionState, input);
+    case Fillet:
+        return std::make_unique<DEOperationFillet>(manager, selectionState, input);
     default:
         QN_THROW("Internal_geometry_error", "Mode", static_cast<int>(mode), "this operation is not available");
     }

@@ -120,7 +120,7 @@ private:
     DEOperationMode mode_;
 };
 
-// A new operation of mode for manager: 0 the interactive edit, 2 the selection-widget input.
-// Modes 1 and 3 throw "Internal_geometry_error" until their operations exist.
+// A new operation of mode for manager: 0 the interactive edit, 2 the selection-widget input, 3
+// the fillet. Mode 1 throws "Internal_geometry_error" until its operation exists.
 std::unique_ptr<DEOperation> createDEOperation(DEOperationMode mode, DrawEditManager& manager,
                                                DESelectionState& selectionState, const DEOperationInput& input);

@@ -24,10 +24,6 @@ void FreeDECircularArc::setPropertiesPreTransformation() { snapshot_ = arc_; }
 
 void FreeDECircularArc::restorePropertiesPreTransformation() { arc_ = snapshot_; }
 
-FreeDERenderObject* FreeDECircularArc::drawn() const {
-    return getNumObjects() > 0 ? getObjectByIndex(0) : nullptr;
-}
-
 double FreeDECircularArc::angleOf(const qnvec::DVec2& v) const {
     return DEUtil::angleInPeriod(v.x, v.y, referenceAngle_);
 }
@@ -54,7 +50,7 @@ void FreeDECircularArc::updateEdges(FreeDERenderObject& o) {
 }
 
 void FreeDECircularArc::updateObjects() {
-    FreeDERenderObject* o = drawn();
+    FreeDERenderObject* o = drawnObject();
     if (o == nullptr) return;
     o->setVertexData(2, arc_.centre);
     o->setVertexData(0, pointAt(arc_, arc_.startAngle));
@@ -77,7 +73,7 @@ void FreeDECircularArc::dragEntity(int, const DEEntity* entity, const qnvec::DVe
                                    bool firstModifier, bool) {
     const DEEntityType type = entity->getEntityType();
     const int id = entity->getEntityId();
-    FreeDERenderObject* o = drawn();
+    FreeDERenderObject* o = drawnObject();
     if ((type != VertexPart && type != EdgePart) || id < 0 || id > 2 || o == nullptr) return;
     const Arc before = arc_;
     if (firstModifier)
@@ -188,12 +184,12 @@ bool FreeDECircularArc::allowSnapping(const DEEntity* entity, bool firstModifier
 }
 
 const DEVertex* FreeDECircularArc::getStartVertex() const {
-    const FreeDERenderObject* o = drawn();
+    const FreeDERenderObject* o = drawnObject();
     return o != nullptr ? &o->getDrawVertex(0) : nullptr;
 }
 
 const DEVertex* FreeDECircularArc::getEndVertex() const {
-    const FreeDERenderObject* o = drawn();
+    const FreeDERenderObject* o = drawnObject();
     return o != nullptr ? &o->getDrawVertex(1) : nullptr;
 }
 

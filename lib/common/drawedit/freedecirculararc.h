@@ -65,7 +65,6 @@ private:
         int clockwise = 0;
     };
 
-    FreeDERenderObject* drawn() const;
     double angleOf(const qnvec::DVec2& v) const;
     static qnvec::DVec2 pointAt(const Arc& arc, double angle);
     void dragPlain(DEEntityType type, int id, const qnvec::DVec2& p, const qnvec::DVec2& m);

@@ -2,7 +2,6 @@
 #include "freedepolygon.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "deutil.h"
 #include "exception.h"
@@ -35,15 +34,7 @@ void FreeDEPolygon::setPropertiesPreTransformation() { snapshotPoints_ = points_
 void FreeDEPolygon::restorePropertiesPreTransformation() { points_ = snapshotPoints_; }
 
 bool FreeDEPolygon::endPointsCoincide(const qnvec::Vector<qnvec::DVec2>& points) const {
-    if (points.empty()) return false;
-    double tol = 1e-10;
-    if (getNumObjects() == 1 && drawn() != nullptr) {
-        const DEBoundingBox box = drawn()->getBoundingBox();
-        if (box.isValid())
-            tol *= std::max(box.getMaxX() - box.getMinX(), box.getMaxY() - box.getMinY());
-    }
-    const qnvec::DVec2 d = points.back() - points.front();
-    return std::abs(d.x) < tol && std::abs(d.y) < tol;
+    return !points.empty() && pointsCoincide(points.back(), points.front());
 }
 
 int FreeDEPolygon::vertexCount(const qnvec::Vector<qnvec::DVec2>& points) const {
@@ -56,15 +47,13 @@ int FreeDEPolygon::edgeCount(int vertices) const {
     return vertices == 2 ? 1 : vertices;
 }
 
-FreeDERenderObject* FreeDEPolygon::drawn() const { return getNumObjects() > 0 ? getObjectByIndex(0) : nullptr; }
-
 int FreeDEPolygon::getNumVertices() const {
-    const FreeDERenderObject* o = drawn();
+    const FreeDERenderObject* o = drawnObject();
     return o != nullptr ? o->getNumberOfDrawVertices() : vertexCount(points_);
 }
 
 int FreeDEPolygon::getNumEdges() const {
-    const FreeDERenderObject* o = drawn();
+    const FreeDERenderObject* o = drawnObject();
     return o != nullptr ? o->getNumberOfDrawEdges() : edgeCount(vertexCount(points_));
 }
 
@@ -83,7 +72,7 @@ void FreeDEPolygon::createObjects(const qnvec::Vector<int>& objectIds) {
 }
 
 void FreeDEPolygon::updateObjects() {
-    FreeDERenderObject* o = drawn();
+    FreeDERenderObject* o = drawnObject();
     if (o == nullptr) return;
     const int vertices = o->getNumberOfDrawVertices();
     for (int v = 0; v < vertices; ++v) o->setVertexData(v, points_[v]);
@@ -95,7 +84,7 @@ void FreeDEPolygon::updateFeatureProps() {}
 
 void FreeDEPolygon::setPoint(int vertexId, const qnvec::DVec2& p) {
     points_[vertexId] = p;
-    drawn()->setVertexData(vertexId, p);
+    drawnObject()->setVertexData(vertexId, p);
 }
 
 qnvec::DVec2 FreeDEPolygon::snapshotDirection(int edgeId) const {
@@ -156,7 +145,8 @@ void FreeDEPolygon::dragEntity(int, const DEEntity* entity, const qnvec::DVec2& 
     if (type != VertexPart && type != EdgePart) return;
     const int id = entity->getEntityId();
     // Drags start from a snapshot of these very points.
-    if (drawn() == nullptr || snapshotPoints_.size() != points_.size() || id < 0 || id >= (type == VertexPart ? getNumVertices() : getNumEdges()))
+    if (drawnObject() == nullptr || snapshotPoints_.size() != points_.size() || id < 0 ||
+        id >= (type == VertexPart ? getNumVertices() : getNumEdges()))
         return;
     const qnvec::Vector<qnvec::DVec2> before = points_;
     if (type == VertexPart)
@@ -197,12 +187,12 @@ void FreeDEPolygon::moveObject(int, const qnvec::DVec2& offset) {
 bool FreeDEPolygon::allowSnapping(const DEEntity* entity, bool, bool) { return entity->getEntityType() == VertexPart; }
 
 const DEVertex* FreeDEPolygon::getStartVertex() const {
-    const FreeDERenderObject* o = drawn();
+    const FreeDERenderObject* o = drawnObject();
     return o != nullptr && o->getNumberOfDrawVertices() > 0 ? &o->getDrawVertex(0) : nullptr;
 }
 
 const DEVertex* FreeDEPolygon::getEndVertex() const {
-    const FreeDERenderObject* o = drawn();
+    const FreeDERenderObject* o = drawnObject();
     return o != nullptr && o->getNumberOfDrawVertices() > 0 ? &o->getDrawVertex(o->getNumberOfDrawVertices() - 1)
                                                             : nullptr;
 }

@@ -18,7 +18,9 @@ public:
 
     // Outbound: int n, then n points (x, y); 4 + 16 n bytes, without the closed flag.
     void getProperties(OSerialBinaryByteStream& os) override;
-    std::uint64_t getPropertiesStreamSize() const override { return 4 + 16 * static_cast<std::uint64_t>(points_.size()); }
+    std::uint64_t getPropertiesStreamSize() const override {
+        return 4 + 16 * static_cast<std::uint64_t>(points_.size());
+    }
     // Inbound: int closed, int n, then n points. Fewer than 2 points, or a closed polygon
     // that leaves fewer than 2 vertices, throws "Error_reading_file" (parameter "Count"); the
     // polygon keeps its points then.
@@ -65,8 +67,6 @@ public:
     int getNumEdges() const;
 
 private:
-    // Object 0, or null for a placeholder or before createObjects.
-    FreeDERenderObject* drawn() const;
     int vertexCount(const qnvec::Vector<qnvec::DVec2>& points) const;
     int edgeCount(int vertices) const;
     void dragEdge(int edgeId, const qnvec::DVec2& position, const qnvec::DVec2& start);

@@ -151,6 +151,8 @@ protected:
     // The list of render objects; shapes fill and resize it.
     qnvec::Vector<std::unique_ptr<FreeDERenderObject>>& objectList() { return objects_; }
     const qnvec::Vector<std::unique_ptr<FreeDERenderObject>>& objectList() const { return objects_; }
+    // Object 0, or null for a placeholder or before any object is made.
+    FreeDERenderObject* drawnObject() const { return objects_.empty() ? nullptr : objects_[0].get(); }
     // Appends a new present object of this feature and returns it.
     FreeDERenderObject& appendObject(int objectId);
     // For a shape drawn as one object: the object under the first id, or null after making

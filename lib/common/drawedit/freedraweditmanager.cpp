@@ -6,8 +6,10 @@
 
 #include "draweditmanager.h"
 #include "exception.h"
+#include "freedebeziercurve.h"
 #include "freedecircle.h"
 #include "freedecirculararc.h"
+#include "freedecompositecurve.h"
 #include "freedeedge.h"
 #include "freedeellipse.h"
 #include "freedegeneral.h"
@@ -48,12 +50,16 @@ std::unique_ptr<FreeDrawEditFeature> FreeDrawEditManager::createInstance(int fea
         return std::make_unique<FreeDECircularArc>(*this, featureId);
     case Point:
         return std::make_unique<FreeDEPoint>(*this, featureId);
+    case BezierCurve:
+        return std::make_unique<FreeDEBezierCurve>(*this, featureId);
     case LineSegment:
         return std::make_unique<FreeDELineSegment>(*this, featureId);
     case Ellipse:
         return std::make_unique<FreeDEEllipse>(*this, featureId);
     case InterpolationCurve:
         return std::make_unique<FreeDEInterpolationCurve>(*this, featureId);
+    case CompositeCurve:
+        return std::make_unique<FreeDECompositeCurve>(*this, featureId);
     default:
         break;
     }

@@ -119,8 +119,10 @@ T* objectAs(const WsBox& box) {
 template <class Family>
 WsBox& getWsBox(JNIEnv* env, jobject obj) {
     auto* box = static_cast<WsBox*>(qnbase::getWsPtr(env, obj));
+    // The family's declared name, so that a library that only sees the family's header (no
+    // type information of its own) can hold boxes of it.
     if (box->tag() != WsFamily<Family>::tag) [[unlikely]]
-        WsBox::wrongClass(WsBox::typeName(typeid(Family)));
+        WsBox::wrongClass(std::string(WsFamily<Family>::name));
     return *box;
 }
 

@@ -282,6 +282,9 @@ protected:
     // out gets sdim x vtx.size() x 1: the coordinates of each listed vertex; an index outside
     // the vertices throws "Vertex_index_not_valid" with parameter "Vertex".
     void vertexDeriv(const Array<int, 1>& vtx, const Array<double, 2>& params, int order, Array<double, 3>& out) const;
+    // The attribute block with the first count attributes, an empty comment after each when
+    // commentAfterEach.
+    void writeAttributes(OSerialStream& os, std::size_t count, bool commentAfterEach) const;
     // Start guesses of curvature fitting; not supported yet.
     void getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool flag, Array<double, 2>& points,
                                           Array<double, 1>& guess) const override;

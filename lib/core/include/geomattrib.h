@@ -18,6 +18,8 @@
 #include "smallset.h"
 #include "tvgeom_export.h"
 
+class Geom;
+
 // A frozen copy of the topology of one geometry that an association refers to: entity counts
 // per dimension (domains without the exterior), finite voids, the up and down labels of the
 // boundary entities (dimension sdim - 1), the end vertices of the edges, the faces at each
@@ -29,6 +31,10 @@ public:
     using FaceSet = qnvec::SmallSet<std::pair<int, int>, 4>;
     using PartRun = std::pair<int, int>;
 
+    // The topology of geom: getNEnt, getNumFiniteVoids, getUpDownExt, getEdgVtx, and the part
+    // runs of the boundary entities from getEntityPartID(sdim - 1). A 3-D geometry throws
+    // "Unsupported_operation_on_this_type_of_object" until the faces at its edges can be had.
+    explicit AssocAdjInfo(const Geom& geom);
     // A 2-D record without domains: nEnt (nVtx, edges, 0), no voids, up/down labels all 0,
     // edgVtx a copy of the 2-row array, no faces at edges, every edge in part 0.
     AssocAdjInfo(int nVtx, const Array<int, 2>& edgVtx);

@@ -14,6 +14,8 @@
 #include "runlog.h"
 #include "tvgeom_export.h"
 
+class Geom;
+
 // The next value of the process-wide generator, in [0, 1] (1 is reachable):
 // seed = seed * 1103515245 + 12345 (32-bit wrap-around), value ((seed >> 16) & 32767) / 32767.
 // The seed is 1 at load and a relaxed atomic: concurrent callers never race on it, and one
@@ -83,6 +85,14 @@ using AssemblyToPartMap = std::vector<qnvec::Vector<std::pair<int, int>>>;
 // outside the map, or fewer void counts than parts, throw "Internal_geometry_error".
 TVGEOM_API void initAss2partIx(const qnvec::Vector<int>& partVoids, int nVoids, const PartToAssemblyMap& part2ass,
                                AssemblyToPartMap& ass2part);
+
+// Whether the two maps of the assembly geom are inverse: part2ass[d][part][index] == i for
+// (part, index) = ass2part[d][i], every entity i of every dimension below sdim; for domains j
+// from -nVoids to the domain count, with (part, index) = ass2part[sdim][j + nVoids],
+// part2ass[sdim][part][index + partVoids[part]] == j. False at the first mismatch, and for an
+// entry that points outside the maps.
+TVGEOM_API bool checkAss2partIx(const Geom& geom, const qnvec::Vector<int>& partVoids, int nVoids,
+                                const PartToAssemblyMap& part2ass, const AssemblyToPartMap& ass2part);
 
 } // namespace qngeom
 

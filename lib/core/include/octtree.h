@@ -2,10 +2,18 @@
 // The tree keeps its vertices mapped into the cube [-1, 1] (normalised coordinates); each
 // octant is treated as the sphere about its cube, and an entity is stored in every leaf whose
 // sphere it meets. Leaves split when one of their lists reaches 32 ids.
+//
+// Queries walk the octants depth first and test each entity once, whatever the number of
+// leaves that hold it, by per-thread checked marks. Const queries may run at once from any
+// threads: the threads of one OpenMP team use the tree's marks by thread number, any other
+// thread marks of its own. Changes of the tree, and the three-corner checkIntersection, must
+// not overlap with any other use of it.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "dvec.h"
@@ -37,6 +45,38 @@ public:
         int vertex;
         int data;
     };
+    // Results of the queries.
+    struct SegmentTriangleInter {
+        int tri;
+        IntersectionType type;
+        double param;  // along the query segment, 0 at its start and 1 at its end
+    };
+    struct TriangleSegmentInter {
+        int seg;
+        IntersectionType type;
+    };
+    struct TriangleTriangleInter {
+        int tri;
+        IntersectionType type;
+    };
+    struct TrianglePointDistance {
+        int tri;
+        double dist2;  // squared, in real coordinates
+    };
+    struct ShootHit {
+        int tri;
+        // 1 when the triangle's normal points along the ray, 0 against it, 2 undecided.
+        int side;
+        // Along the clipped ray segment (see shoot).
+        double param;
+    };
+    using IdSet = qnvec::SmallSet<int, 10>;
+    using SegmentDistanceSet = qnvec::SmallSet<std::pair<int, double>, 10>;
+    using TriangleDistanceSet = qnvec::SmallSet<TrianglePointDistance, 48>;
+    using SegmentTriangleSet = qnvec::SmallSet<SegmentTriangleInter, 8>;
+    using TriangleSegmentSet = qnvec::SmallSet<TriangleSegmentInter, 8>;
+    using TriangleTriangleSet = qnvec::SmallSet<TriangleTriangleInter, 16>;
+
     struct LocalSegment {
         LocalSegment() = default;
         LocalSegment(const qnvec::DVec3& s, const qnvec::DVec3& e) : start(s), end(e), dir(e - s), len2((e - s).norm2()) {}
@@ -62,6 +102,21 @@ public:
         bool findTriIx(int id, std::vector<const SubOct*>& path) const;
         bool isLeaf() const { return children.empty(); }
 
+        // The recursive halves of the tree's queries of the same names; x is in real units.
+        void findPointNearVertex(const OctTree& tree, int vertex, double x, Marks& marks, IdSet& result) const;
+        void findSegmentNearVertex(const OctTree& tree, int vertex, double x, Marks& marks, IdSet& result) const;
+        void findSegmentNearVertex(const OctTree& tree, int vertex, double x, Marks& marks,
+                                   SegmentDistanceSet& result) const;
+        double findShortestSegmentDistanceVertex(const OctTree& tree, int vertex, double best, Marks& marks) const;
+        void findTriangleNearPoint(const OctTree& tree, int vertex, double x, Marks& marks,
+                                   TriangleDistanceSet& result) const;
+        void checkIntersection(const OctTree& tree, const LocalSegment& segment, SegmentTriangleSet& result,
+                               Marks& marks) const;
+        void checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleSegmentSet& result,
+                               Marks& marks) const;
+        void checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleTriangleSet& result,
+                               Marks& marks) const;
+
         qnvec::DVec3 center{0, 0, 0};
         double radius2 = 0;
         double diameter = 0;
@@ -73,6 +128,12 @@ public:
 
     private:
         bool splitDue(int count) const { return count >= 32 && radius2 > 1e-6; }
+        // Whether the triangle (normalised vertices) meets this octant's sphere.
+        bool meets(const OctTree& tree, const Triangle& triangle) const;
+        // Calls leaf on every leaf of the subtree that can hold an entity closer than reach
+        // (normalised units) to q.
+        template <class Leaf>
+        void walkNear(const qnvec::DVec3& q, double reach, Leaf&& leaf) const;
     };
 
     OctTree(const std::vector<qnvec::DVec3>& points, bool flag = true);
@@ -98,6 +159,44 @@ public:
     static double trianglePointDistance2(const qnvec::DVec3& p0, const qnvec::DVec3& p1, const qnvec::DVec3& p2,
                                          const qnvec::DVec3& p, qnvec::DVec2& st);
 
+    // Near-vertex searches, in real coordinates: the entities closer than x (strictly) to the
+    // vertex. They read the real-coordinate array and throw "Internal_geometry_error" when it
+    // is absent or shorter than the vertex array. Each query empties its result first.
+    void findPointNearVertex(int vertex, double x, IdSet& result) const;
+    // The vertex's own segments are found with distance 0.
+    void findSegmentNearVertex(int vertex, double x, IdSet& result) const;
+    void findSegmentNearVertex(int vertex, double x, SegmentDistanceSet& result) const;
+    // The distance to the nearest segment that does not end at the vertex when below x, else x.
+    double findShortestSegmentDistanceVertex(int vertex, double x) const;
+    void findTriangleNearPoint(int vertex, double x, TriangleDistanceSet& result) const;
+
+    // Intersection searches; each returns whether its result is not empty.
+    // The segment from a to b (real coordinates) against the stored triangles.
+    bool checkIntersection(const qnvec::DVec3& a, const qnvec::DVec3& b, SegmentTriangleSet& result) const;
+    // The segment between two stored vertices against the triangles with neither as a corner.
+    bool checkIntersection(int vertex0, int vertex1, SegmentTriangleSet& result) const;
+    // A triangle on stored vertices against the stored segments, and against the triangles.
+    bool checkIntersection(const MeshTri& tri, TriangleSegmentSet& result) const;
+    bool checkIntersection(const MeshTri& tri, TriangleTriangleSet& result) const;
+    // The triangle with three corners in real coordinates against the stored triangles. The
+    // corners are vertices of the tree during the call, so it must not overlap with any other
+    // use of the tree; the vertex array is as before afterwards, also when the search throws.
+    bool checkIntersection(const qnvec::DVec3* corners, TriangleTriangleSet& result);
+
+    // Whether p (real coordinates, within the normalising box) lies inside the closed set of
+    // stored triangles: on the side into which the normal of the nearest triangle along a ray
+    // points, or the nearest triangle carries the inside mark.
+    bool isInside(const qnvec::DVec3& p) const;
+    // Rays from p in pseudo-random directions (the same ones at every call) until one meets
+    // the triangles only by proper crossings, at most 30; hits are that ray's contacts sorted
+    // by param, which runs along the ray segment clipped to the box [-1.001, 1.001]
+    // (normalised). True when every hit's side is decided.
+    bool shoot(const qnvec::DVec3& p, std::vector<ShootHit>& hits) const;
+    // The ray from the point s, u of triangle t along its normal (against it with flip);
+    // contacts with t itself are left out. False, with hits untouched, for a triangle of no
+    // area.
+    bool shoot(int t, double s, double u, bool flip, std::vector<ShootHit>& hits) const;
+
 protected:
     OctTree();
     void init(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax,
@@ -118,13 +217,19 @@ protected:
                                             qnvec::DVec2& st);
     static double segmentSegmentDistance2(const LocalSegment& first, const LocalSegment& second);
 
-    IntersectionType segmentTriangleIntersection(const Triangle& triangle, const LocalSegment& segment, double& param);
-    IntersectionType triangleIntersection(const Triangle& first, const Triangle& second);
-    IntersectionType triangleIntersectionCareful(const Triangle& first, const Triangle& second);
+    IntersectionType segmentTriangleIntersection(const Triangle& triangle, const LocalSegment& segment,
+                                                 double& param) const;
+    IntersectionType triangleIntersection(const Triangle& first, const Triangle& second) const;
+    IntersectionType triangleIntersectionCareful(const Triangle& first, const Triangle& second) const;
     static bool segment2DIntersect(const qnvec::DVec2& p0, const qnvec::DVec2& p1, const qnvec::DVec2& q0,
                                    const qnvec::DVec2& q1);
     bool inHalfPlane(int vertex, const qnvec::DVec3& c0, const qnvec::DVec3& c1, const qnvec::DVec3& c2) const;
     bool pointInTet(int vertex, const std::array<qnvec::DVec3, 4>& corners) const;
+
+    // The calling thread's marks, cleared for ids 0 to n - 1.
+    Marks& clearChecked(std::size_t n) const;
+    // Completes dir and len2 of the segment (normalised) and searches the stored triangles.
+    bool checkIntersectionAux(LocalSegment segment, SegmentTriangleSet& result) const;
 
     LocalSegment localSegment(int vertex0, int vertex1) const {
         return LocalSegment(vertices[static_cast<std::size_t>(vertex0)], vertices[static_cast<std::size_t>(vertex1)]);
@@ -138,10 +243,21 @@ protected:
     qnvec::Vector<Triangle> triangles;
     qnvec::Vector<Segment> segments;
     qnvec::Vector<Point> points;
-    qnvec::Vector<Marks> checked;
+    // One per OpenMP thread number of a team; queries outside a team use marks of their own.
+    mutable qnvec::Vector<Marks> checked;
     qnvec::Vector<int> freeTriangles;
     double sx = 1, sy = 1, sz = 1;
     double aspect = 1;
     qnvec::DVec3 offset{0, 0, 0};
     SubOct root;
+
+private:
+    void requireRealCoordinates() const;
+    // Normalised distance that a real distance can reach on the most stretched axis.
+    double reachOf(double x) const;
+    Triangle queryTriangle(const MeshTri& tri) const;
+    // The ray hits of the contacts, sorted by param, leaving out triangle skip; true when
+    // every side is decided.
+    bool collectHits(const SegmentTriangleSet& contacts, const qnvec::DVec3& dir, int skip,
+                     std::vector<ShootHit>& hits) const;
 };

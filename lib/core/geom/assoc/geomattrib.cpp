@@ -6,6 +6,7 @@
 
 #include "assocread.h"
 #include "exception.h"
+#include "geom.h"
 #include "serializable.h"
 #include "tavrelassert.h"
 #include "vectorint.h"
@@ -72,6 +73,22 @@ void initValue(std::shared_ptr<T>& value, int formatVersion, int version, qnbase
 }
 
 }  // namespace
+
+AssocAdjInfo::AssocAdjInfo(const Geom& geom) {
+    const int sdim = geom.getSdim();
+    if (sdim == 3) QN_THROW("Unsupported_operation_on_this_type_of_object", "Faces at edges of a 3-D geometry");
+    std::vector<int> nEnt;
+    geom.getNEnt(nEnt);
+    nEnt_.assign(nEnt.begin(), nEnt.end());
+    nFiniteVoids_ = geom.getNumFiniteVoids();
+    geom.getUpDownExt(upDown_);
+    geom.getEdgVtx(edgVtx_);
+    std::vector<int> parts;
+    geom.getEntityPartID(sdim - 1, parts);
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        if (k == 0 || parts[k] != parts[k - 1]) partRuns_.emplace_back(static_cast<int>(k), parts[k]);
+    partRuns_.emplace_back(static_cast<int>(parts.size()), -1);
+}
 
 AssocAdjInfo::AssocAdjInfo(int nVtx, const Array<int, 2>& edgVtx)
     : nEnt_{nVtx, static_cast<int>(edgVtx.extent(1)), 0}, edgVtx_(edgVtx),

@@ -11,6 +11,7 @@
 #include "commongeomutil.h"
 #include "concomp.h"
 #include "exception.h"
+#include "geom.h"
 #include "qnnan.h"
 #include "tavrelassert.h"
 
@@ -237,6 +238,47 @@ void initAss2partIx(const qnvec::Vector<int>& partVoids, int nVoids, const PartT
         }
     }
     ass2part.swap(result);
+}
+
+namespace {
+
+// part2ass[d][part][index], or nothing when the pair lies outside the map.
+bool partEntry(const PartToAssemblyMap& part2ass, std::size_t d, std::int64_t part, std::int64_t index, int& out) {
+    if (d >= part2ass.size() || part < 0 || static_cast<std::uint64_t>(part) >= part2ass[d].size()) return false;
+    const auto& list = part2ass[d][static_cast<std::size_t>(part)];
+    if (index < 0 || static_cast<std::uint64_t>(index) >= list.size()) return false;
+    out = list[static_cast<std::size_t>(index)];
+    return true;
+}
+
+// ass2part[d][i], or nothing when i lies outside the map.
+bool assemblyEntry(const AssemblyToPartMap& ass2part, std::size_t d, std::int64_t i, std::pair<int, int>& out) {
+    if (d >= ass2part.size() || i < 0 || static_cast<std::uint64_t>(i) >= ass2part[d].size()) return false;
+    out = ass2part[d][static_cast<std::size_t>(i)];
+    return true;
+}
+
+} // namespace
+
+bool checkAss2partIx(const Geom& geom, const qnvec::Vector<int>& partVoids, int nVoids,
+                     const PartToAssemblyMap& part2ass, const AssemblyToPartMap& ass2part) {
+    const int sdim = geom.getSdim();
+    std::pair<int, int> at;
+    int back = 0;
+    for (int d = 0; d < sdim; ++d) {
+        const auto ud = static_cast<std::size_t>(d);
+        for (int i = 0; i < geom.getNumEnt(d); ++i)
+            if (!assemblyEntry(ass2part, ud, i, at) || !partEntry(part2ass, ud, at.first, at.second, back) || back != i)
+                return false;
+    }
+    const auto top = static_cast<std::size_t>(sdim);
+    for (int j = -nVoids; j <= geom.getNumEnt(sdim); ++j) {
+        if (!assemblyEntry(ass2part, top, static_cast<std::int64_t>(j) + nVoids, at)) return false;
+        if (at.first < 0 || static_cast<std::size_t>(at.first) >= partVoids.size()) return false;
+        const std::int64_t index = static_cast<std::int64_t>(at.second) + partVoids[static_cast<std::size_t>(at.first)];
+        if (!partEntry(part2ass, top, at.first, index, back) || back != j) return false;
+    }
+    return true;
 }
 
 } // namespace qngeom

@@ -1,10 +1,15 @@
-// The octree's structure: normalisation, distribution, splitting, removal and the distance
-// functions, and the intersection predicates behind its searches.
+// The octree's structure (normalisation, distribution, splitting, removal, distance functions),
+// its queries and the intersection predicates behind them.
 #include "octtree.h"
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
+#include "exception.h"
 #include "qnnan.h"
 #include "threadcount.h"
 
@@ -239,10 +244,13 @@ void OctTree::SubOct::addSegment(const OctTree& tree, int id, const LocalSegment
         if (sphereSegmentIntersect(child.center, child.radius2, segment)) child.addSegment(tree, id, segment);
 }
 
-void OctTree::SubOct::addTriangle(const OctTree& tree, int id) {
+bool OctTree::SubOct::meets(const OctTree& tree, const Triangle& triangle) const {
     DVec2 st;
-    if (trianglePointDistance2(tree.vertices, tree.triangles[static_cast<std::size_t>(id)], center, st) >= radius2)
-        return;
+    return trianglePointDistance2(tree.vertices, triangle, center, st) < radius2;
+}
+
+void OctTree::SubOct::addTriangle(const OctTree& tree, int id) {
+    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)])) return;
     if (isLeaf()) {
         triangles.insert(id);
         if (splitDue(triangles.size())) rehash(tree);
@@ -252,9 +260,7 @@ void OctTree::SubOct::addTriangle(const OctTree& tree, int id) {
 }
 
 void OctTree::SubOct::reAddTriangle(const OctTree& tree, int id) {
-    DVec2 st;
-    if (trianglePointDistance2(tree.vertices, tree.triangles[static_cast<std::size_t>(id)], center, st) >= radius2)
-        return;
+    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)])) return;
     if (isLeaf()) {
         if (std::find(triangles.begin(), triangles.end(), id) == triangles.end()) triangles.insert(id);
         if (splitDue(triangles.size())) rehash(tree);
@@ -289,9 +295,7 @@ void OctTree::SubOct::rehash(const OctTree& tree) {
 
 bool OctTree::SubOct::removeTriangle(const OctTree& tree, int id) {
     if (isLeaf() && triangles.size() == 0 && segments.empty() && points.empty()) return true;
-    DVec2 st;
-    if (trianglePointDistance2(tree.vertices, tree.triangles[static_cast<std::size_t>(id)], center, st) >= radius2)
-        return false;
+    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)])) return false;
     if (isLeaf()) {
         int* it = std::find(triangles.begin(), triangles.end(), id);
         if (it != triangles.end()) {
@@ -437,7 +441,7 @@ double OctTree::segmentSegmentDistance2(const LocalSegment& s1, const LocalSegme
 // ---- intersection predicates ----
 
 OctTree::IntersectionType OctTree::segmentTriangleIntersection(const Triangle& triangle, const LocalSegment& seg,
-                                                               double& param) {
+                                                               double& param) const {
     const DVec3& n = triangle.normal;
     const DVec3& t0 = vertex(triangle.tri[0]);
     const DVec3& t1 = vertex(triangle.tri[1]);
@@ -478,7 +482,7 @@ bool OctTree::segment2DIntersect(const DVec2& p0, const DVec2& p1, const DVec2& 
     return a >= -1 && a <= 0 && b >= 0 && b <= 1;
 }
 
-OctTree::IntersectionType OctTree::triangleIntersection(const Triangle& A, const Triangle& B) {
+OctTree::IntersectionType OctTree::triangleIntersection(const Triangle& A, const Triangle& B) const {
     const DVec3& nA = A.normal;
     const DVec3& nB = B.normal;
     int shared[3];
@@ -607,7 +611,7 @@ OctTree::IntersectionType OctTree::triangleIntersection(const Triangle& A, const
     return triangleIntersectionCareful(A, B);
 }
 
-OctTree::IntersectionType OctTree::triangleIntersectionCareful(const Triangle& A, const Triangle& B) {
+OctTree::IntersectionType OctTree::triangleIntersectionCareful(const Triangle& A, const Triangle& B) const {
     static constexpr int edges[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     double param;
     for (const auto& e : edges)
@@ -639,4 +643,414 @@ bool OctTree::pointInTet(int vertexId, const std::array<DVec3, 4>& c) const {
     }
     return inHalfPlane(vertexId, c[0], c[1], c[2]) && inHalfPlane(vertexId, c[0], c[3], c[1]) &&
            inHalfPlane(vertexId, c[1], c[3], c[2]) && inHalfPlane(vertexId, c[2], c[3], c[0]);
+}
+
+// ---- checked marks ----
+
+namespace {
+
+// The marks of a query that runs outside one OpenMP team, one set per operating-system thread;
+// a thread runs one query at a time, so one set serves every tree.
+OctTree::Marks& threadMarks() {
+    thread_local OctTree::Marks marks;
+    return marks;
+}
+
+}  // namespace
+
+OctTree::Marks& OctTree::clearChecked(std::size_t n) const {
+    Marks* marks = &threadMarks();
+    // Thread numbers are unique only within one active team without nesting; a team larger
+    // than the one the tree was sized for takes the fallback as well.
+    if (omp_get_level() == 1 && omp_in_parallel()) {
+        const auto k = static_cast<std::size_t>(omp_get_thread_num());
+        if (k < checked.size()) marks = &checked[k];
+    }
+    marks->clear(static_cast<std::uint32_t>(n));
+    return *marks;
+}
+
+// ---- near-vertex searches ----
+
+void OctTree::requireRealCoordinates() const {
+    if (realCoordinates == nullptr)
+        QN_THROW("Internal_geometry_error", "octree near-vertex search without real coordinates");
+    if (realCoordinates->size() < vertices.size())
+        QN_THROW("Internal_geometry_error", "octree near-vertex search: " + std::to_string(realCoordinates->size()) +
+                                                " real coordinates for " + std::to_string(vertices.size()) +
+                                                " vertices");
+}
+
+double OctTree::reachOf(double x) const { return x * std::max({sx, sy, sz}); }
+
+template <class Leaf>
+void OctTree::SubOct::walkNear(const DVec3& q, double reach, Leaf&& leaf) const {
+    if (isLeaf()) {
+        leaf(*this);
+        return;
+    }
+    // A child can hold an entity within reach of q only when its sphere meets the ball of
+    // radius reach about q; the children share their sizes.
+    const double bound = std::sqrt(children[0].radius2) + reach;
+    for (const SubOct& child : children)
+        if ((child.center - q).norm2() < bound * bound) child.walkNear(q, reach, leaf);
+}
+
+void OctTree::SubOct::findPointNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
+                                          IdSet& result) const {
+    const std::vector<DVec3>& real = *tree.realCoordinates;
+    const DVec3& q = real[static_cast<std::size_t>(vertexId)];
+    walkNear(tree.vertex(vertexId), tree.reachOf(x), [&](const SubOct& leaf) {
+        for (int id : leaf.points) {
+            if (marks.test(id)) continue;
+            marks.mark(id);
+            const int v = tree.points[static_cast<std::size_t>(id)].vertex;
+            if ((real[static_cast<std::size_t>(v)] - q).norm2() < x * x) result.insert(id);
+        }
+    });
+}
+
+void OctTree::SubOct::findSegmentNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
+                                            SegmentDistanceSet& result) const {
+    const std::vector<DVec3>& real = *tree.realCoordinates;
+    const DVec3& q = real[static_cast<std::size_t>(vertexId)];
+    walkNear(tree.vertex(vertexId), tree.reachOf(x), [&](const SubOct& leaf) {
+        for (int id : leaf.segments) {
+            if (marks.test(id)) continue;
+            marks.mark(id);
+            const Segment& s = tree.segments[static_cast<std::size_t>(id)];
+            const double d2 = pointSegmentDistance2(
+                q, LocalSegment(real[static_cast<std::size_t>(s.vertex0)], real[static_cast<std::size_t>(s.vertex1)]));
+            if (d2 < x * x) result.insert({id, d2});
+        }
+    });
+}
+
+void OctTree::SubOct::findSegmentNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
+                                            IdSet& result) const {
+    SegmentDistanceSet found;
+    findSegmentNearVertex(tree, vertexId, x, marks, found);
+    for (const auto& f : found) result.insert(f.first);
+}
+
+double OctTree::SubOct::findShortestSegmentDistanceVertex(const OctTree& tree, int vertexId, double best,
+                                                          Marks& marks) const {
+    const std::vector<DVec3>& real = *tree.realCoordinates;
+    if (isLeaf()) {
+        const DVec3& q = real[static_cast<std::size_t>(vertexId)];
+        double best2 = best * best;
+        bool kept = false;
+        for (int id : segments) {
+            const Segment& s = tree.segments[static_cast<std::size_t>(id)];
+            if (s.vertex0 == vertexId || s.vertex1 == vertexId || marks.test(id)) continue;
+            marks.mark(id);
+            const double d2 = pointSegmentDistance2(
+                q, LocalSegment(real[static_cast<std::size_t>(s.vertex0)], real[static_cast<std::size_t>(s.vertex1)]));
+            if (d2 < best2) best2 = d2, kept = true;
+        }
+        return kept ? std::sqrt(best2) : best;
+    }
+    const DVec3& q = tree.vertex(vertexId);
+    const double radius = std::sqrt(children[0].radius2);
+    double bound = radius + tree.reachOf(best);
+    for (const SubOct& child : children) {
+        if (!((child.center - q).norm2() < bound * bound)) continue;
+        const double d = child.findShortestSegmentDistanceVertex(tree, vertexId, best, marks);
+        if (d < best) {
+            best = d;
+            bound = radius + tree.reachOf(best);
+        }
+    }
+    return best;
+}
+
+void OctTree::SubOct::findTriangleNearPoint(const OctTree& tree, int vertexId, double x, Marks& marks,
+                                            TriangleDistanceSet& result) const {
+    const std::vector<DVec3>& real = *tree.realCoordinates;
+    const DVec3& q = real[static_cast<std::size_t>(vertexId)];
+    walkNear(tree.vertex(vertexId), tree.reachOf(x), [&](const SubOct& leaf) {
+        for (int id : leaf.triangles) {
+            if (marks.test(id)) continue;
+            marks.mark(id);
+            const MeshTri& t = tree.triangles[static_cast<std::size_t>(id)].tri;
+            DVec2 st;
+            const double d2 = trianglePointDistance2(real[static_cast<std::size_t>(t[0])],
+                                                     real[static_cast<std::size_t>(t[1])],
+                                                     real[static_cast<std::size_t>(t[2])], q, st);
+            if (d2 < x * x) result.insert({id, d2});
+        }
+    });
+}
+
+void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
+    result.clear();
+    requireRealCoordinates();
+    root.findPointNearVertex(*this, vertexId, x, clearChecked(points.size()), result);
+}
+
+void OctTree::findSegmentNearVertex(int vertexId, double x, IdSet& result) const {
+    result.clear();
+    requireRealCoordinates();
+    root.findSegmentNearVertex(*this, vertexId, x, clearChecked(segments.size()), result);
+}
+
+void OctTree::findSegmentNearVertex(int vertexId, double x, SegmentDistanceSet& result) const {
+    result.clear();
+    requireRealCoordinates();
+    root.findSegmentNearVertex(*this, vertexId, x, clearChecked(segments.size()), result);
+}
+
+double OctTree::findShortestSegmentDistanceVertex(int vertexId, double x) const {
+    requireRealCoordinates();
+    return root.findShortestSegmentDistanceVertex(*this, vertexId, x, clearChecked(segments.size()));
+}
+
+void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet& result) const {
+    result.clear();
+    requireRealCoordinates();
+    root.findTriangleNearPoint(*this, vertexId, x, clearChecked(triangles.size()), result);
+}
+
+// ---- intersection searches ----
+
+void OctTree::SubOct::checkIntersection(const OctTree& tree, const LocalSegment& segment, SegmentTriangleSet& result,
+                                        Marks& marks) const {
+    if (!isLeaf()) {
+        for (const SubOct& child : children)
+            if (sphereSegmentIntersect(child.center, child.radius2, segment))
+                child.checkIntersection(tree, segment, result, marks);
+        return;
+    }
+    for (int id : triangles) {
+        if (marks.test(id)) continue;
+        marks.mark(id);
+        double param = 0;  // a contact in the triangle's plane has none
+        const IntersectionType type =
+            tree.segmentTriangleIntersection(tree.triangles[static_cast<std::size_t>(id)], segment, param);
+        if (type != NoIntersection) result.insert({id, type, param});
+    }
+}
+
+void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleSegmentSet& result,
+                                        Marks& marks) const {
+    if (!isLeaf()) {
+        for (const SubOct& child : children)
+            if (child.meets(tree, triangle)) child.checkIntersection(tree, triangle, result, marks);
+        return;
+    }
+    for (int id : segments) {
+        if (marks.test(id)) continue;
+        marks.mark(id);
+        const Segment& s = tree.segments[static_cast<std::size_t>(id)];
+        double param;
+        const IntersectionType type =
+            tree.segmentTriangleIntersection(triangle, tree.localSegment(s.vertex0, s.vertex1), param);
+        if (type != NoIntersection) result.insert({id, type});
+    }
+}
+
+void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleTriangleSet& result,
+                                        Marks& marks) const {
+    if (!isLeaf()) {
+        for (const SubOct& child : children)
+            if (child.meets(tree, triangle)) child.checkIntersection(tree, triangle, result, marks);
+        return;
+    }
+    for (int id : triangles) {
+        if (marks.test(id)) continue;
+        marks.mark(id);
+        const IntersectionType type = tree.triangleIntersection(triangle, tree.triangles[static_cast<std::size_t>(id)]);
+        if (type != NoIntersection) result.insert({id, type});
+    }
+}
+
+bool OctTree::checkIntersectionAux(LocalSegment segment, SegmentTriangleSet& result) const {
+    result.clear();
+    segment.dir = segment.end - segment.start;
+    segment.len2 = segment.dir.norm2();
+    root.checkIntersection(*this, segment, result, clearChecked(triangles.size()));
+    return result.size() > 0;
+}
+
+bool OctTree::checkIntersection(const DVec3& a, const DVec3& b, SegmentTriangleSet& result) const {
+    LocalSegment segment;
+    transform(a, segment.start);
+    transform(b, segment.end);
+    return checkIntersectionAux(segment, result);
+}
+
+bool OctTree::checkIntersection(int vertex0, int vertex1, SegmentTriangleSet& result) const {
+    SegmentTriangleSet all;
+    checkIntersectionAux(localSegment(vertex0, vertex1), all);
+    result.clear();
+    for (const SegmentTriangleInter& c : all) {
+        const MeshTri& t = triangles[static_cast<std::size_t>(c.tri)].tri;
+        if (!t.hasVertex(vertex0) && !t.hasVertex(vertex1)) result.insert(c);
+    }
+    return result.size() > 0;
+}
+
+OctTree::Triangle OctTree::queryTriangle(const MeshTri& tri) const {
+    Triangle t;
+    t.tri = tri;
+    t.init(*this);
+    return t;
+}
+
+bool OctTree::checkIntersection(const MeshTri& tri, TriangleSegmentSet& result) const {
+    result.clear();
+    if (segments.empty()) return false;
+    root.checkIntersection(*this, queryTriangle(tri), result, clearChecked(segments.size()));
+    return result.size() > 0;
+}
+
+bool OctTree::checkIntersection(const MeshTri& tri, TriangleTriangleSet& result) const {
+    result.clear();
+    root.checkIntersection(*this, queryTriangle(tri), result, clearChecked(triangles.size()));
+    return result.size() > 0;
+}
+
+bool OctTree::checkIntersection(const DVec3* corners, TriangleTriangleSet& result) {
+    const std::size_t n = vertices.size();
+    struct CutBack {
+        qnvec::Vector<DVec3>& v;
+        std::size_t n;
+        ~CutBack() { v.resize(n); }
+    } cutBack{vertices, n};
+    for (int k = 0; k < 3; ++k) {
+        DVec3 q;
+        transform(corners[k], q);
+        vertices.push_back(q);
+    }
+    const int first = static_cast<int>(n);
+    return checkIntersection(MeshTri(first, first + 1, first + 2), result);
+}
+
+// ---- inside test and rays ----
+
+namespace {
+
+constexpr double kRayBox = 1.001;
+
+// The ray segment from p along the unit direction dir, 3 long, with its end clipped into the
+// box [-1.001, 1.001] on every axis.
+OctTree::LocalSegment raySegment(const DVec3& p, const DVec3& dir) {
+    double c = 1;
+    for (int i = 0; i < 3; ++i) {
+        const double e = p[i] + 3 * dir[i];
+        if (e > kRayBox) c = std::min(c, (kRayBox - p[i]) / (e - p[i]));
+        if (e < -kRayBox) c = std::min(c, (p[i] + kRayBox) / (p[i] - e));
+    }
+    return OctTree::LocalSegment(p, p + dir * (3 * c));
+}
+
+// Uniform numbers in [0, 1) from the minimal-standard engine, two engine outputs each.
+class RayRandom {
+public:
+    double next() {
+        constexpr double range = 2147483646.0;
+        const double g1 = static_cast<double>(step()) - 1;
+        const double g2 = static_cast<double>(step()) - 1;
+        return (g1 + g2 * range) / (range * range);
+    }
+
+private:
+    std::uint64_t step() {
+        state_ = state_ * 48271 % 2147483647;
+        return state_;
+    }
+    std::uint64_t state_ = 1;
+};
+
+}  // namespace
+
+bool OctTree::isInside(const DVec3& p) const {
+    // Offsets of the ray ends on the box faces: attempt i uses T[i / 6] and T[i / 6 + 1].
+    static constexpr double T[6] = {0.0255405, -0.03314602, -0.51357, 0.0022468, 0.1774126, -0.3141127};
+    DVec3 P;
+    transform(p, P);
+    SegmentTriangleSet contacts;
+    for (int i = 0; i < 30; ++i) {
+        const int d = i % 6, k = i / 6;
+        const double face = d < 3 ? kRayBox : -kRayBox;
+        DVec3 E;
+        if (d % 3 == 0)
+            E = DVec3{face, P.y + T[k], P.z + T[k + 1]};
+        else if (d % 3 == 1)
+            E = DVec3{P.x + T[k], face, P.z + T[k + 1]};
+        else
+            E = DVec3{P.x + T[k], P.y + T[k + 1], face};
+        if (!checkIntersectionAux(LocalSegment(P, E), contacts)) return false;
+        const SegmentTriangleInter* nearest = &contacts[0];
+        for (const SegmentTriangleInter& c : contacts)
+            if (c.param < nearest->param) nearest = &c;
+        const Triangle& t = triangles[static_cast<std::size_t>(nearest->tri)];
+        if (t.flags & 2) return true;
+        if (nearest->type == Crossing) {
+            const double np = t.normal * P, n0 = t.normal * vertex(t.tri[0]);
+            if (np > n0 + 16 * tol) return true;
+            if (np < n0 - 16 * tol) return false;
+        }
+    }
+    return true;
+}
+
+bool OctTree::collectHits(const SegmentTriangleSet& contacts, const DVec3& dir, int skip,
+                          std::vector<ShootHit>& hits) const {
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(contacts.size()));
+    for (int i = 0; i < contacts.size(); ++i)
+        if (contacts[i].tri != skip) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return contacts[a].param < contacts[b].param; });
+    hits.clear();
+    bool decided = true;
+    for (int i : order) {
+        const SegmentTriangleInter& c = contacts[i];
+        int side = 2;
+        if (c.type == Crossing) {
+            const MeshTri& t = triangles[static_cast<std::size_t>(c.tri)].tri;
+            const DVec3 n = qnvec::cross(vertex(t[1]) - vertex(t[0]), vertex(t[2]) - vertex(t[0]));
+            if (n.norm2() > 1e-20) {
+                const double w = (n * (1.0 / n.norm())) * dir;
+                side = w > 1e-10 ? 1 : w < -1e-10 ? 0 : 2;
+            }
+        }
+        decided = decided && side != 2;
+        hits.push_back(ShootHit{c.tri, side, c.param});
+    }
+    return decided;
+}
+
+bool OctTree::shoot(const DVec3& p, std::vector<ShootHit>& hits) const {
+    DVec3 P;
+    transform(p, P);
+    RayRandom random;
+    SegmentTriangleSet contacts;
+    DVec3 dir;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const double x = 2 * random.next() - 1;
+        const double y = 2 * random.next() - 1;
+        double z = 2 * random.next() - 1;
+        if (std::fabs(z) < 1e-5) z += 0.1;
+        dir = DVec3{x, y, z};
+        dir = dir * (1.0 / dir.norm());
+        checkIntersectionAux(raySegment(P, dir), contacts);
+        if (std::all_of(contacts.begin(), contacts.end(),
+                        [](const SegmentTriangleInter& c) { return c.type == Crossing; }))
+            break;
+    }
+    return collectHits(contacts, dir, -1, hits);
+}
+
+bool OctTree::shoot(int t, double s, double u, bool flip, std::vector<ShootHit>& hits) const {
+    const MeshTri& tri = triangles[static_cast<std::size_t>(t)].tri;
+    const DVec3& t0 = vertex(tri[0]);
+    const DVec3 e1 = vertex(tri[1]) - t0, e2 = vertex(tri[2]) - t0;
+    const DVec3 n = qnvec::cross(e1, e2);
+    if (n.norm2() <= 1e-20) return false;
+    DVec3 dir = n * ((flip ? -1.0 : 1.0) / n.norm());
+    SegmentTriangleSet contacts;
+    checkIntersectionAux(raySegment(t0 + e1 * s + e2 * u, dir), contacts);
+    return collectHits(contacts, dir, t, hits);
 }

@@ -12,6 +12,7 @@
 
 #include <boost/any.hpp>
 
+#include "../assoc/assocread.h"
 #include "attachthread.h"
 #include "box.h"
 #include "domadj.h"
@@ -305,16 +306,110 @@ void Geom::checkValidity() const { checkValidityImpl(getGScale(BOX0)); }
 
 // --- Edge polygons ---
 
-void Geom::computeEdgePolygons() const { QN_THROW("Not_yet_implemented"); }
+namespace {
 
-void Geom::getLinearEntityDataForEdge(int, LinearEntityData&) const { QN_THROW("Not_yet_implemented"); }
+constexpr int c_edgeBlock = 50;
+constexpr std::uint64_t c_edgeWork = 10000;
 
-int Geom::sampleBoundaryEntity(int, int, int, Array<double, 2>&, Array<double, 2>&) const {
-    QN_THROW("Not_yet_implemented");
+// Keeps the first failure of a block in the process-wide store, in the form the caller of
+// computeEdgePolygons receives it.
+void storeEdgeFailure(qnbase::ParallelException& store) {
+    try {
+        throw;
+    } catch (const qnbase::Exception& e) {
+        store.storeException(e);
+    } catch (const std::bad_alloc&) {
+        store.storeException(qnbase::Exception(QN_HERE, "Out_of_memory_geometry_processing"));
+    } catch (const std::exception& e) {
+        const char* what = e.what();
+        store.storeException(qnbase::Exception(QN_HERE, "Internal_error_geometry_processing",
+                                               std::string(what && *what ? what : "Unknown exception")));
+    } catch (...) {
+        store.storeException(qnbase::Exception(QN_HERE, "Internal_error_geometry_processing"));
+    }
 }
 
-void Geom::vertexDeriv(const Array<int, 1>&, const Array<double, 2>&, int, Array<double, 3>&) const {
-    QN_THROW("Not_yet_implemented");
+} // namespace
+
+void Geom::computeEdgePolygons() const {
+    const int nEdg = getNumEdg();
+    if (nEdg < c_edgeBlock) {
+        for (int i = 0; i < nEdg; ++i) computeEdgePolygon(i);
+        return;
+    }
+    qnbase::ParallelException store;
+    qnbase::parallelForBlocks(static_cast<std::uint64_t>(nEdg), c_edgeBlock, c_edgeWork,
+                              [&](std::uint64_t begin, std::uint64_t end) {
+                                  try {
+                                      for (std::uint64_t i = begin; i < end; ++i)
+                                          if (!isParallelEdgeEvalBuggy(static_cast<int>(i)))
+                                              computeEdgePolygon(static_cast<int>(i));
+                                  } catch (...) {
+                                      storeEdgeFailure(store);
+                                  }
+                                  qnutil::AttachThread::clear();
+                              });
+    store.throwException();
+    for (int i = 0; i < nEdg; ++i)
+        if (isParallelEdgeEvalBuggy(i)) computeEdgePolygon(i);
+}
+
+namespace {
+
+// The polygon of an edge, valid, for the queries that evaluate it.
+const EdgePolygon& checkedPolygon(const std::shared_ptr<EdgePolygon>& polygon, int edge) {
+    if (!polygon) QN_THROW("Internal_geometry_error", "Edge", edge, "Edge polygon missing");
+    polygon->checkError();
+    return *polygon;
+}
+
+} // namespace
+
+void Geom::getLinearEntityDataForEdge(int edge, LinearEntityData& data) const {
+    const int sdim = getSdim();
+    if (sdim != 2 && sdim != 3) unsupported();
+    const EdgePolygon& polygon = checkedPolygon(getEdgePolygon(edge, false), edge);
+    const double s = 0.0;
+    polygon.edgeChainEval(1, &s, 1, &data.point, &data.direction, static_cast<qnvec::DVec3*>(nullptr), nullptr);
+    data.direction *= 1.0 / data.direction.norm();
+}
+
+int Geom::sampleBoundaryEntity(int dim, int ent, int n, Array<double, 2>& coords, Array<double, 2>& derivs) const {
+    const int sdim = getSdim();
+    if (dim != 1 || (sdim != 2 && sdim != 3)) unsupported();
+    if (n < 0) QN_THROW("Internal_geometry_error", "Points", n, "Negative number of sample points");
+    const EdgePolygon& polygon = checkedPolygon(getEdgePolygon(ent, false), ent);
+    const double length = polygon.getTotArcLen();
+    std::vector<double> s(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) s[static_cast<std::size_t>(i)] = (i + 1) * length / (n + 1);
+    std::vector<qnvec::DVec3> p(s.size()), d1(s.size());
+    if (n > 0) polygon.edgeChainEval(n, s.data(), 1, p.data(), d1.data(), static_cast<qnvec::DVec3*>(nullptr), nullptr);
+    coords.resize(sdim, n);
+    derivs.resize(sdim, n);
+    for (int i = 0; i < n; ++i) {
+        const qnvec::DVec3& q = p[static_cast<std::size_t>(i)];
+        const qnvec::DVec3& d = d1[static_cast<std::size_t>(i)];
+        const double qc[3] = {q.x, q.y, q.z}, dc[3] = {d.x, d.y, d.z};
+        for (int j = 0; j < sdim; ++j) {
+            coords(j, i) = qc[j];
+            derivs(j, i) = dc[j];
+        }
+    }
+    return n;
+}
+
+void Geom::vertexDeriv(const Array<int, 1>& vtx, const Array<double, 2>&, int, Array<double, 3>& out) const {
+    Array<double, 2> coords;
+    getVtxCoord(coords);
+    const int nVtx = getNumEnt(0);
+    const int sdim = getSdim();
+    const std::int64_t m = static_cast<std::int64_t>(vtx.extent(0));
+    out.resize(sdim, m, 1);
+    for (std::int64_t i = 0; i < m; ++i) {
+        const int v = vtx(i);
+        if (v < 0 || v >= nVtx) QN_THROW("Vertex_index_not_valid", "Vertex", v);
+        for (int j = 0; j < sdim; ++j) out(j, i, 0) = coords(j, v);
+    }
 }
 
 // --- Attributes ---
@@ -333,9 +428,41 @@ void Geom::rmAttrib(std::string classId) {
                    attribs_.end());
 }
 
-void Geom::serializeAttributes(OSerialStream&, qnbase::Prop&) const { QN_THROW("Not_yet_implemented"); }
+void Geom::writeAttributes(OSerialStream& os, std::size_t count, bool commentAfterEach) const {
+    os.addComment("Attributes");
+    os << static_cast<int>(count);
+    os.addComment("nof attributes");
+    for (std::size_t i = 0; i < count; ++i) {
+        qnbase::Prop none;
+        attribs_[i]->serialize(os, none);
+        if (commentAfterEach) os.addComment("");
+    }
+}
 
-void Geom::deserializeAttributes(ISerialStream&) { QN_THROW("Not_yet_implemented"); }
+void Geom::serializeAttributes(OSerialStream& os, qnbase::Prop& prop) const {
+    const bool off = prop.isString("assocattrib") && prop.getString("assocattrib") == "off";
+    writeAttributes(os, off ? 0 : attribs_.size(), true);
+}
+
+void Geom::deserializeAttributes(ISerialStream& is) {
+    // The least an attribute takes in either stream kind: its class identifier and the three
+    // integers that open its record.
+    constexpr std::uint64_t c_minAttributeBytes = 8;
+    const qnserial::CountRead c = qngeom::assocread::readCount(is, c_minAttributeBytes, QN_HERE);
+    AttribList read;
+    read.reserve(static_cast<std::size_t>(c.bounded ? c.count : std::min<std::int64_t>(c.count, qnserial::c_countChunk)));
+    for (int i = 0; i < c.count; ++i) {
+        const std::shared_ptr<qnbase::Serializable> object = qnbase::Serializable::deserializePolymorphic(is);
+        std::shared_ptr<qnbase::Attribute> attrib = std::dynamic_pointer_cast<qnbase::Attribute>(object);
+        if (!attrib) QN_THROW("Unknown_attribute", object ? object->getClassID() : std::string());
+        if (attrib->getClassID() == "AssocAttrib" &&
+            !boost::any_cast<std::shared_ptr<qngeom::GeomAssoc>>(attrib->getVal()))
+            continue;
+        read.push_back(std::move(attrib));
+    }
+    if (attribs_.capacity() < attribs_.size() + read.size()) attribs_.reserve(attribs_.size() + read.size());
+    attribs_.insert(attribs_.end(), read.begin(), read.end());
+}
 
 // --- Casts ---
 

@@ -23,9 +23,28 @@ Geom0& Geom0::operator=(const Geom0& other) = default;
 
 Geom0::~Geom0() = default;
 
-void Geom0::serializeRaw(OSerialStream&, qnbase::Prop&) const { QN_THROW("Not_yet_implemented"); }
+void Geom0::serializeRaw(OSerialStream& os, qnbase::Prop&) const {
+    os << static_cast<unsigned>(VERSION) << getType() << getGTol() << hasVertex_;
+    writeAttributes(os, getAttribList().size(), false);
+}
 
-void Geom0::deserializeRaw(ISerialStream&) { QN_THROW("Not_yet_implemented"); }
+void Geom0::deserializeRaw(ISerialStream& is) {
+    int version = 0;
+    is >> version;
+    if (version < 0 || version > static_cast<int>(VERSION))
+        QN_THROW("Incompatible_native_file_version", "Version", version);
+    // Read into a fresh object, so that a record that fails half way leaves this one as it was.
+    Geom0 read;
+    int type = -1, hasVertex = 0;
+    double gtol = 0.0;
+    is >> type >> gtol >> hasVertex;
+    if (hasVertex != 0 && hasVertex != 1) QN_THROW("Internal_geometry_error", "Vertex flag", hasVertex, "Vertex flag not 0 or 1");
+    read.init(type, gtol, getResTol());
+    read.hasVertex_ = hasVertex;
+    if (version >= 1) read.deserializeAttributes(is);
+    read.setVoidsLabeled(true);
+    *this = read;
+}
 
 bool Geom0::isEntityLinear(int, int) const { return true; }
 

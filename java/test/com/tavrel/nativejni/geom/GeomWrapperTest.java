@@ -3,6 +3,7 @@ package com.tavrel.nativejni.geom;
 
 import static org.junit.jupiter.api.Assertions.*;
 
+import com.tavrel.nativejni.QnNativeUtil;
 import com.tavrel.nativejni.SerializableProxy;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
@@ -49,6 +50,13 @@ class GeomWrapperTest {
         assertEquals("JNI_exception@qnjgeom pending 1", GeomFixtures.wrapFailure());
         Geom.maker = sdim -> null;
         assertEquals("JNI_exception@qnjgeom idle 1", GeomFixtures.wrapFailure());
+        // Without a class loader the wrapper class is not found: the bridge's failure.
+        QnNativeUtil.setCallbackLoader(null);
+        try {
+            assertEquals("JNI_exception@qnjutil idle 1", GeomFixtures.wrapFailure());
+        } finally {
+            GeomFixtures.register();
+        }
         // A wrapper whose CPointer is taken already refuses the geometry and keeps its box.
         Geom taken = new Geom2();
         GeomFixtures.makeRenderBox(taken.getCPointer());

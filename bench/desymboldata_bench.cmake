@@ -1,0 +1,2 @@
+target_link_libraries(desymboldata_bench PRIVATE tvdrawedit)
+target_include_directories(desymboldata_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/tvdrawedit)

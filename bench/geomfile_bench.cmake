@@ -1,0 +1,1 @@
+target_link_libraries(geomfile_bench PRIVATE tvgeom)

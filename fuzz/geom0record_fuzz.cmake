@@ -1,0 +1,1 @@
+target_link_libraries(geom0record_fuzz PRIVATE tvgeom)

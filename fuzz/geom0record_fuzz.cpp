@@ -1,0 +1,57 @@
+// Feeds arbitrary bytes to the reader of the point geometry's record with its attribute block,
+// in binary and as text (the first byte picks the kind); a record that reads is written and
+// read again and must give the same values.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "exception.h"
+#include "geom0.h"
+#include "initializegeom.h"
+#include "prop.h"
+#include "serialstream.h"
+
+namespace {
+
+bool sameRecord(const Geom0& a, const Geom0& b) {
+    const double ga = a.getGTol(), gb = b.getGTol();
+    return a.getType() == b.getType() && std::memcmp(&ga, &gb, sizeof ga) == 0 && a.hasVertex() == b.hasVertex() &&
+           a.getAttribList().size() == b.getAttribList().size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool initialized = [] {
+        qngeom::initializeGeom();
+        return true;
+    }();
+    (void)initialized;
+    if (size == 0) return 0;
+    Geom0 g;
+    try {
+        if (data[0] & 1) {
+            std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+            ISerialTextStream is(in);
+            g.deserializeRaw(is);
+        } else {
+            const SerialByteVector bytes(data + 1, data + size);
+            ISerialBinaryMemoryStream is(bytes);
+            g.deserializeRaw(is);
+        }
+    } catch (const qnbase::Exception&) {
+        return 0;
+    }
+    SerialByteVector out;
+    OSerialBinaryMemoryStream os(out);
+    qnbase::Prop prop;
+    g.serializeRaw(os, prop);
+    ISerialBinaryMemoryStream is(out);
+    Geom0 back;
+    back.deserializeRaw(is);
+    if (!sameRecord(g, back)) std::abort();
+    return 0;
+}

@@ -1,0 +1,1 @@
+target_link_libraries(geomfiletext_fuzz PRIVATE tvgeom)

@@ -1,0 +1,110 @@
+// Natives of the geometry wrapper tests: one native owner that keeps a geometry or render data
+// and wraps it with toJavaNew, and the render-data boxes that RenderDraw3DJNI.getInstance finds.
+#include "com_tavrel_nativejni_geom_GeomFixtures.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "geom0.h"
+#include "jniframe.h"
+#include "qnjgeom.h"
+#include "renderdrawgeom.h"
+#include "wsbox.h"
+
+namespace {
+
+constexpr const char* oom = "Out_of_memory_test";
+constexpr const char* internal = "Internal_error_test";
+
+// A point geometry that reports another space dimension: enough for the wrapper, which reads
+// nothing but the dimension.
+class DimGeom : public Geom0 {
+public:
+    explicit DimGeom(int sdim) : Geom0(0, 1, 0.0), sdim_(sdim) {}
+    int getSdim() const override { return sdim_; }
+
+private:
+    int sdim_;
+};
+
+std::shared_ptr<Geom> keptGeom;
+std::shared_ptr<qndatacarrier::RenderDraw3D> keptRender;
+std::vector<std::weak_ptr<qndatacarrier::RenderDraw3D>> boxRenders;
+
+}  // namespace
+
+#define QN_GEOM_FIXTURE(name) Java_com_tavrel_nativejni_geom_GeomFixtures_##name
+
+extern "C" {
+
+JNIEXPORT jobject JNICALL QN_GEOM_FIXTURE(wrapKept)(JNIEnv* env, jclass, jint sdim) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobject {
+        keptGeom = sdim == 0 ? std::make_shared<Geom0>(0, 1, 0.0) : std::make_shared<DimGeom>(sdim);
+        return toJavaNew(env, keptGeom);
+    });
+}
+
+JNIEXPORT jlong JNICALL QN_GEOM_FIXTURE(keptUseCount)(JNIEnv*, jclass) {
+    return keptGeom.use_count();
+}
+
+JNIEXPORT jint JNICALL QN_GEOM_FIXTURE(keptSdim)(JNIEnv* env, jclass) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jint {
+        if (!keptGeom) QN_THROW(internal, "no geometry kept");
+        return keptGeom->getSdim();
+    });
+}
+
+JNIEXPORT jint JNICALL QN_GEOM_FIXTURE(sdimOf)(JNIEnv* env, jclass, jobject ws) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jint { return qnjni::getWs<Geom>(env, ws).getSdim(); });
+}
+
+JNIEXPORT jstring JNICALL QN_GEOM_FIXTURE(wrapFailure)(JNIEnv* env, jclass) {
+    std::string result = "none";
+    try {
+        jobject o = toJavaNew(env, keptGeom);
+        env->DeleteLocalRef(o);
+    } catch (const qnbase::Exception& e) {
+        const bool pending = env->ExceptionCheck();
+        if (pending) env->ExceptionClear();
+        result = e.getMessage(0) + "@" + e.getFile(0) + (pending ? " pending " : " idle ") +
+                 std::to_string(keptGeom.use_count());
+    }
+    return env->NewStringUTF(result.c_str());
+}
+
+JNIEXPORT void JNICALL QN_GEOM_FIXTURE(releaseKept)(JNIEnv*, jclass) {
+    keptGeom.reset();
+    keptRender.reset();
+}
+
+JNIEXPORT void JNICALL QN_GEOM_FIXTURE(makeRenderBox)(JNIEnv* env, jclass, jobject ws) {
+    qnjni::frame(env, QN_HERE, oom, internal, [&] {
+        auto render = std::make_shared<qndatacarrier::RenderDraw3D>();
+        boxRenders.push_back(render);
+        qnjni::createWs<qndatacarrier::RenderDrawGeom>(env, ws, render);
+    });
+}
+
+JNIEXPORT jobject JNICALL QN_GEOM_FIXTURE(wrapRender)(JNIEnv* env, jclass) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobject {
+        keptRender = std::make_shared<qndatacarrier::RenderDraw3D>();
+        return toJavaNew(env, keptRender);
+    });
+}
+
+JNIEXPORT jboolean JNICALL QN_GEOM_FIXTURE(holdsKeptRender)(JNIEnv* env, jclass, jobject ws) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jboolean {
+        return qnjni::getWsShared<qndatacarrier::RenderDrawGeom>(env, ws).get() == keptRender.get();
+    });
+}
+
+JNIEXPORT jboolean JNICALL QN_GEOM_FIXTURE(boxRendersReleased)(JNIEnv*, jclass) {
+    for (const auto& r : boxRenders)
+        if (!r.expired()) return JNI_FALSE;
+    return JNI_TRUE;
+}
+
+}  // extern "C"

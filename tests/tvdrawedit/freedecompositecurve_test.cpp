@@ -1,0 +1,336 @@
+// Tests of the free composite curve: blocks, the mirrored parts of open and closed chains,
+// joints that follow drags, the move registration and snapping.
+#include "freedecompositecurve.h"
+
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "catchexception.h"
+#include "drawedittestutil.h"
+#include "freedecirculararc.h"
+#include "freedeinterpolationcurve.h"
+#include "freedepolygon.h"
+
+namespace {
+
+using detest::Managers;
+using detest::Packed;
+using qnvec::DVec2;
+using Points = std::vector<DVec2>;
+
+// The inbound block of an open interpolation curve without end conditions.
+Packed& curveChild(Packed& b, const Points& points) {
+    b.i(10).i(0).i(static_cast<int>(points.size()));
+    for (const DVec2& p : points) b.d(p.x).d(p.y);
+    return b.d(0).i(0).d(0).d(0).i(0).d(0).d(0);
+}
+
+std::vector<unsigned char> compositeBlock(int closed, const std::vector<Points>& children) {
+    Packed b;
+    b.i(closed).i(static_cast<int>(children.size()));
+    for (const Points& c : children) curveChild(b, c);
+    return b.bytes;
+}
+
+Packed& polygonChild(Packed& b, const Points& points) {
+    b.i(4).i(0).i(static_cast<int>(points.size()));
+    for (const DVec2& p : points) b.d(p.x).d(p.y);
+    return b;
+}
+
+std::vector<unsigned char> blockOf(FreeDrawEditFeature& f) {
+    const auto out = f.writePropertyBlock();
+    return {out.begin(), out.end()};
+}
+
+const FreeDEInterpolationCurve& curveChildAt(const FreeDECompositeCurve& f, int i) {
+    return dynamic_cast<const FreeDEInterpolationCurve&>(*f.getChildFeatureByIndex(i));
+}
+
+// Two curves meeting at (2, 0): three points, then two.
+const std::vector<Points> twoPieces{{{0, 0}, {1, 1}, {2, 0}}, {{2, 0}, {3, 1}}};
+
+TEST(FreeDECompositeCurve, BlocksInAndOut) {
+    Managers m;
+    FreeDECompositeCurve f(m.impl, 1);
+    const auto in = compositeBlock(0, twoPieces);
+    detest::buildFeature(f, in, {1});
+    ASSERT_EQ(f.getNumChildren(), 2);
+    EXPECT_FALSE(f.isClosed());
+    EXPECT_EQ(f.getChildFeatureByIndex(1)->getFeatureId(), 1);
+    // Outbound: closed, the count and the children's point blocks.
+    const auto out = Packed().i(0).i(2).i(3).d(0).d(0).d(1).d(1).d(2).d(0).i(2).d(2).d(0).d(3).d(1).bytes;
+    EXPECT_EQ(f.getPropertiesStreamSize(), 8u + (4 + 48) + (4 + 32));
+    EXPECT_EQ(blockOf(f), out);
+    detest::expectPrefixesFail<FreeDECompositeCurve>(in);
+}
+
+TEST(FreeDECompositeCurve, RefusedBlocks) {
+    Packed afterOne;
+    afterOne.i(0).i(2);
+    curveChild(afterOne, {{0, 0}, {1, 0}}).i(8).d(0).d(0).d(1).d(1).d(7).d(0);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> block;
+        const char* key;
+        int childrenLeft;
+    };
+    const Case cases[] = {
+        {"an ellipse child", Packed().i(0).i(1).i(8).d(0).d(0).d(1).d(1).d(7).d(0).bytes,
+         "Feature type cannot be part of a Composite Curve", 0},
+        {"an ellipse after a curve", afterOne.bytes, "Feature type cannot be part of a Composite Curve", 1},
+        {"negative count", Packed().i(0).i(-1).bytes, "Error_reading_file", 0},
+        {"count beyond the block", Packed().i(0).i(3).i(10).bytes, "Error_reading_file", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Managers m;
+        FreeDECompositeCurve f(m.impl, 1);
+        ISerialBinaryByteStream is(c.block.data(), static_cast<int>(c.block.size()));
+        EXPECT_EQ(catchException([&] { f.setProperties(is); }).getMessage(0), c.key);
+        EXPECT_EQ(f.getNumChildren(), c.childrenLeft);
+        for (int i = 0; i < f.getNumChildren(); ++i) EXPECT_NE(f.getChildFeatureByIndex(i), nullptr);
+    }
+}
+
+TEST(FreeDECompositeCurve, OpenChainMirrorsItsPieces) {
+    Managers m;
+    FreeDECompositeCurve f(m.impl, 1);
+    detest::buildFeature(f, compositeBlock(0, twoPieces), {1});
+    EXPECT_FALSE(f.endPointsCoincide());
+    const FreeDERenderObject* o = f.getObjectByIndex(0);
+    // Primary: the first curve's ends and the second's end, the joint once; then the first
+    // curve's interior point.
+    ASSERT_EQ(o->getNumberOfDrawVertices(), 4);
+    EXPECT_EQ(o->getPrimaryVertexCount(), 3);
+    const DVec2 at[4] = {{0, 0}, {2, 0}, {3, 1}, {1, 1}};
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE(v);
+        detest::expectPoint(o->getDrawVertex(v).getCoord(), at[v]);
+        EXPECT_EQ(o->getDrawVertex(v).isAuxiliary(), v == 3);
+    }
+    EXPECT_EQ(f.getChildVertexOffsets(), (qnvec::Vector<int>{0, 1}));
+    ASSERT_EQ(o->getNumberOfDrawEdges(), 2);
+    EXPECT_EQ(o->getPrimaryEdgeCount(), 2);
+    const int ends[2][2] = {{0, 1}, {1, 2}};
+    for (int e = 0; e < 2; ++e) {
+        SCOPED_TRACE(e);
+        const FreeDEEdge& edge = o->getDrawEdge(e);
+        EXPECT_EQ(edge.getStartVertex(), ends[e][0]);
+        EXPECT_EQ(edge.getEndVertex(), ends[e][1]);
+        // A copy of the child's spline.
+        DVec2 p, d, q, dq;
+        edge.evalPosDir(0.3, p, d);
+        f.getChildFeatureByIndex(e)->getObjectByIndex(0)->getDrawEdge(0).evalPosDir(0.3, q, dq);
+        detest::expectPoint(p, q);
+    }
+    const RDEntity joint{1, 1, VertexPart};
+    EXPECT_EQ(f.getChildFeatureOwningThePart(joint), f.getChildFeatureByIndex(0));
+    EXPECT_EQ(f.getChildFeatureOwningThePart({1, 1, EdgePart}), f.getChildFeatureByIndex(1));
+    // Snapping is the owning child's: curves snap at vertices only.
+    EXPECT_TRUE(f.allowSnapping(&o->getDrawVertex(3), false, false));
+    EXPECT_FALSE(f.allowSnapping(&o->getDrawEdge(1), false, false));
+}
+
+TEST(FreeDECompositeCurve, ClosedChainFoldsItsLastEnd) {
+    struct Case {
+        const char* name;
+        int closed;
+        DVec2 lastEnd;
+        bool coincide;
+    };
+    const Case cases[] = {
+        {"closed and meeting", 1, {0, 0}, true},
+        {"closed but 1e-3 apart", 1, {1e-3, 0}, false},
+        {"open and meeting", 0, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Managers m;
+        FreeDECompositeCurve f(m.impl, 1);
+        detest::buildFeature(f, compositeBlock(c.closed, {{{0, 0}, {1, 0}, {1, 1}}, {{1, 1}, c.lastEnd}}), {1});
+        EXPECT_EQ(f.endPointsCoincide(), c.coincide);
+        const FreeDERenderObject* o = f.getObjectByIndex(0);
+        EXPECT_EQ(o->getPrimaryVertexCount(), c.coincide ? 2 : 3);
+        EXPECT_EQ(o->getDrawEdge(1).getStartVertex(), 1);
+        EXPECT_EQ(o->getDrawEdge(1).getEndVertex(), c.coincide ? 0 : 2);
+        // Vertex 0 of the composite is the first curve's start; in a loop moving it drags the
+        // last curve's end along.
+        f.setPropertiesPreTransformation();
+        f.dragEntity(0, &o->getDrawVertex(0), {-1, -1}, {0, 0}, false, false);
+        const auto& last = curveChildAt(f, 1).getPoints();
+        detest::expectPoint(last.back(), c.coincide ? DVec2(-1, -1) : c.lastEnd);
+    }
+}
+
+TEST(FreeDECompositeCurve, PolygonPieces) {
+    struct Case {
+        const char* name;
+        int closed;
+        DVec2 lastEnd;
+        int primaryVertices;
+        int lastEdgeEnd;
+    };
+    const Case cases[] = {
+        {"open", 0, {3, 1}, 4, 3},
+        {"closed, the second ending at the first's start", 1, {0, 0}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Managers m;
+        FreeDECompositeCurve f(m.impl, 1);
+        Packed b;
+        b.i(c.closed).i(2);
+        polygonChild(b, {{0, 0}, {1, 0}, {2, 1}});
+        polygonChild(b, {{2, 1}, c.lastEnd});
+        detest::buildFeature(f, b.bytes, {1});
+        const FreeDERenderObject* o = f.getObjectByIndex(0);
+        EXPECT_EQ(o->getPrimaryVertexCount(), c.primaryVertices);
+        EXPECT_EQ(o->getNumberOfDrawVertices(), c.primaryVertices);
+        EXPECT_EQ(o->getPrimaryEdgeCount(), 3);
+        EXPECT_EQ(f.getChildVertexOffsets(), (qnvec::Vector<int>{0, 2}));
+        EXPECT_EQ(o->getDrawEdge(2).getStartVertex(), 2);
+        EXPECT_EQ(o->getDrawEdge(2).getEndVertex(), c.lastEdgeEnd);
+        EXPECT_EQ(f.getPropertiesStreamSize(), 96u);
+        EXPECT_EQ(blockOf(f).size(), 96u);
+    }
+}
+
+// An arc from (1, 0) to (0, 1) about the origin, then a polygon on from (0, 1).
+TEST(FreeDECompositeCurve, ArcAndPolygonMeet) {
+    Managers m;
+    FreeDECompositeCurve f(m.impl, 1);
+    Packed b;
+    b.i(0).i(2).i(5).d(0).d(0).d(1).d(0).d(std::numbers::pi / 2).i(0);
+    polygonChild(b, {{0, 1}, {-1, 1}, {-1, 2}});
+    detest::buildFeature(f, b.bytes, {1});
+    FreeDERenderObject* o = f.getObjectByIndex(0);
+    ASSERT_EQ(o->getPrimaryVertexCount(), 4);
+    const auto& arc = dynamic_cast<const FreeDECircularArc&>(*f.getChildFeatureByIndex(0));
+    const auto& polygon = dynamic_cast<const FreeDEPolygon&>(*f.getChildFeatureByIndex(1));
+    f.setPropertiesPreTransformation();
+    // The joint is the arc's end: the arc is dragged with the first modifier forced on, so it
+    // keeps its start point and the tangent there, and the polygon's start follows.
+    const DVec2 p(0.2, 1.2);
+    f.dragEntity(0, &o->getDrawVertex(1), p, {0, 1}, false, false);
+    detest::expectPoint(arc.getEndVertex()->getCoord(), p, 1e-12);
+    detest::expectPoint(arc.getStartVertex()->getCoord(), {1, 0}, 1e-12);
+    EXPECT_NEAR(arc.getCentre().y, 0, 1e-12);
+    detest::expectPoint(polygon.getPoints().front(), p, 1e-12);
+    detest::expectPoint(o->getDrawVertex(1).getCoord(), p, 1e-12);
+    // The arc's centre is the composite's first auxiliary vertex.
+    detest::expectPoint(o->getDrawVertex(4).getCoord(), arc.getCentre(), 1e-12);
+}
+
+TEST(FreeDECompositeCurve, JointsFollowDrags) {
+    Managers m;
+    FreeDECompositeCurve f(m.impl, 1);
+    detest::buildFeature(f, compositeBlock(0, twoPieces), {1});
+    FreeDERenderObject* o = f.getObjectByIndex(0);
+    f.setPropertiesPreTransformation();
+    // The joint belongs to the first curve; the second curve's start follows it.
+    f.dragEntity(0, &o->getDrawVertex(1), {2, -1}, {2, 0}, false, false);
+    detest::expectPoint(curveChildAt(f, 0).getPoints().back(), {2, -1});
+    detest::expectPoint(curveChildAt(f, 1).getPoints().front(), {2, -1});
+    detest::expectPoint(o->getDrawVertex(1).getCoord(), {2, -1});
+    DVec2 p, d;
+    o->getDrawEdge(1).evalPosDir(0, p, d);
+    detest::expectPoint(p, {2, -1}, 1e-12);
+    // An edge drag moves its curve whole and carries the neighbouring ends.
+    f.setPropertiesPreTransformation();
+    f.dragEntity(0, &o->getDrawEdge(1), {1, 1}, {0, 0}, false, false);
+    EXPECT_EQ(blockOf(f), Packed().i(0).i(2).i(3).d(0).d(0).d(1).d(1).d(3).d(0).i(2).d(3).d(0).d(4).d(2).bytes);
+    // An interior point alone moves nothing else.
+    f.setPropertiesPreTransformation();
+    f.dragEntity(0, &o->getDrawVertex(3), {1, 3}, {1, 1}, false, false);
+    detest::expectPoint(o->getDrawVertex(3).getCoord(), {1, 3});
+    detest::expectPoint(o->getDrawVertex(1).getCoord(), {3, 0});
+}
+
+TEST(FreeDECompositeCurve, MovesRegisterTheOwningChildren) {
+    // Three curves: (0,0)-(1,1)-(2,0), (2,0)-(3,1), (3,1)-(4,0)-(5,1). Composite vertices: 0
+    // start, 1 and 2 the joints, 3 the end, 4 and 5 the interior points of the outer curves.
+    const std::vector<Points> three{{{0, 0}, {1, 1}, {2, 0}}, {{2, 0}, {3, 1}}, {{3, 1}, {4, 0}, {5, 1}}};
+    struct Case {
+        const char* name;
+        std::vector<int> edges, vertices;
+        // Per child: whole, and the vertex ids registered.
+        bool whole[3];
+        std::set<int> ids[3];
+    };
+    const Case cases[] = {
+        {"an interior point alone", {}, {5}, {false, false, false}, {{}, {}, {2}}},
+        {"a joint registers both sides", {}, {2}, {false, false, false}, {{}, {1}, {0}}},
+        {"a whole middle curve carries both neighbours' ends", {1}, {}, {false, true, false}, {{1}, {}, {0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Managers m;
+        FreeDECompositeCurve f(m.impl, 1);
+        detest::buildFeature(f, compositeBlock(0, three), {1});
+        ASSERT_EQ(f.getObjectByIndex(0)->getNumberOfDrawVertices(), 6);
+        MoveState ms;
+        f.addEntitiesToMove(0, {c.edges.begin(), c.edges.end()}, {c.vertices.begin(), c.vertices.end()}, ms);
+        EXPECT_EQ(ms.getEntries().count(&f), 0u);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            FreeDrawEditFeature* child = f.getChildFeatureByIndex(i);
+            const auto it = ms.getEntries().find(child);
+            if (it == ms.getEntries().end()) {
+                EXPECT_FALSE(c.whole[i]);
+                EXPECT_TRUE(c.ids[i].empty());
+                continue;
+            }
+            EXPECT_EQ(!it->second.objectIndices.empty(), c.whole[i]);
+            EXPECT_EQ(it->second.vertexIds, c.ids[i]);
+        }
+    }
+    EXPECT_EQ(catchException([] {
+                  Managers m;
+                  FreeDECompositeCurve f(m.impl, 1);
+                  f.moveObject(0, {1, 1});
+              }).getMessage(0),
+              "Internal_error");
+}
+
+TEST(FreeDECompositeCurve, EmptyAndPlaceholder) {
+    Managers m;
+    FreeDECompositeCurve empty(m.impl, 1);
+    detest::buildFeature(empty, Packed().i(1).i(0).bytes, {1});
+    EXPECT_FALSE(empty.endPointsCoincide());
+    empty.setPropertiesPreTransformation();
+    EXPECT_FALSE(empty.endPointsCoincide());
+    EXPECT_EQ(empty.getObjectByIndex(0)->getNumberOfDrawVertices(), 0);
+    EXPECT_EQ(blockOf(empty), Packed().i(1).i(0).bytes);
+
+    FreeDECompositeCurve placeholder(m.impl, 2);
+    detest::buildFeature(placeholder, compositeBlock(0, twoPieces), {0});
+    EXPECT_EQ(placeholder.getNumObjects(), 1);
+    EXPECT_EQ(placeholder.getObjectByIndex(0), nullptr);
+    EXPECT_EQ(placeholder.getChildFeatureByIndex(0)->getNumObjects(), 0);
+}
+
+// Through the manager: a move of a joint drags both pieces and reports the composite's block.
+TEST(FreeDECompositeCurve, MoveThroughTheManager) {
+    detest::Managers m;
+    std::vector<unsigned char> block = Packed().i(CompositeCurve).bytes;
+    const auto props = compositeBlock(0, twoPieces);
+    block.insert(block.end(), props.begin(), props.end());
+    m.impl.applyChanges(*detest::RecordBuilder().addBytes(4, {3}, block).build(1));
+    const FreeDERenderObject& o = m.impl.getObject(3);
+    DrawEditManager::ObjectEntities sel;
+    sel.objectId = 3;
+    sel.vertexIds = {1};
+    m.impl.moveStart({sel}, 3, 0, 1, {});
+    m.impl.move(o.getDrawVertex(1).getCoord() + DVec2(0, 2));
+    auto changes = std::dynamic_pointer_cast<FreeDEMUpdateData>(m.impl.getChanges(true));
+    ASSERT_TRUE(changes);
+    const auto& out = changes->getFreeDrawEditFeatureByteData().at(4);
+    EXPECT_EQ(std::vector<unsigned char>(out.begin(), out.end()),
+              Packed().i(0).i(2).i(3).d(0).d(0).d(1).d(1).d(2).d(2).i(2).d(2).d(2).d(3).d(1).bytes);
+    detest::expectPoint(o.getDrawVertex(1).getCoord(), {2, 2});
+    m.impl.moveFinish();
+}
+
+}  // namespace
