@@ -571,3 +571,17 @@ TEST(SnapManager, ThePreviousVertexContinuesItsEdges) {
     scene.snap.snapPos(q);
     EXPECT_TRUE(scene.snap.getSnapResult().empty());
 }
+
+TEST(SnapManager, PlainSegmentsAndNoGeometryLeaveOutInferences) {
+    // Mode 2 takes no edge or alignment candidates: only the axis remains.
+    SnapScene scene({segmentRep({0, 0}, {10, 0}), pointRep({3, 5})});
+    scene.setUp(SnapModeLineSegmentPlain, 0.5);
+    scene.snap.setPreviousPoint({3.2, -6});
+    scene.snap.snapPos({3.2, 0.1});
+    EXPECT_EQ(kinds(scene.snap), (std::vector<std::array<int, 3>>{{SnapParallel, -1, SnapSourceVerticalAxis}}));
+    // Without geometry snapping there is no axis either.
+    scene.setUp(SnapModeLineSegment, 0.5, false);
+    scene.snap.setPreviousPoint({3.2, -6});
+    scene.snap.snapPos({3.2, 0.1});
+    EXPECT_TRUE(scene.snap.getSnapResult().empty());
+}
