@@ -89,6 +89,15 @@ Loaded load(const std::string& path) {
     return {h.getObjs(), h.getTags()};
 }
 
+Loaded saveAndLoad(const Geom::GeomList& geoms, const std::string& path, bool text) {
+    if (text) {
+        Geom::saveTextFile(geoms, wide(path));
+    } else {
+        Geom::saveBinaryFile(geoms, wide(path));
+    }
+    return load(path);
+}
+
 std::string keyOf(const std::function<void()>& f) {
     try {
         f();
@@ -210,14 +219,8 @@ TEST_F(GeomFileTest, GeometriesLoadBackWithTheirTablesAndHistories) {
     plate->addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>(std::make_shared<AssocHistory>(1, 2)));
     const Geom::GeomList geoms = {point, plate, modeltest::make(modeltest::box3()), modeltest::make(modeltest::interval1())};
     for (bool text : {true, false}) {
-        const std::string name = text ? "all.kvntxt" : "all.kvnbin";
-        SCOPED_TRACE(name);
-        if (text) {
-            Geom::saveTextFile(geoms, wide(path(name)));
-        } else {
-            Geom::saveBinaryFile(geoms, wide(path(name)));
-        }
-        const Loaded l = load(path(name));
+        SCOPED_TRACE(text ? "text" : "binary");
+        const Loaded l = saveAndLoad(geoms, path(text ? "all.kvntxt" : "all.kvnbin"), text);
         ASSERT_EQ(l.objects.size(), geoms.size());
         EXPECT_EQ(l.tags[0], u"SLD1");
         auto p = std::dynamic_pointer_cast<Geom0>(l.objects[0]);
@@ -284,14 +287,8 @@ TEST_F(GeomFileTest, TagsCountPerNameAndTheSolidTestComesFirst) {
         Geom::GeomList geoms;
         for (auto [sdim, type] : c.geoms) geoms.push_back(std::make_shared<DimGeom>(sdim, type));
         for (bool text : {true, false}) {
-            const std::string name = text ? "tags.kvntxt" : "tags.kvnbin";
-            SCOPED_TRACE(name);
-            if (text) {
-                Geom::saveTextFile(geoms, wide(path(name)));
-            } else {
-                Geom::saveBinaryFile(geoms, wide(path(name)));
-            }
-            const Loaded l = load(path(name));
+            SCOPED_TRACE(text ? "text" : "binary");
+            const Loaded l = saveAndLoad(geoms, path(text ? "tags.kvntxt" : "tags.kvnbin"), text);
             EXPECT_EQ(l.tags, c.tags);
             EXPECT_EQ(l.objects.size(), c.geoms.size());
         }
