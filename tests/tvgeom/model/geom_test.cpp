@@ -32,9 +32,9 @@
 namespace {
 
 using adjtest::thrown;
-using geomtest::CountingTableGeom;
-using geomtest::GeomTable;
-using geomtest::TableGeom;
+using modeltest::CountingTableGeom;
+using modeltest::GeomTable;
+using modeltest::TableGeom;
 using qnvec::DVec3;
 
 constexpr const char* kUnsupported = "Unsupported_operation_on_this_type_of_object";
@@ -210,7 +210,7 @@ TEST(Geom, ConstructionKeepsTypeAndReplacesAZeroTolerance) {
 }
 
 TEST(Geom, CopiesShareAttributesAndCachedBoxes) {
-    TableGeom a(geomtest::rect2());
+    TableGeom a(modeltest::rect2());
     a.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>());
     const auto box = a.getCoordBox(GeomMesh::BOX0);
     TableGeom b(a);
@@ -222,7 +222,7 @@ TEST(Geom, CopiesShareAttributesAndCachedBoxes) {
     EXPECT_EQ(b.getCoordBox(GeomMesh::BOX1), late);
     EXPECT_NE(a.getCoordBox(GeomMesh::BOX0), box);
 
-    TableGeom c(geomtest::interval1());
+    TableGeom c(modeltest::interval1());
     c = a;
     EXPECT_EQ(c.getSdim(), 2);
     EXPECT_EQ(c.getAttribList().size(), 1u);
@@ -231,7 +231,7 @@ TEST(Geom, CopiesShareAttributesAndCachedBoxes) {
 }
 
 TEST(Geom, SetTypeStoresOnlyWhatTheClassAccepts) {
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     g.setType(2);
     EXPECT_EQ(g.getType(), 2);
     thrown("Internal_geometry_error", "tablegeom", [&] { g.setType(5); });
@@ -254,7 +254,7 @@ TEST(Geom, UpdateTypeFollowsTheFreeEntities) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GeomTable t = geomtest::box3();
+        GeomTable t = modeltest::box3();
         t.type = c.type;
         t.freeIsol = c.freeIsol;
         TableGeom g(t);
@@ -266,10 +266,7 @@ TEST(Geom, UpdateTypeFollowsTheFreeEntities) {
 // --- Boxes, scales and tolerances ---
 
 TEST(GeomBox, EmptyBoxGivesUnitScale) {
-    GeomTable t = geomtest::rect2();
-    t.vtx.clear();
-    t.edges.clear();
-    t.upDown.clear();
+    GeomTable t = modeltest::empty2();
     t.gtol = 1e-6;
     const TableGeom g(t);
     EXPECT_EQ(g.getTrueGScale(GeomMesh::BOX0), 0.0);
@@ -290,7 +287,7 @@ TEST(GeomBox, ScalesExtremesAndBounds) {
     } cases[] = {{{-3, 1}, {2, 5}, 5, 5}, {{-7, 1}, {2, 5}, 7, 9}, {{1, 1}, {1, 1}, 1, 1}, {{-0.5, -2}, {0.25, 0}, 2, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scale);
-        GeomTable t = geomtest::rect2(c.lo, c.hi);
+        GeomTable t = modeltest::rect2(c.lo, c.hi);
         t.gtol = 1e-8;
         const TableGeom g(t);
         EXPECT_EQ(g.getTrueGScale(GeomMesh::BOX0), c.scale);
@@ -301,7 +298,7 @@ TEST(GeomBox, ScalesExtremesAndBounds) {
         EXPECT_EQ(g.getMaxCoord(1, GeomMesh::BOX0), c.hi.y);
     }
     // 3-D, flat in z: the largest of the x and y extents; bounds axis by axis.
-    const TableGeom flat(geomtest::box3(DVec3(0, -1, 2), DVec3(3, 5, 2)));
+    const TableGeom flat(modeltest::box3(DVec3(0, -1, 2), DVec3(3, 5, 2)));
     EXPECT_EQ(flat.getMaxDist(GeomMesh::BOX0), 6.0);
     double b[6];
     flat.getBounds(b, false);
@@ -309,7 +306,7 @@ TEST(GeomBox, ScalesExtremesAndBounds) {
 }
 
 TEST(GeomBox, AxisOutsideTheSpaceIsRefused) {
-    const TableGeom g(geomtest::rect2());
+    const TableGeom g(modeltest::rect2());
     for (int axis : {-1, 2, 3}) {
         SCOPED_TRACE(axis);
         auto e = thrown("Internal_geometry_error", "geom", [&] { g.getMinCoord(axis, GeomMesh::BOX0); });
@@ -320,7 +317,7 @@ TEST(GeomBox, AxisOutsideTheSpaceIsRefused) {
 }
 
 TEST(GeomBox, TheTwoBoxTypesAreCachedApart) {
-    GeomTable t = geomtest::rect2({-3, 1}, {2, 5});
+    GeomTable t = modeltest::rect2({-3, 1}, {2, 5});
     t.box1Margin = 1.0;
     CountingTableGeom g(t);
     const auto b0 = g.getCoordBox(GeomMesh::BOX0);
@@ -339,7 +336,7 @@ TEST(GeomBox, TheTwoBoxTypesAreCachedApart) {
 }
 
 TEST(GeomBox, AFailedFillLeavesTheSlotEmptyAndIsRetried) {
-    CountingTableGeom g(geomtest::rect2());
+    CountingTableGeom g(modeltest::rect2());
     g.failMakeBox = true;
     thrown("Internal_geometry_error", "tablegeom", [&] { g.getCoordBox(GeomMesh::BOX0); });
     g.failMakeBox = false;
@@ -377,11 +374,11 @@ TEST(GeomBox, RandomGeometriesAgainstBruteForce) {
 }
 
 TEST(GeomBox, DomainBoundingBoxScalesAboutTheCentre) {
-    const auto a = geomtest::make(geomtest::rect2({0, 0}, {10, 2}));
-    GeomTable two = geomtest::rect2({4, -2}, {6, 1});
+    const auto a = modeltest::make(modeltest::rect2({0, 0}, {10, 2}));
+    GeomTable two = modeltest::rect2({4, -2}, {6, 1});
     two.nDom = 2;
     two.upDown[0] = {{2, 0}};
-    const auto b = geomtest::make(two);
+    const auto b = modeltest::make(two);
     Array<double, 2> out;
     Geom::getDomBoundingBox({a}, {{1}}, out, 1.1);
     ASSERT_EQ(out.extent(0), 2u);
@@ -398,12 +395,14 @@ TEST(GeomBox, DomainBoundingBoxScalesAboutTheCentre) {
     EXPECT_EQ(out(1, 1), 4.0);
     thrown("Internal_geometry_error", "geom", [&] { Geom::getDomBoundingBox({}, {}, out, 1.0); });
     thrown("Internal_geometry_error", "geom", [&] { Geom::getDomBoundingBox({a, b}, {{1}}, out, 1.0); });
+    const auto line = modeltest::make(modeltest::interval1());
+    thrown("Internal_geometry_error", "geom", [&] { Geom::getDomBoundingBox({a, line}, {{1}, {1}}, out, 1.0); });
 }
 
 // POSIX threads, outside any OpenMP team, fill one box at once: one makeBox, one box.
 TEST(GeomBoxCacheRace, PlainThreadsFillOneBoxOnce) {
     for (int round = 0; round < 20; ++round) {
-        CountingTableGeom g(geomtest::rect2({-1, -1}, {3, 2}));
+        CountingTableGeom g(modeltest::rect2({-1, -1}, {3, 2}));
         g.makeBoxDelay = std::chrono::microseconds(round % 2 ? 200 : 0);
         constexpr int n = 8;
         std::latch start(n);
@@ -428,7 +427,7 @@ TEST(GeomBoxCacheRace, PlainThreadsFillOneBoxOnce) {
 // A copy shares the lock: threads filling the original and the copy exclude each other and
 // each object ends with its own box.
 TEST(GeomBoxCacheRace, CopiesFillTheirOwnSlotsUnderOneLock) {
-    TableGeom a(geomtest::rect2({0, 0}, {2, 2}));
+    TableGeom a(modeltest::rect2({0, 0}, {2, 2}));
     TableGeom b(a);
     std::latch start(2);
     std::shared_ptr<qngeom::Box> fromA, fromB;
@@ -442,8 +441,31 @@ TEST(GeomBoxCacheRace, CopiesFillTheirOwnSlotsUnderOneLock) {
     EXPECT_EQ(b.getCoordBox(GeomMesh::BOX0), fromB);
 }
 
+// Copying reads the source's slots under the shared lock: a copy made while the source fills a
+// box holds that box whole or not at all.
+TEST(GeomBoxCacheRace, CopiesMadeWhileTheSourceFills) {
+    for (int round = 0; round < 20; ++round) {
+        CountingTableGeom g(modeltest::rect2({0, 0}, {5, 1}));
+        g.makeBoxDelay = std::chrono::microseconds(round % 3 * 100);
+        std::latch start(2);
+        std::unique_ptr<TableGeom> copy;
+        std::thread filler([&] {
+            start.arrive_and_wait();
+            g.getCoordBox(GeomMesh::BOX0);
+        });
+        std::thread copier([&] {
+            start.arrive_and_wait();
+            copy = std::make_unique<TableGeom>(static_cast<const TableGeom&>(g));
+        });
+        filler.join();
+        copier.join();
+        EXPECT_EQ(copy->getGScale(GeomMesh::BOX0), 5.0);
+        EXPECT_EQ(g.makeBoxCalls(), 1);
+    }
+}
+
 TEST(GeomBoxCacheTeam, AnOpenMPTeamSeesTheSameBox) {
-    CountingTableGeom g(geomtest::rect2({-1, -1}, {3, 2}));
+    CountingTableGeom g(modeltest::rect2({-1, -1}, {3, 2}));
     constexpr std::uint64_t n = 20000;
     std::vector<qngeom::Box*> seen(n);
     qnbase::parallelFor(n, [&](std::uint64_t b, std::uint64_t e) {
@@ -456,7 +478,7 @@ TEST(GeomBoxCacheTeam, AnOpenMPTeamSeesTheSameBox) {
 // --- Counts and topology ---
 
 TEST(GeomCounts, CountsFromTheTables) {
-    const TableGeom square(geomtest::rect2());
+    const TableGeom square(modeltest::rect2());
     std::vector<int> n;
     square.getNEnt(n);
     EXPECT_EQ(n, std::vector<int>({4, 4, 1}));
@@ -468,15 +490,11 @@ TEST(GeomCounts, CountsFromTheTables) {
     EXPECT_EQ(n, std::vector<int>({0}));
     EXPECT_FALSE(square.empty());
     EXPECT_EQ(square.getSizeInMemory(), 41984u);
-    EXPECT_EQ(TableGeom(geomtest::box3()).getSizeInMemory(), 320512u);
-    EXPECT_EQ(TableGeom(geomtest::interval1()).getSizeInMemory(), 1024u + 8192u * 2);
+    EXPECT_EQ(TableGeom(modeltest::box3()).getSizeInMemory(), 320512u);
+    EXPECT_EQ(TableGeom(modeltest::interval1()).getSizeInMemory(), 1024u + 8192u * 2);
     EXPECT_EQ(square.getNumConComp(), 1);
 
-    GeomTable none = geomtest::rect2();
-    none.vtx.clear();
-    none.edges.clear();
-    none.upDown.clear();
-    const TableGeom empty(none);
+    const TableGeom empty(modeltest::empty2());
     EXPECT_TRUE(empty.empty());
     std::vector<qngeom::StartEnd> se{{1, 2}};
     empty.getEdgVtxVec(se);
@@ -484,7 +502,7 @@ TEST(GeomCounts, CountsFromTheTables) {
 }
 
 TEST(GeomCounts, VoidLabelsBecomeOutsideUnlessKept) {
-    GeomTable t = geomtest::rect2();
+    GeomTable t = modeltest::rect2();
     t.nDom = 2;
     t.nVoids = 3;
     t.upDown = {{{2, -1}}, {{1, 0}}, {{-3, 2}}, {{1, 2}}};
@@ -522,7 +540,7 @@ TEST(GeomCounts, RandomTablesAgainstTheirCounts) {
         for (int i = 0; i < nV; ++i) t.vtx.push_back(DVec3(i, (i * 7) % 5, 0));
         const int nE = static_cast<int>(rng() % 9);
         for (int e = 0; e < nE; ++e) {
-            geomtest::TableEdge te;
+            modeltest::TableEdge te;
             te.start = static_cast<int>(rng() % nV);
             te.end = (te.start + 1 + static_cast<int>(rng() % (nV - 1))) % nV;
             t.edges.push_back(te);
@@ -544,16 +562,16 @@ TEST(GeomCounts, RandomTablesAgainstTheirCounts) {
 }
 
 TEST(GeomCounts, CheckValidityPassesTheScale) {
-    const TableGeom g(geomtest::rect2({-4, 0}, {1, 1}));
+    const TableGeom g(modeltest::rect2({-4, 0}, {1, 1}));
     g.checkValidity();
     EXPECT_EQ(g.lastValidityScale(), 4.0);
-    GeomTable broken = geomtest::rect2();
+    GeomTable broken = modeltest::rect2();
     broken.edges[2].end = 9;
     thrown("Internal_geometry_error", "tablegeom", [&] { TableGeom(broken).checkValidity(); });
 }
 
 TEST(GeomCounts, MeshCoordinatesAreThoseOfTheGeometry) {
-    const TableGeom g(geomtest::rect2({0, 0}, {2, 3}));
+    const TableGeom g(modeltest::rect2({0, 0}, {2, 3}));
     Array<double, 2> c;
     g.getVtxCoordMesh(c);
     ASSERT_EQ(c.extent(1), 4u);
@@ -581,7 +599,7 @@ void expectBlocks(const std::vector<CountingTableGeom::Call>& calls, int nEdg) {
 }
 
 TEST(GeomEdgePolygons, FewEdgesRunInOrderOnTheCallingThread) {
-    CountingTableGeom g(geomtest::arcs2(49));
+    CountingTableGeom g(modeltest::arcs2(49));
     g.computeEdgePolygons();
     const auto calls = g.calls();
     ASSERT_EQ(calls.size(), 49u);
@@ -594,7 +612,7 @@ TEST(GeomEdgePolygons, FewEdgesRunInOrderOnTheCallingThread) {
 TEST(GeomEdgePolygons, ManyEdgesRunInBlocksOfFifty) {
     for (int n : {50, 120, 1001}) {
         SCOPED_TRACE(n);
-        CountingTableGeom g(geomtest::arcs2(n));
+        CountingTableGeom g(modeltest::arcs2(n));
         g.computeEdgePolygons();
         expectBlocks(g.calls(), n);
         for (int e = 0; e < n; ++e) {
@@ -608,26 +626,26 @@ TEST(GeomEdgePolygons, ManyEdgesRunInBlocksOfFifty) {
 // The polygon made by one thread equals that made in a team.
 void oneThreadEqualsATeam() {
     omp_set_num_threads(1);
-    CountingTableGeom one(geomtest::arcs2(130));
+    CountingTableGeom one(modeltest::arcs2(130));
     one.computeEdgePolygons();
     for (const auto& c : one.calls()) EXPECT_EQ(c.thread, std::this_thread::get_id());
     expectBlocks(one.calls(), 130);
     omp_set_num_threads(4);
-    CountingTableGeom team(geomtest::arcs2(130));
+    CountingTableGeom team(modeltest::arcs2(130));
     team.computeEdgePolygons();
     const double s[3] = {0.0, 0.7, M_PI / 2};
     for (int e = 0; e < 130; ++e) {
         DVec3 p[3], q[3];
         one.getEdgePolygon(e, false)->edgeChainEval(3, s, 0, p, static_cast<DVec3*>(nullptr), nullptr, nullptr);
         team.getEdgePolygon(e, false)->edgeChainEval(3, s, 0, q, static_cast<DVec3*>(nullptr), nullptr, nullptr);
-        for (int k = 0; k < 3; ++k) EXPECT_TRUE(geomtest::same(p[k], q[k]));
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(modeltest::same(p[k], q[k]));
     }
 }
 
 TEST(GeomEdgePolygons, OneThreadEqualsATeam) { IN_FRESH_PROCESS(oneThreadEqualsATeam()); }
 
 TEST(GeomEdgePolygons, BuggyEdgesAreMadeAfterTheLoop) {
-    CountingTableGeom g(geomtest::arcs2(120));
+    CountingTableGeom g(modeltest::arcs2(120));
     g.buggyEdges = {3, 77};
     g.computeEdgePolygons();
     const auto calls = g.calls();
@@ -639,23 +657,23 @@ TEST(GeomEdgePolygons, BuggyEdgesAreMadeAfterTheLoop) {
 
 TEST(GeomEdgePolygons, FailuresReachTheCallerOnceInTheirKey) {
     const struct {
-        geomtest::FailKind kind;
+        modeltest::FailKind kind;
         const char* key;
         const char* detail;
     } cases[] = {
-        {geomtest::FailKind::Key, "Edge_index_not_valid", ""},
-        {geomtest::FailKind::BadAlloc, "Out_of_memory_geometry_processing", ""},
-        {geomtest::FailKind::StdError, "Internal_error_geometry_processing", "edge 60 broke"},
-        {geomtest::FailKind::EmptyWhat, "Internal_error_geometry_processing", "Unknown exception"},
-        {geomtest::FailKind::Other, "Internal_error_geometry_processing", ""},
+        {modeltest::FailKind::Key, "Edge_index_not_valid", ""},
+        {modeltest::FailKind::BadAlloc, "Out_of_memory_geometry_processing", ""},
+        {modeltest::FailKind::StdError, "Internal_error_geometry_processing", "edge 60 broke"},
+        {modeltest::FailKind::EmptyWhat, "Internal_error_geometry_processing", "Unknown exception"},
+        {modeltest::FailKind::Other, "Internal_error_geometry_processing", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        CountingTableGeom g(geomtest::arcs2(200));
+        CountingTableGeom g(modeltest::arcs2(200));
         g.failEdges = {60};
         g.buggyEdges = {5};
         g.failKind = c.kind;
-        auto e = thrown(c.key, c.kind == geomtest::FailKind::Key ? "tablegeom" : "geom", [&] { g.computeEdgePolygons(); });
+        auto e = thrown(c.key, c.kind == modeltest::FailKind::Key ? "tablegeom" : "geom", [&] { g.computeEdgePolygons(); });
         if (*c.detail) {
             EXPECT_EQ(e.getDetail(0), c.detail);
         }
@@ -670,7 +688,7 @@ TEST(GeomEdgePolygons, FailuresReachTheCallerOnceInTheirKey) {
         EXPECT_FALSE(qnbase::ParallelException().safeHasException());
     }
     // Two failing edges: one failure reaches the caller, and nothing stays stored.
-    CountingTableGeom two(geomtest::arcs2(200));
+    CountingTableGeom two(modeltest::arcs2(200));
     two.failEdges = {10, 180};
     thrown("Edge_index_not_valid", "tablegeom", [&] { two.computeEdgePolygons(); });
     EXPECT_FALSE(qnbase::ParallelException().safeHasException());
@@ -679,14 +697,14 @@ TEST(GeomEdgePolygons, FailuresReachTheCallerOnceInTheirKey) {
 }
 
 TEST(GeomEdgePolygons, FewEdgesStopAtTheFirstFailure) {
-    CountingTableGeom g(geomtest::arcs2(10));
+    CountingTableGeom g(modeltest::arcs2(10));
     g.failEdges = {4, 6};
     thrown("Edge_index_not_valid", "tablegeom", [&] { g.computeEdgePolygons(); });
     EXPECT_EQ(g.polygonCalls(), 5);
 }
 
 TEST(GeomEdgePolygons, SamplingSpreadsPointsByArcLength) {
-    GeomTable t = geomtest::rect2({0, 0}, {4, 1});
+    GeomTable t = modeltest::rect2({0, 0}, {4, 1});
     const TableGeom g(t);
     Array<double, 2> c, d;
     EXPECT_EQ(g.sampleBoundaryEntity(1, 0, 3, c, d), 3);
@@ -702,11 +720,11 @@ TEST(GeomEdgePolygons, SamplingSpreadsPointsByArcLength) {
     EXPECT_EQ(d.size(), 0u);
     auto e = thrown("Internal_geometry_error", "geom", [&] { g.sampleBoundaryEntity(1, 0, -1, c, d); });
     thrown(kUnsupported, "geom", [&] { g.sampleBoundaryEntity(2, 0, 3, c, d); });
-    thrown(kUnsupported, "geom", [&] { TableGeom(geomtest::interval1()).sampleBoundaryEntity(1, 0, 3, c, d); });
+    thrown(kUnsupported, "geom", [&] { TableGeom(modeltest::interval1()).sampleBoundaryEntity(1, 0, 3, c, d); });
 }
 
 TEST(GeomEdgePolygons, LinearDataOfAnEdgeIsItsStartAndUnitTangent) {
-    const TableGeom g(geomtest::box3(DVec3(0, 0, 0), DVec3(2, 3, 4)));
+    const TableGeom g(modeltest::box3(DVec3(0, 0, 0), DVec3(2, 3, 4)));
     LinearEntityData d;
     g.getLinearEntityDataForEdge(1, d);
     Array<int, 2> ev;
@@ -717,11 +735,11 @@ TEST(GeomEdgePolygons, LinearDataOfAnEdgeIsItsStartAndUnitTangent) {
     const DVec3 end(c(0, ev(1, 1)), c(1, ev(1, 1)), c(2, ev(1, 1)));
     EXPECT_LT((d.point - start).norm(), 1e-12);
     EXPECT_LT((d.direction - (end - start) * (1.0 / (end - start).norm())).norm(), 1e-12);
-    thrown(kUnsupported, "geom", [&] { TableGeom(geomtest::interval1()).getLinearEntityDataForEdge(0, d); });
+    thrown(kUnsupported, "geom", [&] { TableGeom(modeltest::interval1()).getLinearEntityDataForEdge(0, d); });
 }
 
 TEST(GeomEdgePolygons, VertexDerivativesAreTheCoordinates) {
-    const TableGeom g(geomtest::rect2({0, 0}, {2, 3}));
+    const TableGeom g(modeltest::rect2({0, 0}, {2, 3}));
     Array<int, 1> vtx(3);
     vtx(0) = 2, vtx(1) = 0, vtx(2) = 3;
     Array<double, 2> params;
@@ -749,7 +767,7 @@ TEST(GeomEdgePolygons, VertexDerivativesAreTheCoordinates) {
 std::shared_ptr<AssocHistory> history(int sdim) { return std::make_shared<AssocHistory>(std::vector<int>{0}, sdim); }
 
 TEST(GeomAttrib, ListKeepsOrderAndMatchesKeysExactly) {
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     EXPECT_FALSE(g.getAttrib("AssocHistoryAttrib"));
     auto h1 = std::make_shared<qngeom::AssocHistoryAttrib>(history(2));
     auto a = std::make_shared<qngeom::AssocAttrib>();
@@ -764,11 +782,13 @@ TEST(GeomAttrib, ListKeepsOrderAndMatchesKeysExactly) {
     g.rmAttrib("AssocHistoryAttrib");
     ASSERT_EQ(g.getAttribList().size(), 1u);
     EXPECT_EQ(g.getAttribList()[0], a);
+    thrown("Internal_geometry_error", "geom", [&] { g.addAttrib(nullptr); });
+    EXPECT_EQ(g.getAttribList().size(), 1u);
 }
 
 TEST(GeomAttrib, BlockRoundTripsInBothStreamKinds) {
-    geomtest::registerTestFactories();
-    TableGeom g(geomtest::rect2());
+    modeltest::registerTestFactories();
+    TableGeom g(modeltest::rect2());
     g.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>(history(2)));
     g.addAttrib(std::make_shared<qngeom::AssocAttrib>());
     g.addAttrib(std::make_shared<qngeom::ExtAssocAttrib>(std::make_shared<qngeom::GeomAssoc>(2)));
@@ -786,7 +806,7 @@ TEST(GeomAttrib, BlockRoundTripsInBothStreamKinds) {
         if (!binary) {
             EXPECT_EQ(text.str().rfind("# Attributes\n3 # nof attributes\n", 0), 0u) << text.str();
         }
-        TableGeom back(geomtest::rect2());
+        TableGeom back(modeltest::rect2());
         std::istringstream in(text.str());
         std::unique_ptr<ISerialStream> is;
         if (binary) is = std::make_unique<ISerialBinaryMemoryStream>(bytes);
@@ -806,7 +826,7 @@ TEST(GeomAttrib, BlockRoundTripsInBothStreamKinds) {
 }
 
 TEST(GeomAttrib, AssocAttribOffWritesNone) {
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     g.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>(history(2)));
     for (const char* value : {"off", "on", "Off"}) {
         SCOPED_TRACE(value);
@@ -825,7 +845,7 @@ TEST(GeomAttrib, AssocAttribOffWritesNone) {
 }
 
 TEST(GeomAttrib, CountsAreCheckedBeforeAnythingIsReserved) {
-    geomtest::registerTestFactories();
+    modeltest::registerTestFactories();
     const struct {
         int count;
         const char* key;
@@ -837,13 +857,13 @@ TEST(GeomAttrib, CountsAreCheckedBeforeAnythingIsReserved) {
             OSerialBinaryMemoryStream os(bytes);
             os << c.count;
         }
-        TableGeom g(geomtest::rect2());
+        TableGeom g(modeltest::rect2());
         ISerialBinaryMemoryStream is(bytes);
         auto e = thrown(c.key, "geom", [&] { g.deserializeAttributes(is); });
         EXPECT_TRUE(g.getAttribList().empty());
     }
     // Every truncated prefix of a block fails with the stream's key and adds nothing.
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     g.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>(history(2)));
     g.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>(history(2)));
     SerialByteVector bytes;
@@ -855,7 +875,7 @@ TEST(GeomAttrib, CountsAreCheckedBeforeAnythingIsReserved) {
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         SCOPED_TRACE(n);
         const SerialByteVector prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-        TableGeom back(geomtest::rect2());
+        TableGeom back(modeltest::rect2());
         ISerialBinaryMemoryStream is(prefix);
         try {
             back.deserializeAttributes(is);
@@ -868,22 +888,22 @@ TEST(GeomAttrib, CountsAreCheckedBeforeAnythingIsReserved) {
 }
 
 TEST(GeomAttrib, AnObjectThatIsNoAttributeIsRefused) {
-    geomtest::registerTestFactories();
+    modeltest::registerTestFactories();
     SerialByteVector bytes;
     {
         OSerialBinaryMemoryStream os(bytes);
         os << 1;
         qnbase::Prop prop;
-        TableGeom(geomtest::rect2()).serialize(os, prop);
+        TableGeom(modeltest::rect2()).serialize(os, prop);
     }
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     ISerialBinaryMemoryStream is(bytes);
     auto e = thrown("Unknown_attribute", "geom", [&] { g.deserializeAttributes(is); });
     EXPECT_EQ(e.getDetail(0), "TableGeom");
 }
 
 TEST(Geom, GeomCastAcceptsGeometriesOnly) {
-    const std::shared_ptr<qnbase::Serializable> g = geomtest::make(geomtest::rect2());
+    const std::shared_ptr<qnbase::Serializable> g = modeltest::make(modeltest::rect2());
     EXPECT_EQ(geom_cast(g), g);
     const struct {
         const char* name;

@@ -31,7 +31,7 @@
 #include "tavrelmanifolds.h"
 #include "utilserialfactory.h"
 
-namespace geomtest {
+namespace modeltest {
 
 using qnvec::DVec3;
 
@@ -540,6 +540,13 @@ inline GeomTable interval1() {
     return t;
 }
 
+// 2-D: nothing at all (one domain, no vertex, no edge).
+inline GeomTable empty2() {
+    GeomTable t;
+    t.sdim = 2;
+    return t;
+}
+
 // 2-D: the axis-parallel rectangle from lo to hi, edges counter-clockwise from lo, one domain.
 inline GeomTable rect2(qnvec::DVec2 lo = {0, 0}, qnvec::DVec2 hi = {1, 1}) {
     GeomTable t;
@@ -609,4 +616,4 @@ inline GeomTable box3(DVec3 lo = {0, 0, 0}, DVec3 hi = {1, 1, 1}) {
 
 inline std::shared_ptr<TableGeom> make(const GeomTable& t) { return std::make_shared<TableGeom>(t); }
 
-}  // namespace geomtest
+}  // namespace modeltest
