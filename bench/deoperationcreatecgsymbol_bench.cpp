@@ -4,42 +4,17 @@
 // this; the time per move is reported.
 #include <benchmark/benchmark.h>
 
-#include <stdexcept>
 #include <string>
 
+#include "benchadvisor.h"
 #include "deentity.h"
 #include "draweditmanager.h"
 #include "draweditmanagerupdatedata.h"
-#include "ideoperationadvisor.h"
 #include "serialstream.h"
 
 namespace {
 
 using qnvec::DVec2;
-
-class SilentAdvisor : public IDEOperationAdvisor {
-public:
-    int getSelectableEntityTypes() override { return -1; }
-    void reserved2() override {}
-    void requestRedraw(bool) override {}
-    void setCursor(int) override {}
-    void operationCompleted() override {}
-    void operationCompletedAtStart() override {}
-    void reserved7() override {}
-    void sendChanges(std::shared_ptr<qnutil::DrawEditManagerUpdateData>) override {}
-    void handleRequest(const DEAdvisorRequest&) override {}
-    void selectionChanged(const DrawEditManager&) override {}
-    void setMouseCapture(bool) override {}
-    void reserved12() override {}
-    void reserved13() override {}
-    void setSnappingActive(bool) override {}
-    SnapManager& getSnapManager() override { throw std::logic_error("no snap manager"); }
-    void snapPosition(DVec2&, bool, bool) override {}
-    void snappingFinished() override {}
-    void reserved18() override {}
-    void setFilletPreview(const qnvec::Vector<DVec2>&, const qnvec::Vector<double>&, const qnvec::Vector<DVec2>&,
-                          const qnvec::Vector<DVec2>&) override {}
-};
 
 class UnitMap : public PlaneScreenMap {
 public:
@@ -73,7 +48,7 @@ std::shared_ptr<qnutil::DrawEditManagerUpdateData> twoPoints() {
 void runMoves(benchmark::State& state, const DVec2& a, const DVec2& b) {
     DrawEditManager::registerCGHLibrary(CGH_STUB_PATH);
     DrawEditManager m;
-    SilentAdvisor advisor;
+    tvbench::NullAdvisor advisor;
     m.applyChanges(*twoPoints());
     m.setPlaneScreenMap(std::make_shared<UnitMap>());
     m.setSketchStatus(SketchStatus(1));

@@ -77,6 +77,13 @@ double edgeLength(const DEEdge& edge) {
     return length;
 }
 
+// Runs the kind's own drag of this mode when the symbol is of that kind.
+template <class Kind> bool runKindDrag(DESymbolData& symbol, int mode, double x, double y) {
+    auto* kind = dynamic_cast<Kind*>(&symbol);
+    if (kind != nullptr) kind->computeSymbolProperties(mode, x, y);
+    return kind != nullptr;
+}
+
 }  // namespace
 
 void CGDEMUpdateData::readSymbols(ISerialStream& is, qnvec::Vector<Symbol>& out) {
@@ -396,25 +403,22 @@ void CGDrawEditManager::deleteTempSymbol(int symbolId) {
 void CGDrawEditManager::computeSymbolProperties(int symbolId, int partId, double x, double y) {
     DESymbolData& symbol = *entryOf(symbolId).symbol;
     const qnvec::DVec2 p(x, y);
-    if (auto* distance = dynamic_cast<DESymbolDataDistance*>(&symbol)) {
-        distance->computeSymbolProperties(partId, x, y);
-    } else if (auto* angle = dynamic_cast<DESymbolDataAngle*>(&symbol)) {
-        // Placing an angle (mode 3) moves its label.
-        angle->computeSymbolProperties(partId == 3 ? 2 : partId, x, y);
-    } else if (auto* radius = dynamic_cast<DESymbolDataRadius*>(&symbol)) {
-        radius->computeSymbolProperties(partId, x, y);
-    } else if (auto* equalDistance = dynamic_cast<DESymbolDataEqualDistance*>(&symbol)) {
-        equalDistance->computeSymbolProperties(partId, x, y);
-    } else if (auto* equalRadius = dynamic_cast<DESymbolDataEqualRadius*>(&symbol)) {
-        equalRadius->computeSymbolProperties(partId, x, y);
-    } else if (auto* total = dynamic_cast<DESymbolDataTotalEdgeLength*>(&symbol)) {
-        total->setLabelCrd(p);
-    } else if (auto* simple = dynamic_cast<DESymbolDataSimpleConstraint*>(&symbol)) {
-        const std::shared_ptr<PlaneScreenMap> map = getPlaneScreenMapPtr();
-        const double scale = map ? map->getWorldToScreenFactor(simple->getBasePos()) : 1.0;
-        simple->setDispl((p - simple->getBasePos()) * scale);
-    } else {
-        QN_THROW("Internal_geometry_error", "Symbol", symbolId, "this symbol cannot be placed");
+    // Placing an angle (mode 3) moves its label.
+    const bool dragged = runKindDrag<DESymbolDataDistance>(symbol, partId, x, y) ||
+                         runKindDrag<DESymbolDataAngle>(symbol, partId == 3 ? 2 : partId, x, y) ||
+                         runKindDrag<DESymbolDataRadius>(symbol, partId, x, y) ||
+                         runKindDrag<DESymbolDataEqualDistance>(symbol, partId, x, y) ||
+                         runKindDrag<DESymbolDataEqualRadius>(symbol, partId, x, y);
+    if (!dragged) {
+        if (auto* total = dynamic_cast<DESymbolDataTotalEdgeLength*>(&symbol)) {
+            total->setLabelCrd(p);
+        } else if (auto* simple = dynamic_cast<DESymbolDataSimpleConstraint*>(&symbol)) {
+            const std::shared_ptr<PlaneScreenMap> map = getPlaneScreenMapPtr();
+            const double scale = map ? map->getWorldToScreenFactor(simple->getBasePos()) : 1.0;
+            simple->setDispl((p - simple->getBasePos()) * scale);
+        } else {
+            QN_THROW("Internal_geometry_error", "Symbol", symbolId, "this symbol cannot be placed");
+        }
     }
     layOut(symbol);
 }
