@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_ratio.h"
+#include "benchadvisor.h"
 #include "draweditmanager.h"
 #include "draweditmanagerupdatedata.h"
 #include "ideoperationadvisor.h"
@@ -70,27 +71,9 @@ Rep cornerRep(int k, Corner& c) {
 }
 
 // An advisor that only takes the preview.
-class PreviewAdvisor : public IDEOperationAdvisor {
+class PreviewAdvisor : public tvbench::NullAdvisor {
 public:
     qnvec::Vector<DVec2> centres;
-    int getSelectableEntityTypes() override { return -1; }
-    void reserved2() override {}
-    void requestRedraw(bool) override {}
-    void setCursor(int) override {}
-    void operationCompleted() override {}
-    void operationCompletedAtStart() override {}
-    void reserved7() override {}
-    void sendChanges(std::shared_ptr<qnutil::DrawEditManagerUpdateData>) override {}
-    void handleRequest(const DEAdvisorRequest&) override {}
-    void selectionChanged(const DrawEditManager&) override {}
-    void setMouseCapture(bool) override {}
-    void reserved12() override {}
-    void reserved13() override {}
-    void setSnappingActive(bool) override {}
-    SnapManager& getSnapManager() override { throw std::logic_error("no snap manager"); }
-    void snapPosition(DVec2&, bool, bool) override {}
-    void snappingFinished() override {}
-    void reserved18() override {}
     void setFilletPreview(const qnvec::Vector<DVec2>& c, const qnvec::Vector<double>&, const qnvec::Vector<DVec2>&,
                           const qnvec::Vector<DVec2>&) override {
         centres = c;

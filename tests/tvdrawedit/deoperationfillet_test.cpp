@@ -422,7 +422,7 @@ TEST_F(FilletTest, FilletVertexFilterFollowsTheOperation) {
         // A mode that cannot be created leaves the fillet current, and the filter with it.
         DEOperationInput input;
         input.advisor = &advisor;
-        EXPECT_EQ(catchException([&] { m.activateOperation(CreateCGSymbol, input); }).getMessage(0),
+        EXPECT_EQ(catchException([&] { m.activateOperation(DEOperationMode(7), input); }).getMessage(0),
                   "Internal_geometry_error");
         EXPECT_FALSE(allowed(edge(1, 0)));
         m.deactivateOperation(Fillet);

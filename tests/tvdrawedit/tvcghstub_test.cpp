@@ -5,8 +5,14 @@
 
 #include <cstring>
 #include <set>
+#include <tuple>
 
 #include "catchexception.h"
+#include "desymboldataangle.h"
+#include "desymboldatadistance.h"
+#include "desymboldataequaldistance.h"
+#include "desymboldatasimpleconstraint.h"
+#include "desymboldatatotaledgelength.h"
 #include "draweditmanager.h"
 #include "drawedittestutil.h"
 #include "freshprocess.h"
@@ -167,5 +173,126 @@ void holdsLaysOutAndBoundsTheSymbols() {
 }
 
 TEST(TvCghStub, HoldsLaysOutAndBoundsTheSymbols) { IN_FRESH_PROCESS(holdsLaysOutAndBoundsTheSymbols()); }
+
+void buildsTemporarySymbolsFromThePicks() {
+        DrawEditManager::registerCGHLibrary(CGH_STUB_PATH);
+        DrawEditManager m;
+        m.setPlaneScreenMap(std::make_shared<detest::FixedScaleMap>(2.0f));
+        // Object 5: the polyline (0,0)-(10,0)-(10,4), and the record's symbols 1 to 8.
+        m.applyChanges(*readRecord(detest::cgRecordBytes(1, *detest::symbolGeometry(), {}, std::nullopt,
+                                                         detest::symbolsOfEveryKind())));
+        using Sel = DrawEditManager::EntitySelection;
+        const Sel v0{0, 5, 0, {}}, v1{0, 5, 1, {}}, v2{0, 5, 2, {}}, e0{1, 5, 0, {}}, e1{1, 5, 1, {}};
+        // Types it does not build, and picks it cannot build from.
+        struct Refused {
+            int type;
+            qnvec::Vector<Sel> picks;
+        };
+        for (const Refused& r : std::vector<Refused>{{0, {v0}}, {404, {e0, e1}}, {406, {v0, v1}}, {401, {}},
+                                                     {401, {v0, {0, 5, 7, {}}}}, {407, {{-1, -1, -1, {}}}},
+                                                     {400, {e0}}, {401, {v0}}, {418, {e0}}, {417, {e0, e1}},
+                                                     {405, {v0}}, {410, {v0, v1}}, {414, {v0}}}) {
+            SCOPED_TRACE(r.type);
+            EXPECT_EQ(m.createTempSymbol(static_cast<DEConstraintType>(r.type), r.picks), -1);
+        }
+        // Distances measured along nothing, x and y, under fresh ids above every model symbol's.
+        struct Built {
+            int type;
+            DVec2 dir;
+            const char* text;
+        };
+        for (const Built& b : std::vector<Built>{{401, {0, 0}, "10.77"}, {402, {1, 0}, "10"}, {403, {0, 1}, "4"}}) {
+            SCOPED_TRACE(b.type);
+            const int id = m.createTempSymbol(static_cast<DEConstraintType>(b.type), {v0, v2});
+            EXPECT_GT(id, 8);
+            const auto& d = dynamic_cast<const DESymbolDataDistance&>(m.getSymbolDataFromId(id));
+            detest::expectPoint(d.getDir(), b.dir);
+            EXPECT_EQ(d.getText(), b.text);
+            detest::expectPoint(d.getPos(1), DVec2(10, 4));
+            EXPECT_FALSE(d.isPickable());
+            EXPECT_FALSE(d.isDraggable());
+            EXPECT_TRUE(d.hasPart(0));
+            EXPECT_EQ(m.getFeatureForSymbolId(id), std::make_pair(-1, -1));
+            m.deleteTempSymbol(id);
+            EXPECT_FALSE(m.symbolExists(id));
+        }
+        // The other measured kinds: the corner's right angle (from its edges or its vertex), equal
+        // distances of four picks, the length of both edges.
+        struct Measured {
+            int type;
+            qnvec::Vector<Sel> picks;
+            DESymbolDataUtil::DESymbolType kind;
+            std::string text;
+        };
+        for (const Measured& c : std::vector<Measured>{{405, {e0, e1}, DESymbolDataUtil::Angle, "90"},
+                                                       {405, {v1}, DESymbolDataUtil::Angle, "90"},
+                                                       {410, {v0, v1, v1, v2}, DESymbolDataUtil::EqualDistance, "10"},
+                                                       {414, {e0, e1}, DESymbolDataUtil::TotalEdgeLength, "14"}}) {
+            SCOPED_TRACE(c.type);
+            const int id = m.createTempSymbol(static_cast<DEConstraintType>(c.type), c.picks);
+            ASSERT_GT(id, 8);
+            const DESymbolData& symbol = m.getSymbolDataFromId(id);
+            EXPECT_EQ(symbol.getSymbolType(), c.kind);
+            EXPECT_TRUE(symbol.hasPart(0));
+            std::string text;
+            if (const auto* a = dynamic_cast<const DESymbolDataAngle*>(&symbol)) {
+                text = a->getText();
+                detest::expectPoint(a->getIsect(), DVec2(10, 0));
+            } else if (const auto* e = dynamic_cast<const DESymbolDataEqualDistance*>(&symbol)) {
+                text = e->getLabel();
+            } else if (const auto* t = dynamic_cast<const DESymbolDataTotalEdgeLength*>(&symbol)) {
+                text = t->getText();
+            }
+            EXPECT_EQ(text, c.text);
+            // Placing runs the kind's own drag (an angle's mode 3 as its label drag).
+            m.computeSymbolProperties(id, 3, 12, 3);
+            m.deleteTempSymbol(id);
+        }
+        // A glyph follows the pointer: its displacement is screen units from its base.
+        const int glyph = m.createTempSymbol(Coincident, {v1, e1});
+        m.computeSymbolProperties(glyph, 0, 13, 1);
+        const auto& c = dynamic_cast<const DESymbolDataSimpleConstraint&>(m.getSymbolDataFromId(glyph));
+        detest::expectPoint(c.getBasePos(), DVec2(10, 0));
+        detest::expectPoint(c.getDispl(), DVec2(6, 2));
+        // Only a temporary symbol can be deleted; unknown ids fail.
+        for (int id : {1, -1, 99}) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(catchException([&] { m.deleteTempSymbol(id); }).getMessage(0), "Internal_geometry_error");
+        }
+        EXPECT_EQ(catchException([&] { m.computeSymbolProperties(99, 0, 0, 0); }).getMessage(0),
+                  "Internal_geometry_error");
+        // Adjacency of the polyline.
+        qnvec::Vector<Sel> edges;
+        m.findAdjacentEdges(v1, edges);
+        ASSERT_EQ(edges.size(), 2u);
+        EXPECT_EQ(edges[0].kind, 1);
+        m.findAdjacentEdges(e0, edges);
+        EXPECT_TRUE(edges.empty());
+        Sel a, b;
+        m.findAdjacentVertices(e1, a, b);
+        EXPECT_EQ(std::make_tuple(a.kind, a.partId, b.kind, b.partId), std::make_tuple(0, 1, 0, 2));
+        m.findAdjacentVertices(v0, a, b);
+        EXPECT_EQ(std::make_pair(a.kind, b.kind), std::make_pair(-1, -1));
+        // Nothing committed or modified: no record; a committed one and a modified model symbol.
+        EXPECT_EQ(m.getChanges(true), nullptr);
+        m.getSymbolDataFromId(glyph).markStyle(NotPickable | NotDraggable, false);
+        dynamic_cast<DESymbolDataDistance&>(m.getSymbolDataFromId(3)).setArrowDispl(2.5);
+        auto changes = m.getChanges(true);
+        ASSERT_TRUE(changes);
+        EXPECT_EQ(m.getChanges(false), nullptr);
+        EXPECT_FALSE(changes->fullUpdate());
+        // Applied, it adds and replaces symbols and keeps the rest.
+        // The modified flag was cleared; without the committed symbol nothing is left to report.
+        m.deleteTempSymbol(glyph);
+        EXPECT_EQ(m.getChanges(true), nullptr);
+        m.applyChanges(*changes);
+        EXPECT_EQ(m.getSymbolIds().size(), 9u);
+        EXPECT_TRUE(m.getSymbolDataFromId(glyph).isPickable());
+        EXPECT_EQ(dynamic_cast<const DESymbolDataDistance&>(m.getSymbolDataFromId(3)).getArrowDispl(), 2.5);
+        EXPECT_TRUE(m.objectExists(5));
+        EXPECT_EQ(catchException([&] { m.deleteTempSymbol(glyph); }).getMessage(0), "Internal_geometry_error");
+}
+
+TEST(TvCghStub, BuildsTemporarySymbolsFromThePicks) { IN_FRESH_PROCESS(buildsTemporarySymbolsFromThePicks()); }
 
 }  // namespace

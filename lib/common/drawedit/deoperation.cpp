@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "deoperationcreatecgsymbol.h"
 #include "deoperationfillet.h"
 #include "deoperationinteractiveedit.h"
 #include "deoperationselwidgetinput.h"
@@ -148,6 +149,8 @@ std::unique_ptr<DEOperation> createDEOperation(DEOperationMode mode, DrawEditMan
     switch (mode) {
     case InteractiveEdit:
         return std::make_unique<DEOperationInteractiveEdit>(manager, selectionState, input);
+    case CreateCGSymbol:
+        return std::make_unique<DEOperationCreateCGSymbol>(manager, selectionState, input);
     case SelWidgetInput:
         return std::make_unique<DEOperationSelWidgetInput>(manager, selectionState, input);
     case Fillet:

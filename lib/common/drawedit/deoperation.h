@@ -120,7 +120,7 @@ private:
     DEOperationMode mode_;
 };
 
-// A new operation of mode for manager: 0 the interactive edit, 2 the selection-widget input, 3
-// the fillet. Mode 1 throws "Internal_geometry_error" until its operation exists.
+// A new operation of mode for manager: 0 the interactive edit, 1 the symbol creation, 2 the
+// selection-widget input, 3 the fillet; another mode throws "Internal_geometry_error".
 std::unique_ptr<DEOperation> createDEOperation(DEOperationMode mode, DrawEditManager& manager,
                                                DESelectionState& selectionState, const DEOperationInput& input);

@@ -1,9 +1,23 @@
 // The constraint-geometry stand-in: record, implementation, factories and entry points.
 #include "tvcghstub.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "deedge.h"
 #include "deentity.h"
+#include "derenderobject.h"
+#include "desymboldataangle.h"
+#include "desymboldatadistance.h"
+#include "desymboldataequaldistance.h"
+#include "desymboldataequalradius.h"
+#include "desymboldataradius.h"
+#include "desymboldatasimpleconstraint.h"
+#include "desymboldatatotaledgelength.h"
+#include "deutil.h"
 #include "draweditmanager.h"
 #include "exception.h"
+#include "freedeedge.h"
 #include "idraweditmanagerfactory.h"
 #include "serialstream.h"
 
@@ -30,6 +44,44 @@ void readSelections(ISerialStream& is, qnvec::Vector<DrawEditManager::EntitySele
                 QN_THROW("Invalid_draw_edit_data", "Selection_kind", s.kind, "a selection is a vertex, an edge or none");
         }
     });
+}
+
+constexpr double c_pi = 3.14159265358979323846;
+
+DESymbolDataUtil::CircleArc arcOf(const DEEdge& edge) {
+    qnvec::DVec2 centre;
+    double radius = 0, a0 = 0, a1 = 0;
+    edge.getCircleData(centre, radius);
+    edge.getCircleAngles(a0, a1);
+    return DESymbolDataUtil::CircleArc(centre, radius, a0, a1, 1);
+}
+
+double edgeLength(const DEEdge& edge) {
+    qnvec::DVec2 s, e;
+    edge.getStartEnd(s, e);
+    if (edge.isStraight()) return (e - s).norm();
+    if (edge.isCircular()) {
+        const DESymbolDataUtil::CircleArc arc = arcOf(edge);
+        double sweep = std::fmod(arc.ea - arc.sa, 2 * c_pi);
+        if (sweep <= 0) sweep += 2 * c_pi;
+        return arc.r * sweep;
+    }
+    constexpr int samples = 64;
+    double length = 0;
+    qnvec::DVec2 previous = s, p, d;
+    for (int i = 1; i <= samples; ++i) {
+        edge.evalPosDir(static_cast<double>(i) / samples, p, d);
+        length += (p - previous).norm();
+        previous = p;
+    }
+    return length;
+}
+
+// Runs the kind's own drag of this mode when the symbol is of that kind.
+template <class Kind> bool runKindDrag(DESymbolData& symbol, int mode, double x, double y) {
+    auto* kind = dynamic_cast<Kind*>(&symbol);
+    if (kind != nullptr) kind->computeSymbolProperties(mode, x, y);
+    return kind != nullptr;
 }
 
 }  // namespace
@@ -83,7 +135,7 @@ void CGDEMUpdateData::deserializeRaw(ISerialStream& is) {
 
 std::string CGDEMUpdateData::getClassID() const { return "CGDEMUpdateData"; }
 
-bool CGDEMUpdateData::fullUpdate() const { return true; }
+bool CGDEMUpdateData::fullUpdate() const { return full; }
 
 std::shared_ptr<const qnutil::DrawEditManagerUpdateData>
 CGDEMUpdateData::tryMerge(const std::shared_ptr<const qnutil::DrawEditManagerUpdateData>& next) const {
@@ -106,6 +158,7 @@ bool CGDrawEditManager::isCompatible(const qnutil::DrawEditManagerUpdateData& da
 void CGDrawEditManager::applyChanges(const qnutil::DrawEditManagerUpdateData& data) {
     const auto* d = dynamic_cast<const CGDEMUpdateData*>(&data);
     if (d == nullptr) QN_THROW("Tavrel_assertion_failure", "a constraint-geometry record of an unknown class");
+    if (!d->fullUpdate()) return applySymbols(*d);
     FreeDEMUpdateData free(d->getRevision());
     free.generateFreeUpdateData(d->visibleObjectIds, {});
     for (const auto& [featureId, reps] : d->genericFeatures) {
@@ -117,6 +170,7 @@ void CGDrawEditManager::applyChanges(const qnutil::DrawEditManagerUpdateData& da
     for (const CGDEMUpdateData::Symbol& s : d->symbols) {
         CGDEMUpdateData::Symbol copy = s;
         copy.symbol = s.symbol->duplicate();
+        copy.symbol->clearModified();
         const int id = copy.symbol->getEntityId();
         freshIds.insert(id);
         fresh.emplace(id, std::move(copy));
@@ -124,18 +178,22 @@ void CGDrawEditManager::applyChanges(const qnutil::DrawEditManagerUpdateData& da
     // The free-drawing part applies only a newer revision; the symbols come in with it, before
     // the listeners hear of the new content.
     const bool applies = getManager().getRevision() < d->getRevision();
+    std::set<int> freshTemps;
     symbols_.swap(fresh);
     symbolIds_.swap(freshIds);
+    tempIds_.swap(freshTemps);
     try {
         FreeDrawEditManager::applyChanges(free);
     } catch (...) {
         symbols_.swap(fresh);
         symbolIds_.swap(freshIds);
+        tempIds_.swap(freshTemps);
         throw;
     }
     if (!applies) {
         symbols_.swap(fresh);
         symbolIds_.swap(freshIds);
+        tempIds_.swap(freshTemps);
         return;
     }
     refreshLayout(true);
@@ -145,12 +203,258 @@ void CGDrawEditManager::refreshLayout(bool force) const {
     const std::shared_ptr<PlaneScreenMap> map = getPlaneScreenMapPtr();
     if (!force && map.get() == laidOutWith_) return;
     laidOutWith_ = map.get();
-    for (const auto& [id, entry] : symbols_) {
-        DESymbolData& symbol = *entry.symbol;
-        if (symbol.getSymbolType() >= DESymbolDataUtil::Square) continue;
-        symbol.createParts(getManager());
-        if (map) symbol.computeBoundingBox(*map);
+    for (const auto& [id, entry] : symbols_) layOut(*entry.symbol);
+}
+
+void CGDrawEditManager::layOut(DESymbolData& symbol) const {
+    if (symbol.getSymbolType() >= DESymbolDataUtil::Square) return;
+    symbol.createParts(getManager());
+    if (const std::shared_ptr<PlaneScreenMap> map = getPlaneScreenMapPtr()) symbol.computeBoundingBox(*map);
+}
+
+void CGDrawEditManager::applySymbols(const CGDEMUpdateData& d) {
+    for (const CGDEMUpdateData::Symbol& s : d.symbols) {
+        CGDEMUpdateData::Symbol copy = s;
+        copy.symbol = s.symbol->duplicate();
+        copy.symbol->clearModified();
+        const int id = copy.symbol->getEntityId();
+        layOut(*copy.symbol);
+        symbols_[id] = std::move(copy);
+        symbolIds_.insert(id);
+        tempIds_.erase(id);
     }
+}
+
+std::shared_ptr<qnutil::DrawEditManagerUpdateData> CGDrawEditManager::getChanges(bool full) {
+    if (!full) return nullptr;
+    auto record = std::make_shared<CGDEMUpdateData>(getManager().getRevision());
+    record->full = false;
+    for (auto& [id, entry] : symbols_) {
+        DESymbolData& symbol = *entry.symbol;
+        const bool committed = tempIds_.count(id) != 0 && (symbol.getMarking() & NotPickable) == 0;
+        const bool modified = tempIds_.count(id) == 0 && symbol.isModified();
+        if (!committed && !modified) continue;
+        CGDEMUpdateData::Symbol copy = entry;
+        copy.symbol = symbol.duplicate();
+        record->symbols.push_back(std::move(copy));
+        symbol.clearModified();
+    }
+    if (record->symbols.empty()) return nullptr;
+    return record;
+}
+
+bool CGDrawEditManager::pickPoint(const DrawEditManager::EntitySelection& pick, qnvec::DVec2& point) const {
+    const DEEntity* entity = getManager().getEntity(pick);
+    if (const auto* vertex = dynamic_cast<const DEVertex*>(entity)) {
+        point = vertex->getCoord();
+        return true;
+    }
+    if (const auto* edge = dynamic_cast<const DEEdge*>(entity)) {
+        qnvec::DVec2 direction;
+        edge->evalPosDir(0.5, point, direction);
+        return true;
+    }
+    return false;
+}
+
+int CGDrawEditManager::createTempSymbol(DEConstraintType type,
+                                        const qnvec::Vector<DrawEditManager::EntitySelection>& selections) {
+    qnvec::Vector<qnvec::DVec2> points;
+    for (const DrawEditManager::EntitySelection& pick : selections) {
+        qnvec::DVec2 p;
+        if (!pickPoint(pick, p)) return -1;
+        points.push_back(p);
+    }
+    if (points.empty()) return -1;
+    std::shared_ptr<DESymbolData> symbol;
+    switch (type) {
+    case Distance:
+    case HorizontalDistance:
+    case VerticalDistance: {
+        if (points.size() != 2) return -1;
+        auto distance = std::make_shared<DESymbolDataDistance>();
+        const qnvec::DVec2 dir = type == Distance ? qnvec::DVec2(0, 0)
+                                 : type == HorizontalDistance ? qnvec::DVec2(1, 0) : qnvec::DVec2(0, 1);
+        distance->setPos(0, points[0]);
+        distance->setPos(1, points[1]);
+        distance->setDir(dir);
+        const qnvec::DVec2 d = points[1] - points[0];
+        distance->setText(DEUtil::formatDimensionValue(type == Distance ? d.norm() : std::abs(d * dir)));
+        symbol = distance;
+        break;
+    }
+    case Angle: {
+        qnvec::Vector<DrawEditManager::EntitySelection> edges = selections;
+        if (edges.size() == 1 && edges[0].kind == 0) findAdjacentEdges(selections[0], edges);
+        if (edges.size() != 2) return -1;
+        auto angle = std::make_shared<DESymbolDataAngle>();
+        qnvec::DVec2 start[2], end[2];
+        for (int k = 0; k < 2; ++k) {
+            const auto* edge = dynamic_cast<const DEEdge*>(getManager().getEntity(edges[static_cast<std::size_t>(k)]));
+            if (edge == nullptr || !edge->isStraight()) return -1;
+            edge->getStartEnd(start[k], end[k]);
+            qnvec::DVec2 dir = end[k] - start[k];
+            angle->setDir(k, dir.normalize());
+            angle->setEdgeStraight(k, true);
+            angle->setEdgeStart(k, start[k]);
+            angle->setEdgeEnd(k, end[k]);
+        }
+        qnvec::DVec2 isect;
+        const bool crossing = DEUtil::lineIntersect(start[0], end[0], start[1], end[1], isect);
+        angle->setAlmostParallel(!crossing || DEUtil::almostParallel(angle->getDir(0), angle->getDir(1)));
+        angle->setIsect(crossing ? isect : start[0]);
+        const double cosine = std::clamp(angle->getDir(0) * angle->getDir(1), -1.0, 1.0);
+        angle->setText(DEUtil::formatDimensionValue(std::acos(cosine) * 180 / c_pi));
+        symbol = angle;
+        break;
+    }
+    case Radius:
+    case EqualRadius: {
+        const std::size_t n = type == Radius ? 1 : 2;
+        if (selections.size() != n) return -1;
+        DESymbolDataUtil::CircleArc arcs[2];
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto* edge = dynamic_cast<const DEEdge*>(getManager().getEntity(selections[k]));
+            if (edge == nullptr || !edge->isCircular()) return -1;
+            arcs[k] = arcOf(*edge);
+        }
+        const std::string text = DEUtil::formatDimensionValue(arcs[0].r);
+        if (type == Radius) {
+            auto radius = std::make_shared<DESymbolDataRadius>();
+            radius->setArc(arcs[0]);
+            radius->setText(text);
+            symbol = radius;
+        } else {
+            auto equal = std::make_shared<DESymbolDataEqualRadius>();
+            equal->setPosData(0, arcs[0]);
+            equal->setPosData(1, arcs[1]);
+            equal->setLabel(text);
+            symbol = equal;
+        }
+        break;
+    }
+    case EqualDistance: {
+        if (points.size() != 4) return -1;
+        auto equal = std::make_shared<DESymbolDataEqualDistance>();
+        for (int k = 0; k < 2; ++k) {
+            equal->setStartPos(k, points[static_cast<std::size_t>(2 * k)]);
+            equal->setEndPos(k, points[static_cast<std::size_t>(2 * k + 1)]);
+        }
+        equal->setLabel(DEUtil::formatDimensionValue((points[1] - points[0]).norm()));
+        symbol = equal;
+        break;
+    }
+    case TotalEdgeLength: {
+        double length = 0;
+        for (const DrawEditManager::EntitySelection& pick : selections) {
+            const auto* edge = dynamic_cast<const DEEdge*>(getManager().getEntity(pick));
+            if (edge == nullptr) return -1;
+            length += edgeLength(*edge);
+        }
+        auto total = std::make_shared<DESymbolDataTotalEdgeLength>();
+        total->setPos(points[0]);
+        total->setLabelCrd(points[0]);
+        total->setText(DEUtil::formatDimensionValue(length));
+        symbol = total;
+        break;
+    }
+    case Position:
+        if (points.size() != 1 || selections[0].kind != 0) return -1;
+        symbol = std::make_shared<DESymbolDataPosition>();
+        break;
+    case Coincident:
+        symbol = std::make_shared<DESymbolDataCoincident>();
+        break;
+    case Perpendicular:
+        symbol = std::make_shared<DESymbolDataPerpendicular>();
+        break;
+    case Tangent:
+        symbol = std::make_shared<DESymbolDataTangent>();
+        break;
+    case Concentric:
+        symbol = std::make_shared<DESymbolDataConcentric>();
+        break;
+    case Parallel:
+        symbol = std::make_shared<DESymbolDataParallel>();
+        break;
+    default:
+        return -1;
+    }
+    if (auto* simple = dynamic_cast<DESymbolDataSimpleConstraint*>(symbol.get())) simple->setBasePos(points[0]);
+    const int id = (symbolIds_.empty() ? 0 : *symbolIds_.rbegin()) + 1;
+    symbol->updateEntityId(id);
+    symbol->markStyle(NotPickable | NotDraggable, true);
+    CGDEMUpdateData::Symbol entry;
+    entry.selections = selections;
+    entry.symbol = symbol;
+    symbols_[id] = std::move(entry);
+    symbolIds_.insert(id);
+    tempIds_.insert(id);
+    layOut(*symbol);
+    return id;
+}
+
+void CGDrawEditManager::deleteTempSymbol(int symbolId) {
+    if (tempIds_.erase(symbolId) == 0) QN_THROW("Internal_geometry_error", "Symbol", symbolId, "not a temporary symbol");
+    symbols_.erase(symbolId);
+    symbolIds_.erase(symbolId);
+}
+
+void CGDrawEditManager::computeSymbolProperties(int symbolId, int partId, double x, double y) {
+    DESymbolData& symbol = *entryOf(symbolId).symbol;
+    const qnvec::DVec2 p(x, y);
+    // Placing an angle (mode 3) moves its label.
+    const bool dragged = runKindDrag<DESymbolDataDistance>(symbol, partId, x, y) ||
+                         runKindDrag<DESymbolDataAngle>(symbol, partId == 3 ? 2 : partId, x, y) ||
+                         runKindDrag<DESymbolDataRadius>(symbol, partId, x, y) ||
+                         runKindDrag<DESymbolDataEqualDistance>(symbol, partId, x, y) ||
+                         runKindDrag<DESymbolDataEqualRadius>(symbol, partId, x, y);
+    if (!dragged) {
+        if (auto* total = dynamic_cast<DESymbolDataTotalEdgeLength*>(&symbol)) {
+            total->setLabelCrd(p);
+        } else if (auto* simple = dynamic_cast<DESymbolDataSimpleConstraint*>(&symbol)) {
+            const std::shared_ptr<PlaneScreenMap> map = getPlaneScreenMapPtr();
+            const double scale = map ? map->getWorldToScreenFactor(simple->getBasePos()) : 1.0;
+            simple->setDispl((p - simple->getBasePos()) * scale);
+        } else {
+            QN_THROW("Internal_geometry_error", "Symbol", symbolId, "this symbol cannot be placed");
+        }
+    }
+    layOut(symbol);
+}
+
+void CGDrawEditManager::findAdjacentEdges(const DrawEditManager::EntitySelection& selection,
+                                          qnvec::Vector<DrawEditManager::EntitySelection>& out) const {
+    out.clear();
+    if (selection.kind != 0) return;
+    const auto* vertex = dynamic_cast<const DEVertex*>(getManager().getEntity(selection));
+    if (vertex == nullptr) return;
+    for (int edgeId : vertex->getAdjEdges()) {
+        DrawEditManager::EntitySelection edge;
+        edge.kind = 1;
+        edge.objectId = selection.objectId;
+        edge.partId = edgeId;
+        out.push_back(edge);
+    }
+}
+
+void CGDrawEditManager::findAdjacentVertices(const DrawEditManager::EntitySelection& selection,
+                                             DrawEditManager::EntitySelection& first,
+                                             DrawEditManager::EntitySelection& second) const {
+    first = DrawEditManager::EntitySelection();
+    second = DrawEditManager::EntitySelection();
+    if (selection.kind != 1) return;
+    const auto* edge = dynamic_cast<const FreeDEEdge*>(getManager().getEntity(selection));
+    if (edge == nullptr) return;
+    const DERenderObject& object = getManager().getObject(selection.objectId);
+    auto vertexAt = [&](int id, DrawEditManager::EntitySelection& out) {
+        if (id < 0 || id >= object.getNumberOfDrawVertices()) return;
+        out.kind = 0;
+        out.objectId = selection.objectId;
+        out.partId = id;
+    };
+    vertexAt(edge->getStartVertex(), first);
+    vertexAt(edge->getEndVertex(), second);
 }
 
 const CGDEMUpdateData::Symbol& CGDrawEditManager::entryOf(int symbolId) const {
@@ -178,6 +482,7 @@ std::set<int> CGDrawEditManager::getSymbolIdsForFeature(int featureId) const {
 
 std::pair<int, int> CGDrawEditManager::getFeatureForSymbolId(int symbolId) const {
     const CGDEMUpdateData::Symbol& entry = entryOf(symbolId);
+    if (tempIds_.count(symbolId) != 0) return {-1, -1};
     return {entry.featureId, entry.index};
 }
 

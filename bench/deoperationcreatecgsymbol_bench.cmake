@@ -1,0 +1,3 @@
+target_link_libraries(deoperationcreatecgsymbol_bench PRIVATE tvdrawedit)
+add_dependencies(deoperationcreatecgsymbol_bench tvcghstub)
+target_compile_definitions(deoperationcreatecgsymbol_bench PRIVATE CGH_STUB_PATH="$<TARGET_FILE:tvcghstub>")
