@@ -1,11 +1,14 @@
 // Fuzz target of the interactive operations: the input is a script of pointer and key events
 // (every type, entities with valid and invalid ids, positions, modifiers), sketch actions, box
 // selections, status changes, snapping settings, operation changes and change records applied
-// in between, run against a sketch of polygons and segments in the interactive edit (mode 0) or
-// the selection-widget input (mode 2). Every failure must be a qnbase::Exception.
+// in between, run against a sketch of polygons and segments in the interactive edit (mode 0),
+// the symbol creation (mode 1, its kind and type from the script), the selection-widget input
+// (mode 2) or the fillet (mode 3); records read from the script bring sketches loaded through
+// the constraint-geometry stand-in. Every failure must be a qnbase::Exception.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -69,6 +72,19 @@ RDEntity entityOf(Script& s) {
     return r;
 }
 
+// The operation input of a mode; the symbol creation reads its kind and type from the script.
+DEOperationInput inputFor(DEOperationMode mode, Script& s, IDEOperationAdvisor* advisor) {
+    static const int types[] = {0, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409,
+                                410, 414, 415, 416, 417, 418, 411, -1, 1000};
+    DEOperationInput input;
+    input.advisor = advisor;
+    if (mode == CreateCGSymbol) {
+        input.createKind = s.byte() % 4;
+        input.cgId = types[s.byte() % std::size(types)];
+    }
+    return input;
+}
+
 bool configured = [] {
     DrawEditManager::registerCGHLibrary(CGH_STUB_PATH);
     return true;
@@ -91,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     try {
         apply(*sketch(revision));
-        DEOperationInput input;
-        input.advisor = &client;
-        m.activateOperation((s.byte() & 1) != 0 ? SelWidgetInput : InteractiveEdit, input);
+        static const DEOperationMode modes[] = {InteractiveEdit, SelWidgetInput, Fillet, CreateCGSymbol};
+        const DEOperationMode mode = modes[s.byte() % 4];
+        m.activateOperation(mode, inputFor(mode, s, &client));
         m.setSketchStatus(SketchStatus(1));
     } catch (const qnbase::Exception&) {
         return 0;
@@ -137,14 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 6: {
                 const int what = s.byte() % 4;
-                DEOperationInput input;
-                input.advisor = &client;
-                if (what == 0)
-                    m.activateOperation(static_cast<DEOperationMode>(s.byte() % 5), input);
-                else if (what == 1)
+                if (what == 0) {
+                    const auto mode = static_cast<DEOperationMode>(s.byte() % 5);
+                    m.activateOperation(mode, inputFor(mode, s, &client));
+                } else if (what == 1) {
                     m.deactivateOperation(static_cast<DEOperationMode>(s.byte() % 4));
-                else
+                } else {
                     m.reactivateCurrentOperation(what == 2);
+                }
                 break;
             }
             case 7: {
