@@ -16,17 +16,21 @@
 #include <thread>
 
 #include "assoc/assoctest.h"
+#include "assochistory.h"
 #include "box.h"
 #include "domadj.h"
 #include "edgepolygon.h"
 #include "freshprocess.h"
+#include "geom0.h"
 #include "geomattrib.h"
 #include "model/tablegeom.h"
 #include "parallel.h"
 #include "parallelexception.h"
+#include "pyoracle.h"
 #include "prop.h"
 #include "runinfo.h"
 #include "serialstream.h"
+#include "sparse.h"
 #include "transform.h"
 
 namespace {
@@ -110,7 +114,7 @@ TEST(GeomSlotTable, EverySlotWithABaseBodyAnswersAsTheBase) {
         std::function<void()> call;
     };
     const std::vector<Row> rows = {
-        {"calculateCheckSum", "Not_yet_implemented", [&] { c.calculateCheckSum(); }},
+        {"calculateCheckSum", kUnsupported, [&] { c.calculateCheckSum(); }},
         {"isClassID", "", [&] { EXPECT_TRUE(c.isClassID("PureGeom")); EXPECT_FALSE(c.isClassID("puregeom")); }},
         {"getBounds", "", [&] {
              double b[4];
@@ -186,10 +190,7 @@ TEST(GeomSlotTable, EverySlotWithABaseBodyAnswersAsTheBase) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.slot);
         if (*row.key)
-            thrown(row.key, row.slot == std::string("calculateCheckSum")    ? "serializable"
-                            : row.slot == std::string("generateRenderDraw") ? "geommesh"
-                                                                            : "geom",
-                   row.call);
+            thrown(row.key, row.slot == std::string("generateRenderDraw") ? "geommesh" : "geom", row.call);
         else
             row.call();
     }
@@ -894,6 +895,281 @@ TEST(Geom, GeomCastAcceptsGeometriesOnly) {
         auto e = thrown("Internal_geometry_error", "geom", [&] { geom_cast(r.object); });
         EXPECT_EQ(e.getDetail(0), "Geom object expected");
     }
+}
+
+// --- Checksums and adjacency export ---
+
+// The dimension pairs the topology checksum folds, in its order.
+Geom::DimPairs checksumPairs(int sdim) {
+    Geom::DimPairs pairs(2);
+    for (int b = 0; b < sdim; ++b)
+        for (int c = b; c <= sdim; ++c) {
+            pairs[0].push_back(b);
+            pairs[1].push_back(c);
+        }
+    return pairs;
+}
+
+// The oracle's input line of a geometry: coordinates, manifold checksums and raw graphs.
+std::string oracleLine(const Geom& g) {
+    std::ostringstream os;
+    os.precision(17);
+    const int sdim = g.getSdim();
+    Array<double, 2> c;
+    g.getVtxCoord(c);
+    os << "geom " << sdim << ' ' << (g.hasCadRep() ? 1 : 0) << ' ' << c.extent(1);
+    for (std::uint64_t v = 0; v < c.extent(1); ++v)
+        for (int j = 0; j < sdim; ++j) os << ' ' << c(static_cast<std::uint64_t>(j), v);
+    std::vector<std::uint64_t> mfds;
+    if (sdim > 1 && !g.hasCadRep())
+        for (const auto& m : g.getManifolds()) mfds.push_back(m->calculateCheckSum());
+    os << ' ' << mfds.size();
+    for (std::uint64_t m : mfds) os << ' ' << m;
+    Geom::AdjGraphs graphs;
+    if (sdim > 0) g.getDomAdj()->getAdjGraphs(checksumPairs(sdim), graphs);
+    os << ' ' << graphs.size();
+    for (const auto& graph : graphs) {
+        os << ' ' << graph->records.size();
+        for (const auto& r : graph->records) os << ' ' << r.first << ' ' << r.second << ' ' << r.value;
+    }
+    return os.str() + "\n";
+}
+
+// The oracle's checksums of the input lines, joined from their 32-bit halves.
+std::vector<std::uint64_t> oracleChecksums(const std::string& input) {
+    const std::vector<double> halves = pyoracle::run("geomchecksum.py", input);
+    std::vector<std::uint64_t> out;
+    for (std::size_t k = 0; k + 1 < halves.size(); k += 2)
+        out.push_back((static_cast<std::uint64_t>(halves[k]) << 32) | static_cast<std::uint64_t>(halves[k + 1]));
+    return out;
+}
+
+GeomTable withCad(GeomTable t) {
+    t.cadRep = true;
+    return t;
+}
+
+TEST(GeomChecksum, FixturesAgainstTheOracle) {
+    GeomTable arcRect = geomtest::rect2({-2.5, 0.125}, {3, 7e-3});
+    arcRect.edges[1].kind = geomtest::CurveKind::Arc;
+    arcRect.edges[1].center = DVec3(3, 0.5, 0);
+    arcRect.edges[1].span = 1.0;
+    const struct {
+        const char* name;
+        GeomTable table;
+    } rows[] = {
+        {"1-D", geomtest::interval1()},
+        {"1-D with a CAD representation", withCad(geomtest::interval1())},
+        {"2-D", geomtest::rect2()},
+        {"2-D with an arc", arcRect},
+        {"2-D with a CAD representation", withCad(geomtest::rect2())},
+        {"2-D free arcs", geomtest::arcs2(3)},
+        {"3-D box", geomtest::box3({-1, 0.5, 2}, {4, 1e5, 2.25})},
+    };
+    std::string input;
+    for (const auto& r : rows) input += oracleLine(TableGeom(r.table));
+    const std::vector<std::uint64_t> expected = oracleChecksums(input);
+    ASSERT_EQ(expected.size(), std::size(rows));
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(rows[k].name);
+        EXPECT_EQ(TableGeom(rows[k].table).calculateCheckSum(), expected[k]);
+    }
+    // The seed alone tells a CAD representation apart.
+    EXPECT_NE(expected[0], expected[1]);
+    EXPECT_NE(expected[2], expected[4]);
+}
+
+TEST(GeomChecksum, AnUnsortedGraphGivesTheSortedChecksumAndStaysAsItIs) {
+    const TableGeom sorted(geomtest::box3());
+    const std::uint64_t expected = sorted.calculateCheckSum();
+    const TableGeom shuffled(geomtest::box3());
+    Geom::AdjGraphs graphs;
+    shuffled.getDomAdj()->getAdjGraphs(checksumPairs(3), graphs);
+    std::mt19937 rng(7);
+    for (const auto& graph : graphs) {
+        std::shuffle(graph->records.begin(), graph->records.end(), rng);
+        graph->sorted = false;
+    }
+    EXPECT_EQ(shuffled.calculateCheckSum(), expected);
+    EXPECT_EQ(oracleChecksums(oracleLine(shuffled)), std::vector<std::uint64_t>{expected});
+    // Read through a private copy: the shared graphs keep their order and flag.
+    for (const auto& graph : graphs) EXPECT_FALSE(graph->sorted);
+}
+
+TEST(GeomChecksum, ChangedDataChangesTheChecksum) {
+    const std::uint64_t base = TableGeom(geomtest::rect2()).calculateCheckSum();
+    GeomTable moved = geomtest::rect2();
+    moved.vtx[2].x = std::nextafter(1.0, 2.0);
+    GeomTable flipped = geomtest::rect2();
+    flipped.upDown[0] = {{0, 1}};
+    for (const GeomTable& t : {moved, flipped}) EXPECT_NE(TableGeom(t).calculateCheckSum(), base);
+}
+
+TEST(GeomChecksum, ThreeDimensionsWithACadRepresentationAreNotReadHere) {
+    thrown(kUnsupported, "geom", [] { TableGeom(withCad(geomtest::box3())).calculateCheckSum(); });
+}
+
+TEST(GeomChecksum, AdjacencyChecksumCountsPointsIn0D) {
+    EXPECT_EQ(Geom0(0, 1, 0).calcAdjChecksum(), 1);
+    EXPECT_EQ(Geom0().calcAdjChecksum(), 0);
+    const TableGeom g(geomtest::rect2());
+    EXPECT_EQ(g.calcAdjChecksum(), g.getDomAdj()->calcAdjChecksum());
+}
+
+// The dense adjacency of a table: (d1, d2) entry at (row, column) for every incidence the
+// table states, the outside domain 0 counted.
+assoctest::Dense denseAdjacency(const GeomTable& t, int d1, int d2) {
+    const auto count = [&](int d) {
+        return d == t.sdim ? t.nDom + 1 : d == 0 ? static_cast<int>(t.vtx.size()) : static_cast<int>(t.edges.size());
+    };
+    assoctest::Dense out(count(d1), count(d2));
+    const auto mark = [&](int i, int j) {
+        if (!out.stored(i, j)) out.add(i, j, 0.0);
+    };
+    if (d1 == 0 && d2 == 1)
+        for (std::size_t e = 0; e < t.edges.size(); ++e) {
+            mark(t.edges[e].start, static_cast<int>(e));
+            mark(t.edges[e].end, static_cast<int>(e));
+        }
+    if (d1 == 1 && d2 == 2)
+        for (std::size_t e = 0; e < t.upDown.size(); ++e)
+            for (int label : t.upDown[e]) mark(static_cast<int>(e), std::max(label, 0));
+    return out;
+}
+
+TEST(GeomAdjSparse, MatricesHoldTheTableAdjacencyWithTheGraphValues) {
+    GeomTable t = geomtest::rect2();
+    t.nVoids = 1;
+    t.upDown[3] = {{1, -1}};  // a void label counts as the outside
+    const TableGeom g(t);
+    const Geom::DimPairs pairs = {{0, 1}, {1, 2}};
+    qnbase::Prop out;
+    g.adjSparse(pairs, out);
+    const auto matrices = out.get<std::shared_ptr<std::vector<Sparse>>>("adj");
+    ASSERT_EQ(matrices->size(), 2u);
+    Geom::AdjGraphs graphs;
+    g.getDomAdj()->getAdjGraphs(pairs, graphs);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const assoctest::Dense want = denseAdjacency(t, pairs[0][i], pairs[1][i]);
+        const assoctest::Dense got = assoctest::dense((*matrices)[i]);
+        ASSERT_EQ(got.m, want.m);
+        ASSERT_EQ(got.n, want.n);
+        EXPECT_EQ(got.s, want.s);
+        for (const auto& r : graphs[i]->records)
+            if (r.first >= 0 && r.second >= 0) EXPECT_EQ(got.val(r.first, r.second), r.value);
+    }
+}
+
+TEST(GeomAdjSparse, NoPairsStoreAnEmptyList) {
+    qnbase::Prop out;
+    TableGeom(geomtest::rect2()).adjSparse({{}, {}}, out);
+    EXPECT_TRUE(out.get<std::shared_ptr<std::vector<Sparse>>>("adj")->empty());
+}
+
+// --- Duplication and association records ---
+
+std::shared_ptr<AssocHistory> someHistory(const Geom& g) {
+    std::vector<int> n;
+    g.getNEnt(n);
+    return std::make_shared<AssocHistory>(qngeom::GeomAssoc::createIdentity(n, false));
+}
+
+TEST(GeomAssocRecords, SetReplacesInPlaceAndAnEmptyHistoryRemovesEvery) {
+    TableGeom g(geomtest::rect2());
+    EXPECT_FALSE(g.getAssocHistory());
+    EXPECT_FALSE(g.getGeomAssoc());
+    g.setAssocHistory(nullptr);
+    EXPECT_TRUE(g.getAttribList().empty());
+
+    auto other = std::make_shared<qngeom::AssocAttrib>();
+    g.addAttrib(other);
+    const auto h1 = someHistory(g), h2 = someHistory(g);
+    g.setAssocHistory(h1);
+    g.setAssocHistory(h2);
+    ASSERT_EQ(g.getAttribList().size(), 2u);
+    EXPECT_EQ(g.getAttribList()[1]->getClassID(), "AssocHistoryAttrib");
+    EXPECT_EQ(g.getAssocHistory(), h2);
+
+    g.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>(h1));
+    g.setAssocHistory(nullptr);
+    ASSERT_EQ(g.getAttribList().size(), 1u);
+    EXPECT_EQ(g.getAttribList()[0], other);
+}
+
+TEST(GeomAssocRecords, TheAssociationIsReadFromItsAttribute) {
+    TableGeom g(geomtest::rect2());
+    auto assoc = std::make_shared<qngeom::GeomAssoc>(2);
+    auto attrib = std::make_shared<qngeom::AssocAttrib>();
+    attrib->setVal(boost::any(assoc));
+    g.addAttrib(attrib);
+    EXPECT_EQ(g.getGeomAssoc(), assoc);
+}
+
+TEST(GeomAssocRecords, IdentityHistoryReversesBoundariesAbove1D) {
+    const struct {
+        const char* name;
+        GeomTable table;
+        bool reversed;
+        int negatedDim;  // -1: none
+    } rows[] = {
+        {"2-D reversed", geomtest::rect2(), true, 1},
+        {"2-D kept", geomtest::rect2(), false, -1},
+        {"1-D reversed", geomtest::interval1(), true, -1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TableGeom g(r.table);
+        g.setIdentityAssocHistory(r.reversed);
+        const auto h = g.getAssocHistory();
+        ASSERT_TRUE(h);
+        ASSERT_EQ(h->getNParents(), 1);
+        const qngeom::GeomAssoc& a = *h->getParentMap(0);
+        for (int d = 0; d <= r.table.sdim; ++d) {
+            const assoctest::Dense m = assoctest::dense(a.getAssocMapRef(d));
+            const int n = g.getNumEnt(d) + (d == r.table.sdim ? 1 : 0);
+            ASSERT_EQ(m.m, n);
+            for (int i = 0; i < n; ++i) EXPECT_EQ(m.val(i, i), d == r.negatedDim ? -1.0 : 1.0) << d << " " << i;
+        }
+    }
+}
+
+TEST(GeomDuplicate, BoxesArePrivateAndAttributeValuesShared) {
+    geomtest::registerTestFactories();
+    TableGeom src(geomtest::rect2({0, 0}, {2, 3}));
+    src.setGTol(1e-7);
+    src.setIdentityAssocHistory(false);
+    const auto srcBox = src.getCoordBox(Geom::BOX0);
+    TableGeom copy(geomtest::rect2());
+    src.duplicateGeom(copy);
+    EXPECT_EQ(copy.getGTol(), 1e-7);
+    EXPECT_EQ(copy.getType(), src.getType());
+    const auto copyBox = copy.getCoordBox(Geom::BOX0);
+    ASSERT_TRUE(copyBox);
+    EXPECT_NE(copyBox, srcBox);
+    EXPECT_EQ(copy.getMaxCoord(1, Geom::BOX0), 3.0);
+    copy.resetBoxes();
+    EXPECT_EQ(src.getCoordBox(Geom::BOX0), srcBox);
+    ASSERT_EQ(copy.getAttribList().size(), 1u);
+    EXPECT_NE(copy.getAttribList()[0], src.getAttribList()[0]);
+    EXPECT_EQ(copy.getAssocHistory(), src.getAssocHistory());
+}
+
+TEST(GeomDuplicate, AnAttributeClassNoFactoryKnowsStopsTheCopy) {
+    struct Stray : qnbase::Attribute {
+        std::string getClassID() const override { return "StrayAttrib"; }
+        boost::any getVal() override { return {}; }
+        void setVal(boost::any) override {}
+        int getVersion() const override { return 0; }
+        int getNofFields() const override { return 0; }
+        std::shared_ptr<qnbase::Serializable> getField(int) const override { return nullptr; }
+        void init(int, int, FieldVector&) override {}
+    };
+    geomtest::registerTestFactories();
+    TableGeom src(geomtest::rect2());
+    src.addAttrib(std::make_shared<Stray>());
+    TableGeom copy(geomtest::rect2());
+    EXPECT_THROW(src.duplicateGeom(copy), qnbase::Exception);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "edgepolygon.h"
 #include "exception.h"
 #include "geom.h"
+#include "geom3vtx.h"
 #include "initializegeom.h"
 #include "prop.h"
 #include "serializable.h"
@@ -75,6 +76,7 @@ struct GeomTable {
     std::vector<int> freeIsol;                    // per dimension 0..sdim; empty: not answered
     std::vector<int> bndParts;                    // per boundary entity; empty: all part 0
     double box1Margin = 0.0;                      // BOX1 is the vertex box widened by this
+    bool cadRep = false;                          // hasCadRep; not part of the record
 };
 
 inline bool same(const DVec3& a, const DVec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
@@ -225,7 +227,11 @@ public:
         return adj_;
     }
 
-    std::shared_ptr<Geom> duplicate() const override { return std::make_shared<TableGeom>(t_); }
+    std::shared_ptr<Geom> duplicate() const override {
+        auto copy = std::make_shared<TableGeom>(t_);
+        duplicateGeom(*copy);
+        return copy;
+    }
     bool isVirtual(int, int) const override { return false; }
     bool isVirtual() const override { return false; }
     bool isAssembly() const override { return false; }
@@ -238,6 +244,28 @@ public:
         Geom::getEntityPartID(dim, v);
     }
     bool isSolid() const override { return getType() == t_.sdim; }
+    bool hasCadRep() const override { return t_.cadRep; }
+    // The edge curves in edge order, in 3-D followed by a plane through each planar face's
+    // vertex (other faces have no manifold here).
+    std::vector<std::shared_ptr<GeomMfd>> getManifolds() const override {
+        std::vector<std::shared_ptr<GeomMfd>> out;
+        if (t_.sdim < 2) return out;
+        for (const TableEdge& e : t_.edges) {
+            if (t_.sdim == 2)
+                out.push_back(curve2(e));
+            else
+                out.push_back(curve3(e));
+        }
+        for (const TableFace& f : t_.faces) {
+            if (t_.sdim != 3 || f.kind != SurfKind::Plane) continue;
+            const DVec3 n = f.normal * (1.0 / f.normal.norm());
+            DVec3 du = std::abs(n.x) < 0.9 ? cross(n, DVec3(1, 0, 0)) : cross(n, DVec3(0, 1, 0));
+            du *= 1.0 / du.norm();
+            out.push_back(std::make_shared<qntavrel::TavrelPlane>(t_.vtx[static_cast<std::size_t>(f.vertex)], du,
+                                                                  cross(n, du), 0.0, 1.0, 0.0, 1.0));
+        }
+        return out;
+    }
     int getNumFreeIsolEnt(int dim) const override {
         if (t_.freeIsol.empty()) return Geom::getNumFreeIsolEnt(dim);
         return t_.freeIsol.at(static_cast<std::size_t>(dim));
@@ -328,7 +356,23 @@ public:
     using Geom::vertexDeriv;
 
 protected:
-    void adj(const DimPairs& pairs, AdjGraphs& graphs, bool) const override { getDomAdj()->getAdjGraphs(pairs, graphs); }
+    // The graphs of getDomAdj; without keepVoids void labels become the outside 0, the first
+    // record of a position kept.
+    void adj(const DimPairs& pairs, AdjGraphs& graphs, bool keepVoids) const override {
+        getDomAdj()->getAdjGraphs(pairs, graphs);
+        if (keepVoids) return;
+        for (std::size_t i = 0; i < graphs.size(); ++i) {
+            const bool rowDom = pairs[0][i] == t_.sdim, colDom = pairs[1][i] == t_.sdim;
+            if (!rowDom && !colDom) continue;
+            auto g = std::make_shared<AdjacencyGraph<int>>();
+            std::set<std::pair<int, int>> seen;
+            for (const auto& r : graphs[i]->records) {
+                const int a = rowDom ? std::max(r.first, 0) : r.first, b = colDom ? std::max(r.second, 0) : r.second;
+                if (seen.insert({a, b}).second) g->records.push_back({a, b, r.value});
+            }
+            graphs[i] = g;
+        }
+    }
     std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override {
         if (t_.vtx.empty()) return std::make_shared<qngeom::Box>();
         Array<double, 2> coords;
@@ -608,5 +652,18 @@ inline GeomTable box3(DVec3 lo = {0, 0, 0}, DVec3 hi = {1, 1, 1}) {
 }
 
 inline std::shared_ptr<TableGeom> make(const GeomTable& t) { return std::make_shared<TableGeom>(t); }
+
+// A 3-D vertex at three coordinates, not isolated, without tolerances of its own.
+class TableVtx3 : public Geom3Vtx {
+public:
+    TableVtx3(double x, double y, double z) : c_{x, y, z} {}
+    double getCoord(int k) const override { return c_.at(static_cast<std::size_t>(k)); }
+    bool isIsolated() const override { return false; }
+    int getDomain() const override { return 0; }
+    void getIsolatedFaces(std::vector<int>& faces) const override { faces.clear(); }
+
+private:
+    std::array<double, 3> c_;
+};
 
 }  // namespace geomtest
