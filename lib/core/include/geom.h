@@ -326,7 +326,10 @@ protected:
     // products 32-bit. Unsorted graphs are read through a sorted private copy. A pair missing
     // from getDomAdj() throws "Internal_geometry_error".
     std::uint64_t checksumTopology(std::uint64_t seed) const;
-    // Start guesses of curvature fitting; not supported yet.
+    // Samples the entity with 16 points and guesses centre and radius from the two sample
+    // directions that differ most; parallel directions give an infinite radius, and samples off
+    // the line or plane through the first one by more than tol in sum throw
+    // "Internal_geometry_error". Sampling failures pass on.
     void getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool flag, Array<double, 2>& points,
                                           Array<double, 1>& guess) const override;
 

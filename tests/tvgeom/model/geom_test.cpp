@@ -125,7 +125,8 @@ TEST(GeomSlotTable, EverySlotWithABaseBodyAnswersAsTheBase) {
         {"resetAdjCache", "", [&] { g.resetAdjCache(); }},
         {"getGScale", "", [&] { EXPECT_EQ(c.getGScale(GeomMesh::BOX0), 5.0); }},
         {"generateRenderDraw", kUnsupported, [&] { c.generateRenderDraw(nullptr, 0); }},
-        {"getCurvaturePropertiesStartGuess", kUnsupported, [&] {
+        // Samples the edge first, and PureGeom has no edge polygons.
+        {"getCurvaturePropertiesStartGuess", "Internal_geometry_error", [&] {
              struct Probe : PureGeom {
                  void call() const { getCurvaturePropertiesStartGuess(1, 0, 0.1, true, a2_, a1_); }
                  mutable Array<double, 2> a2_;
@@ -1057,7 +1058,9 @@ TEST(GeomAdjSparse, MatricesHoldTheTableAdjacencyWithTheGraphValues) {
         ASSERT_EQ(got.n, want.n);
         EXPECT_EQ(got.s, want.s);
         for (const auto& r : graphs[i]->records)
-            if (r.first >= 0 && r.second >= 0) EXPECT_EQ(got.val(r.first, r.second), r.value);
+            if (r.first >= 0 && r.second >= 0) {
+                EXPECT_EQ(got.val(r.first, r.second), r.value);
+            }
     }
 }
 
@@ -1170,6 +1173,162 @@ TEST(GeomDuplicate, AnAttributeClassNoFactoryKnowsStopsTheCopy) {
     src.addAttrib(std::make_shared<Stray>());
     TableGeom copy(geomtest::rect2());
     EXPECT_THROW(src.duplicateGeom(copy), qnbase::Exception);
+}
+
+// --- Curvature properties ---
+
+using geomtest::SampledTableGeom;
+
+struct Curvature {
+    double radius = 0;
+    std::vector<double> centre, axis;
+};
+
+Curvature curvature(const GeomMesh& g, int dim, int ent, bool cylinder) {
+    qnbase::Prop out;
+    g.getCurvatureProperties(dim, ent, cylinder, out);
+    Curvature c;
+    c.radius = out.getDouble("curvProp.radius");
+    const auto centre = out.getVectorDouble("curvProp.center"), axis = out.getVectorDouble("curvProp.axis");
+    c.centre.assign(centre.begin(), centre.end());
+    c.axis.assign(axis.begin(), axis.end());
+    return c;
+}
+
+// An arc of radius 2 about centre, a quarter turn about the z axis, in a geometry of sdim.
+GeomTable arcOfRadius2(int sdim, DVec3 centre) {
+    GeomTable t;
+    t.sdim = sdim;
+    t.nDom = 0;
+    t.vtx = {centre + DVec3(2, 0, 0), centre + DVec3(0, 2, 0)};
+    geomtest::TableEdge e;
+    e.end = 1;
+    e.kind = geomtest::CurveKind::Arc;
+    e.center = centre;
+    e.span = M_PI / 2;
+    e.radius = 2;
+    t.edges = {e};
+    if (sdim == 2) t.upDown = {{{0, 0}}};
+    return t;
+}
+
+// Samples on a unit-speed grid: point(u, v) and its normal for u, v in [0, 1], 4 x 4 of them.
+SampledTableGeom::Sampler gridSampler(std::function<DVec3(double, double)> point, std::function<DVec3(double, double)> normal) {
+    return [point, normal](int, int n, Array<double, 2>& x, Array<double, 2>& w) {
+        x.resize(3, n);
+        w.resize(3, n);
+        for (int k = 0; k < n; ++k) {
+            const double u = (k % 4) / 3.0, v = (k / 4) / 3.0;
+            const DVec3 p = point(u, v), d = normal(u, v) * 2.5;  // directions of any length
+            const double pc[3] = {p.x, p.y, p.z}, dc[3] = {d.x, d.y, d.z};
+            for (int j = 0; j < 3; ++j) x(j, k) = pc[j], w(j, k) = dc[j];
+        }
+        return n;
+    };
+}
+
+TEST(GeomCurvature, StraightEdgesAndPlanarFacesHaveAnInfiniteRadius) {
+    const TableGeom square(geomtest::rect2());
+    const SampledTableGeom plane(geomtest::box3(), gridSampler([](double u, double v) { return DVec3(u, 2 * v, 0.5); },
+                                                               [](double, double) { return DVec3(0, 0, -1); }));
+    const struct {
+        const char* name;
+        const GeomMesh& g;
+        int dim;
+        bool cylinder;
+    } rows[] = {{"edge", square, 1, false}, {"face", plane, 2, false}, {"face as cylinder", plane, 2, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Curvature c = curvature(r.g, r.dim, 0, r.cylinder);
+        EXPECT_TRUE(std::isinf(c.radius) && c.radius > 0);
+        EXPECT_TRUE(c.centre.empty());
+        EXPECT_TRUE(c.axis.empty());
+    }
+}
+
+TEST(GeomCurvature, ClosedFormsOfArcsCylindersAndSpheres) {
+    const DVec3 arcCentre(1.5, -1, 0.25);
+    const DVec3 a = DVec3(1, 2, 2) * (1.0 / 3.0), e1 = DVec3(2, 1, -2) * (1.0 / 3.0), e2 = cross(a, e1);
+    const DVec3 cylOrigin(0.5, 0.5, 0.5), sphCentre(0.25, 0.75, 0.5);
+    const SampledTableGeom cylinder(geomtest::box3(), gridSampler(
+        [&](double u, double v) { return cylOrigin + (e1 * std::cos(u) + e2 * std::sin(u)) * 0.4 + a * v * 0.5; },
+        [&](double u, double) { return e1 * std::cos(u) + e2 * std::sin(u); }));
+    const SampledTableGeom sphere(geomtest::box3(), gridSampler(
+        [&](double u, double v) { return sphCentre + DVec3(std::cos(u) * std::cos(v), std::sin(u) * std::cos(v), std::sin(v)) * 0.3; },
+        [&](double u, double v) { return DVec3(std::cos(u) * std::cos(v), std::sin(u) * std::cos(v), std::sin(v)); }));
+    const TableGeom arc2(arcOfRadius2(2, DVec3(arcCentre.x, arcCentre.y, 0))), arc3(arcOfRadius2(3, arcCentre));
+    const struct {
+        const char* name;
+        const GeomMesh& g;
+        int dim;
+        bool cylinder;
+        double radius;
+        std::vector<double> centre;
+    } rows[] = {
+        {"2-D arc", arc2, 1, false, 2, {arcCentre.x, arcCentre.y}},
+        {"3-D arc", arc3, 1, false, 2, {arcCentre.x, arcCentre.y, arcCentre.z}},
+        {"sphere", sphere, 2, false, 0.3, {sphCentre.x, sphCentre.y, sphCentre.z}},
+        {"cylinder", cylinder, 2, true, 0.4, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Curvature c = curvature(r.g, r.dim, 0, r.cylinder);
+        EXPECT_NEAR(c.radius, r.radius, 1e-5);
+        if (!r.cylinder) {
+            ASSERT_EQ(c.centre.size(), r.centre.size());
+            for (std::size_t i = 0; i < c.centre.size(); ++i) EXPECT_NEAR(c.centre[i], r.centre[i], 1e-5);
+            EXPECT_TRUE(c.axis.empty());
+            continue;
+        }
+        ASSERT_EQ(c.axis.size(), 3u);
+        const DVec3 axis(c.axis[0], c.axis[1], c.axis[2]);
+        EXPECT_NEAR(axis.norm(), 1.0, 1e-12);
+        EXPECT_NEAR(std::abs(dot(axis, a)), 1.0, 1e-9);
+        // The centre lies on the cylinder's axis.
+        ASSERT_EQ(c.centre.size(), 3u);
+        const DVec3 off = DVec3(c.centre[0], c.centre[1], c.centre[2]) - cylOrigin;
+        EXPECT_NEAR(cross(off, a).norm(), 0.0, 1e-5);
+    }
+}
+
+TEST(GeomCurvature, RefusedRequests) {
+    const TableGeom square(geomtest::rect2());
+    const SampledTableGeom tilted(geomtest::box3(), gridSampler([](double u, double v) { return DVec3(u, v, u * v); },
+                                                                [](double, double) { return DVec3(0, 0, 1); }));
+    const SampledTableGeom collapsed(geomtest::box3(), gridSampler([](double, double) { return DVec3(0, 0, 0); },
+                                                                   [](double u, double v) { return DVec3(1, u, v); }));
+    const struct {
+        const char* name;
+        const GeomMesh& g;
+        int dim, ent;
+        bool cylinder;
+        const char* key;
+        const char* file;
+        const char* detail;
+    } rows[] = {
+        {"faces in 2-D", square, 2, 0, false, "Internal_geometry_error", "geommesh", "Cannot compute curvature properties for entities of this dimension."},
+        {"vertices", square, 0, 0, false, "Internal_geometry_error", "geommesh", "Cannot compute curvature properties for entities of this dimension."},
+        {"cylinder in 2-D", square, 1, 0, true, "Internal_geometry_error", "geommesh", "Cannot compute cylindrical curvature properties in 2D."},
+        {"entity past the last", square, 1, 4, false, "Invalid_entity_number", "geommesh", nullptr},
+        {"negative entity", square, 1, -1, false, "Invalid_entity_number", "geommesh", nullptr},
+        {"parallel normals off the plane", tilted, 2, 0, false, "Internal_geometry_error", "geom", "Sample points are not co-planar, although normals are parallel."},
+        // Every sample at the start centre: the fit divides by a zero distance.
+        {"samples at the centre", collapsed, 2, 1, false, "Failed_evaluate_principal_curvatures", "geommesh", nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        qnbase::Prop out;
+        auto e = thrown(r.key, r.file, [&] { r.g.getCurvatureProperties(r.dim, r.ent, r.cylinder, out); });
+        if (r.detail) {
+            EXPECT_EQ(e.getDetail(0), r.detail);
+        }
+        EXPECT_FALSE(out.isDouble("curvProp.radius"));
+    }
+    qnbase::Prop out;
+    auto e = thrown("Failed_evaluate_principal_curvatures", "geommesh", [&] { collapsed.getCurvatureProperties(2, 1, false, out); });
+    ASSERT_FALSE(e.getParams().empty());
+    EXPECT_EQ(e.getParamFirst(0, 0), "Face");
+    EXPECT_EQ(e.getParamSecond(0, 0), "2");
 }
 
 } // namespace

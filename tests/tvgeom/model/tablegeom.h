@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -40,8 +41,8 @@ enum class CurveKind : int { Line = 0, Arc = 1 };
 enum class SurfKind : int { Plane = 0, Cylinder = 1, Sphere = 2 };
 
 // An edge from vertex start to vertex end: a straight segment, or an arc of the unit circle
-// about center that leaves the start vertex counter-clockwise about normal and runs span
-// radians (its arc length). The end vertex of an arc is expected where the arc ends.
+// about center (radius 1 unless set) that leaves the start vertex counter-clockwise about
+// normal and runs span radians (its parameter range). The end vertex of an arc is expected where the arc ends.
 struct TableEdge {
     int start = 0;
     int end = 0;
@@ -49,6 +50,7 @@ struct TableEdge {
     DVec3 center;
     DVec3 normal{0, 0, 1};
     double span = 0.0;
+    double radius = 1.0;  // of an arc, whose parameter stays the angle; not part of the record
 };
 
 // A face of a 3-D table: its surface kind, its edges with the sense of use (1, -1, or 2 for
@@ -428,7 +430,7 @@ private:
         DVec3 e1, e2;
         arcFrame(e, e1, e2);
         return std::make_shared<qntavrel::TavrelCircle2>(qnvec::DVec2(e.center.x, e.center.y), qnvec::DVec2(e1.x, e1.y),
-                                                         qnvec::DVec2(e2.x, e2.y), 1.0, 0.0, e.span);
+                                                         qnvec::DVec2(e2.x, e2.y), e.radius, 0.0, e.span);
     }
     std::shared_ptr<GeomCurve3> curve3(const TableEdge& e) const {
         const DVec3& p = t_.vtx[static_cast<std::size_t>(e.start)];
@@ -440,7 +442,7 @@ private:
         }
         DVec3 e1, e2;
         arcFrame(e, e1, e2);
-        return std::make_shared<qntavrel::TavrelCircle3>(e.center, e1, e2, 1.0, 0.0, e.span);
+        return std::make_shared<qntavrel::TavrelCircle3>(e.center, e1, e2, e.radius, 0.0, e.span);
     }
     adjtest::Topo topo() const {
         adjtest::Topo t;
@@ -480,6 +482,23 @@ private:
     std::shared_ptr<std::mutex> adjLock_;
     mutable std::shared_ptr<qngeom::DomAdj> adj_;
     mutable double lastScale_ = 0.0;
+};
+
+// A table geometry whose faces are sampled by the test: sampler(face, n, points, normals)
+// fills sdim x n arrays and returns the number of samples; edges sample as the base does.
+class SampledTableGeom : public TableGeom {
+public:
+    using Sampler = std::function<int(int, int, Array<double, 2>&, Array<double, 2>&)>;
+    SampledTableGeom(GeomTable t, Sampler sampler) : TableGeom(std::move(t)), sampler_(std::move(sampler)) {}
+
+protected:
+    int sampleBoundaryEntity(int dim, int ent, int n, Array<double, 2>& coords, Array<double, 2>& derivs) const override {
+        if (dim == 2 && getSdim() == 3) return sampler_(ent, n, coords, derivs);
+        return TableGeom::sampleBoundaryEntity(dim, ent, n, coords, derivs);
+    }
+
+private:
+    Sampler sampler_;
 };
 
 // Makes TableGeom objects for the serialization factories.
