@@ -80,6 +80,10 @@ void BM_Records_ours(benchmark::State& state) {
         ISerialBinaryMemoryStream is(bytes);
         for (auto& s : back) is >> s;
         benchmark::DoNotOptimize(back.back().get());
+        // Reading fills empty pointers; releasing what was read is not part of it.
+        state.PauseTiming();
+        back.assign(list.size(), nullptr);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * c_records);
 }

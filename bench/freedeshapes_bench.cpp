@@ -78,13 +78,15 @@ struct Curve {
     }
 };
 
-void OpenInterpolation_ours(benchmark::State& state) {
-    Curve c(0);
+void redraw(benchmark::State& state, int closed) {
+    Curve c(closed);
     for (auto _ : state) {
         c.curve.updateObjects();
         benchmark::DoNotOptimize(c.curve.getObjectByIndex(0)->getDrawEdge(0).getControlPoints().data());
     }
 }
+
+void OpenInterpolation_ours(benchmark::State& state) { redraw(state, 0); }
 BENCHMARK(OpenInterpolation_ours)->Name("OpenInterpolation1000/ours")->Unit(benchmark::kMicrosecond);
 
 void OpenInterpolation_peer(benchmark::State& state) {
@@ -104,13 +106,7 @@ void OpenInterpolation_peer(benchmark::State& state) {
 }
 BENCHMARK(OpenInterpolation_peer)->Name("OpenInterpolation1000/peer")->Unit(benchmark::kMicrosecond);
 
-void ClosedInterpolation(benchmark::State& state) {
-    Curve c(1);
-    for (auto _ : state) {
-        c.curve.updateObjects();
-        benchmark::DoNotOptimize(c.curve.getObjectByIndex(0)->getDrawEdge(0).getControlPoints().data());
-    }
-}
+void ClosedInterpolation(benchmark::State& state) { redraw(state, 1); }
 BENCHMARK(ClosedInterpolation)->Name("ClosedInterpolation1000")->Unit(benchmark::kMicrosecond);
 
 // A sketch of one feature of the given type and block, with a vertex drag started.

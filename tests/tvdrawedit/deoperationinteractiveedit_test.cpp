@@ -2,6 +2,9 @@
 // moves, status gating, clicks, requests, temporary snap symbols, and records in mid-drag.
 #include "deoperationinteractiveedit.h"
 
+#include <cstdio>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "catchexception.h"
@@ -457,4 +460,55 @@ TEST(DEOperationInteractiveEdit, DeactivateEndsADragWithoutSending) {
     EXPECT_EQ(s.impl().getInteractionState(), 0);
     s.handle(Type::Pressed, vertexRef(1, 0), {0, 0});
     EXPECT_TRUE(s.handle(Type::Moved, {}, {0, 1}));
+}
+
+// Two polygons from a free-drawing record; a vertex of the first is dragged onto a vertex of the
+// second: the record sent holds the first polygon's block alone, with the second's vertex at
+// the dragged index (decoded by Python's struct).
+TEST(DEOperationInteractiveEdit, EndToEndPolygonVertexSnapsOntoAnotherPolygon) {
+    DrawEditManager manager;
+    ClientAdvisor advisor(manager);
+    manager.applyChanges(*OperationScene::record(
+        {polygonBlock({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), polygonBlock({{10, 0}, {12, 0}, {12, 2}}, true)}, 1));
+    manager.setCanvasLimits(-1e4f, 1e4f, -1e4f, 1e4f);
+    DEOperationInput input;
+    input.advisor = &advisor;
+    manager.activateOperation(InteractiveEdit, input);
+    manager.setSketchStatus(SketchStatus(1));
+    advisor.distance = 0.3;
+    manager.handleEntityEvent(event(Type::Pressed, vertexRef(1, 2), {2, 2}));
+    EXPECT_TRUE(manager.handleEntityEvent(event(Type::Moved, {}, {6, 1})));
+    EXPECT_TRUE(manager.handleEntityEvent(event(Type::Moved, {}, {11.85, 0.1})));
+    manager.handleEntityEvent(event(Type::Released, {}, {11.85, 0.1}));
+    ASSERT_EQ(advisor.sent.size(), 1u);
+    const auto& blocks = dynamic_cast<const FreeDEMUpdateData&>(*advisor.sent[0]).getFreeDrawEditFeatureByteData();
+    ASSERT_EQ(blocks.size(), 1u);
+    ASSERT_EQ(blocks.count(1), 1u);
+    std::string hex;
+    char byte[3];
+    for (unsigned char b : blocks.at(1)) {
+        std::snprintf(byte, sizeof byte, "%02x", b);
+        hex += byte;
+    }
+    const std::string text = pyText("polygonblock.py", hex);
+    ASSERT_FALSE(text.empty());
+    std::istringstream in(text);
+    int n = 0;
+    in >> n;
+    ASSERT_EQ(n, 4);
+    std::vector<DVec2> points(4);
+    for (auto& p : points) in >> p.x >> p.y;
+    expectPoint(points[2], {12, 0});
+    expectPoint(points[0], {0, 0});
+    expectPoint(points[3], {0, 2});
+    EXPECT_EQ(manager.getSketchStatus(), 0);
+}
+
+TEST(DEOperationInteractiveEdit, ClosingItsOwnChainShowsNoSymbol) {
+    OperationScene s({polygonBlock({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {-1, 1}})}, InteractiveEdit);
+    s.handle(Type::Pressed, vertexRef(1, 4), {-1, 1});
+    s.handle(Type::Moved, {}, {-0.5, 0.5});
+    s.handle(Type::Moved, {}, {0.1, 0.05});
+    expectPoint(s.vertex(1, 4).getCoord(), {0, 0});
+    EXPECT_EQ(s.symbolCalls(), Calls{});
 }

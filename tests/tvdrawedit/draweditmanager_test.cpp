@@ -420,6 +420,19 @@ void symbolsThroughTheStandIn() {
     m.markEntity(RDEntity{3, 0, ArrowPart}, Selected, false, true);
     EXPECT_EQ(m.getEntity(edge(5, 0))->getMarking() & AssocSelected, 0);
 
+    // Siblings of a symbol part: the symbol's other parts that the operation lets be marked.
+    detest::RecordingAdvisor advisor;
+    advisor.selectableTypes = DEPartTypes & ~TextLabelPart;
+    DEOperationInput input;
+    input.advisor = &advisor;
+    m.activateOperation(InteractiveEdit, input);
+    m.markSiblings(*m.getEntity(RDEntity{3, 0, ArrowPart}), SiblingHovered, true);
+    EXPECT_NE(m.getEntity(RDEntity{3, 1, LeaderLinesPart})->getMarking() & SiblingHovered, 0);
+    EXPECT_EQ(m.getEntity(RDEntity{3, 2, TextLabelPart})->getMarking() & SiblingHovered, 0);
+    EXPECT_EQ(m.getEntity(RDEntity{3, 0, ArrowPart})->getMarking() & SiblingHovered, 0);
+    EXPECT_EQ(m.getEntity(RDEntity{4, 1, LeaderLinesPart})->getMarking() & SiblingHovered, 0);
+    m.deactivateOperation(InteractiveEdit);
+
     // Boxes: the symbols' stored boxes, and their parts', merged with the objects'.
     DEBoundingBox symbols;
     DEBoundingBox parts;
@@ -457,8 +470,112 @@ TEST(DrawEditManager, EmptySymbolPartEntriesAreSkipped) {
     const DEBoundingBox box = computeBoundingBox(host.facade, DEPartTypes);
     EXPECT_TRUE(box.isValid());
     EXPECT_EQ(box.getMaxX(), 1);
-    host.facade.markSiblings(symbol->getPart(0), Hovered, true);
-    EXPECT_FALSE(symbol->getPart(0).isHovered());
+    symbol->addPart(std::make_shared<detest::TestSymbolPart>(2, TextLabelPart, *symbol));
+    detest::RecordingAdvisor advisor;
+    DEOperationInput input;
+    input.advisor = &advisor;
+    host.facade.activateOperation(InteractiveEdit, input);
+    host.facade.markSiblings(symbol->getPart(0), SiblingHovered, true);
+    EXPECT_EQ(symbol->getPart(0).getMarking() & SiblingHovered, 0);
+    EXPECT_NE(symbol->getPart(2).getMarking() & SiblingHovered, 0);
+    host.facade.deactivateOperation(InteractiveEdit);
 }
 
 }  // namespace
+
+namespace {
+
+// Reads a whole file.
+std::string fileText(const std::string& path) {
+    std::ifstream f(path);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(DrawEditManager, ActivationProtocol) {
+    using Calls = std::vector<std::string>;
+    detest::OperationScene s({detest::lineSegmentBlock({0, 0}, {4, 0})}, InteractiveEdit);
+    DEOperationInput input;
+    input.advisor = &s.advisor;
+    // An armed press would be released by deactivate: a replacement does not deactivate.
+    s.handle(DEEntityEventType::Pressed, vertex(1, 0), {0, 0});
+    s.advisor.clear();
+    s.manager.activateOperation(SelWidgetInput, input);
+    EXPECT_EQ(s.advisor.actions(), (Calls{"setCursor(2)"}));
+    // Mode 4 is refused and the selection widget stays current: a press arms nothing.
+    EXPECT_EQ(catchException([&] { s.manager.activateOperation(static_cast<DEOperationMode>(4), input); })
+                  .getMessage(0),
+              "Internal_geometry_error");
+    s.advisor.clear();
+    s.handle(DEEntityEventType::Pressed, vertex(1, 0), {0, 0});
+    EXPECT_EQ(s.advisor.actions(), Calls{});
+    // Deactivation and activation around a selection difference that asks for a restart only.
+    SelectionDEMUpdateData d = detest::selectionDiff(1, 1, 1, 0, {0});
+    s.manager.applyChanges(d);
+    EXPECT_EQ(s.advisor.actions(), Calls{});
+    d.restart = true;
+    d.sequence = 2;
+    s.manager.applyChanges(d);
+    EXPECT_EQ(s.advisor.actions(), (Calls{"setCursor(2)"}));
+    // markSiblings asks the operation's sibling filter: without edges in the mask only the
+    // vertices are marked; without an operation nothing is.
+    s.advisor.selectableTypes = VertexPart;
+    s.manager.markSiblings(*s.manager.getEntity(vertex(1, 0)), Highlighted, true);
+    s.manager.markSiblings(*s.manager.getEntity(vertex(1, 0)), SiblingHovered, true);
+    EXPECT_NE(s.manager.getEntity(edge(1, 0))->getMarking() & Highlighted, 0);
+    EXPECT_EQ(s.manager.getEntity(edge(1, 0))->getMarking() & SiblingHovered, 0);
+    EXPECT_NE(s.manager.getEntity(vertex(1, 1))->getMarking() & SiblingHovered, 0);
+
+    // A wrong mode is logged at level error of "drawedit" and still deactivates.
+    char path[] = "/tmp/tvdrawedit-logXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    qnutil::ErrorLog& log = qnutil::ErrorLog::getInstance();
+    ASSERT_TRUE(log.setTargetToFile(path));
+    log.setReportLevel(qnutil::ErrorLog::error);
+    log.activateAllModuleReporting();
+    log.activateAllSubModuleReporting("drawedit");
+    log.setActive(true);
+    s.manager.deactivateOperation(InteractiveEdit);
+    s.manager.activateOperation(InteractiveEdit, input);
+    s.manager.activateOperation(InteractiveEdit, input);
+    log.closeTarget();
+    const std::string text = fileText(path);
+    unlink(path);
+    EXPECT_NE(text.find("Try to deactivate a wrong operation mode"), std::string::npos);
+    EXPECT_NE(text.find("DEOperation has already been activated."), std::string::npos);
+    s.manager.deactivateOperation(InteractiveEdit);
+    s.manager.markSiblings(*s.manager.getEntity(vertex(1, 0)), Fixed, true);
+    EXPECT_EQ(s.manager.getEntity(vertex(1, 1))->getMarking() & Fixed, 0);
+    EXPECT_FALSE(s.handle(DEEntityEventType::Pressed, vertex(1, 0), {0, 0}));
+}
+
+TEST(DrawEditManager, DragStepsReachTheImplementationOnlyWhileOneRuns) {
+    DrawEditManager m;
+    m.applyChanges(*detest::OperationScene::record({detest::lineSegmentBlock({0, 0}, {4, 0})}, 1));
+    // Nothing runs: the steps and finishes do nothing.
+    m.drag({1, 1});
+    m.move({1, 1});
+    EXPECT_FALSE(m.dragModify(2));
+    m.dragFinish();
+    m.moveFinish();
+    detest::expectPoint(m.getObject(1).getDrawVertex(0).getCoord(), {0, 0});
+    // A start that fails starts nothing.
+    EXPECT_EQ(catchException([&] { m.dragDrawVertexStart(1, 5); }).getMessage(0), "Tavrel_assertion_failure");
+    m.drag({1, 1});
+    detest::expectPoint(m.getObject(1).getDrawVertex(0).getCoord(), {0, 0});
+    // A record in the middle of a drag ends it; the next drag works.
+    m.dragDrawVertexStart(1, 0);
+    m.drag({1, 1});
+    detest::expectPoint(m.getObject(1).getDrawVertex(0).getCoord(), {1, 1});
+    m.applyChanges(*detest::OperationScene::record({detest::lineSegmentBlock({0, 0}, {4, 0})}, 2));
+    m.drag({2, 2});
+    m.moveFinish();
+    detest::expectPoint(m.getObject(1).getDrawVertex(0).getCoord(), {0, 0});
+    m.moveStart({{1, {0}, {}}}, 1, 1, 0, {2, 0});
+    m.move({2, 1});
+    m.moveFinish();
+    detest::expectPoint(m.getObject(1).getDrawVertex(0).getCoord(), {0, 1});
+}

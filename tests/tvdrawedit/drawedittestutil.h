@@ -39,6 +39,7 @@
 #include "idraweditmanagerfactory.h"
 #include "serializable.h"
 #include "serialstream.h"
+#include "snapclient.h"
 #include "symbolhost.h"
 #include "snapmanager.h"
 
@@ -196,6 +197,12 @@ inline std::vector<unsigned char> pyStruct(const std::string& format, const std:
     for (std::size_t i = 0; i + 1 < hex.size() && hex[i] != '\n'; i += 2)
         bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return bytes;
+}
+
+// The block the feature reports, as getProperties writes it.
+inline std::vector<unsigned char> blockOf(FreeDrawEditFeature& f) {
+    const auto out = f.writePropertyBlock();
+    return {out.begin(), out.end()};
 }
 
 // Every proper prefix of a block fails to read with "Error_reading_file".
@@ -384,37 +391,6 @@ struct CGSymbol {
     std::shared_ptr<DESymbolData> symbol;
 };
 
-// A grid of spacing g: a coordinate within the tolerance of a multiple of g moves onto it.
-class TestGridSnapper : public IGridSnapper {
-public:
-    explicit TestGridSnapper(double spacing = 1) : g(spacing) {}
-    double g;
-    bool snapX(double& x, double tolerance) const override { return snap(x, tolerance); }
-    bool snapY(double& y, double tolerance) const override { return snap(y, tolerance); }
-
-private:
-    bool snap(double& v, double tolerance) const {
-        const double s = std::round(v / g) * g;
-        if (!(std::fabs(s - v) < tolerance)) return false;
-        v = s;
-        return true;
-    }
-};
-
-// The first listed point within the tolerance.
-class TestPointSnapper : public IPointSnapper {
-public:
-    std::vector<qnvec::DVec2> points;
-    bool snap(qnvec::DVec2& position, double tolerance) const override {
-        for (const auto& p : points)
-            if ((p - position).norm() < tolerance) {
-                position = p;
-                return true;
-            }
-        return false;
-    }
-};
-
 // A segment, an arc (counter-clockwise from angle a0 to a1) and a lone vertex as generic
 // representations.
 inline qnutil::FreeDrawEditGenericRep segmentRep(const qnvec::DVec2& a, const qnvec::DVec2& b) {
@@ -468,10 +444,6 @@ struct SnapScene {
     const DEEdge& edge(int objectId, int index) const { return manager.getObject(objectId).getDrawEdge(index); }
 };
 
-// A free line segment's record block (type 9): both ends editable unless told.
-inline std::vector<unsigned char> lineSegmentBlock(const qnvec::DVec2& a, const qnvec::DVec2& b, int editable = 1) {
-    return Packed().i(9).i(editable).d(a.x).d(a.y).i(editable).d(b.x).d(b.y).bytes;
-}
 // A free rectangle's record block (type 0): corners 0 (-, -), 1 (+, -), 2 (+, +), 3 (-, +), edge
 // i from corner i + 1 to corner i.
 inline std::vector<unsigned char> rectangleBlock(const qnvec::DVec2& centre, double width, double height) {
@@ -635,12 +607,7 @@ public:
     void setSnappingActive(bool on) override { note(std::string("setSnappingActive(") + (on ? "1" : "0") + ")"); }
     SnapManager& getSnapManager() override { return note("getSnapManager"), snap; }
     void snapPosition(qnvec::DVec2& position, bool allowSnapping, bool continuing) override {
-        snap.setSnapMode(mode);
-        snap.setSnapToGeom(snapToGeom);
-        snap.setSnapToGrid(snapToGrid);
-        snap.setSnapDistance(distance);
-        snap.snapPos(position);
-        position = snap.getSnappedPos();
+        snapWith(snap, {mode, snapToGeom, snapToGrid, distance}, position);
         note(std::string("snapPosition(") + (allowSnapping ? "1" : "0") + "," + (continuing ? "1" : "0") + ")");
     }
     void snappingFinished() override {

@@ -17,6 +17,7 @@ namespace {
 
 using detest::Managers;
 using detest::Packed;
+using detest::blockOf;
 using qnvec::DVec2;
 using Points = std::vector<DVec2>;
 
@@ -38,11 +39,6 @@ Packed& polygonChild(Packed& b, const Points& points) {
     b.i(4).i(0).i(static_cast<int>(points.size()));
     for (const DVec2& p : points) b.d(p.x).d(p.y);
     return b;
-}
-
-std::vector<unsigned char> blockOf(FreeDrawEditFeature& f) {
-    const auto out = f.writePropertyBlock();
-    return {out.begin(), out.end()};
 }
 
 const FreeDEInterpolationCurve& curveChildAt(const FreeDECompositeCurve& f, int i) {
@@ -362,6 +358,39 @@ TEST(FreeDECompositeCurve, MoveThroughTheManager) {
               Packed().i(0).i(2).i(3).d(0).d(0).d(1).d(1).d(2).d(2).i(2).d(2).d(2).d(3).d(1).bytes);
     detest::expectPoint(o.getDrawVertex(1).getCoord(), {2, 2});
     m.impl.moveFinish();
+}
+
+// A closed chain of a cubic and a straight Bezier piece, read from a block or appended as a
+// Bezier polygon fills its composite: the same loop either way, folded onto vertex 0.
+TEST(FreeDECompositeCurve, ClosedBezierLoop) {
+    const Points cubic{{0, 0}, {1, 1}, {2, 1}, {3, 0}};
+    Packed b;
+    b.i(1).i(2).i(7).i(3);
+    for (const DVec2& p : cubic) b.d(p.x).d(p.y).d(1);
+    b.i(7).i(1).d(3).d(0).d(1).d(0).d(0).d(1);
+    Managers m;
+    FreeDECompositeCurve read(m.impl, 1);
+    detest::buildFeature(read, b.bytes, {1});
+    FreeDECompositeCurve appended(m.impl, 2, 1);
+    appended.addChildBezierCurve(3, {cubic.begin(), cubic.end()}, {1, 1, 1, 1});
+    appended.addChildBezierCurve(1, {{3, 0}, {0, 0}}, {1, 1});
+    appended.createObjects({3});
+    appended.updateObjects();
+    EXPECT_EQ(blockOf(read), blockOf(appended));
+    for (FreeDECompositeCurve* f : {&read, &appended}) {
+        SCOPED_TRACE(f->getFeatureId());
+        EXPECT_TRUE(f->endPointsCoincide());
+        FreeDERenderObject* o = f->getObjectByIndex(0);
+        ASSERT_EQ(o->getNumberOfDrawVertices(), 4);
+        EXPECT_EQ(o->getPrimaryVertexCount(), 2);
+        EXPECT_EQ(o->getDrawEdge(1).getStartVertex(), 1);
+        EXPECT_EQ(o->getDrawEdge(1).getEndVertex(), 0);
+        // The loop's start drags the straight piece's end along.
+        f->setPropertiesPreTransformation();
+        f->dragEntity(0, &o->getDrawVertex(0), {0, -1}, {0, 0}, false, false);
+        const auto& closing = dynamic_cast<const FreeDEBezierCurve&>(*f->getChildFeatureByIndex(1));
+        detest::expectPoint(closing.getControlPoints()[1], {0, -1});
+    }
 }
 
 }  // namespace

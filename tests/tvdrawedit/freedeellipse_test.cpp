@@ -14,6 +14,7 @@ namespace {
 
 using detest::Managers;
 using detest::Packed;
+using detest::blockOf;
 using qnvec::DVec2;
 
 constexpr double pi = std::numbers::pi;
@@ -41,11 +42,6 @@ DVec2 ellipseTangent(const DVec2& p, DVec2 c, double a, double b, double rotatio
     const DVec2 t(-q.y * a / b, q.x * b / a);
     const DVec2 w(std::cos(rotation) * t.x - std::sin(rotation) * t.y, std::sin(rotation) * t.x + std::cos(rotation) * t.y);
     return w / w.norm();
-}
-
-std::vector<unsigned char> blockOf(FreeDEEllipse& f) {
-    const auto out = f.writePropertyBlock();
-    return {out.begin(), out.end()};
 }
 
 TEST(FreeDEEllipse, BlockLayout) {

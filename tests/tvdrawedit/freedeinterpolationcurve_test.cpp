@@ -15,6 +15,7 @@ namespace {
 
 using detest::Managers;
 using detest::Packed;
+using detest::blockOf;
 using qnvec::DVec2;
 using Points = std::vector<DVec2>;
 
@@ -30,11 +31,6 @@ std::vector<unsigned char> curveBlock(int closed, const Points& points, double l
     for (const DVec2& p : points) b.d(p.x).d(p.y);
     b.d(lock).i(start.kind).d(start.tangent.x).d(start.tangent.y).i(end.kind).d(end.tangent.x).d(end.tangent.y);
     return b.bytes;
-}
-
-std::vector<unsigned char> blockOf(FreeDEInterpolationCurve& f) {
-    const auto out = f.writePropertyBlock();
-    return {out.begin(), out.end()};
 }
 
 std::vector<unsigned char> pointsBlock(const Points& points) {
@@ -211,6 +207,15 @@ TEST(FreeDEInterpolationCurve, ClosedCurveIsThePeriodicSpline) {
     const Points loop{{0, 0}, {3, 0.5}, {4, 2}, {2, 4}, {-1, 3}, {-1.5, 1}, {0, 0}};
     detest::buildFeature(g, curveBlock(1, loop), {3});
     expectOracle(spline(g), loop, true);
+
+    // A closed list that does not repeat its first point: every point has a vertex, and the
+    // spline still returns to the first one.
+    FreeDEInterpolationCurve h(m.impl, 3);
+    detest::buildFeature(h, curveBlock(1, {{0, 0}, {2, 0}, {1, 2}}), {5});
+    EXPECT_EQ(h.getObjectByIndex(0)->getNumberOfDrawVertices(), 3);
+    DVec2 p, d;
+    spline(h).evalPosDir(1, p, d);
+    detest::expectPoint(p, {0, 0}, 1e-12);
 }
 
 TEST(FreeDEInterpolationCurve, InteriorLockFreezesTheInteriorPoints) {

@@ -551,3 +551,37 @@ TEST(SnapManager, DraggedEdgeReportsOneRelationAndNeverMoves) {
         expectPoint(scene.snap.getSnappedPos(), {4, 4});
     }
 }
+
+TEST(SnapManager, ThePreviousVertexContinuesItsEdges) {
+    // A quarter arc and more ending at 45 degrees: it continues along (-1, 1) / sqrt 2.
+    SnapScene scene({arcRep({0, 0}, 2, -pi / 2, pi / 4)});
+    scene.setUp(SnapModeLineSegment, 0.3);
+    scene.snap.setPreviousVertex(scene.vertex(1, 1));
+    const DVec2 p = scene.vertex(1, 1).getCoord();
+    const DVec2 t(-std::sqrt(0.5), std::sqrt(0.5));
+    const DVec2 q = p + t * 4 + DVec2(t.y, -t.x) * 0.1;
+    scene.snap.snapPos(q);
+    ASSERT_EQ(kinds(scene.snap), (std::vector<std::array<int, 3>>{{SnapTangent, -1, SnapSourceEdge}}));
+    EXPECT_EQ(scene.snap.getSnapResult()[0].edge, &scene.edge(1, 0));
+    EXPECT_EQ(scene.snap.getSnapResult()[0].refIndex, -1);
+    expectPoint(scene.snap.getSnapResult()[0].position, p);
+    expectPoint(scene.snap.getSnappedPos(), p + t * 4, 1e-9);
+    // setPreviousPoint forgets the directions.
+    scene.snap.setPreviousPoint(p);
+    scene.snap.snapPos(q);
+    EXPECT_TRUE(scene.snap.getSnapResult().empty());
+}
+
+TEST(SnapManager, PlainSegmentsAndNoGeometryLeaveOutInferences) {
+    // Mode 2 takes no edge or alignment candidates: only the axis remains.
+    SnapScene scene({segmentRep({0, 0}, {10, 0}), pointRep({3, 5})});
+    scene.setUp(SnapModeLineSegmentPlain, 0.5);
+    scene.snap.setPreviousPoint({3.2, -6});
+    scene.snap.snapPos({3.2, 0.1});
+    EXPECT_EQ(kinds(scene.snap), (std::vector<std::array<int, 3>>{{SnapParallel, -1, SnapSourceVerticalAxis}}));
+    // Without geometry snapping there is no axis either.
+    scene.setUp(SnapModeLineSegment, 0.5, false);
+    scene.snap.setPreviousPoint({3.2, -6});
+    scene.snap.snapPos({3.2, 0.1});
+    EXPECT_TRUE(scene.snap.getSnapResult().empty());
+}

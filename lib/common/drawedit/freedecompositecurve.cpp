@@ -220,22 +220,26 @@ int FreeDECompositeCurve::nextChild(int c) const {
     return endPointsCoincide_ ? 0 : -1;
 }
 
+void FreeDECompositeCurve::moveAdjacentFeatureVertex(int c, bool next, const DVec2& start, bool firstModifier,
+                                                     bool secondModifier) {
+    const int n = next ? nextChild(c) : previousChild(c);
+    if (n < 0) return;
+    FreeDECurveComponent& neighbour = *children_[n];
+    // The neighbour's end that meets child c goes where c's end now is.
+    const DEVertex* joint = next ? neighbour.getStartVertex() : neighbour.getEndVertex();
+    const DEVertex* target = next ? children_[c]->getEndVertex() : children_[c]->getStartVertex();
+    neighbour.dragEntity(0, joint, target->getCoord(), start, firstModifier || neighbour.isCircularArc(),
+                         secondModifier);
+}
+
 void FreeDECompositeCurve::movePreviousAdjacentFeatureVertex(int c, const DVec2& start, bool firstModifier,
                                                              bool secondModifier) {
-    const int p = previousChild(c);
-    if (p < 0) return;
-    FreeDECurveComponent& prev = *children_[p];
-    prev.dragEntity(0, prev.getEndVertex(), children_[c]->getStartVertex()->getCoord(), start,
-                    firstModifier || prev.isCircularArc(), secondModifier);
+    moveAdjacentFeatureVertex(c, false, start, firstModifier, secondModifier);
 }
 
 void FreeDECompositeCurve::moveNextAdjacentFeatureVertex(int c, const DVec2& start, bool firstModifier,
                                                          bool secondModifier) {
-    const int q = nextChild(c);
-    if (q < 0) return;
-    FreeDECurveComponent& next = *children_[q];
-    next.dragEntity(0, next.getStartVertex(), children_[c]->getEndVertex()->getCoord(), start,
-                    firstModifier || next.isCircularArc(), secondModifier);
+    moveAdjacentFeatureVertex(c, true, start, firstModifier, secondModifier);
 }
 
 void FreeDECompositeCurve::dragEntity(int, const DEEntity* entity, const DVec2& position, const DVec2& start,
@@ -248,8 +252,8 @@ void FreeDECompositeCurve::dragEntity(int, const DEEntity* entity, const DVec2& 
         FreeDECurveComponent& child = *children_[c];
         const DEVertex* v = vertexOrigin_[id];
         // An arc keeps its other end where it is when one of its ends is dragged.
-        const bool end = v == child.getStartVertex() || v == child.getEndVertex();
-        child.dragEntity(0, v, position, start, firstModifier || (end && child.isCircularArc()), secondModifier);
+        const bool arcEnd = child.isCircularArc() && (v == child.getStartVertex() || v == child.getEndVertex());
+        child.dragEntity(0, v, position, start, firstModifier || arcEnd, secondModifier);
     } else if (type == EdgePart && id >= 0 && id < static_cast<int>(edgeOrigin_.size())) {
         c = edgeChild_[id];
         children_[c]->dragEntity(0, edgeOrigin_[id], position, start, firstModifier, secondModifier);

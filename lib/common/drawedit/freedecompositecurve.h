@@ -78,6 +78,8 @@ private:
     // The child before and after c along the chain, -1 when there is none.
     int previousChild(int c) const;
     int nextChild(int c) const;
+    void moveAdjacentFeatureVertex(int child, bool next, const qnvec::DVec2& start, bool firstModifier,
+                                   bool secondModifier);
     void moveNextAdjacentFeatureVertex(int child, const qnvec::DVec2& start, bool firstModifier, bool secondModifier);
     void movePreviousAdjacentFeatureVertex(int child, const qnvec::DVec2& start, bool firstModifier,
                                            bool secondModifier);

@@ -32,18 +32,14 @@ FreeDEInterpolationCurve& FreeDEInterpolationCurve::operator=(FreeDEInterpolatio
     return *this;
 }
 
-void FreeDEInterpolationCurve::getProperties(OSerialBinaryByteStream& os) {
-    os << static_cast<int>(points_.size());
-    for (const DVec2& p : points_) os << p.x << p.y;
-}
+void FreeDEInterpolationCurve::getProperties(OSerialBinaryByteStream& os) { writePointList(os, points_); }
 
 std::uint64_t FreeDEInterpolationCurve::getPropertiesStreamSize() const { return 4 + 16 * points_.size(); }
 
 void FreeDEInterpolationCurve::setProperties(ISerialBinaryByteStream& is) {
     is >> closed_;
-    const int n = readCount(is, 16);
-    points_.assign(static_cast<std::size_t>(n), DVec2());
-    for (DVec2& p : points_) is >> p.x >> p.y;
+    readPointList(is, points_);
+    const int n = static_cast<int>(points_.size());
     is >> interiorLock_ >> startCondition_ >> startTangent_.x >> startTangent_.y >> endCondition_ >> endTangent_.x >>
         endTangent_.y;
     // A closed spline needs two segments, and its edge ends at vertex 1.

@@ -10,17 +10,14 @@
 
 FreeDEPolygon::FreeDEPolygon(FreeDrawEditManager& manager, int featureId) : FreeDECurveComponent(manager, featureId) {}
 
-void FreeDEPolygon::getProperties(OSerialBinaryByteStream& os) {
-    os << static_cast<int>(points_.size());
-    for (const qnvec::DVec2& p : points_) os << p.x << p.y;
-}
+void FreeDEPolygon::getProperties(OSerialBinaryByteStream& os) { writePointList(os, points_); }
 
 void FreeDEPolygon::setProperties(ISerialBinaryByteStream& is) {
     int closed = 0;
     is >> closed;
-    const int n = readCount(is, 16);
-    qnvec::Vector<qnvec::DVec2> points(static_cast<std::size_t>(n));
-    for (qnvec::DVec2& p : points) is >> p.x >> p.y;
+    qnvec::Vector<qnvec::DVec2> points;
+    readPointList(is, points);
+    const int n = static_cast<int>(points.size());
     // Fewer than two vertices leave the last edge without an end vertex.
     if (n < 2) QN_THROW("Error_reading_file", "Count", n, "a polygon needs at least 2 points");
     const int vertices = closed != 0 && endPointsCoincide(points) ? n - 1 : n;

@@ -205,6 +205,18 @@ void FreeDrawEditFeature::writeIntList(OSerialStream& os, const qnvec::Vector<in
     for (int v : list) os << v;
 }
 
+void FreeDrawEditFeature::readPointList(ISerialStream& is, qnvec::Vector<qnvec::DVec2>& points) {
+    const qnserial::CountRead c = checkedCount(is, 16);
+    qnserial::readCounted(points, c, [&](std::size_t first, int n) {
+        for (int i = 0; i < n; ++i) is >> points[first + i].x >> points[first + i].y;
+    });
+}
+
+void FreeDrawEditFeature::writePointList(OSerialStream& os, const qnvec::Vector<qnvec::DVec2>& points) {
+    os << static_cast<int>(points.size());
+    for (const qnvec::DVec2& p : points) os << p.x << p.y;
+}
+
 int FreeDrawEditFeature::objectIdAt(const qnvec::Vector<int>& ids, int index) {
     return index >= 0 && index < static_cast<int>(ids.size()) ? ids[index] : 0;
 }

@@ -135,6 +135,9 @@ protected:
     // A list of ints: its checked count, then the ints.
     static void readIntList(ISerialStream& is, qnvec::Vector<int>& list);
     static void writeIntList(OSerialStream& os, const qnvec::Vector<int>& list);
+    // A list of points: its checked count, then x and y of each.
+    static void readPointList(ISerialStream& is, qnvec::Vector<qnvec::DVec2>& points);
+    static void writePointList(OSerialStream& os, const qnvec::Vector<qnvec::DVec2>& points);
     // ids[index], or 0 (a placeholder) beyond the list.
     static int objectIdAt(const qnvec::Vector<int>& ids, int index);
     // Both coordinates of every point are finite.

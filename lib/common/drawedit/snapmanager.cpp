@@ -122,7 +122,7 @@ bool SnapManager::draggedObjectPart(const DERenderObject& object) const {
 
 bool SnapManager::vertexCandidate(const DEVertex& v) const {
     if (v.isChanged() || &v == draggedVertex_) return false;
-    if (!draggedObjectPart(v.getObject())) return true;
+    if (draggedVertex_ == nullptr || !draggedObjectPart(v.getObject())) return true;
     // An open chain may be closed at its other end.
     return draggedVertex_->getAdjEdges().size() == 1 && draggedObject_->getNumberOfDrawVertices() > 3 &&
            v.getAdjEdges().size() == 1;
@@ -190,15 +190,40 @@ void SnapManager::snapPointInternal(const DVec2& pos) {
         return;
     }
     if (snapToGeom_) {
+        const bool lines = snapMode_ != SnapModeLineSegmentPlain;
+        bool alignX = lines;
+        bool alignY = lines;
+        if (lines && snapMode_ == SnapModeAlignedPoint) {
+            const DVec2 moved = pos - previousPoint_;
+            alignY = std::fabs(moved.y) > std::fabs(moved.x);
+            alignX = !alignY;
+        }
+        const bool skipDraggedObject = draggedVertex_ != nullptr && !draggedObject_->allowsVertexXYSnapping();
+        // One walk finds the nearest vertex and the alignment candidates, which count only when
+        // no vertex is near.
         const DEVertex* nearest = nullptr;
         double best = d2;
+        qnvec::Vector<LineCandidate> alignments;
         for (const DEVertex* v : manager_->getCanvasVertices()) {
-            if (!vertexCandidate(*v)) continue;
-            const double dist2 = (pos - v->getCoord()).norm2();
-            if (dist2 < best) {
-                best = dist2;
-                nearest = v;
+            if (v->isChanged() || v == draggedVertex_) continue;
+            const DVec2& c = v->getCoord();
+            const double dx = std::fabs(pos.x - c.x);
+            const double dy = std::fabs(pos.y - c.y);
+            if (dx < d && dy < d) {
+                const double dist2 = (pos - c).norm2();
+                if (dist2 < best && vertexCandidate(*v)) {
+                    best = dist2;
+                    nearest = v;
+                }
+                continue;
             }
+            const bool x = alignX && dx < d && dy > 2 * d;
+            const bool y = alignY && dy < d && dx > 2 * d;
+            if (!x && !y) continue;
+            if (skipDraggedObject && &v->getObject() == draggedObject_) continue;
+            const double weight = (pos - c).norm2() * 0.999;
+            if (x) alignments.push_back({SnapSourceVertexX, v, nullptr, weight, DVec2(0, 1)});
+            if (y) alignments.push_back({SnapSourceVertexY, v, nullptr, weight, DVec2(1, 0)});
         }
         if (nearest != nullptr) {
             snappedPos_ = nearest->getCoord();
@@ -213,33 +238,16 @@ void SnapManager::snapPointInternal(const DVec2& pos) {
             constraintCount_ = 2;
             return;
         }
-        if (snapMode_ != SnapModeLineSegmentPlain) {
+        if (lines) {
             qnvec::Vector<LineCandidate> candidates;
             for (const DEEdge* e : manager_->getCanvasEdges()) {
-                if (e->isChanged() || draggedObjectPart(e->getObject())) continue;
+                if (e->isChanged() || (draggedVertex_ != nullptr && draggedObjectPart(e->getObject()))) continue;
                 DVec2 dir;
                 double dist2 = 0;
                 if (e->snapPoint(pos, d, dir, dist2) && isFinite(dir) && std::isfinite(dist2))
                     candidates.push_back({SnapSourceEdge, nullptr, e, dist2, dir});
             }
-            bool alignX = true;
-            bool alignY = true;
-            if (snapMode_ == SnapModeAlignedPoint) {
-                const DVec2 moved = pos - previousPoint_;
-                alignY = std::fabs(moved.y) > std::fabs(moved.x);
-                alignX = !alignY;
-            }
-            const bool skipDraggedObject = draggedVertex_ != nullptr && !draggedObject_->allowsVertexXYSnapping();
-            for (const DEVertex* v : manager_->getCanvasVertices()) {
-                if (v->isChanged() || v == draggedVertex_ || (skipDraggedObject && &v->getObject() == draggedObject_))
-                    continue;
-                const DVec2& c = v->getCoord();
-                const double dist2 = (pos - c).norm2() * 0.999;
-                if (alignX && std::fabs(pos.x - c.x) < d && std::fabs(pos.y - c.y) > 2 * d)
-                    candidates.push_back({SnapSourceVertexX, v, nullptr, dist2, DVec2(0, 1)});
-                if (alignY && std::fabs(pos.y - c.y) < d && std::fabs(pos.x - c.x) > 2 * d)
-                    candidates.push_back({SnapSourceVertexY, v, nullptr, dist2, DVec2(1, 0)});
-            }
+            candidates.insert(candidates.end(), alignments.begin(), alignments.end());
             if (!candidates.empty()) {
                 std::size_t first = 0;
                 for (std::size_t i = 1; i < candidates.size(); ++i)

@@ -13,8 +13,10 @@
 class TVUTIL_API BSplineInterpolator {
 public:
     // Condition at one end: 0 none (only the end point is interpolated), 1 the first
-    // derivative is given (a tangent vector), 2 the second derivative is zero.
-    enum BndCond { BND_NONE = 0, BND_TANGENT = 1, BND_ZERO_SECOND_DERIV = 2 };
+    // derivative is given (a tangent vector), 2 the second derivative is zero. Stored blocks
+    // carry the condition as an int; the fixed underlying type keeps every int a value the
+    // conversions below hand on unchanged.
+    enum BndCond : int { BND_NONE = 0, BND_TANGENT = 1, BND_ZERO_SECOND_DERIV = 2 };
 
     static BndCond intToBndCond(int c) { return static_cast<BndCond>(c); }
     static int bndCondToInt(BndCond c) { return static_cast<int>(c); }

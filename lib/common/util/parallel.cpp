@@ -242,7 +242,7 @@ void parallelForBlocks(uint64_t n, uint64_t blockSize, uint64_t workSize, RangeB
 #pragma omp parallel if (p.isParallelizable(workSize)) num_threads(p.getNumberThreads())
     {
         bool ok = true;
-#pragma omp for schedule(dynamic, 1)
+#pragma omp for schedule(dynamic, 1) nowait
         for (uint64_t k = 0; k < blocks; ++k) {
             if (!ok)
                 continue;

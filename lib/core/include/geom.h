@@ -231,8 +231,8 @@ public:
     // The largest extent over the axes; 1.0 when it is not positive or sdim is 0.
     double getMaxDist(BoxType type) const;
     // The box of the selected domains (doms[k] of geoms[k], BOX0) as sdim rows of (corner,
-    // size), scaled by factor about its centre. No geometry, or a domain list of another
-    // length, throws "Internal_geometry_error".
+    // size), scaled by factor about its centre. No geometry, a domain list of another length,
+    // or a domain box of another dimension throws "Internal_geometry_error".
     static void getDomBoundingBox(const std::vector<std::shared_ptr<Geom>>& geoms,
                                   const std::vector<std::vector<int>>& doms, Array<double, 2>& out, double factor);
 
@@ -251,7 +251,7 @@ public:
     void checkValidity() const;
 
     // --- Attributes ---
-    // Appends another owner of attrib (which must hold an attribute).
+    // Appends another owner of attrib; an empty pointer throws "Internal_geometry_error".
     void addAttrib(const std::shared_ptr<qnbase::Attribute>& attrib);
     // The first attribute whose class identifier equals classId exactly; empty when none.
     const std::shared_ptr<qnbase::Attribute> getAttrib(std::string classId) const;
@@ -336,6 +336,7 @@ protected:
 private:
     struct BoxLock;
 
+    void copyBoxes(const Geom& other);
     // Writes the items of the native geometry file into os.
     static void save(const GeomList& geoms, OSerialStream& os);
 

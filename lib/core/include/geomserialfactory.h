@@ -20,7 +20,8 @@ public:
 
     // An empty arg gives a default object. Otherwise "AssocAttrib" and "ExtAssocAttrib" take a
     // std::shared_ptr<GeomAssoc> (the attribute holds a copy of the association),
-    // "AssocHistoryAttrib" a std::shared_ptr<AssocHistory> (a copy of the history); an arg of
+    // "AssocHistoryAttrib" a std::shared_ptr<AssocHistory> (a copy of the history), "Geom0" a
+    // std::shared_ptr<Geom0> (a copy of the geometry, made by its copy constructor); an arg of
     // another type throws boost::bad_any_cast. Identifiers the utilities' factory does not
     // know either give null.
     static std::shared_ptr<qnbase::Serializable> createStatic(std::string classId, boost::any& arg);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <utility>
@@ -84,6 +85,24 @@ public:
         double len2 = 0;
     };
 
+    // A real distance about a vertex in normalised units: per axis, and on the most stretched
+    // axis for the ball about the vertex.
+    struct Reach {
+        qnvec::DVec3 q;
+        qnvec::DVec3 axes;
+        double ball;
+        // Whether a sphere of this radius about c can hold an entity within the distance of q.
+        // The ball of the largest reach decides; the reach per axis only turns away more of the
+        // octants of a stretched box.
+        bool admits(const qnvec::DVec3& c, double radius) const {
+            const qnvec::DVec3 d = c - q;
+            if (std::fabs(d.x) >= radius + axes.x || std::fabs(d.y) >= radius + axes.y ||
+                std::fabs(d.z) >= radius + axes.z)
+                return false;
+            return d.norm2() < (radius + ball) * (radius + ball);
+        }
+    };
+
     struct TVGEOM_API SubOct {
         SubOct() = default;
         SubOct(const SubOct& other);
@@ -101,6 +120,13 @@ public:
         void calculate(int& octants, int& emptyLeaves) const;
         bool findTriIx(int id, std::vector<const SubOct*>& path) const;
         bool isLeaf() const { return children.empty(); }
+        // The centre and squared radius of child k as a split gives them, so that a walk can
+        // test a child without reading it.
+        qnvec::DVec3 childCenter(int k) const {
+            const double h = halfSize / 2;
+            return center + qnvec::DVec3{(k & 1) ? h : -h, (k & 2) ? h : -h, (k & 4) ? h : -h};
+        }
+        double childRadius2(const OctTree& tree) const { return radius2 / 4 + tree.tol; }
 
         // The recursive halves of the tree's queries of the same names; x is in real units.
         void findPointNearVertex(const OctTree& tree, int vertex, double x, Marks& marks, IdSet& result) const;
@@ -128,12 +154,17 @@ public:
 
     private:
         bool splitDue(int count) const { return count >= 32 && radius2 > 1e-6; }
-        // Whether the triangle (normalised vertices) meets this octant's sphere.
-        bool meets(const OctTree& tree, const Triangle& triangle) const;
-        // Calls leaf on every leaf of the subtree that can hold an entity closer than reach
-        // (normalised units) to q.
+        // Whether the triangle (normalised vertices) meets the sphere of squared radius r2 about c.
+        static bool meets(const OctTree& tree, const Triangle& triangle, const qnvec::DVec3& c, double r2);
+        // Hands a triangle that meets this octant's sphere to the leaves whose spheres it meets.
+        void insertTriangle(const OctTree& tree, int id);
+        // Calls visit on each child for which admit (centre, squared radius) holds, fetching
+        // those children before the first visit.
+        template <class Admit, class Visit>
+        void forAdmitted(const OctTree& tree, Admit&& admit, Visit&& visit) const;
+        // Calls leaf on every leaf of the subtree that can hold an entity within reach.
         template <class Leaf>
-        void walkNear(const qnvec::DVec3& q, double reach, Leaf&& leaf) const;
+        void walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const;
     };
 
     OctTree(const std::vector<qnvec::DVec3>& points, bool flag = true);
@@ -253,8 +284,7 @@ protected:
 
 private:
     void requireRealCoordinates() const;
-    // Normalised distance that a real distance can reach on the most stretched axis.
-    double reachOf(double x) const;
+    Reach reachOf(int vertex, double x) const;
     Triangle queryTriangle(const MeshTri& tri) const;
     // The ray hits of the contacts, sorted by param, leaving out triangle skip; true when
     // every side is decided.

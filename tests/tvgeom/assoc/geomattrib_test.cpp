@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "assoctest.h"
+#include "model/tablegeom.h"
 #include "vectorint.h"
 
 namespace {
@@ -163,6 +164,47 @@ TEST(AssocAdjInfoParts, RunsAndLabels) {
         const AssocAdjInfo broken(bis, 5);
         expectKey("Internal_geometry_error", "geomattrib", [&] { broken.getPartIDs(domains, boundary); });
     }
+}
+
+TEST(AssocAdjInfoFromGeom, TakesTheTopologyOfTheGeometry) {
+    modeltest::GeomTable t = modeltest::rect2();
+    modeltest::TableEdge diagonal;
+    diagonal.end = 2;
+    t.edges.push_back(diagonal);
+    t.nDom = 2;
+    t.nVoids = 1;
+    t.upDown = {{{1, 0}}, {{2, 0}}, {{2, -1}}, {{1, 0}}, {{1, 2}}};
+    t.bndParts = {0, 0, 1, 1, 1};
+    const AssocAdjInfo info{modeltest::TableGeom(t)};
+    EXPECT_EQ(info.getNEnt(), (qnvec::Vector<int>{4, 5, 2}));
+    EXPECT_EQ(info.getNFiniteVoids(), 1);
+    ASSERT_EQ(info.getUpDown().extent(1), 5u);
+    EXPECT_EQ(info.getUpDown()(1, 2), -1);
+    ASSERT_EQ(info.getEdgVtx().extent(1), 5u);
+    EXPECT_EQ(info.getEdgVtx()(1, 4), 2);
+    std::vector<int> domains, boundary;
+    info.getPartIDs(domains, boundary);
+    EXPECT_EQ(boundary, (std::vector<int>{0, 0, 1, 1, 1}));
+    // Written and read back, the record is the same.
+    SerialByteVector b;
+    {
+        OSerialBinaryMemoryStream os(b);
+        info.serialize(os);
+    }
+    ISerialBinaryMemoryStream is(b);
+    const AssocAdjInfo back(is, 5);
+    std::vector<int> d2, b2;
+    back.getPartIDs(d2, b2);
+    EXPECT_EQ(b2, boundary);
+    EXPECT_EQ(d2, domains);
+
+    // One part: a single run; a 1-D geometry's boundary entities are its vertices.
+    const AssocAdjInfo line{modeltest::TableGeom(modeltest::interval1())};
+    EXPECT_EQ(line.getNEnt(), (qnvec::Vector<int>{2, 1}));
+    line.getPartIDs(domains, boundary);
+    EXPECT_EQ(boundary, (std::vector<int>{0, 0}));
+    expectKey("Unsupported_operation_on_this_type_of_object", "geomattrib",
+              [] { AssocAdjInfo{modeltest::TableGeom(modeltest::box3())}; });
 }
 
 // An int's four bytes at position pos replaced by v.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "geom0.h"
 #include "geomattrib.h"
 #include "initializegeom.h"
 #include "vectorint.h"
@@ -46,6 +47,25 @@ TEST(GeomSerialFactoryTest, MakesTheAttributesWithAndWithoutSource) {
     boost::any wrong = 3;
     EXPECT_THROW(GeomSerialFactory::createStatic("AssocAttrib", wrong), boost::bad_any_cast);
     EXPECT_THROW(GeomSerialFactory::createStatic("AssocHistoryAttrib", wrong), boost::bad_any_cast);
+}
+
+TEST(GeomSerialFactoryTest, MakesPointGeometries) {
+    boost::any none;
+    auto empty = std::dynamic_pointer_cast<Geom0>(GeomSerialFactory::createStatic("Geom0", none));
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->hasVertex());
+    EXPECT_EQ(empty->getType(), -1);
+    auto source = std::make_shared<Geom0>(0, 1, 1e-6);
+    boost::any holding = source;
+    auto copy = std::dynamic_pointer_cast<Geom0>(GeomSerialFactory().create("Geom0", holding));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, source);
+    EXPECT_TRUE(copy->hasVertex());
+    EXPECT_EQ(copy->getType(), 0);
+    EXPECT_EQ(copy->getGTol(), 1e-6);
+    boost::any wrong = std::shared_ptr<Geom>(source);
+    EXPECT_THROW(GeomSerialFactory::createStatic("Geom0", wrong), boost::bad_any_cast);
+    EXPECT_EQ(GeomSerialFactory::createStatic("geom0", none), nullptr);
 }
 
 TEST(GeomSerialFactoryTest, PassesOtherIdentifiersToTheUtilities) {

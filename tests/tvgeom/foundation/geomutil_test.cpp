@@ -23,6 +23,7 @@
 #include "prop.h"
 #include "commongeomutil.h"
 #include "geomtestutil.h"
+#include "model/tablegeom.h"
 
 namespace {
 
@@ -234,6 +235,41 @@ TEST(InitAss2partIxTest, InvertsThePartMapsAndRefusesOutsideIndices) {
     qngeom::PartToAssemblyMap bad{{{0, 7}}};
     EXPECT_EQ(keyOf([&] { qngeom::initAss2partIx({0}, 0, bad, ass2part); }), "Internal_geometry_error@geomutil");
     EXPECT_EQ(keyOf([&] { qngeom::initAss2partIx({}, 0, part2ass, ass2part); }), "Internal_geometry_error@geomutil");
+}
+
+TEST(CheckAss2partIxTest, InverseMapsPassAndEveryMismatchFails) {
+    // An assembly of 4 vertices, 4 edges (2-D) and domains -1 .. 2 from two parts.
+    modeltest::GeomTable t = modeltest::rect2();
+    t.nDom = 2;
+    t.nVoids = 1;
+    const modeltest::TableGeom geom(t);
+    qngeom::PartToAssemblyMap part2ass{{{0, 1}, {2, 3}}, {{2, 0}, {1, 3}}, {{-1, 0, 1}, {0, 2}}};
+    const qnvec::Vector<int> partVoids{1, 0};
+    qngeom::AssemblyToPartMap ass2part;
+    qngeom::initAss2partIx(partVoids, 1, part2ass, ass2part);
+    EXPECT_TRUE(qngeom::checkAss2partIx(geom, partVoids, 1, part2ass, ass2part));
+
+    const struct {
+        const char* name;
+        std::function<void(qngeom::PartToAssemblyMap&, qngeom::AssemblyToPartMap&)> change;
+    } cases[] = {
+        {"vertex swapped", [](auto& p, auto&) { std::swap(p[0][0][0], p[0][0][1]); }},
+        {"edge pointing at another part", [](auto&, auto& a) { a[1][0] = {1, 1}; }},
+        {"domain moved", [](auto& p, auto&) { p[2][1][1] = 1; }},
+        {"part outside", [](auto&, auto& a) { a[0][3] = {5, 0}; }},
+        {"index outside", [](auto&, auto& a) { a[2][3] = {1, 9}; }},
+        {"negative index", [](auto&, auto& a) { a[0][2] = {1, -3}; }},
+        {"map too short", [](auto&, auto& a) { a[1].pop_back(); }},
+        {"dimension missing", [](auto&, auto& a) { a.pop_back(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qngeom::PartToAssemblyMap p = part2ass;
+        qngeom::AssemblyToPartMap a = ass2part;
+        c.change(p, a);
+        EXPECT_FALSE(qngeom::checkAss2partIx(geom, partVoids, 1, p, a));
+    }
+    EXPECT_FALSE(qngeom::checkAss2partIx(geom, {1}, 1, part2ass, ass2part));
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-using geomtest::TableVtx3;
+using modeltest::TableVtx3;
 
 TEST(Geom3VtxChecksum, CoordinatesAgainstTheOracle) {
     const struct {

@@ -36,9 +36,9 @@
 namespace {
 
 using adjtest::thrown;
-using geomtest::CountingTableGeom;
-using geomtest::GeomTable;
-using geomtest::TableGeom;
+using modeltest::CountingTableGeom;
+using modeltest::GeomTable;
+using modeltest::TableGeom;
 using qnvec::DVec3;
 
 constexpr const char* kUnsupported = "Unsupported_operation_on_this_type_of_object";
@@ -212,7 +212,7 @@ TEST(Geom, ConstructionKeepsTypeAndReplacesAZeroTolerance) {
 }
 
 TEST(Geom, CopiesShareAttributesAndCachedBoxes) {
-    TableGeom a(geomtest::rect2());
+    TableGeom a(modeltest::rect2());
     a.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>());
     const auto box = a.getCoordBox(GeomMesh::BOX0);
     TableGeom b(a);
@@ -224,7 +224,7 @@ TEST(Geom, CopiesShareAttributesAndCachedBoxes) {
     EXPECT_EQ(b.getCoordBox(GeomMesh::BOX1), late);
     EXPECT_NE(a.getCoordBox(GeomMesh::BOX0), box);
 
-    TableGeom c(geomtest::interval1());
+    TableGeom c(modeltest::interval1());
     c = a;
     EXPECT_EQ(c.getSdim(), 2);
     EXPECT_EQ(c.getAttribList().size(), 1u);
@@ -233,7 +233,7 @@ TEST(Geom, CopiesShareAttributesAndCachedBoxes) {
 }
 
 TEST(Geom, SetTypeStoresOnlyWhatTheClassAccepts) {
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     g.setType(2);
     EXPECT_EQ(g.getType(), 2);
     thrown("Internal_geometry_error", "tablegeom", [&] { g.setType(5); });
@@ -256,7 +256,7 @@ TEST(Geom, UpdateTypeFollowsTheFreeEntities) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GeomTable t = geomtest::box3();
+        GeomTable t = modeltest::box3();
         t.type = c.type;
         t.freeIsol = c.freeIsol;
         TableGeom g(t);
@@ -268,10 +268,7 @@ TEST(Geom, UpdateTypeFollowsTheFreeEntities) {
 // --- Boxes, scales and tolerances ---
 
 TEST(GeomBox, EmptyBoxGivesUnitScale) {
-    GeomTable t = geomtest::rect2();
-    t.vtx.clear();
-    t.edges.clear();
-    t.upDown.clear();
+    GeomTable t = modeltest::empty2();
     t.gtol = 1e-6;
     const TableGeom g(t);
     EXPECT_EQ(g.getTrueGScale(GeomMesh::BOX0), 0.0);
@@ -292,7 +289,7 @@ TEST(GeomBox, ScalesExtremesAndBounds) {
     } cases[] = {{{-3, 1}, {2, 5}, 5, 5}, {{-7, 1}, {2, 5}, 7, 9}, {{1, 1}, {1, 1}, 1, 1}, {{-0.5, -2}, {0.25, 0}, 2, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scale);
-        GeomTable t = geomtest::rect2(c.lo, c.hi);
+        GeomTable t = modeltest::rect2(c.lo, c.hi);
         t.gtol = 1e-8;
         const TableGeom g(t);
         EXPECT_EQ(g.getTrueGScale(GeomMesh::BOX0), c.scale);
@@ -303,7 +300,7 @@ TEST(GeomBox, ScalesExtremesAndBounds) {
         EXPECT_EQ(g.getMaxCoord(1, GeomMesh::BOX0), c.hi.y);
     }
     // 3-D, flat in z: the largest of the x and y extents; bounds axis by axis.
-    const TableGeom flat(geomtest::box3(DVec3(0, -1, 2), DVec3(3, 5, 2)));
+    const TableGeom flat(modeltest::box3(DVec3(0, -1, 2), DVec3(3, 5, 2)));
     EXPECT_EQ(flat.getMaxDist(GeomMesh::BOX0), 6.0);
     double b[6];
     flat.getBounds(b, false);
@@ -311,7 +308,7 @@ TEST(GeomBox, ScalesExtremesAndBounds) {
 }
 
 TEST(GeomBox, AxisOutsideTheSpaceIsRefused) {
-    const TableGeom g(geomtest::rect2());
+    const TableGeom g(modeltest::rect2());
     for (int axis : {-1, 2, 3}) {
         SCOPED_TRACE(axis);
         auto e = thrown("Internal_geometry_error", "geom", [&] { g.getMinCoord(axis, GeomMesh::BOX0); });
@@ -322,7 +319,7 @@ TEST(GeomBox, AxisOutsideTheSpaceIsRefused) {
 }
 
 TEST(GeomBox, TheTwoBoxTypesAreCachedApart) {
-    GeomTable t = geomtest::rect2({-3, 1}, {2, 5});
+    GeomTable t = modeltest::rect2({-3, 1}, {2, 5});
     t.box1Margin = 1.0;
     CountingTableGeom g(t);
     const auto b0 = g.getCoordBox(GeomMesh::BOX0);
@@ -341,7 +338,7 @@ TEST(GeomBox, TheTwoBoxTypesAreCachedApart) {
 }
 
 TEST(GeomBox, AFailedFillLeavesTheSlotEmptyAndIsRetried) {
-    CountingTableGeom g(geomtest::rect2());
+    CountingTableGeom g(modeltest::rect2());
     g.failMakeBox = true;
     thrown("Internal_geometry_error", "tablegeom", [&] { g.getCoordBox(GeomMesh::BOX0); });
     g.failMakeBox = false;
@@ -379,11 +376,11 @@ TEST(GeomBox, RandomGeometriesAgainstBruteForce) {
 }
 
 TEST(GeomBox, DomainBoundingBoxScalesAboutTheCentre) {
-    const auto a = geomtest::make(geomtest::rect2({0, 0}, {10, 2}));
-    GeomTable two = geomtest::rect2({4, -2}, {6, 1});
+    const auto a = modeltest::make(modeltest::rect2({0, 0}, {10, 2}));
+    GeomTable two = modeltest::rect2({4, -2}, {6, 1});
     two.nDom = 2;
     two.upDown[0] = {{2, 0}};
-    const auto b = geomtest::make(two);
+    const auto b = modeltest::make(two);
     Array<double, 2> out;
     Geom::getDomBoundingBox({a}, {{1}}, out, 1.1);
     ASSERT_EQ(out.extent(0), 2u);
@@ -400,12 +397,14 @@ TEST(GeomBox, DomainBoundingBoxScalesAboutTheCentre) {
     EXPECT_EQ(out(1, 1), 4.0);
     thrown("Internal_geometry_error", "geom", [&] { Geom::getDomBoundingBox({}, {}, out, 1.0); });
     thrown("Internal_geometry_error", "geom", [&] { Geom::getDomBoundingBox({a, b}, {{1}}, out, 1.0); });
+    const auto line = modeltest::make(modeltest::interval1());
+    thrown("Internal_geometry_error", "geom", [&] { Geom::getDomBoundingBox({a, line}, {{1}, {1}}, out, 1.0); });
 }
 
 // POSIX threads, outside any OpenMP team, fill one box at once: one makeBox, one box.
 TEST(GeomBoxCacheRace, PlainThreadsFillOneBoxOnce) {
     for (int round = 0; round < 20; ++round) {
-        CountingTableGeom g(geomtest::rect2({-1, -1}, {3, 2}));
+        CountingTableGeom g(modeltest::rect2({-1, -1}, {3, 2}));
         g.makeBoxDelay = std::chrono::microseconds(round % 2 ? 200 : 0);
         constexpr int n = 8;
         std::latch start(n);
@@ -430,7 +429,7 @@ TEST(GeomBoxCacheRace, PlainThreadsFillOneBoxOnce) {
 // A copy shares the lock: threads filling the original and the copy exclude each other and
 // each object ends with its own box.
 TEST(GeomBoxCacheRace, CopiesFillTheirOwnSlotsUnderOneLock) {
-    TableGeom a(geomtest::rect2({0, 0}, {2, 2}));
+    TableGeom a(modeltest::rect2({0, 0}, {2, 2}));
     TableGeom b(a);
     std::latch start(2);
     std::shared_ptr<qngeom::Box> fromA, fromB;
@@ -444,8 +443,31 @@ TEST(GeomBoxCacheRace, CopiesFillTheirOwnSlotsUnderOneLock) {
     EXPECT_EQ(b.getCoordBox(GeomMesh::BOX0), fromB);
 }
 
+// Copying reads the source's slots under the shared lock: a copy made while the source fills a
+// box holds that box whole or not at all.
+TEST(GeomBoxCacheRace, CopiesMadeWhileTheSourceFills) {
+    for (int round = 0; round < 20; ++round) {
+        CountingTableGeom g(modeltest::rect2({0, 0}, {5, 1}));
+        g.makeBoxDelay = std::chrono::microseconds(round % 3 * 100);
+        std::latch start(2);
+        std::unique_ptr<TableGeom> copy;
+        std::thread filler([&] {
+            start.arrive_and_wait();
+            g.getCoordBox(GeomMesh::BOX0);
+        });
+        std::thread copier([&] {
+            start.arrive_and_wait();
+            copy = std::make_unique<TableGeom>(static_cast<const TableGeom&>(g));
+        });
+        filler.join();
+        copier.join();
+        EXPECT_EQ(copy->getGScale(GeomMesh::BOX0), 5.0);
+        EXPECT_EQ(g.makeBoxCalls(), 1);
+    }
+}
+
 TEST(GeomBoxCacheTeam, AnOpenMPTeamSeesTheSameBox) {
-    CountingTableGeom g(geomtest::rect2({-1, -1}, {3, 2}));
+    CountingTableGeom g(modeltest::rect2({-1, -1}, {3, 2}));
     constexpr std::uint64_t n = 20000;
     std::vector<qngeom::Box*> seen(n);
     qnbase::parallelFor(n, [&](std::uint64_t b, std::uint64_t e) {
@@ -458,7 +480,7 @@ TEST(GeomBoxCacheTeam, AnOpenMPTeamSeesTheSameBox) {
 // --- Counts and topology ---
 
 TEST(GeomCounts, CountsFromTheTables) {
-    const TableGeom square(geomtest::rect2());
+    const TableGeom square(modeltest::rect2());
     std::vector<int> n;
     square.getNEnt(n);
     EXPECT_EQ(n, std::vector<int>({4, 4, 1}));
@@ -470,15 +492,11 @@ TEST(GeomCounts, CountsFromTheTables) {
     EXPECT_EQ(n, std::vector<int>({0}));
     EXPECT_FALSE(square.empty());
     EXPECT_EQ(square.getSizeInMemory(), 41984u);
-    EXPECT_EQ(TableGeom(geomtest::box3()).getSizeInMemory(), 320512u);
-    EXPECT_EQ(TableGeom(geomtest::interval1()).getSizeInMemory(), 1024u + 8192u * 2);
+    EXPECT_EQ(TableGeom(modeltest::box3()).getSizeInMemory(), 320512u);
+    EXPECT_EQ(TableGeom(modeltest::interval1()).getSizeInMemory(), 1024u + 8192u * 2);
     EXPECT_EQ(square.getNumConComp(), 1);
 
-    GeomTable none = geomtest::rect2();
-    none.vtx.clear();
-    none.edges.clear();
-    none.upDown.clear();
-    const TableGeom empty(none);
+    const TableGeom empty(modeltest::empty2());
     EXPECT_TRUE(empty.empty());
     std::vector<qngeom::StartEnd> se{{1, 2}};
     empty.getEdgVtxVec(se);
@@ -486,7 +504,7 @@ TEST(GeomCounts, CountsFromTheTables) {
 }
 
 TEST(GeomCounts, VoidLabelsBecomeOutsideUnlessKept) {
-    GeomTable t = geomtest::rect2();
+    GeomTable t = modeltest::rect2();
     t.nDom = 2;
     t.nVoids = 3;
     t.upDown = {{{2, -1}}, {{1, 0}}, {{-3, 2}}, {{1, 2}}};
@@ -524,7 +542,7 @@ TEST(GeomCounts, RandomTablesAgainstTheirCounts) {
         for (int i = 0; i < nV; ++i) t.vtx.push_back(DVec3(i, (i * 7) % 5, 0));
         const int nE = static_cast<int>(rng() % 9);
         for (int e = 0; e < nE; ++e) {
-            geomtest::TableEdge te;
+            modeltest::TableEdge te;
             te.start = static_cast<int>(rng() % nV);
             te.end = (te.start + 1 + static_cast<int>(rng() % (nV - 1))) % nV;
             t.edges.push_back(te);
@@ -546,16 +564,16 @@ TEST(GeomCounts, RandomTablesAgainstTheirCounts) {
 }
 
 TEST(GeomCounts, CheckValidityPassesTheScale) {
-    const TableGeom g(geomtest::rect2({-4, 0}, {1, 1}));
+    const TableGeom g(modeltest::rect2({-4, 0}, {1, 1}));
     g.checkValidity();
     EXPECT_EQ(g.lastValidityScale(), 4.0);
-    GeomTable broken = geomtest::rect2();
+    GeomTable broken = modeltest::rect2();
     broken.edges[2].end = 9;
     thrown("Internal_geometry_error", "tablegeom", [&] { TableGeom(broken).checkValidity(); });
 }
 
 TEST(GeomCounts, MeshCoordinatesAreThoseOfTheGeometry) {
-    const TableGeom g(geomtest::rect2({0, 0}, {2, 3}));
+    const TableGeom g(modeltest::rect2({0, 0}, {2, 3}));
     Array<double, 2> c;
     g.getVtxCoordMesh(c);
     ASSERT_EQ(c.extent(1), 4u);
@@ -583,7 +601,7 @@ void expectBlocks(const std::vector<CountingTableGeom::Call>& calls, int nEdg) {
 }
 
 TEST(GeomEdgePolygons, FewEdgesRunInOrderOnTheCallingThread) {
-    CountingTableGeom g(geomtest::arcs2(49));
+    CountingTableGeom g(modeltest::arcs2(49));
     g.computeEdgePolygons();
     const auto calls = g.calls();
     ASSERT_EQ(calls.size(), 49u);
@@ -596,7 +614,7 @@ TEST(GeomEdgePolygons, FewEdgesRunInOrderOnTheCallingThread) {
 TEST(GeomEdgePolygons, ManyEdgesRunInBlocksOfFifty) {
     for (int n : {50, 120, 1001}) {
         SCOPED_TRACE(n);
-        CountingTableGeom g(geomtest::arcs2(n));
+        CountingTableGeom g(modeltest::arcs2(n));
         g.computeEdgePolygons();
         expectBlocks(g.calls(), n);
         for (int e = 0; e < n; ++e) {
@@ -610,26 +628,26 @@ TEST(GeomEdgePolygons, ManyEdgesRunInBlocksOfFifty) {
 // The polygon made by one thread equals that made in a team.
 void oneThreadEqualsATeam() {
     omp_set_num_threads(1);
-    CountingTableGeom one(geomtest::arcs2(130));
+    CountingTableGeom one(modeltest::arcs2(130));
     one.computeEdgePolygons();
     for (const auto& c : one.calls()) EXPECT_EQ(c.thread, std::this_thread::get_id());
     expectBlocks(one.calls(), 130);
     omp_set_num_threads(4);
-    CountingTableGeom team(geomtest::arcs2(130));
+    CountingTableGeom team(modeltest::arcs2(130));
     team.computeEdgePolygons();
     const double s[3] = {0.0, 0.7, M_PI / 2};
     for (int e = 0; e < 130; ++e) {
         DVec3 p[3], q[3];
         one.getEdgePolygon(e, false)->edgeChainEval(3, s, 0, p, static_cast<DVec3*>(nullptr), nullptr, nullptr);
         team.getEdgePolygon(e, false)->edgeChainEval(3, s, 0, q, static_cast<DVec3*>(nullptr), nullptr, nullptr);
-        for (int k = 0; k < 3; ++k) EXPECT_TRUE(geomtest::same(p[k], q[k]));
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(modeltest::same(p[k], q[k]));
     }
 }
 
 TEST(GeomEdgePolygons, OneThreadEqualsATeam) { IN_FRESH_PROCESS(oneThreadEqualsATeam()); }
 
 TEST(GeomEdgePolygons, BuggyEdgesAreMadeAfterTheLoop) {
-    CountingTableGeom g(geomtest::arcs2(120));
+    CountingTableGeom g(modeltest::arcs2(120));
     g.buggyEdges = {3, 77};
     g.computeEdgePolygons();
     const auto calls = g.calls();
@@ -641,23 +659,23 @@ TEST(GeomEdgePolygons, BuggyEdgesAreMadeAfterTheLoop) {
 
 TEST(GeomEdgePolygons, FailuresReachTheCallerOnceInTheirKey) {
     const struct {
-        geomtest::FailKind kind;
+        modeltest::FailKind kind;
         const char* key;
         const char* detail;
     } cases[] = {
-        {geomtest::FailKind::Key, "Edge_index_not_valid", ""},
-        {geomtest::FailKind::BadAlloc, "Out_of_memory_geometry_processing", ""},
-        {geomtest::FailKind::StdError, "Internal_error_geometry_processing", "edge 60 broke"},
-        {geomtest::FailKind::EmptyWhat, "Internal_error_geometry_processing", "Unknown exception"},
-        {geomtest::FailKind::Other, "Internal_error_geometry_processing", ""},
+        {modeltest::FailKind::Key, "Edge_index_not_valid", ""},
+        {modeltest::FailKind::BadAlloc, "Out_of_memory_geometry_processing", ""},
+        {modeltest::FailKind::StdError, "Internal_error_geometry_processing", "edge 60 broke"},
+        {modeltest::FailKind::EmptyWhat, "Internal_error_geometry_processing", "Unknown exception"},
+        {modeltest::FailKind::Other, "Internal_error_geometry_processing", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        CountingTableGeom g(geomtest::arcs2(200));
+        CountingTableGeom g(modeltest::arcs2(200));
         g.failEdges = {60};
         g.buggyEdges = {5};
         g.failKind = c.kind;
-        auto e = thrown(c.key, c.kind == geomtest::FailKind::Key ? "tablegeom" : "geom", [&] { g.computeEdgePolygons(); });
+        auto e = thrown(c.key, c.kind == modeltest::FailKind::Key ? "tablegeom" : "geom", [&] { g.computeEdgePolygons(); });
         if (*c.detail) {
             EXPECT_EQ(e.getDetail(0), c.detail);
         }
@@ -672,7 +690,7 @@ TEST(GeomEdgePolygons, FailuresReachTheCallerOnceInTheirKey) {
         EXPECT_FALSE(qnbase::ParallelException().safeHasException());
     }
     // Two failing edges: one failure reaches the caller, and nothing stays stored.
-    CountingTableGeom two(geomtest::arcs2(200));
+    CountingTableGeom two(modeltest::arcs2(200));
     two.failEdges = {10, 180};
     thrown("Edge_index_not_valid", "tablegeom", [&] { two.computeEdgePolygons(); });
     EXPECT_FALSE(qnbase::ParallelException().safeHasException());
@@ -681,14 +699,14 @@ TEST(GeomEdgePolygons, FailuresReachTheCallerOnceInTheirKey) {
 }
 
 TEST(GeomEdgePolygons, FewEdgesStopAtTheFirstFailure) {
-    CountingTableGeom g(geomtest::arcs2(10));
+    CountingTableGeom g(modeltest::arcs2(10));
     g.failEdges = {4, 6};
     thrown("Edge_index_not_valid", "tablegeom", [&] { g.computeEdgePolygons(); });
     EXPECT_EQ(g.polygonCalls(), 5);
 }
 
 TEST(GeomEdgePolygons, SamplingSpreadsPointsByArcLength) {
-    GeomTable t = geomtest::rect2({0, 0}, {4, 1});
+    GeomTable t = modeltest::rect2({0, 0}, {4, 1});
     const TableGeom g(t);
     Array<double, 2> c, d;
     EXPECT_EQ(g.sampleBoundaryEntity(1, 0, 3, c, d), 3);
@@ -704,11 +722,11 @@ TEST(GeomEdgePolygons, SamplingSpreadsPointsByArcLength) {
     EXPECT_EQ(d.size(), 0u);
     auto e = thrown("Internal_geometry_error", "geom", [&] { g.sampleBoundaryEntity(1, 0, -1, c, d); });
     thrown(kUnsupported, "geom", [&] { g.sampleBoundaryEntity(2, 0, 3, c, d); });
-    thrown(kUnsupported, "geom", [&] { TableGeom(geomtest::interval1()).sampleBoundaryEntity(1, 0, 3, c, d); });
+    thrown(kUnsupported, "geom", [&] { TableGeom(modeltest::interval1()).sampleBoundaryEntity(1, 0, 3, c, d); });
 }
 
 TEST(GeomEdgePolygons, LinearDataOfAnEdgeIsItsStartAndUnitTangent) {
-    const TableGeom g(geomtest::box3(DVec3(0, 0, 0), DVec3(2, 3, 4)));
+    const TableGeom g(modeltest::box3(DVec3(0, 0, 0), DVec3(2, 3, 4)));
     LinearEntityData d;
     g.getLinearEntityDataForEdge(1, d);
     Array<int, 2> ev;
@@ -719,11 +737,11 @@ TEST(GeomEdgePolygons, LinearDataOfAnEdgeIsItsStartAndUnitTangent) {
     const DVec3 end(c(0, ev(1, 1)), c(1, ev(1, 1)), c(2, ev(1, 1)));
     EXPECT_LT((d.point - start).norm(), 1e-12);
     EXPECT_LT((d.direction - (end - start) * (1.0 / (end - start).norm())).norm(), 1e-12);
-    thrown(kUnsupported, "geom", [&] { TableGeom(geomtest::interval1()).getLinearEntityDataForEdge(0, d); });
+    thrown(kUnsupported, "geom", [&] { TableGeom(modeltest::interval1()).getLinearEntityDataForEdge(0, d); });
 }
 
 TEST(GeomEdgePolygons, VertexDerivativesAreTheCoordinates) {
-    const TableGeom g(geomtest::rect2({0, 0}, {2, 3}));
+    const TableGeom g(modeltest::rect2({0, 0}, {2, 3}));
     Array<int, 1> vtx(3);
     vtx(0) = 2, vtx(1) = 0, vtx(2) = 3;
     Array<double, 2> params;
@@ -751,7 +769,7 @@ TEST(GeomEdgePolygons, VertexDerivativesAreTheCoordinates) {
 std::shared_ptr<AssocHistory> history(int sdim) { return std::make_shared<AssocHistory>(std::vector<int>{0}, sdim); }
 
 TEST(GeomAttrib, ListKeepsOrderAndMatchesKeysExactly) {
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     EXPECT_FALSE(g.getAttrib("AssocHistoryAttrib"));
     auto h1 = std::make_shared<qngeom::AssocHistoryAttrib>(history(2));
     auto a = std::make_shared<qngeom::AssocAttrib>();
@@ -766,11 +784,13 @@ TEST(GeomAttrib, ListKeepsOrderAndMatchesKeysExactly) {
     g.rmAttrib("AssocHistoryAttrib");
     ASSERT_EQ(g.getAttribList().size(), 1u);
     EXPECT_EQ(g.getAttribList()[0], a);
+    thrown("Internal_geometry_error", "geom", [&] { g.addAttrib(nullptr); });
+    EXPECT_EQ(g.getAttribList().size(), 1u);
 }
 
 TEST(GeomAttrib, BlockRoundTripsInBothStreamKinds) {
-    geomtest::registerTestFactories();
-    TableGeom g(geomtest::rect2());
+    modeltest::registerTestFactories();
+    TableGeom g(modeltest::rect2());
     g.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>(history(2)));
     g.addAttrib(std::make_shared<qngeom::AssocAttrib>());
     g.addAttrib(std::make_shared<qngeom::ExtAssocAttrib>(std::make_shared<qngeom::GeomAssoc>(2)));
@@ -788,7 +808,7 @@ TEST(GeomAttrib, BlockRoundTripsInBothStreamKinds) {
         if (!binary) {
             EXPECT_EQ(text.str().rfind("# Attributes\n3 # nof attributes\n", 0), 0u) << text.str();
         }
-        TableGeom back(geomtest::rect2());
+        TableGeom back(modeltest::rect2());
         std::istringstream in(text.str());
         std::unique_ptr<ISerialStream> is;
         if (binary) is = std::make_unique<ISerialBinaryMemoryStream>(bytes);
@@ -808,7 +828,7 @@ TEST(GeomAttrib, BlockRoundTripsInBothStreamKinds) {
 }
 
 TEST(GeomAttrib, AssocAttribOffWritesNone) {
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     g.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>(history(2)));
     for (const char* value : {"off", "on", "Off"}) {
         SCOPED_TRACE(value);
@@ -827,7 +847,7 @@ TEST(GeomAttrib, AssocAttribOffWritesNone) {
 }
 
 TEST(GeomAttrib, CountsAreCheckedBeforeAnythingIsReserved) {
-    geomtest::registerTestFactories();
+    modeltest::registerTestFactories();
     const struct {
         int count;
         const char* key;
@@ -839,13 +859,13 @@ TEST(GeomAttrib, CountsAreCheckedBeforeAnythingIsReserved) {
             OSerialBinaryMemoryStream os(bytes);
             os << c.count;
         }
-        TableGeom g(geomtest::rect2());
+        TableGeom g(modeltest::rect2());
         ISerialBinaryMemoryStream is(bytes);
         auto e = thrown(c.key, "geom", [&] { g.deserializeAttributes(is); });
         EXPECT_TRUE(g.getAttribList().empty());
     }
     // Every truncated prefix of a block fails with the stream's key and adds nothing.
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     g.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>(history(2)));
     g.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>(history(2)));
     SerialByteVector bytes;
@@ -857,7 +877,7 @@ TEST(GeomAttrib, CountsAreCheckedBeforeAnythingIsReserved) {
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         SCOPED_TRACE(n);
         const SerialByteVector prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-        TableGeom back(geomtest::rect2());
+        TableGeom back(modeltest::rect2());
         ISerialBinaryMemoryStream is(prefix);
         try {
             back.deserializeAttributes(is);
@@ -870,22 +890,22 @@ TEST(GeomAttrib, CountsAreCheckedBeforeAnythingIsReserved) {
 }
 
 TEST(GeomAttrib, AnObjectThatIsNoAttributeIsRefused) {
-    geomtest::registerTestFactories();
+    modeltest::registerTestFactories();
     SerialByteVector bytes;
     {
         OSerialBinaryMemoryStream os(bytes);
         os << 1;
         qnbase::Prop prop;
-        TableGeom(geomtest::rect2()).serialize(os, prop);
+        TableGeom(modeltest::rect2()).serialize(os, prop);
     }
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     ISerialBinaryMemoryStream is(bytes);
     auto e = thrown("Unknown_attribute", "geom", [&] { g.deserializeAttributes(is); });
     EXPECT_EQ(e.getDetail(0), "TableGeom");
 }
 
 TEST(Geom, GeomCastAcceptsGeometriesOnly) {
-    const std::shared_ptr<qnbase::Serializable> g = geomtest::make(geomtest::rect2());
+    const std::shared_ptr<qnbase::Serializable> g = modeltest::make(modeltest::rect2());
     EXPECT_EQ(geom_cast(g), g);
     const struct {
         const char* name;
@@ -951,21 +971,21 @@ GeomTable withCad(GeomTable t) {
 }
 
 TEST(GeomChecksum, FixturesAgainstTheOracle) {
-    GeomTable arcRect = geomtest::rect2({-2.5, 0.125}, {3, 7e-3});
-    arcRect.edges[1].kind = geomtest::CurveKind::Arc;
+    GeomTable arcRect = modeltest::rect2({-2.5, 0.125}, {3, 7e-3});
+    arcRect.edges[1].kind = modeltest::CurveKind::Arc;
     arcRect.edges[1].center = DVec3(3, 0.5, 0);
     arcRect.edges[1].span = 1.0;
     const struct {
         const char* name;
         GeomTable table;
     } rows[] = {
-        {"1-D", geomtest::interval1()},
-        {"1-D with a CAD representation", withCad(geomtest::interval1())},
-        {"2-D", geomtest::rect2()},
+        {"1-D", modeltest::interval1()},
+        {"1-D with a CAD representation", withCad(modeltest::interval1())},
+        {"2-D", modeltest::rect2()},
         {"2-D with an arc", arcRect},
-        {"2-D with a CAD representation", withCad(geomtest::rect2())},
-        {"2-D free arcs", geomtest::arcs2(3)},
-        {"3-D box", geomtest::box3({-1, 0.5, 2}, {4, 1e5, 2.25})},
+        {"2-D with a CAD representation", withCad(modeltest::rect2())},
+        {"2-D free arcs", modeltest::arcs2(3)},
+        {"3-D box", modeltest::box3({-1, 0.5, 2}, {4, 1e5, 2.25})},
     };
     std::string input;
     for (const auto& r : rows) input += oracleLine(TableGeom(r.table));
@@ -981,9 +1001,9 @@ TEST(GeomChecksum, FixturesAgainstTheOracle) {
 }
 
 TEST(GeomChecksum, AnUnsortedGraphGivesTheSortedChecksumAndStaysAsItIs) {
-    const TableGeom sorted(geomtest::box3());
+    const TableGeom sorted(modeltest::box3());
     const std::uint64_t expected = sorted.calculateCheckSum();
-    const TableGeom shuffled(geomtest::box3());
+    const TableGeom shuffled(modeltest::box3());
     Geom::AdjGraphs graphs;
     shuffled.getDomAdj()->getAdjGraphs(checksumPairs(3), graphs);
     std::mt19937 rng(7);
@@ -998,22 +1018,22 @@ TEST(GeomChecksum, AnUnsortedGraphGivesTheSortedChecksumAndStaysAsItIs) {
 }
 
 TEST(GeomChecksum, ChangedDataChangesTheChecksum) {
-    const std::uint64_t base = TableGeom(geomtest::rect2()).calculateCheckSum();
-    GeomTable moved = geomtest::rect2();
+    const std::uint64_t base = TableGeom(modeltest::rect2()).calculateCheckSum();
+    GeomTable moved = modeltest::rect2();
     moved.vtx[2].x = std::nextafter(1.0, 2.0);
-    GeomTable flipped = geomtest::rect2();
+    GeomTable flipped = modeltest::rect2();
     flipped.upDown[0] = {{0, 1}};
     for (const GeomTable& t : {moved, flipped}) EXPECT_NE(TableGeom(t).calculateCheckSum(), base);
 }
 
 TEST(GeomChecksum, ThreeDimensionsWithACadRepresentationAreNotReadHere) {
-    thrown(kUnsupported, "geom", [] { TableGeom(withCad(geomtest::box3())).calculateCheckSum(); });
+    thrown(kUnsupported, "geom", [] { TableGeom(withCad(modeltest::box3())).calculateCheckSum(); });
 }
 
 TEST(GeomChecksum, AdjacencyChecksumCountsPointsIn0D) {
     EXPECT_EQ(Geom0(0, 1, 0).calcAdjChecksum(), 1);
     EXPECT_EQ(Geom0().calcAdjChecksum(), 0);
-    const TableGeom g(geomtest::rect2());
+    const TableGeom g(modeltest::rect2());
     EXPECT_EQ(g.calcAdjChecksum(), g.getDomAdj()->calcAdjChecksum());
 }
 
@@ -1039,7 +1059,7 @@ assoctest::Dense denseAdjacency(const GeomTable& t, int d1, int d2) {
 }
 
 TEST(GeomAdjSparse, MatricesHoldTheTableAdjacencyWithTheGraphValues) {
-    GeomTable t = geomtest::rect2();
+    GeomTable t = modeltest::rect2();
     t.nVoids = 1;
     t.upDown[3] = {{1, -1}};  // a void label counts as the outside
     const TableGeom g(t);
@@ -1066,7 +1086,7 @@ TEST(GeomAdjSparse, MatricesHoldTheTableAdjacencyWithTheGraphValues) {
 
 TEST(GeomAdjSparse, NoPairsStoreAnEmptyList) {
     qnbase::Prop out;
-    TableGeom(geomtest::rect2()).adjSparse({{}, {}}, out);
+    TableGeom(modeltest::rect2()).adjSparse({{}, {}}, out);
     EXPECT_TRUE(out.get<std::shared_ptr<std::vector<Sparse>>>("adj")->empty());
 }
 
@@ -1079,7 +1099,7 @@ std::shared_ptr<AssocHistory> someHistory(const Geom& g) {
 }
 
 TEST(GeomAssocRecords, SetReplacesInPlaceAndAnEmptyHistoryRemovesEvery) {
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     EXPECT_FALSE(g.getAssocHistory());
     EXPECT_FALSE(g.getGeomAssoc());
     g.setAssocHistory(nullptr);
@@ -1101,7 +1121,7 @@ TEST(GeomAssocRecords, SetReplacesInPlaceAndAnEmptyHistoryRemovesEvery) {
 }
 
 TEST(GeomAssocRecords, TheAssociationIsReadFromItsAttribute) {
-    TableGeom g(geomtest::rect2());
+    TableGeom g(modeltest::rect2());
     auto assoc = std::make_shared<qngeom::GeomAssoc>(2);
     auto attrib = std::make_shared<qngeom::AssocAttrib>();
     attrib->setVal(boost::any(assoc));
@@ -1116,9 +1136,9 @@ TEST(GeomAssocRecords, IdentityHistoryReversesBoundariesAbove1D) {
         bool reversed;
         int negatedDim;  // -1: none
     } rows[] = {
-        {"2-D reversed", geomtest::rect2(), true, 1},
-        {"2-D kept", geomtest::rect2(), false, -1},
-        {"1-D reversed", geomtest::interval1(), true, -1},
+        {"2-D reversed", modeltest::rect2(), true, 1},
+        {"2-D kept", modeltest::rect2(), false, -1},
+        {"1-D reversed", modeltest::interval1(), true, -1},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -1138,12 +1158,12 @@ TEST(GeomAssocRecords, IdentityHistoryReversesBoundariesAbove1D) {
 }
 
 TEST(GeomDuplicate, BoxesArePrivateAndAttributeValuesShared) {
-    geomtest::registerTestFactories();
-    TableGeom src(geomtest::rect2({0, 0}, {2, 3}));
+    modeltest::registerTestFactories();
+    TableGeom src(modeltest::rect2({0, 0}, {2, 3}));
     src.setGTol(1e-7);
     src.setIdentityAssocHistory(false);
     const auto srcBox = src.getCoordBox(Geom::BOX0);
-    TableGeom copy(geomtest::rect2());
+    TableGeom copy(modeltest::rect2());
     src.duplicateGeom(copy);
     EXPECT_EQ(copy.getGTol(), 1e-7);
     EXPECT_EQ(copy.getType(), src.getType());
@@ -1168,16 +1188,16 @@ TEST(GeomDuplicate, AnAttributeClassNoFactoryKnowsStopsTheCopy) {
         std::shared_ptr<qnbase::Serializable> getField(int) const override { return nullptr; }
         void init(int, int, FieldVector&) override {}
     };
-    geomtest::registerTestFactories();
-    TableGeom src(geomtest::rect2());
+    modeltest::registerTestFactories();
+    TableGeom src(modeltest::rect2());
     src.addAttrib(std::make_shared<Stray>());
-    TableGeom copy(geomtest::rect2());
+    TableGeom copy(modeltest::rect2());
     EXPECT_THROW(src.duplicateGeom(copy), qnbase::Exception);
 }
 
 // --- Curvature properties ---
 
-using geomtest::SampledTableGeom;
+using modeltest::SampledTableGeom;
 
 struct Curvature {
     double radius = 0;
@@ -1201,9 +1221,9 @@ GeomTable arcOfRadius2(int sdim, DVec3 centre) {
     t.sdim = sdim;
     t.nDom = 0;
     t.vtx = {centre + DVec3(2, 0, 0), centre + DVec3(0, 2, 0)};
-    geomtest::TableEdge e;
+    modeltest::TableEdge e;
     e.end = 1;
-    e.kind = geomtest::CurveKind::Arc;
+    e.kind = modeltest::CurveKind::Arc;
     e.center = centre;
     e.span = M_PI / 2;
     e.radius = 2;
@@ -1228,8 +1248,8 @@ SampledTableGeom::Sampler gridSampler(std::function<DVec3(double, double)> point
 }
 
 TEST(GeomCurvature, StraightEdgesAndPlanarFacesHaveAnInfiniteRadius) {
-    const TableGeom square(geomtest::rect2());
-    const SampledTableGeom plane(geomtest::box3(), gridSampler([](double u, double v) { return DVec3(u, 2 * v, 0.5); },
+    const TableGeom square(modeltest::rect2());
+    const SampledTableGeom plane(modeltest::box3(), gridSampler([](double u, double v) { return DVec3(u, 2 * v, 0.5); },
                                                                [](double, double) { return DVec3(0, 0, -1); }));
     const struct {
         const char* name;
@@ -1250,10 +1270,10 @@ TEST(GeomCurvature, ClosedFormsOfArcsCylindersAndSpheres) {
     const DVec3 arcCentre(1.5, -1, 0.25);
     const DVec3 a = DVec3(1, 2, 2) * (1.0 / 3.0), e1 = DVec3(2, 1, -2) * (1.0 / 3.0), e2 = cross(a, e1);
     const DVec3 cylOrigin(0.5, 0.5, 0.5), sphCentre(0.25, 0.75, 0.5);
-    const SampledTableGeom cylinder(geomtest::box3(), gridSampler(
+    const SampledTableGeom cylinder(modeltest::box3(), gridSampler(
         [&](double u, double v) { return cylOrigin + (e1 * std::cos(u) + e2 * std::sin(u)) * 0.4 + a * v * 0.5; },
         [&](double u, double) { return e1 * std::cos(u) + e2 * std::sin(u); }));
-    const SampledTableGeom sphere(geomtest::box3(), gridSampler(
+    const SampledTableGeom sphere(modeltest::box3(), gridSampler(
         [&](double u, double v) { return sphCentre + DVec3(std::cos(u) * std::cos(v), std::sin(u) * std::cos(v), std::sin(v)) * 0.3; },
         [&](double u, double v) { return DVec3(std::cos(u) * std::cos(v), std::sin(u) * std::cos(v), std::sin(v)); }));
     const TableGeom arc2(arcOfRadius2(2, DVec3(arcCentre.x, arcCentre.y, 0))), arc3(arcOfRadius2(3, arcCentre));
@@ -1292,10 +1312,10 @@ TEST(GeomCurvature, ClosedFormsOfArcsCylindersAndSpheres) {
 }
 
 TEST(GeomCurvature, RefusedRequests) {
-    const TableGeom square(geomtest::rect2());
-    const SampledTableGeom tilted(geomtest::box3(), gridSampler([](double u, double v) { return DVec3(u, v, u * v); },
+    const TableGeom square(modeltest::rect2());
+    const SampledTableGeom tilted(modeltest::box3(), gridSampler([](double u, double v) { return DVec3(u, v, u * v); },
                                                                 [](double, double) { return DVec3(0, 0, 1); }));
-    const SampledTableGeom collapsed(geomtest::box3(), gridSampler([](double, double) { return DVec3(0, 0, 0); },
+    const SampledTableGeom collapsed(modeltest::box3(), gridSampler([](double, double) { return DVec3(0, 0, 0); },
                                                                    [](double u, double v) { return DVec3(1, u, v); }));
     const struct {
         const char* name;

@@ -33,7 +33,7 @@
 #include "tavrelmanifolds.h"
 #include "utilserialfactory.h"
 
-namespace geomtest {
+namespace modeltest {
 
 using qnvec::DVec3;
 
@@ -603,6 +603,13 @@ inline GeomTable interval1() {
     return t;
 }
 
+// 2-D: nothing at all (one domain, no vertex, no edge).
+inline GeomTable empty2() {
+    GeomTable t;
+    t.sdim = 2;
+    return t;
+}
+
 // 2-D: the axis-parallel rectangle from lo to hi, edges counter-clockwise from lo, one domain.
 inline GeomTable rect2(qnvec::DVec2 lo = {0, 0}, qnvec::DVec2 hi = {1, 1}) {
     GeomTable t;
@@ -685,4 +692,4 @@ private:
     std::array<double, 3> c_;
 };
 
-}  // namespace geomtest
+}  // namespace modeltest

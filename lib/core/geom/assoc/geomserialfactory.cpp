@@ -1,6 +1,7 @@
 // The serialization factory of the geometry library.
 #include "geomserialfactory.h"
 
+#include "geom0.h"
 #include "geomattrib.h"
 #include "utilserialfactory.h"
 
@@ -24,6 +25,10 @@ std::shared_ptr<qnbase::Serializable> GeomSerialFactory::createStatic(std::strin
     if (AssocHistoryAttrib::isStaticClassID(classId)) {
         if (arg.empty()) return std::make_shared<AssocHistoryAttrib>();
         return std::make_shared<AssocHistoryAttrib>(boost::any_cast<std::shared_ptr<AssocHistory>&>(arg));
+    }
+    if (Geom0::isStaticClassID(classId)) {
+        if (arg.empty()) return std::make_shared<Geom0>();
+        return std::make_shared<Geom0>(*boost::any_cast<std::shared_ptr<Geom0>&>(arg));
     }
     return qnutil::UtilSerialFactory::createStatic(std::move(classId), arg);
 }

@@ -53,6 +53,63 @@ void edgeRegion(double q0, double q1, double den, double k, double len, double& 
 
 double component(const DVec3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
+// The exported distance functions forward to these, which the searches call directly so that
+// they inline.
+
+inline double segmentDistance2(const DVec3& p, const OctTree::LocalSegment& s, DVec3& closest) {
+    const double u = ((p - s.start) * s.dir) / s.len2;
+    if (u >= 0 && u <= 1)
+        closest = s.start + s.dir * u;
+    else if (u < 0)
+        closest = s.start;
+    else
+        closest = s.end;
+    return (closest - p).norm2();
+}
+
+inline double segmentDistance2(const DVec3& p, const OctTree::LocalSegment& s) {
+    DVec3 closest;
+    return segmentDistance2(p, s, closest);
+}
+
+inline double regionDistance2(const DVec3& d, const DVec3& e0, const DVec3& e1, DVec2& st) {
+    const double a = e0 * e0, b = e0 * e1, c = e1 * e1, k0 = e0 * d, k1 = e1 * d, f = d * d;
+    double det = a * c - b * b;
+    double s = b * k1 - c * k0, t = b * k0 - a * k1;
+    const double den = a - 2 * b + c;
+    if (s + t <= det) {
+        if (s >= 0 && t >= 0) {
+            if (det == 0) det = 1;
+            s /= det;
+            t /= det;
+        } else if (s < 0 && (t >= 0 || k1 <= 0)) {
+            s = 0;
+            t = k1 >= 0 ? 0 : -k1 >= c ? 1 : -k1 / c;
+        } else {
+            t = 0;
+            s = k0 >= 0 ? 0 : -k0 >= a ? 1 : -k0 / a;
+        }
+    } else if (s < 0) {
+        edgeRegion(b + k0, c + k1, den, k1, c, s, t);
+    } else if (t < 0) {
+        edgeRegion(b + k1, a + k0, den, k0, a, t, s);
+    } else {
+        const double num = c + k1 - b - k0;
+        s = num <= 0 ? 0 : num >= den ? 1 : num / den;
+        t = 1 - s;
+    }
+    st = DVec2{s, t};
+    return s * (a * s + b * t + 2 * k0) + t * (b * s + c * t + 2 * k1) + f;
+}
+
+inline double cornerDistance2(const DVec3& p0, const DVec3& p1, const DVec3& p2, const DVec3& p, DVec2& st) {
+    return regionDistance2(p0 - p, p1 - p0, p2 - p0, st);
+}
+
+inline bool sphereMeetsSegment(const DVec3& c, double r2, const OctTree::LocalSegment& s) {
+    return segmentDistance2(c, s) < r2;
+}
+
 }  // namespace
 
 // ---- construction ----
@@ -241,26 +298,46 @@ void OctTree::SubOct::addSegment(const OctTree& tree, int id, const LocalSegment
         return;
     }
     for (SubOct& child : children)
-        if (sphereSegmentIntersect(child.center, child.radius2, segment)) child.addSegment(tree, id, segment);
+        if (sphereMeetsSegment(child.center, child.radius2, segment)) child.addSegment(tree, id, segment);
 }
 
-bool OctTree::SubOct::meets(const OctTree& tree, const Triangle& triangle) const {
+bool OctTree::SubOct::meets(const OctTree& tree, const Triangle& triangle, const DVec3& c, double r2) {
+    const DVec3& p0 = tree.vertex(triangle.tri[0]);
+    const DVec3& p1 = tree.vertex(triangle.tri[1]);
+    const DVec3& p2 = tree.vertex(triangle.tri[2]);
+    // The triangle's box and corners answer most tests; the distance decides the rest.
+    double box2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double lo = std::min({p0[i], p1[i], p2[i]}), hi = std::max({p0[i], p1[i], p2[i]});
+        const double gap = c[i] < lo ? lo - c[i] : c[i] > hi ? c[i] - hi : 0;
+        box2 += gap * gap;
+    }
+    if (box2 >= r2) return false;
+    if ((p0 - c).norm2() < r2 || (p1 - c).norm2() < r2 || (p2 - c).norm2() < r2) return true;
     DVec2 st;
-    return trianglePointDistance2(tree.vertices, triangle, center, st) < radius2;
+    return cornerDistance2(p0, p1, p2, c, st) < r2;
 }
 
 void OctTree::SubOct::addTriangle(const OctTree& tree, int id) {
-    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)])) return;
+    if (meets(tree, tree.triangles[static_cast<std::size_t>(id)], center, radius2)) insertTriangle(tree, id);
+}
+
+void OctTree::SubOct::insertTriangle(const OctTree& tree, int id) {
     if (isLeaf()) {
         triangles.insert(id);
         if (splitDue(triangles.size())) rehash(tree);
         return;
     }
-    for (SubOct& child : children) child.addTriangle(tree, id);
+    // Each child's own test, made here on its computed sphere so that only the children
+    // taking the triangle are read.
+    const Triangle& t = tree.triangles[static_cast<std::size_t>(id)];
+    const double r2 = childRadius2(tree);
+    for (int k = 0; k < 8; ++k)
+        if (meets(tree, t, childCenter(k), r2)) children[static_cast<std::size_t>(k)].insertTriangle(tree, id);
 }
 
 void OctTree::SubOct::reAddTriangle(const OctTree& tree, int id) {
-    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)])) return;
+    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)], center, radius2)) return;
     if (isLeaf()) {
         if (std::find(triangles.begin(), triangles.end(), id) == triangles.end()) triangles.insert(id);
         if (splitDue(triangles.size())) rehash(tree);
@@ -270,14 +347,13 @@ void OctTree::SubOct::reAddTriangle(const OctTree& tree, int id) {
 }
 
 void OctTree::SubOct::rehash(const OctTree& tree) {
-    const double h = halfSize / 2;
     children.resize(8);
     for (int k = 0; k < 8; ++k) {
         SubOct& child = children[static_cast<std::size_t>(k)];
-        child.halfSize = h;
-        child.center = center + DVec3{(k & 1) ? h : -h, (k & 2) ? h : -h, (k & 4) ? h : -h};
+        child.halfSize = halfSize / 2;
+        child.center = childCenter(k);
         child.diameter = diameter / 2;
-        child.radius2 = radius2 / 4 + tree.tol;
+        child.radius2 = childRadius2(tree);
     }
     for (int id : triangles)
         for (SubOct& child : children) child.addTriangle(tree, id);
@@ -295,7 +371,7 @@ void OctTree::SubOct::rehash(const OctTree& tree) {
 
 bool OctTree::SubOct::removeTriangle(const OctTree& tree, int id) {
     if (isLeaf() && triangles.size() == 0 && segments.empty() && points.empty()) return true;
-    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)])) return false;
+    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)], center, radius2)) return false;
     if (isLeaf()) {
         int* it = std::find(triangles.begin(), triangles.end(), id);
         if (it != triangles.end()) {
@@ -340,65 +416,29 @@ bool OctTree::SubOct::findTriIx(int id, std::vector<const SubOct*>& path) const 
 
 // ---- distances ----
 
-double OctTree::pointSegmentDistance2(const DVec3& p, const LocalSegment& s) {
-    DVec3 closest;
-    return pointSegmentDistance2(p, s, closest);
-}
+double OctTree::pointSegmentDistance2(const DVec3& p, const LocalSegment& s) { return segmentDistance2(p, s); }
 
 double OctTree::pointSegmentDistance2(const DVec3& p, const LocalSegment& s, DVec3& closest) {
-    const double u = ((p - s.start) * s.dir) / s.len2;
-    if (u >= 0 && u <= 1)
-        closest = s.start + s.dir * u;
-    else if (u < 0)
-        closest = s.start;
-    else
-        closest = s.end;
-    return (closest - p).norm2();
+    return segmentDistance2(p, s, closest);
 }
 
 bool OctTree::sphereSegmentIntersect(const DVec3& c, double r2, const LocalSegment& s) {
-    return pointSegmentDistance2(c, s) < r2;
+    return sphereMeetsSegment(c, r2, s);
 }
 
 double OctTree::trianglePointDistance2(const qnvec::Vector<DVec3>& verts, const Triangle& triangle, const DVec3& p,
                                        DVec2& st) {
-    const DVec3& t0 = verts[static_cast<std::size_t>(triangle.tri[0])];
-    return trianglePointDistance2Aux(t0 - p, verts[static_cast<std::size_t>(triangle.tri[1])] - t0,
-                                     verts[static_cast<std::size_t>(triangle.tri[2])] - t0, st);
+    return cornerDistance2(verts[static_cast<std::size_t>(triangle.tri[0])],
+                           verts[static_cast<std::size_t>(triangle.tri[1])],
+                           verts[static_cast<std::size_t>(triangle.tri[2])], p, st);
 }
 
 double OctTree::trianglePointDistance2(const DVec3& p0, const DVec3& p1, const DVec3& p2, const DVec3& p, DVec2& st) {
-    return trianglePointDistance2Aux(p0 - p, p1 - p0, p2 - p0, st);
+    return cornerDistance2(p0, p1, p2, p, st);
 }
 
 double OctTree::trianglePointDistance2Aux(const DVec3& d, const DVec3& e0, const DVec3& e1, DVec2& st) {
-    const double a = e0 * e0, b = e0 * e1, c = e1 * e1, k0 = e0 * d, k1 = e1 * d, f = d * d;
-    double det = a * c - b * b;
-    double s = b * k1 - c * k0, t = b * k0 - a * k1;
-    const double den = a - 2 * b + c;
-    if (s + t <= det) {
-        if (s >= 0 && t >= 0) {
-            if (det == 0) det = 1;
-            s /= det;
-            t /= det;
-        } else if (s < 0 && (t >= 0 || k1 <= 0)) {
-            s = 0;
-            t = k1 >= 0 ? 0 : -k1 >= c ? 1 : -k1 / c;
-        } else {
-            t = 0;
-            s = k0 >= 0 ? 0 : -k0 >= a ? 1 : -k0 / a;
-        }
-    } else if (s < 0) {
-        edgeRegion(b + k0, c + k1, den, k1, c, s, t);
-    } else if (t < 0) {
-        edgeRegion(b + k1, a + k0, den, k0, a, t, s);
-    } else {
-        const double num = c + k1 - b - k0;
-        s = num <= 0 ? 0 : num >= den ? 1 : num / den;
-        t = 1 - s;
-    }
-    st = DVec2{s, t};
-    return s * (a * s + b * t + 2 * k0) + t * (b * s + c * t + 2 * k1) + f;
+    return regionDistance2(d, e0, e1, st);
 }
 
 double OctTree::segmentSegmentDistance2(const LocalSegment& s1, const LocalSegment& s2) {
@@ -681,31 +721,62 @@ void OctTree::requireRealCoordinates() const {
                                                 " vertices");
 }
 
-double OctTree::reachOf(double x) const { return x * std::max({sx, sy, sz}); }
+OctTree::Reach OctTree::reachOf(int vertexId, double x) const {
+    return Reach{vertex(vertexId), DVec3{x * sx, x * sy, x * sz}, x * std::max({sx, sy, sz})};
+}
+
+namespace {
+
+void prefetchOctant(const OctTree::SubOct& o) {
+    const char* p = reinterpret_cast<const char*>(&o);
+    for (std::size_t line = 0; line < sizeof(OctTree::SubOct); line += 64) __builtin_prefetch(p + line);
+}
+
+bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, double x) {
+    for (int i = 0; i < 3; ++i)
+        if (q[i] + x <= std::min({p0[i], p1[i], p2[i]}) || q[i] - x >= std::max({p0[i], p1[i], p2[i]})) return true;
+    return false;
+}
+
+}  // namespace
+
+template <class Admit, class Visit>
+void OctTree::SubOct::forAdmitted(const OctTree& tree, Admit&& admit, Visit&& visit) const {
+    const double r2 = childRadius2(tree);
+    int admitted[8];
+    int n = 0;
+    for (int k = 0; k < 8; ++k)
+        if (admit(childCenter(k), r2)) prefetchOctant(children[static_cast<std::size_t>(admitted[n++] = k)]);
+    for (int i = 0; i < n; ++i) visit(children[static_cast<std::size_t>(admitted[i])]);
+}
 
 template <class Leaf>
-void OctTree::SubOct::walkNear(const DVec3& q, double reach, Leaf&& leaf) const {
+void OctTree::SubOct::walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const {
     if (isLeaf()) {
         leaf(*this);
         return;
     }
-    // A child can hold an entity within reach of q only when its sphere meets the ball of
-    // radius reach about q; the children share their sizes.
-    const double bound = std::sqrt(children[0].radius2) + reach;
-    for (const SubOct& child : children)
-        if ((child.center - q).norm2() < bound * bound) child.walkNear(q, reach, leaf);
+    const double radius = std::sqrt(childRadius2(tree));
+    forAdmitted(
+        tree, [&](const DVec3& c, double) { return reach.admits(c, radius); },
+        [&](const SubOct& child) { child.walkNear(tree, reach, leaf); });
 }
 
 void OctTree::SubOct::findPointNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
                                           IdSet& result) const {
     const std::vector<DVec3>& real = *tree.realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    walkNear(tree.vertex(vertexId), tree.reachOf(x), [&](const SubOct& leaf) {
+    walkNear(tree, tree.reachOf(vertexId, x), [&](const SubOct& leaf) {
+        // Testing a point again is cheap and gives the same answer, so only the points found
+        // are marked: the marks then touch few blocks.
+        for (int id : leaf.points) __builtin_prefetch(&tree.points[static_cast<std::size_t>(id)]);
+        for (int id : leaf.points)
+            __builtin_prefetch(&real[static_cast<std::size_t>(tree.points[static_cast<std::size_t>(id)].vertex)]);
         for (int id : leaf.points) {
-            if (marks.test(id)) continue;
-            marks.mark(id);
             const int v = tree.points[static_cast<std::size_t>(id)].vertex;
-            if ((real[static_cast<std::size_t>(v)] - q).norm2() < x * x) result.insert(id);
+            if (!((real[static_cast<std::size_t>(v)] - q).norm2() < x * x) || marks.test(id)) continue;
+            marks.mark(id);
+            result.insert(id);
         }
     });
 }
@@ -714,12 +785,12 @@ void OctTree::SubOct::findSegmentNearVertex(const OctTree& tree, int vertexId, d
                                             SegmentDistanceSet& result) const {
     const std::vector<DVec3>& real = *tree.realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    walkNear(tree.vertex(vertexId), tree.reachOf(x), [&](const SubOct& leaf) {
+    walkNear(tree, tree.reachOf(vertexId, x), [&](const SubOct& leaf) {
         for (int id : leaf.segments) {
             if (marks.test(id)) continue;
             marks.mark(id);
             const Segment& s = tree.segments[static_cast<std::size_t>(id)];
-            const double d2 = pointSegmentDistance2(
+            const double d2 = segmentDistance2(
                 q, LocalSegment(real[static_cast<std::size_t>(s.vertex0)], real[static_cast<std::size_t>(s.vertex1)]));
             if (d2 < x * x) result.insert({id, d2});
         }
@@ -744,21 +815,21 @@ double OctTree::SubOct::findShortestSegmentDistanceVertex(const OctTree& tree, i
             const Segment& s = tree.segments[static_cast<std::size_t>(id)];
             if (s.vertex0 == vertexId || s.vertex1 == vertexId || marks.test(id)) continue;
             marks.mark(id);
-            const double d2 = pointSegmentDistance2(
+            const double d2 = segmentDistance2(
                 q, LocalSegment(real[static_cast<std::size_t>(s.vertex0)], real[static_cast<std::size_t>(s.vertex1)]));
             if (d2 < best2) best2 = d2, kept = true;
         }
         return kept ? std::sqrt(best2) : best;
     }
-    const DVec3& q = tree.vertex(vertexId);
-    const double radius = std::sqrt(children[0].radius2);
-    double bound = radius + tree.reachOf(best);
-    for (const SubOct& child : children) {
-        if (!((child.center - q).norm2() < bound * bound)) continue;
-        const double d = child.findShortestSegmentDistanceVertex(tree, vertexId, best, marks);
+    const double radius = std::sqrt(childRadius2(tree));
+    Reach reach = tree.reachOf(vertexId, best);
+    for (int k = 0; k < 8; ++k) {
+        if (!reach.admits(childCenter(k), radius)) continue;
+        const double d =
+            children[static_cast<std::size_t>(k)].findShortestSegmentDistanceVertex(tree, vertexId, best, marks);
         if (d < best) {
             best = d;
-            bound = radius + tree.reachOf(best);
+            reach = tree.reachOf(vertexId, best);
         }
     }
     return best;
@@ -768,15 +839,18 @@ void OctTree::SubOct::findTriangleNearPoint(const OctTree& tree, int vertexId, d
                                             TriangleDistanceSet& result) const {
     const std::vector<DVec3>& real = *tree.realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    walkNear(tree.vertex(vertexId), tree.reachOf(x), [&](const SubOct& leaf) {
+    walkNear(tree, tree.reachOf(vertexId, x), [&](const SubOct& leaf) {
         for (int id : leaf.triangles) {
             if (marks.test(id)) continue;
             marks.mark(id);
             const MeshTri& t = tree.triangles[static_cast<std::size_t>(id)].tri;
+            const DVec3& p0 = real[static_cast<std::size_t>(t[0])];
+            const DVec3& p1 = real[static_cast<std::size_t>(t[1])];
+            const DVec3& p2 = real[static_cast<std::size_t>(t[2])];
+            // A triangle whose box lies x or more beside q on some axis is farther than x.
+            if (beyond(q, p0, p1, p2, x)) continue;
             DVec2 st;
-            const double d2 = trianglePointDistance2(real[static_cast<std::size_t>(t[0])],
-                                                     real[static_cast<std::size_t>(t[1])],
-                                                     real[static_cast<std::size_t>(t[2])], q, st);
+            const double d2 = cornerDistance2(p0, p1, p2, q, st);
             if (d2 < x * x) result.insert({id, d2});
         }
     });
@@ -816,9 +890,9 @@ void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet&
 void OctTree::SubOct::checkIntersection(const OctTree& tree, const LocalSegment& segment, SegmentTriangleSet& result,
                                         Marks& marks) const {
     if (!isLeaf()) {
-        for (const SubOct& child : children)
-            if (sphereSegmentIntersect(child.center, child.radius2, segment))
-                child.checkIntersection(tree, segment, result, marks);
+        forAdmitted(
+            tree, [&](const DVec3& c, double r2) { return sphereMeetsSegment(c, r2, segment); },
+            [&](const SubOct& child) { child.checkIntersection(tree, segment, result, marks); });
         return;
     }
     for (int id : triangles) {
@@ -834,8 +908,9 @@ void OctTree::SubOct::checkIntersection(const OctTree& tree, const LocalSegment&
 void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleSegmentSet& result,
                                         Marks& marks) const {
     if (!isLeaf()) {
-        for (const SubOct& child : children)
-            if (child.meets(tree, triangle)) child.checkIntersection(tree, triangle, result, marks);
+        forAdmitted(
+            tree, [&](const DVec3& c, double r2) { return meets(tree, triangle, c, r2); },
+            [&](const SubOct& child) { child.checkIntersection(tree, triangle, result, marks); });
         return;
     }
     for (int id : segments) {
@@ -852,8 +927,9 @@ void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& tri
 void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleTriangleSet& result,
                                         Marks& marks) const {
     if (!isLeaf()) {
-        for (const SubOct& child : children)
-            if (child.meets(tree, triangle)) child.checkIntersection(tree, triangle, result, marks);
+        forAdmitted(
+            tree, [&](const DVec3& c, double r2) { return meets(tree, triangle, c, r2); },
+            [&](const SubOct& child) { child.checkIntersection(tree, triangle, result, marks); });
         return;
     }
     for (int id : triangles) {

@@ -49,9 +49,9 @@ Geom::Geom(int type, double gtol) : type_(type), gtol_(gtol == 0 ? 1e-10 : gtol)
 
 Geom::Geom(const Geom& other)
     : GeomMesh(other), type_(other.type_), gtol_(other.gtol_), voidsLabeled_(other.voidsLabeled_),
-      attribs_(other.attribs_), box0_(other.box0_), box1_(other.box1_), boxLock_(other.boxLock_),
-      box0Valid_(other.box0Valid_.load(std::memory_order_acquire)),
-      box1Valid_(other.box1Valid_.load(std::memory_order_acquire)) {}
+      attribs_(other.attribs_), boxLock_(other.boxLock_) {
+    copyBoxes(other);
+}
 
 Geom& Geom::operator=(const Geom& other) {
     if (this == &other) return *this;
@@ -61,11 +61,18 @@ Geom& Geom::operator=(const Geom& other) {
     voidsLabeled_ = other.voidsLabeled_;
     attribs_ = other.attribs_;
     boxLock_ = other.boxLock_;
+    copyBoxes(other);
+    return *this;
+}
+
+// Under the source's lock, so that a fill running on the source meanwhile is seen whole or not
+// at all.
+void Geom::copyBoxes(const Geom& other) {
+    std::lock_guard<std::mutex> lock(other.boxLock_->mutex);
     box0_ = other.box0_;
     box1_ = other.box1_;
-    box0Valid_.store(other.box0Valid_.load(std::memory_order_acquire), std::memory_order_release);
-    box1Valid_.store(other.box1Valid_.load(std::memory_order_acquire), std::memory_order_release);
-    return *this;
+    box0Valid_.store(other.box0Valid_.load(std::memory_order_relaxed), std::memory_order_release);
+    box1Valid_.store(other.box1Valid_.load(std::memory_order_relaxed), std::memory_order_release);
 }
 
 Geom::~Geom() = default;
@@ -277,6 +284,7 @@ std::shared_ptr<qngeom::Box> Geom::getCoordBox(BoxType type) const {
         std::lock_guard<std::mutex> lock(boxLock_->mutex);
         if (!valid.load(std::memory_order_relaxed)) {
             std::shared_ptr<qngeom::Box> box = makeBox(type);
+            if (!box) QN_THROW("Internal_geometry_error", "No coordinate box made");
             getBox(type) = std::move(box);
             valid.store(true, std::memory_order_release);
         }
@@ -340,6 +348,9 @@ void Geom::getDomBoundingBox(const std::vector<std::shared_ptr<Geom>>& geoms, co
     for (std::size_t k = 0; k < geoms.size(); ++k)
         for (int d : doms[k]) {
             geoms[k]->getSubMinMaxCoord(d, mn, mx, BOX0);
+            if (mn.extent(0) < static_cast<std::uint64_t>(n) || mx.extent(0) < static_cast<std::uint64_t>(n) ||
+                mn.extent(1) < 1 || mx.extent(1) < 1)
+                QN_THROW("Internal_geometry_error", "Domain", d, "Domain box of another space dimension");
             for (int i = 0; i < n; ++i) {
                 lower[i] = std::min(lower[i], mn(i, 0));
                 upper[i] = std::max(upper[i], mx(i, 0));
@@ -425,18 +436,25 @@ void Geom::computeEdgePolygons() const {
         return;
     }
     qnbase::ParallelException store;
+    // Whether the loop left an edge for the serial pass (an edge of a failed block may be
+    // missed; the serial pass does not run after a failure).
+    std::atomic<bool> deferred{false};
     qnbase::parallelForBlocks(static_cast<std::uint64_t>(nEdg), c_edgeBlock, c_edgeWork,
                               [&](std::uint64_t begin, std::uint64_t end) {
                                   try {
-                                      for (std::uint64_t i = begin; i < end; ++i)
-                                          if (!isParallelEdgeEvalBuggy(static_cast<int>(i)))
+                                      for (std::uint64_t i = begin; i < end; ++i) {
+                                          if (isParallelEdgeEvalBuggy(static_cast<int>(i)))
+                                              deferred.store(true, std::memory_order_relaxed);
+                                          else
                                               computeEdgePolygon(static_cast<int>(i));
+                                      }
                                   } catch (...) {
                                       storeEdgeFailure(store);
                                   }
                                   qnutil::AttachThread::clear();
                               });
     store.throwException();
+    if (!deferred.load(std::memory_order_relaxed)) return;
     for (int i = 0; i < nEdg; ++i)
         if (isParallelEdgeEvalBuggy(i)) computeEdgePolygon(i);
 }
@@ -501,7 +519,10 @@ void Geom::vertexDeriv(const Array<int, 1>& vtx, const Array<double, 2>&, int, A
 
 // --- Attributes ---
 
-void Geom::addAttrib(const std::shared_ptr<qnbase::Attribute>& attrib) { attribs_.push_back(attrib); }
+void Geom::addAttrib(const std::shared_ptr<qnbase::Attribute>& attrib) {
+    if (!attrib) QN_THROW("Internal_geometry_error", "No attribute given");
+    attribs_.push_back(attrib);
+}
 
 const std::shared_ptr<qnbase::Attribute> Geom::getAttrib(std::string classId) const {
     for (const auto& a : attribs_)

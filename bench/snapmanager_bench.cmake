@@ -1,0 +1,2 @@
+target_link_libraries(snapmanager_bench PRIVATE tvdrawedit)
+target_include_directories(snapmanager_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/tvdrawedit)
