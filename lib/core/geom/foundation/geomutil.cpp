@@ -302,15 +302,15 @@ void getPairCandidates(const qnbase::Prop& opts, std::vector<bool>& candidates) 
 namespace {
 
 // Whether two entities of dimension d are neighbours: equal, or sharing an entity of d - 1
-// (bounds[e] lists those of e, sorted).
-bool neighbours(int a, int b, const std::vector<std::vector<int>>& bounds) {
+// (down[e] lists those of e in ascending order; no list in dimension 0).
+bool neighbours(int a, int b, const AdjList* down) {
     if (a == b) return true;
-    if (bounds.empty()) return false;
-    const std::vector<int>& x = bounds[static_cast<std::size_t>(a)];
-    const std::vector<int>& y = bounds[static_cast<std::size_t>(b)];
-    for (std::size_t i = 0, j = 0; i < x.size() && j < y.size();) {
-        if (x[i] == y[j]) return true;
-        if (x[i] < y[j])
+    if (!down) return false;
+    const AdjSet& x = (*down)[static_cast<std::size_t>(a)];
+    const AdjSet& y = (*down)[static_cast<std::size_t>(b)];
+    for (auto i = x.begin(), j = y.begin(); i != x.end() && j != y.end();) {
+        if (i->first == j->first) return true;
+        if (i->first < j->first)
             ++i;
         else
             ++j;
@@ -330,8 +330,15 @@ void appendRecord(std::vector<int>& entities, qnbase::VecInt& list, qnbase::VecI
 
 void setPairsInProp(int d, std::vector<std::pair<int, int>>& pairs, const std::vector<std::pair<int, int>>& ass2part,
                     const std::shared_ptr<DomAdj>& adjacency, qnbase::Prop& out) {
+    // The entities of d - 1 bounding each entity of d, and those of d each of them bounds.
+    const AdjList* down = nullptr;
+    const AdjList* up = nullptr;
+    if (adjacency && d > 0) {
+        down = &adjacency->getAdjForDimPair(d, d - 1, KeepVoids);
+        up = &adjacency->getAdjForDimPair(d - 1, d, KeepVoids);
+    }
     const int nMap = static_cast<int>(ass2part.size());
-    const int nAdj = adjacency && d > 0 ? adjacency->getNumEnt(d) : nMap;
+    const int nAdj = down ? static_cast<int>(down->size()) : nMap;
     for (const auto& [a, b] : pairs)
         if (a < 0 || b < 0 || a >= nMap || b >= nMap || a >= nAdj || b >= nAdj)
             QN_THROW("Internal_geometry_error", "Pair", std::to_string(a) + " " + std::to_string(b),
@@ -343,24 +350,6 @@ void setPairsInProp(int d, std::vector<std::pair<int, int>>& pairs, const std::v
         const std::pair<int, int> kx(part(x.first), part(x.second)), ky(part(y.first), part(y.second));
         return kx != ky ? kx < ky : x < y;
     });
-
-    // The entities of d - 1 bounding each entity of d, sorted; none in dimension 0.
-    std::vector<std::vector<int>> bounds;
-    // Per entity of d - 1 the entities of d it bounds: the candidates for neighbours.
-    std::vector<std::vector<int>> bounded;
-    if (adjacency && d > 0) {
-        const AdjList& down = adjacency->getAdjForDimPair(d, d - 1, KeepVoids);
-        bounds.resize(static_cast<std::size_t>(nAdj));
-        bounded.resize(static_cast<std::size_t>(adjacency->getNumEnt(d - 1)));
-        for (int e = 0; e < nAdj && static_cast<std::size_t>(e) < down.size(); ++e) {
-            for (const AdjItem& item : down[static_cast<std::size_t>(e)]) {
-                bounds[static_cast<std::size_t>(e)].push_back(item.first);
-                if (item.first >= 0 && static_cast<std::size_t>(item.first) < bounded.size())
-                    bounded[static_cast<std::size_t>(item.first)].push_back(e);
-            }
-            std::sort(bounds[static_cast<std::size_t>(e)].begin(), bounds[static_cast<std::size_t>(e)].end());
-        }
-    }
 
     qnbase::VecInt srcOffsets{0}, srcEntities, dstOffsets{0}, dstEntities;
     std::vector<int> src, dst;
@@ -388,18 +377,17 @@ void setPairsInProp(int d, std::vector<std::pair<int, int>>& pairs, const std::v
             for (int i = 0; i < n; ++i) {
                 const auto& p = pairs[g0 + static_cast<std::size_t>(i)];
                 sources.assign(1, p.first);
-                if (!bounds.empty())
-                    for (int b : bounds[static_cast<std::size_t>(p.first)])
-                        if (b >= 0 && static_cast<std::size_t>(b) < bounded.size())
-                            sources.insert(sources.end(), bounded[static_cast<std::size_t>(b)].begin(),
-                                           bounded[static_cast<std::size_t>(b)].end());
+                if (down)
+                    for (const AdjItem& b : (*down)[static_cast<std::size_t>(p.first)])
+                        if (b.first >= 0 && static_cast<std::size_t>(b.first) < up->size())
+                            for (const AdjItem& e : (*up)[static_cast<std::size_t>(b.first)]) sources.push_back(e.first);
                 std::sort(sources.begin(), sources.end());
                 sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
                 for (int s : sources) {
                     if (s < p.first) continue;  // each link once, from the smaller source
                     const auto [from, to] = runOf(s);
                     for (int j = from; j < to; ++j)
-                        if (j > i && neighbours(p.second, pairs[g0 + static_cast<std::size_t>(j)].second, bounds))
+                        if (j > i && neighbours(p.second, pairs[g0 + static_cast<std::size_t>(j)].second, down))
                             links.emplace_back(i, j);
                 }
             }
