@@ -12,6 +12,8 @@
 #include "geomassoc.h"
 #include "tvgeom_export.h"
 
+class Geom;
+
 // The association history of an operation's output: ordered entries, each a parent index (the
 // parent's position among the operation's inputs) and the association from that parent's
 // entities to the output's. Several entries may name one parent.
@@ -42,6 +44,9 @@ public:
     // Entry (i, maps[i]) for every non-empty maps[i]; empty ones are skipped, keeping the
     // indices of the others.
     explicit AssocHistory(const std::vector<std::shared_ptr<qngeom::GeomAssoc>>& maps);
+    // Entry (i, a transposed copy of inputs[i]'s association, getGeomAssoc) for every input
+    // that carries one; the others (empty pointers too) are skipped, keeping the indices.
+    explicit AssocHistory(const std::vector<std::shared_ptr<Geom>>& inputs);
     // Entries (0 .. count - 1), each with a new empty association of sdim dimensions.
     AssocHistory(int count, int sdim);
     // Reads the serialized form (see the source); ints left over throw

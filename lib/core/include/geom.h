@@ -20,6 +20,7 @@
 
 class AssocHistory;
 class GeomMfd;
+class Sparse;
 class GeomVirtual;
 
 namespace qnutil {
@@ -27,6 +28,7 @@ class RunInfo;
 }
 namespace qngeom {
 class Box;
+class GeomAssoc;
 class Transform;
 
 // Start and end vertex of an edge. Plain record.
@@ -265,6 +267,40 @@ public:
     // beyond what the stream holds "End_of_file_reached", both before anything is reserved.
     void deserializeAttributes(ISerialStream& is);
 
+    // --- Checksums and adjacency export ---
+    // The checksum of shape and topology: 1 in 0-D; otherwise from the seed 2 sdim (+1 without
+    // a CAD representation) the vertex coordinates folded by qnutil::processHash, in 2-D and
+    // 3-D without a CAD representation the manifold checksums of getManifolds (h = 23 h + c),
+    // then checksumTopology. A 3-D geometry with a CAD representation throws
+    // "Unsupported_operation_on_this_type_of_object" here; failures of the slots called pass on.
+    std::uint64_t calculateCheckSum() const override;
+    // getNumVtx() in 0-D, else the adjacency checksum of getDomAdj().
+    int calcAdjChecksum() const;
+    // For every pair (pairs[0][i], pairs[1][i]) the adjacency as an m x n Sparse matrix (the
+    // outside domain 0 adding a row or column at dimension sdim, void labels counting as the
+    // outside); out gets under "adj" a boost::any holding a std::shared_ptr<std::vector<Sparse>>.
+    void adjSparse(const DimPairs& pairs, qnbase::Prop& out) const;
+
+    // --- Duplication and association records ---
+    // Copies the base state into target, a fresh object of the same class: type, tolerances
+    // and void flag, private copies of the cached boxes with their valid flags, and a new
+    // attribute per attribute whose value shares what the source's value points to (histories
+    // and associations are shared). target keeps its own box lock. An attribute class no factory
+    // knows throws "Unknown_attribute", leaving target partly filled.
+    void duplicateGeom(Geom& target) const;
+    // The history held in the first "AssocHistoryAttrib", empty when there is none; a value of
+    // another type throws boost::bad_any_cast.
+    const std::shared_ptr<AssocHistory> getAssocHistory() const;
+    // Stores h in the first "AssocHistoryAttrib" (appending one when none exists); an empty h
+    // removes every such attribute.
+    void setAssocHistory(const std::shared_ptr<AssocHistory>& h);
+    // A history of one identity association of this geometry with itself; with
+    // reversedBoundaries and sdim above 1 the boundary entities map reversed.
+    void setIdentityAssocHistory(bool reversedBoundaries);
+    // The association held in the first "AssocAttrib", empty when there is none; a value of
+    // another type throws boost::bad_any_cast.
+    const std::shared_ptr<qngeom::GeomAssoc> getGeomAssoc() const;
+
     // --- Native geometry file ---
     // Writes geoms (each holding a geometry) as a binary or text native geometry file at
     // path, replacing an existing file only once the new one is complete.
@@ -285,7 +321,15 @@ protected:
     // The attribute block with the first count attributes, an empty comment after each when
     // commentAfterEach.
     void writeAttributes(OSerialStream& os, std::size_t count, bool commentAfterEach) const;
-    // Start guesses of curvature fitting; not supported yet.
+    // Folds the adjacency graphs of the pairs (b, c), b = 0 to sdim - 1, c = b to sdim, into
+    // seed: per triplet (r, c, v) in sorted order h = 31 h + 10 c + v + 100000 r, the two
+    // products 32-bit. Unsorted graphs are read through a sorted private copy. A pair missing
+    // from getDomAdj() throws "Internal_geometry_error".
+    std::uint64_t checksumTopology(std::uint64_t seed) const;
+    // Samples the entity with 16 points and guesses centre and radius from the two sample
+    // directions that differ most; parallel directions give an infinite radius, and samples off
+    // the line or plane through the first one by more than tol in sum throw
+    // "Internal_geometry_error". Sampling failures pass on.
     void getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool flag, Array<double, 2>& points,
                                           Array<double, 1>& guess) const override;
 

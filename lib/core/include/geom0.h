@@ -47,7 +47,7 @@ public:
     int getNumEnt(int dim) const override;
     std::shared_ptr<qngeom::DomAdj> getDomAdj() const override;
 
-    // Unsupported until duplication of geometries is built.
+    // A new point geometry with the vertex flag and the base state (duplicateGeom).
     std::shared_ptr<Geom> duplicate() const override;
     bool isVirtual(int dim, int ent) const override;
     bool isVirtual() const override;

@@ -89,13 +89,22 @@ public:
     // Unless sdim is 2 or 3 and dim is 1 or 2 and below sdim, throws
     // "Unsupported_operation_on_this_type_of_object" before writing anything.
     void classifyLinearEntities(int dim, const qnvec::Vector<int>& ents, qnbase::Prop& out) const;
+    // The radius, centre and (cylinder) axis of edge (dim 1) or face (dim 2) ent, fitted to
+    // samples of the entity, written to out as "curvProp.radius" (+infinity for a straight edge
+    // or planar face), "curvProp.center" and "curvProp.axis" (empty unless they apply). Throws
+    // "Internal_geometry_error" for a dimension outside 1 to sdim - 1 (sdim 2 or 3) or a cylinder
+    // below 3-D, "Invalid_entity_number" for an entity outside dim, and
+    // "Failed_evaluate_principal_curvatures" ("Edge" or "Face" = ent + 1) when the fit does not
+    // settle or leaves a value that is not finite; out is untouched on failure.
+    void getCurvatureProperties(int dim, int ent, bool cylinder, qnbase::Prop& out) const;
     // One polygon per edge, in edge order, shared with the geometry (computeEdgePolygons first).
     void getEdgePolygons(qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons) const;
 
 protected:
     void setResTol(double resTol) { resTol_ = resTol; }
 
-    // Start guesses for curvature fitting.
+    // Samples entity ent of dim into points and the start parameters of the curvature fit into
+    // guess: centre, for a cylinder the axis angles, radius, change of the last step.
     virtual void getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool flag, Array<double, 2>& points,
                                                   Array<double, 1>& guess) const = 0;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,10 @@
 #include "tvgeom_export.h"
 
 class Geom;
+
+namespace qnbase {
+class Prop;
+}
 
 // The next value of the process-wide generator, in [0, 1] (1 is reachable):
 // seed = seed * 1103515245 + 12345 (32-bit wrap-around), value ((seed >> 16) & 32767) / 32767.
@@ -93,6 +98,29 @@ TVGEOM_API void initAss2partIx(const qnvec::Vector<int>& partVoids, int nVoids, 
 // entry that points outside the maps.
 TVGEOM_API bool checkAss2partIx(const Geom& geom, const qnvec::Vector<int>& partVoids, int nVoids,
                                 const PartToAssemblyMap& part2ass, const AssemblyToPartMap& ass2part);
+
+// --- Pair candidates and pair records ---
+
+class DomAdj;
+
+// Sets candidates[i] (the list has one element per input object) to whether object i takes
+// part in pair detection: "paircand" "all" selects every object, another string none; a list
+// of names selects the objects whose name in "ns" equals one of them exactly. "ns" missing or
+// of another length than candidates throws "Number_of_objects_must_match_length_of_property_ns".
+TVGEOM_API void getPairCandidates(const qnbase::Prop& opts, std::vector<bool>& candidates);
+
+// Turns touching entity pairs of dimension d (assembly numbers) into pair records, one per
+// connected contact region between two parts, stored in out under "pairs" + d as four lists:
+// source offsets (from 0), source entities, destination offsets, destination entities, each
+// record's entities sorted and unique. Each pair is reordered in place so that the entity of
+// the smaller part (ass2part, the assembly-to-part map of dimension d) comes first, and pairs
+// is sorted by (source part, destination part, source, destination). Without adjacency the
+// pairs of two parts form one region; with it two pairs are linked when their sources and
+// their destinations are equal or share an entity of dimension d - 1. An entity outside
+// ass2part or the adjacency throws "Internal_geometry_error" before anything is changed.
+TVGEOM_API void setPairsInProp(int d, std::vector<std::pair<int, int>>& pairs,
+                               const std::vector<std::pair<int, int>>& ass2part,
+                               const std::shared_ptr<DomAdj>& adjacency, qnbase::Prop& out);
 
 } // namespace qngeom
 

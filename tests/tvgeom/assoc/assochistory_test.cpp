@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "assoctest.h"
+#include "geom0.h"
 
 namespace {
 
@@ -55,6 +56,41 @@ TEST(AssocHistoryBuild, ConstructorsCopiesAndAssignment) {
     text << AssocHistory(GeomAssoc::createIdentity({0}, false));
     EXPECT_EQ(text.str(), "Map from parent 0\n==================\nAssoc map for dimensions (0,0):\n"
                           "Sparse 1 x 1, 1 entries\n(0,0) 1\n\n\n");
+}
+
+TEST(AssocHistoryBuild, FromInputGeometriesTransposesTheirAssociations) {
+    std::mt19937 rng(3);
+    const auto a = std::make_shared<GeomAssoc>(assoctest::randomAssoc(rng, {2, 5, 3}, {3, 4, 1}, false));
+    const auto b = std::make_shared<GeomAssoc>(assoctest::randomAssoc(rng, {1, 2, 2}, {4, 3, 2}, false));
+    const auto carrying = [](const std::shared_ptr<GeomAssoc>& assoc) {
+        auto g = std::make_shared<Geom0>();
+        auto attrib = std::make_shared<qngeom::AssocAttrib>();
+        attrib->setVal(boost::any(assoc));
+        g->addAttrib(attrib);
+        return std::shared_ptr<Geom>(g);
+    };
+    const Dense before = dense(a->getAssocMapRef(1));
+    const AssocHistory h(std::vector<std::shared_ptr<Geom>>{carrying(a), std::make_shared<Geom0>(), nullptr, carrying(b)});
+    ASSERT_EQ(h.getNParents(), 2);
+    EXPECT_EQ(h.getParentIndex(0), 0);
+    EXPECT_EQ(h.getParentIndex(1), 3);
+    for (int e = 0; e < 2; ++e) {
+        SCOPED_TRACE(e);
+        const GeomAssoc& source = e == 0 ? *a : *b;
+        EXPECT_NE(h.getParentMap(e).get(), &source);
+        for (int d = 0; d <= 2; ++d) {
+            const Dense want = dense(source.getAssocMapRef(d)), got = dense(h.getParentMap(e)->getAssocMapRef(d));
+            ASSERT_EQ(got.m, want.n);
+            ASSERT_EQ(got.n, want.m);
+            for (int i = 0; i < got.m; ++i)
+                for (int j = 0; j < got.n; ++j) {
+                    EXPECT_EQ(got.stored(i, j), want.stored(j, i));
+                    EXPECT_EQ(got.val(i, j), want.val(j, i));
+                }
+        }
+    }
+    // The inputs' own associations stay as they were.
+    expectSame(a->getAssocMapRef(1), before);
 }
 
 TEST(AssocHistoryCompose, PreComposeAndExtrude) {

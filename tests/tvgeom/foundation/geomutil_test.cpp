@@ -4,13 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
+#include <map>
+#include <random>
+#include <set>
 #include <vector>
 
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/connected_components.hpp>
+
 #include "kerneltestutil.h"
+#include "assoc/adjfixture.h"
+#include "domadj.h"
+#include "prop.h"
 #include "commongeomutil.h"
 #include "geomtestutil.h"
 #include "model/tablegeom.h"
@@ -366,6 +376,146 @@ TEST(CsgRunnerTest, WithoutReportNothingIsWrittenButCancelIsThrown) {
             EXPECT_EQ(e.getFile(0), "geomutil");
             EXPECT_NE(e.getMessage(0).find("CSG_operation_cancelled"), std::string::npos);
         }
+    }
+}
+
+// --- Pair candidates and pair records ---
+
+TEST(PairCandidatesTest, StringsAndNameLists) {
+    const struct {
+        const char* name;
+        std::function<void(qnbase::Prop&)> set;
+        std::vector<bool> want;
+    } rows[] = {
+        {"all", [](qnbase::Prop& p) { p.setString("paircand", "all"); }, {true, true, true}},
+        {"none", [](qnbase::Prop& p) { p.setString("paircand", "none"); }, {false, false, false}},
+        {"names, exact case",
+         [](qnbase::Prop& p) {
+             p.setVectorString("paircand", {"blk2", "Blk1", "gone"});
+             p.setVectorString("ns", {"blk1", "blk2", "blk3"});
+         },
+         {false, true, false}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        qnbase::Prop p;
+        r.set(p);
+        std::vector<bool> c = {true, false, true};
+        qngeom::getPairCandidates(p, c);
+        EXPECT_EQ(c, r.want);
+    }
+    for (const qnbase::VecStr& ns : {qnbase::VecStr{}, qnbase::VecStr{"a", "b"}}) {
+        qnbase::Prop p;
+        p.setVectorString("paircand", {"a"});
+        if (!ns.empty()) p.setVectorString("ns", ns);
+        std::vector<bool> c(3);
+        EXPECT_EQ(keyOf([&] { qngeom::getPairCandidates(p, c); }).substr(0, 50),
+                  "Number_of_objects_must_match_length_of_property_ns");
+    }
+}
+
+using PairList = std::vector<std::pair<int, int>>;
+
+// The records stored under "pairs" + d as (sources, destinations) per record.
+std::vector<std::pair<std::vector<int>, std::vector<int>>> records(const qnbase::Prop& out, int d) {
+    const qnbase::Vec2Int lists = out.getVector2Int("pairs" + std::to_string(d));
+    EXPECT_EQ(lists.size(), 4u);
+    std::vector<std::pair<std::vector<int>, std::vector<int>>> r;
+    for (std::size_t k = 0; k + 1 < lists[0].size(); ++k)
+        r.emplace_back(std::vector<int>(lists[1].begin() + lists[0][k], lists[1].begin() + lists[0][k + 1]),
+                       std::vector<int>(lists[3].begin() + lists[2][k], lists[3].begin() + lists[2][k + 1]));
+    return r;
+}
+
+TEST(SetPairsInPropTest, SwapsToThePartOrderAndGroupsPerPartPair) {
+    // Edges 0..5 of a chain 0-1-2-3-4-5-6; parts 0 0 1 1 2 2.
+    const auto adj = adjtest::makeAdj(adjtest::edges2(7, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}));
+    const PairList ass2part = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
+    PairList pairs = {{5, 0}, {2, 1}, {3, 0}, {4, 2}};
+    PairList noAdj = pairs;
+    qnbase::Prop out;
+    qngeom::setPairsInProp(1, noAdj, ass2part, nullptr, out);
+    EXPECT_EQ(noAdj, (PairList{{0, 3}, {1, 2}, {0, 5}, {2, 4}}));
+    using R = std::vector<std::pair<std::vector<int>, std::vector<int>>>;
+    EXPECT_EQ(records(out, 1), (R{{{0, 1}, {2, 3}}, {{0}, {5}}, {{2}, {4}}}));
+    // With adjacency edges 0 and 1 share vertex 1, edges 2 and 3 vertex 3: still one patch.
+    qngeom::setPairsInProp(1, pairs, ass2part, adj, out);
+    EXPECT_EQ(records(out, 1), (R{{{0, 1}, {2, 3}}, {{0}, {5}}, {{2}, {4}}}));
+    // Two patches that share no vertex on the source side.
+    PairList apart = {{0, 2}, {5, 3}};
+    const PairList parts2 = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 2}, {0, 3}};
+    qngeom::setPairsInProp(1, apart, parts2, adj, out);
+    EXPECT_EQ(records(out, 1), (R{{{0}, {2}}, {{5}, {3}}}));
+    PairList empty;
+    qngeom::setPairsInProp(2, empty, ass2part, adj, out);
+    EXPECT_EQ(out.getVector2Int("pairs2"), (qnbase::Vec2Int{{0}, {}, {0}, {}}));
+}
+
+TEST(SetPairsInPropTest, EntitiesOutsideTheMapAreRefusedBeforeAnyChange) {
+    const PairList ass2part = {{0, 0}, {1, 0}};
+    for (const PairList& bad : {PairList{{1, 0}, {0, 2}}, PairList{{1, 0}, {-1, 0}}}) {
+        PairList pairs = bad;
+        qnbase::Prop out;
+        EXPECT_EQ(keyOf([&] { qngeom::setPairsInProp(1, pairs, ass2part, nullptr, out); }).substr(0, 23),
+                  "Internal_geometry_error");
+        EXPECT_EQ(pairs, bad);
+    }
+}
+
+TEST(SetPairsInPropTest, RegionsAgainstBoostConnectedComponents) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        // A random graph of nE edges over nV vertices, each edge in one of three parts.
+        const int nV = 30, nE = 60;
+        std::vector<std::array<int, 2>> edges;
+        PairList ass2part;
+        for (int e = 0; e < nE; ++e) {
+            const int a = static_cast<int>(rng() % nV);
+            int b = static_cast<int>(rng() % nV);
+            if (b == a) b = (a + 1) % nV;
+            edges.push_back({a, b});
+            ass2part.emplace_back(static_cast<int>(rng() % 3), e);
+        }
+        PairList pairs;
+        std::set<std::pair<int, int>> seen;
+        while (pairs.size() < 40) {
+            const int a = static_cast<int>(rng() % nE), b = static_cast<int>(rng() % nE);
+            if (ass2part[a].first != ass2part[b].first && seen.insert({a, b}).second) pairs.emplace_back(a, b);
+        }
+        PairList work = pairs;
+        qnbase::Prop out;
+        qngeom::setPairsInProp(1, work, ass2part, adjtest::makeAdj(adjtest::edges2(nV, edges)), out);
+
+        // Reference: per part pair, the pairs ordered, linked by brute force, labelled by Boost.
+        const auto near = [&](int x, int y) {
+            for (int u : edges[x])
+                for (int v : edges[y])
+                    if (u == v) return true;
+            return x == y;
+        };
+        std::map<std::pair<int, int>, PairList> groups;
+        for (auto [a, b] : pairs) {
+            if (ass2part[b].first < ass2part[a].first) std::swap(a, b);
+            groups[{ass2part[a].first, ass2part[b].first}].emplace_back(a, b);
+        }
+        std::vector<std::pair<std::vector<int>, std::vector<int>>> want;
+        for (auto& [key, g] : groups) {
+            std::sort(g.begin(), g.end());
+            boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS> graph(g.size());
+            for (std::size_t i = 0; i < g.size(); ++i)
+                for (std::size_t j = i + 1; j < g.size(); ++j)
+                    if (near(g[i].first, g[j].first) && near(g[i].second, g[j].second)) boost::add_edge(i, j, graph);
+            std::vector<int> comp(g.size());
+            const int n = boost::connected_components(graph, comp.data());
+            std::vector<std::pair<std::set<int>, std::set<int>>> regions(static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                regions[static_cast<std::size_t>(comp[i])].first.insert(g[i].first);
+                regions[static_cast<std::size_t>(comp[i])].second.insert(g[i].second);
+            }
+            for (const auto& [s, t] : regions) want.emplace_back(std::vector<int>(s.begin(), s.end()), std::vector<int>(t.begin(), t.end()));
+        }
+        EXPECT_EQ(records(out, 1), want);
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include "assoc/assoctest.h"
 #include "box.h"
+#include "assochistory.h"
+#include "geomassoc.h"
 #include "geomattrib.h"
 #include "model/tablegeom.h"
 #include "prop.h"
@@ -102,7 +104,6 @@ TEST(Geom0, FixedAnswers) {
         {"getLinearEntityData", [&] { g.getLinearEntityData(0, 0, d); }},
         {"computeEdgePolygon", [&] { g.computeEdgePolygon(0); }},
         {"computeEdgePolygons", [&] { g.computeEdgePolygons(); }},
-        {"duplicate", [&] { g.duplicate(); }},
     };
     for (const auto& [name, call] : refused) {
         SCOPED_TRACE(name);
@@ -294,6 +295,25 @@ TEST(Geom0, CastTestsTheSpaceDimension) {
         EXPECT_EQ(e.getDetail(0), "Geom0 object expected");
     }
     thrown("Internal_geometry_error", "geom0", [&] { geom0_cast(*curve); });
+}
+
+TEST(Geom0, ChecksumIsOneWhateverTheContent) {
+    Geom0 withHistory(0, 1, 1e-6);
+    withHistory.setIdentityAssocHistory(false);
+    for (const Geom0& g : {Geom0(), Geom0(-1), Geom0(0, 1, 0.5), withHistory}) EXPECT_EQ(g.calculateCheckSum(), 1u);
+}
+
+TEST(Geom0, DuplicateCopiesTheVertexAndTheBaseState) {
+    modeltest::registerTestFactories();
+    Geom0 g(0, 1, 1e-6);
+    g.setIdentityAssocHistory(false);
+    const std::shared_ptr<Geom> copy = g.duplicate();
+    const Geom0& c = geom0_cast(*copy);
+    EXPECT_TRUE(c.hasVertex());
+    EXPECT_EQ(c.getType(), 0);
+    EXPECT_EQ(c.getGTol(), 1e-6);
+    EXPECT_EQ(c.getAssocHistory(), g.getAssocHistory());
+    EXPECT_FALSE(Geom0().duplicate()->getNumVtx());
 }
 
 } // namespace

@@ -16,17 +16,21 @@
 #include <thread>
 
 #include "assoc/assoctest.h"
+#include "assochistory.h"
 #include "box.h"
 #include "domadj.h"
 #include "edgepolygon.h"
 #include "freshprocess.h"
+#include "geom0.h"
 #include "geomattrib.h"
 #include "model/tablegeom.h"
 #include "parallel.h"
 #include "parallelexception.h"
+#include "pyoracle.h"
 #include "prop.h"
 #include "runinfo.h"
 #include "serialstream.h"
+#include "sparse.h"
 #include "transform.h"
 
 namespace {
@@ -110,7 +114,7 @@ TEST(GeomSlotTable, EverySlotWithABaseBodyAnswersAsTheBase) {
         std::function<void()> call;
     };
     const std::vector<Row> rows = {
-        {"calculateCheckSum", "Not_yet_implemented", [&] { c.calculateCheckSum(); }},
+        {"calculateCheckSum", kUnsupported, [&] { c.calculateCheckSum(); }},
         {"isClassID", "", [&] { EXPECT_TRUE(c.isClassID("PureGeom")); EXPECT_FALSE(c.isClassID("puregeom")); }},
         {"getBounds", "", [&] {
              double b[4];
@@ -121,7 +125,8 @@ TEST(GeomSlotTable, EverySlotWithABaseBodyAnswersAsTheBase) {
         {"resetAdjCache", "", [&] { g.resetAdjCache(); }},
         {"getGScale", "", [&] { EXPECT_EQ(c.getGScale(GeomMesh::BOX0), 5.0); }},
         {"generateRenderDraw", kUnsupported, [&] { c.generateRenderDraw(nullptr, 0); }},
-        {"getCurvaturePropertiesStartGuess", kUnsupported, [&] {
+        // Samples the edge first, and PureGeom has no edge polygons.
+        {"getCurvaturePropertiesStartGuess", "Internal_geometry_error", [&] {
              struct Probe : PureGeom {
                  void call() const { getCurvaturePropertiesStartGuess(1, 0, 0.1, true, a2_, a1_); }
                  mutable Array<double, 2> a2_;
@@ -186,10 +191,7 @@ TEST(GeomSlotTable, EverySlotWithABaseBodyAnswersAsTheBase) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.slot);
         if (*row.key)
-            thrown(row.key, row.slot == std::string("calculateCheckSum")    ? "serializable"
-                            : row.slot == std::string("generateRenderDraw") ? "geommesh"
-                                                                            : "geom",
-                   row.call);
+            thrown(row.key, row.slot == std::string("generateRenderDraw") ? "geommesh" : "geom", row.call);
         else
             row.call();
     }
@@ -914,6 +916,439 @@ TEST(Geom, GeomCastAcceptsGeometriesOnly) {
         auto e = thrown("Internal_geometry_error", "geom", [&] { geom_cast(r.object); });
         EXPECT_EQ(e.getDetail(0), "Geom object expected");
     }
+}
+
+// --- Checksums and adjacency export ---
+
+// The dimension pairs the topology checksum folds, in its order.
+Geom::DimPairs checksumPairs(int sdim) {
+    Geom::DimPairs pairs(2);
+    for (int b = 0; b < sdim; ++b)
+        for (int c = b; c <= sdim; ++c) {
+            pairs[0].push_back(b);
+            pairs[1].push_back(c);
+        }
+    return pairs;
+}
+
+// The oracle's input line of a geometry: coordinates, manifold checksums and raw graphs.
+std::string oracleLine(const Geom& g) {
+    std::ostringstream os;
+    os.precision(17);
+    const int sdim = g.getSdim();
+    Array<double, 2> c;
+    g.getVtxCoord(c);
+    os << "geom " << sdim << ' ' << (g.hasCadRep() ? 1 : 0) << ' ' << c.extent(1);
+    for (std::uint64_t v = 0; v < c.extent(1); ++v)
+        for (int j = 0; j < sdim; ++j) os << ' ' << c(static_cast<std::uint64_t>(j), v);
+    std::vector<std::uint64_t> mfds;
+    if (sdim > 1 && !g.hasCadRep())
+        for (const auto& m : g.getManifolds()) mfds.push_back(m->calculateCheckSum());
+    os << ' ' << mfds.size();
+    for (std::uint64_t m : mfds) os << ' ' << m;
+    Geom::AdjGraphs graphs;
+    if (sdim > 0) g.getDomAdj()->getAdjGraphs(checksumPairs(sdim), graphs);
+    os << ' ' << graphs.size();
+    for (const auto& graph : graphs) {
+        os << ' ' << graph->records.size();
+        for (const auto& r : graph->records) os << ' ' << r.first << ' ' << r.second << ' ' << r.value;
+    }
+    return os.str() + "\n";
+}
+
+// The oracle's checksums of the input lines, joined from their 32-bit halves.
+std::vector<std::uint64_t> oracleChecksums(const std::string& input) {
+    const std::vector<double> halves = pyoracle::run("geomchecksum.py", input);
+    std::vector<std::uint64_t> out;
+    for (std::size_t k = 0; k + 1 < halves.size(); k += 2)
+        out.push_back((static_cast<std::uint64_t>(halves[k]) << 32) | static_cast<std::uint64_t>(halves[k + 1]));
+    return out;
+}
+
+GeomTable withCad(GeomTable t) {
+    t.cadRep = true;
+    return t;
+}
+
+TEST(GeomChecksum, FixturesAgainstTheOracle) {
+    GeomTable arcRect = modeltest::rect2({-2.5, 0.125}, {3, 7e-3});
+    arcRect.edges[1].kind = modeltest::CurveKind::Arc;
+    arcRect.edges[1].center = DVec3(3, 0.5, 0);
+    arcRect.edges[1].span = 1.0;
+    const struct {
+        const char* name;
+        GeomTable table;
+    } rows[] = {
+        {"1-D", modeltest::interval1()},
+        {"1-D with a CAD representation", withCad(modeltest::interval1())},
+        {"2-D", modeltest::rect2()},
+        {"2-D with an arc", arcRect},
+        {"2-D with a CAD representation", withCad(modeltest::rect2())},
+        {"2-D free arcs", modeltest::arcs2(3)},
+        {"3-D box", modeltest::box3({-1, 0.5, 2}, {4, 1e5, 2.25})},
+    };
+    std::string input;
+    for (const auto& r : rows) input += oracleLine(TableGeom(r.table));
+    const std::vector<std::uint64_t> expected = oracleChecksums(input);
+    ASSERT_EQ(expected.size(), std::size(rows));
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(rows[k].name);
+        EXPECT_EQ(TableGeom(rows[k].table).calculateCheckSum(), expected[k]);
+    }
+    // The seed alone tells a CAD representation apart.
+    EXPECT_NE(expected[0], expected[1]);
+    EXPECT_NE(expected[2], expected[4]);
+}
+
+TEST(GeomChecksum, AnUnsortedGraphGivesTheSortedChecksumAndStaysAsItIs) {
+    const TableGeom sorted(modeltest::box3());
+    const std::uint64_t expected = sorted.calculateCheckSum();
+    const TableGeom shuffled(modeltest::box3());
+    Geom::AdjGraphs graphs;
+    shuffled.getDomAdj()->getAdjGraphs(checksumPairs(3), graphs);
+    std::mt19937 rng(7);
+    for (const auto& graph : graphs) {
+        std::shuffle(graph->records.begin(), graph->records.end(), rng);
+        graph->sorted = false;
+    }
+    EXPECT_EQ(shuffled.calculateCheckSum(), expected);
+    EXPECT_EQ(oracleChecksums(oracleLine(shuffled)), std::vector<std::uint64_t>{expected});
+    // Read through a private copy: the shared graphs keep their order and flag.
+    for (const auto& graph : graphs) EXPECT_FALSE(graph->sorted);
+}
+
+TEST(GeomChecksum, ChangedDataChangesTheChecksum) {
+    const std::uint64_t base = TableGeom(modeltest::rect2()).calculateCheckSum();
+    GeomTable moved = modeltest::rect2();
+    moved.vtx[2].x = std::nextafter(1.0, 2.0);
+    GeomTable flipped = modeltest::rect2();
+    flipped.upDown[0] = {{0, 1}};
+    for (const GeomTable& t : {moved, flipped}) EXPECT_NE(TableGeom(t).calculateCheckSum(), base);
+}
+
+TEST(GeomChecksum, ThreeDimensionsWithACadRepresentationAreNotReadHere) {
+    thrown(kUnsupported, "geom", [] { TableGeom(withCad(modeltest::box3())).calculateCheckSum(); });
+}
+
+TEST(GeomChecksum, AdjacencyChecksumCountsPointsIn0D) {
+    EXPECT_EQ(Geom0(0, 1, 0).calcAdjChecksum(), 1);
+    EXPECT_EQ(Geom0().calcAdjChecksum(), 0);
+    const TableGeom g(modeltest::rect2());
+    EXPECT_EQ(g.calcAdjChecksum(), g.getDomAdj()->calcAdjChecksum());
+}
+
+// The dense adjacency of a table: (d1, d2) entry at (row, column) for every incidence the
+// table states, the outside domain 0 counted.
+assoctest::Dense denseAdjacency(const GeomTable& t, int d1, int d2) {
+    const auto count = [&](int d) {
+        return d == t.sdim ? t.nDom + 1 : d == 0 ? static_cast<int>(t.vtx.size()) : static_cast<int>(t.edges.size());
+    };
+    assoctest::Dense out(count(d1), count(d2));
+    const auto mark = [&](int i, int j) {
+        if (!out.stored(i, j)) out.add(i, j, 0.0);
+    };
+    if (d1 == 0 && d2 == 1)
+        for (std::size_t e = 0; e < t.edges.size(); ++e) {
+            mark(t.edges[e].start, static_cast<int>(e));
+            mark(t.edges[e].end, static_cast<int>(e));
+        }
+    if (d1 == 1 && d2 == 2)
+        for (std::size_t e = 0; e < t.upDown.size(); ++e)
+            for (int label : t.upDown[e]) mark(static_cast<int>(e), std::max(label, 0));
+    return out;
+}
+
+TEST(GeomAdjSparse, MatricesHoldTheTableAdjacencyWithTheGraphValues) {
+    GeomTable t = modeltest::rect2();
+    t.nVoids = 1;
+    t.upDown[3] = {{1, -1}};  // a void label counts as the outside
+    const TableGeom g(t);
+    const Geom::DimPairs pairs = {{0, 1}, {1, 2}};
+    qnbase::Prop out;
+    g.adjSparse(pairs, out);
+    const auto matrices = out.get<std::shared_ptr<std::vector<Sparse>>>("adj");
+    ASSERT_EQ(matrices->size(), 2u);
+    Geom::AdjGraphs graphs;
+    g.getDomAdj()->getAdjGraphs(pairs, graphs);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const assoctest::Dense want = denseAdjacency(t, pairs[0][i], pairs[1][i]);
+        const assoctest::Dense got = assoctest::dense((*matrices)[i]);
+        ASSERT_EQ(got.m, want.m);
+        ASSERT_EQ(got.n, want.n);
+        EXPECT_EQ(got.s, want.s);
+        for (const auto& r : graphs[i]->records)
+            if (r.first >= 0 && r.second >= 0) {
+                EXPECT_EQ(got.val(r.first, r.second), r.value);
+            }
+    }
+}
+
+TEST(GeomAdjSparse, NoPairsStoreAnEmptyList) {
+    qnbase::Prop out;
+    TableGeom(modeltest::rect2()).adjSparse({{}, {}}, out);
+    EXPECT_TRUE(out.get<std::shared_ptr<std::vector<Sparse>>>("adj")->empty());
+}
+
+// --- Duplication and association records ---
+
+std::shared_ptr<AssocHistory> someHistory(const Geom& g) {
+    std::vector<int> n;
+    g.getNEnt(n);
+    return std::make_shared<AssocHistory>(qngeom::GeomAssoc::createIdentity(n, false));
+}
+
+TEST(GeomAssocRecords, SetReplacesInPlaceAndAnEmptyHistoryRemovesEvery) {
+    TableGeom g(modeltest::rect2());
+    EXPECT_FALSE(g.getAssocHistory());
+    EXPECT_FALSE(g.getGeomAssoc());
+    g.setAssocHistory(nullptr);
+    EXPECT_TRUE(g.getAttribList().empty());
+
+    auto other = std::make_shared<qngeom::AssocAttrib>();
+    g.addAttrib(other);
+    const auto h1 = someHistory(g), h2 = someHistory(g);
+    g.setAssocHistory(h1);
+    g.setAssocHistory(h2);
+    ASSERT_EQ(g.getAttribList().size(), 2u);
+    EXPECT_EQ(g.getAttribList()[1]->getClassID(), "AssocHistoryAttrib");
+    EXPECT_EQ(g.getAssocHistory(), h2);
+
+    g.addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>(h1));
+    g.setAssocHistory(nullptr);
+    ASSERT_EQ(g.getAttribList().size(), 1u);
+    EXPECT_EQ(g.getAttribList()[0], other);
+}
+
+TEST(GeomAssocRecords, TheAssociationIsReadFromItsAttribute) {
+    TableGeom g(modeltest::rect2());
+    auto assoc = std::make_shared<qngeom::GeomAssoc>(2);
+    auto attrib = std::make_shared<qngeom::AssocAttrib>();
+    attrib->setVal(boost::any(assoc));
+    g.addAttrib(attrib);
+    EXPECT_EQ(g.getGeomAssoc(), assoc);
+}
+
+TEST(GeomAssocRecords, IdentityHistoryReversesBoundariesAbove1D) {
+    const struct {
+        const char* name;
+        GeomTable table;
+        bool reversed;
+        int negatedDim;  // -1: none
+    } rows[] = {
+        {"2-D reversed", modeltest::rect2(), true, 1},
+        {"2-D kept", modeltest::rect2(), false, -1},
+        {"1-D reversed", modeltest::interval1(), true, -1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TableGeom g(r.table);
+        g.setIdentityAssocHistory(r.reversed);
+        const auto h = g.getAssocHistory();
+        ASSERT_TRUE(h);
+        ASSERT_EQ(h->getNParents(), 1);
+        const qngeom::GeomAssoc& a = *h->getParentMap(0);
+        for (int d = 0; d <= r.table.sdim; ++d) {
+            const assoctest::Dense m = assoctest::dense(a.getAssocMapRef(d));
+            const int n = g.getNumEnt(d) + (d == r.table.sdim ? 1 : 0);
+            ASSERT_EQ(m.m, n);
+            for (int i = 0; i < n; ++i) EXPECT_EQ(m.val(i, i), d == r.negatedDim ? -1.0 : 1.0) << d << " " << i;
+        }
+    }
+}
+
+TEST(GeomDuplicate, BoxesArePrivateAndAttributeValuesShared) {
+    modeltest::registerTestFactories();
+    TableGeom src(modeltest::rect2({0, 0}, {2, 3}));
+    src.setGTol(1e-7);
+    src.setIdentityAssocHistory(false);
+    const auto srcBox = src.getCoordBox(Geom::BOX0);
+    TableGeom copy(modeltest::rect2());
+    src.duplicateGeom(copy);
+    EXPECT_EQ(copy.getGTol(), 1e-7);
+    EXPECT_EQ(copy.getType(), src.getType());
+    const auto copyBox = copy.getCoordBox(Geom::BOX0);
+    ASSERT_TRUE(copyBox);
+    EXPECT_NE(copyBox, srcBox);
+    EXPECT_EQ(copy.getMaxCoord(1, Geom::BOX0), 3.0);
+    copy.resetBoxes();
+    EXPECT_EQ(src.getCoordBox(Geom::BOX0), srcBox);
+    ASSERT_EQ(copy.getAttribList().size(), 1u);
+    EXPECT_NE(copy.getAttribList()[0], src.getAttribList()[0]);
+    EXPECT_EQ(copy.getAssocHistory(), src.getAssocHistory());
+}
+
+TEST(GeomDuplicate, AnAttributeClassNoFactoryKnowsStopsTheCopy) {
+    struct Stray : qnbase::Attribute {
+        std::string getClassID() const override { return "StrayAttrib"; }
+        boost::any getVal() override { return {}; }
+        void setVal(boost::any) override {}
+        int getVersion() const override { return 0; }
+        int getNofFields() const override { return 0; }
+        std::shared_ptr<qnbase::Serializable> getField(int) const override { return nullptr; }
+        void init(int, int, FieldVector&) override {}
+    };
+    modeltest::registerTestFactories();
+    TableGeom src(modeltest::rect2());
+    src.addAttrib(std::make_shared<Stray>());
+    TableGeom copy(modeltest::rect2());
+    EXPECT_THROW(src.duplicateGeom(copy), qnbase::Exception);
+}
+
+// --- Curvature properties ---
+
+using modeltest::SampledTableGeom;
+
+struct Curvature {
+    double radius = 0;
+    std::vector<double> centre, axis;
+};
+
+Curvature curvature(const GeomMesh& g, int dim, int ent, bool cylinder) {
+    qnbase::Prop out;
+    g.getCurvatureProperties(dim, ent, cylinder, out);
+    Curvature c;
+    c.radius = out.getDouble("curvProp.radius");
+    const auto centre = out.getVectorDouble("curvProp.center"), axis = out.getVectorDouble("curvProp.axis");
+    c.centre.assign(centre.begin(), centre.end());
+    c.axis.assign(axis.begin(), axis.end());
+    return c;
+}
+
+// An arc of radius 2 about centre, a quarter turn about the z axis, in a geometry of sdim.
+GeomTable arcOfRadius2(int sdim, DVec3 centre) {
+    GeomTable t;
+    t.sdim = sdim;
+    t.nDom = 0;
+    t.vtx = {centre + DVec3(2, 0, 0), centre + DVec3(0, 2, 0)};
+    modeltest::TableEdge e;
+    e.end = 1;
+    e.kind = modeltest::CurveKind::Arc;
+    e.center = centre;
+    e.span = M_PI / 2;
+    e.radius = 2;
+    t.edges = {e};
+    if (sdim == 2) t.upDown = {{{0, 0}}};
+    return t;
+}
+
+// Samples on a unit-speed grid: point(u, v) and its normal for u, v in [0, 1], 4 x 4 of them.
+SampledTableGeom::Sampler gridSampler(std::function<DVec3(double, double)> point, std::function<DVec3(double, double)> normal) {
+    return [point, normal](int, int n, Array<double, 2>& x, Array<double, 2>& w) {
+        x.resize(3, n);
+        w.resize(3, n);
+        for (int k = 0; k < n; ++k) {
+            const double u = (k % 4) / 3.0, v = (k / 4) / 3.0;
+            const DVec3 p = point(u, v), d = normal(u, v) * 2.5;  // directions of any length
+            const double pc[3] = {p.x, p.y, p.z}, dc[3] = {d.x, d.y, d.z};
+            for (int j = 0; j < 3; ++j) x(j, k) = pc[j], w(j, k) = dc[j];
+        }
+        return n;
+    };
+}
+
+TEST(GeomCurvature, StraightEdgesAndPlanarFacesHaveAnInfiniteRadius) {
+    const TableGeom square(modeltest::rect2());
+    const SampledTableGeom plane(modeltest::box3(), gridSampler([](double u, double v) { return DVec3(u, 2 * v, 0.5); },
+                                                               [](double, double) { return DVec3(0, 0, -1); }));
+    const struct {
+        const char* name;
+        const GeomMesh& g;
+        int dim;
+        bool cylinder;
+    } rows[] = {{"edge", square, 1, false}, {"face", plane, 2, false}, {"face as cylinder", plane, 2, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Curvature c = curvature(r.g, r.dim, 0, r.cylinder);
+        EXPECT_TRUE(std::isinf(c.radius) && c.radius > 0);
+        EXPECT_TRUE(c.centre.empty());
+        EXPECT_TRUE(c.axis.empty());
+    }
+}
+
+TEST(GeomCurvature, ClosedFormsOfArcsCylindersAndSpheres) {
+    const DVec3 arcCentre(1.5, -1, 0.25);
+    const DVec3 a = DVec3(1, 2, 2) * (1.0 / 3.0), e1 = DVec3(2, 1, -2) * (1.0 / 3.0), e2 = cross(a, e1);
+    const DVec3 cylOrigin(0.5, 0.5, 0.5), sphCentre(0.25, 0.75, 0.5);
+    const SampledTableGeom cylinder(modeltest::box3(), gridSampler(
+        [&](double u, double v) { return cylOrigin + (e1 * std::cos(u) + e2 * std::sin(u)) * 0.4 + a * v * 0.5; },
+        [&](double u, double) { return e1 * std::cos(u) + e2 * std::sin(u); }));
+    const SampledTableGeom sphere(modeltest::box3(), gridSampler(
+        [&](double u, double v) { return sphCentre + DVec3(std::cos(u) * std::cos(v), std::sin(u) * std::cos(v), std::sin(v)) * 0.3; },
+        [&](double u, double v) { return DVec3(std::cos(u) * std::cos(v), std::sin(u) * std::cos(v), std::sin(v)); }));
+    const TableGeom arc2(arcOfRadius2(2, DVec3(arcCentre.x, arcCentre.y, 0))), arc3(arcOfRadius2(3, arcCentre));
+    const struct {
+        const char* name;
+        const GeomMesh& g;
+        int dim;
+        bool cylinder;
+        double radius;
+        std::vector<double> centre;
+    } rows[] = {
+        {"2-D arc", arc2, 1, false, 2, {arcCentre.x, arcCentre.y}},
+        {"3-D arc", arc3, 1, false, 2, {arcCentre.x, arcCentre.y, arcCentre.z}},
+        {"sphere", sphere, 2, false, 0.3, {sphCentre.x, sphCentre.y, sphCentre.z}},
+        {"cylinder", cylinder, 2, true, 0.4, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Curvature c = curvature(r.g, r.dim, 0, r.cylinder);
+        EXPECT_NEAR(c.radius, r.radius, 1e-5);
+        if (!r.cylinder) {
+            ASSERT_EQ(c.centre.size(), r.centre.size());
+            for (std::size_t i = 0; i < c.centre.size(); ++i) EXPECT_NEAR(c.centre[i], r.centre[i], 1e-5);
+            EXPECT_TRUE(c.axis.empty());
+            continue;
+        }
+        ASSERT_EQ(c.axis.size(), 3u);
+        const DVec3 axis(c.axis[0], c.axis[1], c.axis[2]);
+        EXPECT_NEAR(axis.norm(), 1.0, 1e-12);
+        EXPECT_NEAR(std::abs(dot(axis, a)), 1.0, 1e-9);
+        // The centre lies on the cylinder's axis.
+        ASSERT_EQ(c.centre.size(), 3u);
+        const DVec3 off = DVec3(c.centre[0], c.centre[1], c.centre[2]) - cylOrigin;
+        EXPECT_NEAR(cross(off, a).norm(), 0.0, 1e-5);
+    }
+}
+
+TEST(GeomCurvature, RefusedRequests) {
+    const TableGeom square(modeltest::rect2());
+    const SampledTableGeom tilted(modeltest::box3(), gridSampler([](double u, double v) { return DVec3(u, v, u * v); },
+                                                                [](double, double) { return DVec3(0, 0, 1); }));
+    const SampledTableGeom collapsed(modeltest::box3(), gridSampler([](double, double) { return DVec3(0, 0, 0); },
+                                                                   [](double u, double v) { return DVec3(1, u, v); }));
+    const struct {
+        const char* name;
+        const GeomMesh& g;
+        int dim, ent;
+        bool cylinder;
+        const char* key;
+        const char* file;
+        const char* detail;
+    } rows[] = {
+        {"faces in 2-D", square, 2, 0, false, "Internal_geometry_error", "geommesh", "Cannot compute curvature properties for entities of this dimension."},
+        {"vertices", square, 0, 0, false, "Internal_geometry_error", "geommesh", "Cannot compute curvature properties for entities of this dimension."},
+        {"cylinder in 2-D", square, 1, 0, true, "Internal_geometry_error", "geommesh", "Cannot compute cylindrical curvature properties in 2D."},
+        {"entity past the last", square, 1, 4, false, "Invalid_entity_number", "geommesh", nullptr},
+        {"negative entity", square, 1, -1, false, "Invalid_entity_number", "geommesh", nullptr},
+        {"parallel normals off the plane", tilted, 2, 0, false, "Internal_geometry_error", "geom", "Sample points are not co-planar, although normals are parallel."},
+        // Every sample at the start centre: the fit divides by a zero distance.
+        {"samples at the centre", collapsed, 2, 1, false, "Failed_evaluate_principal_curvatures", "geommesh", nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        qnbase::Prop out;
+        auto e = thrown(r.key, r.file, [&] { r.g.getCurvatureProperties(r.dim, r.ent, r.cylinder, out); });
+        if (r.detail) {
+            EXPECT_EQ(e.getDetail(0), r.detail);
+        }
+        EXPECT_FALSE(out.isDouble("curvProp.radius"));
+    }
+    qnbase::Prop out;
+    auto e = thrown("Failed_evaluate_principal_curvatures", "geommesh", [&] { collapsed.getCurvatureProperties(2, 1, false, out); });
+    ASSERT_FALSE(e.getParams().empty());
+    EXPECT_EQ(e.getParamFirst(0, 0), "Face");
+    EXPECT_EQ(e.getParamSecond(0, 0), "2");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -24,6 +25,7 @@
 #include "edgepolygon.h"
 #include "exception.h"
 #include "geom.h"
+#include "geom3vtx.h"
 #include "initializegeom.h"
 #include "prop.h"
 #include "serializable.h"
@@ -39,8 +41,8 @@ enum class CurveKind : int { Line = 0, Arc = 1 };
 enum class SurfKind : int { Plane = 0, Cylinder = 1, Sphere = 2 };
 
 // An edge from vertex start to vertex end: a straight segment, or an arc of the unit circle
-// about center that leaves the start vertex counter-clockwise about normal and runs span
-// radians (its arc length). The end vertex of an arc is expected where the arc ends.
+// about center (radius 1 unless set) that leaves the start vertex counter-clockwise about
+// normal and runs span radians (its parameter range). The end vertex of an arc is expected where the arc ends.
 struct TableEdge {
     int start = 0;
     int end = 0;
@@ -48,6 +50,7 @@ struct TableEdge {
     DVec3 center;
     DVec3 normal{0, 0, 1};
     double span = 0.0;
+    double radius = 1.0;  // of an arc, whose parameter stays the angle; not part of the record
 };
 
 // A face of a 3-D table: its surface kind, its edges with the sense of use (1, -1, or 2 for
@@ -75,6 +78,7 @@ struct GeomTable {
     std::vector<int> freeIsol;                    // per dimension 0..sdim; empty: not answered
     std::vector<int> bndParts;                    // per boundary entity; empty: all part 0
     double box1Margin = 0.0;                      // BOX1 is the vertex box widened by this
+    bool cadRep = false;                          // hasCadRep; not part of the record
 };
 
 inline bool same(const DVec3& a, const DVec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
@@ -225,7 +229,11 @@ public:
         return adj_;
     }
 
-    std::shared_ptr<Geom> duplicate() const override { return std::make_shared<TableGeom>(t_); }
+    std::shared_ptr<Geom> duplicate() const override {
+        auto copy = std::make_shared<TableGeom>(t_);
+        duplicateGeom(*copy);
+        return copy;
+    }
     bool isVirtual(int, int) const override { return false; }
     bool isVirtual() const override { return false; }
     bool isAssembly() const override { return false; }
@@ -238,6 +246,28 @@ public:
         Geom::getEntityPartID(dim, v);
     }
     bool isSolid() const override { return getType() == t_.sdim; }
+    bool hasCadRep() const override { return t_.cadRep; }
+    // The edge curves in edge order, in 3-D followed by a plane through each planar face's
+    // vertex (other faces have no manifold here).
+    std::vector<std::shared_ptr<GeomMfd>> getManifolds() const override {
+        std::vector<std::shared_ptr<GeomMfd>> out;
+        if (t_.sdim < 2) return out;
+        for (const TableEdge& e : t_.edges) {
+            if (t_.sdim == 2)
+                out.push_back(curve2(e));
+            else
+                out.push_back(curve3(e));
+        }
+        for (const TableFace& f : t_.faces) {
+            if (t_.sdim != 3 || f.kind != SurfKind::Plane) continue;
+            const DVec3 n = f.normal * (1.0 / f.normal.norm());
+            DVec3 du = std::abs(n.x) < 0.9 ? cross(n, DVec3(1, 0, 0)) : cross(n, DVec3(0, 1, 0));
+            du *= 1.0 / du.norm();
+            out.push_back(std::make_shared<qntavrel::TavrelPlane>(t_.vtx[static_cast<std::size_t>(f.vertex)], du,
+                                                                  cross(n, du), 0.0, 1.0, 0.0, 1.0));
+        }
+        return out;
+    }
     int getNumFreeIsolEnt(int dim) const override {
         if (t_.freeIsol.empty()) return Geom::getNumFreeIsolEnt(dim);
         return t_.freeIsol.at(static_cast<std::size_t>(dim));
@@ -328,7 +358,23 @@ public:
     using Geom::vertexDeriv;
 
 protected:
-    void adj(const DimPairs& pairs, AdjGraphs& graphs, bool) const override { getDomAdj()->getAdjGraphs(pairs, graphs); }
+    // The graphs of getDomAdj; without keepVoids void labels become the outside 0, the first
+    // record of a position kept.
+    void adj(const DimPairs& pairs, AdjGraphs& graphs, bool keepVoids) const override {
+        getDomAdj()->getAdjGraphs(pairs, graphs);
+        if (keepVoids) return;
+        for (std::size_t i = 0; i < graphs.size(); ++i) {
+            const bool rowDom = pairs[0][i] == t_.sdim, colDom = pairs[1][i] == t_.sdim;
+            if (!rowDom && !colDom) continue;
+            auto g = std::make_shared<AdjacencyGraph<int>>();
+            std::set<std::pair<int, int>> seen;
+            for (const auto& r : graphs[i]->records) {
+                const int a = rowDom ? std::max(r.first, 0) : r.first, b = colDom ? std::max(r.second, 0) : r.second;
+                if (seen.insert({a, b}).second) g->records.push_back({a, b, r.value});
+            }
+            graphs[i] = g;
+        }
+    }
     std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override {
         if (t_.vtx.empty()) return std::make_shared<qngeom::Box>();
         Array<double, 2> coords;
@@ -384,7 +430,7 @@ private:
         DVec3 e1, e2;
         arcFrame(e, e1, e2);
         return std::make_shared<qntavrel::TavrelCircle2>(qnvec::DVec2(e.center.x, e.center.y), qnvec::DVec2(e1.x, e1.y),
-                                                         qnvec::DVec2(e2.x, e2.y), 1.0, 0.0, e.span);
+                                                         qnvec::DVec2(e2.x, e2.y), e.radius, 0.0, e.span);
     }
     std::shared_ptr<GeomCurve3> curve3(const TableEdge& e) const {
         const DVec3& p = t_.vtx[static_cast<std::size_t>(e.start)];
@@ -396,7 +442,7 @@ private:
         }
         DVec3 e1, e2;
         arcFrame(e, e1, e2);
-        return std::make_shared<qntavrel::TavrelCircle3>(e.center, e1, e2, 1.0, 0.0, e.span);
+        return std::make_shared<qntavrel::TavrelCircle3>(e.center, e1, e2, e.radius, 0.0, e.span);
     }
     adjtest::Topo topo() const {
         adjtest::Topo t;
@@ -436,6 +482,23 @@ private:
     std::shared_ptr<std::mutex> adjLock_;
     mutable std::shared_ptr<qngeom::DomAdj> adj_;
     mutable double lastScale_ = 0.0;
+};
+
+// A table geometry whose faces are sampled by the test: sampler(face, n, points, normals)
+// fills sdim x n arrays and returns the number of samples; edges sample as the base does.
+class SampledTableGeom : public TableGeom {
+public:
+    using Sampler = std::function<int(int, int, Array<double, 2>&, Array<double, 2>&)>;
+    SampledTableGeom(GeomTable t, Sampler sampler) : TableGeom(std::move(t)), sampler_(std::move(sampler)) {}
+
+protected:
+    int sampleBoundaryEntity(int dim, int ent, int n, Array<double, 2>& coords, Array<double, 2>& derivs) const override {
+        if (dim == 2 && getSdim() == 3) return sampler_(ent, n, coords, derivs);
+        return TableGeom::sampleBoundaryEntity(dim, ent, n, coords, derivs);
+    }
+
+private:
+    Sampler sampler_;
 };
 
 // Makes TableGeom objects for the serialization factories.
@@ -615,5 +678,18 @@ inline GeomTable box3(DVec3 lo = {0, 0, 0}, DVec3 hi = {1, 1, 1}) {
 }
 
 inline std::shared_ptr<TableGeom> make(const GeomTable& t) { return std::make_shared<TableGeom>(t); }
+
+// A 3-D vertex at three coordinates, not isolated, without tolerances of its own.
+class TableVtx3 : public Geom3Vtx {
+public:
+    TableVtx3(double x, double y, double z) : c_{x, y, z} {}
+    double getCoord(int k) const override { return c_.at(static_cast<std::size_t>(k)); }
+    bool isIsolated() const override { return false; }
+    int getDomain() const override { return 0; }
+    void getIsolatedFaces(std::vector<int>& faces) const override { faces.clear(); }
+
+private:
+    std::array<double, 3> c_;
+};
 
 }  // namespace modeltest

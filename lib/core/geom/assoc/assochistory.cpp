@@ -7,6 +7,7 @@
 #include <string>
 
 #include "exception.h"
+#include "geom.h"
 #include "tavrelassert.h"
 
 using qngeom::GeomAssoc;
@@ -42,6 +43,17 @@ AssocHistory::AssocHistory(const std::vector<Entry>& entries) : parentMaps_(entr
 AssocHistory::AssocHistory(const std::vector<std::shared_ptr<GeomAssoc>>& maps) {
     for (std::size_t i = 0; i < maps.size(); ++i)
         if (maps[i]) parentMaps_.emplace_back(static_cast<int>(i), maps[i]);
+}
+
+AssocHistory::AssocHistory(const std::vector<std::shared_ptr<Geom>>& inputs) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!inputs[i]) continue;
+        const std::shared_ptr<GeomAssoc> map = inputs[i]->getGeomAssoc();
+        if (!map) continue;
+        auto transposed = std::make_shared<GeomAssoc>(*map);
+        transposed->transpose();
+        parentMaps_.emplace_back(static_cast<int>(i), std::move(transposed));
+    }
 }
 
 AssocHistory::AssocHistory(int count, int sdim) {

@@ -10,8 +10,10 @@
 
 #include "commongeomutil.h"
 #include "concomp.h"
+#include "domadj.h"
 #include "exception.h"
 #include "geom.h"
+#include "prop.h"
 #include "qnnan.h"
 #include "tavrelassert.h"
 
@@ -279,6 +281,133 @@ bool checkAss2partIx(const Geom& geom, const qnvec::Vector<int>& partVoids, int 
         if (!partEntry(part2ass, top, at.first, index, back) || back != j) return false;
     }
     return true;
+}
+
+// --- Pair candidates and pair records ---
+
+void getPairCandidates(const qnbase::Prop& opts, std::vector<bool>& candidates) {
+    if (opts.isString("paircand")) {
+        const bool all = opts.getString("paircand") == "all";
+        std::fill(candidates.begin(), candidates.end(), all);
+        return;
+    }
+    const qnbase::VecStr names = opts.getVectorString("paircand");
+    if (!opts.isVectorString("ns") || opts.getVectorString("ns").size() != candidates.size())
+        QN_THROW("Number_of_objects_must_match_length_of_property_ns");
+    const qnbase::VecStr objects = opts.getVectorString("ns");
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        candidates[i] = std::find(names.begin(), names.end(), objects[i]) != names.end();
+}
+
+namespace {
+
+// Whether two entities of dimension d are neighbours: equal, or sharing an entity of d - 1
+// (down[e] lists those of e in ascending order; no list in dimension 0).
+bool neighbours(int a, int b, const AdjList* down) {
+    if (a == b) return true;
+    if (!down) return false;
+    const AdjSet& x = (*down)[static_cast<std::size_t>(a)];
+    const AdjSet& y = (*down)[static_cast<std::size_t>(b)];
+    for (auto i = x.begin(), j = y.begin(); i != x.end() && j != y.end();) {
+        if (i->first == j->first) return true;
+        if (i->first < j->first)
+            ++i;
+        else
+            ++j;
+    }
+    return false;
+}
+
+// Appends the sorted, unique entities to list and the new length to offsets.
+void appendRecord(std::vector<int>& entities, qnbase::VecInt& list, qnbase::VecInt& offsets) {
+    std::sort(entities.begin(), entities.end());
+    entities.erase(std::unique(entities.begin(), entities.end()), entities.end());
+    list.insert(list.end(), entities.begin(), entities.end());
+    offsets.push_back(static_cast<int>(list.size()));
+}
+
+} // namespace
+
+void setPairsInProp(int d, std::vector<std::pair<int, int>>& pairs, const std::vector<std::pair<int, int>>& ass2part,
+                    const std::shared_ptr<DomAdj>& adjacency, qnbase::Prop& out) {
+    // The entities of d - 1 bounding each entity of d, and those of d each of them bounds.
+    const AdjList* down = nullptr;
+    const AdjList* up = nullptr;
+    if (adjacency && d > 0) {
+        down = &adjacency->getAdjForDimPair(d, d - 1, KeepVoids);
+        up = &adjacency->getAdjForDimPair(d - 1, d, KeepVoids);
+    }
+    const int nMap = static_cast<int>(ass2part.size());
+    const int nAdj = down ? static_cast<int>(down->size()) : nMap;
+    for (const auto& [a, b] : pairs)
+        if (a < 0 || b < 0 || a >= nMap || b >= nMap || a >= nAdj || b >= nAdj)
+            QN_THROW("Internal_geometry_error", "Pair", std::to_string(a) + " " + std::to_string(b),
+                     "Pair entity outside the assembly-to-part map");
+    const auto part = [&](int e) { return ass2part[static_cast<std::size_t>(e)].first; };
+    for (auto& p : pairs)
+        if (part(p.second) < part(p.first)) std::swap(p.first, p.second);
+    std::sort(pairs.begin(), pairs.end(), [&](const std::pair<int, int>& x, const std::pair<int, int>& y) {
+        const std::pair<int, int> kx(part(x.first), part(x.second)), ky(part(y.first), part(y.second));
+        return kx != ky ? kx < ky : x < y;
+    });
+
+    qnbase::VecInt srcOffsets{0}, srcEntities, dstOffsets{0}, dstEntities;
+    std::vector<int> src, dst;
+    for (std::size_t g0 = 0; g0 < pairs.size();) {
+        const std::pair<int, int> key(part(pairs[g0].first), part(pairs[g0].second));
+        std::size_t g1 = g0;
+        while (g1 < pairs.size() && std::pair<int, int>(part(pairs[g1].first), part(pairs[g1].second)) == key) ++g1;
+        const int n = static_cast<int>(g1 - g0);
+        qnvec::Vector<int> comp(static_cast<std::size_t>(n), 0);
+        int nComp = 1;
+        if (adjacency) {
+            // Links between pairs whose sources are neighbours and whose destinations are too.
+            // The group is sorted by source: the pairs of one source form one run.
+            std::vector<std::pair<int, int>> runs;  // source -> [first, last) within the group
+            qnvec::Vector<std::pair<int, int>> links;
+            const auto runOf = [&](int source) {
+                auto it = std::lower_bound(pairs.begin() + static_cast<std::ptrdiff_t>(g0),
+                                           pairs.begin() + static_cast<std::ptrdiff_t>(g1), std::pair<int, int>(source, INT32_MIN));
+                auto end = it;
+                while (end != pairs.begin() + static_cast<std::ptrdiff_t>(g1) && end->first == source) ++end;
+                return std::pair<int, int>(static_cast<int>(it - pairs.begin() - static_cast<std::ptrdiff_t>(g0)),
+                                           static_cast<int>(end - pairs.begin() - static_cast<std::ptrdiff_t>(g0)));
+            };
+            std::vector<int> sources;
+            for (int i = 0; i < n; ++i) {
+                const auto& p = pairs[g0 + static_cast<std::size_t>(i)];
+                sources.assign(1, p.first);
+                if (down)
+                    for (const AdjItem& b : (*down)[static_cast<std::size_t>(p.first)])
+                        if (b.first >= 0 && static_cast<std::size_t>(b.first) < up->size())
+                            for (const AdjItem& e : (*up)[static_cast<std::size_t>(b.first)]) sources.push_back(e.first);
+                std::sort(sources.begin(), sources.end());
+                sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+                for (int s : sources) {
+                    if (s < p.first) continue;  // each link once, from the smaller source
+                    const auto [from, to] = runOf(s);
+                    for (int j = from; j < to; ++j)
+                        if (j > i && neighbours(p.second, pairs[g0 + static_cast<std::size_t>(j)].second, down))
+                            links.emplace_back(i, j);
+                }
+            }
+            nComp = conComp(comp, n, links, true);
+        }
+        std::vector<std::vector<int>> members(static_cast<std::size_t>(nComp));
+        for (int i = 0; i < n; ++i) members[static_cast<std::size_t>(comp[static_cast<std::size_t>(i)])].push_back(i);
+        for (const std::vector<int>& region : members) {
+            src.clear();
+            dst.clear();
+            for (int i : region) {
+                src.push_back(pairs[g0 + static_cast<std::size_t>(i)].first);
+                dst.push_back(pairs[g0 + static_cast<std::size_t>(i)].second);
+            }
+            appendRecord(src, srcEntities, srcOffsets);
+            appendRecord(dst, dstEntities, dstOffsets);
+        }
+        g0 = g1;
+    }
+    out.setVector2Int("pairs" + std::to_string(d), qnbase::Vec2Int{srcOffsets, srcEntities, dstOffsets, dstEntities});
 }
 
 } // namespace qngeom

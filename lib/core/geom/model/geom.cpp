@@ -13,15 +13,21 @@
 #include <boost/any.hpp>
 
 #include "../assoc/assocread.h"
+#include "assochistory.h"
 #include "attachthread.h"
 #include "box.h"
 #include "domadj.h"
 #include "edgepolygon.h"
 #include "exception.h"
+#include "filehash.h"
+#include "geomassoc.h"
 #include "geomattrib.h"
 #include "parallel.h"
 #include "parallelexception.h"
+#include "geommfd.h"
 #include "prop.h"
+#include "qnnan.h"
+#include "sparse.h"
 
 // The lock of the box cache, shared by the copies of a geometry. A POSIX mutex, so that plain
 // threads (Java threads outside any OpenMP team) exclude each other as OpenMP threads do.
@@ -183,8 +189,89 @@ std::shared_ptr<AssocHistory> Geom::calcCADLinkAssoc(const std::vector<std::shar
     unsupported();
 }
 
-void Geom::getCurvaturePropertiesStartGuess(int, int, double, bool, Array<double, 2>&, Array<double, 1>&) const {
-    unsupported();
+void Geom::getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool cylinder, Array<double, 2>& points,
+                                            Array<double, 1>& guess) const {
+    using qnvec::DVec3;
+    const int sdim = getSdim();
+    Array<double, 2> dirs;
+    const int n = sampleBoundaryEntity(dim, ent, 16, points, dirs);
+    if (n < 2) QN_THROW("Failed_evaluate_principal_curvatures", dim == 2 ? "Face" : "Edge", ent + 1);
+    const auto column = [sdim](const Array<double, 2>& a, int j) {
+        const auto k = static_cast<std::uint64_t>(j);
+        return DVec3(a(0, k), a(1, k), sdim > 2 ? a(2, k) : 0.0);
+    };
+    const auto unit = [](const DVec3& v) { return v * (1.0 / v.norm()); };
+
+    // The first sample and the one whose direction turns furthest from it.
+    const DVec3 p0 = column(points, 0);
+    DVec3 w0 = unit(column(dirs, 0)), p1, w1, axis;
+    double best = 0.0;
+    for (int j = 1; j < n; ++j) {
+        const DVec3 wj = unit(column(dirs, j));
+        const DVec3 c = cross(wj, w0);
+        const double a = c.norm();
+        if (j == 1 || a > best) {
+            best = a;
+            p1 = column(points, j);
+            w1 = wj;
+            axis = c * (1.0 / a);
+        }
+    }
+    if (dim == 1 && best > 1e-4) {
+        w0 = cross(axis, w0);
+        w1 = cross(axis, w1);
+    }
+
+    const double inf = qnGetInf();
+    DVec3 centre;
+    double radius = 0.0, change = 0.0, theta = 0.0, phi = 0.0;
+    if (cross(w1, w0).norm() < 1e-4) {
+        radius = inf;
+    } else {
+        if (cylinder) {
+            theta = std::acos(std::clamp(axis.z, -1.0, 1.0));
+            phi = std::atan2(axis.y, axis.x);
+        }
+        change = inf;
+        double bestMiss = inf;
+        for (double s0 : {-1.0, 1.0})
+            for (double s1 : {-1.0, 1.0}) {
+                const DVec3 b = w0 * s0 - w1 * s1;
+                const double bb = dot(b, b);
+                if (!(bb > 0.0)) continue;
+                const double t = -dot(p0 - p1, b) / bb;
+                if (!(t > 0.0)) continue;
+                const DVec3 q0 = p0 + w0 * (t * s0), q1 = p1 + w1 * (t * s1);
+                const double miss = cylinder && sdim == 3 ? cross(q0 - q1, axis).norm() : (q0 - q1).norm();
+                if (miss < bestMiss) {
+                    bestMiss = miss;
+                    centre = (q0 + q1) * 0.5;
+                    radius = t;
+                }
+            }
+    }
+    if (qnIsInf(radius)) {
+        // Parallel directions: the samples must lie on the line or plane through p0.
+        const DVec3 w = unit(w0);
+        change = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const DVec3 d = column(points, j) - p0;
+            change += dim == 2 ? std::abs(dot(d, w)) : cross(d, w).norm();
+        }
+        if (change > tol) QN_THROW("Internal_geometry_error", "Sample points are not co-planar, although normals are parallel.");
+        centre = p0;
+    }
+    const int len = sdim + (cylinder ? 4 : 2);
+    guess.resize(len);
+    for (int i = 0; i < len; ++i) guess(static_cast<std::uint64_t>(i)) = 0.0;
+    const double c[3] = {centre.x, centre.y, centre.z};
+    for (int i = 0; i < sdim; ++i) guess(static_cast<std::uint64_t>(i)) = c[i];
+    if (cylinder) {
+        guess(static_cast<std::uint64_t>(sdim)) = theta;
+        guess(static_cast<std::uint64_t>(sdim) + 1) = phi;
+    }
+    guess(static_cast<std::uint64_t>(len - 2)) = radius;
+    guess(static_cast<std::uint64_t>(len - 1)) = change;
 }
 
 // --- Boxes, scales and tolerances ---
@@ -483,6 +570,163 @@ void Geom::deserializeAttributes(ISerialStream& is) {
     }
     if (attribs_.capacity() < attribs_.size() + read.size()) attribs_.reserve(attribs_.size() + read.size());
     attribs_.insert(attribs_.end(), read.begin(), read.end());
+}
+
+// --- Checksums and adjacency export ---
+
+namespace {
+
+// The records of graph in sorted order: the graph's own when its flag says sorted, else those
+// of a sorted copy in scratch, so that readers on several threads never sort a shared graph.
+const std::vector<AdjacencyGraph<int>::Record>& sortedRecords(const AdjacencyGraph<int>& graph,
+                                                              AdjacencyGraph<int>& scratch) {
+    if (graph.sorted) return graph.records;
+    scratch.records = graph.records;
+    scratch.sortRecords();
+    return scratch.records;
+}
+
+// A product of 32-bit integers taken modulo 2^32 and sign-extended to 64 bits.
+std::uint64_t product32(int a, std::uint32_t b) {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * b)));
+}
+
+} // namespace
+
+std::uint64_t Geom::calculateCheckSum() const {
+    const int sdim = getSdim();
+    if (sdim == 0) return 1;
+    const bool cad = hasCadRep();
+    std::uint64_t h = 2u * static_cast<std::uint64_t>(sdim) + (cad ? 0u : 1u);
+    Array<double, 2> coords;
+    getVtxCoord(coords);
+    const std::int32_t bytes = static_cast<std::int32_t>(8 * sdim);
+    for (std::uint64_t v = 0; v < coords.extent(1); ++v) {
+        double xyz[3] = {};
+        for (int j = 0; j < sdim; ++j) xyz[j] = coords(static_cast<std::uint64_t>(j), v);
+        h = qnutil::processHash(h, xyz, bytes);
+    }
+    if (sdim > 1 && !cad) {
+        for (const std::shared_ptr<GeomMfd>& m : getManifolds()) h = h * 23u + m->calculateCheckSum();
+    } else if (sdim == 3) {
+        // The edge curves and face manifolds of a geometry with a CAD representation are read
+        // through the real 3-D geometry.
+        unsupported();
+    }
+    return checksumTopology(h);
+}
+
+std::uint64_t Geom::checksumTopology(std::uint64_t seed) const {
+    const int sdim = getSdim();
+    if (sdim <= 0) return seed;
+    DimPairs pairs(2);
+    for (int b = 0; b < sdim; ++b)
+        for (int c = b; c <= sdim; ++c) {
+            pairs[0].push_back(b);
+            pairs[1].push_back(c);
+        }
+    AdjGraphs graphs;
+    getDomAdj()->getAdjGraphs(pairs, graphs);
+    std::uint64_t h = seed;
+    AdjacencyGraph<int> scratch;
+    for (const auto& graph : graphs)
+        for (const auto& r : sortedRecords(*graph, scratch))
+            h = h * 31u + product32(r.second, 10u) + static_cast<std::uint64_t>(static_cast<std::int64_t>(r.value)) +
+                product32(r.first, 100000u);
+    return h;
+}
+
+int Geom::calcAdjChecksum() const {
+    if (getSdim() == 0) return getNumVtx();
+    return getDomAdj()->calcAdjChecksum();
+}
+
+void Geom::adjSparse(const DimPairs& pairs, qnbase::Prop& out) const {
+    if (pairs.size() != 2 || pairs[0].size() != pairs[1].size())
+        QN_THROW("Internal_geometry_error", "Dimension pairs: two lists of equal length expected");
+    const std::size_t k = pairs[0].size();
+    auto matrices = std::make_shared<std::vector<Sparse>>(k);
+    if (k > 0) {
+        AdjGraphs graphs;
+        adj(pairs, graphs, false);
+        if (graphs.size() != k) QN_THROW("Internal_geometry_error", "One adjacency graph per dimension pair expected");
+        const int sdim = getSdim();
+        AdjacencyGraph<int> scratch;
+        for (std::size_t i = 0; i < k; ++i) {
+            const int d1 = pairs[0][i], d2 = pairs[1][i];
+            const int m = getNumEnt(d1) + (d1 == sdim ? 1 : 0);
+            const int n = getNumEnt(d2) + (d2 == sdim ? 1 : 0);
+            const auto& records = sortedRecords(*graphs[i], scratch);
+            Sparse::IndexVector rows(records.size()), cols(records.size());
+            Sparse::DoubleVector vals(records.size());
+            for (std::size_t j = 0; j < records.size(); ++j) {
+                // A negative index becomes one far outside the matrix, which the fill refuses.
+                rows[j] = static_cast<std::uint64_t>(static_cast<std::int64_t>(records[j].first));
+                cols[j] = static_cast<std::uint64_t>(static_cast<std::int64_t>(records[j].second));
+                vals[j] = records[j].value;
+            }
+            (*matrices)[i].vectorTripletToSparse(rows, cols, vals, m, n);
+            (*matrices)[i].format(1, true);
+        }
+    }
+    out.set("adj", matrices);
+}
+
+// --- Duplication and association records ---
+
+void Geom::duplicateGeom(Geom& target) const {
+    target.type_ = type_;
+    target.gtol_ = gtol_;
+    target.setResTol(getResTol());
+    target.voidsLabeled_ = voidsLabeled_;
+    {
+        std::lock_guard<std::mutex> lock(boxLock_->mutex);
+        target.box0_ = box0_ ? std::make_shared<qngeom::Box>(*box0_) : nullptr;
+        target.box1_ = box1_ ? std::make_shared<qngeom::Box>(*box1_) : nullptr;
+        target.box0Valid_.store(box0Valid_.load());
+        target.box1Valid_.store(box1Valid_.load());
+    }
+    for (const std::shared_ptr<qnbase::Attribute>& attrib : attribs_) {
+        boost::any value = attrib->getVal();
+        std::shared_ptr<qnbase::Attribute> copy = qnbase::Attribute::create(attrib->getClassID(), value);
+        // Some value constructors hold a copy of what they are given (the history attribute's
+        // does); setVal makes the new attribute share the very value.
+        copy->setVal(value);
+        target.attribs_.push_back(std::move(copy));
+    }
+}
+
+const std::shared_ptr<AssocHistory> Geom::getAssocHistory() const {
+    const std::shared_ptr<qnbase::Attribute> a = getAttrib("AssocHistoryAttrib");
+    if (!a) return nullptr;
+    return boost::any_cast<std::shared_ptr<AssocHistory>>(a->getVal());
+}
+
+void Geom::setAssocHistory(const std::shared_ptr<AssocHistory>& h) {
+    const std::shared_ptr<qnbase::Attribute> a = getAttrib("AssocHistoryAttrib");
+    if (a) {
+        if (h)
+            a->setVal(boost::any(h));
+        else
+            rmAttrib("AssocHistoryAttrib");
+    } else if (h) {
+        // Through setVal, which shares h; the value constructor would hold a copy.
+        auto attrib = std::make_shared<qngeom::AssocHistoryAttrib>();
+        attrib->setVal(boost::any(h));
+        addAttrib(attrib);
+    }
+}
+
+void Geom::setIdentityAssocHistory(bool reversedBoundaries) {
+    std::vector<int> counts;
+    getNEnt(counts);
+    setAssocHistory(std::make_shared<AssocHistory>(qngeom::GeomAssoc::createIdentity(counts, reversedBoundaries)));
+}
+
+const std::shared_ptr<qngeom::GeomAssoc> Geom::getGeomAssoc() const {
+    const std::shared_ptr<qnbase::Attribute> a = getAttrib("AssocAttrib");
+    if (!a) return nullptr;
+    return boost::any_cast<std::shared_ptr<qngeom::GeomAssoc>>(a->getVal());
 }
 
 // --- Casts ---

@@ -60,7 +60,12 @@ int Geom0::getNumEnt(int dim) const { return dim == 0 ? hasVertex_ : 0; }
 
 std::shared_ptr<qngeom::DomAdj> Geom0::getDomAdj() const { unsupported(); }
 
-std::shared_ptr<Geom> Geom0::duplicate() const { unsupported(); }
+std::shared_ptr<Geom> Geom0::duplicate() const {
+    auto copy = std::make_shared<Geom0>();
+    copy->hasVertex_ = hasVertex_;
+    duplicateGeom(*copy);
+    return copy;
+}
 
 bool Geom0::isVirtual(int, int) const { return false; }
 

@@ -8,6 +8,7 @@
 #include "edgepolygon.h"
 #include "exception.h"
 #include "prop.h"
+#include "qnnan.h"
 
 GeomMesh::~GeomMesh() = default;
 
@@ -89,4 +90,80 @@ void GeomMesh::getEdgePolygons(qnvec::Vector<std::shared_ptr<EdgePolygon>>& poly
     const int nEdg = getNumEnt(1);
     polygons.resize(static_cast<std::size_t>(nEdg > 0 ? nEdg : 0));
     for (int i = 0; i < nEdg; ++i) polygons[static_cast<std::size_t>(i)] = getEdgePolygon(i, false);
+}
+
+void GeomMesh::getCurvatureProperties(int dim, int ent, bool cylinder, qnbase::Prop& out) const {
+    const int sdim = getSdim();
+    if ((sdim != 2 && sdim != 3) || dim < 1 || dim > sdim - 1)
+        QN_THROW("Internal_geometry_error", "Cannot compute curvature properties for entities of this dimension.");
+    if (cylinder && sdim != 3) QN_THROW("Internal_geometry_error", "Cannot compute cylindrical curvature properties in 2D.");
+    if (ent < 0 || ent >= getNumEnt(dim)) QN_THROW("Invalid_entity_number");
+    double bounds[6] = {};
+    getBounds(bounds, false);
+    double diag = 0.0;
+    for (int i = 0; i < sdim; ++i) diag += (bounds[2 * i + 1] - bounds[2 * i]) * (bounds[2 * i + 1] - bounds[2 * i]);
+    const double tol = 1e-6 * std::sqrt(diag);
+
+    Array<double, 2> points;
+    Array<double, 1> p;
+    getCurvaturePropertiesStartGuess(dim, ent, tol, cylinder, points, p);
+    const std::uint64_t len = p.extent(0);
+    const std::uint64_t iR = len - 2, iChange = len - 1;
+    const auto fail = [&] { QN_THROW("Failed_evaluate_principal_curvatures", dim == 2 ? "Face" : "Edge", ent + 1); };
+    // A radius that is not a number, or a centre off the finite numbers, is no answer (a
+    // sample at the centre would give one).
+    const auto centreFinite = [&] {
+        for (int i = 0; i < sdim; ++i)
+            if (!std::isfinite(p(static_cast<std::uint64_t>(i)))) return false;
+        return true;
+    };
+    if (len != static_cast<std::uint64_t>(sdim + (cylinder ? 4 : 2)) || std::isnan(p(iR))) fail();
+    const bool straight = qnIsInf(p(iR)) != 0;
+    if (!straight) {
+        if (!centreFinite()) fail();
+        const std::uint64_t n = points.extent(1);
+        double s[3] = {};
+        for (std::uint64_t k = 0; k < n; ++k)
+            for (int i = 0; i < sdim; ++i) s[i] += points(static_cast<std::uint64_t>(i), k);
+        qnvec::DVec3 axis;
+        if (cylinder) {
+            const double theta = p(static_cast<std::uint64_t>(sdim)), phi = p(static_cast<std::uint64_t>(sdim) + 1);
+            axis = qnvec::DVec3(std::cos(phi) * std::sin(theta), std::sin(phi) * std::sin(theta), std::cos(theta));
+        }
+        for (int step = 0; step < 100000 && !(p(iChange) <= tol); ++step) {
+            const qnvec::DVec3 c(p(0), p(1), sdim > 2 ? p(2) : 0.0);
+            qnvec::DVec3 u;
+            double sum = 0.0;
+            for (std::uint64_t k = 0; k < n; ++k) {
+                qnvec::DVec3 v(points(0, k) - c.x, points(1, k) - c.y, sdim > 2 ? points(2, k) - c.z : 0.0);
+                if (cylinder) v -= axis * dot(axis, v);
+                const double r = v.norm();
+                u += v * (1.0 / r);
+                sum += r;
+            }
+            const double radius = sum / static_cast<double>(n);
+            const double uc[3] = {u.x, u.y, u.z}, cc[3] = {c.x, c.y, c.z};
+            double move = 0.0;
+            for (int i = 0; i < sdim; ++i) {
+                const double next = (s[i] - uc[i] * radius) / static_cast<double>(n);
+                move += (cc[i] - next) * (cc[i] - next);
+                p(static_cast<std::uint64_t>(i)) = next;
+            }
+            p(iChange) = std::sqrt(move) + std::abs(p(iR) - radius);
+            p(iR) = radius;
+            if (!std::isfinite(radius) || !std::isfinite(p(iChange)) || !centreFinite()) fail();
+        }
+        if (!(p(iChange) <= tol)) fail();
+    }
+    qnbase::VecDouble centre, axisOut;
+    if (!straight) {
+        for (int i = 0; i < sdim; ++i) centre.push_back(p(static_cast<std::uint64_t>(i)));
+        if (cylinder) {
+            const double theta = p(static_cast<std::uint64_t>(sdim)), phi = p(static_cast<std::uint64_t>(sdim) + 1);
+            axisOut = {std::cos(phi) * std::sin(theta), std::sin(phi) * std::sin(theta), std::cos(theta)};
+        }
+    }
+    out.setDouble("curvProp.radius", p(iR));
+    out.setVectorDouble("curvProp.center", centre);
+    out.setVectorDouble("curvProp.axis", axisOut);
 }
