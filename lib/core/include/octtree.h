@@ -165,6 +165,10 @@ public:
         // Calls leaf on every leaf of the subtree that can hold an entity within reach.
         template <class Leaf>
         void walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const;
+        // Starts the loads of this leaf's unmarked triangles and of their first corners (all
+        // three with allCorners) in coords, so that their misses overlap.
+        void prefetchTriangles(const OctTree& tree, const Marks& marks, const qnvec::DVec3* coords,
+                               bool allCorners) const;
     };
 
     OctTree(const std::vector<qnvec::DVec3>& points, bool flag = true);

@@ -762,6 +762,21 @@ void OctTree::SubOct::walkNear(const OctTree& tree, const Reach& reach, Leaf&& l
         [&](const SubOct& child) { child.walkNear(tree, reach, leaf); });
 }
 
+void OctTree::SubOct::prefetchTriangles(const OctTree& tree, const Marks& marks, const DVec3* coords,
+                                        bool allCorners) const {
+    for (int id : triangles)
+        if (!marks.test(id)) __builtin_prefetch(&tree.triangles[static_cast<std::size_t>(id)]);
+    for (int id : triangles) {
+        if (marks.test(id)) continue;
+        const MeshTri& t = tree.triangles[static_cast<std::size_t>(id)].tri;
+        __builtin_prefetch(&coords[t[0]]);
+        if (allCorners) {
+            __builtin_prefetch(&coords[t[1]]);
+            __builtin_prefetch(&coords[t[2]]);
+        }
+    }
+}
+
 void OctTree::SubOct::findPointNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
                                           IdSet& result) const {
     const std::vector<DVec3>& real = *tree.realCoordinates;
@@ -840,6 +855,7 @@ void OctTree::SubOct::findTriangleNearPoint(const OctTree& tree, int vertexId, d
     const std::vector<DVec3>& real = *tree.realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
     walkNear(tree, tree.reachOf(vertexId, x), [&](const SubOct& leaf) {
+        leaf.prefetchTriangles(tree, marks, real.data(), true);
         for (int id : leaf.triangles) {
             if (marks.test(id)) continue;
             marks.mark(id);
@@ -895,6 +911,7 @@ void OctTree::SubOct::checkIntersection(const OctTree& tree, const LocalSegment&
             [&](const SubOct& child) { child.checkIntersection(tree, segment, result, marks); });
         return;
     }
+    prefetchTriangles(tree, marks, tree.vertices.data(), false);
     for (int id : triangles) {
         if (marks.test(id)) continue;
         marks.mark(id);
