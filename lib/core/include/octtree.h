@@ -162,9 +162,11 @@ public:
         // those children before the first visit.
         template <class Admit, class Visit>
         void forAdmitted(const OctTree& tree, Admit&& admit, Visit&& visit) const;
-        // Calls leaf on every leaf of the subtree that can hold an entity within reach.
+        // Calls leaf on every leaf of the subtree that can hold an entity within reach, in
+        // depth-first order; the lists of all those leaves are fetched before the first call.
         template <class Leaf>
         void walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const;
+        void collectNear(const OctTree& tree, const Reach& reach, qnvec::SmallSet<const SubOct*, 64>& leaves) const;
         // Starts the loads of this leaf's unmarked triangles and of their first corners (all
         // three with allCorners) in coords, so that their misses overlap.
         void prefetchTriangles(const OctTree& tree, const Marks& marks, const qnvec::DVec3* coords,

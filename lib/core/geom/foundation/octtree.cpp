@@ -750,16 +750,27 @@ void OctTree::SubOct::forAdmitted(const OctTree& tree, Admit&& admit, Visit&& vi
     for (int i = 0; i < n; ++i) visit(children[static_cast<std::size_t>(admitted[i])]);
 }
 
-template <class Leaf>
-void OctTree::SubOct::walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const {
+void OctTree::SubOct::collectNear(const OctTree& tree, const Reach& reach,
+                                  qnvec::SmallSet<const SubOct*, 64>& leaves) const {
     if (isLeaf()) {
-        leaf(*this);
+        leaves.insert(this);
         return;
     }
     const double radius = std::sqrt(childRadius2(tree));
     forAdmitted(
         tree, [&](const DVec3& c, double) { return reach.admits(c, radius); },
-        [&](const SubOct& child) { child.walkNear(tree, reach, leaf); });
+        [&](const SubOct& child) { child.collectNear(tree, reach, leaves); });
+}
+
+template <class Leaf>
+void OctTree::SubOct::walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const {
+    qnvec::SmallSet<const SubOct*, 64> leaves;
+    collectNear(tree, reach, leaves);
+    for (const SubOct* l : leaves) {
+        if (!l->points.empty()) __builtin_prefetch(l->points.data());
+        if (!l->segments.empty()) __builtin_prefetch(l->segments.data());
+    }
+    for (const SubOct* l : leaves) leaf(*l);
 }
 
 void OctTree::SubOct::prefetchTriangles(const OctTree& tree, const Marks& marks, const DVec3* coords,
