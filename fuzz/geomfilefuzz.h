@@ -4,8 +4,6 @@
 // objects with the same tags.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,12 +14,11 @@
 #include "filehandler.h"
 #include "geom.h"
 #include "initializegeom.h"
+#include "nativefilefuzz.h"
 #include "runinfo.h"
 #include "utilserialfactory.h"
 
 namespace geomfilefuzz {
-
-inline std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 inline void loadFile(const std::uint8_t* data, std::size_t size, bool text) {
     static const bool initialized = [] {
@@ -31,21 +28,10 @@ inline void loadFile(const std::uint8_t* data, std::size_t size, bool text) {
     }();
     (void)initialized;
     const char* extension = text ? ".kvntxt" : ".kvnbin";
-    const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    const std::string path = dir + "/geomfile-fuzz-" + std::to_string(::getpid()) + extension;
-    const std::string again = dir + "/geomfile-fuzz-again-" + std::to_string(::getpid()) + extension;
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    qnutil::RunInfo info;
-    jobject none = nullptr;
-    qnbase::FileHandler handler(wide(path));
-    try {
-        handler.load(info, nullptr, none);
-    } catch (const qnbase::Exception&) {
-        return;
-    }
+    const std::string path = nativefilefuzz::tempPath("geomfile-fuzz", extension);
+    const std::string again = nativefilefuzz::tempPath("geomfile-fuzz-again", extension);
+    qnbase::FileHandler handler(nativefilefuzz::wide(path));
+    if (!nativefilefuzz::loadInput(data, size, path, handler)) return;
     Geom::GeomList geoms;
     for (const auto& object : handler.getObjs()) {
         auto geom = std::dynamic_pointer_cast<Geom>(object);
@@ -54,15 +40,17 @@ inline void loadFile(const std::uint8_t* data, std::size_t size, bool text) {
     }
     try {
         if (text) {
-            Geom::saveTextFile(geoms, wide(again));
+            Geom::saveTextFile(geoms, nativefilefuzz::wide(again));
         } else {
-            Geom::saveBinaryFile(geoms, wide(again));
+            Geom::saveBinaryFile(geoms, nativefilefuzz::wide(again));
         }
     } catch (const qnbase::Exception&) {
         // A type code without a tag is refused on writing.
         return;
     }
-    qnbase::FileHandler second(wide(again));
+    qnbase::FileHandler second(nativefilefuzz::wide(again));
+    qnutil::RunInfo info;
+    jobject none = nullptr;
     second.load(info, nullptr, none);
     if (second.getObjs().size() != geoms.size()) std::abort();
     for (std::size_t i = 0; i < geoms.size(); ++i) {

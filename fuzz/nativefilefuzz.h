@@ -20,23 +20,37 @@ namespace nativefilefuzz {
 
 inline std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-inline void loadFile(const std::uint8_t* data, std::size_t size, const char* extension) {
-    qnutil::initializeUtil();
-    std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    std::string path = dir + "/nativefile-fuzz-" + std::to_string(::getpid()) + extension;
-    std::string again = dir + "/nativefile-fuzz-again-" + std::to_string(::getpid()) + extension;
+// A path of this process in the temporary folder: stem, the process number, extension.
+inline std::string tempPath(const std::string& stem, const char* extension) {
+    const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    return dir + "/" + stem + "-" + std::to_string(::getpid()) + extension;
+}
+
+// Writes the input to path and loads it into handler; false when loading fails.
+inline bool loadInput(const std::uint8_t* data, std::size_t size, const std::string& path,
+                      qnbase::FileHandler& handler) {
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     qnutil::RunInfo info;
     jobject none = nullptr;
-    qnbase::FileHandler handler(wide(path));
     try {
         handler.load(info, nullptr, none);
     } catch (const qnbase::Exception&) {
-        return;
+        return false;
     }
+    return true;
+}
+
+inline void loadFile(const std::uint8_t* data, std::size_t size, const char* extension) {
+    qnutil::initializeUtil();
+    const std::string path = tempPath("nativefile-fuzz", extension);
+    const std::string again = tempPath("nativefile-fuzz-again", extension);
+    qnbase::FileHandler handler(wide(path));
+    if (!loadInput(data, size, path, handler)) return;
+    qnutil::RunInfo info;
+    jobject none = nullptr;
     qnbase::Prop prop;
     qnbase::FileHandler second(wide(again));
     second.save(info, handler.getObjs(), handler.getTags(), prop);

@@ -261,10 +261,10 @@ TEST(UString, Utf8EncodingAcrossBlocks) {
     }
 }
 
-// The decoder takes blocks of ASCII and two-byte sequences in wide steps and everything else
+// The decoder takes blocks of one- to three-byte sequences in wide steps and everything else
 // one sequence at a time: texts of runs of every sequence length, with stray continuation
-// bytes and cut two-byte sequences placed across block edges, must give the units of a plain
-// decoder.
+// bytes, cut sequences and the forms it passes unchecked (an overlong NUL, a surrogate) placed
+// across block edges, must give the units of a plain decoder.
 TEST(UString, Utf8DecodingAcrossBlocks) {
     struct Piece {
         std::string bytes;
@@ -284,6 +284,11 @@ TEST(UString, Utf8DecodingAcrossBlocks) {
         {"\x80", u"\xFFFD", false},
         {"\xBF", u"\xFFFD", false},
         {"\xC3" "a", u"\xFFFD" "a", false},
+        {"\xE6\x9C" "a", u"\xFFFD" "a", false},
+        {"\xE6" "a", u"\xFFFD" "a", false},
+        {"\xE0\x80\x80", std::u16string(1, u'\0'), true},
+        {"\xED\xA0\x80", u"\xD800", true},
+        {"\xF0\x9F" "a", u"\xFFFD" "a", false},
     };
     std::uint32_t state = 54321;
     auto next = [&state] { return state = state * 1664525u + 1013904223u; };

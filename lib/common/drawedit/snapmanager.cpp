@@ -402,19 +402,24 @@ void SnapManager::solveLine(const DVec2& p, const DVec2& u) {
         break;
     case SnapSourceEdge: {
         DVec2 hit = snappedPos_;
-        if (first.edge->intersectLine(p, u, hit) && isFinite(hit) && (hit - snappedPos_).norm2() < snapDistance2_) {
-            snappedPos_ = hit;
-        } else {
-            dropSecond();
-            DVec2 projected = snappedPos_;
-            first.edge->projectPoint(projected);
-            if (isFinite(projected)) snappedPos_ = projected;
-        }
+        const bool found = first.edge->intersectLine(p, u, hit);
+        takeEdgeCrossingOrProject(*first.edge, found, hit);
         break;
     }
     default:
         break;
     }
+}
+
+void SnapManager::takeEdgeCrossingOrProject(const DEEdge& edge, bool found, const DVec2& hit) {
+    if (found && isFinite(hit) && (hit - snappedPos_).norm2() < snapDistance2_) {
+        snappedPos_ = hit;
+        return;
+    }
+    dropSecond();
+    DVec2 projected = snappedPos_;
+    edge.projectPoint(projected);
+    if (isFinite(projected)) snappedPos_ = projected;
 }
 
 void SnapManager::solveCircle(const DVec2& c, double r) {
@@ -447,14 +452,8 @@ void SnapManager::solveCircle(const DVec2& c, double r) {
     }
     case SnapSourceEdge: {
         DVec2 hit = snappedPos_;
-        if (first.edge->intersectCircle(c, r, hit) && isFinite(hit) && (hit - snappedPos_).norm2() < snapDistance2_) {
-            snappedPos_ = hit;
-        } else {
-            dropSecond();
-            DVec2 projected = snappedPos_;
-            first.edge->projectPoint(projected);
-            if (isFinite(projected)) snappedPos_ = projected;
-        }
+        const bool found = first.edge->intersectCircle(c, r, hit);
+        takeEdgeCrossingOrProject(*first.edge, found, hit);
         break;
     }
     default:

@@ -177,6 +177,10 @@ private:
     // Takes the value solved for the coordinate (axis 0 x, 1 y) when it is finite and within the
     // snap distance; otherwise the second result goes.
     void takeOrDrop(int axis, double value);
+    // Takes the crossing of the first result's edge with the second's line or circle when one
+    // was found, is finite and lies within the snap distance; otherwise the second result goes
+    // and the position is projected onto the edge.
+    void takeEdgeCrossingOrProject(const DEEdge& edge, bool found, const qnvec::DVec2& hit);
     void snapPoint(const qnvec::DVec2& pos);
     void snapLineSegment(const qnvec::DVec2& pos);
     void snapRectangle(const qnvec::DVec2& pos, bool fromCenter);

@@ -513,19 +513,22 @@ constexpr Utf16PackTables makeUtf16PackTables() {
 
 constexpr Utf16PackTables kUtf16Pack = makeUtf16PackTables();
 
-// Decodes blocks of 16 bytes that hold only ASCII and complete two-byte sequences (leads C2 to
-// DF, each followed by a continuation byte; a lead in the last byte waits for the next block).
-// Every byte gives a 16-bit lane decoded as if a sequence started there, and one shuffle per
-// half block keeps the lanes that do not start at a continuation byte. Stops at the first
-// block holding anything else, or when fewer than 16 bytes remain. The stores stay within the
-// block's own bytes, so the output needs no room beyond len units.
+// Decodes blocks of 16 bytes that hold only ASCII and complete sequences of two bytes (leads
+// C2 to DF) and three bytes (leads E0 to EF), each lead followed by its continuation bytes; a
+// sequence that the block cuts waits for the next block. Every byte gives a 16-bit lane decoded
+// as if a sequence of its lead's length started there, and one shuffle per half block keeps the
+// lanes that do not start at a continuation byte. Stops at the first block holding anything
+// else (four-byte sequences, invalid bytes), or when fewer than 17 bytes remain. The stores stay
+// within the block's own units, so the output needs no room beyond len units.
 __attribute__((target("ssse3"))) void decodeBlocks(const unsigned char* s, std::uint64_t len, std::uint64_t& iRef,
                                                    char16_t* o, std::uint64_t& nRef) {
     std::uint64_t i = iRef;
     std::uint64_t n = nRef;
     const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= len) {
-        // s[len] is the NUL, so the block shifted by one byte is still inside the text.
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    while (i + 17 <= len) {
+        // The block shifted by one and by two bytes ends at s[i + 17] at the latest, which is
+        // inside the text or its NUL.
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFF;
         if (ascii == 0xFFFF) {
@@ -536,21 +539,32 @@ __attribute__((target("ssse3"))) void decodeBlocks(const unsigned char* s, std::
             continue;
         }
         __m128i fromC2 = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(0xC2)));
-        unsigned lead = static_cast<unsigned>(
+        unsigned lead2 = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromC2, _mm_set1_epi8(0x1D)), fromC2)));
+        unsigned lead3 = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xF0))), _mm_set1_epi8(static_cast<char>(0xE0)))));
         unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))), _mm_set1_epi8(static_cast<char>(0x80)))));
-        if ((ascii | lead | cont) != 0xFFFF || cont != ((lead << 1) & 0xFFFF)) break;
-        unsigned consumed = (lead & 0x8000) ? 15 : 16;
+        // Every byte is of one of the four kinds, and the continuation bytes are exactly those
+        // the leads ask for (a lead where a continuation byte is due breaks the equality).
+        if ((ascii | lead2 | lead3 | cont) != 0xFFFF ||
+            cont != ((((lead2 | lead3) << 1) | (lead3 << 2)) & 0xFFFF))
+            break;
+        unsigned consumed = (lead3 & 0x4000) ? 14 : ((lead2 | lead3) & 0x8000) ? 15 : 16;
         unsigned keep = ~cont & ((1u << consumed) - 1);
         __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+        __m128i nextButOne = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 2));
         for (int half = 0; half < 2; ++half) {
-            __m128i w = half == 0 ? _mm_unpacklo_epi8(v, next) : _mm_unpackhi_epi8(v, next);
-            __m128i isLeadLane = _mm_cmpeq_epi16(_mm_and_si128(w, _mm_set1_epi16(0xE0)), _mm_set1_epi16(0xC0));
-            __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(w, _mm_set1_epi16(0x1F)), 6),
-                                       _mm_and_si128(_mm_srli_epi16(w, 8), _mm_set1_epi16(0x3F)));
-            __m128i lanes = _mm_or_si128(_mm_and_si128(isLeadLane, two),
-                                         _mm_andnot_si128(isLeadLane, _mm_and_si128(w, _mm_set1_epi16(0x7F))));
+            __m128i b0 = half == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
+            __m128i b1 = half == 0 ? _mm_unpacklo_epi8(next, zero) : _mm_unpackhi_epi8(next, zero);
+            __m128i b2 = half == 0 ? _mm_unpacklo_epi8(nextButOne, zero) : _mm_unpackhi_epi8(nextButOne, zero);
+            __m128i isTwo = _mm_cmpeq_epi16(_mm_and_si128(b0, _mm_set1_epi16(0xE0)), _mm_set1_epi16(0xC0));
+            __m128i isThree = _mm_cmpeq_epi16(_mm_and_si128(b0, _mm_set1_epi16(0xF0)), _mm_set1_epi16(0xE0));
+            __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b0, _mm_set1_epi16(0x1F)), 6), _mm_and_si128(b1, low6));
+            __m128i three = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(b0, 12), _mm_slli_epi16(_mm_and_si128(b1, low6), 6)),
+                                         _mm_and_si128(b2, low6));
+            __m128i lanes = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(isTwo, isThree), b0),
+                                         _mm_or_si128(_mm_and_si128(isTwo, two), _mm_and_si128(isThree, three)));
             unsigned m = (keep >> (8 * half)) & 0xFF;
             __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kUtf16Pack.keep[m]));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n), _mm_shuffle_epi8(lanes, shuffle));
