@@ -153,6 +153,7 @@ public:
         qnvec::Vector<SubOct> children;
 
     private:
+        using LeafList = qnvec::SmallSet<const SubOct*, 64>;
         bool splitDue(int count) const { return count >= 32 && radius2 > 1e-6; }
         // Whether the triangle (normalised vertices) meets the sphere of squared radius r2 about c.
         static bool meets(const OctTree& tree, const Triangle& triangle, const qnvec::DVec3& c, double r2);
@@ -162,9 +163,25 @@ public:
         // those children before the first visit.
         template <class Admit, class Visit>
         void forAdmitted(const OctTree& tree, Admit&& admit, Visit&& visit) const;
-        // Calls leaf on every leaf of the subtree that can hold an entity within reach.
+        // Calls leaf on every leaf of the subtree that can hold an entity within reach, in
+        // depth-first order; the lists of all those leaves are fetched before the first call.
         template <class Leaf>
         void walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const;
+        // Appends the leaves of the subtree reached through children for which admit (centre,
+        // squared radius) holds, in depth-first order.
+        template <class Admit>
+        void collectLeaves(const OctTree& tree, Admit&& admit, LeafList& leaves) const;
+        // The leaves that can hold an entity within reach.
+        void collectNear(const OctTree& tree, const Reach& reach, LeafList& leaves) const;
+        // Starts the loads of this leaf's unmarked triangles (corners 0), or of the first one or
+        // all three corners in coords of those triangles, so that their misses overlap.
+        void prefetchTriangles(const OctTree& tree, const Marks& marks, const qnvec::DVec3* coords,
+                               int corners) const;
+        // Tests the triangles of the leaves with test (id) in order, the next leaf's triangles
+        // and the current one's corners fetched first.
+        template <class Test>
+        static void forTriangles(const OctTree& tree, const LeafList& leaves, Marks& marks,
+                                 const qnvec::DVec3* coords, int corners, Test&& test);
     };
 
     OctTree(const std::vector<qnvec::DVec3>& points, bool flag = true);

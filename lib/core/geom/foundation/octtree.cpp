@@ -750,16 +750,57 @@ void OctTree::SubOct::forAdmitted(const OctTree& tree, Admit&& admit, Visit&& vi
     for (int i = 0; i < n; ++i) visit(children[static_cast<std::size_t>(admitted[i])]);
 }
 
-template <class Leaf>
-void OctTree::SubOct::walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const {
+template <class Admit>
+void OctTree::SubOct::collectLeaves(const OctTree& tree, Admit&& admit, LeafList& leaves) const {
     if (isLeaf()) {
-        leaf(*this);
+        leaves.insert(this);
         return;
     }
-    const double radius = std::sqrt(childRadius2(tree));
-    forAdmitted(
-        tree, [&](const DVec3& c, double) { return reach.admits(c, radius); },
-        [&](const SubOct& child) { child.walkNear(tree, reach, leaf); });
+    forAdmitted(tree, admit, [&](const SubOct& child) { child.collectLeaves(tree, admit, leaves); });
+}
+
+void OctTree::SubOct::collectNear(const OctTree& tree, const Reach& reach, LeafList& leaves) const {
+    collectLeaves(
+        tree, [&](const DVec3& c, double r2) { return reach.admits(c, std::sqrt(r2)); }, leaves);
+}
+
+template <class Leaf>
+void OctTree::SubOct::walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const {
+    LeafList leaves;
+    collectNear(tree, reach, leaves);
+    for (const SubOct* l : leaves) {
+        if (!l->points.empty()) __builtin_prefetch(l->points.data());
+        if (!l->segments.empty()) __builtin_prefetch(l->segments.data());
+    }
+    for (const SubOct* l : leaves) leaf(*l);
+}
+
+void OctTree::SubOct::prefetchTriangles(const OctTree& tree, const Marks& marks, const DVec3* coords,
+                                        int corners) const {
+    for (int id : triangles) {
+        if (marks.test(id)) continue;
+        if (corners == 0) {
+            __builtin_prefetch(&tree.triangles[static_cast<std::size_t>(id)]);
+            continue;
+        }
+        const MeshTri& t = tree.triangles[static_cast<std::size_t>(id)].tri;
+        for (int k = 0; k < corners; ++k) __builtin_prefetch(&coords[t[k]]);
+    }
+}
+
+template <class Test>
+void OctTree::SubOct::forTriangles(const OctTree& tree, const LeafList& leaves, Marks& marks, const DVec3* coords,
+                                   int corners, Test&& test) {
+    if (leaves.size() > 0) leaves[0]->prefetchTriangles(tree, marks, coords, 0);
+    for (int i = 0; i < leaves.size(); ++i) {
+        if (i + 1 < leaves.size()) leaves[i + 1]->prefetchTriangles(tree, marks, coords, 0);
+        leaves[i]->prefetchTriangles(tree, marks, coords, corners);
+        for (int id : leaves[i]->triangles) {
+            if (marks.test(id)) continue;
+            marks.mark(id);
+            test(id);
+        }
+    }
 }
 
 void OctTree::SubOct::findPointNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
@@ -839,20 +880,18 @@ void OctTree::SubOct::findTriangleNearPoint(const OctTree& tree, int vertexId, d
                                             TriangleDistanceSet& result) const {
     const std::vector<DVec3>& real = *tree.realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    walkNear(tree, tree.reachOf(vertexId, x), [&](const SubOct& leaf) {
-        for (int id : leaf.triangles) {
-            if (marks.test(id)) continue;
-            marks.mark(id);
-            const MeshTri& t = tree.triangles[static_cast<std::size_t>(id)].tri;
-            const DVec3& p0 = real[static_cast<std::size_t>(t[0])];
-            const DVec3& p1 = real[static_cast<std::size_t>(t[1])];
-            const DVec3& p2 = real[static_cast<std::size_t>(t[2])];
-            // A triangle whose box lies x or more beside q on some axis is farther than x.
-            if (beyond(q, p0, p1, p2, x)) continue;
-            DVec2 st;
-            const double d2 = cornerDistance2(p0, p1, p2, q, st);
-            if (d2 < x * x) result.insert({id, d2});
-        }
+    LeafList leaves;
+    collectNear(tree, tree.reachOf(vertexId, x), leaves);
+    forTriangles(tree, leaves, marks, real.data(), 3, [&](int id) {
+        const MeshTri& t = tree.triangles[static_cast<std::size_t>(id)].tri;
+        const DVec3& p0 = real[static_cast<std::size_t>(t[0])];
+        const DVec3& p1 = real[static_cast<std::size_t>(t[1])];
+        const DVec3& p2 = real[static_cast<std::size_t>(t[2])];
+        // A triangle whose box lies x or more beside q on some axis is farther than x.
+        if (beyond(q, p0, p1, p2, x)) return;
+        DVec2 st;
+        const double d2 = cornerDistance2(p0, p1, p2, q, st);
+        if (d2 < x * x) result.insert({id, d2});
     });
 }
 
@@ -889,20 +928,15 @@ void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet&
 
 void OctTree::SubOct::checkIntersection(const OctTree& tree, const LocalSegment& segment, SegmentTriangleSet& result,
                                         Marks& marks) const {
-    if (!isLeaf()) {
-        forAdmitted(
-            tree, [&](const DVec3& c, double r2) { return sphereMeetsSegment(c, r2, segment); },
-            [&](const SubOct& child) { child.checkIntersection(tree, segment, result, marks); });
-        return;
-    }
-    for (int id : triangles) {
-        if (marks.test(id)) continue;
-        marks.mark(id);
+    LeafList leaves;
+    collectLeaves(
+        tree, [&](const DVec3& c, double r2) { return sphereMeetsSegment(c, r2, segment); }, leaves);
+    forTriangles(tree, leaves, marks, tree.vertices.data(), 1, [&](int id) {
         double param = 0;  // a contact in the triangle's plane has none
         const IntersectionType type =
             tree.segmentTriangleIntersection(tree.triangles[static_cast<std::size_t>(id)], segment, param);
         if (type != NoIntersection) result.insert({id, type, param});
-    }
+    });
 }
 
 void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleSegmentSet& result,
