@@ -153,12 +153,16 @@ TEST(InitializeGeomTest, VocabularyMatchesTheTable) {
     }
     ASSERT_EQ(order.size(), 186u);
 
-    VecStr before;
-    Prop::getAllPropNames(before);
+    // The registrations add exactly these names to a process where no test registered them yet.
+    IN_FRESH_PROCESS({
+        VecStr before;
+        Prop::getAllPropNames(before);
+        qngeom::initializeGeom();
+        VecStr after;
+        Prop::getAllPropNames(after);
+        EXPECT_EQ(after.size() - before.size(), 186u);
+    });
     qngeom::initializeGeom();
-    VecStr after;
-    Prop::getAllPropNames(after);
-    EXPECT_EQ(after.size() - before.size(), 186u);
 
     for (const std::string& name : order) {
         SCOPED_TRACE(name);
