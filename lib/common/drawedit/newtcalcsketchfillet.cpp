@@ -36,7 +36,6 @@ NewtCalcSketchFillet::NewtCalcSketchFillet(const DEEdge* first, const DEEdge* se
 double NewtCalcSketchFillet::getInitialMaxStep() { return 0.1; }
 
 bool NewtCalcSketchFillet::eval(const NLSQVector& x) {
-    // Two values: tested in place, without the array scan's parallel-loop set-up.
     if (qnIsNaNorInf(x[0]) || qnIsNaNorInf(x[1])) return false;
     DVec2 p1, d1, dd1, p2, d2, dd2;
     firstEdge_->evalEdge2(x[0], p1, d1, dd1);

@@ -55,6 +55,9 @@ int scan(const double* v, std::uint64_t n, std::size_t width) noexcept {
     const std::uint64_t totalDoubles = n * width;
     const std::uint64_t blockDoubles = kBlockValues * width;
     const std::uint64_t nBlocks = (n + kBlockValues - 1) / kBlockValues;
+    // One block is scanned on the calling thread, without setting up a parallel loop: that
+    // set-up costs more than scanning a few values.
+    if (nBlocks == 1) return scanRange(v, totalDoubles, group, true) ? 1 : 0;
     std::atomic<bool> hit{false};
     qnbase::parallelFor(nBlocks, n, [&](std::uint64_t b, std::uint64_t e) {
         const std::uint64_t begin = b * blockDoubles;
