@@ -422,7 +422,12 @@ __attribute__((target("ssse3"))) void encodeBlocks(const char16_t* u, std::uint6
     jRef = j;
 }
 
-const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+// Initialised while the library loads, possibly before the compiler's own CPU detection has
+// run: hence the explicit initialisation first.
+const bool kHaveSsse3 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
 #endif
 
 }  // namespace
