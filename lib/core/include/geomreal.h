@@ -1,0 +1,61 @@
+// GeomReal, the mixin of real geometry (entities backed by curves and surfaces), its casts,
+// and the image lists that translate the association history of a real operation.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "direction.h"
+#include "tvgeom_export.h"
+
+class AssocHistory;
+class Geom;
+
+namespace qngeom {
+class DomAdj;
+class GeomAssoc;
+} // namespace qngeom
+
+// Marks a real geometry. Holds no data; the concrete 2-D and 3-D real classes implement it
+// beside their Geom base.
+class TVGEOM_API GeomReal {
+public:
+    // Per dimension, per input entity: its image (output entity, orientation).
+    using SingleImages = std::vector<std::vector<std::pair<int, qngeom::Direction>>>;
+    // Per input, per dimension, per input entity: all its images.
+    using MultipleImages = std::vector<std::vector<std::vector<std::vector<std::pair<int, qngeom::Direction>>>>>;
+
+    GeomReal() = default;
+    GeomReal(const GeomReal&) = default;
+    GeomReal& operator=(const GeomReal&) = default;
+
+    // --- Slots, in the order of the virtual table ---
+    virtual ~GeomReal();
+    // The geometry that carries this mixin.
+    virtual Geom& geomReal() = 0;
+    virtual const Geom& geomReal() const = 0;
+    // Splits edge at the parameters (relative to its arc length); newVertices and newEdges
+    // get the created entities.
+    virtual void partitionEdgeFromParamReal(int edge, const std::vector<double>& parameters, bool flag,
+                                            std::vector<int>& newVertices, std::vector<int>& newEdges) = 0;
+    // A new geometry of the listed entities (per dimension); map gets per dimension the
+    // entity of this geometry behind each new one, domainMap per list of domains.
+    virtual std::shared_ptr<Geom> extractEntitiesExplicit(const std::vector<std::vector<int>>& entities,
+                                                          std::vector<std::vector<int>>& map,
+                                                          std::vector<std::vector<int>>& domainMap) const = 0;
+
+    // --- Associations of real operations ---
+    // A new association from per-dimension lists (lists[d][input entity] = output entity or
+    // -1) with counts[d] output entities; domains are numbered from 1, an input domain
+    // marked -1 maps to the outer void.
+    static std::shared_ptr<qngeom::GeomAssoc> geomAssocFromMapping(const std::vector<std::vector<int>>& lists,
+                                                                   const std::vector<int>& counts);
+    // The image of every input entity of the history's first parent; (-1, 1) for none.
+    static void getRealOpSingleInputAssoc(const AssocHistory& history, SingleImages& out);
+    // Every image of every input entity of every parent, split edges ordered into chains
+    // and, with orient, turned to run along their input edge.
+    static void getRealOpMultipleInputAssoc(const AssocHistory& history,
+                                            const std::vector<std::shared_ptr<qngeom::DomAdj>>& inputAdjacency,
+                                            const qngeom::DomAdj& outputAdjacency, bool orient, MultipleImages& out);
+};
