@@ -16,6 +16,7 @@ packages=(
   libabsl-dev
   openmpi-bin libopenmpi-dev libmuparser-dev
   libxlsxwriter-dev liborcus-dev python3-openpyxl
+  libxxhash-dev
 )
 # Further packages may be named in the environment, e.g. TV_EXTRA_PACKAGES="foo bar".
 if [[ -n "${TV_EXTRA_PACKAGES:-}" ]]; then
