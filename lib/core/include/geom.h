@@ -174,9 +174,12 @@ public:
     virtual void canonize(qnbase::Prop& prop);
     // Makes the object a solid object.
     virtual void solidify();
-    // The object scaled by factors about point.
+    // A scaled copy: duplicate, then the in-place scale below on the copy with one new empty
+    // list as in and out (no "coordsys", the copy's history reset as for an absent
+    // "keepassoc", nothing recorded). This object is left unchanged; every failure passes on.
     virtual std::shared_ptr<Geom> scale(const Array<double, 2>& factors, const Array<double, 2>& point) const;
-    // Applies an affine transformation in place.
+    // Maps the geometry in place by t (of this space dimension); in and out come unchanged
+    // from the operations under "Transforms" below, which are the callers' way in.
     virtual void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) = 0;
     // "Unsupported_operation_on_assembly_object" here.
     virtual void coerce(int type, qnbase::Prop& in, qnbase::Prop& out);
@@ -300,6 +303,44 @@ public:
     // The association held in the first "AssocAttrib", empty when there is none; a value of
     // another type throws boost::bad_any_cast.
     const std::shared_ptr<qngeom::GeomAssoc> getGeomAssoc() const;
+
+    // --- Transforms ---
+    // Each builds a qngeom::Transform T and hands it to the virtual transform above. A class
+    // that overrides transform or the virtual scale hides these overloads: reach them through
+    // a Geom reference or pointer, or bring them back with using Geom::transform and using
+    // Geom::scale. Vectors have exactly getSdim() elements (any shape) and matrices are
+    // homogeneous (getSdim() + 1) x (getSdim() + 1); in and out are handed on unchanged.
+    //
+    // Options of in: "coordsys" (a homogeneous matrix L mapping local to global coordinates;
+    // mirror, move, rotate and scale take their arguments in it, T becoming L T L^-1),
+    // "keepassoc" (an int; non-zero keeps the history through scale) and "saveTransform"
+    // (presence only; a 3-D geometry that is not virtual records T, and while no 3-D class can
+    // record one, asking throws "Unsupported_operation_on_this_type_of_object").
+    //
+    // Wrong sizes, a zero normal, axis or factor, a singular or wrongly sized matrix and a
+    // "coordsys" of another space dimension throw "Bad_transformation_inputs"; a "coordsys"
+    // that is not an Array2DDoublePtr or a "keepassoc" that is not an int throws
+    // "Internal_error_property_processing". All of these are thrown before the geometry is
+    // touched. A failure of the virtual transform passes on and leaves the history as it was.
+    //
+    // Mirror in the plane (2-D: line, 1-D: point) through point with the given normal; the
+    // history is reset with the boundary orientation marked reversed.
+    void mirror(const Array<double, 2>& point, const Array<double, 2>& normal, qnbase::Prop& in, qnbase::Prop& out);
+    // Translation by displacement; the history is reset, orientation kept.
+    void move(const Array<double, 2>& displacement, qnbase::Prop& in, qnbase::Prop& out);
+    // Rotation by angle (radians) about point: counter-clockwise in 2-D (axis not read), in
+    // 3-D right-handed about axis (3 components, or 2 spherical angles theta, phi); the history
+    // is reset, orientation kept.
+    void rotate(double angle, const Array<double, 2>& point, const Array<double, 2>& axis, qnbase::Prop& in,
+                qnbase::Prop& out);
+    // Scaling by one factor per axis about point. Unless "keepassoc" is non-zero the history is
+    // reset, marked reversed exactly when the scaling reverses orientation.
+    void scale(const Array<double, 2>& factors, const Array<double, 2>& point, qnbase::Prop& in, qnbase::Prop& out);
+    // The map carrying the frame of the homogeneous matrix from onto that of to (T = to
+    // from^-1); "coordsys" is not read and the history is left as it is.
+    void transform(const Array<double, 2>& from, const Array<double, 2>& to, qnbase::Prop& in, qnbase::Prop& out);
+    // The map of the homogeneous matrix H; "coordsys" is not read and the history is left as it is.
+    void transform(const Array<double, 2>& H, qnbase::Prop& in, qnbase::Prop& out);
 
     // --- Native geometry file ---
     // Writes geoms (each holding a geometry) as a binary or text native geometry file at

@@ -159,7 +159,14 @@ TEST(GeomSlotTable, EverySlotWithABaseBodyAnswersAsTheBase) {
         {"sampleBoundaryEntity", "Internal_geometry_error", [&] { c.sampleBoundaryEntity(1, 0, -1, a2, b2); }},
         {"canonize", kUnsupported, [&] { g.canonize(in); }},
         {"solidify", kUnsupported, [&] { g.solidify(); }},
-        {"scale", kUnsupported, [&] { c.scale(a2, b2); }},
+        // A scaled duplicate (the transforms' own tests cover it).
+        {"scale", "", [&] {
+             Array<double, 2> f(2, 1), p(2, 1);
+             f.fill(2.0);
+             p.fill(0.0);
+             const auto copy = c.scale(f, p);
+             EXPECT_NE(copy.get(), &c);
+         }},
         {"coerce", "Unsupported_operation_on_assembly_object", [&] { g.coerce(2, in, out); }},
         {"del", "Unsupported_operation_on_assembly_object", [&] { g.del(in, out); }},
         {"extractEntities", kUnsupported, [&] {

@@ -31,6 +31,7 @@
 #include "serializable.h"
 #include "serialstream.h"
 #include "tavrelmanifolds.h"
+#include "transform.h"
 #include "utilserialfactory.h"
 
 namespace modeltest {
@@ -328,8 +329,44 @@ public:
         polys_[static_cast<std::size_t>(e)] = t_.sdim == 2 ? std::make_shared<EdgePolygon>(curve2(te), 1e-9, 1e-9)
                                                           : std::make_shared<EdgePolygon>(curve3(te), 1e-9, 1e-9);
     }
-    void transform(const qngeom::Transform&, qnbase::Prop&, qnbase::Prop&) override {
-        QN_THROW("Unsupported_operation_on_this_type_of_object");
+    // Maps the vertices and arc centres as points, the arc and face normals as the normals of
+    // the mapped planes (kept unit) and the arc radii by the length scale, as the curves and
+    // surfaces of a real geometry follow its transform; drops the cached polygons and boxes.
+    // Arcs cannot become ellipses here: a transform that is not isotropic on a table with arcs
+    // throws "Unsupported_operation_on_this_type_of_object" before anything changes.
+    void transform(const qngeom::Transform& t, qnbase::Prop&, qnbase::Prop&) override {
+        if (t.getSdim() != t_.sdim) QN_THROW("Internal_geometry_error", "Transform of another space dimension");
+        const bool arcs = std::any_of(t_.edges.begin(), t_.edges.end(),
+                                      [](const TableEdge& e) { return e.kind == CurveKind::Arc; });
+        if (arcs && !t.isIsotropic()) QN_THROW("Unsupported_operation_on_this_type_of_object");
+        if (t_.sdim >= 2) {
+            qngeom::Transform t3(t);
+            if (t_.sdim == 2) t3.embed();
+            // The normal n = a x b of unit a and b maps to (A a) x (A b), the cofactor of A.
+            const auto normal = [&t3](const DVec3& n) {
+                const DVec3 u = n * (1.0 / n.norm());
+                DVec3 a = std::abs(u.x) < 0.9 ? cross(u, DVec3(1, 0, 0)) : cross(u, DVec3(0, 1, 0));
+                a *= 1.0 / a.norm();
+                DVec3 b = cross(u, a);
+                t3.transformVector(a);
+                t3.transformVector(b);
+                const DVec3 m = cross(a, b);
+                return m * (1.0 / m.norm());
+            };
+            for (TableEdge& e : t_.edges) {
+                if (e.kind != CurveKind::Arc) continue;
+                DVec3 e1 = t_.vtx[static_cast<std::size_t>(e.start)] - e.center;
+                e1 *= 1.0 / e1.norm();
+                t3.transformVector(e1);
+                e.radius *= e1.norm();
+                e.normal = normal(e.normal);
+                t.transformPoint(e.center);
+            }
+            for (TableFace& f : t_.faces) f.normal = normal(f.normal);
+        }
+        for (DVec3& v : t_.vtx) t.transformPoint(v);
+        polys_.assign(polys_.size(), nullptr);
+        resetBoxes();
     }
     // Every index of the tables lies in range; records the scale it was given.
     void checkValidityImpl(double scale) const override {

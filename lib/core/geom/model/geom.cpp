@@ -163,8 +163,6 @@ void Geom::canonize(qnbase::Prop&) { unsupported(); }
 
 void Geom::solidify() { unsupported(); }
 
-std::shared_ptr<Geom> Geom::scale(const Array<double, 2>&, const Array<double, 2>&) const { unsupported(); }
-
 void Geom::coerce(int, qnbase::Prop&, qnbase::Prop&) { QN_THROW("Unsupported_operation_on_assembly_object"); }
 
 void Geom::del(qnbase::Prop&, qnbase::Prop&) { QN_THROW("Unsupported_operation_on_assembly_object"); }

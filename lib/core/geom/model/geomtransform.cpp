@@ -1,0 +1,104 @@
+// The operations of Geom that move a geometry: mirror, move, rotate, scale (in place and as a
+// scaled copy) and the two matrix forms of transform.
+#include "geom.h"
+
+#include <optional>
+
+#include "exception.h"
+#include "prop.h"
+#include "transform.h"
+
+using qngeom::Transform;
+
+namespace {
+
+// T becomes L T L^-1 when in holds a "coordsys" L, so that T's arguments are read in the local
+// frame of L.
+void toGlobalFrame(Transform& t, const qnbase::Prop& in) {
+    if (!in.got("coordsys"))
+        return;
+    const qnbase::Array2DDoublePtr matrix = in.getArray2DDouble("coordsys");
+    if (!matrix)
+        QN_THROW("Bad_transformation_inputs");
+    const Transform local(*matrix, false);
+    Transform inverse(local);
+    inverse.invert();
+    t.leftMultiplication(local);
+    inverse.leftMultiplication(t);
+    t = inverse;
+}
+
+// The history reset of an operation: the reversed flag, or nothing for a history left alone.
+using HistoryReset = std::optional<bool>;
+
+// Hands t to the geometry and resets its history. Everything that can refuse the request is
+// tested before the geometry is touched.
+void apply(Geom& g, const Transform& t, qnbase::Prop& in, qnbase::Prop& out, HistoryReset reset) {
+    // A 3-D geometry that is not virtual records the transform it was given. No class that can
+    // record one exists yet, so the request is refused here rather than after the change.
+    if (g.getSdim() == 3 && !g.isVirtual() && in.got("saveTransform"))
+        QN_THROW("Unsupported_operation_on_this_type_of_object");
+    g.transform(t, in, out);
+    if (reset)
+        g.setIdentityAssocHistory(*reset);
+}
+
+Transform fromMatrix(const Geom& g, const Array<double, 2>& H) {
+    Transform t(H, false);
+    if (t.getSdim() != g.getSdim())
+        QN_THROW("Bad_transformation_inputs");
+    return t;
+}
+
+} // namespace
+
+void Geom::mirror(const Array<double, 2>& point, const Array<double, 2>& normal, qnbase::Prop& in,
+                  qnbase::Prop& out) {
+    Transform t(getSdim());
+    t.addNegTranslation(point).addMirror(normal).addTranslation(point);
+    toGlobalFrame(t, in);
+    apply(*this, t, in, out, true);
+}
+
+void Geom::move(const Array<double, 2>& displacement, qnbase::Prop& in, qnbase::Prop& out) {
+    Transform t(getSdim());
+    t.addTranslation(displacement);
+    toGlobalFrame(t, in);
+    apply(*this, t, in, out, false);
+}
+
+void Geom::rotate(double angle, const Array<double, 2>& point, const Array<double, 2>& axis, qnbase::Prop& in,
+                  qnbase::Prop& out) {
+    Transform t(getSdim());
+    t.addNegTranslation(point).addRotation(angle, axis).addTranslation(point);
+    toGlobalFrame(t, in);
+    apply(*this, t, in, out, false);
+}
+
+void Geom::scale(const Array<double, 2>& factors, const Array<double, 2>& point, qnbase::Prop& in,
+                 qnbase::Prop& out) {
+    Transform t(getSdim());
+    t.addNegTranslation(point).addScale(factors).addTranslation(point);
+    toGlobalFrame(t, in);
+    const bool keep = in.got("keepassoc") && in.getInt("keepassoc") != 0;
+    apply(*this, t, in, out, keep ? HistoryReset() : HistoryReset(!t.isDetPositive()));
+}
+
+void Geom::transform(const Array<double, 2>& from, const Array<double, 2>& to, qnbase::Prop& in,
+                     qnbase::Prop& out) {
+    Transform t = fromMatrix(*this, from);
+    t.invert();
+    t.leftMultiplication(fromMatrix(*this, to));
+    apply(*this, t, in, out, std::nullopt);
+}
+
+void Geom::transform(const Array<double, 2>& H, qnbase::Prop& in, qnbase::Prop& out) {
+    apply(*this, fromMatrix(*this, H), in, out, std::nullopt);
+}
+
+std::shared_ptr<Geom> Geom::scale(const Array<double, 2>& factors, const Array<double, 2>& point) const {
+    std::shared_ptr<Geom> copy = duplicate();
+    qnbase::Prop options;
+    copy->scale(factors, point, options, options);
+    return copy;
+}
