@@ -84,6 +84,24 @@ private:
     bool virt_;
 };
 
+using GeomOp = std::function<void(Geom&, Prop&, Prop&)>;
+
+// Runs op on a fresh probe of space dimension sdim that has a history, with in prepared by
+// setIn, expecting key thrown from file and the geometry never handed the transform.
+void expectRefusedUntouched(int sdim, const char* key, const char* file, const std::function<void(Prop&)>& setIn,
+                            const GeomOp& op) {
+    ProbeGeom g(tableOf(sdim));
+    g.setIdentityAssocHistory(false);
+    const auto before = g.getAssocHistory();
+    const std::vector<double> was = coords(g);
+    Prop in, out;
+    setIn(in);
+    thrown(key, file, [&] { op(g, in, out); });
+    EXPECT_EQ(g.calls, 0);
+    EXPECT_EQ(coords(g), was);
+    EXPECT_EQ(g.getAssocHistory(), before);
+}
+
 // One operation as the oracle numbers it: 1 mirror (a point, b normal), 2 move (a), 3 rotate
 // (angle, a point, b axis), 4 scale (a factors, b point), 5 from-to (a, b row by row), 6 matrix
 // (a row by row); with a local frame when coordsys is not empty.
@@ -189,7 +207,7 @@ TEST(GeomTransform, ImagesOfChosenPoints) {
     struct Row {
         const char* name;
         GeomTable table;
-        std::function<void(Geom&, Prop&, Prop&)> op;
+        GeomOp op;
         std::function<DVec3(const DVec3&)> image;
     };
     const std::vector<Row> rows = {
@@ -254,7 +272,7 @@ TEST(GeomTransform, HistoryAfterEachOperation) {
     struct Row {
         const char* name;
         int sdim;
-        std::function<void(Geom&, Prop&, Prop&)> op;
+        GeomOp op;
         int keepassoc;  // -1: not set
         History want;
     };
@@ -298,7 +316,7 @@ TEST(GeomTransform, HistoryAfterEachOperation) {
 }
 
 // The six in-place forms on a 3-D geometry, with sound arguments.
-std::vector<std::pair<const char*, std::function<void(Geom&, Prop&, Prop&)>>> sixForms3() {
+std::vector<std::pair<const char*, GeomOp>> sixForms3() {
     return {
         {"mirror", [](Geom& g, Prop& in, Prop& out) { g.mirror(vec({0, 0, 1}), vec({0, 1, 0}), in, out); }},
         {"move", [](Geom& g, Prop& in, Prop& out) { g.move(vec({1, 0, 0}), in, out); }},
@@ -312,16 +330,8 @@ std::vector<std::pair<const char*, std::function<void(Geom&, Prop&, Prop&)>>> si
 TEST(GeomTransform, SaveTransformOnARealSolidIsRefusedBeforeAnyChange) {
     for (const auto& [name, op] : sixForms3()) {
         SCOPED_TRACE(name);
-        ProbeGeom g(tableOf(3));
-        g.setIdentityAssocHistory(false);
-        const auto before = g.getAssocHistory();
-        const std::vector<double> was = coords(g);
-        Prop in, out;
-        in.set("saveTransform", 1);
-        thrown("Unsupported_operation_on_this_type_of_object", "geomtransform", [&] { op(g, in, out); });
-        EXPECT_EQ(g.calls, 0);
-        EXPECT_EQ(coords(g), was);
-        EXPECT_EQ(g.getAssocHistory(), before);
+        expectRefusedUntouched(3, "Unsupported_operation_on_this_type_of_object", "geomtransform",
+                               [](Prop& in) { in.set("saveTransform", 1); }, op);
     }
 }
 
@@ -349,7 +359,7 @@ TEST(GeomTransform, BadInputsAreRefusedBeforeAnyChange) {
     struct Row {
         const char* name;
         int sdim;
-        std::function<void(Geom&, Prop&, Prop&)> op;
+        GeomOp op;
         const char* file;
     };
     const auto inFrame = [](qnbase::Array2DDoublePtr frame) {
@@ -372,6 +382,14 @@ TEST(GeomTransform, BadInputsAreRefusedBeforeAnyChange) {
         {"rotate about an axis of 1 element", 3,
          [](Geom& g, Prop& in, Prop& out) { g.rotate(1.0, vec({0, 0, 0}), vec({1}), in, out); }, "transform"},
         {"rotate in 1-D", 1, [](Geom& g, Prop& in, Prop& out) { g.rotate(1.0, vec({0}), vec({1}), in, out); }, "transform"},
+        {"rotate by a NaN angle", 3,
+         [](Geom& g, Prop& in, Prop& out) { g.rotate(std::nan(""), vec({0, 0, 0}), vec({0, 0, 1}), in, out); },
+         "geomtransform"},
+        {"move by an infinite displacement", 2,
+         [](Geom& g, Prop& in, Prop& out) { g.move(vec({HUGE_VAL, 0}), in, out); }, "geomtransform"},
+        {"mirror through a NaN point", 3,
+         [](Geom& g, Prop& in, Prop& out) { g.mirror(vec({0, std::nan(""), 0}), vec({0, 0, 1}), in, out); },
+         "geomtransform"},
         {"scale by a zero factor", 3,
          [](Geom& g, Prop& in, Prop& out) { g.scale(vec({1, 0, 1}), vec({0, 0, 0}), in, out); }, "transform"},
         {"scale by 2 factors", 3, [](Geom& g, Prop& in, Prop& out) { g.scale(vec({1, 1}), vec({0, 0, 0}), in, out); },
@@ -403,15 +421,7 @@ TEST(GeomTransform, BadInputsAreRefusedBeforeAnyChange) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        ProbeGeom g(tableOf(r.sdim));
-        g.setIdentityAssocHistory(false);
-        const auto before = g.getAssocHistory();
-        const std::vector<double> was = coords(g);
-        Prop in, out;
-        thrown("Bad_transformation_inputs", r.file, [&] { r.op(g, in, out); });
-        EXPECT_EQ(g.calls, 0);
-        EXPECT_EQ(coords(g), was);
-        EXPECT_EQ(g.getAssocHistory(), before);
+        expectRefusedUntouched(r.sdim, "Bad_transformation_inputs", r.file, [](Prop&) {}, r.op);
     }
 }
 
@@ -419,7 +429,7 @@ TEST(GeomTransform, OptionsOfAnotherTypeAreRefusedBeforeAnyChange) {
     struct Row {
         const char* name;
         std::function<void(Prop&)> set;
-        std::function<void(Geom&, Prop&, Prop&)> op;
+        GeomOp op;
     };
     const auto move = [](Geom& g, Prop& in, Prop& out) { g.move(vec({1, 0, 0}), in, out); };
     const auto scale = [](Geom& g, Prop& in, Prop& out) { g.scale(vec({2, 2, 2}), vec({0, 0, 0}), in, out); };
@@ -431,14 +441,7 @@ TEST(GeomTransform, OptionsOfAnotherTypeAreRefusedBeforeAnyChange) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        ProbeGeom g(tableOf(3));
-        const std::vector<double> was = coords(g);
-        Prop in, out;
-        r.set(in);
-        thrown("Internal_error_property_processing", "prop", [&] { r.op(g, in, out); });
-        EXPECT_EQ(g.calls, 0);
-        EXPECT_EQ(coords(g), was);
-        EXPECT_FALSE(g.getAssocHistory());
+        expectRefusedUntouched(3, "Internal_error_property_processing", "prop", r.set, r.op);
     }
     // The matrix forms and move do not read these options.
     ProbeGeom g(tableOf(3));

@@ -2,6 +2,8 @@
 // scaled copy) and the two matrix forms of transform.
 #include "geom.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "exception.h"
@@ -34,6 +36,10 @@ using HistoryReset = std::optional<bool>;
 // Hands t to the geometry and resets its history. Everything that can refuse the request is
 // tested before the geometry is touched.
 void apply(Geom& g, const Transform& t, qnbase::Prop& in, qnbase::Prop& out, HistoryReset reset) {
+    // A non-finite angle, point or displacement would spread NaN through every coordinate.
+    const Array<double, 2>& m = t.ref();
+    if (!std::all_of(m.data(), m.data() + m.size(), [](double x) { return std::isfinite(x); }))
+        QN_THROW("Bad_transformation_inputs");
     // A 3-D geometry that is not virtual records the transform it was given. No class that can
     // record one exists yet, so the request is refused here rather than after the change.
     if (g.getSdim() == 3 && !g.isVirtual() && in.got("saveTransform"))
