@@ -187,13 +187,14 @@ TEST(GeomTransform, ImagesAgreeWithNumpy) {
     for (const Op& op : ops) {
         SCOPED_TRACE(op.name);
         TableGeom g(tableOf(op.sdim));
+        g.getCoordBox(Geom::BOX0);
         run(g, op);
         for (double x : coords(g)) {
             ASSERT_LT(k, expected.size());
             EXPECT_NEAR(x, expected[k], 1e-12 * (1 + std::abs(expected[k])));
             ++k;
         }
-        // The cached box follows the geometry.
+        // The box cached before follows the geometry.
         const std::vector<double> now = coords(g);
         double maxX = -HUGE_VAL;
         for (std::size_t i = 0; i < now.size(); i += static_cast<std::size_t>(op.sdim)) maxX = std::max(maxX, now[i]);
