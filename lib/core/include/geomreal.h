@@ -59,3 +59,33 @@ public:
                                             const std::vector<std::shared_ptr<qngeom::DomAdj>>& inputAdjacency,
                                             const qngeom::DomAdj& outputAdjacency, bool orient, MultipleImages& out);
 };
+
+// The real-geometry mixin of g, sharing ownership with g; an empty g gives an empty pointer.
+// g must be of space dimension 2 or 3, not virtual, and of a class that carries GeomReal;
+// otherwise "Internal_geometry_error" with the detail "Real geometry object expected".
+TVGEOM_API std::shared_ptr<GeomReal> geomreal_cast(const std::shared_ptr<Geom>& g);
+// The same test on a reference.
+TVGEOM_API const GeomReal& geomreal_cast(const Geom& g);
+
+// Holds a real geometry for an operation that may or may not change it: reads go to the
+// source until makeCopy makes a private duplicate, which from then on takes every read and
+// change. The source is not owned and must outlive the wrapper; callers call makeCopy before
+// their first change, so the source is never modified. Copies of a wrapper share its copy.
+class TVGEOM_API GeomRealCopyWrapper {
+public:
+    explicit GeomRealCopyWrapper(GeomReal& source) : source_(&source) {}
+
+    // The private copy when one was made, else the source.
+    GeomReal& geomReal() { return copy_ ? *copy_ : *source_; }
+    const GeomReal& geomReal() const { return copy_ ? *copy_ : *source_; }
+    // Without a copy: duplicates the source's geometry and holds it, cast by geomreal_cast,
+    // as the copy (a failure of either passes on, and no copy is held). With one: nothing.
+    void makeCopy();
+    // Replaces the copy, releasing the one held before; an empty copy makes reads go to the
+    // source again.
+    void setCopy(const std::shared_ptr<GeomReal>& copy) { copy_ = copy; }
+
+private:
+    GeomReal* source_;
+    std::shared_ptr<GeomReal> copy_;
+};
