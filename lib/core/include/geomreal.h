@@ -54,7 +54,14 @@ public:
     // The image of every input entity of the history's first parent; (-1, 1) for none.
     static void getRealOpSingleInputAssoc(const AssocHistory& history, SingleImages& out);
     // Every image of every input entity of every parent, split edges ordered into chains
-    // and, with orient, turned to run along their input edge.
+    // (one per connected piece of the result, in component order) and, with orient and input
+    // adjacencies (one per parent), turned to run along their input edge. At the domain
+    // dimension entities are domain numbers less one and the outer void is not listed.
+    // Failures (source "geomreal"): "Tavrel_assertion_failure" for an edge without exactly two
+    // vertices, an end vertex with several images or no orientation verdict;
+    // "Internal_geometry_error" for images running both along and against their edge, or an
+    // entity outside the adjacency given. Those of the chain ordering pass through; out may be
+    // left partly filled.
     static void getRealOpMultipleInputAssoc(const AssocHistory& history,
                                             const std::vector<std::shared_ptr<qngeom::DomAdj>>& inputAdjacency,
                                             const qngeom::DomAdj& outputAdjacency, bool orient, MultipleImages& out);
