@@ -3,11 +3,13 @@
 // of 10^6 unsorted triplets against std::sort of a copy, and setIdentityAssocHistory over
 // 10^6 entities per dimension against Eigen's SparseMatrix::setIdentity for the same maps.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <xxhash.h>
 
 #include <Eigen/SparseCore>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -150,8 +152,8 @@ void Topology_ours(benchmark::State& state) {
 
 void Topology_peer(benchmark::State& state) {
     const std::vector<qngeom::AdjGraphPtr> graphs = chainGraphs();
-    std::vector<Record> copy;
-    for (auto _ : state)
+    for (auto _ : state) {
+        std::vector<Record> copy;  // one per round, as the checksum's own
         for (const auto& graph : graphs) {
             copy = graph->records;
             std::sort(copy.begin(), copy.end(), [](const Record& a, const Record& b) {
@@ -159,6 +161,7 @@ void Topology_peer(benchmark::State& state) {
             });
             benchmark::DoNotOptimize(copy.data());
         }
+    }
     state.SetItemsProcessed(state.iterations() * tripletCount(graphs));
 }
 
@@ -215,4 +218,11 @@ BENCHMARK(IdentityHistory_peer)->Name("IdentityHistory/peer")->Unit(benchmark::k
 BENCHMARK(ReversedIdentityHistory_ours)->Name("ReversedIdentityHistory/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(ReversedIdentityHistory_peer)->Name("ReversedIdentityHistory/peer")->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return tvbench::runWithRatios(argc, argv); }
+int main(int argc, char** argv) {
+    // glibc raises its mapping threshold when a mapped block is freed, so whether a round gets
+    // fresh pages would depend on what ran before; fixed at its default, every large block of
+    // every round is mapped afresh, ours and the peers' alike. Settings given in GLIBC_TUNABLES
+    // (a reused heap, say) are left as they are.
+    if (!std::getenv("GLIBC_TUNABLES")) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    return tvbench::runWithRatios(argc, argv);
+}
