@@ -1,0 +1,313 @@
+// GeomAssembly: the assembly mixin, its entity numbering, extraction by part and the casts.
+#include "geomassembly.h"
+
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <type_traits>
+
+#include "exception.h"
+#include "geom.h"
+#include "geompart.h"
+#include "geomreal.h"
+
+GeomAssembly::~GeomAssembly() = default;
+
+namespace {
+
+using Pair = std::pair<int, int>;
+
+int checkedDim(int d, int sdim) {
+    if (d < 0 || d > sdim) QN_THROW("Internal_geometry_error", "Dimension", d, "Entity dimension outside the assembly");
+    return d;
+}
+
+// The geometry of part p of the assembly.
+const Geom& partGeom(const GeomAssembly& assembly, int p) {
+    const std::shared_ptr<GeomPart> part = assembly.getPart(p);
+    if (!part) QN_THROW("Internal_geometry_error", "Part", p, "Missing part");
+    return part->geomPart();
+}
+
+// The assembly-to-part pair at position index of dimension d.
+const Pair& assemblyPair(const qngeom::AssemblyToPartMap& ass2part, int d, std::int64_t index, int number) {
+    if (static_cast<std::size_t>(d) >= ass2part.size() || index < 0 ||
+        static_cast<std::uint64_t>(index) >= ass2part[static_cast<std::size_t>(d)].size())
+        QN_THROW("Internal_geometry_error", "Entity", number, "Entity number outside the assembly-to-part map");
+    return ass2part[static_cast<std::size_t>(d)][static_cast<std::size_t>(index)];
+}
+
+// The assembly number of the part entity at position index of dimension d.
+int assemblyNumber(const qngeom::PartToAssemblyMap& part2ass, int d, int part, std::int64_t index) {
+    const auto ud = static_cast<std::size_t>(d);
+    if (ud >= part2ass.size() || part < 0 || static_cast<std::size_t>(part) >= part2ass[ud].size())
+        QN_THROW("Internal_geometry_error", "Part", part, "Part outside the part-to-assembly map");
+    const auto& list = part2ass[ud][static_cast<std::size_t>(part)];
+    if (index < 0 || static_cast<std::uint64_t>(index) >= list.size())
+        QN_THROW("Internal_geometry_error", "Index", static_cast<int>(index), "Part entity outside the part-to-assembly map");
+    return list[static_cast<std::size_t>(index)];
+}
+
+int partVoids(const qnvec::Vector<int>& voids, int part) {
+    if (part < 0 || static_cast<std::size_t>(part) >= voids.size())
+        QN_THROW("Internal_geometry_error", "Part", part, "No finite-void count for the part");
+    return voids[static_cast<std::size_t>(part)];
+}
+
+// The part of every listed assembly entity (lists[i] of dimension i, domains read at number +
+// nVoids), which must be one; local gets their part-local numbers.
+int commonPart(const qngeom::AssemblyToPartMap& ass2part, int sdim, int nVoids,
+               const std::vector<std::vector<int>>& lists, std::vector<std::vector<int>>& local) {
+    int part = -1;
+    local.assign(lists.size(), {});
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        const int d = static_cast<int>(i);
+        const std::int64_t offset = d == sdim ? nVoids : 0;
+        for (int number : lists[i]) {
+            const Pair& at = assemblyPair(ass2part, d, offset + number, number);
+            if (part < 0)
+                part = at.first;
+            else if (at.first != part)
+                QN_THROW("Entities_belong_to_different_parts");
+            local[i].push_back(at.second);
+        }
+    }
+    if (part < 0) QN_THROW("Internal_geometry_error", "No entity to extract");
+    return part;
+}
+
+// list[k] + shift in assembly numbers of (part, d).
+std::vector<int> toAssembly(const qngeom::PartToAssemblyMap& part2ass, int d, int part, const std::vector<int>& list,
+                            int shift) {
+    std::vector<int> out;
+    out.reserve(list.size());
+    for (int k : list) out.push_back(assemblyNumber(part2ass, d, part, static_cast<std::int64_t>(k) + shift));
+    return out;
+}
+
+// Per entity of dimension d of self, the chosen member of its assembly-to-part pair.
+void pairMembers(const qngeom::AssemblyToPartMap& ass2part, const Geom& self, int d, int Pair::*member,
+                 std::vector<int>& out) {
+    const int sdim = self.getSdim();
+    if (d < 0) QN_THROW("Internal_geometry_error", "Dimension", d, "Negative entity dimension");
+    const bool domains = d >= sdim;
+    const std::int64_t n = static_cast<std::int64_t>(self.getNumEnt(d)) + (domains ? 1 : 0);
+    const std::int64_t offset = domains ? self.getNumFiniteVoids() : 0;
+    std::vector<int> result(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+    for (std::int64_t i = 0; i < n; ++i)
+        result[static_cast<std::size_t>(i)] = assemblyPair(ass2part, d, offset + i, static_cast<int>(i)).*member;
+    out.swap(result);
+}
+
+} // namespace
+
+void GeomAssembly::getNEntPart(std::vector<std::vector<int>>& out) const {
+    const int nParts = geomAssembly().getNumParts();
+    std::vector<std::vector<int>> counts(static_cast<std::size_t>(std::max(nParts, 0)));
+    for (int p = 0; p < nParts; ++p) {
+        partGeom(*this, p).getNEnt(counts[static_cast<std::size_t>(p)]);
+    }
+    out.swap(counts);
+}
+
+void GeomAssembly::updateAssemIndexMaps(int d) {
+    const Geom& self = geomAssembly();
+    const int sdim = self.getSdim();
+    checkedDim(d, sdim);
+    const int nParts = std::max(self.getNumParts(), 0);
+    std::vector<std::vector<int>> counts;
+    getNEntPart(counts);
+    const bool domains = d == sdim;
+
+    // The part lists of d, numbered part after part.
+    std::vector<qnvec::Vector<int>> lists(static_cast<std::size_t>(nParts));
+    qnvec::Vector<int> voids;
+    std::int64_t nVoids = 0;
+    std::int64_t total = domains ? 1 - static_cast<std::int64_t>(nParts) : 0;
+    if (!domains) {
+        int next = 0;
+        for (int p = 0; p < nParts; ++p) {
+            const auto& n = counts[static_cast<std::size_t>(p)];
+            const int count = static_cast<std::size_t>(d) < n.size() ? n[static_cast<std::size_t>(d)] : 0;
+            if (count < 0 || total + count > INT32_MAX)
+                QN_THROW("Internal_geometry_error", "Part", p, "Entity count out of range");
+            auto& list = lists[static_cast<std::size_t>(p)];
+            list.resize(static_cast<std::size_t>(count));
+            std::iota(list.begin(), list.end(), next);
+            next += count;
+            total += count;
+        }
+    } else {
+        std::vector<int> doms(static_cast<std::size_t>(nParts));
+        voids.resize(static_cast<std::size_t>(nParts));
+        for (int p = 0; p < nParts; ++p) {
+            const Geom& part = partGeom(*this, p);
+            const int v = part.getNumFiniteVoids(), dom = part.getNumDom();
+            if (v < 0 || dom < 0 || total + v + dom + 1 > INT32_MAX)
+                QN_THROW("Internal_geometry_error", "Part", p, "Void or domain count out of range");
+            voids[static_cast<std::size_t>(p)] = v;
+            doms[static_cast<std::size_t>(p)] = dom;
+            nVoids += v;
+            total += static_cast<std::int64_t>(v) + dom + 1;
+        }
+        int nextVoid = -static_cast<int>(nVoids), nextDom = 1;
+        for (int p = 0; p < nParts; ++p) {
+            auto& list = lists[static_cast<std::size_t>(p)];
+            const int v = voids[static_cast<std::size_t>(p)], dom = doms[static_cast<std::size_t>(p)];
+            list.resize(static_cast<std::size_t>(v) + static_cast<std::size_t>(dom) + 1);
+            std::iota(list.begin(), list.begin() + v, nextVoid);
+            list[static_cast<std::size_t>(v)] = 0;
+            std::iota(list.begin() + v + 1, list.end(), nextDom);
+            nextVoid += v;
+            nextDom += dom;
+        }
+    }
+
+    // The inverse: every part writes its entries, the shared outer void last by the last part.
+    qnvec::Vector<Pair> inverse(static_cast<std::size_t>(total), Pair{0, 0});
+    for (int p = 0; p < nParts; ++p) {
+        const auto& list = lists[static_cast<std::size_t>(p)];
+        const int s = domains ? voids[static_cast<std::size_t>(p)] : 0;
+        for (std::size_t j = 0; j < list.size(); ++j)
+            inverse[static_cast<std::size_t>(list[j] + nVoids)] = {p, static_cast<int>(j) - s};
+    }
+
+    qngeom::AssemblyToPartMap& ass2part = getAss2PartIxRef();
+    qngeom::PartToAssemblyMap& part2ass = getPart2AssIxRef();
+    const auto nDims = static_cast<std::size_t>(sdim) + 1;
+    if (ass2part.size() < nDims) ass2part.resize(nDims);
+    if (part2ass.size() < nDims) part2ass.resize(nDims);
+    ass2part[static_cast<std::size_t>(d)].swap(inverse);
+    part2ass[static_cast<std::size_t>(d)].swap(lists);
+    if (domains) getPartNFiniteVoidsRef().swap(voids);
+    getNFiniteVoidsRef() = static_cast<int>(nVoids);
+}
+
+void GeomAssembly::updateAssemIndexMapsAux(int d, int part, int first) {
+    const Geom& self = geomAssembly();
+    const int sdim = self.getSdim();
+    if (checkedDim(d, sdim) == sdim)
+        QN_THROW("Internal_geometry_error", "Dimension", d, "Domains are renumbered only by updateAssemIndexMaps");
+    if (part < 0 || part >= self.getNumParts())
+        QN_THROW("Internal_geometry_error", "Part", part, "Part outside the assembly");
+    const int n = partGeom(*this, part).getNumEnt(d);
+    int next = self.getNumEnt(d);
+    qngeom::AssemblyToPartMap& ass2part = getAss2PartIxRef();
+    qngeom::PartToAssemblyMap& part2ass = getPart2AssIxRef();
+    const auto ud = static_cast<std::size_t>(d);
+    if (ud >= ass2part.size() || ud >= part2ass.size() || static_cast<std::size_t>(part) >= part2ass[ud].size())
+        QN_THROW("Internal_geometry_error", "Part", part, "Maps not built for the part");
+    auto& toAssembly = part2ass[ud][static_cast<std::size_t>(part)];
+    auto& toPart = ass2part[ud];
+    // Entities before first are numbered already; any other first would number some twice or
+    // leave a gap.
+    if (first < 0 || static_cast<std::size_t>(first) != toAssembly.size())
+        QN_THROW("Internal_geometry_error", "First", first, "First entity differs from the part's numbered count");
+    if (first >= n) return;
+    toAssembly.reserve(toAssembly.size() + static_cast<std::size_t>(n - first));
+    toPart.reserve(toPart.size() + static_cast<std::size_t>(n - first));
+    for (int k = first; k < n; ++k) {
+        toAssembly.push_back(next++);
+        toPart.emplace_back(part, k);
+    }
+}
+
+void GeomAssembly::computeEntityPartID(const Geom& self, int d, std::vector<int>& out) const {
+    pairMembers(getAss2PartIx(), self, d, &Pair::first, out);
+}
+
+void GeomAssembly::computeEntityIndicesInPart(const Geom& self, int d, std::vector<int>& out) const {
+    pairMembers(getAss2PartIx(), self, d, &Pair::second, out);
+}
+
+void GeomAssembly::extractAss2PartIxMapping(int part, std::vector<std::vector<int>>& out) const {
+    const Geom& self = geomAssembly();
+    const int sdim = self.getSdim();
+    if (part < 0 || part >= self.getNumParts())
+        QN_THROW("Internal_geometry_error", "Part", part, "Part outside the assembly");
+    const qngeom::AssemblyToPartMap& ass2part = getAss2PartIx();
+    std::vector<std::vector<int>> result(static_cast<std::size_t>(sdim) + 1);
+    for (int d = 0; d <= sdim; ++d) {
+        const std::int64_t offset = d == sdim ? static_cast<std::int64_t>(self.getNumFiniteVoids()) + 1 : 0;
+        auto& list = result[static_cast<std::size_t>(d)];
+        list.assign(static_cast<std::size_t>(std::max(self.getNumEnt(d), 0)), -1);
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const Pair& at = assemblyPair(ass2part, d, offset + static_cast<std::int64_t>(k), static_cast<int>(k));
+            if (at.first == part) list[k] = at.second;
+        }
+    }
+    out.swap(result);
+}
+
+std::shared_ptr<Geom> GeomAssembly::extractEntitiesAssembly(int d, const std::vector<int>& entities,
+                                                            std::vector<std::vector<int>>& map) const {
+    const Geom& self = geomAssembly();
+    const int sdim = self.getSdim();
+    checkedDim(d, sdim);
+    std::vector<std::vector<int>> lists(static_cast<std::size_t>(d) + 1), local;
+    lists[static_cast<std::size_t>(d)] = entities;
+    const int part = commonPart(getAss2PartIx(), sdim, self.getNumFiniteVoids(), lists, local);
+    const int v = partVoids(getPartNFiniteVoids(), part);
+
+    std::vector<std::vector<int>> partMap;
+    std::shared_ptr<Geom> result =
+        partGeom(*this, part).extractEntities(d, local[static_cast<std::size_t>(d)], partMap);
+    std::vector<std::vector<int>> translated(static_cast<std::size_t>(sdim) + 1);
+    for (std::size_t i = 0; i < translated.size() && i < partMap.size(); ++i) {
+        const int dim = static_cast<int>(i);
+        translated[i] = toAssembly(getPart2AssIx(), dim, part, partMap[i], dim == sdim ? v : 0);
+    }
+    map.swap(translated);
+    return result;
+}
+
+std::shared_ptr<Geom> GeomAssembly::extractEntitiesExplicitAssembly(const std::vector<std::vector<int>>& entities,
+                                                                    std::vector<std::vector<int>>& map,
+                                                                    std::vector<std::vector<int>>& domainMap) const {
+    const Geom& self = geomAssembly();
+    const int sdim = self.getSdim();
+    if (entities.size() > static_cast<std::size_t>(sdim) + 1)
+        QN_THROW("Internal_geometry_error", "Dimensions", entities.size(), "More entity lists than dimensions");
+    std::vector<std::vector<int>> local;
+    const int part = commonPart(getAss2PartIx(), sdim, self.getNumFiniteVoids(), entities, local);
+    const int v = partVoids(getPartNFiniteVoids(), part);
+
+    std::vector<std::vector<int>> partMap, partDomains;
+    std::shared_ptr<Geom> result =
+        geomreal_cast(partGeom(*this, part)).extractEntitiesExplicit(local, partMap, partDomains);
+    std::vector<std::vector<int>> translated(static_cast<std::size_t>(sdim));
+    for (std::size_t i = 0; i < translated.size() && i < partMap.size(); ++i)
+        translated[i] = toAssembly(getPart2AssIx(), static_cast<int>(i), part, partMap[i], 0);
+    std::vector<std::vector<int>> domains;
+    domains.reserve(partDomains.size());
+    for (const auto& list : partDomains) domains.push_back(toAssembly(getPart2AssIx(), sdim, part, list, v));
+    map.swap(translated);
+    domainMap.swap(domains);
+    return result;
+}
+
+// --- Casts ---
+
+namespace {
+
+// g's assembly mixin, const when g is; the tests of geomassembly_cast.
+template <class G>
+auto& assemblyOf(G& g) {
+    using Assembly = std::conditional_t<std::is_const_v<G>, const GeomAssembly, GeomAssembly>;
+    if (!g.isAssembly()) QN_THROW("Internal_geometry_error", "Assembly object expected.");
+    const int sdim = g.getSdim();
+    if (sdim != 2 && sdim != 3) QN_THROW("Internal_geometry_error", "Sdim", sdim, "Assembly of space dimension 2 or 3 expected");
+    if (auto* assembly = dynamic_cast<Assembly*>(&g)) return *assembly;
+    QN_THROW("Internal_geometry_error", sdim == 2 ? "Geom2Assembly object expected" : "Geom3Assembly object expected");
+}
+
+} // namespace
+
+std::shared_ptr<GeomAssembly> geomassembly_cast(std::shared_ptr<Geom>& g) {
+    if (!g) return nullptr;
+    return std::shared_ptr<GeomAssembly>(g, &assemblyOf(*g));
+}
+
+GeomAssembly& geomassembly_cast(Geom& g) { return assemblyOf(g); }
+
+const GeomAssembly& geomassembly_cast(const Geom& g) { return assemblyOf(g); }

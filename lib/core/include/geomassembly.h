@@ -1,0 +1,113 @@
+// GeomAssembly, the mixin of assemblies with the numbering that ties assembly entities to part
+// entities, and geomassembly_cast.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "geomutil.h"
+#include "qnvecalloc.h"
+#include "tvgeom_export.h"
+
+class Geom;
+class GeomPart;
+
+// Marks an assembly: a geometry of several parts whose entities keep their own numbering
+// inside each part. Holds no data; the concrete assemblies store the parts, the maps and the
+// void counts and answer the slots below.
+//
+// Numbering, in an assembly of space dimension sdim with parts 0..P-1: below sdim the
+// assembly numbers the entities of all parts 0..N(d)-1, part after part. For domains each part
+// numbers its finite voids -v(p)..-1, its outer void 0 and its domains 1..dom(p); the assembly
+// numbers all finite voids -V..-1 (V the sum of the v(p)), the one outer void 0 and all domains
+// 1..D. The assembly-to-part map holds per dimension the pair (part, part-local number) of
+// each assembly entity, indexed by its number (domains: number + V). The part-to-assembly map
+// holds per dimension and part the assembly number of each part entity, indexed by its
+// part-local number (domains: number + v(p)).
+//
+// Inconsistent maps, counts or numbers throw "Internal_geometry_error" with a detail; nothing
+// is changed when a member fails.
+class TVGEOM_API GeomAssembly {
+public:
+    GeomAssembly() = default;
+    GeomAssembly(const GeomAssembly&) = default;
+    GeomAssembly& operator=(const GeomAssembly&) = default;
+
+    // --- Slots, in the order of the virtual table ---
+    virtual ~GeomAssembly();
+    // The geometry that carries this mixin.
+    virtual Geom& geomAssembly() = 0;
+    virtual const Geom& geomAssembly() const = 0;
+    virtual const qngeom::AssemblyToPartMap& getAss2PartIx() const = 0;
+    virtual const qngeom::PartToAssemblyMap& getPart2AssIx() const = 0;
+    // v(p) per part.
+    virtual const qnvec::Vector<int>& getPartNFiniteVoids() const = 0;
+
+private:
+    // The same containers, writable by the members of this class.
+    virtual qngeom::AssemblyToPartMap& getAss2PartIxRef() = 0;
+    virtual qngeom::PartToAssemblyMap& getPart2AssIxRef() = 0;
+    virtual qnvec::Vector<int>& getPartNFiniteVoidsRef() = 0;
+
+public:
+    // V, the total number of finite voids of all parts.
+    virtual int& getNFiniteVoidsRef() = 0;
+    // The part, sharing ownership with the assembly's own holder.
+    virtual std::shared_ptr<GeomPart> getPart(int part) const = 0;
+    // Replaces a part; the maps stay until they are rebuilt.
+    virtual void setPart(int part, const std::shared_ptr<Geom>& geom) = 0;
+    // Fills target with duplicates of the parts and copies of the maps and void counts.
+    virtual void duplicateAssembly(GeomAssembly& target) const = 0;
+    // Numbers the entities of all parts afresh, part after part, and rebuilds both maps.
+    virtual void initIndexMaps() = 0;
+
+    // --- Members ---
+    // Per part, its entity counts per dimension (Geom::getNEnt of the part).
+    void getNEntPart(std::vector<std::vector<int>>& out) const;
+    // A new geometry of the listed assembly entities of dimension d, all of one part, made by
+    // that part's extractEntities; map gets sdim + 1 lists, the part's entity map in assembly
+    // numbers. Entities of two parts throw "Entities_belong_to_different_parts"; an empty list,
+    // a dimension outside 0..sdim or a number outside the assembly's entities throw
+    // "Internal_geometry_error".
+    std::shared_ptr<Geom> extractEntitiesAssembly(int d, const std::vector<int>& entities,
+                                                  std::vector<std::vector<int>>& map) const;
+    // As extractEntitiesAssembly for per-dimension lists (at most sdim + 1, at least one entity
+    // in all), through GeomReal::extractEntitiesExplicit of the part: map gets sdim lists,
+    // domainMap one list per list of part domains, both in assembly numbers.
+    std::shared_ptr<Geom> extractEntitiesExplicitAssembly(const std::vector<std::vector<int>>& entities,
+                                                          std::vector<std::vector<int>>& map,
+                                                          std::vector<std::vector<int>>& domainMap) const;
+
+protected:
+    // The bodies of the concrete assemblies' getEntityPartID and getEntityIndicesInPart (self
+    // is the assembly): out gets, per entity of dimension d, its part or its part-local number;
+    // for d >= sdim out[0] is the outer void and out[k] domain k, finite voids not reported.
+    void computeEntityPartID(const Geom& self, int d, std::vector<int>& out) const;
+    void computeEntityIndicesInPart(const Geom& self, int d, std::vector<int>& out) const;
+    // out gets sdim + 1 lists, per assembly entity its number in the given part or -1; the
+    // domain list starts at domain 1. A part outside 0..P-1 throws "Internal_geometry_error".
+    void extractAss2PartIxMapping(int part, std::vector<std::vector<int>>& out) const;
+
+    // Rebuilds both maps of dimension d (0..sdim) from the parts' counts, part after part. Every
+    // call sets V to 0 first and only the call for d = sdim gives it its value again, so callers
+    // rebuild the dimensions 0..sdim in increasing order. Protected so that the concrete
+    // assemblies can number through it.
+    void updateAssemIndexMaps(int d);
+    // Appends the entities first..n-1 of the part (n its current count of dimension d) to both
+    // maps of d, numbered on from the assembly's count, after a split has added them to the
+    // part. d = sdim (or outside 0..sdim), a part outside 0..P-1 or a first other than the
+    // part's count in the maps throw "Internal_geometry_error". Protected for the edge
+    // partitioning of the concrete assemblies.
+    void updateAssemIndexMapsAux(int d, int part, int first);
+};
+
+// g's assembly mixin, sharing ownership with g; an empty g gives an empty pointer. Throws
+// "Internal_geometry_error": with the detail "Assembly object expected." when g is no assembly
+// (Geom::isAssembly), with the space dimension as "Sdim" when it is not 2 or 3, and with
+// "Geom2Assembly object expected" or "Geom3Assembly object expected" when its class lacks the
+// mixin.
+TVGEOM_API std::shared_ptr<GeomAssembly> geomassembly_cast(std::shared_ptr<Geom>& g);
+// The same tests on references.
+TVGEOM_API GeomAssembly& geomassembly_cast(Geom& g);
+TVGEOM_API const GeomAssembly& geomassembly_cast(const Geom& g);
