@@ -977,6 +977,16 @@ GeomTable withCad(GeomTable t) {
     return t;
 }
 
+// n free 3-D vertices at random coordinates, enough for the fold's wide paths.
+GeomTable cloud3(int n) {
+    GeomTable t;
+    t.sdim = 3;
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> coord(-1e4, 1e4);
+    for (int v = 0; v < n; ++v) t.vtx.emplace_back(coord(rng), coord(rng), coord(rng));
+    return t;
+}
+
 TEST(GeomChecksum, FixturesAgainstTheOracle) {
     GeomTable arcRect = modeltest::rect2({-2.5, 0.125}, {3, 7e-3});
     arcRect.edges[1].kind = modeltest::CurveKind::Arc;
@@ -993,6 +1003,7 @@ TEST(GeomChecksum, FixturesAgainstTheOracle) {
         {"2-D with a CAD representation", withCad(modeltest::rect2())},
         {"2-D free arcs", modeltest::arcs2(3)},
         {"3-D box", modeltest::box3({-1, 0.5, 2}, {4, 1e5, 2.25})},
+        {"3-D cloud of 1001 vertices", cloud3(1001)},
     };
     std::string input;
     for (const auto& r : rows) input += oracleLine(TableGeom(r.table));
@@ -1031,6 +1042,17 @@ TEST(GeomChecksum, ChangedDataChangesTheChecksum) {
     GeomTable flipped = modeltest::rect2();
     flipped.upDown[0] = {{0, 1}};
     for (const GeomTable& t : {moved, flipped}) EXPECT_NE(TableGeom(t).calculateCheckSum(), base);
+}
+
+TEST(GeomChecksum, CoordinatesOfAnotherShapeAreRefused) {
+    struct WideCoords : TableGeom {
+        using TableGeom::TableGeom;
+        void getVtxCoord(Array<double, 2>& coords) const override {
+            coords.resize(getSdim() + 1, getNumVtx());
+            std::fill(coords.data(), coords.data() + coords.size(), 0.0);
+        }
+    };
+    thrown("Internal_geometry_error", "geom", [] { WideCoords(modeltest::rect2()).calculateCheckSum(); });
 }
 
 TEST(GeomChecksum, ThreeDimensionsWithACadRepresentationAreNotReadHere) {

@@ -584,6 +584,9 @@ const std::vector<AdjacencyGraph<int>::Record>& sortedRecords(const AdjacencyGra
     return scratch.records;
 }
 
+// The largest piece of coordinate bytes handed to one fold: whole word pairs within int32_t.
+constexpr std::uint64_t c_foldPiece = std::uint64_t{1} << 30;
+
 // A product of 32-bit integers taken modulo 2^32 and sign-extended to 64 bits.
 std::uint64_t product32(int a, std::uint32_t b) {
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * b)));
@@ -598,11 +601,16 @@ std::uint64_t Geom::calculateCheckSum() const {
     std::uint64_t h = 2u * static_cast<std::uint64_t>(sdim) + (cad ? 0u : 1u);
     Array<double, 2> coords;
     getVtxCoord(coords);
-    const std::int32_t bytes = static_cast<std::int32_t>(8 * sdim);
-    for (std::uint64_t v = 0; v < coords.extent(1); ++v) {
-        double xyz[3] = {};
-        for (int j = 0; j < sdim; ++j) xyz[j] = coords(static_cast<std::uint64_t>(j), v);
-        h = qnutil::processHash(h, xyz, bytes);
+    if (coords.extent(1) > 0 && coords.extent(0) != static_cast<std::uint64_t>(sdim))
+        QN_THROW("Internal_geometry_error", "Vertex coordinates: one row per space dimension expected");
+    // Every vertex adds an even number of words, so folding the block at once, in pieces of whole
+    // word pairs, gives the value of folding vertex by vertex.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(coords.data());
+    for (std::uint64_t left = 8 * coords.size(); left > 0;) {
+        const std::uint64_t piece = std::min<std::uint64_t>(left, c_foldPiece);
+        h = qnutil::processHash(h, bytes, static_cast<std::int32_t>(piece));
+        bytes += piece;
+        left -= piece;
     }
     if (sdim > 1 && !cad) {
         for (const std::shared_ptr<GeomMfd>& m : getManifolds()) h = h * 23u + m->calculateCheckSum();
