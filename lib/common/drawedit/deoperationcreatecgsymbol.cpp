@@ -640,11 +640,7 @@ void DEOperationCreateCGSymbol::runSketchAction(int action, int) {
     if (action != DeleteSelection) return;
     DEAdvisorSelectionRequest request;
     request.kind = 2;
-    for (const auto& [r, click] : selectionState().getSelected()) {
-        (void)click;
-        if ((r.type & DESymbolPartTypes) == 0 || manager().getEntity(r) == nullptr) continue;
-        request.symbolFeatures.insert(manager().getFeatureForSymbolId(r.objectId));
-    }
+    deoperationsteps::collectSelectedSymbolFeatures(manager(), selectionState(), request.symbolFeatures);
     advisor().handleRequest(request);
     advisor().operationCompleted();
     clearSelection();

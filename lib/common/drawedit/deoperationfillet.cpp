@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "deedge.h"
+#include "deoperationsteps.h"
 #include "derenderobject.h"
 #include "deselectionstate.h"
 #include "exception.h"
@@ -15,13 +16,11 @@
 #include "newtcalcsketchfillet.h"
 
 using qnvec::DVec2;
+namespace steps = deoperationsteps;
 
 namespace {
 
 constexpr int eventType(DEEntityEventType t) { return static_cast<int>(t); }
-
-// The sibling modifier: a vertex or edge acts together with the other parts of its object.
-constexpr unsigned int siblingModifier = 4;
 
 // The unit direction away from the corner along an edge that starts (+1) or ends (-1) there.
 DVec2 awayDirection(const DEEdge& edge, int orientation) {
@@ -61,10 +60,10 @@ bool DEOperationFillet::handleEntityEvent(const DEEntityEvent& event) {
     bool dragStep = false;
     switch (event.type) {
     case eventType(DEEntityEventType::Hovered):
-        hover(event);
+        steps::hover(*this, manager(), advisor(), event, true);
         break;
     case eventType(DEEntityEventType::Selected):
-        click(event);
+        steps::click(*this, manager(), advisor(), event, false);
         break;
     case eventType(DEEntityEventType::Pressed): {
         if (event.entity.type == None) break;
@@ -109,9 +108,12 @@ bool DEOperationFillet::handleEntityEvent(const DEEntityEvent& event) {
         advisor().setMouseCapture(false);
         status_ = 0;
         break;
-    case eventType(DEEntityEventType::DoubleClicked):
-        doubleClick(event);
+    case eventType(DEEntityEventType::DoubleClicked): {
+        // Only symbols answer a double click here.
+        const DEAdvisorEntityRequest request = steps::entityRequest(manager(), event, 0, true);
+        if (request.isSymbol) advisor().handleRequest(request);
         break;
+    }
     default:
         break;
     }
@@ -327,56 +329,6 @@ void DEOperationFillet::onReleased() {
     advisor().handleRequest(request);
     corners_.clear();
     manager().setSketchStatus(SketchStatus(0));
-}
-
-void DEOperationFillet::hover(const DEEntityEvent& event) {
-    clearHover();
-    const RDEntity& rd = event.entity;
-    const DEEntity* e = manager().getEntity(rd);
-    if (e != nullptr && isHoverable(*e)) {
-        manager().markEntity(rd, Hovered, true, true);
-        manager().markEntity(rd, HoverGroup, true, true);
-        const int type = rd.type;
-        const bool siblings = (type & DESymbolPartTypes) != 0 ||
-                              ((type & DESketchPartTypes) != 0 && (event.modifiers & siblingModifier) != 0);
-        if (siblings && (e = manager().getEntity(rd)) != nullptr) {
-            manager().markSiblings(*e, e->isSelected() ? SelectedSiblingHovered : SiblingHovered, true);
-            manager().markSiblings(*e, HoverGroup, true);
-        }
-    }
-    advisor().requestRedraw(false);
-}
-
-void DEOperationFillet::click(const DEEntityEvent& event) {
-    const RDEntity& rd = event.entity;
-    const DEEntity* e = manager().getEntity(rd);
-    if (e != nullptr && e->isPickable() && manager().isAllowedBySelectionFilter(*e)) {
-        const bool on = !e->isSelected();
-        manager().markEntity(rd, Selected, on, event.position);
-        const int type = rd.type;
-        const bool siblings = (type & DESymbolPartTypes) != 0 ||
-                              ((type & DESketchPartTypes) != 0 && (event.modifiers & siblingModifier) != 0);
-        if (!manager().isSelectionFilterSingle() && siblings && (e = manager().getEntity(rd)) != nullptr)
-            manager().markSiblings(*e, Selected, on);
-    }
-    clearHover();
-    advisor().selectionChanged(manager());
-    advisor().requestRedraw(false);
-}
-
-void DEOperationFillet::doubleClick(const DEEntityEvent& event) {
-    const DEEntity* e = manager().getEntity(event.entity);
-    if (e == nullptr) return;
-    const int type = e->getEntityType();
-    const bool symbolObject = type == CgSymbolObject;
-    if (!symbolObject && (type & DESymbolPartTypes) == 0) return;
-    const int symbolId = symbolObject ? e->getEntityId() : static_cast<const DEPart&>(*e).getParent().getEntityId();
-    DEAdvisorEntityRequest request;
-    request.kind = 0;
-    request.objectId = manager().getFeatureForSymbolId(symbolId).first;
-    request.partId = symbolObject ? -1 : e->getEntityId();
-    request.isSymbol = true;
-    advisor().handleRequest(request);
 }
 
 void DEOperationFillet::updateCursor() {

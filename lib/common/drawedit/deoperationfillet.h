@@ -77,9 +77,6 @@ private:
     bool previewStep(const qnvec::DVec2& pointer);
     void buildPreview();
     void onReleased();
-    void hover(const DEEntityEvent& event);
-    void click(const DEEntityEvent& event);
-    void doubleClick(const DEEntityEvent& event);
     void updateCursor();
 
     int status_ = 0;

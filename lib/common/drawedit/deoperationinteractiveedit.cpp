@@ -78,11 +78,7 @@ void DEOperationInteractiveEdit::requestDeleteSelection() {
     DEAdvisorSelectionRequest request;
     request.kind = 2;
     steps::collectSelectedParts(manager(), selectionState(), request.edgeIdsByObject, request.vertexIdsByObject);
-    for (const auto& [r, click] : selectionState().getSelected()) {
-        (void)click;
-        if (!isSymbolPart(r.type) || manager().getEntity(r) == nullptr) continue;
-        request.symbolFeatures.insert(manager().getFeatureForSymbolId(r.objectId));
-    }
+    steps::collectSelectedSymbolFeatures(manager(), selectionState(), request.symbolFeatures);
     advisor().handleRequest(request);
     clearSelection();
 }
@@ -111,7 +107,7 @@ bool DEOperationInteractiveEdit::handleEntityEvent(const DEEntityEvent& event) {
         steps::hover(*this, manager(), advisor(), event, (event.modifiers & steps::ToggleModifier) != 0);
         break;
     case DEEntityEventType::Selected:
-        onSelected(event);
+        steps::click(*this, manager(), advisor(), event, (event.modifiers & steps::ToggleModifier) == 0);
         break;
     case DEEntityEventType::Pressed: {
         if (r.type == None) break;
@@ -163,22 +159,6 @@ void DEOperationInteractiveEdit::setCursorForDrag() {
     if (dragState_ == Idle || manager().getSketchStatus() != 1) return;
     const int kind = dragState_ == Armed ? dragKindOf(pressedEntity_) : dragState_;
     advisor().setCursor(kind == MoveSelection ? 6 : 10);
-}
-
-void DEOperationInteractiveEdit::onSelected(const DEEntityEvent& event) {
-    const RDEntity& r = event.entity;
-    if ((event.modifiers & steps::ToggleModifier) == 0) {
-        clearSelection();
-        if (steps::clickable(manager(), r) != nullptr)
-            steps::markSelected(manager(), r, true, event.position, event.modifiers);
-    } else if (r.type != None) {
-        if (const DEEntity* entity = steps::clickable(manager(), r))
-            steps::markSelected(manager(), r, (entity->getMarking() & Selected) == 0, event.position,
-                                event.modifiers);
-    }
-    clearHover();
-    advisor().selectionChanged(manager());
-    advisor().requestRedraw(false);
 }
 
 void DEOperationInteractiveEdit::startDrag(int state) {

@@ -53,7 +53,6 @@ public:
 
 private:
     int dragKindOf(const RDEntity& entity) const;
-    void onSelected(const DEEntityEvent& event);
     bool onMoved(const DEEntityEvent& event);
     void onReleased();
     void startDrag(int previous);

@@ -22,12 +22,7 @@ bool DEOperationSelWidgetInput::handleEntityEvent(const DEEntityEvent& event) {
         steps::hover(*this, manager(), advisor(), event, true);
         break;
     case DEEntityEventType::Selected:
-        if (const DEEntity* entity = steps::clickable(manager(), event.entity))
-            steps::markSelected(manager(), event.entity, (entity->getMarking() & Selected) == 0, event.position,
-                                event.modifiers);
-        clearHover();
-        advisor().selectionChanged(manager());
-        advisor().requestRedraw(false);
+        steps::click(*this, manager(), advisor(), event, false);
         break;
     case DEEntityEventType::RightClicked:
         advisor().handleRequest(steps::entityRequest(manager(), event, 1, false));

@@ -1,4 +1,4 @@
-// The event steps shared by the interactive edit and the selection-widget input operations.
+// The event steps that the operations share.
 #include "deoperationsteps.h"
 
 #include "deselectionstate.h"
@@ -36,19 +36,21 @@ void hover(DEOperation& operation, DrawEditManager& manager, IDEOperationAdvisor
     advisor.requestRedraw(false);
 }
 
-const DEEntity* clickable(const DrawEditManager& manager, const RDEntity& r) {
+void click(DEOperation& operation, DrawEditManager& manager, IDEOperationAdvisor& advisor,
+           const DEEntityEvent& event, bool replace) {
+    if (replace) operation.clearSelection();
+    const RDEntity& r = event.entity;
     const DEEntity* entity = manager.getEntity(r);
-    if (entity == nullptr || (entity->getMarking() & NotPickable) != 0 || !manager.isAllowedBySelectionFilter(*entity))
-        return nullptr;
-    return entity;
-}
-
-void markSelected(DrawEditManager& manager, const RDEntity& r, bool on, const qnvec::DVec2& click,
-                  unsigned modifiers) {
-    manager.markEntity(r, Selected, on, click);
-    if (manager.isSelectionFilterSingle()) return;
-    const DEEntity* entity = manager.getEntity(r);
-    if (entity != nullptr && actsWithSiblings(*entity, modifiers)) manager.markSiblings(*entity, Selected, on);
+    if (entity != nullptr && (entity->getMarking() & NotPickable) == 0 && manager.isAllowedBySelectionFilter(*entity)) {
+        const bool on = replace || (entity->getMarking() & Selected) == 0;
+        manager.markEntity(r, Selected, on, event.position);
+        // The listeners that the mark notifies may have changed the sketch: look it up again.
+        entity = manager.isSelectionFilterSingle() ? nullptr : manager.getEntity(r);
+        if (entity != nullptr && actsWithSiblings(*entity, event.modifiers)) manager.markSiblings(*entity, Selected, on);
+    }
+    operation.clearHover();
+    advisor.selectionChanged(manager);
+    advisor.requestRedraw(false);
 }
 
 DEAdvisorEntityRequest entityRequest(DrawEditManager& manager, const DEEntityEvent& event, int kind,
@@ -73,6 +75,15 @@ void collectSelectedParts(const DrawEditManager& manager, const DESelectionState
         (void)click;
         if ((r.type & DESketchPartTypes) == 0 || manager.getEntity(r) == nullptr) continue;
         (r.type == EdgePart ? edgeIdsByObject : vertexIdsByObject)[r.objectId].push_back(r.partId);
+    }
+}
+
+void collectSelectedSymbolFeatures(DrawEditManager& manager, const DESelectionState& selection,
+                                   std::set<std::pair<int, int>>& features) {
+    for (const auto& [r, click] : selection.getSelected()) {
+        (void)click;
+        if ((r.type & DESymbolPartTypes) == 0 || manager.getEntity(r) == nullptr) continue;
+        features.insert(manager.getFeatureForSymbolId(r.objectId));
     }
 }
 

@@ -1,8 +1,10 @@
-// The event steps that the interactive edit and the selection-widget input operations share:
-// hovering, toggling a selection with its siblings, the entity requests and the selected parts.
+// The event steps that the operations share: hovering, the selecting click with its siblings,
+// the entity requests and the selected parts and symbols.
 #pragma once
 
 #include <map>
+#include <set>
+#include <utility>
 
 #include "deoperation.h"
 #include "ideoperationadvisor.h"
@@ -25,14 +27,13 @@ bool actsWithSiblings(const DEEntity& entity, unsigned modifiers);
 void hover(DEOperation& operation, DrawEditManager& manager, IDEOperationAdvisor& advisor,
            const DEEntityEvent& event, bool group);
 
-// Sets the entity's Selected mark to on at the click position and, unless the single-selection
-// filter is on, its siblings' too when it acts with them.
-void markSelected(DrawEditManager& manager, const RDEntity& entity, bool on, const qnvec::DVec2& click,
-                  unsigned modifiers);
-
-// Whether a click may select the entity: it exists, is pickable and passes the selection
-// filter.
-const DEEntity* clickable(const DrawEditManager& manager, const RDEntity& entity);
+// The selecting click of the event: with replace the selection is cleared first and the
+// entity selected, otherwise the entity's selection toggles; only an entity that exists, is
+// pickable and passes the selection filter is marked, at the click position, and unless the
+// single-selection filter is on its siblings with it when it acts with them. Then clearHover,
+// selectionChanged and requestRedraw (false).
+void click(DEOperation& operation, DrawEditManager& manager, IDEOperationAdvisor& advisor,
+           const DEEntityEvent& event, bool replace);
 
 // The request of a double (kind 0) or right click (kind 1) for the event's entity; with
 // featureOfSymbol, a symbol's object id is replaced by its feature's.
@@ -43,6 +44,10 @@ DEAdvisorEntityRequest entityRequest(DrawEditManager& manager, const DEEntityEve
 void collectSelectedParts(const DrawEditManager& manager, const DESelectionState& selection,
                           std::map<int, qnvec::Vector<int>>& edgeIdsByObject,
                           std::map<int, qnvec::Vector<int>>& vertexIdsByObject);
+
+// The feature and index of every selected symbol part that exists, for a delete request.
+void collectSelectedSymbolFeatures(DrawEditManager& manager, const DESelectionState& selection,
+                                   std::set<std::pair<int, int>>& features);
 
 // Sends the selected vertex and edge parts as request kind 4.
 void reportSelectedParts(const DrawEditManager& manager, const DESelectionState& selection,
