@@ -1,7 +1,6 @@
 // NewtCalcSketchFillet: residual, Jacobian and steps of the fillet tangent problem.
 #include "newtcalcsketchfillet.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "deedge.h"
@@ -17,14 +16,6 @@ bool finite(const DVec2& v) { return !qnIsNaNorInf(v.x) && !qnIsNaNorInf(v.y); }
 
 // Turning rate of a curve with first and second derivatives d and dd: cross(d, dd) / |d|².
 double turningRate(const DVec2& d, const DVec2& dd) { return cross(d, dd) / d.norm2(); }
-
-// The step of one unknown with normal value a and gradient g, at most maxStep long.
-double oneDimStep(double a, double g, double maxStep) {
-    if (a * maxStep > std::abs(g)) return -g / a;
-    if (g > 0) return -maxStep;
-    if (g < 0) return maxStep;
-    return 0.0;
-}
 
 }  // namespace
 
@@ -71,40 +62,7 @@ void NewtCalcSketchFillet::getResidual(NLSQVector& r) { r = residual_; }
 double NewtCalcSketchFillet::getResTol() { return resTol_; }
 
 bool NewtCalcSketchFillet::getStep(NLSQVector& step, double maxStep) {
-    step.resize(2);
-    const double m = (a11_ + a22_) / 2;
-    const double det = a11_ * a22_ - a12_ * a12_;
-    if (tiny_ < m && det > tiny_ * m) {
-        step[0] = (a12_ * g2_ - a22_ * g1_) / det;
-        step[1] = (a12_ * g1_ - a11_ * g2_) / det;
-        if (std::abs(step[0]) < maxStep && std::abs(step[1]) < maxStep) return true;
-    }
-
-    // The smallest shift of the eigenvalues that keeps both components of the step in the
-    // eigenbasis within maxStep.
-    const double q = std::sqrt(std::abs(m * m - det));
-    double l1, l2;
-    if (m > 0) {
-        l1 = m + q;
-        l2 = det / l1;
-    } else {
-        l2 = m - q;
-        l1 = det / l2;
-    }
-    DVec2 w1 = a22_ > a11_ ? DVec2(a12_, l1 - a11_) : DVec2(l1 - a22_, a12_);
-    const double len = w1.norm();
-    w1 = len == 0 ? DVec2(1, 0) : w1 / len;
-    const DVec2 w2(-w1.y, w1.x);
-    const DVec2 g(g1_, g2_);
-    const double p1 = w1 * g;
-    const double p2 = w2 * g;
-    const double mu = std::max({std::abs(p2) / maxStep - l2, std::abs(p1) / maxStep - l1, 0.0});
-    const double c1 = tiny_ < l1 + mu ? -p1 / (l1 + mu) : 0.0;
-    const double c2 = tiny_ < l2 + mu ? -p2 / (l2 + mu) : 0.0;
-    const DVec2 s = w1 * c1 + w2 * c2;
-    if (!finite(s)) QN_THROW("No_tangent_found");
-    step[0] = s.x;
-    step[1] = s.y;
+    if (!twoDimStep(a11_, a12_, a22_, g1_, g2_, tiny_, maxStep, step)) QN_THROW("No_tangent_found");
     return true;
 }
 

@@ -2,6 +2,8 @@
 // damped, clipped Newton iteration.
 #pragma once
 
+#include <cmath>
+
 #include "stackarray.h"
 #include "tvutil_export.h"
 
@@ -51,6 +53,25 @@ public:
 
     int getParameterDim() const { return n_; }
     int getFunctionDim() const { return m_; }
+
+protected:
+    // The steps that subclasses' getStep and getStepLocked build on.
+    // One variable with curvature h and gradient g: the Newton step -g / h when it is shorter
+    // than s and h is positive, else s downhill (0 for g = 0).
+    static double oneDimStep(double h, double g, double s) {
+        if (h * s > std::fabs(g)) return -g / h;
+        if (g > 0.0) return -s;
+        if (g < 0.0) return s;
+        return 0.0;
+    }
+    // Two variables with the symmetric normal matrix (a11 a12; a12 a22) and the gradient (g1,
+    // g2): the Newton step when the matrix is regular (its mean eigenvalue above tiny, its
+    // determinant above tiny times that) and the step is shorter than s in each component; else
+    // the step in the matrix's eigenbasis with both eigenvalues shifted by the least amount that
+    // keeps each component there within s, no step along an eigenvalue that stays at most tiny.
+    // False when that step is not finite.
+    static bool twoDimStep(double a11, double a12, double a22, double g1, double g2, double tiny, double s,
+                           NLSQVector& step);
 
 private:
     void clamp(NLSQVector& x, const NLSQVector& lower, const NLSQVector& upper) const;

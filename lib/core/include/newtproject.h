@@ -59,18 +59,6 @@ public:
         g[0] = grad_;
     }
 
-    // The Newton step -g / h when it is shorter than s and the Hessian is positive, else s
-    // downhill (0 for g = 0).
-    static double oneDimStep(double h, double g, double s) {
-        if (h * s > std::fabs(g))
-            return -g / h;
-        if (g > 0.0)
-            return -s;
-        if (g < 0.0)
-            return s;
-        return 0.0;
-    }
-
 private:
     const Curve* curve_;
     Point target_;
