@@ -1,3 +1,4 @@
 target_link_libraries(deoperationcreatecgsymbol_bench PRIVATE tvdrawedit)
 add_dependencies(deoperationcreatecgsymbol_bench tvcghstub)
 target_compile_definitions(deoperationcreatecgsymbol_bench PRIVATE CGH_STUB_PATH="$<TARGET_FILE:tvcghstub>")
+target_include_directories(deoperationcreatecgsymbol_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/tvdrawedit)

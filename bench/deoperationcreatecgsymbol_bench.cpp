@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "benchadvisor.h"
 #include "deentity.h"
 #include "draweditmanager.h"
 #include "draweditmanagerupdatedata.h"
 #include "serialstream.h"
+#include "snapclient.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::shared_ptr<qnutil::DrawEditManagerUpdateData> twoPoints() {
 void runMoves(benchmark::State& state, const DVec2& a, const DVec2& b) {
     DrawEditManager::registerCGHLibrary(CGH_STUB_PATH);
     DrawEditManager m;
-    tvbench::NullAdvisor advisor;
+    detest::QuietAdvisor advisor;
     m.applyChanges(*twoPoints());
     m.setPlaneScreenMap(std::make_shared<UnitMap>());
     m.setSketchStatus(SketchStatus(1));

@@ -1,1 +1,2 @@
 target_link_libraries(deoperationfillet_bench PRIVATE tvdrawedit)
+target_include_directories(deoperationfillet_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/tvdrawedit)

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bench_ratio.h"
-#include "benchadvisor.h"
 #include "draweditmanager.h"
 #include "draweditmanagerupdatedata.h"
 #include "ideoperationadvisor.h"
+#include "snapclient.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ Rep cornerRep(int k, Corner& c) {
 }
 
 // An advisor that only takes the preview.
-class PreviewAdvisor : public tvbench::NullAdvisor {
+class PreviewAdvisor : public detest::QuietAdvisor {
 public:
     qnvec::Vector<DVec2> centres;
     void setFilletPreview(const qnvec::Vector<DVec2>& c, const qnvec::Vector<double>&, const qnvec::Vector<DVec2>&,

@@ -1,11 +1,13 @@
 // The client side of a sketch for tests, fuzz targets and benchmarks: the record blocks of free
 // segments and polygons, a grid and a point snapper, the snap settings a client applies before
-// each step, and a quiet advisor that snaps with a real SnapManager. Free of any test framework.
+// each step, an advisor that ignores every call, and one that snaps with a real SnapManager. Free
+// of any test framework.
 #pragma once
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "draweditmanager.h"
@@ -96,16 +98,11 @@ inline void snapWith(SnapManager& snap, const SnapSettings& settings, qnvec::DVe
     position = snap.getSnappedPos();
 }
 
-// An advisor that snaps and otherwise only listens; snappingFinished resets the snap manager.
-class SnappingClient : public IDEOperationAdvisor {
+// An advisor that ignores every call and has no snap manager (getSnapManager throws
+// std::logic_error); a client overrides what it uses.
+class QuietAdvisor : public IDEOperationAdvisor {
 public:
-    explicit SnappingClient(DrawEditManager& manager) : snap(manager, grid, points) {}
-    TestGridSnapper grid;
-    TestPointSnapper points;
-    SnapManager snap;
-    SnapSettings settings;
     int selectable = -1;
-    int sent = 0;
 
     int getSelectableEntityTypes() override { return selectable; }
     void reserved2() override {}
@@ -114,19 +111,35 @@ public:
     void operationCompleted() override {}
     void operationCompletedAtStart() override {}
     void reserved7() override {}
-    void sendChanges(std::shared_ptr<qnutil::DrawEditManagerUpdateData>) override { ++sent; }
+    void sendChanges(std::shared_ptr<qnutil::DrawEditManagerUpdateData>) override {}
     void handleRequest(const DEAdvisorRequest&) override {}
     void selectionChanged(const DrawEditManager&) override {}
     void setMouseCapture(bool) override {}
     void reserved12() override {}
     void reserved13() override {}
     void setSnappingActive(bool) override {}
-    SnapManager& getSnapManager() override { return snap; }
-    void snapPosition(qnvec::DVec2& position, bool, bool) override { snapWith(snap, settings, position); }
-    void snappingFinished() override { snap.reset(); }
+    SnapManager& getSnapManager() override { throw std::logic_error("no snap manager"); }
+    void snapPosition(qnvec::DVec2&, bool, bool) override {}
+    void snappingFinished() override {}
     void reserved18() override {}
     void setFilletPreview(const qnvec::Vector<qnvec::DVec2>&, const qnvec::Vector<double>&,
                           const qnvec::Vector<qnvec::DVec2>&, const qnvec::Vector<qnvec::DVec2>&) override {}
+};
+
+// An advisor that snaps and otherwise only listens; snappingFinished resets the snap manager.
+class SnappingClient : public QuietAdvisor {
+public:
+    explicit SnappingClient(DrawEditManager& manager) : snap(manager, grid, points) {}
+    TestGridSnapper grid;
+    TestPointSnapper points;
+    SnapManager snap;
+    SnapSettings settings;
+    int sent = 0;
+
+    void sendChanges(std::shared_ptr<qnutil::DrawEditManagerUpdateData>) override { ++sent; }
+    SnapManager& getSnapManager() override { return snap; }
+    void snapPosition(qnvec::DVec2& position, bool, bool) override { snapWith(snap, settings, position); }
+    void snappingFinished() override { snap.reset(); }
 };
 
 }  // namespace detest
