@@ -77,6 +77,14 @@ double edgeLength(const DEEdge& edge) {
     return length;
 }
 
+// The manager's own copy of a record's symbol entry, its symbol counting as unmodified.
+CGDEMUpdateData::Symbol heldCopy(const CGDEMUpdateData::Symbol& s) {
+    CGDEMUpdateData::Symbol copy = s;
+    copy.symbol = s.symbol->duplicate();
+    copy.symbol->clearModified();
+    return copy;
+}
+
 // Runs the kind's own drag of this mode when the symbol is of that kind.
 template <class Kind> bool runKindDrag(DESymbolData& symbol, int mode, double x, double y) {
     auto* kind = dynamic_cast<Kind*>(&symbol);
@@ -168,9 +176,7 @@ void CGDrawEditManager::applyChanges(const qnutil::DrawEditManagerUpdateData& da
     SymbolTable fresh;
     std::set<int> freshIds;
     for (const CGDEMUpdateData::Symbol& s : d->symbols) {
-        CGDEMUpdateData::Symbol copy = s;
-        copy.symbol = s.symbol->duplicate();
-        copy.symbol->clearModified();
+        CGDEMUpdateData::Symbol copy = heldCopy(s);
         const int id = copy.symbol->getEntityId();
         freshIds.insert(id);
         fresh.emplace(id, std::move(copy));
@@ -179,23 +185,19 @@ void CGDrawEditManager::applyChanges(const qnutil::DrawEditManagerUpdateData& da
     // the listeners hear of the new content.
     const bool applies = getManager().getRevision() < d->getRevision();
     std::set<int> freshTemps;
-    symbols_.swap(fresh);
-    symbolIds_.swap(freshIds);
-    tempIds_.swap(freshTemps);
+    const auto swapTables = [&] {
+        symbols_.swap(fresh);
+        symbolIds_.swap(freshIds);
+        tempIds_.swap(freshTemps);
+    };
+    swapTables();
     try {
         FreeDrawEditManager::applyChanges(free);
     } catch (...) {
-        symbols_.swap(fresh);
-        symbolIds_.swap(freshIds);
-        tempIds_.swap(freshTemps);
+        swapTables();
         throw;
     }
-    if (!applies) {
-        symbols_.swap(fresh);
-        symbolIds_.swap(freshIds);
-        tempIds_.swap(freshTemps);
-        return;
-    }
+    if (!applies) return swapTables();
     refreshLayout(true);
 }
 
@@ -214,9 +216,7 @@ void CGDrawEditManager::layOut(DESymbolData& symbol) const {
 
 void CGDrawEditManager::applySymbols(const CGDEMUpdateData& d) {
     for (const CGDEMUpdateData::Symbol& s : d.symbols) {
-        CGDEMUpdateData::Symbol copy = s;
-        copy.symbol = s.symbol->duplicate();
-        copy.symbol->clearModified();
+        CGDEMUpdateData::Symbol copy = heldCopy(s);
         const int id = copy.symbol->getEntityId();
         layOut(*copy.symbol);
         symbols_[id] = std::move(copy);
