@@ -30,52 +30,6 @@ NLSQFunctor::NLSQFunctor(int n, int m) : n_(n), m_(m) {
 
 NLSQFunctor::~NLSQFunctor() = default;
 
-bool NLSQFunctor::twoDimStep(double a11, double a12, double a22, double g1, double g2, double tiny, double s,
-                             NLSQVector& step) {
-    step.resize(2);
-    const double m = (a11 + a22) / 2;
-    const double det = a11 * a22 - a12 * a12;
-    if (tiny < m && det > tiny * m) {
-        step[0] = (a12 * g2 - a22 * g1) / det;
-        step[1] = (a12 * g1 - a11 * g2) / det;
-        if (std::fabs(step[0]) < s && std::fabs(step[1]) < s) return true;
-    }
-    const double q = std::sqrt(std::fabs(m * m - det));
-    double l1, l2;
-    if (m > 0) {
-        l1 = m + q;
-        l2 = det / l1;
-    } else {
-        l2 = m - q;
-        l1 = det / l2;
-    }
-    // The unit eigenvector (a, b) of l1; (-b, a) is that of l2.
-    double a, b;
-    if (a22 > a11) {
-        a = a12;
-        b = l1 - a11;
-    } else {
-        a = l1 - a22;
-        b = a12;
-    }
-    const double len = std::sqrt(a * a + b * b);
-    if (len == 0) {
-        a = 1;
-        b = 0;
-    } else {
-        a /= len;
-        b /= len;
-    }
-    const double p1 = a * g1 + b * g2;
-    const double p2 = -b * g1 + a * g2;
-    const double shift = std::max({std::fabs(p2) / s - l2, std::fabs(p1) / s - l1, 0.0});
-    const double c1 = tiny < l1 + shift ? -p1 / (l1 + shift) : 0.0;
-    const double c2 = tiny < l2 + shift ? -p2 / (l2 + shift) : 0.0;
-    step[0] = a * c1 - b * c2;
-    step[1] = b * c1 + a * c2;
-    return std::isfinite(step[0]) && std::isfinite(step[1]);
-}
-
 void NLSQFunctor::clamp(NLSQVector& x, const NLSQVector& lower, const NLSQVector& upper) const {
     for (int i = 0; i < n_; ++i) {
         if (x[i] < lower[i])
