@@ -1,6 +1,6 @@
-// The fillet operation: one preview step (radius from the pointer, two fillet computations,
-// preview) over 50 corners on straight and circular edges, against the closed-form fillets of
-// the same corners at the same two radii.
+// The fillet operation: one preview step (radius from the pointer, the fillet computation, which
+// no corner limits here, preview) over 50 corners on straight and circular edges, against the
+// closed-form fillets of the same corners at the same radius.
 #include "deoperationfillet.h"
 
 #include <benchmark/benchmark.h>
@@ -164,8 +164,7 @@ void BM_PreviewStep_peer(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const double r = radiusAt(pointer(i++));
-        for (int pass = 0; pass < 2; ++pass)
-            for (int k = 0; k < nCorners; ++k) out[k] = closedForm(s.corners[k], r);
+        for (int k = 0; k < nCorners; ++k) out[k] = closedForm(s.corners[k], r);
         benchmark::DoNotOptimize(out.data());
     }
     // Both give the same centres for the last pointer.

@@ -287,7 +287,8 @@ bool DEOperationFillet::previewStep(const DVec2& pointer) {
     for (std::size_t i = 0; i < corners_.size(); ++i)
         if (resolved_[i].vertex != nullptr) limited = std::min(limited, cornerRadius_[i]);
     if (!std::isfinite(limited)) return true;
-    computeFillets(limited);
+    // Unlimited, the computation at the pointer's radius already stands.
+    if (limited != r) computeFillets(limited);
     radius_ = limited;
     buildPreview();
     advisor().setFilletPreview(centres_, radii_, firstTangentPoints_, secondTangentPoints_);
