@@ -173,6 +173,8 @@ public:
         void collectLeaves(const OctTree& tree, Admit&& admit, LeafList& leaves) const;
         // The leaves that can hold an entity within reach.
         void collectNear(const OctTree& tree, const Reach& reach, LeafList& leaves) const;
+        // The leaves whose spheres the triangle (normalised vertices) meets.
+        void collectMeeting(const OctTree& tree, const Triangle& triangle, LeafList& leaves) const;
         // Starts the loads of this leaf's unmarked triangles (corners 0), or of the first one or
         // all three corners in coords of those triangles, so that their misses overlap.
         void prefetchTriangles(const OctTree& tree, const Marks& marks, const qnvec::DVec3* coords,
