@@ -278,8 +278,8 @@ protected:
 
     // The calling thread's marks, cleared for ids 0 to n - 1.
     Marks& clearChecked(std::size_t n) const;
-    // Completes dir and len2 of the segment (normalised) and searches the stored triangles.
-    bool checkIntersectionAux(LocalSegment segment, SegmentTriangleSet& result) const;
+    // Searches the stored triangles for contacts with the segment (normalised).
+    bool checkIntersectionAux(const LocalSegment& segment, SegmentTriangleSet& result) const;
 
     LocalSegment localSegment(int vertex0, int vertex1) const {
         return LocalSegment(vertices[static_cast<std::size_t>(vertex0)], vertices[static_cast<std::size_t>(vertex1)]);

@@ -974,19 +974,17 @@ void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& tri
         }
 }
 
-bool OctTree::checkIntersectionAux(LocalSegment segment, SegmentTriangleSet& result) const {
+bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleSet& result) const {
     result.clear();
-    segment.dir = segment.end - segment.start;
-    segment.len2 = segment.dir.norm2();
     root.checkIntersection(*this, segment, result, clearChecked(triangles.size()));
     return result.size() > 0;
 }
 
 bool OctTree::checkIntersection(const DVec3& a, const DVec3& b, SegmentTriangleSet& result) const {
-    LocalSegment segment;
-    transform(a, segment.start);
-    transform(b, segment.end);
-    return checkIntersectionAux(segment, result);
+    DVec3 start, end;
+    transform(a, start);
+    transform(b, end);
+    return checkIntersectionAux(LocalSegment(start, end), result);
 }
 
 bool OctTree::checkIntersection(int vertex0, int vertex1, SegmentTriangleSet& result) const {
