@@ -964,14 +964,10 @@ void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& tri
                                         Marks& marks) const {
     LeafList leaves;
     collectMeeting(tree, triangle, leaves);
-    for (const SubOct* leaf : leaves)
-        for (int id : leaf->triangles) {
-            if (marks.test(id)) continue;
-            marks.mark(id);
-            const IntersectionType type =
-                tree.triangleIntersection(triangle, tree.triangles[static_cast<std::size_t>(id)]);
-            if (type != NoIntersection) result.insert({id, type});
-        }
+    forTriangles(tree, leaves, marks, tree.vertices.data(), 3, [&](int id) {
+        const IntersectionType type = tree.triangleIntersection(triangle, tree.triangles[static_cast<std::size_t>(id)]);
+        if (type != NoIntersection) result.insert({id, type});
+    });
 }
 
 bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleSet& result) const {
