@@ -41,10 +41,7 @@ FreeDEEllipse::FreeDEEllipse(FreeDrawEditManager& manager, int featureId) : Free
 
 bool FreeDEEllipse::isFullEllipse() const { return getSweep() >= twoPi; }
 
-bool FreeDEEllipse::drawnFull() const {
-    const FreeDERenderObject* o = getObjectByIndex(0);
-    return o != nullptr ? o->getNumberOfDrawVertices() == 5 : isFullEllipse();
-}
+bool FreeDEEllipse::drawnFull() const { return drawnInFullForm(isFullEllipse()); }
 
 DVec2 FreeDEEllipse::vertexDirFromCenter(int vertex) const {
     const DVec2 u1(std::cos(getRotation()), std::sin(getRotation()));
@@ -71,17 +68,7 @@ DVec2 FreeDEEllipse::rotatePoint(const DVec2& p) const {
 }
 
 void FreeDEEllipse::createObjects(const qnvec::Vector<int>& objectIds) {
-    FreeDERenderObject* object = appendSingleObject(objectIds);
-    if (object == nullptr) return;
-    FreeDERenderObject& o = *object;
-    if (isFullEllipse()) {
-        for (int v = 0; v < 4; ++v) o.createDrawVertex(v, false, true, true);
-        for (int e = 0; e < 4; ++e) o.createDrawEdge(e, false, true, true);
-        o.createDrawVertex(4, true, true, true);
-    } else {
-        for (int v = 0; v < 3; ++v) o.createDrawVertex(v, false, true, true);
-        for (int e = 0; e < 3; ++e) o.createDrawEdge(e, false, true, true);
-    }
+    createRoundObject(objectIds, isFullEllipse());
 }
 
 void FreeDEEllipse::updateObjects() {
@@ -247,16 +234,13 @@ void FreeDEEllipse::dragSector(const DEEntity* entity, const DVec2& p, double e,
 
 void FreeDEEllipse::dragEntity(int, const DEEntity* entity, const DVec2& position, const DVec2& start, bool,
                                bool secondModifier) {
-    const DEEntityType type = entity->getEntityType();
-    if (type != VertexPart && type != EdgePart) return;
-    const int id = entity->getEntityId();
-    const bool full = drawnFull();
-    if (id < 0 || id > (type == VertexPart ? (full ? 4 : 2) : (full ? 3 : 2))) return;
+    const std::optional<bool> full = drawnFormOfPart(entity, isFullEllipse());
+    if (!full) return;
     const DVec2 snapshotCentre(snapshot_[0], snapshot_[1]);
     const double e = (position - snapshotCentre) * dragAxisDir_;
     const double d = std::abs((start - snapshotCentre) * dragAxisDir_);
     const Values before = values_;
-    if (full)
+    if (*full)
         dragFull(entity, position, e, d, secondModifier);
     else
         dragSector(entity, position, e, d);
