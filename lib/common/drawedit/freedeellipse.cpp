@@ -19,11 +19,6 @@ constexpr double twoPi = 2 * pi;
 // Start and end vertex of the quarter arcs of a full ellipse.
 constexpr int quarterEdges[4][2] = {{1, 0}, {2, 1}, {3, 2}, {0, 3}};
 
-const qnvec::Vector<double>& quadraticKnots() {
-    static const qnvec::Vector<double> knots{0, 0, 0, 1, 1, 1};
-    return knots;
-}
-
 // An exact elliptic quarter between two axis ends with the rectangle's corner between them.
 const qnvec::Vector<double>& quarterWeights() {
     static const qnvec::Vector<double> weights{1, 1 / std::numbers::sqrt2, 1};
@@ -109,7 +104,7 @@ void FreeDEEllipse::updateFull(FreeDERenderObject& o) const {
         const int e = quarterEdges[i][1];
         const qnvec::Vector<DVec2> controls{o.getDrawVertex(s).getCoord(), calcFullEllipseInnerControlPoint(s),
                                             o.getDrawVertex(e).getCoord()};
-        o.setDataForSplineEdge(i, s, e, 0, 1, degree_, quadraticKnots(), controls, quarterWeights());
+        o.setDataForBezierEdge(i, s, e, degree_, controls, quarterWeights());
     }
 }
 
@@ -135,7 +130,7 @@ void FreeDEEllipse::updateSector(FreeDERenderObject& o) const {
     o.setVertexData(1, re);
     o.setDataForStraightEdge(2, 2, 0);
     o.setDataForStraightEdge(1, 2, 1);
-    o.setDataForSplineEdge(0, 0, 1, 0, 1, degree_, quadraticKnots(), {rs, rq, re}, {1, qw.z, 1});
+    o.setDataForBezierEdge(0, 0, 1, degree_, {rs, rq, re}, {1, qw.z, 1});
 }
 
 qnvec::DVec3 FreeDEEllipse::calcSectorArcInnerCtrlPoint(const DVec2& p0, const DVec2& p2, const DVec2& t0,

@@ -87,6 +87,15 @@ void FreeDERenderObject::setDataForSplineEdge(int edgeId, int startVertex, int e
     e.computeBoundingBox();
 }
 
+void FreeDERenderObject::setDataForBezierEdge(int edgeId, int startVertex, int endVertex, int degree,
+                                              const qnvec::Vector<qnvec::DVec2>& controlPoints,
+                                              const qnvec::Vector<double>& weights) {
+    static const qnvec::Vector<double> quadratic{0, 0, 0, 1, 1, 1};
+    static const qnvec::Vector<double> cubic{0, 0, 0, 0, 1, 1, 1, 1};
+    setDataForSplineEdge(edgeId, startVertex, endVertex, 0, 1, degree, degree == 2 ? quadratic : cubic, controlPoints,
+                         weights);
+}
+
 void FreeDERenderObject::setEdgeStartEnd(int edgeId, int startVertex, int endVertex) {
     getDrawEdge(edgeId).setStartEndVertex(startVertex, endVertex);
 }

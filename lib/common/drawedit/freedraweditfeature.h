@@ -60,6 +60,10 @@ public:
     void setDataForSplineEdge(int edgeId, int startVertex, int endVertex, double startParam, double endParam,
                               int degree, const qnvec::Vector<double>& knots,
                               const qnvec::Vector<qnvec::DVec2>& controlPoints, const qnvec::Vector<double>& weights);
+    // A rational Bezier segment of degree 2 or 3 over [0, 1]: degree + 1 control points and
+    // weights on the clamped knots.
+    void setDataForBezierEdge(int edgeId, int startVertex, int endVertex, int degree,
+                              const qnvec::Vector<qnvec::DVec2>& controlPoints, const qnvec::Vector<double>& weights);
     void setEdgeStartEnd(int edgeId, int startVertex, int endVertex);
     void copyEdgeData(int edgeId, const FreeDEEdge& source);
     FreeDEEdge& getDrawEdge(int edgeId);
