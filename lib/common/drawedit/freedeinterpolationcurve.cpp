@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "commongeomutil.h"
 #include "deentity.h"
@@ -193,14 +194,8 @@ void FreeDEInterpolationCurve::dragEntity(int, const DEEntity* entity, const DVe
 
 void FreeDEInterpolationCurve::addEntitiesToMove(int, const qnvec::Vector<int>& edgeIds,
                                                  const qnvec::Vector<int>& vertexIds, MoveState& moveState) {
-    MoveState::Entry& entry = moveState.getEntry(this);
-    if (!entry.objectIndices.empty()) return;
-    if (!edgeIds.empty()) {
-        entry.objectIndices.push_back(0);
-        entry.vertexIds.clear();
-        return;
-    }
-    entry.vertexIds.insert(vertexIds.begin(), vertexIds.end());
+    // No number of selected points makes the whole curve.
+    addWholeWhenComplete(edgeIds, vertexIds, std::numeric_limits<std::size_t>::max(), moveState);
 }
 
 void FreeDEInterpolationCurve::moveObject(int, const DVec2& offset) {
