@@ -99,12 +99,10 @@ void FreeDECompositeCurve::setProperties(ISerialBinaryByteStream& is) {
     }
 }
 
-bool FreeDECompositeCurve::compareTwoPoints(const DVec2& p, const DVec2& q) const { return pointsCoincide(p, q); }
-
 void FreeDECompositeCurve::initEndPointsCoincide() {
     endPointsCoincide_ = closed_ != 0 && !children_.empty() &&
-                         compareTwoPoints(children_.front()->getOrigStartVertexCoord(),
-                                          children_.back()->getOrigEndVertexCoord());
+                         pointsCoincide(children_.front()->getOrigStartVertexCoord(),
+                                        children_.back()->getOrigEndVertexCoord());
 }
 
 void FreeDECompositeCurve::setPropertiesPreTransformation() {

@@ -51,10 +51,6 @@ void FreeDEInterpolationCurve::setPropertiesPreTransformation() { snapshotPoints
 
 void FreeDEInterpolationCurve::restorePropertiesPreTransformation() { points_ = snapshotPoints_; }
 
-bool FreeDEInterpolationCurve::endPointsCoincide(const qnvec::Vector<DVec2>& points) const {
-    return !points.empty() && pointsCoincide(points.back(), points.front());
-}
-
 int FreeDEInterpolationCurve::vertexCount() const {
     const int n = static_cast<int>(points_.size());
     if (closed_ == 0) return std::max(n, 2);

@@ -30,10 +30,6 @@ void FreeDEPolygon::setPropertiesPreTransformation() { snapshotPoints_ = points_
 
 void FreeDEPolygon::restorePropertiesPreTransformation() { points_ = snapshotPoints_; }
 
-bool FreeDEPolygon::endPointsCoincide(const qnvec::Vector<qnvec::DVec2>& points) const {
-    return !points.empty() && pointsCoincide(points.back(), points.front());
-}
-
 int FreeDEPolygon::vertexCount(const qnvec::Vector<qnvec::DVec2>& points) const {
     const int n = static_cast<int>(points.size());
     return closed_ != 0 && endPointsCoincide(points) ? n - 1 : n;

@@ -248,6 +248,10 @@ void FreeDrawEditFeature::addWholeWhenComplete(const qnvec::Vector<int>& edgeIds
     entry.vertexIds.clear();
 }
 
+bool FreeDECurveComponent::endPointsCoincide(const qnvec::Vector<qnvec::DVec2>& points) const {
+    return !points.empty() && pointsCoincide(points.back(), points.front());
+}
+
 FreeDERenderObject& FreeDrawEditFeature::appendObject(int objectId) {
     objects_.push_back(std::make_unique<FreeDERenderObject>(*this, objectId, true));
     return *objects_.back();

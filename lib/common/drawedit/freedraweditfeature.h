@@ -186,4 +186,7 @@ public:
     virtual qnvec::DVec2 getOrigStartVertexCoord() const = 0;
     virtual qnvec::DVec2 getOrigEndVertexCoord() const = 0;
     virtual bool isCircularArc() const { return false; }
+
+    // The last point meets the first (pointsCoincide); false for an empty list.
+    bool endPointsCoincide(const qnvec::Vector<qnvec::DVec2>& points) const;
 };
