@@ -15,8 +15,6 @@ namespace {
 
 using qnvec::DVec2;
 
-bool finite(const DVec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 }  // namespace
 
 FreeDEInterpolationCurve::FreeDEInterpolationCurve(FreeDrawEditManager& manager, int featureId)
@@ -168,13 +166,13 @@ void FreeDEInterpolationCurve::dragEntity(int, const DEEntity* entity, const DVe
     const int id = entity->getEntityId();
     const qnvec::Vector<DVec2> before = points_;
     if (type == VertexPart && id >= 0 && id < o->getNumberOfDrawVertices()) {
-        if (!finite(position)) return;
+        if (!isFinite(position)) return;
         points_[convertVertexIndexToTableIndex(id)] = position;
         // The repetition of the first point follows it.
         if (closed_ != 0 && id == 0 && o->getNumberOfDrawVertices() < static_cast<int>(points_.size()))
             points_.back() = position;
     } else if (type == EdgePart && id == 0) {
-        if (!finite(position - start)) return;
+        if (!isFinite(position - start)) return;
         moveObject(0, position - start);
     } else {
         return;

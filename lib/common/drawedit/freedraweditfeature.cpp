@@ -230,10 +230,10 @@ int FreeDrawEditFeature::objectIdAt(const qnvec::Vector<int>& ids, int index) {
     return index >= 0 && index < static_cast<int>(ids.size()) ? ids[index] : 0;
 }
 
+bool FreeDrawEditFeature::isFinite(const qnvec::DVec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 bool FreeDrawEditFeature::allFinite(const qnvec::Vector<qnvec::DVec2>& points) {
-    for (const qnvec::DVec2& p : points)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-    return true;
+    return std::all_of(points.begin(), points.end(), [](const qnvec::DVec2& p) { return isFinite(p); });
 }
 
 void FreeDrawEditFeature::addWholeWhenComplete(const qnvec::Vector<int>& edgeIds, const qnvec::Vector<int>& vertexIds,

@@ -144,7 +144,8 @@ protected:
     static void writePointList(OSerialStream& os, const qnvec::Vector<qnvec::DVec2>& points);
     // ids[index], or 0 (a placeholder) beyond the list.
     static int objectIdAt(const qnvec::Vector<int>& ids, int index);
-    // Both coordinates of every point are finite.
+    // Both coordinates of the point, or of every point, are finite.
+    static bool isFinite(const qnvec::DVec2& p);
     static bool allFinite(const qnvec::Vector<qnvec::DVec2>& points);
     // The move rule of a shape that moves whole once an edge or `count` of its vertices are
     // selected: until then the selected vertices are dragged one by one.
