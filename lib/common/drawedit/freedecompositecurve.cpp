@@ -164,8 +164,7 @@ void FreeDECompositeCurve::createObjects(const qnvec::Vector<int>& objectIds) {
 }
 
 void FreeDECompositeCurve::updateObjects() {
-    if (getNumObjects() == 0) return;
-    FreeDERenderObject* object = getObjectByIndex(0);
+    FreeDERenderObject* object = drawnObject();
     if (object == nullptr) return;
     FreeDERenderObject& o = *object;
     for (auto& child : children_) child->updateObjects();
