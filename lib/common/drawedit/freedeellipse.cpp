@@ -182,11 +182,15 @@ void FreeDEEllipse::preDragEntity(const DVec2& start) { modifyClosestAxisLength(
 
 void FreeDEEllipse::scaleGrabbedAxis(double e, double d, bool keepRatio, bool absolute) {
     const int grabbed = dragScalesAxis1_ ? 2 : 3;
-    const int other = dragScalesAxis1_ ? 3 : 2;
     double v = e / (d / snapshot_[grabbed]);
     if (absolute) v = std::abs(v);
-    values_[grabbed] = v;
-    if (keepRatio) values_[other] = snapshot_[other] / snapshot_[grabbed] * v;
+    setSemiAxis(grabbed, v, keepRatio);
+}
+
+void FreeDEEllipse::setSemiAxis(int axis, double v, bool keepRatio) {
+    const int other = axis == 2 ? 3 : 2;
+    values_[axis] = v;
+    if (keepRatio) values_[other] = snapshot_[other] / snapshot_[axis] * v;
 }
 
 void FreeDEEllipse::dragFull(const DEEntity* entity, const DVec2& p, double e, double d, bool keepRatio) {
@@ -197,10 +201,7 @@ void FreeDEEllipse::dragFull(const DEEntity* entity, const DVec2& p, double e, d
         setCentre(p);
     } else {
         // An axis end: its own axis follows the pointer's distance from the centre.
-        const int own = id % 2 == 0 ? 2 : 3;
-        const int other = id % 2 == 0 ? 3 : 2;
-        values_[own] = std::abs((p - centreVertex(4)) * vertexDirFromCenter(id));
-        if (keepRatio) values_[other] = snapshot_[other] / snapshot_[own] * values_[own];
+        setSemiAxis(id % 2 == 0 ? 2 : 3, std::abs((p - centreVertex(4)) * vertexDirFromCenter(id)), keepRatio);
     }
 }
 
