@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "catchexception.h"
 #include "prop.h"
 #include "serialstream.h"
 
@@ -52,13 +53,9 @@ TEST(RenderDrawGeom, SlotsNotBuiltYetSaySo) {
     };
     for (const auto& [name, call] : slots) {
         SCOPED_TRACE(name);
-        try {
-            call();
-            ADD_FAILURE() << "no failure";
-        } catch (const qnbase::Exception& e) {
-            EXPECT_TRUE(e.is("Unsupported_data_carrier_operation")) << e.toString();
-            EXPECT_EQ(e.getFile(0), "renderdrawgeom");
-        }
+        const qnbase::Exception e = expectException(call);
+        EXPECT_TRUE(e.is("Unsupported_data_carrier_operation")) << e.toString();
+        EXPECT_EQ(e.getFile(0), "renderdrawgeom");
     }
 }
 

@@ -309,11 +309,22 @@ bool encodeUnits(const char16_t* u, std::uint64_t limit, std::uint64_t count, st
 #if defined(__x86_64__)
 #define TV_UTF8_BLOCKS 1
 
+// Fills row with the byte shuffle that packs the first bytesOf(k) bytes of each lane k (of lanes
+// lanes, width bytes wide) into consecutive bytes at the front; the unused shuffle bytes are
+// 0x80, which gives a zero byte. Returns the number of bytes kept.
+template <class BytesOf>
+constexpr unsigned char packShuffle(unsigned char (&row)[16], int lanes, int width, BytesOf bytesOf) {
+    int n = 0;
+    for (int k = 0; k < lanes; ++k)
+        for (int b = 0; b < bytesOf(k); ++b) row[n++] = static_cast<unsigned char>(width * k + b);
+    for (int r = n; r < 16; ++r) row[r] = 0x80;
+    return static_cast<unsigned char>(n);
+}
+
 // Byte shuffles that pack encoded lanes into consecutive output bytes, with the number of bytes
 // each gives. `two`: eight 16-bit lanes holding one or two bytes, indexed by the mask of one-byte
 // lanes. `three`: four 32-bit lanes holding one to three bytes, indexed by the mask of one-byte
-// lanes (low four bits) and of lanes below 0x800 (high four bits). Unused shuffle bytes are 0x80,
-// which gives a zero byte.
+// lanes (low four bits) and of lanes below 0x800 (high four bits).
 struct Utf8PackTables {
     alignas(16) unsigned char two[256][16];
     unsigned char twoLength[256];
@@ -324,20 +335,9 @@ struct Utf8PackTables {
 constexpr Utf8PackTables makeUtf8PackTables() {
     Utf8PackTables t{};
     for (int m = 0; m < 256; ++m) {
-        int n = 0;
-        for (int k = 0; k < 8; ++k) {
-            t.two[m][n++] = static_cast<unsigned char>(2 * k);
-            if (!(m & (1 << k))) t.two[m][n++] = static_cast<unsigned char>(2 * k + 1);
-        }
-        t.twoLength[m] = static_cast<unsigned char>(n);
-        for (int r = n; r < 16; ++r) t.two[m][r] = 0x80;
-        n = 0;
-        for (int k = 0; k < 4; ++k) {
-            int length = (m & (1 << k)) ? 1 : (m & (16 << k)) ? 2 : 3;
-            for (int b = 0; b < length; ++b) t.three[m][n++] = static_cast<unsigned char>(4 * k + b);
-        }
-        t.threeLength[m] = static_cast<unsigned char>(n);
-        for (int r = n; r < 16; ++r) t.three[m][r] = 0x80;
+        t.twoLength[m] = packShuffle(t.two[m], 8, 2, [m](int k) { return (m & (1 << k)) ? 1 : 2; });
+        t.threeLength[m] =
+            packShuffle(t.three[m], 4, 4, [m](int k) { return (m & (1 << k)) ? 1 : (m & (16 << k)) ? 2 : 3; });
     }
     return t;
 }
@@ -503,16 +503,8 @@ struct Utf16PackTables {
 
 constexpr Utf16PackTables makeUtf16PackTables() {
     Utf16PackTables t{};
-    for (int m = 0; m < 256; ++m) {
-        int n = 0;
-        for (int k = 0; k < 8; ++k) {
-            if (!(m & (1 << k))) continue;
-            t.keep[m][n++] = static_cast<unsigned char>(2 * k);
-            t.keep[m][n++] = static_cast<unsigned char>(2 * k + 1);
-        }
-        t.count[m] = static_cast<unsigned char>(n / 2);
-        for (int r = n; r < 16; ++r) t.keep[m][r] = 0x80;
-    }
+    for (int m = 0; m < 256; ++m)
+        t.count[m] = static_cast<unsigned char>(packShuffle(t.keep[m], 8, 2, [m](int k) { return (m & (1 << k)) ? 2 : 0; }) / 2);
     return t;
 }
 

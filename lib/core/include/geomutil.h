@@ -85,6 +85,12 @@ using PartToAssemblyMap = std::vector<std::vector<qnvec::Vector<int>>>;
 // Per dimension, per assembly entity: (part, index in the part).
 using AssemblyToPartMap = std::vector<qnvec::Vector<std::pair<int, int>>>;
 
+// One dimension of initAss2partIx: the assembly-to-part pairs of the part lists parts
+// (part2ass[d]), read as domain lists when domains is true; d only names the dimension in
+// the detail of a failure. Throws as initAss2partIx does.
+qnvec::Vector<std::pair<int, int>> invertPart2assIx(const std::vector<qnvec::Vector<int>>& parts, bool domains,
+                                                    const qnvec::Vector<int>& partVoids, int nVoids, std::size_t d);
+
 // Builds ass2part as the inverse of part2ass (entries met twice keep the last part's pair).
 // partVoids holds each part's finite-void count, nVoids the assembly's. An assembly index
 // outside the map, or fewer void counts than parts, throw "Internal_geometry_error".

@@ -173,6 +173,8 @@ public:
         void collectLeaves(const OctTree& tree, Admit&& admit, LeafList& leaves) const;
         // The leaves that can hold an entity within reach.
         void collectNear(const OctTree& tree, const Reach& reach, LeafList& leaves) const;
+        // The leaves whose spheres the triangle (normalised vertices) meets.
+        void collectMeeting(const OctTree& tree, const Triangle& triangle, LeafList& leaves) const;
         // Starts the loads of this leaf's unmarked triangles (corners 0), or of the first one or
         // all three corners in coords of those triangles, so that their misses overlap.
         void prefetchTriangles(const OctTree& tree, const Marks& marks, const qnvec::DVec3* coords,
@@ -276,8 +278,8 @@ protected:
 
     // The calling thread's marks, cleared for ids 0 to n - 1.
     Marks& clearChecked(std::size_t n) const;
-    // Completes dir and len2 of the segment (normalised) and searches the stored triangles.
-    bool checkIntersectionAux(LocalSegment segment, SegmentTriangleSet& result) const;
+    // Searches the stored triangles for contacts with the segment (normalised).
+    bool checkIntersectionAux(const LocalSegment& segment, SegmentTriangleSet& result) const;
 
     LocalSegment localSegment(int vertex0, int vertex1) const {
         return LocalSegment(vertices[static_cast<std::size_t>(vertex0)], vertices[static_cast<std::size_t>(vertex1)]);

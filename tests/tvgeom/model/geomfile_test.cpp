@@ -23,6 +23,7 @@
 #include "assochistory.h"
 #include "exception.h"
 #include "filehandler.h"
+#include "foundation/kerneltestutil.h"
 #include "geom0.h"
 #include "geomattrib.h"
 #include "initializegeom.h"
@@ -98,14 +99,7 @@ Loaded saveAndLoad(const Geom::GeomList& geoms, const std::string& path, bool te
     return load(path);
 }
 
-std::string keyOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        return e.getMessage(0) + "@" + e.getFile(0);
-    }
-    return "none";
-}
+using kerneltest::keyOf;
 
 // The two geometries of data/geom0.kvntxt: a point of type 0 with an attribute without a
 // history (tag SLD1), and an empty point geometry of type -1 (tag CO1).

@@ -212,33 +212,36 @@ void findDomainMapping(qnvec::Vector<std::pair<int, int>>& pairs, const std::vec
         map[node] = number[comp[node]];
 }
 
+qnvec::Vector<std::pair<int, int>> invertPart2assIx(const std::vector<qnvec::Vector<int>>& parts, bool domains,
+                                                    const qnvec::Vector<int>& partVoids, int nVoids, std::size_t d) {
+    if (domains && partVoids.size() < parts.size())
+        QN_THROW("Internal_geometry_error", "Parts", static_cast<int>(parts.size()), "A void count per part expected");
+    std::int64_t length = domains ? 1 : 0;
+    for (const auto& list : parts)
+        length += domains ? static_cast<std::int64_t>(list.size()) - 1 : static_cast<std::int64_t>(list.size());
+    if (length < 0 || length > INT32_MAX)
+        QN_THROW("Internal_geometry_error", "Assembly entity count out of range");
+    qnvec::Vector<std::pair<int, int>> result(static_cast<std::size_t>(length), {0, 0});
+    const std::int64_t s = domains ? nVoids : 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const int sk = domains ? partVoids[k] : 0;
+        for (std::size_t l = 0; l < parts[k].size(); ++l) {
+            const std::int64_t ix = static_cast<std::int64_t>(parts[k][l]) + s;
+            if (ix < 0 || ix >= length)
+                QN_THROW("Internal_geometry_error", "Index", static_cast<int>(parts[k][l]),
+                         "Assembly index outside the map of dimension " + std::to_string(d));
+            result[static_cast<std::size_t>(ix)] = {static_cast<int>(k), static_cast<int>(l) - sk};
+        }
+    }
+    return result;
+}
+
 void initAss2partIx(const qnvec::Vector<int>& partVoids, int nVoids, const PartToAssemblyMap& part2ass,
                     AssemblyToPartMap& ass2part) {
     const std::size_t nDims = part2ass.size();
     AssemblyToPartMap result(nDims);
-    for (std::size_t d = 0; d < nDims; ++d) {
-        const bool top = d + 1 == nDims;
-        const auto& parts = part2ass[d];
-        if (top && partVoids.size() < parts.size())
-            QN_THROW("Internal_geometry_error", "Parts", static_cast<int>(parts.size()), "A void count per part expected");
-        std::int64_t length = top ? 1 : 0;
-        for (const auto& list : parts)
-            length += top ? static_cast<std::int64_t>(list.size()) - 1 : static_cast<std::int64_t>(list.size());
-        if (length < 0 || length > INT32_MAX)
-            QN_THROW("Internal_geometry_error", "Assembly entity count out of range");
-        result[d].assign(static_cast<std::size_t>(length), {0, 0});
-        const std::int64_t s = top ? nVoids : 0;
-        for (std::size_t k = 0; k < parts.size(); ++k) {
-            const int sk = top ? partVoids[k] : 0;
-            for (std::size_t l = 0; l < parts[k].size(); ++l) {
-                const std::int64_t ix = static_cast<std::int64_t>(parts[k][l]) + s;
-                if (ix < 0 || ix >= length)
-                    QN_THROW("Internal_geometry_error", "Index", static_cast<int>(parts[k][l]),
-                             "Assembly index outside the map of dimension " + std::to_string(d));
-                result[d][static_cast<std::size_t>(ix)] = {static_cast<int>(k), static_cast<int>(l) - sk};
-            }
-        }
-    }
+    for (std::size_t d = 0; d < nDims; ++d)
+        result[d] = invertPart2assIx(part2ass[d], d + 1 == nDims, partVoids, nVoids, d);
     ass2part.swap(result);
 }
 

@@ -764,6 +764,11 @@ void OctTree::SubOct::collectNear(const OctTree& tree, const Reach& reach, LeafL
         tree, [&](const DVec3& c, double r2) { return reach.admits(c, std::sqrt(r2)); }, leaves);
 }
 
+void OctTree::SubOct::collectMeeting(const OctTree& tree, const Triangle& triangle, LeafList& leaves) const {
+    collectLeaves(
+        tree, [&](const DVec3& c, double r2) { return meets(tree, triangle, c, r2); }, leaves);
+}
+
 template <class Leaf>
 void OctTree::SubOct::walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const {
     LeafList leaves;
@@ -941,52 +946,41 @@ void OctTree::SubOct::checkIntersection(const OctTree& tree, const LocalSegment&
 
 void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleSegmentSet& result,
                                         Marks& marks) const {
-    if (!isLeaf()) {
-        forAdmitted(
-            tree, [&](const DVec3& c, double r2) { return meets(tree, triangle, c, r2); },
-            [&](const SubOct& child) { child.checkIntersection(tree, triangle, result, marks); });
-        return;
-    }
-    for (int id : segments) {
-        if (marks.test(id)) continue;
-        marks.mark(id);
-        const Segment& s = tree.segments[static_cast<std::size_t>(id)];
-        double param;
-        const IntersectionType type =
-            tree.segmentTriangleIntersection(triangle, tree.localSegment(s.vertex0, s.vertex1), param);
-        if (type != NoIntersection) result.insert({id, type});
-    }
+    LeafList leaves;
+    collectMeeting(tree, triangle, leaves);
+    for (const SubOct* leaf : leaves)
+        for (int id : leaf->segments) {
+            if (marks.test(id)) continue;
+            marks.mark(id);
+            const Segment& s = tree.segments[static_cast<std::size_t>(id)];
+            double param;
+            const IntersectionType type =
+                tree.segmentTriangleIntersection(triangle, tree.localSegment(s.vertex0, s.vertex1), param);
+            if (type != NoIntersection) result.insert({id, type});
+        }
 }
 
 void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleTriangleSet& result,
                                         Marks& marks) const {
-    if (!isLeaf()) {
-        forAdmitted(
-            tree, [&](const DVec3& c, double r2) { return meets(tree, triangle, c, r2); },
-            [&](const SubOct& child) { child.checkIntersection(tree, triangle, result, marks); });
-        return;
-    }
-    for (int id : triangles) {
-        if (marks.test(id)) continue;
-        marks.mark(id);
+    LeafList leaves;
+    collectMeeting(tree, triangle, leaves);
+    forTriangles(tree, leaves, marks, tree.vertices.data(), 3, [&](int id) {
         const IntersectionType type = tree.triangleIntersection(triangle, tree.triangles[static_cast<std::size_t>(id)]);
         if (type != NoIntersection) result.insert({id, type});
-    }
+    });
 }
 
-bool OctTree::checkIntersectionAux(LocalSegment segment, SegmentTriangleSet& result) const {
+bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleSet& result) const {
     result.clear();
-    segment.dir = segment.end - segment.start;
-    segment.len2 = segment.dir.norm2();
     root.checkIntersection(*this, segment, result, clearChecked(triangles.size()));
     return result.size() > 0;
 }
 
 bool OctTree::checkIntersection(const DVec3& a, const DVec3& b, SegmentTriangleSet& result) const {
-    LocalSegment segment;
-    transform(a, segment.start);
-    transform(b, segment.end);
-    return checkIntersectionAux(segment, result);
+    DVec3 start, end;
+    transform(a, start);
+    transform(b, end);
+    return checkIntersectionAux(LocalSegment(start, end), result);
 }
 
 bool OctTree::checkIntersection(int vertex0, int vertex1, SegmentTriangleSet& result) const {

@@ -164,13 +164,8 @@ void GeomAssembly::updateAssemIndexMaps(int d) {
     }
 
     // The inverse: every part writes its entries, the shared outer void last by the last part.
-    qnvec::Vector<Pair> inverse(static_cast<std::size_t>(total), Pair{0, 0});
-    for (int p = 0; p < nParts; ++p) {
-        const auto& list = lists[static_cast<std::size_t>(p)];
-        const int s = domains ? voids[static_cast<std::size_t>(p)] : 0;
-        for (std::size_t j = 0; j < list.size(); ++j)
-            inverse[static_cast<std::size_t>(list[j] + nVoids)] = {p, static_cast<int>(j) - s};
-    }
+    qnvec::Vector<Pair> inverse =
+        qngeom::invertPart2assIx(lists, domains, voids, static_cast<int>(nVoids), static_cast<std::size_t>(d));
 
     qngeom::AssemblyToPartMap& ass2part = getAss2PartIxRef();
     qngeom::PartToAssemblyMap& part2ass = getPart2AssIxRef();

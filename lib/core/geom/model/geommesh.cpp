@@ -119,6 +119,7 @@ void GeomMesh::getCurvatureProperties(int dim, int ent, bool cylinder, qnbase::P
     };
     if (len != static_cast<std::uint64_t>(sdim + (cylinder ? 4 : 2)) || std::isnan(p(iR))) fail();
     const bool straight = qnIsInf(p(iR)) != 0;
+    qnbase::VecDouble centre, axisOut;
     if (!straight) {
         if (!centreFinite()) fail();
         const std::uint64_t n = points.extent(1);
@@ -154,14 +155,8 @@ void GeomMesh::getCurvatureProperties(int dim, int ent, bool cylinder, qnbase::P
             if (!std::isfinite(radius) || !std::isfinite(p(iChange)) || !centreFinite()) fail();
         }
         if (!(p(iChange) <= tol)) fail();
-    }
-    qnbase::VecDouble centre, axisOut;
-    if (!straight) {
         for (int i = 0; i < sdim; ++i) centre.push_back(p(static_cast<std::uint64_t>(i)));
-        if (cylinder) {
-            const double theta = p(static_cast<std::uint64_t>(sdim)), phi = p(static_cast<std::uint64_t>(sdim) + 1);
-            axisOut = {std::cos(phi) * std::sin(theta), std::sin(phi) * std::sin(theta), std::cos(theta)};
-        }
+        if (cylinder) axisOut = {axis.x, axis.y, axis.z};
     }
     out.setDouble("curvProp.radius", p(iR));
     out.setVectorDouble("curvProp.center", centre);
