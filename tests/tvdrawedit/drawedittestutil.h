@@ -205,6 +205,11 @@ inline std::vector<unsigned char> blockOf(FreeDrawEditFeature& f) {
     return {out.begin(), out.end()};
 }
 
+// Edge id (edge set) or vertex id of a render object, as a drag names it.
+inline const DEEntity* part(FreeDERenderObject* o, bool edge, int id) {
+    return edge ? static_cast<const DEEntity*>(&o->getDrawEdge(id)) : &o->getDrawVertex(id);
+}
+
 // Every proper prefix of a block fails to read with "Error_reading_file".
 template <class Shape>
 void expectPrefixesFail(const std::vector<unsigned char>& block) {

@@ -13,6 +13,7 @@ namespace {
 
 using detest::Managers;
 using detest::Packed;
+using detest::part;
 using qnvec::DVec2;
 
 struct Control {
@@ -28,10 +29,6 @@ std::vector<unsigned char> bezierBlock(int degree, const std::vector<Control>& c
 }
 
 const std::vector<Control> cubicControls = {{{0, 0}, 1}, {{1, 2}, 0.5}, {{3, 2}, 2}, {{4, 0}, 1}};
-
-const DEEntity* part(FreeDERenderObject* o, bool edge, int id) {
-    return edge ? static_cast<const DEEntity*>(&o->getDrawEdge(id)) : &o->getDrawVertex(id);
-}
 
 TEST(FreeDEBezierCurve, BlocksMatchPythonStruct) {
     std::vector<double> values = {3};

@@ -10,6 +10,7 @@
 namespace {
 
 using detest::Managers;
+using detest::blockOf;
 using detest::Packed;
 using qnvec::DVec2;
 
@@ -32,11 +33,6 @@ std::vector<unsigned char> chainBlock(int closed, int suppress, const std::vecto
 const std::vector<Control> cubicThenQuadratic = {{{0, 0}, 1},  {{1, 2}, 0.5}, {{3, 2}, 2}, {{4, 0}, 1},
                                                  {{4, 0}, 1},  {{5, -1}, 1},  {{6, 0}, 1}};
 
-std::vector<unsigned char> written(FreeDrawEditFeature& f) {
-    const auto out = f.writePropertyBlock();
-    return {out.begin(), out.end()};
-}
-
 std::vector<double> flat(const std::vector<DVec2>& points) {
     std::vector<double> v = {static_cast<double>(points.size())};
     for (const DVec2& p : points) v.insert(v.end(), {p.x, p.y});
@@ -54,18 +50,18 @@ TEST(FreeDEBezierPolygon, BlocksInAndOutMatchPythonStruct) {
     FreeDEBezierPolygon f(m.impl, 1);
     detest::buildFeature(f, inbound, {1});
     EXPECT_EQ(f.getPropertiesStreamSize(), 100u);
-    EXPECT_EQ(written(f), detest::pyStruct("i12d", flat({{0, 0}, {1, 2}, {3, 2}, {4, 0}, {5, -1}, {6, 0}})));
+    EXPECT_EQ(blockOf(f), detest::pyStruct("i12d", flat({{0, 0}, {1, 2}, {3, 2}, {4, 0}, {5, -1}, {6, 0}})));
 
     FreeDEBezierPolygon single(m.impl, 2);
     const std::vector<Control> four(cubicThenQuadratic.begin(), cubicThenQuadratic.begin() + 4);
     detest::buildFeature(single, chainBlock(1, 1, {3}, four), {3});
     EXPECT_EQ(single.getPropertiesStreamSize(), 68u);
-    EXPECT_EQ(written(single), detest::pyStruct("i8d", flat({{0, 0}, {1, 2}, {3, 2}, {4, 0}})));
+    EXPECT_EQ(blockOf(single), detest::pyStruct("i8d", flat({{0, 0}, {1, 2}, {3, 2}, {4, 0}})));
 
     FreeDEBezierPolygon empty(m.impl, 3);
     detest::buildFeature(empty, chainBlock(1, 0, {}, {}), {5});
     EXPECT_EQ(empty.getCompositeCurve()->getNumChildren(), 0);
-    EXPECT_EQ(written(empty), Packed().i(0).bytes);
+    EXPECT_EQ(blockOf(empty), Packed().i(0).bytes);
 }
 
 TEST(FreeDEBezierPolygon, RefusedBlocksKeepTheChain) {
@@ -138,7 +134,7 @@ TEST(FreeDEBezierPolygon, DragsCopyTheSegmentsBack) {
     f.dragEntity(0, &o->getDrawVertex(1), {4, 1}, {4, 0}, false, false);
     detest::expectPoint(f.getPoints()[3], {4, 1});
     detest::expectPoint(f.getPoints()[4], {4, 1});
-    EXPECT_EQ(written(f), detest::pyStruct("i12d", flat({{0, 0}, {1, 2}, {3, 2}, {4, 1}, {5, -1}, {6, 0}})));
+    EXPECT_EQ(blockOf(f), detest::pyStruct("i12d", flat({{0, 0}, {1, 2}, {3, 2}, {4, 1}, {5, -1}, {6, 0}})));
 
     // Two drag sessions of the cubic's edge add up: each starts from the segments as they are.
     for (double y : {1.0, 2.0}) {

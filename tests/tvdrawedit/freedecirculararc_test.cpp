@@ -14,6 +14,7 @@ namespace {
 
 using detest::Managers;
 using detest::Packed;
+using detest::part;
 using qnvec::DVec2;
 
 constexpr double pi = std::numbers::pi;
@@ -24,10 +25,6 @@ std::vector<unsigned char> arcBlock(DVec2 c, double r, double start, double end,
 
 // The unit quarter from angle 0 to pi / 2, counter-clockwise.
 const std::vector<unsigned char> quarter = arcBlock({0, 0}, 1, 0, pi / 2, 0);
-
-const DEEntity* part(FreeDERenderObject* o, bool edge, int id) {
-    return edge ? static_cast<const DEEntity*>(&o->getDrawEdge(id)) : &o->getDrawVertex(id);
-}
 
 DVec2 at(DVec2 c, double r, double angle) { return c + DVec2(std::cos(angle), std::sin(angle)) * r; }
 

@@ -12,7 +12,9 @@
 namespace {
 
 using detest::Managers;
+using detest::blockOf;
 using detest::Packed;
+using detest::part;
 using qnvec::DVec2;
 
 std::vector<unsigned char> polygonBlock(int closed, const std::vector<DVec2>& points) {
@@ -26,15 +28,6 @@ std::vector<double> flat(const std::vector<DVec2>& points) {
     std::vector<double> v;
     for (const DVec2& p : points) v.insert(v.end(), {p.x, p.y});
     return v;
-}
-
-std::vector<unsigned char> written(FreeDrawEditFeature& f) {
-    const auto out = f.writePropertyBlock();
-    return {out.begin(), out.end()};
-}
-
-const DEEntity* part(FreeDERenderObject* o, bool edge, int id) {
-    return edge ? static_cast<const DEEntity*>(&o->getDrawEdge(id)) : &o->getDrawVertex(id);
 }
 
 TEST(FreeDEPolygon, BlocksInAndOutMatchPythonStruct) {
@@ -53,7 +46,7 @@ TEST(FreeDEPolygon, BlocksInAndOutMatchPythonStruct) {
     detest::buildFeature(f, inbound, {1});
     EXPECT_EQ(f.isClosed(), 1);
     EXPECT_EQ(f.getPropertiesStreamSize(), 84u);
-    EXPECT_EQ(written(f), outbound);
+    EXPECT_EQ(blockOf(f), outbound);
     detest::expectPrefixesFail<FreeDEPolygon>(inbound);
 }
 

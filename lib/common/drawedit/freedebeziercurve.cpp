@@ -7,32 +7,21 @@
 #include "freedraweditmanager.h"
 #include "serialstream.h"
 
-namespace {
-
-const qnvec::Vector<double> quadratic = {0, 0, 0, 1, 1, 1};
-const qnvec::Vector<double> cubic = {0, 0, 0, 0, 1, 1, 1, 1};
-
-}  // namespace
-
 FreeDEBezierCurve::FreeDEBezierCurve(FreeDrawEditManager& manager, int featureId)
-    : FreeDECurveComponent(manager, featureId), quadraticKnots_(quadratic), cubicKnots_(cubic) {}
+    : FreeDECurveComponent(manager, featureId) {}
 
 FreeDEBezierCurve::FreeDEBezierCurve(FreeDrawEditManager& manager, int featureId, int degree,
                                      qnvec::Vector<qnvec::DVec2> controlPoints, qnvec::Vector<double> weights)
     : FreeDECurveComponent(manager, featureId),
       degree_(degree),
       controlPoints_(std::move(controlPoints)),
-      weights_(std::move(weights)),
-      quadraticKnots_(quadratic),
-      cubicKnots_(cubic) {}
+      weights_(std::move(weights)) {}
 
 FreeDEBezierCurve::FreeDEBezierCurve(FreeDEBezierCurve&& other) noexcept
     : FreeDECurveComponent(std::move(other)),
       degree_(other.degree_),
       controlPoints_(std::move(other.controlPoints_)),
-      weights_(std::move(other.weights_)),
-      quadraticKnots_(quadratic),
-      cubicKnots_(cubic) {}
+      weights_(std::move(other.weights_)) {}
 
 FreeDEBezierCurve& FreeDEBezierCurve::operator=(FreeDEBezierCurve&& other) noexcept {
     if (this != &other) {
@@ -96,8 +85,7 @@ void FreeDEBezierCurve::updateObjects() {
     if (degree_ == 1)
         o->setDataForStraightEdge(0, 0, 1);
     else
-        o->setDataForSplineEdge(0, 0, 1, 0, 1, degree_, degree_ == 2 ? quadraticKnots_ : cubicKnots_, controlPoints_,
-                                weights_);
+        o->setDataForBezierEdge(0, 0, 1, degree_, controlPoints_, weights_);
 }
 
 void FreeDEBezierCurve::updateFeatureProps() {}

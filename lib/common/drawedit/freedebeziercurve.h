@@ -62,6 +62,4 @@ private:
     qnvec::Vector<qnvec::DVec2> controlPoints_;
     qnvec::Vector<double> weights_;
     qnvec::Vector<qnvec::DVec2> snapshotControlPoints_;
-    qnvec::Vector<double> quadraticKnots_;
-    qnvec::Vector<double> cubicKnots_;
 };

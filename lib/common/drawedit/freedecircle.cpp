@@ -16,10 +16,7 @@ FreeDECircle::FreeDECircle(FreeDrawEditManager& manager, int featureId) : FreeDE
 
 bool FreeDECircle::isFullCircle() const { return getSweep() >= twoPi; }
 
-bool FreeDECircle::drawnFull() const {
-    const FreeDERenderObject* o = getObjectByIndex(0);
-    return o != nullptr ? o->getNumberOfDrawVertices() == 5 : isFullCircle();
-}
+bool FreeDECircle::drawnFull() const { return drawnInFullForm(isFullCircle()); }
 
 qnvec::DVec2 FreeDECircle::vertexDirFromCenter(FullCircleVtx vertex) const {
     const double c = std::cos(getStartAngle());
@@ -38,17 +35,7 @@ qnvec::DVec2 FreeDECircle::vertexDirFromCenter(FullCircleVtx vertex) const {
 }
 
 void FreeDECircle::createObjects(const qnvec::Vector<int>& objectIds) {
-    FreeDERenderObject* object = appendSingleObject(objectIds);
-    if (object == nullptr) return;
-    FreeDERenderObject& o = *object;
-    if (isFullCircle()) {
-        for (int v = 0; v < 4; ++v) o.createDrawVertex(v, false, true, true);
-        for (int e = 0; e < 4; ++e) o.createDrawEdge(e, false, true, true);
-        o.createDrawVertex(4, true, true, true);
-    } else {
-        for (int v = 0; v < 3; ++v) o.createDrawVertex(v, false, true, true);
-        for (int e = 0; e < 3; ++e) o.createDrawEdge(e, false, true, true);
-    }
+    createRoundObject(objectIds, isFullCircle());
 }
 
 void FreeDECircle::updateObjects() {
@@ -79,13 +66,10 @@ void FreeDECircle::updateFeatureProps() {}
 
 void FreeDECircle::dragEntity(int, const DEEntity* entity, const qnvec::DVec2& position, const qnvec::DVec2&, bool,
                               bool) {
-    const DEEntityType type = entity->getEntityType();
-    if (type != VertexPart && type != EdgePart) return;
-    const int id = entity->getEntityId();
-    const bool full = drawnFull();
-    if (id < 0 || id > (type == VertexPart ? (full ? 4 : 2) : (full ? 3 : 2))) return;
+    const std::optional<bool> full = drawnFormOfPart(entity, isFullCircle());
+    if (!full) return;
     const Values before = values_;
-    if (full)
+    if (*full)
         dragFull(entity, position);
     else
         dragSector(entity, position);

@@ -80,8 +80,7 @@ void FreeDECircularArc::dragEntity(int, const DEEntity* entity, const qnvec::DVe
         dragThroughEnds(*o, type, id, position);
     else
         dragPlain(type, id, position, o->getDrawVertex(2).getCoord());
-    const bool finite = std::isfinite(arc_.centre.x) && std::isfinite(arc_.centre.y) &&
-                        std::isfinite(arc_.radius) && std::isfinite(arc_.startAngle) &&
+    const bool finite = isFinite(arc_.centre) && std::isfinite(arc_.radius) && std::isfinite(arc_.startAngle) &&
                         std::isfinite(arc_.endAngle);
     if (!finite) {
         arc_ = before;
@@ -175,7 +174,7 @@ void FreeDECircularArc::addEntitiesToMove(int, const qnvec::Vector<int>& edgeIds
 
 void FreeDECircularArc::moveObject(int, const qnvec::DVec2& offset) {
     const qnvec::DVec2 c = snapshot_.centre + offset;
-    if (std::isfinite(c.x) && std::isfinite(c.y)) arc_.centre = c;
+    if (isFinite(c)) arc_.centre = c;
 }
 
 bool FreeDECircularArc::allowSnapping(const DEEntity* entity, bool firstModifier, bool) {

@@ -99,12 +99,10 @@ void FreeDECompositeCurve::setProperties(ISerialBinaryByteStream& is) {
     }
 }
 
-bool FreeDECompositeCurve::compareTwoPoints(const DVec2& p, const DVec2& q) const { return pointsCoincide(p, q); }
-
 void FreeDECompositeCurve::initEndPointsCoincide() {
     endPointsCoincide_ = closed_ != 0 && !children_.empty() &&
-                         compareTwoPoints(children_.front()->getOrigStartVertexCoord(),
-                                          children_.back()->getOrigEndVertexCoord());
+                         pointsCoincide(children_.front()->getOrigStartVertexCoord(),
+                                        children_.back()->getOrigEndVertexCoord());
 }
 
 void FreeDECompositeCurve::setPropertiesPreTransformation() {
@@ -166,8 +164,7 @@ void FreeDECompositeCurve::createObjects(const qnvec::Vector<int>& objectIds) {
 }
 
 void FreeDECompositeCurve::updateObjects() {
-    if (getNumObjects() == 0) return;
-    FreeDERenderObject* object = getObjectByIndex(0);
+    FreeDERenderObject* object = drawnObject();
     if (object == nullptr) return;
     FreeDERenderObject& o = *object;
     for (auto& child : children_) child->updateObjects();

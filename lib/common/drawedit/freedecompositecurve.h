@@ -73,7 +73,6 @@ public:
 private:
     // A new child of a composite's child type; another type throws.
     std::unique_ptr<FreeDECurveComponent> createNewChild(int childFeatureId, int childType);
-    bool compareTwoPoints(const qnvec::DVec2& p, const qnvec::DVec2& q) const;
     void initEndPointsCoincide();
     // The child before and after c along the chain, -1 when there is none.
     int previousChild(int c) const;

@@ -19,11 +19,6 @@ constexpr double twoPi = 2 * pi;
 // Start and end vertex of the quarter arcs of a full ellipse.
 constexpr int quarterEdges[4][2] = {{1, 0}, {2, 1}, {3, 2}, {0, 3}};
 
-const qnvec::Vector<double>& quadraticKnots() {
-    static const qnvec::Vector<double> knots{0, 0, 0, 1, 1, 1};
-    return knots;
-}
-
 // An exact elliptic quarter between two axis ends with the rectangle's corner between them.
 const qnvec::Vector<double>& quarterWeights() {
     static const qnvec::Vector<double> weights{1, 1 / std::numbers::sqrt2, 1};
@@ -41,10 +36,7 @@ FreeDEEllipse::FreeDEEllipse(FreeDrawEditManager& manager, int featureId) : Free
 
 bool FreeDEEllipse::isFullEllipse() const { return getSweep() >= twoPi; }
 
-bool FreeDEEllipse::drawnFull() const {
-    const FreeDERenderObject* o = getObjectByIndex(0);
-    return o != nullptr ? o->getNumberOfDrawVertices() == 5 : isFullEllipse();
-}
+bool FreeDEEllipse::drawnFull() const { return drawnInFullForm(isFullEllipse()); }
 
 DVec2 FreeDEEllipse::vertexDirFromCenter(int vertex) const {
     const DVec2 u1(std::cos(getRotation()), std::sin(getRotation()));
@@ -71,17 +63,7 @@ DVec2 FreeDEEllipse::rotatePoint(const DVec2& p) const {
 }
 
 void FreeDEEllipse::createObjects(const qnvec::Vector<int>& objectIds) {
-    FreeDERenderObject* object = appendSingleObject(objectIds);
-    if (object == nullptr) return;
-    FreeDERenderObject& o = *object;
-    if (isFullEllipse()) {
-        for (int v = 0; v < 4; ++v) o.createDrawVertex(v, false, true, true);
-        for (int e = 0; e < 4; ++e) o.createDrawEdge(e, false, true, true);
-        o.createDrawVertex(4, true, true, true);
-    } else {
-        for (int v = 0; v < 3; ++v) o.createDrawVertex(v, false, true, true);
-        for (int e = 0; e < 3; ++e) o.createDrawEdge(e, false, true, true);
-    }
+    createRoundObject(objectIds, isFullEllipse());
 }
 
 void FreeDEEllipse::updateObjects() {
@@ -122,7 +104,7 @@ void FreeDEEllipse::updateFull(FreeDERenderObject& o) const {
         const int e = quarterEdges[i][1];
         const qnvec::Vector<DVec2> controls{o.getDrawVertex(s).getCoord(), calcFullEllipseInnerControlPoint(s),
                                             o.getDrawVertex(e).getCoord()};
-        o.setDataForSplineEdge(i, s, e, 0, 1, degree_, quadraticKnots(), controls, quarterWeights());
+        o.setDataForBezierEdge(i, s, e, degree_, controls, quarterWeights());
     }
 }
 
@@ -148,7 +130,7 @@ void FreeDEEllipse::updateSector(FreeDERenderObject& o) const {
     o.setVertexData(1, re);
     o.setDataForStraightEdge(2, 2, 0);
     o.setDataForStraightEdge(1, 2, 1);
-    o.setDataForSplineEdge(0, 0, 1, 0, 1, degree_, quadraticKnots(), {rs, rq, re}, {1, qw.z, 1});
+    o.setDataForBezierEdge(0, 0, 1, degree_, {rs, rq, re}, {1, qw.z, 1});
 }
 
 qnvec::DVec3 FreeDEEllipse::calcSectorArcInnerCtrlPoint(const DVec2& p0, const DVec2& p2, const DVec2& t0,
@@ -200,11 +182,15 @@ void FreeDEEllipse::preDragEntity(const DVec2& start) { modifyClosestAxisLength(
 
 void FreeDEEllipse::scaleGrabbedAxis(double e, double d, bool keepRatio, bool absolute) {
     const int grabbed = dragScalesAxis1_ ? 2 : 3;
-    const int other = dragScalesAxis1_ ? 3 : 2;
     double v = e / (d / snapshot_[grabbed]);
     if (absolute) v = std::abs(v);
-    values_[grabbed] = v;
-    if (keepRatio) values_[other] = snapshot_[other] / snapshot_[grabbed] * v;
+    setSemiAxis(grabbed, v, keepRatio);
+}
+
+void FreeDEEllipse::setSemiAxis(int axis, double v, bool keepRatio) {
+    const int other = axis == 2 ? 3 : 2;
+    values_[axis] = v;
+    if (keepRatio) values_[other] = snapshot_[other] / snapshot_[axis] * v;
 }
 
 void FreeDEEllipse::dragFull(const DEEntity* entity, const DVec2& p, double e, double d, bool keepRatio) {
@@ -215,10 +201,7 @@ void FreeDEEllipse::dragFull(const DEEntity* entity, const DVec2& p, double e, d
         setCentre(p);
     } else {
         // An axis end: its own axis follows the pointer's distance from the centre.
-        const int own = id % 2 == 0 ? 2 : 3;
-        const int other = id % 2 == 0 ? 3 : 2;
-        values_[own] = std::abs((p - centreVertex(4)) * vertexDirFromCenter(id));
-        if (keepRatio) values_[other] = snapshot_[other] / snapshot_[own] * values_[own];
+        setSemiAxis(id % 2 == 0 ? 2 : 3, std::abs((p - centreVertex(4)) * vertexDirFromCenter(id)), keepRatio);
     }
 }
 
@@ -247,16 +230,13 @@ void FreeDEEllipse::dragSector(const DEEntity* entity, const DVec2& p, double e,
 
 void FreeDEEllipse::dragEntity(int, const DEEntity* entity, const DVec2& position, const DVec2& start, bool,
                                bool secondModifier) {
-    const DEEntityType type = entity->getEntityType();
-    if (type != VertexPart && type != EdgePart) return;
-    const int id = entity->getEntityId();
-    const bool full = drawnFull();
-    if (id < 0 || id > (type == VertexPart ? (full ? 4 : 2) : (full ? 3 : 2))) return;
+    const std::optional<bool> full = drawnFormOfPart(entity, isFullEllipse());
+    if (!full) return;
     const DVec2 snapshotCentre(snapshot_[0], snapshot_[1]);
     const double e = (position - snapshotCentre) * dragAxisDir_;
     const double d = std::abs((start - snapshotCentre) * dragAxisDir_);
     const Values before = values_;
-    if (full)
+    if (*full)
         dragFull(entity, position, e, d, secondModifier);
     else
         dragSector(entity, position, e, d);

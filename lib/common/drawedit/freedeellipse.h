@@ -68,6 +68,9 @@ private:
     void modifyClosestAxisLength(const qnvec::DVec2& p);
     // The grabbed axis scaled as the pointer's distance e along it over the start's.
     void scaleGrabbedAxis(double e, double d, bool keepRatio, bool absolute);
+    // Semi-axis `axis` (value 2 or 3) set to v; keepRatio scales the other one along from the
+    // snapshot's proportions.
+    void setSemiAxis(int axis, double v, bool keepRatio);
     void dragFull(const DEEntity* entity, const qnvec::DVec2& p, double e, double d, bool keepRatio);
     void dragSector(const DEEntity* entity, const qnvec::DVec2& p, double e, double d);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "commongeomutil.h"
 #include "deentity.h"
@@ -13,8 +14,6 @@
 namespace {
 
 using qnvec::DVec2;
-
-bool finite(const DVec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
 
@@ -49,10 +48,6 @@ void FreeDEInterpolationCurve::setProperties(ISerialBinaryByteStream& is) {
 void FreeDEInterpolationCurve::setPropertiesPreTransformation() { snapshotPoints_ = points_; }
 
 void FreeDEInterpolationCurve::restorePropertiesPreTransformation() { points_ = snapshotPoints_; }
-
-bool FreeDEInterpolationCurve::endPointsCoincide(const qnvec::Vector<DVec2>& points) const {
-    return !points.empty() && pointsCoincide(points.back(), points.front());
-}
 
 int FreeDEInterpolationCurve::vertexCount() const {
     const int n = static_cast<int>(points_.size());
@@ -171,13 +166,13 @@ void FreeDEInterpolationCurve::dragEntity(int, const DEEntity* entity, const DVe
     const int id = entity->getEntityId();
     const qnvec::Vector<DVec2> before = points_;
     if (type == VertexPart && id >= 0 && id < o->getNumberOfDrawVertices()) {
-        if (!finite(position)) return;
+        if (!isFinite(position)) return;
         points_[convertVertexIndexToTableIndex(id)] = position;
         // The repetition of the first point follows it.
         if (closed_ != 0 && id == 0 && o->getNumberOfDrawVertices() < static_cast<int>(points_.size()))
             points_.back() = position;
     } else if (type == EdgePart && id == 0) {
-        if (!finite(position - start)) return;
+        if (!isFinite(position - start)) return;
         moveObject(0, position - start);
     } else {
         return;
@@ -193,14 +188,8 @@ void FreeDEInterpolationCurve::dragEntity(int, const DEEntity* entity, const DVe
 
 void FreeDEInterpolationCurve::addEntitiesToMove(int, const qnvec::Vector<int>& edgeIds,
                                                  const qnvec::Vector<int>& vertexIds, MoveState& moveState) {
-    MoveState::Entry& entry = moveState.getEntry(this);
-    if (!entry.objectIndices.empty()) return;
-    if (!edgeIds.empty()) {
-        entry.objectIndices.push_back(0);
-        entry.vertexIds.clear();
-        return;
-    }
-    entry.vertexIds.insert(vertexIds.begin(), vertexIds.end());
+    // No number of selected points makes the whole curve.
+    addWholeWhenComplete(edgeIds, vertexIds, std::numeric_limits<std::size_t>::max(), moveState);
 }
 
 void FreeDEInterpolationCurve::moveObject(int, const DVec2& offset) {

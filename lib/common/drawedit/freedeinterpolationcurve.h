@@ -57,9 +57,6 @@ public:
 
     // The index of the point behind a vertex.
     int convertVertexIndexToTableIndex(int vertexId) const;
-    // The last point is within 1e-10 of the first in x and y, relative to the drawn object's
-    // size once it has a box.
-    bool endPointsCoincide(const qnvec::Vector<qnvec::DVec2>& points) const;
 
     bool isClosed() const { return closed_ != 0; }
     const qnvec::Vector<qnvec::DVec2>& getPoints() const { return points_; }

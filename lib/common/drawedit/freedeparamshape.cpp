@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "deentity.h"
 #include "freedraweditmanager.h"
 #include "serialstream.h"
 
@@ -46,4 +47,27 @@ bool FreeDEParamShape::dragStepDone(const Values& before) {
 qnvec::DVec2 FreeDEParamShape::centreVertex(int vertexId) const {
     const FreeDERenderObject* o = getObjectByIndex(0);
     return o != nullptr ? o->getDrawVertex(vertexId).getCoord() : getCentre();
+}
+
+void FreeDEParamShape::createRoundObject(const qnvec::Vector<int>& objectIds, bool full) {
+    FreeDERenderObject* object = appendSingleObject(objectIds);
+    if (object == nullptr) return;
+    const int rim = full ? 4 : 3;
+    for (int v = 0; v < rim; ++v) object->createDrawVertex(v, false, true, true);
+    for (int e = 0; e < rim; ++e) object->createDrawEdge(e, false, true, true);
+    if (full) object->createDrawVertex(4, true, true, true);
+}
+
+bool FreeDEParamShape::drawnInFullForm(bool full) const {
+    const FreeDERenderObject* o = getObjectByIndex(0);
+    return o != nullptr ? o->getNumberOfDrawVertices() == 5 : full;
+}
+
+std::optional<bool> FreeDEParamShape::drawnFormOfPart(const DEEntity* entity, bool full) const {
+    const DEEntityType type = entity->getEntityType();
+    if (type != VertexPart && type != EdgePart) return std::nullopt;
+    const int id = entity->getEntityId();
+    const bool drawnFull = drawnInFullForm(full);
+    if (id < 0 || id > (type == VertexPart ? (drawnFull ? 4 : 2) : (drawnFull ? 3 : 2))) return std::nullopt;
+    return drawnFull;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "freedraweditfeature.h"
 #include "tvdrawedit_export.h"
@@ -35,6 +36,15 @@ protected:
     // Restores `before` when a value went infinite or NaN; true when the step stands.
     bool dragStepDone(const Values& before);
     qnvec::DVec2 centreVertex(int vertexId) const;
+
+    // The round shapes are drawn either full (rim vertices 0 to 3, rim edges 0 to 3, the
+    // auxiliary centre as vertex 4) or as a sector (vertices 0 to 2, edges 0 to 2). These make
+    // the one object in the form `full` asks for (nothing for a placeholder), tell whether the
+    // drawn object has the full form (`full` before there is one), and give that drawn form
+    // when entity is one of its vertices or edges.
+    void createRoundObject(const qnvec::Vector<int>& objectIds, bool full);
+    bool drawnInFullForm(bool full) const;
+    std::optional<bool> drawnFormOfPart(const DEEntity* entity, bool full) const;
 
     int count_;
     Values values_{};

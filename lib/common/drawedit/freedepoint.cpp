@@ -2,7 +2,6 @@
 #include "freedepoint.h"
 
 #include "freedraweditmanager.h"
-#include "serializable.h"
 #include "serialstream.h"
 
 FreeDEPoint::FreeDEPoint(FreeDrawEditManager& manager, int featureId) : FreeDrawEditFeature(manager, featureId) {}
@@ -10,16 +9,9 @@ FreeDEPoint::FreeDEPoint(FreeDrawEditManager& manager, int featureId) : FreeDraw
 FreeDEPoint::FreeDEPoint(FreeDEPoint&& other) noexcept
     : FreeDrawEditFeature(std::move(other)), points_(std::move(other.points_)) {}
 
-void FreeDEPoint::getProperties(OSerialBinaryByteStream& os) {
-    os << static_cast<int>(points_.size());
-    for (const qnvec::DVec2& p : points_) os << p.x << p.y;
-}
+void FreeDEPoint::getProperties(OSerialBinaryByteStream& os) { writePointList(os, points_); }
 
-void FreeDEPoint::setProperties(ISerialBinaryByteStream& is) {
-    const int n = readCount(is, 16);
-    points_.assign(static_cast<std::size_t>(n), qnvec::DVec2(0, 0));
-    for (qnvec::DVec2& p : points_) is >> p.x >> p.y;
-}
+void FreeDEPoint::setProperties(ISerialBinaryByteStream& is) { readPointList(is, points_); }
 
 void FreeDEPoint::setPropertiesPreTransformation() { snapshotPoints_ = points_; }
 

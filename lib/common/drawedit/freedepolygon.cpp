@@ -30,10 +30,6 @@ void FreeDEPolygon::setPropertiesPreTransformation() { snapshotPoints_ = points_
 
 void FreeDEPolygon::restorePropertiesPreTransformation() { points_ = snapshotPoints_; }
 
-bool FreeDEPolygon::endPointsCoincide(const qnvec::Vector<qnvec::DVec2>& points) const {
-    return !points.empty() && pointsCoincide(points.back(), points.front());
-}
-
 int FreeDEPolygon::vertexCount(const qnvec::Vector<qnvec::DVec2>& points) const {
     const int n = static_cast<int>(points.size());
     return closed_ != 0 && endPointsCoincide(points) ? n - 1 : n;
@@ -161,17 +157,13 @@ void FreeDEPolygon::dragEntity(int, const DEEntity* entity, const qnvec::DVec2& 
 
 void FreeDEPolygon::addEntitiesToMove(int, const qnvec::Vector<int>& edgeIds, const qnvec::Vector<int>& vertexIds,
                                       MoveState& moveState) {
-    MoveState::Entry& entry = moveState.getEntry(this);
-    if (!entry.objectIndices.empty()) return;
+    // A selected edge stands for its two ends.
+    qnvec::Vector<int> vertices = vertexIds;
     for (int e : edgeIds) {
-        entry.vertexIds.insert(getStartVertexIdForEdge(e));
-        entry.vertexIds.insert(getEndVertexIdForEdge(e));
+        vertices.push_back(getStartVertexIdForEdge(e));
+        vertices.push_back(getEndVertexIdForEdge(e));
     }
-    entry.vertexIds.insert(vertexIds.begin(), vertexIds.end());
-    if (static_cast<int>(entry.vertexIds.size()) >= getNumVertices()) {
-        entry.objectIndices.push_back(0);
-        entry.vertexIds.clear();
-    }
+    addWholeWhenComplete({}, vertices, static_cast<std::size_t>(std::max(getNumVertices(), 0)), moveState);
 }
 
 void FreeDEPolygon::moveObject(int, const qnvec::DVec2& offset) {

@@ -56,9 +56,6 @@ public:
     void fixedAngleDragEdge(int edgeId, int vertexId, int adjacentEdgeId, const qnvec::DVec2& position);
     int getStartVertexIdForEdge(int edgeId) const { return edgeId; }
     int getEndVertexIdForEdge(int edgeId) const;
-    // The last point lies within 1e-10 of the first in both coordinates, scaled by the larger
-    // side of the object's box when the polygon has one drawn object; false for an empty list.
-    bool endPointsCoincide(const qnvec::Vector<qnvec::DVec2>& points) const;
 
     int isClosed() const { return closed_; }
     const qnvec::Vector<qnvec::DVec2>& getPoints() const { return points_; }

@@ -87,6 +87,15 @@ void FreeDERenderObject::setDataForSplineEdge(int edgeId, int startVertex, int e
     e.computeBoundingBox();
 }
 
+void FreeDERenderObject::setDataForBezierEdge(int edgeId, int startVertex, int endVertex, int degree,
+                                              const qnvec::Vector<qnvec::DVec2>& controlPoints,
+                                              const qnvec::Vector<double>& weights) {
+    static const qnvec::Vector<double> quadratic{0, 0, 0, 1, 1, 1};
+    static const qnvec::Vector<double> cubic{0, 0, 0, 0, 1, 1, 1, 1};
+    setDataForSplineEdge(edgeId, startVertex, endVertex, 0, 1, degree, degree == 2 ? quadratic : cubic, controlPoints,
+                         weights);
+}
+
 void FreeDERenderObject::setEdgeStartEnd(int edgeId, int startVertex, int endVertex) {
     getDrawEdge(edgeId).setStartEndVertex(startVertex, endVertex);
 }
@@ -221,10 +230,10 @@ int FreeDrawEditFeature::objectIdAt(const qnvec::Vector<int>& ids, int index) {
     return index >= 0 && index < static_cast<int>(ids.size()) ? ids[index] : 0;
 }
 
+bool FreeDrawEditFeature::isFinite(const qnvec::DVec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 bool FreeDrawEditFeature::allFinite(const qnvec::Vector<qnvec::DVec2>& points) {
-    for (const qnvec::DVec2& p : points)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-    return true;
+    return std::all_of(points.begin(), points.end(), [](const qnvec::DVec2& p) { return isFinite(p); });
 }
 
 void FreeDrawEditFeature::addWholeWhenComplete(const qnvec::Vector<int>& edgeIds, const qnvec::Vector<int>& vertexIds,
@@ -237,6 +246,10 @@ void FreeDrawEditFeature::addWholeWhenComplete(const qnvec::Vector<int>& edgeIds
     }
     entry.objectIndices.push_back(0);
     entry.vertexIds.clear();
+}
+
+bool FreeDECurveComponent::endPointsCoincide(const qnvec::Vector<qnvec::DVec2>& points) const {
+    return !points.empty() && pointsCoincide(points.back(), points.front());
 }
 
 FreeDERenderObject& FreeDrawEditFeature::appendObject(int objectId) {

@@ -60,6 +60,10 @@ public:
     void setDataForSplineEdge(int edgeId, int startVertex, int endVertex, double startParam, double endParam,
                               int degree, const qnvec::Vector<double>& knots,
                               const qnvec::Vector<qnvec::DVec2>& controlPoints, const qnvec::Vector<double>& weights);
+    // A rational Bezier segment of degree 2 or 3 over [0, 1]: degree + 1 control points and
+    // weights on the clamped knots.
+    void setDataForBezierEdge(int edgeId, int startVertex, int endVertex, int degree,
+                              const qnvec::Vector<qnvec::DVec2>& controlPoints, const qnvec::Vector<double>& weights);
     void setEdgeStartEnd(int edgeId, int startVertex, int endVertex);
     void copyEdgeData(int edgeId, const FreeDEEdge& source);
     FreeDEEdge& getDrawEdge(int edgeId);
@@ -140,7 +144,8 @@ protected:
     static void writePointList(OSerialStream& os, const qnvec::Vector<qnvec::DVec2>& points);
     // ids[index], or 0 (a placeholder) beyond the list.
     static int objectIdAt(const qnvec::Vector<int>& ids, int index);
-    // Both coordinates of every point are finite.
+    // Both coordinates of the point, or of every point, are finite.
+    static bool isFinite(const qnvec::DVec2& p);
     static bool allFinite(const qnvec::Vector<qnvec::DVec2>& points);
     // The move rule of a shape that moves whole once an edge or `count` of its vertices are
     // selected: until then the selected vertices are dragged one by one.
@@ -182,4 +187,7 @@ public:
     virtual qnvec::DVec2 getOrigStartVertexCoord() const = 0;
     virtual qnvec::DVec2 getOrigEndVertexCoord() const = 0;
     virtual bool isCircularArc() const { return false; }
+
+    // The last point meets the first (pointsCoincide); false for an empty list.
+    bool endPointsCoincide(const qnvec::Vector<qnvec::DVec2>& points) const;
 };
