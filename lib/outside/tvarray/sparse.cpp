@@ -70,7 +70,8 @@ Csc canonical(int n, const IndexVector& colPtr, EntryVector& e) {
         Entry* first = e.data() + colPtr[j];
         Entry* last = e.data() + colPtr[j + 1];
         bool increasing = true;
-        for (Entry* p = first; p + 1 < last && increasing; ++p) increasing = p->row < p[1].row;
+        // last - p, never p + 1: an empty list has null pointers, and no offset may be applied to them.
+        for (Entry* p = first; last - p > 1 && increasing; ++p) increasing = p->row < p[1].row;
         if (!increasing) {
             if (last - first <= 16) {
                 for (Entry* p = first + 1; p < last; ++p) {
