@@ -21,6 +21,7 @@
 #include <gp_Ax22d.hxx>
 #include <gp_Ax3.hxx>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -296,6 +297,58 @@ TEST(TavrelManifoldsTest, ExactBoxesOverParameterBoxes) {
     checkSurf(TavrelSphere(o, e1, e2, e3, 2.0, 0, 2 * M_PI, -M_PI / 2, M_PI / 2), {0.3, -1.2}, {4.0, 0.7});
     checkSurf(TavrelSphere(o, e1, e2, e3, 2.0, 0, 2 * M_PI, -M_PI / 2, M_PI / 2), {0, -M_PI / 2}, {2 * M_PI, M_PI / 2});
     EXPECT_TRUE(TavrelSphere().getCoordBoxFromParBox(qngeom::Box())->isEmpty());
+}
+
+// An arc far out on the parameter line gives the box of the same arc near 0, at a cost that does
+// not depend on the offset; ends that are not finite, or too large to place within a period,
+// are refused.
+TEST(TavrelManifoldsTest, BoxesOfFarOffPeriodicIntervals) {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    const DVec3 o(1, 2, 3);
+    const TavrelCircle3 circle(o, e1, e2, 2.0);
+    const TavrelCylinder cylinder(o, e1, e2, e3, 1.5, 0, 2 * M_PI, 0, 1, true);
+    const TavrelSphere sphere(o, e1, e2, e3, 2.0, 0, 2 * M_PI, -M_PI / 2, M_PI / 2);
+    for (double periods : {-1e9, -3.0, 1.0, 7.0, 1e6, 1e12}) {
+        SCOPED_TRACE(periods);
+        const double shift = periods * 2 * M_PI;
+        auto near = circle.getCoordBoxFromParBox(qngeom::Box(0.3, 1.9));
+        auto far = circle.getCoordBoxFromParBox(qngeom::Box(0.3 + shift, 1.9 + shift));
+        auto nearCyl = cylinder.getCoordBoxFromParBox(qngeom::Box(qnvec::DVec2(4.0, 0.2), qnvec::DVec2(5.5, 0.8)));
+        auto farCyl = cylinder.getCoordBoxFromParBox(
+            qngeom::Box(qnvec::DVec2(4.0 + shift, 0.2), qnvec::DVec2(5.5 + shift, 0.8)));
+        auto nearSph = sphere.getCoordBoxFromParBox(qngeom::Box(qnvec::DVec2(2.5, -0.3), qnvec::DVec2(3.9, 0.6)));
+        auto farSph = sphere.getCoordBoxFromParBox(
+            qngeom::Box(qnvec::DVec2(2.5 + shift, -0.3), qnvec::DVec2(3.9 + shift, 0.6)));
+        const double tol = 1e-14 * std::max(1.0, std::fabs(shift));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(far->getMinCoord(i), near->getMinCoord(i), tol);
+            EXPECT_NEAR(far->getMaxCoord(i), near->getMaxCoord(i), tol);
+            EXPECT_NEAR(farCyl->getMinCoord(i), nearCyl->getMinCoord(i), tol);
+            EXPECT_NEAR(farCyl->getMaxCoord(i), nearCyl->getMaxCoord(i), tol);
+            EXPECT_NEAR(farSph->getMinCoord(i), nearSph->getMinCoord(i), tol);
+            EXPECT_NEAR(farSph->getMaxCoord(i), nearSph->getMaxCoord(i), tol);
+        }
+    }
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const std::pair<double, double> refused[] = {{9.6e266, 9.6e266}, {1e17, 1e17 + 4}, {-1e300, -1e300},
+                                                 {nan, 1.0},         {0.0, nan},        {-inf, 0.0}};
+    for (const auto& [a, b] : refused) {
+        SCOPED_TRACE(testing::Message() << a << " " << b);
+        EXPECT_EQ(keyOf([&] { circle.getCoordBoxFromParBox(qngeom::Box(a, b)); }),
+                  "Internal_geometry_error@tavrelmanifolds");
+        EXPECT_EQ(keyOf([&] {
+                      cylinder.getCoordBoxFromParBox(qngeom::Box(qnvec::DVec2(a, 0.0), qnvec::DVec2(b, 1.0)));
+                  }),
+                  "Internal_geometry_error@tavrelmanifolds");
+    }
+    // A whole period or more needs no position within it.
+    auto whole = circle.getCoordBoxFromParBox(qngeom::Box(1e300, 3e300));
+    auto full = circle.getCoordBoxFromParBox(qngeom::Box(0.0, 2 * M_PI));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(whole->getMinCoord(i), full->getMinCoord(i));
+        EXPECT_DOUBLE_EQ(whole->getMaxCoord(i), full->getMaxCoord(i));
+    }
 }
 
 TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {

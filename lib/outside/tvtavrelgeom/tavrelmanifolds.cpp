@@ -66,21 +66,35 @@ double similarityFactor(const qngeom::Transform& t, int sdim) {
     return std::pow(std::fabs(t.getDet()), 1.0 / sdim);
 }
 
-// The range of A cos t + B sin t over [a, b].
+// Parameters beyond this magnitude lie a whole unit or more apart, a sixth of a period: no
+// position within the period can be told from them.
+const double c_largestPeriodicParameter = std::ldexp(1.0, 52);
+
+// The range of A cos t + B sin t over [a, b]. The interval is first moved by whole periods to
+// start in [0, 2 pi), so that the cost does not depend on the magnitude of the parameters.
+// Throws "Internal_geometry_error" for a non-finite interval, and for one shorter than a period
+// whose ends are too large to place within the period.
 void sinusoidRange(double A, double B, double a, double b, double& lo, double& hi) {
+    if (!std::isfinite(a) || !std::isfinite(b))
+        QN_THROW("Internal_geometry_error", "Parameter interval is not finite");
     const double R = std::hypot(A, B);
     if (b - a >= c_twoPi) {
         lo = -R;
         hi = R;
         return;
     }
+    if (std::fabs(a) > c_largestPeriodicParameter || std::fabs(b) > c_largestPeriodicParameter)
+        QN_THROW("Internal_geometry_error", "Parameter interval too large to place within a period");
     auto f = [&](double t) { return A * std::cos(t) + B * std::sin(t); };
     lo = std::min(f(a), f(b));
     hi = std::max(f(a), f(b));
+    const double shift = a - std::fmod(a, c_twoPi) + (a < 0.0 ? -c_twoPi : 0.0);
+    const double a0 = a - shift, b0 = b - shift;
     const double phi = std::atan2(B, A);
-    // Critical points phi + k pi inside [a, b].
-    for (double k = std::ceil((a - phi) / M_PI); phi + k * M_PI <= b; k += 1.0) {
-        const double v = (static_cast<long long>(k) % 2 == 0) ? R : -R;
+    // Critical points phi + k pi inside [a0, b0]: at most three, as b0 - a0 < 2 pi; whole
+    // periods moved keep the parity of k.
+    for (double k = std::ceil((a0 - phi) / M_PI); phi + k * M_PI <= b0; k += 1.0) {
+        const double v = std::fmod(k, 2.0) == 0.0 ? R : -R;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
