@@ -61,6 +61,15 @@ cov_in() { grep -oE 'cov: [0-9]+' "$1" | tail -1 | cut -d' ' -f2 || true; }
 
 if [[ $long -eq 0 ]]; then
   runs=${TV_FUZZ_RUNS:-20000}
+  # A seed alone does not fix a run: comparisons of addresses feed the mutations, and the
+  # corpus folder is reread once a second. Without address randomisation and rereading, the
+  # same seed on the same corpus runs the same inputs.
+  fixed=()
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    fixed=(setarch "$(uname -m)" -R)
+  else
+    echo "fuzz: address randomisation cannot be turned off here; runs may differ"
+  fi
   failed=0
   for t in "${targets[@]}"; do
     name=$(basename "$t" _fuzz)
@@ -69,7 +78,11 @@ if [[ $long -eq 0 ]]; then
     work=$(mktemp -d)
     [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
     echo "fuzz: $name ($runs runs, seed $seed)"
-    if ! "$t" -seed="$seed" -runs="$runs" "${common[@]}" -artifact_prefix="$work/" "$work" >"$work.log" 2>&1; then
+    status=0
+    "${fixed[@]}" "$t" -seed="$seed" -runs="$runs" -reload=0 "${common[@]}" -artifact_prefix="$work/" \
+      "$work" >"$work.log" 2>&1 || status=$?
+    grep -E '^#[0-9]+[[:space:]]+DONE' "$work.log" | sed 's/ exec\/s:.*//; s/^/  /' || true
+    if [[ $status -ne 0 ]]; then
       tail -40 "$work.log"; failed=1
     fi
     rm -rf "$work" "$work.log"
