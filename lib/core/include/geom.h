@@ -76,6 +76,10 @@ public:
 
     // --- Slots of GeomMesh answered here ---
     void getBounds(double* out, bool type) const override;
+    // With 50 edges or more, in blocks of 50 over a team, edges that isParallelEdgeEvalBuggy
+    // names afterwards on the calling thread. The first failure among this call's workers is
+    // thrown to this caller alone: a qnbase::Exception as it is, std::bad_alloc as
+    // "Out_of_memory_geometry_processing", anything else as "Internal_error_geometry_processing".
     void computeEdgePolygons() const override;
     double getGScale(BoxType type) const override;
 

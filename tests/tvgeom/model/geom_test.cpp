@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <barrier>
 #include <cmath>
 #include <functional>
 #include <latch>
@@ -31,6 +33,7 @@
 #include "runinfo.h"
 #include "serialstream.h"
 #include "sparse.h"
+#include "threadcount.h"
 #include "transform.h"
 
 namespace {
@@ -711,6 +714,70 @@ TEST(GeomEdgePolygons, FewEdgesStopAtTheFirstFailure) {
     thrown("Edge_index_not_valid", "tablegeom", [&] { g.computeEdgePolygons(); });
     EXPECT_EQ(g.polygonCalls(), 5);
 }
+
+// How a call of computeEdgePolygons ended: "" for success, else the newest key.
+std::string polygonOutcome(const Geom& g) {
+    try {
+        g.computeEdgePolygons();
+    } catch (const qnbase::Exception& e) {
+        return e.getMessage(0);
+    } catch (...) {
+        return "not a qnbase::Exception";
+    }
+    return "";
+}
+
+// Two POSIX threads compute the polygons of two geometries in the same rounds, each in a team
+// of its own: each receives its own geometry's outcome, never the other's failure, and a
+// failure is never reported as success.
+void eachThreadGetsItsOwnOutcome() {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer does not see libgomp's own synchronisation and would take every
+    // team's work for races; under it each caller's team is the caller alone, which leaves the
+    // state the two callers share to be checked.
+    omp_set_num_threads(1);
+    ASSERT_EQ(AVAILABLETHREADS(), 1);
+#endif
+    struct Side {
+        std::set<int> failEdges;
+        modeltest::FailKind kind;
+        const char* outcome;
+    };
+    const struct {
+        Side a, b;
+    } cases[] = {
+        {{{60}, modeltest::FailKind::Key, "Edge_index_not_valid"},
+         {{120}, modeltest::FailKind::StdError, "Internal_error_geometry_processing"}},
+        {{{}, modeltest::FailKind::Key, ""}, {{60}, modeltest::FailKind::BadAlloc, "Out_of_memory_geometry_processing"}},
+    };
+    constexpr int rounds = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.a.outcome + "' beside '" + c.b.outcome + "'");
+        CountingTableGeom ga(modeltest::arcs2(200));
+        ga.failEdges = c.a.failEdges;
+        ga.failKind = c.a.kind;
+        CountingTableGeom gb(modeltest::arcs2(200));
+        gb.failEdges = c.b.failEdges;
+        gb.failKind = c.b.kind;
+        std::barrier sync(2);
+        std::vector<std::string> outA(rounds), outB(rounds);
+        auto run = [&](const Geom& g, std::vector<std::string>& out) {
+            for (std::string& o : out) {
+                sync.arrive_and_wait();
+                o = polygonOutcome(g);
+            }
+        };
+        std::thread ta(run, std::cref(ga), std::ref(outA));
+        std::thread tb(run, std::cref(gb), std::ref(outB));
+        ta.join();
+        tb.join();
+        EXPECT_EQ(std::count(outA.begin(), outA.end(), c.a.outcome), rounds);
+        EXPECT_EQ(std::count(outB.begin(), outB.end(), c.b.outcome), rounds);
+        EXPECT_FALSE(qnbase::ParallelException().safeHasException());
+    }
+}
+
+TEST(EdgePolygonFailureRace, EachThreadGetsItsOwnOutcome) { IN_FRESH_PROCESS(eachThreadGetsItsOwnOutcome()); }
 
 TEST(GeomEdgePolygons, SamplingSpreadsPointsByArcLength) {
     GeomTable t = modeltest::rect2({0, 0}, {4, 1});

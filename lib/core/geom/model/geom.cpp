@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 
 #include <boost/any.hpp>
@@ -23,7 +24,6 @@
 #include "geomassoc.h"
 #include "geomattrib.h"
 #include "parallel.h"
-#include "parallelexception.h"
 #include "geommfd.h"
 #include "prop.h"
 #include "qnnan.h"
@@ -407,23 +407,43 @@ namespace {
 constexpr int c_edgeBlock = 50;
 constexpr std::uint64_t c_edgeWork = 10000;
 
-// Keeps the first failure of a block in the process-wide store, in the form the caller of
-// computeEdgePolygons receives it.
-void storeEdgeFailure(qnbase::ParallelException& store) {
+// The failure being handled, in the form the caller of computeEdgePolygons receives it.
+qnbase::Exception currentEdgeFailure() {
     try {
         throw;
     } catch (const qnbase::Exception& e) {
-        store.storeException(e);
+        return e;
     } catch (const std::bad_alloc&) {
-        store.storeException(qnbase::Exception(QN_HERE, "Out_of_memory_geometry_processing"));
+        return qnbase::Exception(QN_HERE, "Out_of_memory_geometry_processing");
     } catch (const std::exception& e) {
         const char* what = e.what();
-        store.storeException(qnbase::Exception(QN_HERE, "Internal_error_geometry_processing",
-                                               std::string(what && *what ? what : "Unknown exception")));
+        return qnbase::Exception(QN_HERE, "Internal_error_geometry_processing",
+                                 std::string(what && *what ? what : "Unknown exception"));
     } catch (...) {
-        store.storeException(qnbase::Exception(QN_HERE, "Internal_error_geometry_processing"));
+        return qnbase::Exception(QN_HERE, "Internal_error_geometry_processing");
     }
 }
+
+// The first failure among the workers of one computeEdgePolygons call. It belongs to that
+// call alone, so calls on other threads at the same time neither see nor take it.
+class EdgeFailure {
+public:
+    // Keeps the failure being handled when none is kept yet; else drops it.
+    void storeCurrent() {
+        qnbase::Exception e = currentEdgeFailure();
+        std::lock_guard<std::mutex> lock(lock_);
+        if (!failure_) failure_ = std::move(e);
+    }
+    // Throws the kept failure, if any.
+    void rethrow() {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (failure_) throw *failure_;
+    }
+
+private:
+    std::mutex lock_;
+    std::optional<qnbase::Exception> failure_;
+};
 
 } // namespace
 
@@ -433,7 +453,7 @@ void Geom::computeEdgePolygons() const {
         for (int i = 0; i < nEdg; ++i) computeEdgePolygon(i);
         return;
     }
-    qnbase::ParallelException store;
+    EdgeFailure failure;
     // Whether the loop left an edge for the serial pass (an edge of a failed block may be
     // missed; the serial pass does not run after a failure).
     std::atomic<bool> deferred{false};
@@ -447,11 +467,11 @@ void Geom::computeEdgePolygons() const {
                                               computeEdgePolygon(static_cast<int>(i));
                                       }
                                   } catch (...) {
-                                      storeEdgeFailure(store);
+                                      failure.storeCurrent();
                                   }
                                   qnutil::AttachThread::clear();
                               });
-    store.throwException();
+    failure.rethrow();
     if (!deferred.load(std::memory_order_relaxed)) return;
     for (int i = 0; i < nEdg; ++i)
         if (isParallelEdgeEvalBuggy(i)) computeEdgePolygon(i);
