@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <functional>
+#include <latch>
+#include <thread>
+
 #include "catchexception.h"
 #include "draweditmanagerimpl.h"
 #include "drawedittestutil.h"
@@ -337,6 +342,49 @@ TEST(DrawEditManager, LibraryWithoutInitLeavesNoFactory) {
         DrawEditManager m;
         EXPECT_EQ(catchException([&] { m.applyChanges(PlainCGRecord()); }).getDetail(0), "missing CG factory");
     });
+}
+
+// Which of the two paths of raceFirstLoads runs first; neither: both are released together.
+enum class FirstPath { neither, facade, reader };
+
+// The first load of the constraint-geometry library, through the facade on one thread and
+// through a record read on another. Ends the process through _exit, whose status a thread
+// sanitizer report makes non-zero; a deadlock ends it by the alarm.
+void raceFirstLoads(FirstPath first) {
+    alarm(30);
+    DrawEditManager::registerCGHLibrary(CGH_STUB_PATH);
+    const SerialByteVector bytes = cgRecordBytes(2, FreeDEMUpdateData(0), {401});
+    std::barrier start(2);
+    std::latch firstDone(first == FirstPath::neither ? 0 : 1);
+    const auto run = [&](FirstPath self, const std::function<void()>& path) {
+        start.arrive_and_wait();
+        if (first != FirstPath::neither && first != self) firstDone.wait();
+        path();
+        if (first == self) firstDone.count_down();
+    };
+    std::thread facade(run, FirstPath::facade, [] {
+        EXPECT_NO_THROW(DrawEditManager::loadRegisteredCGHLibrary());
+    });
+    std::thread reader(run, FirstPath::reader, [&] {
+        std::shared_ptr<qnutil::DrawEditManagerUpdateData> record;
+        EXPECT_NO_THROW(record = readRecord(bytes));
+        EXPECT_TRUE(record && record->getConstraintType(0) == 401);
+    });
+    facade.join();
+    reader.join();
+    EXPECT_EQ(stubEntry<int (*)()>("tvcghstubInitCalls")(), 1);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+// The library loads once per process: every round is a process of its own. The rounds in a
+// fixed order let a lock-order detector see both orders completed.
+TEST(CGHLoaderLockOrder, FacadeLoadAndRecordReadOnTwoThreadsLoadOnceWithoutDeadlock) {
+    const FirstPath orders[] = {FirstPath::facade, FirstPath::reader, FirstPath::neither};
+    for (int round = 0; round < 60 && !HasFailure(); ++round) {
+        SCOPED_TRACE(round);
+        const FirstPath first = orders[round % 3];
+        IN_FRESH_PROCESS(raceFirstLoads(first));
+    }
 }
 
 TEST(DrawEditManager, ReleasedFactoriesAreExpired) {

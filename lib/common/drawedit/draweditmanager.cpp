@@ -19,10 +19,10 @@
 
 namespace {
 
-// The process-wide constraint-geometry state. The library is never unloaded: code of it may
-// still be referenced by implementations when the process ends.
+// The process-wide constraint-geometry state, kept under the one lock of constraint-geometry
+// loading, which a record read holds while it calls the loader here. The library is never
+// unloaded: code of it may still be referenced by implementations when the process ends.
 struct CGState {
-    std::recursive_mutex mutex;
     std::weak_ptr<IDrawEditManagerFactory> factory;
     std::string libraryName;
     qnbase::QnLib* library = nullptr;
@@ -32,6 +32,8 @@ CGState& cgState() {
     static CGState state;
     return state;
 }
+
+std::recursive_mutex& cgMutex() { return qnutil::DrawEditManagerUpdateData::cgLoadMutex(); }
 
 qnutil::ModuleErrorLogger& logger() {
     static qnutil::ModuleErrorLogger l(qndrawedit::ErrorLoggerId(), 0);
@@ -131,7 +133,7 @@ void DrawEditManager::applyToImpl(const qnutil::DrawEditManagerUpdateData& data)
             loadRegisteredCGHLibrary();
             std::shared_ptr<IDrawEditManagerFactory> factory;
             {
-                std::lock_guard<std::recursive_mutex> lock(cgState().mutex);
+                std::lock_guard<std::recursive_mutex> lock(cgMutex());
                 factory = cgState().factory.lock();
             }
             if (!factory) QN_THROW("Internal_geometry_error", "missing CG factory");
@@ -491,18 +493,18 @@ void DrawEditManager::moveFinish() {
 }
 
 void DrawEditManager::registerCGFactory(const std::shared_ptr<IDrawEditManagerFactory>& factory) {
-    std::lock_guard<std::recursive_mutex> lock(cgState().mutex);
+    std::lock_guard<std::recursive_mutex> lock(cgMutex());
     cgState().factory = factory;
 }
 
 void DrawEditManager::registerCGHLibrary(const std::string& name) {
-    std::lock_guard<std::recursive_mutex> lock(cgState().mutex);
+    std::lock_guard<std::recursive_mutex> lock(cgMutex());
     cgState().libraryName = name;
 }
 
 void DrawEditManager::loadRegisteredCGHLibrary() {
     CGState& state = cgState();
-    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    std::lock_guard<std::recursive_mutex> lock(cgMutex());
     if (state.libraryName.empty() || state.library != nullptr) return;
     const std::string file = qnbase::libraryFileName(state.libraryName);
     // A directory part is taken only as an absolute path: a relative one would depend on the

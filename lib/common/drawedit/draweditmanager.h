@@ -196,7 +196,9 @@ public:
     static void registerCGHLibrary(const std::string& name);
     // Loads and initialises the registered library once ("initLibrary"); a load that failed
     // is tried again on the next call. A relative path with a directory part throws
-    // "File_not_found"; otherwise failures are qnbase::QnLib's and "Symbol_not_found".
+    // "File_not_found"; otherwise failures are qnbase::QnLib's and "Symbol_not_found". The
+    // constraint-geometry state of these functions is kept under
+    // qnutil::DrawEditManagerUpdateData::cgLoadMutex, the lock of record reads.
     static void loadRegisteredCGHLibrary();
 
 private:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "changeid.h"
@@ -65,13 +66,19 @@ public:
     // factory", when none is alive); "FreeDEMUpdateData", "SelectionDEMUpdateData" and
     // "ClearDEMUpdateData" are made here; any other identifier throws
     // "Tavrel_assertion_failure". Loader and stream errors pass through; a failed read returns
-    // nothing. The constraint-geometry path is serialised by a process-wide lock.
+    // nothing. The constraint-geometry path runs under cgLoadMutex.
     static std::shared_ptr<DrawEditManagerUpdateData> deserializePolymorphic(ISerialStream& is);
     // Keeps a weak pointer to the factory (replacing the previous one): it serves only while
     // its owner holds it.
     static void registerCGFactory(const std::shared_ptr<IDrawEditManagerUpdateDataFactory>& factory);
     // Stores loader in loadCGHLibrary.
     static void setCGHLibraryLoader(void (*loader)());
+    // The one process-wide lock of constraint-geometry loading, recursive: reading a record of
+    // that kind holds it around the loader and the factory, registerCGFactory while it stores.
+    // A loader whose library can also be loaded by other paths guards its own state with this
+    // lock, never with a second one: the library's initialisation registers its factory under
+    // it, so a second lock would be taken in opposite orders by the two paths.
+    static std::recursive_mutex& cgLoadMutex();
 
     // Loads the constraint-geometry library when needed (which registers its factory); null at
     // load. The sketch manager's library stores its loader here at its start-up.

@@ -14,16 +14,10 @@ using qnutil::DrawEditManagerUpdateData;
 
 constexpr int c_formatVersion = 0;
 
-// The constraint-geometry factory and the lock of the path that loads and asks it. Recursive,
-// because the loader registers the factory from within that path.
+// The constraint-geometry factory, kept under DrawEditManagerUpdateData::cgLoadMutex.
 std::weak_ptr<qnutil::IDrawEditManagerUpdateDataFactory>& cgFactory() {
     static std::weak_ptr<qnutil::IDrawEditManagerUpdateDataFactory> factory;
     return factory;
-}
-
-std::recursive_mutex& cgMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
 }
 
 // Reads a count written as unsigned: negative counts, and counts of elements (at least
@@ -142,7 +136,7 @@ DrawEditManagerUpdateData::deserializePolymorphic(ISerialStream& is) {
     is >> id;
     std::shared_ptr<DrawEditManagerUpdateData> record;
     if (id == "CGDEMUpdateData") {
-        std::lock_guard<std::recursive_mutex> lock(cgMutex());
+        std::lock_guard<std::recursive_mutex> lock(cgLoadMutex());
         if (!loadCGHLibrary)
             QN_THROW("Internal_geometry_error", "missing CGH library loader");
         loadCGHLibrary();
@@ -167,12 +161,18 @@ DrawEditManagerUpdateData::deserializePolymorphic(ISerialStream& is) {
 
 void DrawEditManagerUpdateData::registerCGFactory(
     const std::shared_ptr<IDrawEditManagerUpdateDataFactory>& factory) {
-    std::lock_guard<std::recursive_mutex> lock(cgMutex());
+    std::lock_guard<std::recursive_mutex> lock(cgLoadMutex());
     cgFactory() = factory;
 }
 
 void DrawEditManagerUpdateData::setCGHLibraryLoader(void (*loader)()) {
     loadCGHLibrary = loader;
+}
+
+std::recursive_mutex& DrawEditManagerUpdateData::cgLoadMutex() {
+    // Recursive, because the loader registers the factory from within the reading path.
+    static std::recursive_mutex mutex;
+    return mutex;
 }
 
 FreeDrawEditGenericRep::~FreeDrawEditGenericRep() = default;
