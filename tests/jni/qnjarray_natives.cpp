@@ -2,6 +2,7 @@
 #include "com_tavrel_nativejni_bridge_QnjarrayTest.h"
 
 #include <boost/any.hpp>
+#include <string>
 
 #include "jniframe.h"
 #include "jniarrayutil.h"
@@ -17,6 +18,27 @@ jdoubleArray shapeAndData(JNIEnv* env, const Array<T, N>& a) {
     for (int k = 0; k < N; ++k) v.push_back(static_cast<double>(a.extent(k)));
     for (std::uint64_t i = 0; i < a.size(); ++i) v.push_back(static_cast<double>(a.data()[i]));
     return toJavaNew(env, v);
+}
+
+// Runs body times, each run expected to throw a qnbase::Exception with no Java exception
+// pending: "key@file" when every run failed alike, else "none" (a run succeeded), "pending"
+// or "differs". The runs share one native call, so a local reference left behind by each
+// failure outgrows the local capacity and shows as a JNI check warning.
+template <class Body>
+std::string repeatedFailure(JNIEnv* env, int times, Body body) {
+    std::string seen;
+    for (int t = 0; t < times; ++t) {
+        std::string now = "none";
+        try {
+            body();
+        } catch (const qnbase::Exception& e) {
+            now = env->ExceptionCheck() ? "pending" : e.getMessage(0) + "@" + e.getFile(0);
+        }
+        if (env->ExceptionCheck()) env->ExceptionClear();
+        if (t > 0 && now != seen) return "differs";
+        seen = now;
+    }
+    return seen;
 }
 
 }  // namespace
@@ -147,6 +169,21 @@ JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_pinInt
         qnbase::IntVec lengths;
         jiM2viAH(env, a, rows, holders, JNI_ABORT, ptrs, lengths);
         return toJavaNew(env, lengths);
+    });
+}
+
+// Pins the rows of a (expected rows form) times over; see repeatedFailure.
+JNIEXPORT jstring JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_pinFailure(JNIEnv* env, jclass,
+                                                                                   jobjectArray a, jint rows,
+                                                                                   jint times) {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
+        const std::string r = repeatedFailure(env, times, [&] {
+            qnbase::DoubleRowHolders holders;
+            qnbase::DoubleRows ptrs;
+            int cols = 0;
+            jdM2vdAH(env, a, rows, holders, JNI_ABORT, ptrs, cols);
+        });
+        return toJavaNew(env, r);
     });
 }
 
