@@ -2,6 +2,7 @@
 #include "com_tavrel_nativejni_bridge_QnjarrayTest.h"
 
 #include <boost/any.hpp>
+#include <cstdint>
 #include <string>
 
 #include "jniframe.h"
@@ -182,6 +183,30 @@ JNIEXPORT jstring JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_pinFailu
             qnbase::DoubleRows ptrs;
             int cols = 0;
             jdM2vdAH(env, a, rows, holders, JNI_ABORT, ptrs, cols);
+        });
+        return toJavaNew(env, r);
+    });
+}
+
+// Makes rows new Java rows of which row failAt cannot be made, times over; see
+// repeatedFailure. kind 0: toJavaNew of Arrays whose element failAt is 0 x 2^31; kind 1: the
+// row helper making String[] rows with a failing row failAt.
+JNIEXPORT jstring JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_newFailure(JNIEnv* env, jclass, jint kind,
+                                                                                   jint rows, jint failAt,
+                                                                                   jint times) {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
+        qnvec::Vector<Array<double, 2>> arrays(rows, Array<double, 2>(2, 3));
+        arrays[failAt].resize(0, std::int64_t{1} << 31);
+        const qnbase::StringVec words{"a", "b"};
+        const std::string r = repeatedFailure(env, times, [&] {
+            if (kind == 0) {
+                toJavaNew(env, arrays);
+                return;
+            }
+            qnjni::rowsOf(env, 1, static_cast<std::size_t>(rows), "java/lang/String", [&](std::size_t i) {
+                if (i == static_cast<std::size_t>(failAt)) QN_THROW("Internal_error_test");
+                return toJavaNew(env, words);
+            });
         });
         return toJavaNew(env, r);
     });

@@ -28,6 +28,7 @@ class QnjarrayTest {
     static native int[] pinIntRowLengths(int[][] a, int rows);
     static native int pinCube(double[][][] a, int p, int q);
     static native String pinFailure(double[][] a, int rows, int times);
+    static native String newFailure(int kind, int rows, int failAt, int times);
     static native Object exchange(int kind, int what, int index);
     static native double[] column(double[] a);
     static native int[] holders(double[] d, int[] i, byte[] b);
@@ -145,6 +146,9 @@ class QnjarrayTest {
         for (Object[] c : pins) {
             assertEquals(c[3], pinFailure((double[][]) c[1], (Integer) c[2], times), (String) c[0]);
         }
+        assertEquals("Out_of_memory_array_processing@jniarrayutil", newFailure(0, 20, 11, times));
+        assertEquals("Internal_error_test@qnjarray_natives", newFailure(1, 20, 11, times));
+        assertEquals("Internal_error_test@qnjarray_natives", newFailure(1, 20, 0, times));
     }
 
     @Test
