@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs one JUnit 5 test class under -Xcheck:jni; fails on any JNI warning or fatal error,
-# and under the sanitizer build preloads the ASan runtime into the java launcher.
+# Runs one JUnit 5 test class under -Xcheck:jni; fails on any JNI warning or fatal error
+# (local references beyond the capacity included), and under the sanitizer build preloads the
+# ASan runtime into the java launcher.
 set -uo pipefail
 cls=$1 classpath=$2 libdir=$3
 java=${TV_JAVA:-java}
@@ -18,7 +19,7 @@ out=$(mktemp)
   --fail-if-no-tests >"$out" 2>&1
 rc=$?
 cat "$out"
-if grep -qE "WARNING in native method|FATAL ERROR in native method" "$out"; then
+if grep -qE "WARNING in native method|WARNING: JNI local refs|FATAL ERROR in native method" "$out"; then
   echo "run-java-test: JNI check reported a problem"; rc=1
 fi
 rm -f "$out"

@@ -62,15 +62,21 @@ JNIEXPORT jint JNICALL QN_GEOM_FIXTURE(sdimOf)(JNIEnv* env, jclass, jobject ws) 
 }
 
 JNIEXPORT jstring JNICALL QN_GEOM_FIXTURE(wrapFailure)(JNIEnv* env, jclass) {
-    std::string result = "none";
-    try {
-        jobject o = toJavaNew(env, keptGeom);
-        env->DeleteLocalRef(o);
-    } catch (const qnbase::Exception& e) {
-        const bool pending = env->ExceptionCheck();
-        if (pending) env->ExceptionClear();
-        result = e.getMessage(0) + "@" + e.getFile(0) + (pending ? " pending " : " idle ") +
-                 std::to_string(keptGeom.use_count());
+    // Repeated in one native call: a local reference left behind by each failure would
+    // outgrow the local capacity and make the JNI check warn.
+    std::string result;
+    for (int t = 0; t < 2000; ++t) {
+        result = "none";
+        try {
+            jobject o = toJavaNew(env, keptGeom);
+            env->DeleteLocalRef(o);
+        } catch (const qnbase::Exception& e) {
+            const bool pending = env->ExceptionCheck();
+            if (pending) env->ExceptionClear();
+            result = e.getMessage(0) + "@" + e.getFile(0) + (pending ? " pending " : " idle ") +
+                     std::to_string(keptGeom.use_count());
+        }
+        if (result == "none") break;
     }
     return env->NewStringUTF(result.c_str());
 }

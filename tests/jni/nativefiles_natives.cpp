@@ -14,6 +14,7 @@
 #include "runinfo.h"
 #include "utilserialfactory.h"
 #include "vectorint.h"
+#include "vmobj.h"
 
 namespace {
 
@@ -71,6 +72,26 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_writeBytes(J
             os.writeBytes(&b, 1);
         }
         if (close) os.close();
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_tavrel_nativejni_serial_NativeFiles_streamAfterThrow(JNIEnv* env, jclass,
+                                                                                       jobject target, jboolean read) {
+    qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
+        const qnutil::JObjectLocalRef cls =
+            qnutil::adoptLocalRef(env, env->FindClass("java/lang/IllegalStateException"));
+        if (!cls.get()) QN_THROW(qnbase::JNI_exception);
+        env->ThrowNew(cls.as<jclass>(), "raised before");
+        if (read) {
+            qnbase::FileHandler handler;
+            qnutil::RunInfo info;
+            handler.load(info, env, target);
+        } else {
+            OSerialBinaryJavaStream os(env, target);
+            const unsigned char b = 1;
+            os.writeBytes(&b, 1);
+            os.close();
+        }
     });
 }
 

@@ -2,6 +2,8 @@
 #include "com_tavrel_nativejni_bridge_QnjarrayTest.h"
 
 #include <boost/any.hpp>
+#include <cstdint>
+#include <string>
 
 #include "jniframe.h"
 #include "jniarrayutil.h"
@@ -17,6 +19,27 @@ jdoubleArray shapeAndData(JNIEnv* env, const Array<T, N>& a) {
     for (int k = 0; k < N; ++k) v.push_back(static_cast<double>(a.extent(k)));
     for (std::uint64_t i = 0; i < a.size(); ++i) v.push_back(static_cast<double>(a.data()[i]));
     return toJavaNew(env, v);
+}
+
+// Runs body times, each run expected to throw a qnbase::Exception with no Java exception
+// pending: "key@file" when every run failed alike, else "none" (a run succeeded), "pending"
+// or "differs". The runs share one native call, so a local reference left behind by each
+// failure outgrows the local capacity and shows as a JNI check warning.
+template <class Body>
+std::string repeatedFailure(JNIEnv* env, int times, Body body) {
+    std::string seen;
+    for (int t = 0; t < times; ++t) {
+        std::string now = "none";
+        try {
+            body();
+        } catch (const qnbase::Exception& e) {
+            now = env->ExceptionCheck() ? "pending" : e.getMessage(0) + "@" + e.getFile(0);
+        }
+        if (env->ExceptionCheck()) env->ExceptionClear();
+        if (t > 0 && now != seen) return "differs";
+        seen = now;
+    }
+    return seen;
 }
 
 }  // namespace
@@ -147,6 +170,45 @@ JNIEXPORT jintArray JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_pinInt
         qnbase::IntVec lengths;
         jiM2viAH(env, a, rows, holders, JNI_ABORT, ptrs, lengths);
         return toJavaNew(env, lengths);
+    });
+}
+
+// Pins the rows of a (expected rows form) times over; see repeatedFailure.
+JNIEXPORT jstring JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_pinFailure(JNIEnv* env, jclass,
+                                                                                   jobjectArray a, jint rows,
+                                                                                   jint times) {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
+        const std::string r = repeatedFailure(env, times, [&] {
+            qnbase::DoubleRowHolders holders;
+            qnbase::DoubleRows ptrs;
+            int cols = 0;
+            jdM2vdAH(env, a, rows, holders, JNI_ABORT, ptrs, cols);
+        });
+        return toJavaNew(env, r);
+    });
+}
+
+// Makes rows new Java rows of which row failAt cannot be made, times over; see
+// repeatedFailure. kind 0: toJavaNew of Arrays whose element failAt is 0 x 2^31; kind 1: the
+// row helper making String[] rows with a failing row failAt.
+JNIEXPORT jstring JNICALL Java_com_tavrel_nativejni_bridge_QnjarrayTest_newFailure(JNIEnv* env, jclass, jint kind,
+                                                                                   jint rows, jint failAt,
+                                                                                   jint times) {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", [&] {
+        qnvec::Vector<Array<double, 2>> arrays(rows, Array<double, 2>(2, 3));
+        arrays[failAt].resize(0, std::int64_t{1} << 31);
+        const qnbase::StringVec words{"a", "b"};
+        const std::string r = repeatedFailure(env, times, [&] {
+            if (kind == 0) {
+                toJavaNew(env, arrays);
+                return;
+            }
+            qnjni::rowsOf(env, 1, static_cast<std::size_t>(rows), "java/lang/String", [&](std::size_t i) {
+                if (i == static_cast<std::size_t>(failAt)) QN_THROW("Internal_error_test");
+                return toJavaNew(env, words);
+            });
+        });
+        return toJavaNew(env, r);
     });
 }
 

@@ -16,7 +16,8 @@
 // must outlive it. A Java failure ("write" returned 0) throws the text of "getError" as the
 // message key, or "Internal_error_callback" when that is null; a missing class or method, or
 // an object that is not a QnLoad, throws "Internal_error_callback"; an exception raised in
-// Java stays pending and throws qnbase::JNI_exception.
+// Java, or pending before the stream calls Java, stays pending and throws
+// qnbase::JNI_exception.
 class TVUTIL_API OSerialBinaryJavaStream : public OSerialBinaryStream {
 public:
     OSerialBinaryJavaStream(JNIEnv* env, jobject& obj);

@@ -77,7 +77,7 @@ inline qnutil::JObjectLocalRef element(JNIEnv* env, jobjectArray a, jsize i) {
     return qnutil::adoptLocalRef(env, e);
 }
 
-// Throws "JNI_exception" when the last region copy raised.
+// Throws "JNI_exception" when the last region copy or element store raised.
 inline void checkRegion(JNIEnv* env) {
     if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
 }
@@ -163,12 +163,15 @@ inline const char* getClassSignature(const std::int64_t*) { return "J"; }
 inline const char* getClassSignature(const std::u16string*) { return "java/lang/String"; }
 
 // A new Java array of n null elements whose element class has depth opening brackets before
-// the element signature (a primitive letter, or a class name in slash form). "JNI_exception"
-// when the class is not found, "Out_of_memory_array_processing" when the array is not made.
+// the element signature (a primitive letter, or a class name in slash form); with depth 0 the
+// elements are of the named class itself. "JNI_exception" when the class is not found,
+// "Out_of_memory_array_processing" when the array is not made.
 inline void newJavaObjectArray(JNIEnv* env, int depth, jsize n, jobjectArray& out, const std::string& signature) {
     std::string cls(static_cast<std::size_t>(depth), '[');
     if (signature.size() == 1 && std::string("ZBCSIJFD").find(signature) != std::string::npos)
         cls += signature;
+    else if (depth == 0)
+        cls = signature;
     else
         cls += "L" + signature + ";";
     const qnutil::JObjectLocalRef c = qnutil::adoptLocalRef(env, env->FindClass(cls.c_str()));
@@ -347,14 +350,15 @@ namespace qnjni {
 // A new Java array holding the size contiguous elements at data.
 template <JavaPrimitive T>
 typename JPrim<T>::ArrayType newArrayOf(JNIEnv* env, const T* data, std::uint64_t size) {
+    using A = typename JPrim<T>::ArrayType;
     jsize n = javaLength(size);
-    auto a = JPrim<T>::newArray(env, n);
-    if (!a) QN_THROW("Out_of_memory_array_processing");
+    qnutil::JObjectLocalRef a = qnutil::adoptLocalRef(env, JPrim<T>::newArray(env, n));
+    if (!a.get()) QN_THROW("Out_of_memory_array_processing");
     if (n > 0) {
-        JPrim<T>::setRegion(env, a, 0, n, data);
+        JPrim<T>::setRegion(env, a.as<A>(), 0, n, data);
         checkRegion(env);
     }
-    return a;
+    return static_cast<A>(a.release());
 }
 
 }  // namespace qnjni
@@ -386,6 +390,29 @@ typename JPrim<T>::ArrayType newStridedRow(JNIEnv* env, jsize n, const T* base, 
     return static_cast<A>(row.release());
 }
 
+// Stores make(i) for i < n as element i of out, a new local reference to an array of n
+// elements that the call takes over, and deletes each element reference once stored; returns
+// out. A failing make or store deletes out as well: a failure leaves no local reference.
+template <class Make>
+jobjectArray fillRows(JNIEnv* env, jobjectArray out, std::size_t n, Make make) {
+    qnutil::JObjectLocalRef held = qnutil::adoptLocalRef(env, out);
+    for (std::size_t i = 0; i < n; ++i) {
+        const qnutil::JObjectLocalRef row = qnutil::adoptLocalRef(env, make(i));
+        env->SetObjectArrayElement(out, static_cast<jsize>(i), row.get());
+        checkRegion(env);
+    }
+    return static_cast<jobjectArray>(held.release());
+}
+
+// A new Java array of n rows (newJavaObjectArray with depth and signature), row i made by
+// make(i) as fillRows stores it.
+template <class Make>
+jobjectArray rowsOf(JNIEnv* env, int depth, std::size_t n, const char* signature, Make make) {
+    jobjectArray out = nullptr;
+    newJavaObjectArray(env, depth, javaLength(n), out, signature);
+    return fillRows(env, out, n, make);
+}
+
 }  // namespace qnjni
 
 // A rank-2 Array as a Java matrix of its rows (row i holds entries (i, k)).
@@ -393,67 +420,37 @@ template <qnjni::IntOrDouble T>
 jobjectArray toJavaNew(JNIEnv* env, const Array<T, 2>& m) {
     jsize p = qnjni::javaLength(m.extent(0));
     jsize q = qnjni::javaLength(m.extent(1));
-    jobjectArray out = nullptr;
-    newJavaObjectArray(env, 1, p, out, qnjni::JPrim<T>::signature);
     // Rows are gathered a block at a time so that the column-major reads stay contiguous.
     constexpr jsize block = 16;
     const T* src = m.data();
     std::vector<T> buf(static_cast<std::size_t>(block) * q);
-    for (jsize i0 = 0; i0 < p; i0 += block) {
-        const jsize nb = std::min(block, p - i0);
-        for (jsize k = 0; k < q; ++k) {
-            const T* col = src + static_cast<std::size_t>(k) * p + i0;
-            for (jsize b = 0; b < nb; ++b) buf[static_cast<std::size_t>(b) * q + k] = col[b];
+    return qnjni::rowsOf(env, 1, static_cast<std::size_t>(p), qnjni::JPrim<T>::signature, [&](std::size_t row) {
+        const auto i = static_cast<jsize>(row);
+        const jsize b = i % block;
+        if (b == 0) {
+            const jsize nb = std::min(block, p - i);
+            for (jsize k = 0; k < q; ++k) {
+                const T* col = src + static_cast<std::size_t>(k) * p + i;
+                for (jsize c = 0; c < nb; ++c) buf[static_cast<std::size_t>(c) * q + k] = col[c];
+            }
         }
-        for (jsize b = 0; b < nb; ++b) {
-            const qnutil::JObjectLocalRef row = qnutil::adoptLocalRef(env, qnjni::JPrim<T>::newArray(env, q));
-            if (!row.get()) QN_THROW("Out_of_memory_array_processing");
-            qnjni::JPrim<T>::setRegion(env, static_cast<typename qnjni::JPrim<T>::ArrayType>(row.get()), 0, q,
-                                       buf.data() + static_cast<std::size_t>(b) * q);
-            qnjni::checkRegion(env);
-            env->SetObjectArrayElement(out, i0 + b, row.get());
-        }
-    }
-    return out;
+        return qnjni::newArrayOf(env, buf.data() + static_cast<std::size_t>(b) * q, static_cast<std::uint64_t>(q));
+    });
 }
 
 // A rank-3 Array as a three-level Java array (element [i][j][k] is entry (i, j, k)).
 template <qnjni::IntOrDouble T>
 jobjectArray toJavaNew(JNIEnv* env, const Array<T, 3>& m) {
-    jsize p = qnjni::javaLength(m.extent(0));
-    jsize q = qnjni::javaLength(m.extent(1));
-    jsize r = qnjni::javaLength(m.extent(2));
-    jobjectArray out = nullptr;
-    newJavaObjectArray(env, 2, p, out, qnjni::JPrim<T>::signature);
-    for (jsize i = 0; i < p; ++i) {
-        jobjectArray mid = nullptr;
-        newJavaObjectArray(env, 1, q, mid, qnjni::JPrim<T>::signature);
-        const qnutil::JObjectLocalRef midRef = qnutil::adoptLocalRef(env, mid);
-        for (jsize j = 0; j < q; ++j) {
-            const qnutil::JObjectLocalRef row =
-                qnutil::adoptLocalRef(env, qnjni::newStridedRow(env, r, m.data() + i + j * m.stride(1), m.stride(2)));
-            env->SetObjectArrayElement(mid, j, row.get());
-        }
-        env->SetObjectArrayElement(out, i, mid);
-    }
-    return out;
+    const jsize p = qnjni::javaLength(m.extent(0));
+    const jsize q = qnjni::javaLength(m.extent(1));
+    const jsize r = qnjni::javaLength(m.extent(2));
+    const char* signature = qnjni::JPrim<T>::signature;
+    return qnjni::rowsOf(env, 2, static_cast<std::size_t>(p), signature, [&](std::size_t i) {
+        return qnjni::rowsOf(env, 1, static_cast<std::size_t>(q), signature, [&](std::size_t j) {
+            return qnjni::newStridedRow(env, r, m.data() + i + j * m.stride(1), m.stride(2));
+        });
+    });
 }
-
-namespace qnjni {
-
-// An outer Java array of n rows, row i made by make(i) and deleted once stored.
-template <class Make>
-jobjectArray rowsOf(JNIEnv* env, int depth, std::size_t n, const char* signature, Make make) {
-    jobjectArray out = nullptr;
-    newJavaObjectArray(env, depth, javaLength(n), out, signature);
-    for (std::size_t i = 0; i < n; ++i) {
-        const qnutil::JObjectLocalRef row = qnutil::adoptLocalRef(env, make(i));
-        env->SetObjectArrayElement(out, static_cast<jsize>(i), row.get());
-    }
-    return out;
-}
-
-}  // namespace qnjni
 
 template <qnjni::IntOrDouble T, class Alloc>
 jobjectArray toJavaNew(JNIEnv* env, const std::vector<Array<T, 1>, Alloc>& v) {
@@ -493,15 +490,7 @@ template <class S, class Alloc>
     requires(std::is_same_v<S, std::string> || std::is_same_v<S, std::u16string>)
 jobjectArray toJavaNew(JNIEnv* env, const std::vector<S, Alloc>& v) {
     const char* stringClass = getClassSignature(static_cast<const std::u16string*>(nullptr));
-    const qnutil::JObjectLocalRef cls = qnutil::adoptLocalRef(env, env->FindClass(stringClass));
-    if (!cls.get()) QN_THROW(qnbase::JNI_exception);
-    jobjectArray out = env->NewObjectArray(qnjni::javaLength(v.size()), cls.as<jclass>(), nullptr);
-    if (!out) QN_THROW("Out_of_memory_array_processing");
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const qnutil::JObjectLocalRef s = qnutil::adoptLocalRef(env, toJavaNew(env, v[i]));
-        env->SetObjectArrayElement(out, static_cast<jsize>(i), s.get());
-    }
-    return out;
+    return qnjni::rowsOf(env, 0, v.size(), stringClass, [&](std::size_t i) { return toJavaNew(env, v[i]); });
 }
 
 template <class S, class A1, class A2>

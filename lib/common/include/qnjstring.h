@@ -45,7 +45,8 @@ TVUTIL_API void cppUStr2jStr(JNIEnv* env, const UString& s, jstring& out);
 TVUTIL_API void cppUTF8Str2jStr(JNIEnv* env, const std::string& s, jstring& out);  // up to the first zero
 
 // Native arrays to new Java String[] (String[][] for the nested form); each element
-// reference is deleted once stored. "JNI_exception" when the class or array cannot be had.
+// reference is deleted once stored. "JNI_exception" when the class, array or an element
+// cannot be had; a failure leaves out as it was and no new local reference behind.
 TVUTIL_API void cppVStr2jVStr(JNIEnv* env, const StringVec& v, jobjectArray& out);
 TVUTIL_API void cppVWStr2jVStr(JNIEnv* env, const WStringVec& v, jobjectArray& out);
 TVUTIL_API void cppVUTF8Str2jVStr(JNIEnv* env, const StringVec& v, jobjectArray& out);

@@ -21,13 +21,25 @@ std::atomic<jmethodID> readId{nullptr};
 std::atomic<jmethodID> getBufferId{nullptr};
 std::atomic<jmethodID> getErrorId{nullptr};
 
-// The QnLoad class as a local reference, deleted on scope exit. Throws
+// A Java exception raised by a call stays pending for the Java caller.
+void checkJavaException(JNIEnv* env) {
+    if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
+}
+
+// The QnLoad class, or null when it cannot be found. A Java exception pending before the
+// lookup is the caller's: it stays pending, and no other JNI call is made.
+jclass lookUpQnLoad(JNIEnv* env) {
+    checkJavaException(env);
+    return qnbase::findClass(env, c_qnLoadClass);
+}
+
+// The QnLoad class as a local reference, deleted on scope exit. Throws "JNI_exception" when
+// a Java exception is pending already (it reaches the Java caller as it is), and
 // "Internal_error_callback" when the class cannot be found or obj is not an instance of it,
 // so that no method is ever called on an object of another class.
 class QnLoadClass {
 public:
-    QnLoadClass(JNIEnv* env, jobject obj)
-        : env_(env), cls_(qnutil::adoptLocalRef(env, qnbase::findClass(env, c_qnLoadClass))) {
+    QnLoadClass(JNIEnv* env, jobject obj) : env_(env), cls_(qnutil::adoptLocalRef(env, lookUpQnLoad(env))) {
         if (!cls_.get()) {
             env_->ExceptionClear();
             QN_THROW("Internal_error_callback", "Class", c_qnLoadClass);
@@ -54,11 +66,6 @@ private:
     JNIEnv* env_;
     const qnutil::JObjectLocalRef cls_;
 };
-
-// A Java exception raised by a call stays pending for the Java caller.
-void checkJavaException(JNIEnv* env) {
-    if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
-}
 
 // Throws the Java side's message key, or "Internal_error_callback" when it gives none.
 [[noreturn]] void throwJavaError(JNIEnv* env, jobject obj, const QnLoadClass& cls) {

@@ -41,11 +41,12 @@ void ensureRefs(JNIEnv* env, jsize n) {
 // Pins row i of a; the holder takes the row reference. nullLine: where a null row throws.
 template <class Holder, class A>
 std::shared_ptr<Holder> pinRow(JNIEnv* env, jobjectArray a, jsize i, jint mode, int nullLine, jsize& length) {
-    jobject row = env->GetObjectArrayElement(a, i);
-    if (env->ExceptionCheck()) QN_THROW(JNI_exception);
-    if (!row) throw qnbase::Exception(QN_SRC, nullLine, JNI_exception);
-    length = env->GetArrayLength(static_cast<A>(row));
-    return std::make_shared<Holder>(env, static_cast<A>(row), nullptr, mode);
+    qnutil::JObjectLocalRef row = qnjni::element(env, a, i);
+    if (!row.get()) throw qnbase::Exception(QN_SRC, nullLine, JNI_exception);
+    length = env->GetArrayLength(row.as<A>());
+    // The holder's memory is had before the reference is handed over, and a holder whose
+    // pin fails deletes it; a shared pointer that cannot be made deletes the holder.
+    return std::shared_ptr<Holder>(new Holder(env, static_cast<A>(row.release()), nullptr, mode));
 }
 
 // Pins every row of a (n rows); equal lengths enforced when equal is set.

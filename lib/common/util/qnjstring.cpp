@@ -195,11 +195,7 @@ jobjectArray stringArray(JNIEnv* env, const Vec& v, Make make, int classLine, in
     if (!cls.get()) throw Exception(QN_SRC, classLine, JNI_exception);
     jobjectArray a = env->NewObjectArray(static_cast<jsize>(v.size()), cls.as<jclass>(), nullptr);
     if (!a) throw Exception(QN_SRC, arrayLine, JNI_exception);
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const JObjectLocalRef s = adoptLocalRef(env, make(v[i]));
-        env->SetObjectArrayElement(a, static_cast<jsize>(i), s.get());
-    }
-    return a;
+    return qnjni::fillRows(env, a, v.size(), [&](std::size_t i) { return make(v[i]); });
 }
 
 }  // namespace
@@ -233,14 +229,13 @@ void cppVUStr2jVStr(JNIEnv* env, const UStringVec& v, jobjectArray& out) {
 void cppVStrStr2jVStrStr(JNIEnv* env, const StringVecVec& v, jobjectArray& out) {
     const JObjectLocalRef cls = adoptLocalRef(env, env->FindClass("[Ljava/lang/String;"));
     if (!cls.get()) QN_THROW(JNI_exception);
-    out = env->NewObjectArray(static_cast<jsize>(v.size()), cls.as<jclass>(), nullptr);
-    if (!out) QN_THROW(JNI_exception);
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        jobjectArray made = nullptr;
-        cppVStr2jVStr(env, v[i], made);
-        const JObjectLocalRef row = adoptLocalRef(env, made);
-        env->SetObjectArrayElement(out, static_cast<jsize>(i), row.get());
-    }
+    jobjectArray a = env->NewObjectArray(static_cast<jsize>(v.size()), cls.as<jclass>(), nullptr);
+    if (!a) QN_THROW(JNI_exception);
+    out = qnjni::fillRows(env, a, v.size(), [&](std::size_t i) {
+        jobjectArray row = nullptr;
+        cppVStr2jVStr(env, v[i], row);
+        return row;
+    });
 }
 
 namespace {

@@ -27,6 +27,8 @@ class QnjarrayTest {
     static native int[] pinAndDouble(double[][] a, int rows);
     static native int[] pinIntRowLengths(int[][] a, int rows);
     static native int pinCube(double[][][] a, int p, int q);
+    static native String pinFailure(double[][] a, int rows, int times);
+    static native String newFailure(int kind, int rows, int failAt, int times);
     static native Object exchange(int kind, int what, int index);
     static native double[] column(double[] a);
     static native int[] holders(double[] d, int[] i, byte[] b);
@@ -125,6 +127,28 @@ class QnjarrayTest {
         assertKey("Irregular_number_of_columns", () -> pinCube(new double[][][] {{{1, 2}}, {{3}}}, 2, 1));
         assertKey("Illegal_number_of_columns", () -> pinCube(new double[][][] {{{1, 2}}, {{3, 4}, {5, 6}}}, 2, 1));
         assertKey("Illegal_number_of_rows", () -> pinCube(new double[][][] {{{1, 2}}}, 2, 1));
+    }
+
+    @Test
+    void failurePartWayLeavesNoLocalReference() {
+        // Each call repeats its failure far beyond the local-reference capacity in one native
+        // call: a reference left per failure makes the JNI check warn.
+        final int times = 2000;
+        double[][] nullRow = new double[20][];
+        double[][] longRow = new double[20][];
+        for (int i = 0; i < 20; ++i) nullRow[i] = longRow[i] = new double[] {i, 1};
+        nullRow[11] = null;
+        longRow[11] = new double[3];
+        Object[][] pins = {
+            {"null row", nullRow, 20, "JNI_exception@qnjarray"},
+            {"longer row", longRow, 20, "Irregular_number_of_columns@qnjarray"},
+        };
+        for (Object[] c : pins) {
+            assertEquals(c[3], pinFailure((double[][]) c[1], (Integer) c[2], times), (String) c[0]);
+        }
+        assertEquals("Out_of_memory_array_processing@jniarrayutil", newFailure(0, 20, 11, times));
+        assertEquals("Internal_error_test@qnjarray_natives", newFailure(1, 20, 11, times));
+        assertEquals("Internal_error_test@qnjarray_natives", newFailure(1, 20, 0, times));
     }
 
     @Test

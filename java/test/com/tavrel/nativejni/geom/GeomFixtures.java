@@ -32,8 +32,8 @@ public final class GeomFixtures {
     public static native int sdimOf(CPointer p);
 
     /**
-     * Wraps the kept geometry expecting a failure: "key@file pending owners", the pending Java
-     * exception cleared; "none" when nothing failed.
+     * Wraps the kept geometry expecting a failure, 2000 times in one call: "key@file pending
+     * owners" of the last, each pending Java exception cleared; "none" when one did not fail.
      */
     public static native String wrapFailure();
 

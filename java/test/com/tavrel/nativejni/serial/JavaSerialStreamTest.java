@@ -105,6 +105,19 @@ class JavaSerialStreamTest {
     }
 
     @Test
+    void exceptionPendingBeforeTheStreamStaysPending() {
+        RecordingSink sink = new RecordingSink();
+        ChunkedSource source = new ChunkedSource(new byte[] {1, 2}, 1);
+        for (Object target : new Object[] {sink, source}) {
+            IllegalStateException e = assertThrows(IllegalStateException.class,
+                                                   () -> NativeFiles.streamAfterThrow(target, target == source));
+            assertEquals("raised before", e.getMessage());
+        }
+        assertTrue(sink.chunks.isEmpty());
+        assertEquals(0, source.position);
+    }
+
+    @Test
     void objectsOtherThanQnLoadAreRefused() {
         for (Object target : new Object[] {new Object(), null, "text"}) {
             assertInternal(() -> NativeFiles.writeBytes(target, 1, true));

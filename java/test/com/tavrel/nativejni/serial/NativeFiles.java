@@ -14,6 +14,12 @@ final class NativeFiles {
     /** Writes count bytes (byte k is k * 7 mod 256) through a Java output stream on target. */
     static native void writeBytes(Object target, int count, boolean close);
 
+    /**
+     * Raises IllegalStateException("raised before") and, with it pending, loads through (read)
+     * or writes and closes one byte to the Java stream on target.
+     */
+    static native void streamAfterThrow(Object target, boolean read);
+
     /** Saves one VectorInt per row through the Java stream on target, tagged obj1, obj2, ... */
     static native void save(Object target, int[][] vectors);
 
