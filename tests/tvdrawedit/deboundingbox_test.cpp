@@ -39,6 +39,35 @@ TEST(DEBoundingBox, MergeWithInvalidBoxes) {
     expectBox(valid, -1, 1, 0, 3);
 }
 
+TEST(DEBoundingBox, MergeIgnoresNonFiniteBoxes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    DEBoundingBox fromNanPoint;
+    fromNanPoint.expandWithPoint({nan, 2});
+    fromNanPoint.expandWithPoint({5, 3});
+    const struct {
+        const char* name;
+        DEBoundingBox box;
+    } nonFinite[] = {{"NaN lower x", {nan, 1, 0, 1}}, {"NaN upper y", {0, 1, 0, nan}},
+                     {"begun at a NaN point", fromNanPoint}, {"infinite upper x", {0, inf, 0, 1}},
+                     {"infinite lower y", {0, 1, -inf, 1}}};
+    for (const auto& c : nonFinite) {
+        SCOPED_TRACE(c.name);
+        DEBoundingBox valid(0, 2, 0, 2);
+        valid.merge(c.box);
+        expectBox(valid, 0, 2, 0, 2);
+        DEBoundingBox empty;
+        empty.merge(c.box);
+        EXPECT_FALSE(empty.isValid());
+        // A finite box merged into a poisoned one replaces it, so that later merges count.
+        DEBoundingBox poisoned = c.box;
+        poisoned.merge(DEBoundingBox(4, 5, 6, 7));
+        expectBox(poisoned, 4, 5, 6, 7);
+        poisoned.merge(DEBoundingBox(3, 4, 7, 8));
+        expectBox(poisoned, 3, 5, 6, 8);
+    }
+}
+
 TEST(DEBoundingBox, ContainsAndIntersects) {
     const DEBoundingBox a(0, 2, 0, 2);
     const DEBoundingBox invalid;

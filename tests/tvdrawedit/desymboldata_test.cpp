@@ -28,6 +28,7 @@ TEST(DESymbolData, PartsNameTheirSymbol) {
 #include <numbers>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "catchexception.h"
 #include "serialstream.h"
@@ -204,6 +205,119 @@ TEST(DESymbolData, BoxesAndPickabilityOfParts) {
     // A copy shares its parts.
     std::shared_ptr<DESymbolData> copy = s.duplicate();
     EXPECT_EQ(&copy->getPart(0), a.get());
+}
+
+// Every coordinate a part holds, whatever its kind.
+std::vector<DVec2> partCoordinates(const DESymbolPart& part) {
+    if (const auto* a = dynamic_cast<const DESymbolPartArrow*>(&part))
+        return {a->getStart(), a->getEnd(), DVec2(a->getExternalLength(), 0)};
+    if (const auto* c = dynamic_cast<const DESymbolPartCircArrow*>(&part))
+        return {c->getCenter(), DVec2(c->getStartAngle(), c->getEndAngle()), DVec2(c->getRadius(), 0)};
+    if (const auto* l = dynamic_cast<const DESymbolPartLeaderLines*>(&part))
+        return {l->getStart()[0], l->getStart()[1], l->getEnd()[0], l->getEnd()[1], l->getDir()[0], l->getDir()[1]};
+    if (const auto* t = dynamic_cast<const DESymbolPartTextLabel*>(&part)) return {t->getPos()};
+    ADD_FAILURE() << "a part of an unexpected kind";
+    return {};
+}
+
+bool finiteBox(const DEBoundingBox& b) {
+    return b.isValid() && std::isfinite(b.getMinX()) && std::isfinite(b.getMaxX()) && std::isfinite(b.getMinY()) &&
+           std::isfinite(b.getMaxY());
+}
+
+TEST(DESymbolData, DegenerateLayoutsGiveFinitePartsAndBoxes) {
+    using DESymbolDataUtil::CircleArc;
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    detest::SymbolHost host;
+    detest::FixedScaleMap map(2);
+    auto distance = [](DVec2 p0, DVec2 p1, DVec2 dir, double displ) {
+        auto s = std::make_shared<DESymbolDataDistance>(1);
+        s->setPos(0, p0);
+        s->setPos(1, p1);
+        s->setDir(dir);
+        s->setArrowDispl(displ);
+        return s;
+    };
+    auto equalDistance = [](DVec2 p, DVec2 q) {
+        auto s = std::make_shared<DESymbolDataEqualDistance>(1);
+        for (int k = 0; k < 2; ++k) {
+            s->setStartPos(k, k == 0 ? p : q);
+            s->setEndPos(k, k == 0 ? p : q);
+            s->setArrowDispl(k, nan);
+        }
+        return s;
+    };
+    auto angle = [](DVec2 d0, DVec2 d1, bool almostParallel) {
+        auto s = std::make_shared<DESymbolDataAngle>(1);
+        s->setIsect(DVec2(2, 1));
+        s->setDir(0, d0);
+        s->setDir(1, d1);
+        s->setAlmostParallel(almostParallel);
+        s->setArrowRadius(nan);
+        for (int k = 0; k < 2; ++k) {
+            // Edges of no length, both at the intersection.
+            s->setEdgeStraight(k, true);
+            s->setEdgeStart(k, DVec2(2, 1));
+            s->setEdgeEnd(k, DVec2(2, 1));
+        }
+        return s;
+    };
+    auto radius = [](const CircleArc& arc) {
+        auto s = std::make_shared<DESymbolDataRadius>(1);
+        s->setArc(arc);
+        return s;
+    };
+    auto equalRadius = [](const CircleArc& arc) {
+        auto s = std::make_shared<DESymbolDataEqualRadius>(1);
+        s->setPosData(0, arc);
+        s->setPosData(1, arc);
+        return s;
+    };
+    auto total = [] {
+        auto s = std::make_shared<DESymbolDataTotalEdgeLength>(1);
+        s->setPos(DVec2(1, 1));
+        s->setLabelCrd(DVec2(1, 1));
+        return s;
+    };
+    const DVec2 none(0, 0);
+    const struct {
+        const char* name;
+        std::shared_ptr<DESymbolData> symbol;
+    } cases[] = {
+        {"distance, coincident points", distance({3, 4}, {3, 4}, none, nan)},
+        {"distance, coincident points placed", distance({3, 4}, {3, 4}, none, 2)},
+        {"distance, both points at the origin", distance(none, none, none, nan)},
+        {"distance, coincident points with a direction", distance({3, 4}, {3, 4}, {0, 1}, nan)},
+        {"distance, at the origin with a direction", distance(none, none, {0, 1}, 1)},
+        {"distance, measured across its direction", distance(none, {0, 5}, {1, 0}, nan)},
+        {"distance, points closer than their square resolves", distance(none, {1e-320, 0}, none, nan)},
+        {"distance, a direction too short to normalise", distance({3, 4}, {3, 4}, {1e-320, 0}, nan)},
+        {"equal distance, coincident points", equalDistance({2, 2}, {-1, 5})},
+        {"equal distance, at the origin", equalDistance(none, none)},
+        {"angle, zero directions", angle(none, none, false)},
+        {"angle, zero directions almost parallel", angle(none, none, true)},
+        {"angle, one zero direction", angle({0, 1}, none, false)},
+        {"radius, zero radius", radius(CircleArc({1, 2}, 0, 0, 1, 1))},
+        {"radius, zero radius and sweep", radius(CircleArc({1, 2}, 0, 1, 1, 1))},
+        {"equal radius, zero radius", equalRadius(CircleArc({1, 2}, 0, 0, 0, 0))},
+        {"total edge length, label at the position", total()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.symbol->createParts(host.facade);
+        ASSERT_GT(c.symbol->getNumberOfParts(), 0);
+        for (int i = 0; i < c.symbol->getNumberOfParts(); ++i) {
+            SCOPED_TRACE(i);
+            const DESymbolPart& part = c.symbol->getPart(i);
+            for (const DVec2& p : partCoordinates(part)) {
+                EXPECT_TRUE(std::isfinite(p.x)) << p.x;
+                EXPECT_TRUE(std::isfinite(p.y)) << p.y;
+            }
+            EXPECT_TRUE(finiteBox(part.calcBoundingBox(map)));
+        }
+        c.symbol->computeBoundingBox(map);
+        EXPECT_TRUE(finiteBox(c.symbol->getBoundingBox()));
+    }
 }
 
 TEST(DESymbolData, CircleArcQueries) {

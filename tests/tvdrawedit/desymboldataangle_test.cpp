@@ -91,6 +91,19 @@ TEST(DESymbolDataAngle, LayoutOfTheWorkedExamples) {
     EXPECT_EQ(bare.getCircArrow().getRadius(), 1);
 }
 
+TEST(DESymbolDataAngle, AZeroDirectionEndsItsLeaderLineAtTheArrowEnd) {
+    // atan2 gives a zero direction the angle 0: its leader line runs along the x axis to where
+    // the circular arrow begins.
+    detest::Managers m;
+    DESymbolDataAngle s = rightAngle(DVec2(0, 0), DVec2(0, 1));
+    s.setArrowRadius(2);
+    s.createParts(m.facade);
+    EXPECT_EQ(s.getCircArrow().getStartAngle(), 0);
+    const DESymbolPartLeaderLines& lines = s.getLeaderLines();
+    expectPoint(lines.getEnd()[0], DVec2(2, 0), 1e-15);
+    expectPoint(lines.getEnd()[1], DVec2(0, 2), 1e-15);
+}
+
 TEST(DESymbolDataAngle, AlmostParallelEdges) {
     detest::Managers m;
     DESymbolDataAngle s(1);

@@ -64,6 +64,48 @@ TEST(DESymbolDataDistance, LayoutOfTheWorkedExamples) {
     }
 }
 
+TEST(DESymbolDataDistance, CoincidentPointsAreMeasuredAlongTheXAxis) {
+    detest::SymbolHost host;
+    detest::FixedScaleMap map(1);
+    struct Case {
+        const char* name;
+        DVec2 p;
+        double displ;
+        DVec2 arrowStart;
+    };
+    // Away from the origin the measured vector keeps its floor length, sqrt(50e-20) here; at
+    // the origin it has none, and the arrow stands along the normal of the x axis.
+    const Case cases[] = {
+        {"away from the origin, not placed", {3, 4}, nan, {3, 4}},
+        {"at the origin, placed", {0, 0}, 2, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DESymbolDataDistance s(3);
+        s.setPos(0, c.p);
+        s.setPos(1, c.p);
+        s.setArrowDispl(c.displ);
+        s.createParts(host.facade);
+        expectPoint(s.getArrow().getStart(), c.arrowStart, 1e-12);
+        expectPoint(s.getArrow().getEnd(), c.arrowStart, 1e-9);
+        EXPECT_NEAR(s.getArrow().getExternalLength(), 0, 1e-9);
+        const DESymbolPartLeaderLines& lines = s.getLeaderLines();
+        for (int k = 0; k < 2; ++k) {
+            expectPoint(lines.getStart()[k], c.p);
+            expectPoint(lines.getEnd()[k], c.arrowStart, 1e-9);
+            expectPoint(lines.getDir()[k], DVec2(0, 1));
+        }
+        expectPoint(s.getTextLabel().getPos(), c.arrowStart, 1e-9);
+        s.computeBoundingBox(map);
+        const DEBoundingBox box = s.getBoundingBox();
+        ASSERT_TRUE(box.isValid());
+        EXPECT_NEAR(box.getMinX(), c.p.x, 1e-9);
+        EXPECT_NEAR(box.getMaxX(), c.p.x, 1e-9);
+        EXPECT_EQ(box.getMinY(), std::min(c.p.y, c.arrowStart.y));
+        EXPECT_EQ(box.getMaxY(), std::max(c.p.y, c.arrowStart.y));
+    }
+}
+
 TEST(DESymbolDataDistance, LeaderLinesAttachOnlyToStraightEdgesThatExist) {
     // Object 1: the edge (0,-1)-(0,5) through the first arrow end; object 3: the edge
     // (12,-1)-(11,0) away from the second.

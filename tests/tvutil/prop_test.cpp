@@ -93,6 +93,40 @@ TEST_F(PropTest, NameCompletion) {
     EXPECT_EQ(t.params, params({{"Property", "xy"}}));
 }
 
+TEST_F(PropTest, NamesRegisteredWithCapitalsCompleteToThemselves) {
+    Prop::setNoCheckGlobal("outProp.radius");
+    Prop::setCheckGlobal("outProp.axis", new ChkInt());
+    struct Case {
+        std::string given;
+        std::string completed;
+    } cases[] = {{"outProp.radius", "outProp.radius"}, {"OUTPROP.R", "outProp.radius"},
+                 {"outprop.a", "outProp.axis"},        {"out", "out"},
+                 {"outpu", "output"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(Prop::getCanName(c.given), c.completed);
+    }
+    Thrown t = thrown([] { Prop::getCanName("OutP"); });
+    EXPECT_EQ(t.key, "Non_unique_completion_of_property_name");
+    EXPECT_EQ(t.params, params({{"Property_name", "outp"},
+                                {"Possible_completions", "outProp.axis outProp.radius output"}}));
+
+    // init and set reach one entry, under the registered spelling.
+    Prop p;
+    p.setDouble("outProp.radius", 1.0);
+    p.initDouble("outprop.radius", 2.0);
+    p.init("OUTPROP.AXIS", 3);
+    EXPECT_EQ(p.getPropNames(), (VecStr{"outProp.axis", "outProp.radius"}));
+    EXPECT_EQ(boost::any_cast<double>(p.getAnyUnchecked("outProp.radius")), 2.0);
+    p.check("outProp.axis", false);
+    EXPECT_EQ(p.getInt("outProp.axis"), 3);
+
+    // The registry itself keeps byte order.
+    VecStr names;
+    Prop::getAllPropNames(names);
+    EXPECT_EQ(names, (VecStr{"free", "out", "outProp.axis", "outProp.radius", "output", "report", "simple", "simplify"}));
+}
+
 TEST(PropRegistry, EmptyNameCompletesTheOnlyName) {
     Prop::setNoCheckGlobal("only");
     EXPECT_EQ(Prop::getCanName(""), "only");

@@ -1,6 +1,8 @@
 // DEBoundingBox: the axis-aligned box of sketch entities.
 #include "deboundingbox.h"
 
+#include <cmath>
+
 void DEBoundingBox::init(double x0, double x1, double y0, double y1) {
     minX_ = x0 > x1 ? x1 : x0;
     maxX_ = x0 > x1 ? x0 : x1;
@@ -22,9 +24,14 @@ void DEBoundingBox::expandWithPoint(const qnvec::DVec2& p) {
     if (p.y > maxY_) maxY_ = p.y;
 }
 
+bool DEBoundingBox::isFinite() const {
+    return std::isfinite(minX_) && std::isfinite(maxX_) && std::isfinite(minY_) && std::isfinite(maxY_);
+}
+
 void DEBoundingBox::merge(const DEBoundingBox& other) {
-    if (!other.valid_) return;
-    if (!valid_) {
+    // A NaN bound would stay in the merged box for good, since no comparison with it holds.
+    if (!other.valid_ || !other.isFinite()) return;
+    if (!valid_ || !isFinite()) {
         init(other.minX_, other.maxX_, other.minY_, other.maxY_);
         return;
     }

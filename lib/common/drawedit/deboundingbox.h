@@ -22,7 +22,9 @@ public:
     // An invalid box becomes the point; a valid one grows to take it (a NaN coordinate leaves
     // that direction unchanged).
     void expandWithPoint(const qnvec::DVec2& p);
-    // Grows to take the other box; an invalid other changes nothing.
+    // Grows to take the other box. An invalid other, or one with a bound that is not finite,
+    // changes nothing; this box becomes a copy of the other when it is invalid or has such a
+    // bound itself.
     void merge(const DEBoundingBox& other);
     // This box is valid and the other is invalid or inside it, borders included.
     bool contains(const DEBoundingBox& other) const;
@@ -30,6 +32,8 @@ public:
     bool intersects(const DEBoundingBox& other) const;
 
 private:
+    bool isFinite() const;
+
     double minX_ = 0;
     double maxX_ = 0;
     double minY_ = 0;

@@ -157,6 +157,12 @@ void DESymbolData::assign(qnvec::DVec2& target, const qnvec::DVec2& value) {
 
 double DESymbolData::clampUnit(double f) { return std::isnan(f) ? 1.0 : std::clamp(f, 0.0, 1.0); }
 
+qnvec::DVec2 DESymbolData::unitOr(const qnvec::DVec2& v, const qnvec::DVec2& fallback) {
+    qnvec::DVec2 u = v;
+    u.normalize();
+    return std::isfinite(u.x) && std::isfinite(u.y) && u.norm2() > 0 ? u : fallback;
+}
+
 void DESymbolData::requireParts(int needed) const {
     if (getNumberOfParts() < needed)
         QN_THROW("Tavrel_assertion_failure", "Parts", getNumberOfParts(), "the symbol is not laid out");

@@ -132,6 +132,9 @@ protected:
     void setModified() { modified_ = true; }
     // f clamped to [0, 1]; a NaN gives 1.
     static double clampUnit(double f);
+    // The unit vector of v, or fallback where that is not finite or vanishes (v is zero, too
+    // short or too long to normalise, or not finite): degenerate layouts stay finite.
+    static qnvec::DVec2 unitOr(const qnvec::DVec2& v, const qnvec::DVec2& fallback);
     // The present parts at the indices, as the kind P; the list must have at least needed
     // entries (createParts has run).
     template <class P> qnvec::Vector<const P*> presentParts(std::initializer_list<int> indices, int needed) const {

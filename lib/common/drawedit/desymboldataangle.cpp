@@ -62,10 +62,14 @@ void DESymbolDataAngle::createParts(const DrawEditManager&) {
     PointPair starts{isect_, isect_};
     if (almostParallel_)
         starts[1] = (edgeStart_[1] - isect_).norm2() < (edgeEnd_[1] - isect_).norm2() ? edgeStart_[1] : edgeEnd_[1];
+    // A zero direction points where its angle does, at the end of the circular arrow.
+    const auto unitDir = [this](std::size_t k, double angle) {
+        return unitOr(dir_[k], qnvec::DVec2(std::cos(angle), std::sin(angle)));
+    };
     PointPair ends;
-    ends[0] = isect_ + dir_[0] * (radius / dir_[0].norm());
+    ends[0] = isect_ + unitDir(0, a0) * radius;
     if (!almostParallel_) {
-        ends[1] = starts[1] + dir_[1] * (radius / dir_[1].norm());
+        ends[1] = starts[1] + unitDir(1, a1) * radius;
     } else {
         const double len = dir_[1].norm();
         const double t = len == 0 ? 0.0 : (dir_[1] * (ends[0] - starts[1])) / len;

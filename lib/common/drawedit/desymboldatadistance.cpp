@@ -32,16 +32,15 @@ void DESymbolDataDistance::createParts(const DrawEditManager& manager) {
     const qnvec::DVec2 d = pos_[1] - pos_[0];
     const double a = std::isnan(arrowDispl_) ? 0.1 * d.norm() : arrowDispl_;
     const bool noDirection = !(dir_.norm2() > 0);
-    qnvec::DVec2 u = noDirection ? d : dir_;
-    u.normalize();
+    // Coincident points without a direction are measured along the x axis.
+    const qnvec::DVec2 u = unitOr(noDirection ? d : dir_, qnvec::DVec2(1, 0));
     // The measured vector: d projected on the measuring direction, kept from vanishing against
     // the coordinates.
-    const double un = u.norm();
-    qnvec::DVec2 w = un > 0 ? u * ((u * d) / un) : qnvec::DVec2(0, 0);
+    qnvec::DVec2 w = u * ((u * d) / u.norm());
     const double floor2 = (pos_[0].norm2() + pos_[1].norm2()) * 1e-20;
     if (w.norm2() <= floor2) w = u * std::sqrt(floor2);
-    qnvec::DVec2 n(-w.y, w.x);
-    n.normalize();
+    // A measured vector that still vanishes (both points at the origin) takes the normal of u.
+    const qnvec::DVec2 n = unitOr(qnvec::DVec2(-w.y, w.x), qnvec::DVec2(-u.y, u.x));
 
     LinearDimension l;
     l.arrowStart = pos_[0] + n * a;

@@ -35,8 +35,8 @@ void DESymbolDataEqualDistance::createParts(const DrawEditManager& manager) {
     for (std::size_t k = 0; k < 2; ++k) {
         const qnvec::DVec2& s = startPos_[k];
         const qnvec::DVec2& e = endPos_[k];
-        qnvec::DVec2 u = e - s;
-        u.normalize();
+        // Coincident points are measured along the x axis.
+        const qnvec::DVec2 u = unitOr(e - s, qnvec::DVec2(1, 0));
         const double length = (e - s) * u;
         const qnvec::DVec2 n(-u.y, u.x);
         const double a = std::isnan(arrowDispl_[k]) ? 0.1 * length : arrowDispl_[k];

@@ -132,7 +132,8 @@ public:
     static std::string typeDescrGlobal(const std::string& name);
     static void validStringsGlobal(const std::string& name, VecStr& out);
     static void descriptionsGlobal(const std::string& name, VecStr& out);
-    // The registered name that name (lower-cased) is a unique prefix of, or equals.
+    // The registered name, spelt as registered, whose lower-cased form name (lower-cased) is a
+    // unique prefix of, or equals: a name registered with capitals is completed to itself.
     static std::string getCanName(const std::string& name);
 
     // Attaches check (taken over) to this list's entry of name, replacing the registered

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdarg>
 #include <locale>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -16,7 +17,14 @@ namespace qnbase {
 namespace {
 
 using CheckList = qnvec::Vector<std::shared_ptr<Check>>;
-using Registry = std::map<std::string, CheckList>;
+
+// The validators by registered name, and every registered name under its lower-cased form,
+// where name completion looks for it: a registered name keeps its spelling (capitals
+// included) and is reached by any spelling of a prefix.
+struct Registry {
+    std::map<std::string, CheckList> checks;
+    std::set<std::pair<std::string, std::string>> folded;
+};
 
 // Created on first use so that no other library's initialiser can run before it exists.
 Registry& globalChecks() {
@@ -29,6 +37,15 @@ template <class S> void asciiLower(S& s) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<typename S::value_type>(c - 'A' + 'a');
     }
+}
+
+// The registered validators of name, registering the name when it is new.
+CheckList& registerName(const std::string& name) {
+    Registry& reg = globalChecks();
+    std::string lowered = name;
+    asciiLower(lowered);
+    reg.folded.emplace(std::move(lowered), name);
+    return reg.checks[name];
 }
 
 void appendStrings(VecStr& out, int n, va_list args) {
@@ -57,7 +74,7 @@ template <class It, class Key> Match prefixMatch(It found, It last, const std::s
 }
 
 const CheckList& registeredChecks(const std::string& name) {
-    const Registry& reg = globalChecks();
+    const auto& reg = globalChecks().checks;
     auto it = reg.find(name);
     if (it == reg.end())
         QN_THROW("Unknown_or_unsupported_property", "Property", name);
@@ -322,7 +339,7 @@ Prop::~Prop() = default;
 
 void Prop::setCheckGlobal(const std::string& name, Check* check) {
     std::shared_ptr<Check> owned(check);
-    CheckList& checks = globalChecks()[name];
+    CheckList& checks = registerName(name);
     checks.clear();
     if (owned)
         checks.push_back(std::move(owned));
@@ -330,18 +347,18 @@ void Prop::setCheckGlobal(const std::string& name, Check* check) {
 
 void Prop::appendCheckGlobal(const std::string& name, Check* check) {
     std::shared_ptr<Check> owned(check);
-    CheckList& checks = globalChecks()[name];
+    CheckList& checks = registerName(name);
     if (owned)
         checks.push_back(std::move(owned));
 }
 
 void Prop::setNoCheckGlobal(const std::string& name) {
-    globalChecks()[name].clear();
+    registerName(name).clear();
 }
 
 void Prop::getAllPropNames(VecStr& out) {
     out.clear();
-    for (const auto& [name, checks] : globalChecks())
+    for (const auto& [name, checks] : globalChecks().checks)
         out.push_back(name);
 }
 
@@ -367,16 +384,16 @@ void Prop::descriptionsGlobal(const std::string& name, VecStr& out) {
 std::string Prop::getCanName(const std::string& name) {
     std::string lowered = name;
     tolower(lowered);
-    const Registry& reg = globalChecks();
-    auto found = reg.lower_bound(lowered);
-    auto key = [](const Registry::value_type& e) -> const std::string& { return e.first; };
-    switch (prefixMatch(found, reg.end(), lowered, key)) {
+    const auto& folded = globalChecks().folded;
+    auto found = folded.lower_bound({lowered, std::string()});
+    auto key = [](const std::pair<std::string, std::string>& e) -> const std::string& { return e.first; };
+    switch (prefixMatch(found, folded.end(), lowered, key)) {
     case Match::Unique:
-        return found->first;
+        return found->second;
     case Match::Ambiguous: {
         VecStr candidates;
-        for (auto c = found; c != reg.end() && startsWith(c->first, lowered); ++c)
-            candidates.push_back(c->first);
+        for (auto c = found; c != folded.end() && startsWith(c->first, lowered); ++c)
+            candidates.push_back(c->second);
         QN_THROW("Non_unique_completion_of_property_name",
                  StringParams{{"Property_name", lowered}, {"Possible_completions", joined(candidates)}});
     }

@@ -264,6 +264,24 @@ TEST(InitializeGeomTest, OptionsCheckAndComplete) {
     EXPECT_EQ(keyOf([] { Prop::getCanName("fac"); }), "Non_unique_completion_of_property_name");
 }
 
+TEST(InitializeGeomTest, CurvatureOutputNamesKeepTheirCapitals) {
+    qngeom::initializeGeom();
+    for (const std::string name : {"curvProp.radius", "curvProp.center", "curvProp.axis"}) {
+        SCOPED_TRACE(name);
+        std::string lowered = name;
+        qnbase::tolower(lowered);
+        EXPECT_EQ(Prop::getCanName(name), name);
+        EXPECT_EQ(Prop::getCanName(lowered), name);
+        // A value given through init lands where getCurvatureProperties sets it.
+        Prop p;
+        p.init(lowered, 1.5);
+        p.setDouble(name, 2.5);
+        EXPECT_EQ(p.getPropNames(), VecStr{name});
+        EXPECT_EQ(p.getDouble(name), 2.5);
+    }
+    EXPECT_EQ(Prop::getCanName("CURVPROP.R"), "curvProp.radius");
+}
+
 TEST(InitializeGeomTest, ConcurrentFirstCallsRegisterOnce) {
     IN_FRESH_PROCESS({
         // A call that returns finds the whole vocabulary, whoever ran the registration.
