@@ -93,6 +93,24 @@ V copied(JNIEnv* env, J a) {
     return out;
 }
 
+// An int[] or double[] copied into a new vector in one pass from the pinned elements (a region
+// copy would first zero the vector). The storage is allocated before the pin, so that nothing
+// between pin and release allocates, throws or calls the VM.
+template <class V, class A>
+V pinnedCopy(JNIEnv* env, A a) {
+    using T = typename V::value_type;
+    const jsize n = a ? env->GetArrayLength(a) : 0;
+    V out;
+    if (n == 0) return out;
+    out.reserve(static_cast<std::size_t>(n));
+    void* p = env->GetPrimitiveArrayCritical(a, nullptr);
+    if (!p) QN_THROW(qnbase::JNI_exception);
+    const T* data = static_cast<const T*>(p);
+    out.assign(data, data + n);
+    env->ReleasePrimitiveArrayCritical(a, p, JNI_ABORT);
+    return out;
+}
+
 // A new dense array of the Java matrix (rows no longer than the first, see toCpp).
 template <class A>
 std::shared_ptr<A> dense(JNIEnv* env, jobjectArray a) {
@@ -339,8 +357,8 @@ JNIEXPORT jlong JNICALL QN_PROP(getPropHash)(JNIEnv* env, jclass, jobject ws, js
     X(init, D, jdouble, Init, static_cast<double>(value))                                       \
     X(init, I, jint, Init, static_cast<int>(value))                                             \
     X(init, Ljava_lang_String_2, jstring, Init, narrow(env, value))                             \
-    X(init, _3D, jdoubleArray, Init, copied<qnbase::VecDouble>(env, value))                     \
-    X(init, _3I, jintArray, Init, copied<qnbase::VecInt>(env, value))                           \
+    X(init, _3D, jdoubleArray, Init, pinnedCopy<qnbase::VecDouble>(env, value))                     \
+    X(init, _3I, jintArray, Init, pinnedCopy<qnbase::VecInt>(env, value))                           \
     X(init, _3Ljava_lang_String_2, jobjectArray, Init, narrowList(env, value))                  \
     X(init, _3_3D, jobjectArray, Init, dense<DoubleArray2>(env, value))                     \
     X(init, _3_3I, jobjectArray, Init, dense<IntArray2>(env, value))                        \
@@ -348,8 +366,8 @@ JNIEXPORT jlong JNICALL QN_PROP(getPropHash)(JNIEnv* env, jclass, jobject ws, js
     X(set, D, jdouble, Set, static_cast<double>(value))                                         \
     X(set, I, jint, Set, static_cast<int>(value))                                               \
     X(set, Ljava_lang_String_2, jstring, Set, narrow(env, value))                               \
-    X(set, _3D, jdoubleArray, Set, copied<qnbase::VecDouble>(env, value))                       \
-    X(set, _3I, jintArray, Set, copied<qnbase::VecInt>(env, value))                             \
+    X(set, _3D, jdoubleArray, Set, pinnedCopy<qnbase::VecDouble>(env, value))                       \
+    X(set, _3I, jintArray, Set, pinnedCopy<qnbase::VecInt>(env, value))                             \
     X(set, _3Ljava_lang_String_2, jobjectArray, Set, narrowList(env, value))                    \
     X(set, _3_3D, jobjectArray, Set, dense<DoubleArray2>(env, value))                       \
     X(set, _3_3I, jobjectArray, Set, copied<qnbase::Vec2Int>(env, value))                       \
