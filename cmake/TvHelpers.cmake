@@ -20,7 +20,7 @@
 #   public headers) to include/NAME.
 set(TV_DELIVERABLES tvutil tvgeom tvdrawedit tvjni)
 # Stand-ins whose classes derive from tvgeom's and that therefore link tvgeom.
-set(TV_GEOM_DERIVED_STANDINS tvtavrelgeom)
+set(TV_GEOM_DERIVED_STANDINS tvtavrelgeom tvmesh)
 # Stand-ins whose classes derive from tvdrawedit's and that therefore link tvdrawedit.
 set(TV_DRAWEDIT_DERIVED_STANDINS tvcghstub)
 set_property(GLOBAL PROPERTY TV_LIBRARIES "")

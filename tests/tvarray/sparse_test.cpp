@@ -405,6 +405,32 @@ TEST(SparseOps, Printing) {
     EXPECT_EQ(os.str(), "Sparse 2 x 2, 2 entries\n(1,0) -1\n(0,1) 0.5\n");
 }
 
+// A complex vector keeps real and imaginary parts apart, in place, and copies both.
+TEST(VectorTest, ComplexPartsInPlace) {
+    const Vector real(3, false);
+    EXPECT_TRUE(real.isReal());
+    EXPECT_EQ(real.getdArr().size(), 3u);
+    EXPECT_EQ(real.getdArrImag().size(), 0u);
+
+    Vector z(3, true);
+    EXPECT_FALSE(z.isReal());
+    ASSERT_EQ(z.getdArrImag().size(), 3u);
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(z.getdArr()(i), 0.0);
+        EXPECT_EQ(z.getdArrImag()(i), 0.0);
+        z.getdArr()(i) = double(i);
+        z.getdArrImag()(i) = -double(i) - 0.5;
+    }
+    Vector copy = z;
+    z.getdArrImag()(1) = 7.0;
+    EXPECT_FALSE(copy.isReal());
+    EXPECT_EQ(copy.getdArr()(2), 2.0);
+    EXPECT_EQ(copy.getdArrImag()(1), -1.5);
+    EXPECT_EQ(z.getdArr()(1), 1.0);
+    EXPECT_TRUE(Vector(0, false).isReal());
+    EXPECT_TRUE(Vector().isReal());
+}
+
 TEST(SparseErrors, IndicesSizesAndModes) {
     Sparse a;
     a.eye(2, 3);
@@ -450,6 +476,11 @@ TEST(SparseErrors, IndicesSizesAndModes) {
         {"subMatrix row", "Array_size_mismatch", [&] { (void)subMatrix(a, {2}, {0}); }},
         {"subMatrix column", "Array_size_mismatch", [&] { (void)subMatrix(a, {0}, {-1}); }},
         {"vector negative", "Array_size_mismatch", [&] { Vector(-1, false); }},
+        {"complex vector negative", "Array_size_mismatch", [&] { Vector(-1, true); }},
+        {"rowscale complex", "Array_unsupported_mode", [&] { a.rowscale(Vector(2, true)); }},
+        {"matvec complex", "Array_unsupported_mode", [&] { (void)(a * Vector(3, true)); }},
+        {"int triplet complex", "Array_unsupported_mode",
+         [&] { a.triplet2sparse(Array<int, 1>(0), Array<int, 1>(0), Vector(0, true), 2, 3); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -454,6 +454,42 @@ TEST(PropValues, InitFamilyStoresUnchecked) {
     EXPECT_EQ(p.getVector2DString("value"), Vec2Str{{"a"}});
 }
 
+// A value that counts its copies.
+struct Counted {
+    static inline int copies = 0;
+    Counted() = default;
+    Counted(const Counted&) { ++copies; }
+    Counted(Counted&&) noexcept = default;
+};
+
+TEST(PropValues, RvaluesAreMovedAndReferencesReadInPlace) {
+    Prop::setNoCheckGlobal("value");
+    Prop p;
+    Counted::copies = 0;
+    p.set("c", Counted());
+    Counted held;
+    p.init("val", std::move(held));
+    EXPECT_EQ(Counted::copies, 0);
+    p.set("lvalue", held);
+    EXPECT_EQ(Counted::copies, 1);
+    EXPECT_EQ(p.getAnyUnchecked("value").type(), typeid(Counted));
+
+    VecDouble big(1000, 2.5);
+    const double* data = big.data();
+    p.set("big", std::move(big));
+    const VecDouble& stored = p.getReference<VecDouble>("big");
+    EXPECT_EQ(stored.data(), data);
+    EXPECT_EQ(&p.getReference<VecDouble>("big"), &stored);
+    // The reference read is the typed read: same failures.
+    Thrown t = thrown([&] { p.getReference<VecInt>("big"); });
+    EXPECT_EQ(t.key, "Internal_error_property_processing");
+    EXPECT_EQ(t.file, "prop");
+    EXPECT_EQ(thrown([&] { p.getReference<Counted>("value"); }).key, "Property_not_given");
+    // An init that fails stores nothing.
+    EXPECT_EQ(thrown([&] { p.init("unknown", VecDouble(3)); }).key, "Unknown_or_unsupported_property");
+    EXPECT_FALSE(p.got("unknown"));
+}
+
 TEST(PropValues, CodeUnitTexts) {
     Prop p;
     p.setVectorInt("t", VecInt{'H', 0x10069, 0, 'x'});

@@ -141,14 +141,18 @@ public:
     // list's own validator, so that the registered ones apply again.
     void setCheck(const std::string& name, Check* check);
 
-    // Stores value unchecked under the completed name.
-    template <class T> void init(const std::string& name, const T& value) {
-        initany(name, boost::any(value));
+    // Stores value unchecked under the completed name. An rvalue is moved into the list, an
+    // lvalue copied.
+    template <class T> void init(const std::string& name, T&& value) {
+        initany(name, boost::any(std::forward<T>(value)));
     }
-    // Stores value checked under exactly name.
-    template <class T> void set(const std::string& name, const T& value) { setany(name, boost::any(value)); }
+    // Stores value checked under exactly name; moved or copied as by init.
+    template <class T> void set(const std::string& name, T&& value) { setany(name, boost::any(std::forward<T>(value))); }
     // A copy of the checked value of name, which must hold exactly T.
     template <class T> T get(const std::string& name) const { return stored<T>(name); }
+    // The stored value itself, read as get reads it; valid until the entry's value is replaced
+    // or removed.
+    template <class T> const T& getReference(const std::string& name) const { return stored<T>(name); }
 
     void setInt(const std::string& name, int value);
     void setDouble(const std::string& name, double value);
@@ -237,7 +241,9 @@ public:
 
 private:
     void initany(const std::string& name, const boost::any& value);
+    void initany(const std::string& name, boost::any&& value);
     void setany(const std::string& name, const boost::any& value);
+    void setany(const std::string& name, boost::any&& value);
     bool is(const std::string& name, const boost::typeindex::type_index& type) const;
     [[noreturn]] static void throwWrongType(const std::string& name, const std::string& typeName);
 

@@ -409,17 +409,23 @@ void Prop::setCheck(const std::string& name, Check* check) {
 }
 
 void Prop::initany(const std::string& name, const boost::any& value) {
+    initany(name, boost::any(value));
+}
+
+void Prop::initany(const std::string& name, boost::any&& value) {
     std::string canonical = getCanName(name);
-    boost::any copy = value;
     detail::PropEntry& e = impl_->entries[canonical];
-    e.value.swap(copy);
+    e.value.swap(value);
     e.checked = 0;
 }
 
 void Prop::setany(const std::string& name, const boost::any& value) {
-    boost::any copy = value;
+    setany(name, boost::any(value));
+}
+
+void Prop::setany(const std::string& name, boost::any&& value) {
     detail::PropEntry& e = impl_->entries[name];
-    e.value.swap(copy);
+    e.value.swap(value);
     e.checked = 1;
 }
 

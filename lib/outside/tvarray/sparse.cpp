@@ -54,6 +54,10 @@ void checkSize(int m, int n, const char* op) {
         sizeMismatch(std::string(op) + ": negative size " + std::to_string(m) + " x " + std::to_string(n));
 }
 
+void requireReal(const Vector& v, const char* op) {
+    if (!v.isReal()) QN_THROW("Array_unsupported_mode", "mode", 1, std::string(op) + ": complex vector");
+}
+
 std::string shape(const Sparse& a) {
     return std::to_string(a.getM()) + " x " + std::to_string(a.getN());
 }
@@ -131,11 +135,14 @@ std::string numberText(double v) {
 
 Vector::Vector() = default;
 
-Vector::Vector(int n, bool complex) {
-    if (complex) QN_THROW("Array_unsupported_mode", "mode", 1, "Vector holds real values only");
+Vector::Vector(int n, bool complex) : real_(!complex) {
     if (n < 0) sizeMismatch("Vector of negative length " + std::to_string(n));
     values_.resize(n);
     values_.fill(0.0);
+    if (complex) {
+        imag_.resize(n);
+        imag_.fill(0.0);
+    }
 }
 
 Sparse::Sparse() : m_(0), n_(0), colPtr_(1, 0) {}
@@ -207,6 +214,7 @@ void Sparse::vectorTripletToSparse(const IndexVector& rows, const IndexVector& c
 
 void Sparse::triplet2sparse(const Array<int, 1>& rows, const Array<int, 1>& cols, const Vector& vals, int m, int n) {
     checkSize(m, n, "triplet2sparse");
+    requireReal(vals, "triplet2sparse");
     const Array<double, 1>& v = vals.getdArr();
     if (rows.size() != cols.size() || rows.size() != v.size())
         sizeMismatch("triplet2sparse: " + std::to_string(rows.size()) + " rows, " + std::to_string(cols.size()) +
@@ -274,6 +282,7 @@ void Sparse::scale(double factor) {
 }
 
 void Sparse::rowscale(const Vector& v) {
+    requireReal(v, "rowscale");
     const Array<double, 1>& s = v.getdArr();
     if (s.size() != static_cast<std::uint64_t>(m_))
         sizeMismatch("rowscale: " + std::to_string(s.size()) + " factors for " + std::to_string(m_) + " rows");
@@ -587,6 +596,7 @@ Sparse subMatrix(const Sparse& a, const qnvec::Vector<int>& rows, const qnvec::V
 }
 
 Vector operator*(const Sparse& a, const Vector& x) {
+    requireReal(x, "product with a vector");
     const Array<double, 1>& xv = x.getdArr();
     if (xv.size() != static_cast<std::uint64_t>(a.n_))
         sizeMismatch("product of " + shape(a) + " and a vector of " + std::to_string(xv.size()));

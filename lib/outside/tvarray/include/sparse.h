@@ -22,21 +22,31 @@ namespace qnvec {
 class TvBoolVector;
 }
 
-// n doubles, all 0 at construction. Copies are independent. Default visibility: vectors travel
-// between libraries.
+// n values, all 0 at construction: real, or complex with a second array of imaginary parts of
+// the same length. Copies are independent. Default visibility: vectors travel between
+// libraries. The sparse operations take real vectors only ("Array_unsupported_mode" for a
+// complex one).
 class TVARRAY_API Vector {
 public:
+    // An empty real vector.
     Vector();
-    // n zeros; complex must be false (real vectors only: else "Array_unsupported_mode"), a
-    // negative n throws "Array_size_mismatch".
+    // n zeros, with n imaginary zeros when complex; a negative n throws "Array_size_mismatch".
     Vector(int n, bool complex);
 
-    // The values, read and written in place.
+    bool isReal() const noexcept { return real_; }
+
+    // The real parts, read and written in place.
     Array<double, 1>& getdArr() { return values_; }
     const Array<double, 1>& getdArr() const { return values_; }
+    // The imaginary parts, read and written in place: as many as real parts for a complex
+    // vector, none for a real one.
+    Array<double, 1>& getdArrImag() { return imag_; }
+    const Array<double, 1>& getdArrImag() const { return imag_; }
 
 private:
     Array<double, 1> values_;
+    Array<double, 1> imag_;
+    bool real_ = true;
 };
 
 // An m by n matrix of doubles stored by compressed columns. The storage is canonical at all

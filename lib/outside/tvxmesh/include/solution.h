@@ -1,27 +1,24 @@
 // Solution, a solution of the outside extended-mesh library (stand-in).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-// TVXMESH_BUILD is defined while tvxmesh itself is compiled (tv_library): the declarations are
-// exported there and imported everywhere else. Both are default visibility on ELF, which
-// keeps one type identity across libraries; a PE/COFF build needs the distinction.
-#if defined(_WIN32)
-#if defined(TVXMESH_BUILD)
-#define TVXMESH_API __declspec(dllexport)
-#else
-#define TVXMESH_API __declspec(dllimport)
-#endif
-#else
-#define TVXMESH_API __attribute__((visibility("default")))
-#endif
+#include "serializable.h"
+#include "tvxmesh_export.h"
 
 // A named solution. Default visibility: it is held in boost::any values and cast in other
-// libraries.
-class TVXMESH_API Solution {
+// libraries. Its fields and serialized form come later: serializeRaw and deserializeRaw throw
+// "Unsupported_xmesh_operation".
+class TVXMESH_API Solution : public qnbase::Serializable {
 public:
     explicit Solution(const std::string& name);
-    ~Solution();
+    ~Solution() override;
+
+    void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
+    void deserializeRaw(ISerialStream& is) override;
+    // "TvSolution".
+    std::string getClassID() const override;
 
     const std::string& getName() const;
 

@@ -1,0 +1,13 @@
+// The work-space families of the mesh library's objects that Java holds: meshes and mesh
+// error logs (interpolation matrices belong to the qnbase::Serializable family).
+#pragma once
+
+#include "wsbox.h"
+
+class Mesh;
+namespace qnmesh {
+class MeshErrorLog;
+}  // namespace qnmesh
+
+QN_WS_FAMILY(Mesh);
+QN_WS_FAMILY(qnmesh::MeshErrorLog);

@@ -1,0 +1,119 @@
+// Tests of Mesh: its rows, the geometry slots they answer, the checksum and the slots it does
+// not offer yet.
+#include "mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "catchexception.h"
+#include "prop.h"
+#include "filehash.h"
+
+namespace {
+
+// Three vertices in the plane and two domain rows.
+Mesh triangle() {
+    return Mesh(2, {{0.0, 2.0, -3.0}, {1.0, 0.5, 0.25}}, {{1, 2}, {3}});
+}
+
+}  // namespace
+
+TEST(MeshTest, RowsAnswerTheGeometrySlots) {
+    const Mesh m = triangle();
+    EXPECT_EQ(m.getSdim(), 2);
+    EXPECT_EQ(m.getNumEnt(0), 3);
+    EXPECT_EQ(m.getNumEnt(3), 0);
+    EXPECT_EQ(m.getNumEnt(-1), 0);
+    Array<double, 2> c;
+    m.getVtxCoord(c);
+    ASSERT_EQ(c.extent(0), 2u);
+    ASSERT_EQ(c.extent(1), 3u);
+    EXPECT_EQ(c(0, 2), -3.0);
+    EXPECT_EQ(c(1, 1), 0.5);
+    for (bool box : {false, true}) {
+        double b[4];
+        m.getBounds(b, box);
+        EXPECT_EQ(b[0], -3.0);
+        EXPECT_EQ(b[1], 2.0);
+        EXPECT_EQ(b[2], 0.25);
+        EXPECT_EQ(b[3], 1.0);
+    }
+    EXPECT_EQ(m.getGScale(GeomMesh::BOX0), 3.0);
+    EXPECT_EQ(Mesh().getGScale(GeomMesh::BOX1), 1.0);
+    EXPECT_EQ(m.getClassID(), "TvMesh");
+}
+
+TEST(MeshTest, ChecksumFollowsEveryRow) {
+    const Mesh m = triangle();
+    const std::uint64_t sum = m.calculateCheckSum();
+    Mesh copy = m;
+    EXPECT_EQ(copy.calculateCheckSum(), sum);
+    // The value the header documents, built by hand.
+    const std::uint32_t words[] = {2, 2, 3};
+    std::uint64_t h = qnutil::processHash(0, &words[0], 4);
+    h = qnutil::processHash(h, &words[1], 4);
+    for (const auto& row : copy.getMeshVtxRef()) {
+        h = qnutil::processHash(h, &words[2], 4);
+        h = qnutil::processHash(h, row.data(), 24);
+    }
+    const std::uint32_t domainWords[] = {2, 2, 1};
+    h = qnutil::processHash(h, &domainWords[0], 4);
+    h = qnutil::processHash(h, &domainWords[1], 4);
+    h = qnutil::processHash(h, copy.getAllGeomDomRef()[0].data(), 8);
+    h = qnutil::processHash(h, &domainWords[2], 4);
+    h = qnutil::processHash(h, copy.getAllGeomDomRef()[1].data(), 4);
+    EXPECT_EQ(sum, h);
+
+    const struct {
+        const char* name;
+        std::function<void(Mesh&)> change;
+    } changes[] = {
+        {"one coordinate", [](Mesh& x) { x.getMeshVtxRef()[1][2] = 0.26; }},
+        {"one domain number", [](Mesh& x) { x.getAllGeomDomRef()[0][1] = 4; }},
+        {"swap of vertex rows", [](Mesh& x) { std::swap(x.getMeshVtxRef()[0], x.getMeshVtxRef()[1]); }},
+        {"swap of domain rows", [](Mesh& x) { std::swap(x.getAllGeomDomRef()[0], x.getAllGeomDomRef()[1]); }},
+        {"a domain number moved to the next row",
+         [](Mesh& x) {
+             x.getAllGeomDomRef()[0].pop_back();
+             x.getAllGeomDomRef()[1].insert(x.getAllGeomDomRef()[1].begin(), 2);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        Mesh changed = m;
+        c.change(changed);
+        EXPECT_NE(changed.calculateCheckSum(), sum);
+        EXPECT_EQ(m.calculateCheckSum(), sum);
+    }
+}
+
+TEST(MeshTest, RefusesRowsThatDisagreeAndWhatItDoesNotOffer) {
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        const char* key;
+    } cases[] = {
+        {"too few vertex rows", [] { Mesh(3, {{0.0}, {1.0}}, {}); }, "Internal_error_mesh_processing"},
+        {"rows of unequal length", [] { Mesh(2, {{0.0}, {1.0, 2.0}}, {}); }, "Internal_error_mesh_processing"},
+        {"dimension 4", [] { Mesh(4, {{}, {}, {}, {}}, {}); }, "Internal_error_mesh_processing"},
+        {"edge count", [] { (void)triangle().getNumEnt(1); }, "Unsupported_mesh_operation"},
+        {"adjacency", [] { (void)triangle().getDomAdj(); }, "Unsupported_mesh_operation"},
+        {"edge polygons", [] { triangle().computeEdgePolygons(); }, "Unsupported_mesh_operation"},
+        {"linear entity", [] { (void)triangle().isEntityLinear(1, 0); }, "Unsupported_mesh_operation"},
+        {"serializeRaw",
+         [] {
+             SerialByteVector bytes;
+             OSerialBinaryMemoryStream os(bytes);
+             qnbase::Prop p;
+             triangle().serializeRaw(os, p);
+         },
+         "Unsupported_mesh_operation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qnbase::Exception e = expectException(c.call);
+        EXPECT_EQ(e.getMessage(0), c.key);
+        EXPECT_EQ(e.getFile(0), "mesh");
+    }
+}
