@@ -74,6 +74,34 @@ TEST(DEUtil, MoveToCircleInterval) {
     }
 }
 
+// Angles and intervals many turns apart meet in one jump instead of one step per turn: the
+// angle ends within half a turn of the interval, shifted by whole turns as far as doubles tell.
+TEST(DEUtil, MoveToCircleIntervalFromFarAway) {
+    struct Case {
+        double angle, lo, hi;
+        // How far from whole turns the shift may be; 0 where doubles cannot tell.
+        double turnsTol;
+    };
+    const double turn = 2 * pi;
+    const Case cases[] = {
+        {1e15, 0, turn, 0.2},
+        {-1e15, 0, turn, 0.2},
+        {0.5, 1e15, 1e15 + 1, 0.2},
+        {-3e14, 2e14, 2e14 + 4 * turn, 0.2},
+        {1e300, 0, turn, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        double a = c.angle;
+        DEUtil::moveToCircleInterval(c.lo, c.hi, a);
+        const double dist = a < c.lo ? c.lo - a : (a > c.hi ? a - c.hi : 0.0);
+        EXPECT_LE(dist, pi + c.turnsTol);
+        if (c.turnsTol > 0) {
+            EXPECT_NEAR(std::remainder(a - c.angle, turn), 0, c.turnsTol);
+        }
+    }
+}
+
 TEST(DEUtil, MidAngleAxisAlignmentAndParallels) {
     const DESymbolDataUtil::CircleArc arc({0, 0}, 1, 0.5, 1.5, 1);
     EXPECT_DOUBLE_EQ(DEUtil::calculateMidAngleAfterDisplacement(arc, 0), 1.0);

@@ -161,6 +161,79 @@ TEST(FreeDECompositeCurve, ClosedChainFoldsItsLastEnd) {
     }
 }
 
+// Every edge of the object ends at a vertex the object has (or at none).
+void expectEdgesOnVertices(const FreeDERenderObject& o) {
+    const int n = o.getNumberOfDrawVertices();
+    for (int e = 0; e < o.getNumberOfDrawEdges(); ++e) {
+        SCOPED_TRACE(e);
+        const FreeDEEdge& edge = o.getDrawEdge(e);
+        EXPECT_GE(edge.getStartVertex(), -1);
+        EXPECT_LT(edge.getStartVertex(), n);
+        EXPECT_GE(edge.getEndVertex(), -1);
+        EXPECT_LT(edge.getEndVertex(), n);
+    }
+}
+
+// The object is built under the absolute end-point tolerance and every later snapshot tests
+// the ends under one relative to the drawn box: on a tiny loop the folded ends then part, on a
+// huge one ends apart then meet. The object keeps the layout it was built with.
+TEST(FreeDECompositeCurve, LayoutOutlivesTheSnapshots) {
+    struct Case {
+        const char* name;
+        Points points;
+        bool foldedWhenBuilt;
+        DVec2 dragTo;
+    };
+    const Case cases[] = {
+        {"a tiny loop whose ends part", {{0, 0}, {1e-3, 0}, {1e-11, 0}}, true, {1e-3, 1e-3}},
+        {"a huge loop whose ends meet", {{0, 0}, {1e3, 0}, {1e-8, 0}}, false, {1e3, 1e3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Managers m;
+        FreeDECompositeCurve f(m.impl, 1);
+        Packed b;
+        b.i(1).i(1);
+        polygonChild(b, c.points);
+        detest::buildFeature(f, b.bytes, {1});
+        EXPECT_EQ(f.endPointsCoincide(), c.foldedWhenBuilt);
+        FreeDERenderObject* o = f.getObjectByIndex(0);
+        const int vertices = c.foldedWhenBuilt ? 2 : 3;
+        ASSERT_EQ(o->getNumberOfDrawVertices(), vertices);
+        f.setPropertiesPreTransformation();
+        EXPECT_NE(f.endPointsCoincide(), c.foldedWhenBuilt);
+        f.dragEntity(0, &o->getDrawVertex(1), c.dragTo, c.points[1], false, false);
+        ASSERT_EQ(o->getNumberOfDrawVertices(), vertices);
+        EXPECT_EQ(o->getPrimaryVertexCount(), vertices);
+        EXPECT_EQ(o->getDrawEdge(1).getStartVertex(), 1);
+        EXPECT_EQ(o->getDrawEdge(1).getEndVertex(), c.foldedWhenBuilt ? 0 : 2);
+        expectEdgesOnVertices(*o);
+        detest::expectPoint(o->getDrawVertex(1).getCoord(), c.dragTo);
+        const FreeDECurveComponent& piece = *f.getChildFeatureByIndex(0);
+        detest::expectPoint(o->getDrawVertex(0).getCoord(), piece.getStartVertex()->getCoord());
+        if (!c.foldedWhenBuilt) detest::expectPoint(o->getDrawVertex(2).getCoord(), piece.getEndVertex()->getCoord());
+    }
+}
+
+// A closed polygon as the last piece of a loop: its closing edge starts at its last vertex,
+// the one that the loop folds onto vertex 0.
+TEST(FreeDECompositeCurve, ClosedPolygonEndsALoop) {
+    Managers m;
+    FreeDECompositeCurve f(m.impl, 1);
+    Packed b;
+    b.i(1).i(1).i(4).i(1).i(3).d(0).d(0).d(1).d(0).d(0).d(1);
+    detest::buildFeature(f, b.bytes, {1});
+    ASSERT_TRUE(f.endPointsCoincide());
+    FreeDERenderObject* o = f.getObjectByIndex(0);
+    ASSERT_EQ(o->getNumberOfDrawVertices(), 2);
+    ASSERT_EQ(o->getNumberOfDrawEdges(), 3);
+    expectEdgesOnVertices(*o);
+    f.setPropertiesPreTransformation();
+    f.dragEntity(0, &o->getDrawVertex(1), {2, 0}, {1, 0}, false, false);
+    expectEdgesOnVertices(*o);
+    detest::expectPoint(o->getDrawVertex(1).getCoord(), {2, 0});
+}
+
 TEST(FreeDECompositeCurve, PolygonPieces) {
     struct Case {
         const char* name;

@@ -36,6 +36,15 @@ void DEUtil::moveToCircleInterval(double a, double b, double& angle) {
     const double hi = std::max(a, b);
     auto dist = [&](double x) { return x < lo ? lo - x : (x > hi ? x - hi : 0.0); };
     double best = dist(angle);
+    // An angle many turns away is brought near in one jump; turn by turn it would take as many
+    // steps as turns.
+    if (best > 4 * c_twoPi) {
+        const double c = angle + std::trunc(((angle < lo ? lo : hi) - angle) / c_twoPi) * c_twoPi;
+        if (const double dc = dist(c); dc < best) {
+            angle = c;
+            best = dc;
+        }
+    }
     for (double k : {-1.0, 1.0}) {
         for (;;) {
             const double c = angle + k * c_twoPi;

@@ -22,7 +22,8 @@ public:
     // is the start itself.
     static double angleInPeriod(double x, double y, double periodStart);
     // Shifts angle by whole turns while that strictly brings it closer to the interval
-    // between a and b, first downward, then upward.
+    // between a and b, first downward, then upward; an angle more than four turns away first
+    // jumps by the whole turns between it and the interval.
     static void moveToCircleInterval(double a, double b, double& angle);
     // Brings endAngle within one turn of startAngle in the given sense; equal angles stay
     // equal.

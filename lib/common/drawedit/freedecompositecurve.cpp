@@ -115,7 +115,7 @@ void FreeDECompositeCurve::restorePropertiesPreTransformation() {
 }
 
 int FreeDECompositeCurve::lastMirroredVertex(int j, const FreeDERenderObject& s) const {
-    const bool folded = endPointsCoincide_ && j + 1 == static_cast<int>(children_.size());
+    const bool folded = folded_ && j + 1 == static_cast<int>(children_.size());
     return s.getPrimaryVertexCount() - (folded ? 1 : 0);
 }
 
@@ -146,6 +146,7 @@ void FreeDECompositeCurve::createObjects(const qnvec::Vector<int>& objectIds) {
     auto object = std::make_unique<FreeDERenderObject>(*this, id, true);
     FreeDERenderObject& o = *object;
     initEndPointsCoincide();
+    folded_ = endPointsCoincide_;
     const int n = static_cast<int>(children_.size());
     for (int j = 0; j < n; ++j) {
         const FreeDERenderObject& s = *children_[j]->getObjectByIndex(0);
@@ -178,11 +179,12 @@ void FreeDECompositeCurve::updateObjects() {
         const FreeDERenderObject& s = *children_[j]->getObjectByIndex(0);
         const int last = lastMirroredVertex(j, s);
         const int a = childVertexOffset_[j];
+        // A child vertex beyond the mirrored ones is the end folded onto vertex 0; a closed
+        // polygon's closing edge starts there.
+        auto map = [&](int v) { return v < 0 ? -1 : (v < last ? a + v : 0); };
         for (int l = 0; l < s.getPrimaryEdgeCount(); ++l, ++i) {
             const FreeDEEdge& e = s.getDrawEdge(l);
-            const int sv = e.getStartVertex();
-            const int ev = e.getEndVertex();
-            o.setEdgeStartEnd(i, sv < 0 ? -1 : a + sv, ev < 0 ? -1 : (ev < last ? a + ev : 0));
+            o.setEdgeStartEnd(i, map(e.getStartVertex()), map(e.getEndVertex()));
             o.copyEdgeData(i, e);
         }
     }

@@ -82,13 +82,17 @@ private:
     void moveNextAdjacentFeatureVertex(int child, const qnvec::DVec2& start, bool firstModifier, bool secondModifier);
     void movePreviousAdjacentFeatureVertex(int child, const qnvec::DVec2& start, bool firstModifier,
                                            bool secondModifier);
-    // The number of primary child vertices that the composite mirrors for child j.
+    // The number of primary child vertices that the composite mirrors for child j, as the
+    // layout of createObjects fixed it.
     int lastMirroredVertex(int j, const FreeDERenderObject& s) const;
     void mirrorVertex(FreeDERenderObject& o, int child, const DEVertex& v);
     void mirrorEdge(FreeDERenderObject& o, int child, const FreeDEEdge& e);
 
     int closed_ = 1;
     bool endPointsCoincide_ = false;
+    // createObjects folded the last child's end onto vertex 0. Later snapshots may see the ends
+    // differently (their tolerance scales with the drawn box); the part lists stay as built.
+    bool folded_ = false;
     qnvec::Vector<std::unique_ptr<FreeDECurveComponent>> children_;
     qnvec::Vector<int> edgeChild_;
     qnvec::Vector<int> vertexChild_;
