@@ -98,7 +98,9 @@ public:
     // resetAdjCache, then Geom::canonize.
     void canonize(qnbase::Prop& prop) override;
 
-private:
+protected:
+    // The object-type rules of 3-D geometries; a type outside -1..3 throws
+    // "Internal_geometry_error" ("Invalid geometry object type" = type).
     void checkType(int type) const override;
 
 public:
