@@ -98,7 +98,9 @@ void expectSameTable(const Part3Table& a, const Part3Table& b) {
         EXPECT_EQ(a.edges[i].t0, b.edges[i].t0);
         EXPECT_EQ(a.edges[i].t1, b.edges[i].t1);
         EXPECT_EQ(!a.edges[i].curve, !b.edges[i].curve);
-        if (a.edges[i].curve) EXPECT_EQ(a.edges[i].curve->calculateCheckSum(), b.edges[i].curve->calculateCheckSum());
+        if (a.edges[i].curve) {
+            EXPECT_EQ(a.edges[i].curve->calculateCheckSum(), b.edges[i].curve->calculateCheckSum());
+        }
         EXPECT_EQ(a.edges[i].points.size(), b.edges[i].points.size());
     }
     for (std::size_t i = 0; i < a.faces.size(); ++i) {
@@ -160,7 +162,7 @@ TEST(Tavrel3Part, RecordsRoundTripInBothStreamKinds) {
                 expectSameTable(back.table(), p->table());
                 EXPECT_EQ(back.hasCadRep(), p->hasCadRep());
                 EXPECT_TRUE(back.voidsAreLabeled());
-                if (!p->hasCadRep()) EXPECT_EQ(back.calculateCheckSum(), p->calculateCheckSum());
+                EXPECT_EQ(back.calculateCheckSum(), p->calculateCheckSum());
                 EXPECT_EQ(bytesOf(back), bytesOf(*p));
             }
         }

@@ -81,7 +81,6 @@ TVGEOM_API std::shared_ptr<Geom3Part> geom3part_cast(const std::shared_ptr<Geom>
 // g as a Geom3Part when it is 3-D, neither virtual nor an assembly; else the same failure.
 TVGEOM_API Geom3Part& geom3part_cast(Geom& g);
 
-// The part and real mixins of the 3-D classes.
-inline GeomReal& geomreal_cast(Geom3Real& g) { return g; }
+// The part mixin of the 3-D part.
 inline GeomPart& geompart_cast(Geom3Part& g) { return g; }
 inline std::shared_ptr<GeomPart> geompart_cast(std::shared_ptr<Geom3Part>& g) { return g; }

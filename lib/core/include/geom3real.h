@@ -186,3 +186,5 @@ TVGEOM_API std::shared_ptr<Geom3Real> geom3real_cast(const std::shared_ptr<GeomR
 TVGEOM_API Geom3Real& geom3real_cast(Geom& g);
 TVGEOM_API const Geom3Real& geom3real_cast(const Geom& g);
 TVGEOM_API std::shared_ptr<const Geom3Real> geom3real_const_ptr_cast(const std::shared_ptr<const Geom>& g);
+// The real mixin of a real 3-D geometry.
+inline GeomReal& geomreal_cast(Geom3Real& g) { return g; }
