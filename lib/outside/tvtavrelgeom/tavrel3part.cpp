@@ -98,6 +98,10 @@ void checkTable(const Part3Table& t) {
             tableError(who + ": domain of an edge that is not isolated");
     }
     std::vector<char> edgeOnFace(static_cast<std::size_t>(nE), 0);
+    // Per face the vertices that lie inside it.
+    std::vector<std::vector<int>> inside(t.faces.size());
+    for (std::size_t v = 0; v < t.vertices.size(); ++v)
+        for (int f : t.vertices[v].faces) inside[static_cast<std::size_t>(f)].push_back(static_cast<int>(v));
     for (std::size_t i = 0; i < t.faces.size(); ++i) {
         const Part3Table::Face& f = t.faces[i];
         const std::string who = name("Face", i);
@@ -126,9 +130,7 @@ void checkTable(const Part3Table& t) {
         }
         for (const auto& [vertex, b] : balance)
             if (b != 0) tableError(who + ": boundary does not close into loops at vertex " + std::to_string(vertex));
-        for (std::size_t v = 0; v < t.vertices.size(); ++v)
-            if (std::binary_search(t.vertices[v].faces.begin(), t.vertices[v].faces.end(), static_cast<int>(i)))
-                needed.insert(static_cast<int>(v));
+        needed.insert(inside[i].begin(), inside[i].end());
         std::set<int> given;
         for (const Part3Table::VertexParam& p : f.vertexParams) {
             if (p.vertex < 0 || p.vertex >= nV) tableError(who + ": parameter of a vertex out of range");
@@ -265,6 +267,7 @@ void Tavrel3Part::rebuildEntities() {
     for (int i = 0; i < getNumVtx(); ++i) vtx_.push_back(std::make_unique<Tavrel3Vtx>(*this, i));
     for (int i = 0; i < getNumEdg(); ++i) edg_.push_back(std::make_unique<Tavrel3Edg>(*this, i));
     for (int i = 0; i < getNumFac(); ++i) fac_.push_back(std::make_unique<Tavrel3Fac>(*this, i));
+    indexEdgeFaces();
 }
 
 void Tavrel3Part::shapeChanged() {
@@ -306,12 +309,14 @@ std::vector<std::shared_ptr<GeomMfd>> Tavrel3Part::getManifolds() const {
 
 void Tavrel3Part::getEdgAdjFac(int edge, EdgAdjFac& out) const {
     getEdg(edge);
-    out.clear();
-    std::vector<std::pair<int, int>> items;
+    out = edgFac_[static_cast<std::size_t>(edge)];
+}
+
+void Tavrel3Part::indexEdgeFaces() {
+    edgFac_.assign(table_.edges.size(), {});
     for (std::size_t f = 0; f < table_.faces.size(); ++f)
         for (const auto& [e, value] : table_.faces[f].edges)
-            if (e == edge) items.emplace_back(static_cast<int>(f), value);
-    for (const auto& item : items) out.insert(item);
+            edgFac_[static_cast<std::size_t>(e)].insert({static_cast<int>(f), value});
 }
 
 void Tavrel3Part::getVtxParFac(int face, int vertex, DVec2& out) const {
@@ -424,6 +429,7 @@ void Tavrel3Part::swapFacOrient(int face) {
     std::swap(f.up, f.down);
     for (auto& [e, value] : f.edges)
         if (value != 2) value = -value;
+    indexEdgeFaces();
     resetAdjCache();
     renewAngleMemo();
 }
@@ -437,6 +443,7 @@ void Tavrel3Part::swapEdgOrient(int edge) {
     for (Part3Table::Face& f : table_.faces)
         for (auto& [fe, value] : f.edges)
             if (fe == edge && value != 2) value = -value;
+    indexEdgeFaces();
     edg_[static_cast<std::size_t>(edge)]->resetEdgePolygon();
     resetAdjCache();
     renewAngleMemo();
@@ -860,13 +867,15 @@ void Tavrel3Part::deserializeRaw(ISerialStream& is) {
         }
         t.faces.push_back(std::move(f));
     }
-    Tavrel3Part read(t);
+    checkTable(t);
+    // The attributes go to an empty part; this part takes everything once all has been read.
+    Tavrel3Part read;
     read.init(t.type, t.gtol, resTol);
     read.cadRep_ = cad != 0;
     read.setVoidsLabeled(voidsLabeled != 0);
     read.deserializeAttributes(is);
     *this = read;
-    setVoidsLabeled(voidsLabeled != 0);
+    setTable(std::move(t));
 }
 
 }  // namespace qntavrel

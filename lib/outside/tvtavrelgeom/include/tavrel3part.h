@@ -262,6 +262,8 @@ public:
 private:
     std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override;
     void rebuildEntities();
+    // The (face, value) lists of every edge, ascending by face.
+    void indexEdgeFaces();
     // Drops everything derived from the shape or numbering and takes a fresh angle memo.
     void shapeChanged();
     void setTable(Part3Table table);
@@ -271,6 +273,7 @@ private:
     std::vector<std::unique_ptr<Tavrel3Vtx>> vtx_;
     std::vector<std::unique_ptr<Tavrel3Edg>> edg_;
     std::vector<std::unique_ptr<Tavrel3Fac>> fac_;
+    std::vector<EdgAdjFac> edgFac_;
 };
 
 // The axis-parallel box from lo to hi: vertex v has coordinate i at hi when bit i of v is set,
