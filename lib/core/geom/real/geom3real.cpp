@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "box.h"
 #include "edgepolygon.h"
@@ -14,7 +15,6 @@
 #include "geomsurf.h"
 #include "geomutil.h"
 #include "hashutil.h"
-#include "mutex.h"
 #include "transform.h"
 
 namespace {
@@ -29,7 +29,8 @@ namespace {
 struct Geom3Real::AngleMemo {
     AngleMemo() : map(4, 10000000, 16, true, false) { map.setSortKeys(false); }
     QnIntHashMap<double> map;
-    qnthread::Mutex lock;
+    // A plain lock: a memo hit costs little more than the bare lookup.
+    std::mutex lock;
 };
 
 Geom3Real::Geom3Real() : edgeMaxFaceAngleCache_(std::make_shared<AngleMemo>()) {}
@@ -285,20 +286,21 @@ void Geom3Real::setTransformFromParentGeom(const qngeom::Transform& t) const {
 
 double Geom3Real::edgeMaxFaceAngleSingleCached(int edge1, int face1, int edge2, int face2, bool flag,
                                                qngeom::Direction dir, const EdgFacAdj& edgFac) const {
-    const std::shared_ptr<AngleMemo> memo = edgeMaxFaceAngleCache_;
+    // The memo is replaced only while no other thread reads this geometry.
+    AngleMemo* memo = edgeMaxFaceAngleCache_.get();
     int key[4] = {edge1, edge2, face1, flag ? face2 : ~face2};
     {
-        qnthread::LockGuard guard(memo->lock);
+        std::lock_guard<std::mutex> guard(memo->lock);
         if (const double* v = memo->map.find(key)) return *v;
     }
     const double angle = edgeMaxFaceAngleSingle(edge1, face1, edge2, face2, flag, dir, edgFac);
-    qnthread::LockGuard guard(memo->lock);
+    std::lock_guard<std::mutex> guard(memo->lock);
     memo->map.insert(key, &angle);
     return angle;
 }
 
 unsigned Geom3Real::angleMemoSize() const {
-    qnthread::LockGuard guard(edgeMaxFaceAngleCache_->lock);
+    std::lock_guard<std::mutex> guard(edgeMaxFaceAngleCache_->lock);
     return edgeMaxFaceAngleCache_->map.getNInserted();
 }
 
