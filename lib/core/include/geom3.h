@@ -204,6 +204,11 @@ public:
     void dumpToFile() const;
 
 protected:
+    // Orients every face and edge consistently, recording the reversals in the history; the
+    // body of the real and virtual geometries' orientBnd. "Unsupported_operation_on_this_type_of_object"
+    // until boundary orientation is offered.
+    void orientBndAux(qnbase::Prop& prop);
+
     // The cached adjacency as it is (empty when none), read under the cache's lock.
     std::shared_ptr<qngeom::DomAdj> getCachedDomAdj() const { return domAdjCache_.get(); }
 

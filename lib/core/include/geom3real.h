@@ -19,9 +19,11 @@ namespace qngeom {
 class Transform;
 class RenderingMesh3D;
 }  // namespace qngeom
+class GeomManager;
 namespace qndatacarrier {
+class RenderDrawGeom;
 class RenderDrawGeom3D;
-}
+}  // namespace qndatacarrier
 
 // A 3-D geometry whose vertices, edges and faces are entity objects (getVtx, getEdg, getFac)
 // backed by coordinates, curves and surfaces. It answers the geometric queries of the bases
@@ -156,6 +158,18 @@ public:
     std::vector<std::shared_ptr<qngeom::RenderingMesh3D>>& getRenderingMeshCache() const {
         return renderingMeshCache_;
     }
+    // The render caches per render slot. Each throws "Unsupported_operation_on_this_type_of_object"
+    // until rendering meshes are offered.
+    bool getCachedRendering(std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& rd, std::vector<std::vector<int>>& missing,
+                            int level, bool flag) const;
+    void setCachedRendering(int level, bool flag, const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& rd) const;
+    void updateRenderingMeshCache(int level, bool flag, const qndatacarrier::RenderDrawGeom3D& rd,
+                                  const std::vector<std::vector<int>>& missing) const;
+    void getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* rd, int level, bool flag) const;
+    void assembleRenderingMeshCache(const std::vector<std::shared_ptr<const Geom>>& inputs, const GeomManager& manager,
+                                    qnbase::Prop& options) const;
+    void assembleRenderingMeshCache(const std::shared_ptr<const Geom3Real>& source,
+                                    const std::vector<std::vector<std::pair<int, int>>>& maps) const;
     // The memoised edgeMaxFaceAngleSingle, keyed by (edge1, edge2, face1, face2 or ~face2
     // without flag); the direction is not part of the key. The angle is computed outside the
     // memo's lock; the first value stored for a key stays.

@@ -295,6 +295,8 @@ void Geom3::setUseSurfaceNormal(bool) {}
 
 void Geom3::swapBndOrient() { unsupported(); }
 
+void Geom3::orientBndAux(qnbase::Prop&) { unsupported(); }
+
 void Geom3::getSubMinMaxCoord(int, Array<double, 2>&, Array<double, 2>&, BoxType) const { unsupported(); }
 
 void Geom3::getEdgParam(Array<double, 2>& params) const {

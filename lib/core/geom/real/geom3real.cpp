@@ -135,7 +135,33 @@ int Geom3Real::getEdgCrvSense(int edge) const { return getEdg(edge).getSense(); 
 
 int Geom3Real::getBndMfdSense(int face) const { return getFac(face).getSense(); }
 
-void Geom3Real::orientBnd(qnbase::Prop&) { unsupported(); }
+void Geom3Real::orientBnd(qnbase::Prop& prop) {
+    orientBndAux(prop);
+    resetAdjCache();
+}
+
+bool Geom3Real::getCachedRendering(std::shared_ptr<qndatacarrier::RenderDrawGeom3D>&, std::vector<std::vector<int>>&,
+                                   int, bool) const {
+    unsupported();
+}
+void Geom3Real::setCachedRendering(int, bool, const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>&) const {
+    unsupported();
+}
+void Geom3Real::updateRenderingMeshCache(int, bool, const qndatacarrier::RenderDrawGeom3D&,
+                                         const std::vector<std::vector<int>>&) const {
+    unsupported();
+}
+void Geom3Real::getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom*, int, bool) const {
+    unsupported();
+}
+void Geom3Real::assembleRenderingMeshCache(const std::vector<std::shared_ptr<const Geom>>&, const GeomManager&,
+                                           qnbase::Prop&) const {
+    unsupported();
+}
+void Geom3Real::assembleRenderingMeshCache(const std::shared_ptr<const Geom3Real>&,
+                                           const std::vector<std::vector<std::pair<int, int>>>&) const {
+    unsupported();
+}
 
 void Geom3Real::computeEdgePolygon(int edge) const {
     getEdg(edge).ensureEdgePolygon(getResTol(), getGScale(BOX0), true);
