@@ -7,7 +7,10 @@
 #include <cmath>
 #include <thread>
 
+#include "assoc/assoctest.h"
 #include "model/tablegeom.h"
+#include "prop.h"
+#include "sparse.h"
 #include "real/parttables.h"
 
 namespace {
@@ -57,6 +60,37 @@ void shapeAnswers(const Shape& s) {
         expectAdjacencyOfTable(*p);
         p->checkValidity();
     }
+}
+
+// With the voids merged into the exterior (the builder's flag false, as adjSparse asks), every
+// pair equals the brute force of the table whose void labels are 0.
+TEST(Geom3, AdjacencyWithVoidsMergedMatchesTheBruteForce) {
+    reported([] {
+        for (const Part3Table& t : {blockWithVoid(), cubeWithInnerEntities(), nonManifoldEdge()}) {
+            auto p = part(t);
+            adjtest::Topo topo = topoOf(t);
+            for (auto& ud : topo.upDown)
+                for (int& label : ud) label = std::max(label, 0);
+            for (auto& [v, d] : topo.isolVtxDom) d = std::max(d, 0);
+            for (auto& [e, d] : topo.isolEdgDom) d = std::max(d, 0);
+            topo.nVoids = 0;
+            const auto expected = adjtest::makeAdj(topo);
+            const Geom::DimPairs pairs = {{0, 0, 0, 0, 1, 1, 1, 2, 2, 3}, {0, 1, 2, 3, 1, 2, 3, 2, 3, 3}};
+            qnbase::Prop out;
+            p->adjSparse(pairs, out);
+            const auto matrices = out.get<std::shared_ptr<std::vector<Sparse>>>("adj");
+            ASSERT_EQ(matrices->size(), 10u);
+            for (std::size_t i = 0; i < 10; ++i) {
+                SCOPED_TRACE(testing::Message() << "pair (" << pairs[0][i] << "," << pairs[1][i] << ")");
+                const assoctest::Dense got = assoctest::dense((*matrices)[i]);
+                std::vector<std::array<int, 3>> seen;
+                for (int r = 0; r < got.m; ++r)
+                    for (int c = 0; c < got.n; ++c)
+                        if (got.stored(r, c)) seen.push_back({r, c, static_cast<int>(got.val(r, c))});
+                EXPECT_EQ(seen, records(*expected, pairs[0][i], pairs[1][i]));
+            }
+        }
+    });
 }
 
 TEST(Geom3, ClosedShellsHaveEulerCharacteristicTwo) {
