@@ -36,6 +36,7 @@ std::vector<Shape> shapes() {
         {"non-manifold edge", nonManifoldEdge(), 14, 23, 12, 2},
         {"hole and bridge", faceWithHoleAndBridge(), 8, 9, 1, 0},
         {"seam", seamTube(), 2, 3, 1, 0},
+        {"prism", prism(), 6, 9, 5, 1},
     };
 }
 

@@ -48,6 +48,8 @@ TEST(Geom3Part, FaceAnglesOfTheBuilders) {
             // Bottom and top half circles against the discs, the two side lines between the halves.
             {"cylinder", cylinder(), {q, q, q, q, 0, 0}},
             {"sphere", sphere(), std::vector<double>(12, 0.0)},
+            // The slanted face meets y = 0 and x = 0 at a wedge of pi/4.
+            {"prism", prism(), {q, q, q, q, q, q, q, 3 * q / 2, 3 * q / 2}},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);

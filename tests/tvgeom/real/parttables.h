@@ -274,3 +274,57 @@ inline Part3Table seamTube() {
 }
 
 }  // namespace parttest
+
+namespace parttest {
+
+// The prism over the triangle (0, 0), (1, 0), (0, 1) from z = 0 to 1: vertices 0..2 below and
+// 3..5 above, edges 0..2 and 3..5 around the triangles, 6..8 upwards; faces bottom, top, y = 0,
+// x = 0 and the slanted one, normals outward, one domain.
+inline Part3Table prism() {
+    Part3Table t;
+    t.type = 3;
+    t.numDomains = 1;
+    const DVec3 p[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+    for (const DVec3& q : p) {
+        Part3Table::Vertex v;
+        v.point = q;
+        t.vertices.push_back(v);
+    }
+    const int ends[9][2] = {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5}, {5, 3}, {0, 3}, {1, 4}, {2, 5}};
+    for (const auto& e : ends) {
+        Part3Table::Edge edge;
+        edge.start = e[0];
+        edge.end = e[1];
+        const DVec3 d = p[e[1]] - p[e[0]];
+        edge.curve = std::make_shared<qntavrel::TavrelLine3>(p[e[0]], d * (1.0 / d.norm()), 0.0, d.norm());
+        edge.t1 = d.norm();
+        t.edges.push_back(edge);
+    }
+    auto face = [&](DVec3 origin, DVec3 du, DVec3 dv, std::vector<std::pair<int, int>> edges, std::vector<int> verts) {
+        Part3Table::Face f;
+        double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+        for (int v : verts) {
+            const DVec3 r = p[v] - origin;
+            const double uv[2] = {dot(r, du), dot(r, dv)};
+            for (int k = 0; k < 2; ++k) {
+                lo[k] = std::min(lo[k], uv[k]);
+                hi[k] = std::max(hi[k], uv[k]);
+            }
+            f.vertexParams.push_back({v, uv[0], uv[1]});
+        }
+        f.surface = std::make_shared<qntavrel::TavrelPlane>(origin, du, dv, lo[0], hi[0], lo[1], hi[1]);
+        f.parBox = {lo[0], hi[0], lo[1], hi[1]};
+        f.edges = std::move(edges);
+        f.down = 1;
+        t.faces.push_back(f);
+    };
+    const DVec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1), slant = DVec3(-1, 1, 0) * (1 / std::sqrt(2.0));
+    face(p[0], y, x, {{0, -1}, {1, -1}, {2, -1}}, {0, 1, 2});
+    face(p[3], x, y, {{3, 1}, {4, 1}, {5, 1}}, {3, 4, 5});
+    face(p[0], x, z, {{0, 1}, {7, 1}, {3, -1}, {6, -1}}, {0, 1, 4, 3});
+    face(p[0], z, y, {{6, 1}, {5, -1}, {8, -1}, {2, 1}}, {0, 3, 5, 2});
+    face(p[1], slant, z, {{1, 1}, {8, 1}, {4, -1}, {7, -1}}, {1, 2, 5, 4});
+    return t;
+}
+
+}  // namespace parttest
