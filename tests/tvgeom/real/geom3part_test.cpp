@@ -13,6 +13,8 @@
 #include "geomcurve3.h"
 #include "model/tablegeom.h"
 #include "real/parttables.h"
+#include "prop.h"
+#include "pyoracle.h"
 #include "transform.h"
 
 namespace {
@@ -323,6 +325,83 @@ TEST(Geom3Edg, ChecksumPolygonAndApproxCurve) {
         const_cast<Geom3Edg&>(e).resetEdgePolygon();
         EXPECT_FALSE(e.getEdgePolygon());
         EXPECT_NE(e.getApproxCurve(1e-6, 1.0), before);
+    });
+}
+
+// The vertices, the middle of every edge interval and of every face box, as the part's
+// manifolds give them.
+std::vector<DVec3> samplePoints(const Tavrel3Part& p) {
+    std::vector<DVec3> out;
+    for (const auto& v : p.table().vertices) out.push_back(v.point);
+    for (const auto& e : p.table().edges) {
+        DVec3 q;
+        e.curve->curveEval0((e.t0 + e.t1) / 2, q);
+        out.push_back(q);
+    }
+    for (const auto& f : p.table().faces) {
+        DVec3 q;
+        f.surface->surfEval0(qnvec::DVec2((f.parBox[0] + f.parBox[1]) / 2, (f.parBox[2] + f.parBox[3]) / 2), q);
+        out.push_back(q);
+    }
+    return out;
+}
+
+// Rotation, uniform scaling and a mirror of a sphere and a cylinder against numpy's matrices.
+TEST(Geom3Real, TransformsAgainstTheNumpyOracle) {
+    reported([] {
+        struct Op {
+            const char* name;
+            std::string record;  // the oracle's record up to the points
+            std::function<void(Geom&, qnbase::Prop&, qnbase::Prop&)> run;
+        };
+        auto vec = [](std::initializer_list<double> v) {
+            Array<double, 2> a(static_cast<std::int64_t>(v.size()), 1);
+            std::int64_t i = 0;
+            for (double x : v) a(i++, 0) = x;
+            return a;
+        };
+        const std::vector<Op> ops = {
+            {"rotate", "3 3 0.7 1 2 3 3 1 1 2 0",
+             [&](Geom& g, qnbase::Prop& in, qnbase::Prop& out) { g.rotate(0.7, vec({1, 2, 3}), vec({1, 1, 2}), in, out); }},
+            {"scale", "4 3 2.5 2.5 2.5 -1 0 1 0",
+             [&](Geom& g, qnbase::Prop& in, qnbase::Prop& out) { g.scale(vec({2.5, 2.5, 2.5}), vec({-1, 0, 1}), in, out); }},
+            {"mirror", "1 3 0 1 0 1 2 -1 0",
+             [&](Geom& g, qnbase::Prop& in, qnbase::Prop& out) { g.mirror(vec({0, 1, 0}), vec({1, 2, -1}), in, out); }},
+        };
+        const std::vector<Part3Table> shapes = {qntavrel::makeSphere(DVec3(0.5, -1, 2), 1.5),
+                                                qntavrel::makeCylinder(DVec3(1, 1, 0), DVec3(0, 1, 1), 0.5, 3)};
+        std::ostringstream input;
+        input.precision(17);
+        for (const Part3Table& t : shapes)
+            for (const Op& op : ops) {
+                const std::vector<DVec3> pts = samplePoints(*part(t));
+                input << op.record << ' ' << pts.size();
+                for (const DVec3& q : pts) input << ' ' << q.x << ' ' << q.y << ' ' << q.z;
+                input << '\n';
+            }
+        const std::vector<double> expected = pyoracle::run("geomtransform.py", input.str());
+        ASSERT_FALSE(expected.empty()) << "the oracle did not run";
+        std::size_t k = 0;
+        for (const Part3Table& t : shapes)
+            for (const Op& op : ops) {
+                SCOPED_TRACE(op.name);
+                auto p = part(t);
+                qnbase::Prop in, out;
+                op.run(*p, in, out);
+                p->checkValidity();
+                for (const DVec3& q : samplePoints(*p)) {
+                    ASSERT_LT(k + 2, expected.size());
+                    EXPECT_NEAR(q.x, expected[k], 1e-12 * (1 + std::abs(expected[k])));
+                    EXPECT_NEAR(q.y, expected[k + 1], 1e-12 * (1 + std::abs(expected[k + 1])));
+                    EXPECT_NEAR(q.z, expected[k + 2], 1e-12 * (1 + std::abs(expected[k + 2])));
+                    k += 3;
+                }
+                // A mirror turns the domain to the other side of every face.
+                if (std::string(op.name) == "mirror") {
+                    for (const auto& f : p->table().faces) EXPECT_EQ(f.up, 1);
+                }
+            }
+        EXPECT_EQ(k, expected.size());
     });
 }
 
