@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "edgepolygon.h"
@@ -330,6 +331,42 @@ TEST(Tavrel3Part, EdgeSplitsAppendInOrderAlongTheEdge) {
         EXPECT_NEAR(poly->table().vertices[8].point.x, 0.5, 1e-12);
         EXPECT_EQ(poly->table().faces[0].edges.back(), std::make_pair(9, 2));
         poly->checkValidity();
+    });
+}
+
+TEST(Tavrel3Part, ValidityProblemsAreCollectedPerEntity) {
+    init();
+    Part3Table t = cube();
+    t.vertices[7].point = DVec3(1, 1, 1.5);
+    t.faces[0].vertexParams[0].u += 0.25;
+    auto p = part(t);
+    try {
+        p->checkValidity();
+        ADD_FAILURE() << "an invalid part passed";
+    } catch (const qnbase::Exception& e) {
+        EXPECT_TRUE(e.is("The_checked_geometry_is_invalid")) << e.toString();
+        EXPECT_EQ(e.getFile(0), "tavrel3part");
+        std::set<std::string> names;
+        for (int i = 0; i < e.nParams(0); ++i) names.insert(e.getParamFirst(0, i));
+        EXPECT_TRUE(names.count("Vertex 7"));
+        EXPECT_TRUE(names.count("Vertex " + std::to_string(cube().faces[0].vertexParams[0].vertex)));
+        EXPECT_EQ(names.size(), 2u);
+    }
+    // The type check comes first.
+    thrown("Internal_geometry_error", "geom3", [&] {
+        Part3Table bad = cube();
+        bad.type = 2;
+        Tavrel3Part(bad).checkValidity();
+    });
+}
+
+TEST(Tavrel3Part, RecordsKeepManifoldsShared) {
+    reported([] {
+        auto p = part(qntavrel::makeSphere(DVec3(0, 0, 0), 1.0));
+        Tavrel3Part back = fromBytes(bytesOf(*p));
+        for (const auto& f : back.table().faces) EXPECT_EQ(f.surface, back.table().faces[0].surface);
+        for (int e = 1; e < 4; ++e) EXPECT_EQ(back.table().edges[static_cast<std::size_t>(e)].curve, back.table().edges[0].curve);
+        EXPECT_NE(back.table().edges[4].curve, back.table().edges[0].curve);
     });
 }
 
