@@ -2,10 +2,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "tvgeom_export.h"
 
 class Geom;
+namespace qnbase {
+class Prop;
+}
 
 // Marks a single part. Holds no data; the concrete 2-D and 3-D part classes implement it
 // beside their real geometry base.
@@ -20,6 +24,11 @@ public:
     // The geometry that carries this mixin.
     virtual Geom& geomPart() = 0;
     virtual const Geom& geomPart() const = 0;
+
+    // Splits the listed edges of the part as the property list says. Throws
+    // "Unsupported_operation_on_this_type_of_object" until the kernel's edge partitioning is
+    // offered.
+    void partitionEdgesPart(const std::vector<int>& edges, qnbase::Prop& prop);
 };
 
 // g's part mixin, sharing ownership with g; an empty g gives an empty pointer. A class without

@@ -11,6 +11,7 @@
 #include "geomcurve3.h"
 #include "itavrelgeomutil.h"
 #include "serializable.h"
+#include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 
 namespace {
@@ -25,7 +26,14 @@ public:
     void reserved01() override { notYet(1, "reserved01"); }
     void getDxfObject(std::shared_ptr<Geom2>&, int) override { notYet(2, "getDxfObject"); }
     void createEmptyPart2(std::shared_ptr<Geom2Part>&) override { notYet(3, "createEmptyPart2"); }
-    void createEmptyPart(std::shared_ptr<Geom>&, int) override { notYet(4, "createEmptyPart"); }
+    // sdim 3 gives an empty Tavrel3Part; the other space dimensions are not offered yet.
+    void createEmptyPart(std::shared_ptr<Geom>& out, int sdim) override {
+        if (sdim == 3) {
+            out = std::make_shared<qntavrel::Tavrel3Part>();
+            return;
+        }
+        notYet(4, "createEmptyPart");
+    }
     void createPart2FromDxf(std::shared_ptr<Geom>&, int, bool, const double*, int, const int*, int, const int*, int, const double*, int, const int*, int, const int*, int, const std::vector<std::shared_ptr<GeomCurve2>>&, double) override { notYet(5, "createPart2FromDxf"); }
     void reserved06() override { notYet(6, "reserved06"); }
     void reserved07() override { notYet(7, "reserved07"); }
@@ -155,6 +163,8 @@ public:
             return std::make_shared<TavrelCylinder>();
         if (classId == "TavrelSphere")
             return std::make_shared<TavrelSphere>();
+        if (classId == Tavrel3Part::getStaticClassID())
+            return std::make_shared<Tavrel3Part>();
         return nullptr;
     }
 };

@@ -8,6 +8,7 @@
 
 #include "assoctest.h"
 #include "model/tablegeom.h"
+#include "real/parttables.h"
 #include "vectorint.h"
 
 namespace {
@@ -203,8 +204,14 @@ TEST(AssocAdjInfoFromGeom, TakesTheTopologyOfTheGeometry) {
     EXPECT_EQ(line.getNEnt(), (qnvec::Vector<int>{2, 1}));
     line.getPartIDs(domains, boundary);
     EXPECT_EQ(boundary, (std::vector<int>{0, 0}));
-    expectKey("Unsupported_operation_on_this_type_of_object", "geomattrib",
-              [] { AssocAdjInfo{modeltest::TableGeom(modeltest::box3())}; });
+    // A 3-D geometry gives its faces at every edge; one that is no Geom3 is refused.
+    expectKey("Internal_geometry_error", "geom3", [] { AssocAdjInfo{modeltest::TableGeom(modeltest::box3())}; });
+    const AssocAdjInfo cube{*parttest::part(parttest::cube())};
+    EXPECT_EQ(cube.getNEnt(), (qnvec::Vector<int>{8, 12, 6, 1}));
+    const auto& faces = cube.getEdgAdjFac(0);
+    ASSERT_EQ(faces.size(), 2);
+    EXPECT_EQ(faces[0], std::make_pair(2, 1));
+    EXPECT_EQ(faces[1], std::make_pair(4, -1));
 }
 
 // An int's four bytes at position pos replaced by v.

@@ -25,7 +25,9 @@
 #include "freshprocess.h"
 #include "geom0.h"
 #include "geomattrib.h"
+#include "geom3real.h"
 #include "model/tablegeom.h"
+#include "real/parttables.h"
 #include "parallel.h"
 #include "parallelexception.h"
 #include "pyoracle.h"
@@ -1020,6 +1022,13 @@ std::string oracleLine(const Geom& g) {
         for (const auto& m : g.getManifolds()) mfds.push_back(m->calculateCheckSum());
     os << ' ' << mfds.size();
     for (std::uint64_t m : mfds) os << ' ' << m;
+    if (sdim == 3 && g.hasCadRep()) {
+        const Geom3Real& real = geom3real_cast(g);
+        os << ' ' << real.getNumEdg();
+        for (int e = 0; e < real.getNumEdg(); ++e) os << ' ' << real.getEdgeCurve(e)->calculateCheckSum();
+        os << ' ' << real.getNumFac();
+        for (int f = 0; f < real.getNumFac(); ++f) os << ' ' << real.getFacMfd(f)->calculateCheckSum();
+    }
     Geom::AdjGraphs graphs;
     if (sdim > 0) g.getDomAdj()->getAdjGraphs(checksumPairs(sdim), graphs);
     os << ' ' << graphs.size();
@@ -1083,6 +1092,15 @@ TEST(GeomChecksum, FixturesAgainstTheOracle) {
     // The seed alone tells a CAD representation apart.
     EXPECT_NE(expected[0], expected[1]);
     EXPECT_NE(expected[2], expected[4]);
+    // A 3-D part with a CAD representation folds its edge curves and face manifolds.
+    const auto plain = parttest::part(qntavrel::makeCylinder(qnvec::DVec3(0, 0, 0), qnvec::DVec3(0, 0, 1), 1, 2));
+    auto cad = std::make_shared<qntavrel::Tavrel3Part>(*plain);
+    cad->setCadRep(true);
+    const std::vector<std::uint64_t> parts = oracleChecksums(oracleLine(*plain) + oracleLine(*cad));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(plain->calculateCheckSum(), parts[0]);
+    EXPECT_EQ(cad->calculateCheckSum(), parts[1]);
+    EXPECT_NE(parts[0], parts[1]);
 }
 
 TEST(GeomChecksum, AnUnsortedGraphGivesTheSortedChecksumAndStaysAsItIs) {
@@ -1122,8 +1140,9 @@ TEST(GeomChecksum, CoordinatesOfAnotherShapeAreRefused) {
     thrown("Internal_geometry_error", "geom", [] { WideCoords(modeltest::rect2()).calculateCheckSum(); });
 }
 
-TEST(GeomChecksum, ThreeDimensionsWithACadRepresentationAreNotReadHere) {
-    thrown(kUnsupported, "geom", [] { TableGeom(withCad(modeltest::box3())).calculateCheckSum(); });
+// A 3-D geometry with a CAD representation is read as a real 3-D geometry.
+TEST(GeomChecksum, ThreeDimensionsWithACadRepresentationAreReadAsRealGeometry) {
+    thrown("Internal_geometry_error", "geom3real", [] { TableGeom(withCad(modeltest::box3())).calculateCheckSum(); });
 }
 
 TEST(GeomChecksum, AdjacencyChecksumCountsPointsIn0D) {

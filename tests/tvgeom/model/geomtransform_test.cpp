@@ -18,6 +18,7 @@
 #include "exception.h"
 #include "geomassoc.h"
 #include "model/tablegeom.h"
+#include "real/parttables.h"
 #include "prop.h"
 #include "pyoracle.h"
 #include "transform.h"
@@ -328,11 +329,33 @@ std::vector<std::pair<const char*, GeomOp>> sixForms3() {
     };
 }
 
-TEST(GeomTransform, SaveTransformOnARealSolidIsRefusedBeforeAnyChange) {
+// A 3-D geometry that is not virtual is a Geom3Real; one that is not is refused untouched.
+TEST(GeomTransform, SaveTransformOnASolidThatIsNoRealGeometryIsRefusedBeforeAnyChange) {
     for (const auto& [name, op] : sixForms3()) {
         SCOPED_TRACE(name);
-        expectRefusedUntouched(3, "Unsupported_operation_on_this_type_of_object", "geomtransform",
-                               [](Prop& in) { in.set("saveTransform", 1); }, op);
+        expectRefusedUntouched(3, "Internal_geometry_error", "geom3real", [](Prop& in) { in.set("saveTransform", 1); },
+                               op);
+    }
+}
+
+TEST(GeomTransform, SaveTransformOnARealSolidRecordsTheTransform) {
+    for (const auto& [name, op] : sixForms3()) {
+        SCOPED_TRACE(name);
+        auto p = parttest::part(parttest::cube());
+        EXPECT_EQ(p->getTransformFromParentGeom(), nullptr);
+        Prop in, out;
+        in.set("saveTransform", 1);
+        const DVec3 before = p->table().vertices[7].point;
+        op(*p, in, out);
+        const qngeom::Transform* t = p->getTransformFromParentGeom();
+        ASSERT_NE(t, nullptr);
+        DVec3 mapped = before;
+        t->transformPoint(mapped);
+        EXPECT_NEAR((mapped - p->table().vertices[7].point).norm(), 0.0, 1e-12);
+        Prop plain;
+        const qngeom::Transform* kept = p->getTransformFromParentGeom();
+        p->move(vec({1, 0, 0}), plain, out);
+        EXPECT_EQ(p->getTransformFromParentGeom(), kept);
     }
 }
 
@@ -503,8 +526,8 @@ TEST(GeomTransform, ScaledCopyPassesFailuresOn) {
     const std::vector<Row> rows = {
         {"zero factor", tableOf(2), {1, 0}, "Bad_transformation_inputs", "transform"},
         {"arcs scaled unevenly", arcs, {2, 1}, "Unsupported_operation_on_this_type_of_object", "tablegeom"},
-        {"arcs scaled unevenly, with a CAD representation", arcsCad, {2, 1},
-         "Unsupported_operation_on_this_type_of_object", "tablegeom"},
+        // The conversion to the native kernel needs a 3-D geometry.
+        {"arcs scaled unevenly, with a CAD representation", arcsCad, {2, 1}, "Internal_geometry_error", "geom3"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

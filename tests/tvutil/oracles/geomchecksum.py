@@ -1,9 +1,10 @@
 """Geometry checksums folded from their rules with plain integers, struct and math.frexp.
 
 Input, one item per line:
-  geom SDIM CAD NV x.. NM c.. NG (NR (r c v)..)..   the full checksum of a geometry whose
-      vertices (SDIM coordinates each), manifold checksums and adjacency graphs (in pair order,
-      records in any order) are given
+  geom SDIM CAD NV x.. NM c.. [NE e.. NF f..] NG (NR (r c v)..)..   the full checksum of a
+      geometry whose vertices (SDIM coordinates each), manifold checksums and adjacency graphs
+      (in pair order, records in any order) are given; a 3-D geometry with a CAD representation
+      also gives its edge curve and face manifold checksums
   vtx X Y Z                                          the checksum of a 3-D vertex
 Output: per item the checksum as its high and its low 32-bit half.
 """
@@ -33,6 +34,10 @@ def geom(tok):
     nv = int(next(tok))
     coords = [float(next(tok)) for _ in range(nv * sdim)]
     mfds = [int(next(tok)) for _ in range(int(next(tok)))]
+    edges, faces = [], []
+    if sdim == 3 and cad:
+        edges = [int(next(tok)) for _ in range(int(next(tok)))]
+        faces = [int(next(tok)) for _ in range(int(next(tok)))]
     graphs = []
     for _ in range(int(next(tok))):
         graphs.append([(int(next(tok)), int(next(tok)), int(next(tok))) for _ in range(int(next(tok)))])
@@ -44,6 +49,11 @@ def geom(tok):
     if sdim > 1 and not cad:
         for c in mfds:
             h = (h * 23 + c) & M64
+    elif sdim == 3:
+        for c in edges:
+            h = (h * 23 + c) & M64
+        for c in faces:
+            h = (h * 29 + c) & M64
     for g in graphs:
         for r, c, v in sorted(g, key=lambda t: (t[0], t[1])):
             h = (h * 31 + prod32(c, 10) + v + prod32(r, 100000)) & M64

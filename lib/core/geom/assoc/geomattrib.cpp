@@ -7,6 +7,7 @@
 #include "assocread.h"
 #include "exception.h"
 #include "geom.h"
+#include "geom3.h"
 #include "serializable.h"
 #include "tavrelassert.h"
 #include "vectorint.h"
@@ -76,7 +77,6 @@ void initValue(std::shared_ptr<T>& value, int formatVersion, int version, qnbase
 
 AssocAdjInfo::AssocAdjInfo(const Geom& geom) {
     const int sdim = geom.getSdim();
-    if (sdim == 3) QN_THROW("Unsupported_operation_on_this_type_of_object", "Faces at edges of a 3-D geometry");
     std::vector<int> nEnt;
     geom.getNEnt(nEnt);
     nEnt_.assign(nEnt.begin(), nEnt.end());
@@ -88,6 +88,11 @@ AssocAdjInfo::AssocAdjInfo(const Geom& geom) {
     for (std::size_t k = 0; k < parts.size(); ++k)
         if (k == 0 || parts[k] != parts[k - 1]) partRuns_.emplace_back(static_cast<int>(k), parts[k]);
     partRuns_.emplace_back(static_cast<int>(parts.size()), -1);
+    if (sdim == 3) {
+        std::vector<Geom3::EdgAdjFac> edgFac;
+        geom3_cast(geom).getEdgFac(edgFac);
+        edgAdjFac_.assign(edgFac.begin(), edgFac.end());
+    }
 }
 
 AssocAdjInfo::AssocAdjInfo(int nVtx, const Array<int, 2>& edgVtx)

@@ -2,6 +2,11 @@
 // scales and tolerances, counts and topology queries, edge polygons and attributes.
 #include "geom.h"
 
+#include "geom3edg.h"
+#include "geom3real.h"
+#include "geomcurve3.h"
+#include "geomsurf.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -636,8 +641,15 @@ std::uint64_t Geom::calculateCheckSum() const {
         for (const std::shared_ptr<GeomMfd>& m : getManifolds()) h = h * 23u + m->calculateCheckSum();
     } else if (sdim == 3) {
         // The edge curves and face manifolds of a geometry with a CAD representation are read
-        // through the real 3-D geometry.
-        unsupported();
+        // through the real 3-D geometry; an edge without curve adds its polyline, the
+        // approximating curve of its polygon.
+        const Geom3Real& real = geom3real_cast(*this);
+        for (int e = 0; e < real.getNumEdg(); ++e) {
+            std::shared_ptr<GeomCurve3> curve = real.getEdgeCurve(e);
+            if (!curve) curve = real.getEdg(e).getApproxCurve(1e-6, real.getGScale(BOX0));
+            h = h * 23u + curve->calculateCheckSum();
+        }
+        for (int f = 0; f < real.getNumFac(); ++f) h = h * 29u + real.getFacMfd(f)->calculateCheckSum();
     }
     return checksumTopology(h);
 }

@@ -6,6 +6,10 @@
 
 GeomPart::~GeomPart() = default;
 
+void GeomPart::partitionEdgesPart(const std::vector<int>&, qnbase::Prop&) {
+    QN_THROW("Unsupported_operation_on_this_type_of_object");
+}
+
 namespace {
 
 [[noreturn]] void partExpected(int sdim) {

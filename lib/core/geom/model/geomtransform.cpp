@@ -2,6 +2,8 @@
 // scaled copy) and the two matrix forms of transform.
 #include "geom.h"
 
+#include "geom3real.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -40,13 +42,16 @@ void apply(Geom& g, const Transform& t, qnbase::Prop& in, qnbase::Prop& out, His
     const Array<double, 2>& m = t.ref();
     if (!std::all_of(m.data(), m.data() + m.size(), [](double x) { return std::isfinite(x); }))
         QN_THROW("Bad_transformation_inputs");
-    // A 3-D geometry that is not virtual records the transform it was given. No class that can
-    // record one exists yet, so the request is refused here rather than after the change.
+    // A 3-D geometry that is not virtual records the transform it was given; it is a Geom3Real,
+    // which the cast checks before anything changes.
+    const Geom3Real* record = nullptr;
     if (g.getSdim() == 3 && !g.isVirtual() && in.got("saveTransform"))
-        QN_THROW("Unsupported_operation_on_this_type_of_object");
+        record = &geom3real_cast(static_cast<const Geom&>(g));
     g.transform(t, in, out);
     if (reset)
         g.setIdentityAssocHistory(*reset);
+    if (record)
+        record->setTransformFromParentGeom(t);
 }
 
 Transform fromMatrix(const Geom& g, const Array<double, 2>& H) {
@@ -103,8 +108,19 @@ void Geom::transform(const Array<double, 2>& H, qnbase::Prop& in, qnbase::Prop& 
 }
 
 std::shared_ptr<Geom> Geom::scale(const Array<double, 2>& factors, const Array<double, 2>& point) const {
-    std::shared_ptr<Geom> copy = duplicate();
+    try {
+        std::shared_ptr<Geom> copy = duplicate();
+        qnbase::Prop options;
+        copy->scale(factors, point, options, options);
+        return copy;
+    } catch (const qnbase::Exception&) {
+        if (!hasCadRep())
+            throw;
+    }
+    // A geometry of the CAD kernel that refuses the scaling is scaled in the native kernel's
+    // own representation.
+    std::shared_ptr<Geom> native = geom3_cast(static_cast<const GeomMesh&>(*this)).convertToTavrel();
     qnbase::Prop options;
-    copy->scale(factors, point, options, options);
-    return copy;
+    native->scale(factors, point, options, options);
+    return native;
 }

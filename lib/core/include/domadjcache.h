@@ -1,0 +1,34 @@
+// qngeom::DomAdjCache, the slot that holds the cached adjacency of a 2-D or 3-D geometry.
+#pragma once
+
+#include <memory>
+
+#include "tvgeom_export.h"
+
+namespace qngeom {
+
+class DomAdj;
+
+// One cached adjacency. Reading, storing and clearing run under one process-wide lock shared
+// by every cache (the geometry-adjacency lock); callers build the adjacency outside it, and
+// the first object stored is the one every caller gets. A copy starts with the source's
+// pointer; clearing the copy leaves the source's cache as it is.
+class TVGEOM_API DomAdjCache {
+public:
+    DomAdjCache() = default;
+    DomAdjCache(const DomAdjCache& other);
+    DomAdjCache& operator=(const DomAdjCache& other);
+    ~DomAdjCache();
+
+    // The cached adjacency, empty when none is stored.
+    std::shared_ptr<DomAdj> get() const;
+    // Stores adj when the cache is empty; returns the cached object (the one stored first).
+    std::shared_ptr<DomAdj> storeIfEmpty(const std::shared_ptr<DomAdj>& adj) const;
+    // Empties the cache.
+    void clear() const;
+
+private:
+    mutable std::shared_ptr<DomAdj> adj_;
+};
+
+}  // namespace qngeom

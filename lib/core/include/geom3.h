@@ -1,0 +1,227 @@
+// Geom3, the abstract base of every geometry of space dimension 3, qngeom::Param2d and the
+// casts geom3_cast and geom3_const_ptr_cast.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "array.h"
+#include "direction.h"
+#include "domadjcache.h"
+#include "dvec.h"
+#include "geom.h"
+#include "geomsurf.h"
+#include "smallset.h"
+#include "tvgeom_export.h"
+
+class GeomSurf;
+class GeomCurve3;
+struct CircularEdgeData;
+class VirtualFacTopo;
+class VirtualFacFac;
+class EdgePolygon;
+
+namespace qngeom {
+class Box;
+class FaceShapeData;
+
+// A point in the parameter plane of a face. Plain record.
+struct Param2d {
+    double u = 0.0;
+    double v = 0.0;
+    int face = -1;
+};
+}  // namespace qngeom
+
+// The geometry of space dimension 3: vertices, edges, faces and domains (dimensions 0 to 3).
+// Type codes: -1 none imposed, 0 point, 1 curve, 2 surface, 3 solid object.
+//
+// It keeps two caches: the face topology records (shared, never copied, by copies) and the
+// complete adjacency, a qngeom::DomAdjCache that copies start sharing; resetAdjCache on a copy
+// leaves the source's cache. Every operation that changes the topology calls resetAdjCache.
+//
+// The slots introduced here are the 3-D queries that the real geometry, the part, the assembly
+// and the virtual geometry answer. Slots whose operations this class does not offer throw
+// "Unsupported_operation_on_this_type_of_object" (file geom3).
+class TVGEOM_API Geom3 : public Geom {
+public:
+    using GeomMesh::getVtxCoord;
+    using EdgAdjFac = qnvec::SmallSet<std::pair<int, int>, 4>;
+
+    // Type -1, gtol 1e-10.
+    Geom3();
+    explicit Geom3(int type);
+    Geom3(int type, double gtol);
+    Geom3(const Geom3& other);
+    Geom3& operator=(const Geom3& other);
+    ~Geom3() override;
+
+    // --- Slots of GeomMesh and Geom answered here ---
+    int getSdim() const override { return 3; }
+    // Edges: the base's edge data. Faces: the first vertex of the face (adjacency, voids
+    // merged) whose normal getFacNormalInVtx gives, with that normal; when every vertex fails
+    // "Failed_to_compute_normal_on_face." with "Face". Other dimensions
+    // "Internal_geometry_error".
+    void getLinearEntityData(int dim, int ent, LinearEntityData& data) const override;
+    // Vertices, edges, faces, domains; 0 for another dimension.
+    int getNumEnt(int dim) const override;
+    // The cached complete adjacency. A cache whose vertex or edge count no longer matches
+    // throws "Tavrel_assertion_failure".
+    std::shared_ptr<qngeom::DomAdj> getDomAdj() const override;
+    void resetAdjCache() override;
+    // "Unsupported_operation_on_this_type_of_object": parts and assemblies answer.
+    int getNumParts() const override;
+    bool hasCadRep() const override;
+    // "Unsupported_operation_on_this_type_of_object".
+    bool isSolid() const override;
+    int getNumConComp() const override;
+    // The cached adjacency when there is one (the pairs are then ignored), else a new Dom3Adj
+    // of the pairs, not cached.
+    std::shared_ptr<qngeom::DomAdj> getDomAdjPartial(const DimPairs& pairs) const override;
+
+protected:
+    // The builder of the 3-D adjacency lists; a dimension outside 0..3 throws
+    // "Illegal_domain_type_in_adjacency_algorithm" when its column is reached.
+    void adj(const DimPairs& pairs, AdjGraphs& graphs, bool keepVoids) const override;
+
+public:
+    void setUseSurfaceNormal(bool use) override;
+    // "Unsupported_operation_on_this_type_of_object" until boundary orientation is offered.
+    void swapBndOrient() override;
+    // "Unsupported_operation_on_this_type_of_object".
+    void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
+    // 2 x edges: row 0 is 0, row 1 the arc length of the edge's polygon.
+    void getEdgParam(Array<double, 2>& params) const override;
+    bool isParallelEdgeEvalBuggy(int edge) const override;
+    // resetAdjCache, then Geom::canonize.
+    void canonize(qnbase::Prop& prop) override;
+
+protected:
+    // The object-type rules of 3-D geometries; a type outside -1..3 throws
+    // "Internal_geometry_error" ("Invalid geometry object type" = type).
+    void checkType(int type) const override;
+
+public:
+    // --- Slots introduced by Geom3, in this order ---
+    virtual int getNumFac() const = 0;
+    // Per vertex the faces in which it lies isolated.
+    virtual void getIsolVtxFac(std::vector<std::vector<int>>& out) const = 0;
+    // (face, value) pairs of one edge, value 1, -1 or 2.
+    virtual void getEdgAdjFac(int edge, EdgAdjFac& out) const = 0;
+    // Per edge (isolated inside a domain, domain label).
+    virtual void getEdgIsolDomExt(std::vector<std::pair<bool, int>>& out) const = 0;
+    // Point and derivatives up to order (0..2) of the face's surface at (u, v); outputs beyond
+    // the order may be null.
+    virtual void faceEval(int face, double u, double v, int order, qnvec::DVec3* p, qnvec::DVec3* du,
+                          qnvec::DVec3* dv, qnvec::DVec3* duu, qnvec::DVec3* duv, qnvec::DVec3* dvv) const = 0;
+    virtual void faceDeriv(const std::vector<int>& faces, const Array<double, 2>& params, int order,
+                           Array<double, 3>& out) const = 0;
+    virtual void evalCoordFac(const qngeom::Param2d& par, qnvec::DVec3& out) const = 0;
+    virtual void faceNormal(int face, const std::vector<qngeom::Param2d>& pars,
+                            std::vector<qnvec::DVec3>& normals) const = 0;
+    virtual void faceNormal(int face, const qngeom::Param2d& par, qnvec::DVec3& normal, bool flag) const = 0;
+    virtual void getFacNormalInVtx(int face, int vertex, qnvec::DVec3& normal) const = 0;
+    virtual void evalNormal(const std::vector<int>& faces, const Array<double, 2>& params,
+                            Array<double, 2>& normals) const = 0;
+    virtual void faceFF2(const std::vector<int>& faces, const Array<double, 2>& params, Array<double, 3>& tangents,
+                         Array<double, 3>& ff2) const = 0;
+    // Returns the distance.
+    virtual double pointProjectFac(int face, const qngeom::Param2d& start, const qnvec::DVec3& point,
+                                   qngeom::Param2d& out) const = 0;
+    virtual void edgProjectFac(int face, const std::vector<qnvec::DVec3>& points, bool startSingular, bool endSingular,
+                               const qnvec::DVec2& startParam, const qnvec::DVec2& endParam,
+                               std::vector<qnvec::DVec2>& out) const = 0;
+    virtual void edgProjectFac(int face, const std::vector<qnvec::DVec3>& points,
+                               std::vector<qngeom::Param2d>& out) const = 0;
+    virtual void graphProjectFac(int face, const std::vector<qnvec::DVec3>& points,
+                                 const std::vector<qnvec::SmallSet<int, 8>>& graph, std::vector<qngeom::Param2d>& pars,
+                                 std::vector<qnvec::DVec3>& out) const = 0;
+    // The coordinates of one vertex (length 3).
+    virtual void getVtxCoord(Array<double, 1>& out, int vertex) const = 0;
+    // (u, v) of a vertex on a face.
+    virtual void getVtxParFac(int face, int vertex, qnvec::DVec2& out) const = 0;
+    virtual int getEdgNumMeshResPoints(int edge) const = 0;
+    virtual std::shared_ptr<GeomSurf> getFacMfd(int face) const = 0;
+    virtual bool isSingularFac(const qngeom::Param2d& par) const = 0;
+    virtual bool isSingularFac(int face) const = 0;
+    virtual qngeom::SingularVertexType singularParamFac(const qngeom::Param2d& par) const = 0;
+    virtual std::shared_ptr<qngeom::Box> getFacBox(int face) const = 0;
+    // 2 x 2: (0, k) lower and (1, k) upper bound of parameter k.
+    virtual void getFacParBox(Array<double, 2>& out, int face) const = 0;
+    // Per entry the largest angle between the two faces along the edge.
+    virtual void edgeMaxFaceAngle(const std::vector<int>& edges, const std::vector<int>& faces1,
+                                  const std::vector<int>& faces2, std::vector<double>& angles, bool flag) const = 0;
+    virtual std::shared_ptr<qngeom::FaceShapeData> getFaceShapeData(int face, qnvec::DVec3& direction,
+                                                                    int shape) const = 0;
+    virtual std::shared_ptr<CircularEdgeData> getCircularData(int edge, double relTol) const = 0;
+    virtual Array<double, 2> faceParallelWorkPlane(int face, const std::string& text, bool flag) const = 0;
+    virtual std::vector<int> getEdgeSpannedDimension() const = 0;
+    virtual Array<double, 2> planarEdgeWorkPlane(int edge, bool flag) const = 0;
+    virtual bool getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& workPlane, bool flag) const = 0;
+    virtual Array<double, 2> edgeFaceWorkPlane(int edge, int face, int value, bool flag) const = 0;
+    virtual void partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) = 0;
+    // Builds the face topology records; "Unsupported_operation_on_this_type_of_object" here.
+    virtual void setupVirtFacTopo(const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons) const;
+    virtual void getRealToVirtualMap(const std::vector<std::vector<int>>& real,
+                                     std::vector<std::vector<int>>& virt) const = 0;
+    // A copy in the native kernel's own representation.
+    virtual std::shared_ptr<Geom3> convertToTavrel() const = 0;
+    virtual void preSwapOrient() = 0;
+    virtual void postSwapOrient(bool flag) = 0;
+    virtual void swapEdgOrient(int edge) = 0;
+    virtual void swapFacOrient(int face) = 0;
+    virtual void getSurfacesForFace(int face, std::vector<std::shared_ptr<GeomSurf>>& out) const = 0;
+    // "Unsupported_operation_on_this_type_of_object" here.
+    virtual void fillParRepData(VirtualFacFac& record, const std::vector<int>& globalVertices) const;
+
+    // --- Members ---
+    void faceEval0(int face, double u, double v, qnvec::DVec3& p) const {
+        faceEval(face, u, v, 0, &p, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    void faceEval1(int face, double u, double v, qnvec::DVec3& p, qnvec::DVec3& du, qnvec::DVec3& dv) const {
+        faceEval(face, u, v, 1, &p, &du, &dv, nullptr, nullptr, nullptr);
+    }
+    void faceEval2(int face, double u, double v, qnvec::DVec3& p, qnvec::DVec3& du, qnvec::DVec3& dv,
+                   qnvec::DVec3& duu, qnvec::DVec3& duv, qnvec::DVec3& dvv) const {
+        faceEval(face, u, v, 2, &p, &du, &dv, &duu, &duv, &dvv);
+    }
+    // out gets one list per edge, getEdgAdjFac of the edge.
+    void getEdgFac(std::vector<EdgAdjFac>& out) const;
+    // getEdgIsolDomExt; unless keepNegative, isolated edges in a void get label 0.
+    void getEdgIsolDom(std::vector<std::pair<bool, int>>& out, bool keepNegative) const;
+    // 1 when the two faces use the edge in opposite senses (b x c = -1), -1 otherwise.
+    qngeom::Direction getFacAdjFacSense(int face1, int face2, int edge) const;
+    // Whether the face's shape record of a cylinder (1) or a sphere (2) exists.
+    bool isCylindrical(int face) const;
+    bool isSpherical(int face) const;
+    // The face topology records; a length other than getNumFac() throws
+    // "Internal_geometry_error" ("Incorrect virtual face description").
+    const std::vector<std::shared_ptr<const VirtualFacTopo>>& getVirtFacTopo() const;
+    // Writes a duplicate as the text native geometry file "geomdebug.qna" in the working
+    // directory. A debugging aid.
+    void dumpToFile() const;
+
+protected:
+    // Orients every face and edge consistently, recording the reversals in the history; the
+    // body of the real and virtual geometries' orientBnd. "Unsupported_operation_on_this_type_of_object"
+    // until boundary orientation is offered.
+    void orientBndAux(qnbase::Prop& prop);
+
+    // The cached adjacency as it is (empty when none), read under the cache's lock.
+    std::shared_ptr<qngeom::DomAdj> getCachedDomAdj() const { return domAdjCache_.get(); }
+
+    mutable std::vector<std::shared_ptr<const VirtualFacTopo>> virtFacTopo_;
+
+private:
+    qngeom::DomAdjCache domAdjCache_;
+};
+
+// g as a Geom3, sharing ownership, when its space dimension is 3; otherwise
+// "Internal_geometry_error" ("Geom3 object expected"). g must hold an object.
+TVGEOM_API std::shared_ptr<Geom3> geom3_cast(const std::shared_ptr<Geom>& g);
+TVGEOM_API std::shared_ptr<const Geom3> geom3_const_ptr_cast(const std::shared_ptr<const Geom>& g);
+// The mesher-facing object as a Geom3: a class identifier "mesh" and anything that is no Geom
+// of space dimension 3 are refused as above.
+TVGEOM_API const Geom3& geom3_cast(const GeomMesh& g);

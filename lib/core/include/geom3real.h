@@ -1,0 +1,204 @@
+// Geom3Real, the 3-D geometry whose entities carry curves and surfaces, with its caches, its
+// face-angle memo and the casts geom3real_cast and geom3real_const_ptr_cast.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "geom3.h"
+#include "geomreal.h"
+#include "tvgeom_export.h"
+
+class Geom3Vtx;
+class Geom3Edg;
+class Geom3Fac;
+class GeomCurve3;
+namespace qngeom {
+class Transform;
+class RenderingMesh3D;
+}  // namespace qngeom
+class GeomManager;
+namespace qndatacarrier {
+class RenderDrawGeom;
+class RenderDrawGeom3D;
+}  // namespace qndatacarrier
+
+// A 3-D geometry whose vertices, edges and faces are entity objects (getVtx, getEdg, getFac)
+// backed by coordinates, curves and surfaces. It answers the geometric queries of the bases
+// through them.
+//
+// Caches: render data and rendering meshes per render slot (shared by copies), the transform
+// from the parent geometry (shared), the memory estimate (an atomic, computed once) and the
+// face-angle memo. The memo is one object shared by a geometry and its copies, with a lock of
+// its own, filled by several threads at once; a geometry whose shape or numbering changes in
+// place takes a fresh memo (renewAngleMemo) and its copies keep theirs.
+//
+// Slots this class does not offer throw "Unsupported_operation_on_this_type_of_object"
+// (file geom3real).
+class TVGEOM_API Geom3Real : public Geom3, public GeomReal {
+public:
+    using EdgFacAdj = std::vector<qnvec::SmallSet<std::pair<int, int>, 4>>;
+
+    Geom3Real();
+    explicit Geom3Real(int type);
+    Geom3Real(int type, double gtol);
+    Geom3Real(const Geom3Real& other);
+    Geom3Real& operator=(const Geom3Real& other);
+    ~Geom3Real() override;
+
+    // --- Slots of the bases answered here ---
+    // Faces: the surface's linearity with 100 gtol. Edges: the curve's; without a curve, true
+    // when at least two faces hold the edge and all their surfaces are linear. Others: true.
+    bool isEntityLinear(int dim, int ent) const override;
+    // The edge's polygon, built first (resTol, gScale, inParallel) when it has none.
+    const std::shared_ptr<EdgePolygon>& getEdgePolygon(int edge, bool inParallel) const override;
+    void computeEdgePolygons() const override;
+    void getVtxCoord(Array<double, 2>& coords) const override;
+    bool isVirtual(int dim, int ent) const override;
+    bool isVirtual() const override;
+    bool hasCadRep() const override;
+    // Memoised once: the base estimate plus the surfaces and existing curves.
+    std::uint64_t getSizeInMemory() const override;
+    std::vector<int> isEdgeCircular() const override;
+    void getVtxIsolDomExt(std::vector<std::pair<bool, int>>& v) const override;
+    int getEdgCrvSense(int edge) const override;
+    int getBndMfdSense(int face) const override;
+    // Boundary orientation, then resetAdjCache.
+    void orientBnd(qnbase::Prop& prop) override;
+    // Builds the edge's polygon behind its once-flag (resTol, gScale, true).
+    void computeEdgePolygon(int edge) const override;
+    bool isParallelEdgeEvalBuggy(int edge) const override;
+    void getVtxCoord(Array<double, 1>& out, int vertex) const override;
+    int getEdgNumMeshResPoints(int edge) const override;
+    std::shared_ptr<GeomSurf> getFacMfd(int face) const override;
+    std::shared_ptr<qngeom::Box> getFacBox(int face) const override;
+    // "Face_index_not_valid" ("Face" = index) outside the faces; a box of fewer than two
+    // dimensions "Internal_geometry_error" ("Empty parameter box").
+    void getFacParBox(Array<double, 2>& out, int face) const override;
+    std::shared_ptr<CircularEdgeData> getCircularData(int edge, double relTol) const override;
+    std::vector<int> getEdgeSpannedDimension() const override;
+    void getRealToVirtualMap(const std::vector<std::vector<int>>& real,
+                             std::vector<std::vector<int>>& virt) const override;
+    // duplicate with an identity history.
+    std::shared_ptr<Geom3> convertToTavrel() const override;
+    void getSurfacesForFace(int face, std::vector<std::shared_ptr<GeomSurf>>& out) const override;
+
+    // Face evaluation, normals, projections, shapes and work planes: not offered yet.
+    void faceEval(int face, double u, double v, int order, qnvec::DVec3* p, qnvec::DVec3* du, qnvec::DVec3* dv,
+                  qnvec::DVec3* duu, qnvec::DVec3* duv, qnvec::DVec3* dvv) const override;
+    void faceDeriv(const std::vector<int>& faces, const Array<double, 2>& params, int order,
+                   Array<double, 3>& out) const override;
+    void evalCoordFac(const qngeom::Param2d& par, qnvec::DVec3& out) const override;
+    void faceNormal(int face, const std::vector<qngeom::Param2d>& pars,
+                    std::vector<qnvec::DVec3>& normals) const override;
+    void faceNormal(int face, const qngeom::Param2d& par, qnvec::DVec3& normal, bool flag) const override;
+    void getFacNormalInVtx(int face, int vertex, qnvec::DVec3& normal) const override;
+    void evalNormal(const std::vector<int>& faces, const Array<double, 2>& params,
+                    Array<double, 2>& normals) const override;
+    void faceFF2(const std::vector<int>& faces, const Array<double, 2>& params, Array<double, 3>& tangents,
+                 Array<double, 3>& ff2) const override;
+    double pointProjectFac(int face, const qngeom::Param2d& start, const qnvec::DVec3& point,
+                           qngeom::Param2d& out) const override;
+    void edgProjectFac(int face, const std::vector<qnvec::DVec3>& points, bool startSingular, bool endSingular,
+                       const qnvec::DVec2& startParam, const qnvec::DVec2& endParam,
+                       std::vector<qnvec::DVec2>& out) const override;
+    void edgProjectFac(int face, const std::vector<qnvec::DVec3>& points,
+                       std::vector<qngeom::Param2d>& out) const override;
+    void graphProjectFac(int face, const std::vector<qnvec::DVec3>& points,
+                         const std::vector<qnvec::SmallSet<int, 8>>& graph, std::vector<qngeom::Param2d>& pars,
+                         std::vector<qnvec::DVec3>& out) const override;
+    bool isSingularFac(const qngeom::Param2d& par) const override;
+    bool isSingularFac(int face) const override;
+    qngeom::SingularVertexType singularParamFac(const qngeom::Param2d& par) const override;
+    std::shared_ptr<qngeom::FaceShapeData> getFaceShapeData(int face, qnvec::DVec3& direction,
+                                                            int shape) const override;
+    Array<double, 2> faceParallelWorkPlane(int face, const std::string& text, bool flag) const override;
+    Array<double, 2> planarEdgeWorkPlane(int edge, bool flag) const override;
+    bool getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& workPlane, bool flag) const override;
+    Array<double, 2> edgeFaceWorkPlane(int edge, int face, int value, bool flag) const override;
+
+    // --- Slots of GeomReal ---
+    Geom& geomReal() override { return *this; }
+    const Geom& geomReal() const override { return *this; }
+    // Forwards to partitionEdgeFromParam.
+    void partitionEdgeFromParamReal(int edge, const std::vector<double>& parameters, bool flag,
+                                    std::vector<int>& newVertices, std::vector<int>& newEdges) override;
+
+    // --- Slots introduced by Geom3Real, in this order ---
+    virtual const Geom3Vtx& getVtx(int vertex) const = 0;
+    virtual const Geom3Edg& getEdg(int edge) const = 0;
+    virtual const Geom3Fac& getFac(int face) const = 0;
+    // The largest angle between the two faces along the edge.
+    virtual double edgeMaxFaceAngleSingle(int edge1, int face1, int edge2, int face2, bool flag, qngeom::Direction dir,
+                                          const EdgFacAdj& edgFac) const = 0;
+    // Splits the edge at relative arc lengths; newVertices and newEdges get what was made.
+    virtual void partitionEdgeFromParam(int edge, const std::vector<double>& parameters, bool flag,
+                                        std::vector<int>& newVertices, std::vector<int>& newEdges) = 0;
+    // Splits the edge at points (3 per point).
+    virtual void partitionEdgeFromCoord(int edge, const std::vector<double>& coords, bool flag,
+                                        std::vector<int>& newVertices, std::vector<int>& newEdges) = 0;
+    // "Unsupported_operation_on_this_type_of_object" here.
+    virtual void makeManifoldBodies(std::vector<std::shared_ptr<Geom3>>& out) const;
+    // "Unsupported_operation_on_this_type_of_object" here.
+    virtual void generateRenderDrawGeom(std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& out, bool flag,
+                                        const std::vector<std::vector<int>>& sel, int level) const;
+
+    // --- Members ---
+    std::shared_ptr<GeomCurve3> getEdgeCurve(int edge) const;
+    std::shared_ptr<GeomSurf> getFaceSurface(int face) const { return getFacMfd(face); }
+    // With a CAD representation the vertex's own absolute tolerance; else its relative
+    // tolerance (gtol when NaN) times scale.
+    double getVtxAbsTol(int vertex, double scale) const;
+    // The transform last recorded with "saveTransform"; null when none.
+    const qngeom::Transform* getTransformFromParentGeom() const { return transformFromParentGeom_.get(); }
+    // Replaces the recorded transform by a copy of t.
+    void setTransformFromParentGeom(const qngeom::Transform& t) const;
+    std::vector<std::shared_ptr<qngeom::RenderingMesh3D>>& getRenderingMeshCache() const {
+        return renderingMeshCache_;
+    }
+    // The render caches per render slot. Each throws "Unsupported_operation_on_this_type_of_object"
+    // until rendering meshes are offered.
+    bool getCachedRendering(std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& rd, std::vector<std::vector<int>>& missing,
+                            int level, bool flag) const;
+    void setCachedRendering(int level, bool flag, const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& rd) const;
+    void updateRenderingMeshCache(int level, bool flag, const qndatacarrier::RenderDrawGeom3D& rd,
+                                  const std::vector<std::vector<int>>& missing) const;
+    void getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* rd, int level, bool flag) const;
+    void assembleRenderingMeshCache(const std::vector<std::shared_ptr<const Geom>>& inputs, const GeomManager& manager,
+                                    qnbase::Prop& options) const;
+    void assembleRenderingMeshCache(const std::shared_ptr<const Geom3Real>& source,
+                                    const std::vector<std::vector<std::pair<int, int>>>& maps) const;
+    // The memoised edgeMaxFaceAngleSingle, keyed by (edge1, edge2, face1, face2 or ~face2
+    // without flag); the direction is not part of the key. The angle is computed outside the
+    // memo's lock; the first value stored for a key stays.
+    double edgeMaxFaceAngleSingleCached(int edge1, int face1, int edge2, int face2, bool flag, qngeom::Direction dir,
+                                        const EdgFacAdj& edgFac) const;
+    // Number of memoised angles (tests and benchmarks).
+    unsigned angleMemoSize() const;
+
+protected:
+    // Gives this geometry a fresh, empty angle memo; copies keep the one they share.
+    void renewAngleMemo();
+
+private:
+    struct AngleMemo;
+
+    mutable std::vector<std::shared_ptr<qndatacarrier::RenderDrawGeom3D>> cachedRenderings_;
+    mutable std::vector<std::shared_ptr<qngeom::RenderingMesh3D>> renderingMeshCache_;
+    mutable std::shared_ptr<const qngeom::Transform> transformFromParentGeom_;
+    mutable std::atomic<std::uint64_t> sizeInMemory_{0};
+    std::shared_ptr<AngleMemo> edgeMaxFaceAngleCache_;
+};
+
+// Casts refusing with "Internal_geometry_error" ("Geom3Real object expected"): a 3-D geometry
+// that is not virtual is a Geom3Real.
+TVGEOM_API std::shared_ptr<Geom3Real> geom3real_cast(const std::shared_ptr<Geom3>& g);
+TVGEOM_API std::shared_ptr<Geom3Real> geom3real_cast(const std::shared_ptr<Geom>& g);
+TVGEOM_API std::shared_ptr<Geom3Real> geom3real_cast(const std::shared_ptr<GeomReal>& g);
+TVGEOM_API Geom3Real& geom3real_cast(Geom& g);
+TVGEOM_API const Geom3Real& geom3real_cast(const Geom& g);
+TVGEOM_API std::shared_ptr<const Geom3Real> geom3real_const_ptr_cast(const std::shared_ptr<const Geom>& g);
+// The real mixin of a real 3-D geometry.
+inline GeomReal& geomreal_cast(Geom3Real& g) { return g; }

@@ -1,0 +1,290 @@
+// The native kernel's 3-D table part: the exchange format Part3Table, the part Tavrel3Part with
+// its entities, and the builders makeBlock, makeCylinder and makeSphere.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dvec.h"
+#include "geom3edg.h"
+#include "geom3fac.h"
+#include "geom3part.h"
+#include "geom3vtx.h"
+#include "tvtavrelgeom.h"
+
+class GeomCurve3;
+class GeomSurf;
+
+namespace qntavrel {
+
+// The 3-D table: the kernel's one exchange format, read and written by the Open CASCADE
+// conversion, mesh import and every kernel operation.
+//
+// Numbering as the geometry model's: vertices, edges and faces from 0; domains 1..numDomains,
+// the exterior 0, finite voids -1..-numVoids. Manifolds are shared pointers, shared freely and
+// never changed in place (an operation that changes one makes a new one).
+//
+// Vertex: point; isolated only for a vertex on no edge and inside no face, domain then the
+// label of the region holding it (else false, 0); faces, ascending: the faces inside which it
+// lies (not isolated then); relTol (NaN: none, the part's gtol applies).
+//
+// Edge: start, end (an open edge two distinct vertices; a closed edge one vertex twice, or -1,
+// -1 without a vertex); curve (may be null); t0 < t1, the interval on the curve (a closed edge
+// its whole period); sense +1 when the edge runs from curve(t0) at its start vertex to curve(t1)
+// at its end vertex, -1 the other way; points, only without a curve: the polyline from start to
+// end (at least 2 points, the ends at the vertices); isolated and domain as for vertices, for an
+// edge on no face; relTol.
+//
+// Face: surface (required); sense +1 when the normal is Su x Sv, -1 when it is -(Su x Sv); up
+// is the label on the side the normal points into, down the other; parBox (u0, u1, v0, v1)
+// within the surface's bounds, the smallest box holding the face in the parameter plane; edges:
+// (edge, value) with +1 when the edge, from start to end, runs along the face's boundary
+// traversed with the face on its left seen from the up side (counter-clockwise about the
+// normal around the outside, clockwise around a hole), -1 against, 2 both ways; vertexParams:
+// (vertex, u, v) for every vertex of its edges and every vertex inside it.
+//
+// Seams: an edge on both ends of a periodic direction of a face's box is listed once with value
+// 2 (as is a slit, an edge inside the face); its vertices take the box's lower end in that
+// direction. A face crossing its periodic surface's seam gets a surface of the same shape
+// whose range starts at the face's lowest parameter, so boxes stay within bounds.
+//
+// Degenerate edges are never stored: a side of the box that the surface collapses to a point
+// (a sphere's pole, a cone's apex) has no edge; the point is a vertex of the face, with the
+// middle of that side as its parameters.
+//
+// Isolated faces have up = down (value 2 at their domain in (2,3)); a face of a surface object
+// has labels <= 0 on both sides.
+struct Part3Table {
+    static constexpr double none = std::numeric_limits<double>::quiet_NaN();
+
+    struct Vertex {
+        qnvec::DVec3 point;
+        bool isolated = false;
+        int domain = 0;
+        std::vector<int> faces;
+        double relTol = none;
+    };
+    struct Edge {
+        int start = -1;
+        int end = -1;
+        std::shared_ptr<GeomCurve3> curve;
+        double t0 = 0.0;
+        double t1 = 1.0;
+        int sense = 1;
+        std::vector<qnvec::DVec3> points;
+        bool isolated = false;
+        int domain = 0;
+        double relTol = none;
+    };
+    struct VertexParam {
+        int vertex = 0;
+        double u = 0.0;
+        double v = 0.0;
+    };
+    struct Face {
+        std::shared_ptr<GeomSurf> surface;
+        int sense = 1;
+        int up = 0;
+        int down = 0;
+        std::array<double, 4> parBox{0.0, 1.0, 0.0, 1.0};
+        std::vector<std::pair<int, int>> edges;
+        std::vector<VertexParam> vertexParams;
+    };
+
+    int type = -1;
+    double gtol = 1e-10;
+    int numDomains = 0;
+    int numVoids = 0;
+    std::vector<Vertex> vertices;
+    std::vector<Edge> edges;
+    std::vector<Face> faces;
+};
+
+// Throws "Internal_geometry_error" with a detail naming the entity and the rule when the table
+// breaks one: indices in range, senses in {1, -1} and edge-face values in {1, -1, 2}, an edge
+// at most once per face, labels in [-numVoids, numDomains] with every domain and void used, a
+// finite interval or enough points, every face's boundary closing into loops, complete
+// vertexParams.
+TVTAVRELGEOM_API void checkTable(const Part3Table& table);
+
+class Tavrel3Part;
+
+// The vertex, edge and face entities of a Tavrel3Part: views of its table, owned by the part.
+class TVTAVRELGEOM_API Tavrel3Vtx final : public Geom3Vtx {
+public:
+    Tavrel3Vtx(const Tavrel3Part& part, int index) : part_(&part), index_(index) {}
+    double getCoord(int k) const override;
+    bool isIsolated() const override;
+    int getDomain() const override;
+    void getIsolatedFaces(std::vector<int>& faces) const override;
+    // With the CAD switch on: the table's relTol, and relTol x the part's scale (gtol x scale
+    // for NaN); otherwise "Unsupported_operation_on_this_type_of_object".
+    double getRelTol() const override;
+    double getAbsTol() const override;
+
+private:
+    const Part3Table::Vertex& row() const;
+    const Tavrel3Part* part_;
+    int index_;
+};
+
+class TVTAVRELGEOM_API Tavrel3Edg final : public Geom3Edg {
+public:
+    Tavrel3Edg(const Tavrel3Part& part, int index) : part_(&part), index_(index) {}
+    // A copy sharing other's polygon, viewing part.
+    Tavrel3Edg(const Tavrel3Edg& other, const Tavrel3Part& part) : Geom3Edg(other), part_(&part), index_(other.index_) {}
+    const Geom3Vtx& getStartVtx() const override;
+    const Geom3Vtx& getEndVtx() const override;
+    int getStartVtxIndex() const override;
+    int getEndVtxIndex() const override;
+    void getCurve(std::shared_ptr<GeomCurve3>& out) const override;
+    bool hasPolyline() const override;
+    double getStartParam() const override;
+    double getEndParam() const override;
+    int getSense() const override;
+    bool isIsolated() const override;
+    int getDomain() const override;
+    // One arc-length curve from the start to the end vertex: the kernel's arc-length
+    // approximation of the curve over its interval in its sense, tolerance tol x scale, or the
+    // arc-length polyline of the points. A failure is kept in the polygon.
+    void computeEdgePolygon(double tol, double scale, bool flag) const override;
+    double getRelTol() const override;
+
+private:
+    const Part3Table::Edge& row() const;
+    const Tavrel3Part* part_;
+    int index_;
+};
+
+class TVTAVRELGEOM_API Tavrel3Fac final : public Geom3Fac {
+public:
+    Tavrel3Fac(const Tavrel3Part& part, int index) : part_(&part), index_(index) {}
+    int getUp() const override;
+    int getDown() const override;
+    int getSense() const override;
+    void getSurface(std::shared_ptr<GeomSurf>& out) const override;
+    const GeomSurf& getSurfaceRef() const override;
+    void getParBox(std::shared_ptr<qngeom::Box>& out) const override;
+
+private:
+    const Part3Table::Face& row() const;
+    const Tavrel3Part* part_;
+    int index_;
+};
+
+// The kernel's 3-D part, made from a checked Part3Table and giving its current table back.
+// Copies share the manifolds, the published edge polygons, the cached adjacency and the angle
+// memo until one of them changes in place.
+//
+// Record "Tavrel3Part": version 1, type, voidsLabeled, the CAD flag, gtol, resTol, N, V, each
+// distinct manifold once as a polymorphic record, vertices, edges and faces (manifolds by
+// index, -1 for none), the attribute block. At "compat" "3.5a", "4.0" or "4.0a" version 0 is
+// written: no voidsLabeled, void labels and V written as 0 (read back with voidsLabeled
+// cleared). Counts go through the checked-count reader, another version throws
+// "Incompatible_native_file_version", the table is checked, and the part changes only once
+// everything has been read.
+class TVTAVRELGEOM_API Tavrel3Part final : public Geom3Part {
+public:
+    static constexpr std::uint32_t VERSION = 1;
+
+    // An empty part of type -1.
+    Tavrel3Part();
+    // Checks the table (checkTable) and keeps it.
+    explicit Tavrel3Part(const Part3Table& table);
+    Tavrel3Part(const Tavrel3Part& other);
+    Tavrel3Part& operator=(const Tavrel3Part& other);
+    ~Tavrel3Part() override;
+
+    const Part3Table& table() const { return table_; }
+    // The CAD-representation switch (tests); kept in the record.
+    void setCadRep(bool on) { cadRep_ = on; }
+    bool hasCadRep() const override { return cadRep_; }
+
+    static std::string getStaticClassID() { return "Tavrel3Part"; }
+    std::string getClassID() const override { return getStaticClassID(); }
+    void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
+    void deserializeRaw(ISerialStream& is) override;
+    std::shared_ptr<Geom> duplicate() const override;
+
+    int getNumVtx() const override { return static_cast<int>(table_.vertices.size()); }
+    int getNumEdg() const override { return static_cast<int>(table_.edges.size()); }
+    int getNumFac() const override { return static_cast<int>(table_.faces.size()); }
+    int getNumDom() const override { return table_.numDomains; }
+    int getNumFiniteVoids() const override { return table_.numVoids; }
+    // Edge curves in edge order (edges without a curve skipped), then face surfaces.
+    std::vector<std::shared_ptr<GeomMfd>> getManifolds() const override;
+    void getEdgAdjFac(int edge, EdgAdjFac& out) const override;
+    // A vertex not on the face: "Internal_geometry_error".
+    void getVtxParFac(int face, int vertex, qnvec::DVec2& out) const override;
+    // "Vertex_index_not_valid" ("Vertex"), "Edge_index_not_valid" ("Edge"),
+    // "Face_index_not_valid" ("Face") with the index as given.
+    const Geom3Vtx& getVtx(int vertex) const override;
+    const Geom3Edg& getEdg(int edge) const override;
+    const Geom3Fac& getFac(int face) const override;
+    void prepareEdgVtx() const override {}
+
+    // Maps copies of every manifold first (a refusal leaves the part untouched), then the
+    // points; a negative determinant swaps every face's up and down. Polygons, boxes and the
+    // adjacency cache are dropped, and the part takes a fresh angle memo.
+    void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) override;
+    using Geom::transform;
+    // Negates the sense and the face's values (2 stays) and exchanges up and down.
+    void swapFacOrient(int face) override;
+    // Exchanges start and end, negates the sense and the edge's values, reverses the points
+    // and drops the edge's polygon.
+    void swapEdgOrient(int edge) override;
+    // The largest angle in [0, pi] between the faces' unit normals at the edge points at
+    // (k + 1/2)/n of its arc length, n = max(4, its mesh resolution points), projected onto
+    // both surfaces; with flag the second normal is negated when both faces use the edge with
+    // the same value. The direction is not read.
+    double edgeMaxFaceAngleSingle(int edge1, int face1, int edge2, int face2, bool flag, qngeom::Direction dir,
+                                  const EdgFacAdj& edgFac) const override;
+    // Splits at relative arc lengths in (0, 1) (sorted, duplicates and ends within resTol
+    // dropped): the edge keeps the first piece, the new vertices and edges are appended in order
+    // along it from its start and reported in that order. The flag is not read. An edge without
+    // a vertex throws "Unsupported_operation_on_this_type_of_object".
+    void partitionEdgeFromParam(int edge, const std::vector<double>& parameters, bool flag,
+                                std::vector<int>& newVertices, std::vector<int>& newEdges) override;
+    // The same at the points (3 coordinates each), projected onto the edge first.
+    void partitionEdgeFromCoord(int edge, const std::vector<double>& coords, bool flag, std::vector<int>& newVertices,
+                                std::vector<int>& newEdges) override;
+    // The geometry check at scale (see the class comment of the kernel table); problems are
+    // thrown together as "The_checked_geometry_is_invalid" after the type check.
+    void checkValidityImpl(double scale) const override;
+
+    // Gives up the CAD switch (the kernel's own copy of a CAD part).
+    std::shared_ptr<Geom3> convertToTavrel() const override;
+
+private:
+    std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override;
+    void rebuildEntities();
+    // The (face, value) lists of every edge, ascending by face.
+    void indexEdgeFaces();
+    // Drops everything derived from the shape or numbering and takes a fresh angle memo.
+    void shapeChanged();
+    void setTable(Part3Table table);
+
+    Part3Table table_;
+    bool cadRep_ = false;
+    std::vector<std::unique_ptr<Tavrel3Vtx>> vtx_;
+    std::vector<std::unique_ptr<Tavrel3Edg>> edg_;
+    std::vector<std::unique_ptr<Tavrel3Fac>> fac_;
+    std::vector<EdgAdjFac> edgFac_;
+};
+
+// The axis-parallel box from lo to hi: vertex v has coordinate i at hi when bit i of v is set,
+// 12 straight edges from the lower to the higher vertex, 6 planar faces (face 2 axis + side,
+// normals outward). Type 3: domain 1 below every face; type 2: labels 0.
+TVTAVRELGEOM_API Part3Table makeBlock(const qnvec::DVec3& lo, const qnvec::DVec3& hi, int type = 3);
+// A cylinder: two half side faces on one cylinder surface, 4 vertices, 6 edges; type 3 adds two
+// discs of two half circles each (4/6/4), type 2 is the tube (4/6/2).
+TVTAVRELGEOM_API Part3Table makeCylinder(const qnvec::DVec3& centre, const qnvec::DVec3& axis, double radius,
+                                         double height, int type = 3);
+// A sphere of eight octant faces on one sphere surface, the poles as vertices (6/12/8).
+TVTAVRELGEOM_API Part3Table makeSphere(const qnvec::DVec3& centre, double radius, int type = 3);
+
+}  // namespace qntavrel

@@ -1,0 +1,384 @@
+// Tests of the kernel's 3-D table part: the table check, the record in both stream kinds and
+// its old form, transforms, orientation swaps, edge splits and the empty part of the kernel.
+#include "tavrel3part.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "edgepolygon.h"
+#include "itavrelgeomutil.h"
+#include "prop.h"
+#include "real/parttables.h"
+#include "serialstream.h"
+#include "transform.h"
+
+namespace {
+
+using namespace parttest;
+using adjtest::thrown;
+
+std::string checkDetail(const Part3Table& t) {
+    try {
+        qntavrel::checkTable(t);
+    } catch (const qnbase::Exception& e) {
+        EXPECT_TRUE(e.is("Internal_geometry_error"));
+        EXPECT_EQ(e.getFile(0), "tavrel3part");
+        return e.getDetail(0);
+    }
+    return "none";
+}
+
+TEST(Part3Table, EveryRuleIsCheckedWithItsDetail) {
+    struct Case {
+        const char* detail;
+        std::function<void(Part3Table&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"Type 5 outside -1..3", [](Part3Table& t) { t.type = 5; }},
+        {"Vertex 0: faces not ascending", [](Part3Table& t) { t.vertices[0].faces = {3, 1}; }},
+        {"Vertex 0: face index out of range", [](Part3Table& t) { t.vertices[0].faces = {6}; }},
+        {"Edge 0: vertex index out of range", [](Part3Table& t) { t.edges[0].start = 8; }},
+        {"Edge 0: one end without vertex", [](Part3Table& t) { t.edges[0].end = -1; }},
+        {"Edge 0: sense not 1 or -1", [](Part3Table& t) { t.edges[0].sense = 0; }},
+        {"Edge 0: interval not finite and increasing", [](Part3Table& t) { t.edges[0].t1 = t.edges[0].t0; }},
+        {"Edge 0: fewer than 2 points without a curve",
+         [](Part3Table& t) {
+             t.edges[0].curve.reset();
+             t.edges[0].points = {DVec3(0, 0, 0)};
+         }},
+        {"Face 0: no surface", [](Part3Table& t) { t.faces[0].surface.reset(); }},
+        {"Face 1: sense not 1 or -1", [](Part3Table& t) { t.faces[1].sense = 2; }},
+        {"Face 0: label 2 outside the domains and voids", [](Part3Table& t) { t.faces[0].up = 2; }},
+        {"Face 0: edge index out of range", [](Part3Table& t) { t.faces[0].edges[0].first = 99; }},
+        {"Face 0: edge value not 1, -1 or 2", [](Part3Table& t) { t.faces[0].edges[0].second = 3; }},
+        {"Face 0: edge 2 listed twice", [](Part3Table& t) { t.faces[0].edges.push_back(t.faces[0].edges[0]); }},
+        {"Face 0: boundary does not close into loops at vertex", [](Part3Table& t) { t.faces[0].edges.pop_back(); }},
+        {"Face 0: no parameters of vertex", [](Part3Table& t) { t.faces[0].vertexParams.pop_back(); }},
+        {"Domain 2 not used", [](Part3Table& t) { t.numDomains = 2; }},
+        {"Void -1 not used", [](Part3Table& t) { t.numVoids = 1; }},
+        {"Edge 0: isolated edge on a face",
+         [](Part3Table& t) {
+             t.edges[0].isolated = true;
+             t.edges[0].domain = 1;
+         }},
+    };
+    EXPECT_EQ(checkDetail(cube()), "none");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.detail);
+        Part3Table t = cube();
+        c.change(t);
+        EXPECT_EQ(checkDetail(t).rfind(c.detail, 0), 0u) << checkDetail(t);
+        init();
+        EXPECT_THROW(Tavrel3Part{t}, qnbase::Exception);
+    }
+}
+
+// The fields of two tables, manifolds by checksum.
+void expectSameTable(const Part3Table& a, const Part3Table& b) {
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.gtol, b.gtol);
+    EXPECT_EQ(a.numDomains, b.numDomains);
+    EXPECT_EQ(a.numVoids, b.numVoids);
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    ASSERT_EQ(a.edges.size(), b.edges.size());
+    ASSERT_EQ(a.faces.size(), b.faces.size());
+    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+        EXPECT_EQ((a.vertices[i].point - b.vertices[i].point).norm(), 0.0);
+        EXPECT_EQ(a.vertices[i].isolated, b.vertices[i].isolated);
+        EXPECT_EQ(a.vertices[i].domain, b.vertices[i].domain);
+        EXPECT_EQ(a.vertices[i].faces, b.vertices[i].faces);
+    }
+    for (std::size_t i = 0; i < a.edges.size(); ++i) {
+        EXPECT_EQ(a.edges[i].start, b.edges[i].start);
+        EXPECT_EQ(a.edges[i].end, b.edges[i].end);
+        EXPECT_EQ(a.edges[i].sense, b.edges[i].sense);
+        EXPECT_EQ(a.edges[i].t0, b.edges[i].t0);
+        EXPECT_EQ(a.edges[i].t1, b.edges[i].t1);
+        EXPECT_EQ(!a.edges[i].curve, !b.edges[i].curve);
+        if (a.edges[i].curve) {
+            EXPECT_EQ(a.edges[i].curve->calculateCheckSum(), b.edges[i].curve->calculateCheckSum());
+        }
+        EXPECT_EQ(a.edges[i].points.size(), b.edges[i].points.size());
+    }
+    for (std::size_t i = 0; i < a.faces.size(); ++i) {
+        EXPECT_EQ(a.faces[i].surface->calculateCheckSum(), b.faces[i].surface->calculateCheckSum());
+        EXPECT_EQ(a.faces[i].sense, b.faces[i].sense);
+        EXPECT_EQ(a.faces[i].up, b.faces[i].up);
+        EXPECT_EQ(a.faces[i].down, b.faces[i].down);
+        EXPECT_EQ(a.faces[i].parBox, b.faces[i].parBox);
+        EXPECT_EQ(a.faces[i].edges, b.faces[i].edges);
+        EXPECT_EQ(a.faces[i].vertexParams.size(), b.faces[i].vertexParams.size());
+    }
+}
+
+SerialByteVector bytesOf(const Tavrel3Part& p, qnbase::Prop prop = {}) {
+    SerialByteVector bytes;
+    OSerialBinaryMemoryStream os(bytes);
+    p.serializeRaw(os, prop);
+    return bytes;
+}
+
+std::string textOf(const Tavrel3Part& p) {
+    std::ostringstream text;
+    text.precision(17);
+    OSerialTextStream os(text);
+    qnbase::Prop prop;
+    p.serializeRaw(os, prop);
+    return text.str();
+}
+
+Tavrel3Part fromBytes(const SerialByteVector& bytes) {
+    ISerialBinaryMemoryStream is(bytes);
+    Tavrel3Part p;
+    p.deserializeRaw(is);
+    return p;
+}
+
+Part3Table withPolylineEdge() {
+    Part3Table t = faceWithHoleAndBridge();
+    t.edges[8].curve.reset();
+    t.edges[8].points = {DVec3(0, 0, 0), DVec3(0.5, 0.5, 0), DVec3(1, 1, 0)};
+    return t;
+}
+
+TEST(Tavrel3Part, RecordsRoundTripInBothStreamKinds) {
+    reported([] {
+        for (const Part3Table& t : {cube(), blockWithVoid(), cubeWithInnerEntities(), qntavrel::makeSphere(DVec3(0, 0, 0), 1.0), withPolylineEdge()}) {
+            auto p = part(t);
+            p->setCadRep(t.faces.size() == 6);
+            for (bool binary : {true, false}) {
+                SCOPED_TRACE(binary);
+                Tavrel3Part back;
+                if (binary) {
+                    back = fromBytes(bytesOf(*p));
+                } else {
+                    std::istringstream in(textOf(*p));
+                    ISerialTextStream is(in);
+                    back.deserializeRaw(is);
+                }
+                expectSameTable(back.table(), p->table());
+                EXPECT_EQ(back.hasCadRep(), p->hasCadRep());
+                EXPECT_TRUE(back.voidsAreLabeled());
+                EXPECT_EQ(back.calculateCheckSum(), p->calculateCheckSum());
+                EXPECT_EQ(bytesOf(back), bytesOf(*p));
+            }
+        }
+    });
+}
+
+TEST(Tavrel3Part, RecordsThroughTheSerialFactory) {
+    reported([] {
+        auto p = part(cube());
+        SerialByteVector bytes;
+        OSerialBinaryMemoryStream os(bytes);
+        qnbase::Prop prop;
+        p->serialize(os, prop);
+        ISerialBinaryMemoryStream is(bytes);
+        auto back = std::dynamic_pointer_cast<Tavrel3Part>(qnbase::Serializable::deserializePolymorphic(is));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->calculateCheckSum(), p->calculateCheckSum());
+    });
+}
+
+TEST(Tavrel3Part, OldCompatRecordsWriteNoVoids) {
+    reported([] {
+        auto p = part(blockWithVoid());
+        qnbase::Prop prop;
+        prop.setString("compat", "4.0");
+        Tavrel3Part back = fromBytes(bytesOf(*p, prop));
+        EXPECT_FALSE(back.voidsAreLabeled());
+        EXPECT_EQ(back.getNumFiniteVoids(), 0);
+        for (int f = 6; f < 12; ++f) EXPECT_EQ(back.table().faces[static_cast<std::size_t>(f)].down, 0);
+        EXPECT_EQ(back.table().faces[0].down, 1);
+        // The current form keeps the void.
+        EXPECT_EQ(fromBytes(bytesOf(*p)).getNumFiniteVoids(), 1);
+    });
+}
+
+TEST(Tavrel3Part, VersionsAndTruncatedRecordsAreRefusedWithoutChange) {
+    init();
+    auto p = part(cube());
+    SerialByteVector bytes = bytesOf(*p);
+    SerialByteVector newer = bytes;
+    newer[0] = 2;
+    Tavrel3Part target(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 2, 2)));
+    {
+        ISerialBinaryMemoryStream is(newer);
+        thrown("Incompatible_native_file_version", "tavrel3part", [&] { target.deserializeRaw(is); });
+    }
+    for (std::size_t n = 0; n < bytes.size(); n += 1 + n / 64) {
+        SCOPED_TRACE(n);
+        const SerialByteVector prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        ISerialBinaryMemoryStream is(prefix);
+        try {
+            target.deserializeRaw(is);
+            ADD_FAILURE() << "a prefix was read";
+        } catch (const qnbase::Exception& e) {
+            EXPECT_TRUE(e.is("End_of_file_reached")) << e.toString();
+        }
+    }
+    EXPECT_EQ(target.table().vertices[7].point.x, 2.0);
+}
+
+TEST(Tavrel3Part, TransformsMapCopiesOfTheManifolds) {
+    reported([] {
+        auto p = part(cube());
+        Tavrel3Part moved(*p);
+        qnbase::Prop in, out;
+        Array<double, 2> d(3, 1);
+        d(0, 0) = 1;
+        d(1, 0) = 2;
+        d(2, 0) = 3;
+        moved.move(d, in, out);
+        EXPECT_EQ(moved.table().vertices[7].point.z, 4.0);
+        EXPECT_EQ(p->table().vertices[7].point.z, 1.0);
+        DVec3 q;
+        p->table().edges[0].curve->curveEval0(0.0, q);
+        EXPECT_EQ(q.x, 0.0);  // the source's shared manifolds are untouched
+        moved.checkValidity();
+        // A mirror keeps the domain inside: every face has up 1 and down 0 afterwards.
+        Tavrel3Part mirrored(*p);
+        Array<double, 2> point(3, 1), normal(3, 1);
+        point(0, 0) = point(1, 0) = point(2, 0) = 0;
+        normal(0, 0) = 1;
+        normal(1, 0) = normal(2, 0) = 0;
+        mirrored.mirror(point, normal, in, out);
+        for (const auto& f : mirrored.table().faces) {
+            EXPECT_EQ(f.up, 1);
+            EXPECT_EQ(f.down, 0);
+        }
+        mirrored.checkValidity();
+        expectAdjacencyOfTable(mirrored);
+        // A circle does not take a non-similarity map: the part stays as it was.
+        auto cyl = part(qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1, 1));
+        const DVec3 before = cyl->table().vertices[0].point;
+        Array<double, 2> factors(3, 1);
+        factors(0, 0) = 2;
+        factors(1, 0) = factors(2, 0) = 1;
+        EXPECT_THROW(cyl->scale(factors, point, in, out), qnbase::Exception);
+        EXPECT_EQ((cyl->table().vertices[0].point - before).norm(), 0.0);
+    });
+}
+
+TEST(Tavrel3Part, SwapsReverseSensesValuesAndSides) {
+    reported([] {
+        auto p = part(cube());
+        p->getDomAdj();
+        p->swapFacOrient(0);
+        const auto& f = p->table().faces[0];
+        EXPECT_EQ(f.sense, 1);
+        EXPECT_EQ(f.up, 1);
+        EXPECT_EQ(f.down, 0);
+        EXPECT_EQ(f.edges[0].second, -cube().faces[0].edges[0].second);
+        expectAdjacencyOfTable(*p);
+        p->swapFacOrient(0);
+        expectSameTable(p->table(), cube());
+        // A polyline edge runs the other way, its polygon too.
+        auto poly = part(withPolylineEdge());
+        poly->getEdgePolygon(8, false);
+        poly->swapEdgOrient(8);
+        EXPECT_EQ(poly->table().edges[8].start, 4);
+        EXPECT_EQ(poly->table().edges[8].points.front().x, 1.0);
+        DVec3 start;
+        const double s0 = 0.0;
+        poly->getEdgePolygon(8, false)->edgeChainEval(1, &s0, 0, &start, nullptr, nullptr, nullptr);
+        EXPECT_NEAR(start.x, 1.0, 1e-12);
+        EXPECT_EQ(poly->table().faces[0].edges[8].second, 2);
+        poly->checkValidity();
+    });
+}
+
+TEST(Tavrel3Part, EdgeSplitsAppendInOrderAlongTheEdge) {
+    reported([] {
+        auto p = part(cube());
+        p->getDomAdj();
+        std::vector<int> nv, ne;
+        p->partitionEdgeFromParam(0, {0.75, 0.25, 0.25 + 1e-9, 0.0, 1.0}, false, nv, ne);
+        EXPECT_EQ(nv, (std::vector<int>{8, 9}));
+        EXPECT_EQ(ne, (std::vector<int>{12, 13}));
+        EXPECT_NEAR(p->table().vertices[8].point.x, 0.25, 1e-12);
+        EXPECT_NEAR(p->table().vertices[9].point.x, 0.75, 1e-12);
+        EXPECT_EQ(p->table().edges[0].end, 8);
+        EXPECT_EQ(p->table().edges[13].end, 1);
+        p->checkValidity();
+        expectAdjacencyOfTable(*p);
+        EXPECT_EQ(p->getNumVtx() - p->getNumEdg() + p->getNumFac(), 2);
+        // Against its curve: the first piece starts at the start vertex.
+        auto r = part(cube());
+        r->swapEdgOrient(0);
+        r->partitionEdgeFromParam(0, {0.25}, false, nv, ne);
+        EXPECT_NEAR(r->table().vertices[8].point.x, 0.75, 1e-12);
+        EXPECT_EQ(r->table().edges[0].start, 1);
+        r->checkValidity();
+        // A half circle of the cylinder, at a point.
+        auto c = part(qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1, 1));
+        const DVec3 mid = [&] {
+            DVec3 q;
+            c->table().edges[0].curve->curveEval0(M_PI / 2, q);
+            return q;
+        }();
+        c->partitionEdgeFromCoord(0, {mid.x, mid.y, mid.z}, false, nv, ne);
+        EXPECT_NEAR((c->table().vertices[4].point - mid).norm(), 0.0, 1e-9);
+        c->checkValidity();
+        expectAdjacencyOfTable(*c);
+        // A polyline edge.
+        auto poly = part(withPolylineEdge());
+        poly->partitionEdgeFromParam(8, {0.5}, false, nv, ne);
+        EXPECT_NEAR(poly->table().vertices[8].point.x, 0.5, 1e-12);
+        EXPECT_EQ(poly->table().faces[0].edges.back(), std::make_pair(9, 2));
+        poly->checkValidity();
+    });
+}
+
+TEST(Tavrel3Part, ValidityProblemsAreCollectedPerEntity) {
+    init();
+    Part3Table t = cube();
+    t.vertices[7].point = DVec3(1, 1, 1.5);
+    t.faces[0].vertexParams[0].u += 0.25;
+    auto p = part(t);
+    try {
+        p->checkValidity();
+        ADD_FAILURE() << "an invalid part passed";
+    } catch (const qnbase::Exception& e) {
+        EXPECT_TRUE(e.is("The_checked_geometry_is_invalid")) << e.toString();
+        EXPECT_EQ(e.getFile(0), "tavrel3part");
+        std::set<std::string> names;
+        for (int i = 0; i < e.nParams(0); ++i) names.insert(e.getParamFirst(0, i));
+        EXPECT_TRUE(names.count("Vertex 7"));
+        EXPECT_TRUE(names.count("Vertex " + std::to_string(cube().faces[0].vertexParams[0].vertex)));
+        EXPECT_EQ(names.size(), 2u);
+    }
+    // The type check comes first.
+    thrown("Internal_geometry_error", "geom3", [&] {
+        Part3Table bad = cube();
+        bad.type = 2;
+        Tavrel3Part(bad).checkValidity();
+    });
+}
+
+TEST(Tavrel3Part, RecordsKeepManifoldsShared) {
+    reported([] {
+        auto p = part(qntavrel::makeSphere(DVec3(0, 0, 0), 1.0));
+        Tavrel3Part back = fromBytes(bytesOf(*p));
+        for (const auto& f : back.table().faces) EXPECT_EQ(f.surface, back.table().faces[0].surface);
+        for (int e = 1; e < 4; ++e) EXPECT_EQ(back.table().edges[static_cast<std::size_t>(e)].curve, back.table().edges[0].curve);
+        EXPECT_NE(back.table().edges[4].curve, back.table().edges[0].curve);
+    });
+}
+
+TEST(Tavrel3Part, KernelMakesEmptyPartsAndListsManifolds) {
+    init();
+    std::shared_ptr<Geom> empty;
+    tavrelGeomUtil().createEmptyPart(empty, 3);
+    ASSERT_TRUE(std::dynamic_pointer_cast<Tavrel3Part>(empty));
+    EXPECT_EQ(empty->getNumVtx(), 0);
+    thrown("Unsupported_operation_on_this_type_of_object", "tavrelgeomutil", [&] { tavrelGeomUtil().createEmptyPart(empty, 1); });
+    EXPECT_EQ(part(cube())->getManifolds().size(), 18u);
+    EXPECT_EQ(part(withPolylineEdge())->getManifolds().size(), 9u);
+}
+
+}  // namespace
