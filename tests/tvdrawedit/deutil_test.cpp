@@ -89,6 +89,10 @@ TEST(DEUtil, MoveToCircleIntervalFromFarAway) {
         {0.5, 1e15, 1e15 + 1, 0.2},
         {-3e14, 2e14, 2e14 + 4 * turn, 0.2},
         {1e300, 0, turn, 0},
+        {1e30, 0, turn, 0},
+        {-1e30, 0, turn, 0},
+        {3.7e22, 0, turn, 0},
+        {-2.5e200, 1, 1 + turn, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);

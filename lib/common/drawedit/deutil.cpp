@@ -36,14 +36,16 @@ void DEUtil::moveToCircleInterval(double a, double b, double& angle) {
     const double hi = std::max(a, b);
     auto dist = [&](double x) { return x < lo ? lo - x : (x > hi ? x - hi : 0.0); };
     double best = dist(angle);
-    // An angle many turns away is brought near in one jump; turn by turn it would take as many
-    // steps as turns.
-    if (best > 4 * c_twoPi) {
+    // An angle many turns away is brought near in jumps of whole turns; turn by turn it would
+    // take as many steps as turns. One jump can leave the rounding error of its product, which
+    // for a huge angle is itself many turns: each further jump shrinks it by the precision of a
+    // double, until no jump gets nearer.
+    while (best > 4 * c_twoPi) {
         const double c = angle + std::trunc(((angle < lo ? lo : hi) - angle) / c_twoPi) * c_twoPi;
-        if (const double dc = dist(c); dc < best) {
-            angle = c;
-            best = dc;
-        }
+        const double dc = dist(c);
+        if (!(dc < best)) break;
+        angle = c;
+        best = dc;
     }
     for (double k : {-1.0, 1.0}) {
         for (;;) {
