@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -60,6 +61,14 @@ TEST(Part3Table, EveryRuleIsCheckedWithItsDetail) {
         {"Face 0: no parameters of vertex", [](Part3Table& t) { t.faces[0].vertexParams.pop_back(); }},
         {"Domain 2 not used", [](Part3Table& t) { t.numDomains = 2; }},
         {"Void -1 not used", [](Part3Table& t) { t.numVoids = 1; }},
+        // Counts beyond what the entities can name (as a record may carry them) are neither
+        // sized by nor overflow the label range.
+        {"Domain 2 not used", [](Part3Table& t) { t.numDomains = std::numeric_limits<int>::max(); }},
+        {"Void -2147483647 not used",
+         [](Part3Table& t) {
+             t.numDomains = std::numeric_limits<int>::max();
+             t.numVoids = std::numeric_limits<int>::max();
+         }},
         {"Edge 0: isolated edge on a face",
          [](Part3Table& t) {
              t.edges[0].isolated = true;

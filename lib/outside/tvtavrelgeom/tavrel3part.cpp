@@ -57,10 +57,12 @@ void checkTable(const Part3Table& t) {
     const int nV = static_cast<int>(t.vertices.size()), nE = static_cast<int>(t.edges.size()),
               nF = static_cast<int>(t.faces.size());
     const int lo = -t.numVoids, hi = t.numDomains;
-    std::vector<char> used(static_cast<std::size_t>(hi - lo + 1), 0);
+    // The labels the entities name, not a flag per label: the counts come from records, and
+    // their range need not fit in an int nor be backed by entities.
+    std::vector<int> used;
     auto label = [&](int l, const std::string& who) {
         if (l < lo || l > hi) tableError(who + ": label " + std::to_string(l) + " outside the domains and voids");
-        used[static_cast<std::size_t>(l - lo)] = 1;
+        used.push_back(l);
     };
     for (std::size_t i = 0; i < t.vertices.size(); ++i) {
         const Part3Table::Vertex& v = t.vertices[i];
@@ -142,9 +144,16 @@ void checkTable(const Part3Table& t) {
     }
     for (std::size_t i = 0; i < t.edges.size(); ++i)
         if (t.edges[i].isolated && edgeOnFace[i]) tableError(name("Edge", i) + ": isolated edge on a face");
-    for (int l = lo; l <= hi; ++l)
-        if (l != 0 && !used[static_cast<std::size_t>(l - lo)])
-            tableError((l > 0 ? "Domain " : "Void ") + std::to_string(l) + " not used");
+    // The lowest label other than 0 that no entity names.
+    std::sort(used.begin(), used.end());
+    std::int64_t missing = lo == 0 ? 1 : lo;
+    for (int l : used) {
+        if (l < missing) continue;
+        if (l > missing) break;
+        missing = l + 1 == 0 ? 1 : static_cast<std::int64_t>(l) + 1;
+    }
+    if (missing <= hi)
+        tableError((missing > 0 ? "Domain " : "Void ") + std::to_string(missing) + " not used");
 }
 
 // --- Entities ---
