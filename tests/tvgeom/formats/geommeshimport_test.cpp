@@ -180,6 +180,43 @@ TEST(GeomMeshImport, DomainNumbersPartitionEachSolidOnItsOwn) {
     EXPECT_TRUE(anyContains(messages(run.info), "Partitioned_boundary_mesh_into_X_faces#13"));
 }
 
+TEST(GeomMeshImport, SmallFaceMergesIntoItsNeighbourWithinTheAngleLimit) {
+    // A unit square and a tiny triangle on its side y = 0, tilted out of its plane: the
+    // partition makes it a face of its own, far below a hundredth of the mean face area.
+    struct Case {
+        const char* name;
+        double tilt;
+        bool faceParam;
+        double cleanup;
+        std::vector<int> domTri;
+    };
+    const std::vector<Case> cases = {
+        {"merged", 0.1, true, 0.01, {0, 0, 0}},
+        {"clean-up off", 0.1, true, 0.0, {0, 0, 1}},
+        // With parameters the neighbour must lie within acos(0.8 cos(neighangle)).
+        {"too steep for parameters", 0.8, true, 0.01, {0, 0, 1}},
+        {"any angle without parameters", 0.8, false, 0.01, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m = meshtables::square();
+        m.pts.push_back({0.5, -0.001, 0.001 * std::tan(c.tilt)});
+        m.tris.push_back({1, 0, 4});
+        qnbase::Prop opts = meshtables::importOptions(c.faceParam);
+        opts.setDouble("facecleanup", c.cleanup);
+        Importer imp;
+        qnvec::TvBoolVector keep;
+        imp.analyzeTriangles(m, keep, opts);
+        EXPECT_EQ(vec(imp.getDomTri()), c.domTri);
+        EXPECT_EQ(keep.size(), static_cast<size_t>(c.domTri.back() + 1));
+        if (c.domTri.back() == 0) {
+            // The tiny triangle turns no corner at its apex.
+            EXPECT_EQ(vec(imp.getElemVtx()[0]), std::vector<int>({0, 1, 2, 3}));
+            EXPECT_EQ(curveCount(imp), 4);
+        }
+    }
+}
+
 TEST(GeomMeshImport, QuadrilateralReversedWithItsNeighbourComesOutAsCorners0213) {
     // A unit square quadrilateral and a larger triangle of the opposite orientation on its
     // side x = 1: the triangle is the seed, so both halves are reversed once.
