@@ -1353,6 +1353,8 @@ void GeomMeshImport::createMeshData(const Array<double, 2>& points, Array<int, 2
     }
     IntVec2 elemTri(3);
     IntVec domTri;
+    for (IntVec& l : elemTri) l.reserve(n);
+    domTri.reserve(std::min<uint64_t>(n, domains.size()));
     for (uint64_t t = 0; t < n; ++t) {
         const int a = triangles(0, t), b = triangles(1, t), c = triangles(2, t);
         if (a == b || b == c || c == a) continue;
