@@ -10,7 +10,6 @@
 #include <numeric>
 #include <set>
 #include <string>
-#include <unordered_map>
 
 #include "exception.h"
 #include "hashutil.h"
@@ -142,6 +141,40 @@ IntVec sortedByArea(const TriList& records) {
 }
 
 std::string plural(size_t n) { return n == 1 ? "" : "s"; }
+
+// Edge numbers by point-pair key: open addressing in a power-of-two table of at least twice
+// the number of keys it is made for.
+class EdgeTable {
+public:
+    explicit EdgeTable(size_t maxKeys) {
+        size_t n = 16;
+        shift_ = 60;
+        while (n < 2 * maxKeys) {
+            n *= 2;
+            --shift_;
+        }
+        keys_.assign(n, ~uint64_t{0});
+        values_.resize(n);
+        mask_ = n - 1;
+    }
+    // (the key's number, true) when the key is new and now numbered value, else (its number, false).
+    std::pair<int, bool> insert(uint64_t key, int value) {
+        size_t i = (key * 0x9E3779B97F4A7C15ull) >> shift_;
+        while (keys_[i] != ~uint64_t{0}) {
+            if (keys_[i] == key) return {values_[i], false};
+            i = (i + 1) & mask_;
+        }
+        keys_[i] = key;
+        values_[i] = value;
+        return {value, true};
+    }
+
+private:
+    qnvec::Vector<uint64_t> keys_;
+    qnvec::Vector<int> values_;
+    size_t mask_;
+    int shift_;
+};
 
 }  // namespace
 
@@ -617,6 +650,7 @@ void GeomMeshImport::analyze(const Array<double, 2>& points, const Array<int, 2>
     const bool active = runInfo.isActive();
 
     // 2. Triangle records.
+    if (G == 1) groups[0].reserve(T + 2 * Q);
     size_t skipped = 0;
     int nTriRecords = 0;
     for (uint64_t t = 0; t < T; ++t) {
@@ -681,20 +715,21 @@ void GeomMeshImport::analyze(const Array<double, 2>& points, const Array<int, 2>
     Vec<EdgeUses> uses;
     {
         const uint64_t nPts = points.extent(1);
-        std::unordered_map<uint64_t, int> edgeNumber;
+        size_t nRecordsAll = 0;
+        for (const TriList& list : groups) nRecordsAll += list.size();
+        EdgeTable edgeNumber(3 * nRecordsAll);
         for (int g = 0; g < G; ++g)
             for (int i = 0; i < static_cast<int>(groups[g].size()); ++i) {
                 Triangle& r = groups[g][i];
                 for (int k = 0; k < 3; ++k) {
                     const int a = std::min(r.ptIx[k], r.ptIx[(k + 1) % 3]);
                     const int b = std::max(r.ptIx[k], r.ptIx[(k + 1) % 3]);
-                    auto [it, isNew] = edgeNumber.emplace(static_cast<uint64_t>(a) * nPts + b,
-                                                          static_cast<int>(edgeList.size()));
+                    auto [e, isNew] = edgeNumber.insert(static_cast<uint64_t>(a) * nPts + b,
+                                                        static_cast<int>(edgeList.size()));
                     if (isNew) {
                         edgeList.emplace_back(a, b);
                         uses.emplace_back();
                     }
-                    const int e = it->second;
                     r.edgeIx[k] = e;
                     EdgeUses& u = uses[e];
                     if (u.count < 2) {
