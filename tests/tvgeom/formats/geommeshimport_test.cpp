@@ -11,6 +11,7 @@
 #include "catchexception.h"
 #include "meshimporttables.h"
 #include "runtestutil.h"
+#include "tvtavrelgeom.h"
 
 namespace {
 
@@ -442,6 +443,25 @@ TEST(GeomMeshImport, CheckGeomImportCompletesTheOptions) {
     badOut.init("out", qnbase::VecStr{"faces"});
     EXPECT_EQ(expectException([&] { qngeom::GeomMeshImport::checkGeomImport(badOut, 2, false); }).getMessage(0),
               "Invalid_property_value");
+}
+
+TEST(GeomMeshImport, CreateGeomsPassesKernelFailuresOnAndAppendsNothing) {
+    meshtables::initialize();
+    initializeTavrelGeom();
+    Importer imp;
+    runtest::ActiveRun run;
+    qnutil::RunLog log(run.info, "import", false, true, false);
+    std::vector<std::shared_ptr<Geom3>> result;
+    const Mesh box = meshtables::box();
+    const qnbase::Exception e = expectException([&] {
+        imp.createGeoms(meshtables::pointArray(box.pts), meshtables::elemArray(box.tris),
+                        meshtables::importOptions(false), run.info, log, 0, 1, result);
+    });
+    EXPECT_EQ(e.getMessage(0), "Unsupported_operation_on_this_type_of_object");
+    EXPECT_TRUE(result.empty());
+    // The partition ran on the first fifth of the range.
+    EXPECT_EQ(imp.getDomTri().size(), 12u);
+    EXPECT_DOUBLE_EQ(log.getLastProgress(), 0.2);
 }
 
 TEST(GeomMeshImport, ProgressSinkMapsOntoItsRange) {
