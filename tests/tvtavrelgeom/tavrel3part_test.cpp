@@ -325,6 +325,12 @@ TEST(Tavrel3Part, EdgeSplitsAppendInOrderAlongTheEdge) {
         EXPECT_NEAR((c->table().vertices[4].point - mid).norm(), 0.0, 1e-9);
         c->checkValidity();
         expectAdjacencyOfTable(*c);
+        // At a relative arc length the new vertex lies on the curve, not on its polygon.
+        c->partitionEdgeFromParam(0, {0.3}, false, nv, ne);
+        DVec3 atParam;
+        c->table().edges[0].curve->curveEval0(c->table().edges[0].sense > 0 ? c->table().edges[0].t1 : c->table().edges[0].t0, atParam);
+        EXPECT_EQ((c->table().vertices[static_cast<std::size_t>(nv[0])].point - atParam).norm(), 0.0);
+        c->checkValidity();
         // A polyline edge.
         auto poly = part(withPolylineEdge());
         poly->partitionEdgeFromParam(8, {0.5}, false, nv, ne);

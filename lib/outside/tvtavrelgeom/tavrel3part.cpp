@@ -524,7 +524,9 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
     const double tol = getGScale(BOX0) * getGTol();
     Part3Table next = table_;
     const Part3Table::Edge orig = e0;
-    // The split points and, with a curve, their curve parameters in the order along the edge.
+    // The split points and, with a curve, their curve parameters in the order along the edge;
+    // the points of the polygon, which is only within its tolerance of the curve, are moved
+    // onto the curve.
     std::vector<DVec3> points(kept.size());
     std::vector<double> params(kept.size());
     for (std::size_t k = 0; k < kept.size(); ++k) {
@@ -534,6 +536,7 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
             double t = 0.0, dist = 0.0;
             orig.curve->curveProject(points[k], t, dist, getGTol(), std::numeric_limits<double>::infinity(), true, false);
             params[k] = std::clamp(t, orig.t0, orig.t1);
+            orig.curve->curveEval0(params[k], points[k]);
         }
     }
     const int firstVertex = static_cast<int>(next.vertices.size());
