@@ -1,5 +1,6 @@
-// Natives of the geometry wrapper tests: one native owner that keeps a geometry or render data
-// and wraps it with toJavaNew, and the render-data boxes that RenderDraw3DJNI.getInstance finds.
+// Natives of the geometry wrapper tests: one native owner that keeps a geometry (a point
+// geometry of any space dimension, or the kernel's block part) or render data and wraps it with
+// toJavaNew, and the render-data boxes that RenderDraw3DJNI.getInstance finds.
 #include "com_tavrel_nativejni_geom_GeomFixtures.h"
 
 #include <memory>
@@ -8,9 +9,11 @@
 
 #include "exception.h"
 #include "geom0.h"
+#include "geom3.h"
 #include "jniframe.h"
 #include "qnjgeom.h"
 #include "renderdrawgeom.h"
+#include "tavrel3part.h"
 #include "wsbox.h"
 
 namespace {
@@ -43,6 +46,32 @@ JNIEXPORT jobject JNICALL QN_GEOM_FIXTURE(wrapKept)(JNIEnv* env, jclass, jint sd
     return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobject {
         keptGeom = sdim == 0 ? std::make_shared<Geom0>(0, 1, 0.0) : std::make_shared<DimGeom>(sdim);
         return toJavaNew(env, keptGeom);
+    });
+}
+
+JNIEXPORT jobject JNICALL QN_GEOM_FIXTURE(wrapBlock)(JNIEnv* env, jclass, jboolean asConst) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobject {
+        auto block = std::make_shared<qntavrel::Tavrel3Part>(
+            qntavrel::makeBlock(qnvec::DVec3(0, 0, 0), qnvec::DVec3(1, 2, 3)));
+        keptGeom = block;
+        if (asConst) return toJavaNew(env, std::shared_ptr<const Geom3>(block));
+        return toJavaNew(env, std::shared_ptr<Geom3>(block));
+    });
+}
+
+JNIEXPORT jboolean JNICALL QN_GEOM_FIXTURE(holdsKeptGeom)(JNIEnv* env, jclass, jobject ws) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jboolean {
+        return qnjni::getWsShared<Geom>(env, ws).get() == keptGeom.get();
+    });
+}
+
+JNIEXPORT jstring JNICALL QN_GEOM_FIXTURE(describe3)(JNIEnv* env, jclass, jobject ws) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jstring {
+        const Geom3& g = qnjni::getWs<Geom, Geom3>(env, ws);
+        const std::string text = g.getClassID() + " " + std::to_string(g.getNumVtx()) + " " +
+                                 std::to_string(g.getNumEdg()) + " " + std::to_string(g.getNumFac()) + " type " +
+                                 std::to_string(g.getType());
+        return env->NewStringUTF(text.c_str());
     });
 }
 

@@ -334,6 +334,12 @@ TEST(Tavrel3Part, EdgeSplitsAppendInOrderAlongTheEdge) {
         EXPECT_NEAR((c->table().vertices[4].point - mid).norm(), 0.0, 1e-9);
         c->checkValidity();
         expectAdjacencyOfTable(*c);
+        // At a relative arc length the new vertex lies on the curve, not on its polygon.
+        c->partitionEdgeFromParam(0, {0.3}, false, nv, ne);
+        DVec3 atParam;
+        c->table().edges[0].curve->curveEval0(c->table().edges[0].sense > 0 ? c->table().edges[0].t1 : c->table().edges[0].t0, atParam);
+        EXPECT_EQ((c->table().vertices[static_cast<std::size_t>(nv[0])].point - atParam).norm(), 0.0);
+        c->checkValidity();
         // A polyline edge.
         auto poly = part(withPolylineEdge());
         poly->partitionEdgeFromParam(8, {0.5}, false, nv, ne);
@@ -341,6 +347,174 @@ TEST(Tavrel3Part, EdgeSplitsAppendInOrderAlongTheEdge) {
         EXPECT_EQ(poly->table().faces[0].edges.back(), std::make_pair(9, 2));
         poly->checkValidity();
     });
+}
+
+// A disc of radius 2 in z = 0 bounded by one full circle without vertex (edge 0, counter-
+// clockwise about +z), with the tube of height 1 over it when withTube (face 1, its top circle
+// edge 1 without vertex too); a surface object. Without curve the rim is the polyline of the
+// square inscribed in the circle, closed at (2, 0, 0), and there is no tube.
+Part3Table rimWithoutVertex(bool withTube, bool polyline) {
+    const double r = 2.0, h = 1.0;
+    Part3Table t;
+    t.type = 2;
+    auto circle = [&](double z) {
+        Part3Table::Edge e;
+        if (polyline) {
+            e.points = {DVec3(r, 0, z), DVec3(0, r, z), DVec3(-r, 0, z), DVec3(0, -r, z), DVec3(r, 0, z)};
+        } else {
+            e.curve = std::make_shared<qntavrel::TavrelCircle3>(DVec3(0, 0, z), DVec3(1, 0, 0), DVec3(0, 1, 0), r);
+            e.t0 = 0.0;
+            e.t1 = 2 * M_PI;
+        }
+        t.edges.push_back(e);
+    };
+    circle(0.0);
+    Part3Table::Face disc;
+    disc.surface = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), -r, r, -r, r);
+    disc.parBox = {-r, r, -r, r};
+    disc.edges = {{0, 1}};
+    t.faces.push_back(disc);
+    if (withTube) {
+        circle(h);
+        Part3Table::Face tube;
+        tube.surface = std::make_shared<qntavrel::TavrelCylinder>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0),
+                                                                  DVec3(0, 0, 1), r, 0, 2 * M_PI, 0, h, true);
+        tube.parBox = {0, 2 * M_PI, 0, h};
+        tube.edges = {{0, 1}, {1, -1}};
+        t.faces.push_back(tube);
+    }
+    return t;
+}
+
+TEST(Tavrel3Part, ClosedEdgesWithoutVertexSplitIntoARing) {
+    struct Case {
+        const char* name;
+        bool tube;
+        bool polyline;
+        bool reversed;
+        std::vector<double> at;  // relative arc lengths as given
+        std::vector<double> sorted;
+    };
+    const std::vector<Case> cases = {
+        {"disc and tube, one point", true, false, false, {0.25}, {0.25}},
+        {"disc and tube, three points", true, false, false, {0.75, 0.1, 0.3, 0.1 + 1e-9}, {0.1, 0.3, 0.75}},
+        {"disc and tube reversed, three points", true, false, true, {0.3, 0.75, 0.1}, {0.1, 0.3, 0.75}},
+        {"disc, three points", false, false, false, {0.3, 0.1, 0.75}, {0.1, 0.3, 0.75}},
+        {"polyline rim, two points", false, true, false, {0.625, 0.125}, {0.125, 0.625}},
+    };
+    const double r = 2.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            auto p = part(rimWithoutVertex(c.tube, c.polyline));
+            if (c.reversed) p->swapEdgOrient(0);
+            p->checkValidity();
+            const std::shared_ptr<GeomCurve3> circle = p->table().edges[0].curve;
+            std::vector<std::vector<std::pair<int, int>>> faceEdges;
+            for (const auto& f : p->table().faces) faceEdges.push_back(f.edges);
+            const int nV = p->getNumVtx(), nE = p->getNumEdg();
+            std::vector<int> nv, ne;
+            p->partitionEdgeFromParam(0, c.at, false, nv, ne);
+            const Part3Table& t = p->table();
+            const int K = static_cast<int>(c.sorted.size());
+            std::vector<int> wantV, wantE;
+            for (int k = 0; k < K; ++k) wantV.push_back(nV + k);
+            for (int k = 0; k + 1 < K; ++k) wantE.push_back(nE + k);
+            EXPECT_EQ(nv, wantV);
+            EXPECT_EQ(ne, wantE);
+            qntavrel::checkTable(t);
+            p->checkValidity();
+            expectAdjacencyOfTable(*p);
+            // The closed-form points along the rim from its start (2, 0, 0): the circle
+            // counter-clockwise, reversed clockwise; the square's perimeter 4 sqrt(2) r.
+            auto pointAt = [&](double s) {
+                if (c.polyline) {
+                    const DVec3 corners[5] = {{r, 0, 0}, {0, r, 0}, {-r, 0, 0}, {0, -r, 0}, {r, 0, 0}};
+                    const int side = static_cast<int>(s * 4);
+                    const double f = s * 4 - side;
+                    return corners[side] * (1 - f) + corners[side + 1] * f;
+                }
+                const double a = (c.reversed ? -2 : 2) * M_PI * s;
+                return DVec3(r * std::cos(a), r * std::sin(a), 0);
+            };
+            // Relative arc lengths are read on the edge's polygon, within its tolerance; the
+            // vertices lie on the circle itself.
+            const double length = c.polyline ? 4 * std::sqrt(2.0) * r : 2 * M_PI * r;
+            const double tol = p->getResTol() * p->getGScale(GeomMesh::BOX0);
+            for (int k = 0; k < K; ++k) {
+                const DVec3& q = t.vertices[static_cast<std::size_t>(nv[k])].point;
+                EXPECT_NEAR((q - pointAt(c.sorted[k])).norm(), 0.0, tol) << k;
+                if (!c.polyline) {
+                    EXPECT_NEAR(q.norm(), r, 1e-12) << k;
+                }
+            }
+            // The edge keeps the piece from the last new vertex across its ends to the first;
+            // the other pieces follow from the first new vertex on.
+            Array<double, 2> params;
+            p->getEdgParam(params);
+            EXPECT_EQ(t.edges[0].start, nv.back());
+            EXPECT_EQ(t.edges[0].end, nv.front());
+            EXPECT_NEAR(params(1, 0), (1 - c.sorted.back() + c.sorted.front()) * length, 2 * tol);
+            for (int k = 0; k + 1 < K; ++k) {
+                const Part3Table::Edge& e = t.edges[static_cast<std::size_t>(ne[k])];
+                EXPECT_EQ(e.start, nv[k]);
+                EXPECT_EQ(e.end, nv[k + 1]);
+                EXPECT_NEAR(params(1, ne[k]), (c.sorted[k + 1] - c.sorted[k]) * length, 2 * tol);
+            }
+            // Every interval lies within its curve's range; the kept piece is on a new curve and
+            // the rim's circle is untouched and shared by the other pieces.
+            for (const Part3Table::Edge& e : t.edges) {
+                if (!e.curve) continue;
+                EXPECT_LT(e.t0, e.t1);
+                EXPECT_GE(e.t0, e.curve->getParMin(0));
+                EXPECT_LE(e.t1, e.curve->getParMax(0));
+            }
+            if (circle) {
+                EXPECT_NE(t.edges[0].curve, circle);
+                for (int k : ne) EXPECT_EQ(t.edges[static_cast<std::size_t>(k)].curve, circle);
+                DVec3 q;
+                circle->curveEval0(0.0, q);
+                EXPECT_EQ((q - DVec3(r, 0, 0)).norm(), 0.0);
+            }
+            // Every face on the rim uses every piece with the rim's value and has parameters of
+            // every new vertex.
+            for (std::size_t f = 0; f < t.faces.size(); ++f) {
+                SCOPED_TRACE(f);
+                std::set<std::pair<int, int>> got(t.faces[f].edges.begin(), t.faces[f].edges.end()),
+                    want(faceEdges[f].begin(), faceEdges[f].end());
+                EXPECT_EQ(faceEdges[f][0].first, 0);
+                for (int k : ne) want.insert({k, faceEdges[f][0].second});
+                EXPECT_EQ(got, want);
+                for (int k : nv) {
+                    qnvec::DVec2 uv;
+                    p->getVtxParFac(static_cast<int>(f), k, uv);
+                    DVec3 q;
+                    t.faces[f].surface->surfEval0(uv, q);
+                    EXPECT_NEAR((q - t.vertices[static_cast<std::size_t>(k)].point).norm(), 0.0, 1e-9);
+                }
+            }
+            // The kept piece splits again in its middle and the record keeps the new curve.
+            const double middle = c.sorted.back() + (1 - c.sorted.back() + c.sorted.front()) / 2;
+            p->partitionEdgeFromParam(0, {0.5}, false, nv, ne);
+            EXPECT_NEAR((p->table().vertices[static_cast<std::size_t>(nv[0])].point - pointAt(middle - std::floor(middle))).norm(),
+                        0.0, 3 * tol);
+            p->checkValidity();
+            const Tavrel3Part back = fromBytes(bytesOf(*p));
+            EXPECT_EQ(back.calculateCheckSum(), p->calculateCheckSum());
+        });
+    }
+}
+
+TEST(Tavrel3Part, ClosedEdgesWithoutVertexNeedAPeriod) {
+    init();
+    Part3Table t = rimWithoutVertex(false, false);
+    t.edges[0].curve = std::make_shared<qntavrel::TavrelCircle3>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 2.0,
+                                                                 0.0, 2 * M_PI);
+    auto p = part(t);
+    std::vector<int> nv, ne;
+    thrown("Unsupported_operation_on_this_type_of_object", "tavrel3part",
+           [&] { p->partitionEdgeFromParam(0, {0.5}, false, nv, ne); });
+    expectSameTable(p->table(), t);
 }
 
 TEST(Tavrel3Part, ValidityProblemsAreCollectedPerEntity) {

@@ -351,6 +351,29 @@ TEST(TavrelManifoldsTest, BoxesOfFarOffPeriodicIntervals) {
     }
 }
 
+// A full circle started elsewhere is the same circle shifted along its parameter, over the
+// same full range; an arc has no other start.
+TEST(TavrelManifoldsTest, FullCirclesStartAnywhere) {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    const TavrelCircle3 circle(DVec3(1, 2, 3), e1, e2, 2.0);
+    for (double start : {0.0, 1.3, 2 * M_PI - 0.1, -4.0, 20.0}) {
+        SCOPED_TRACE(start);
+        const auto moved = circle.startingAt(start);
+        EXPECT_TRUE(moved->isPeriodic());
+        EXPECT_EQ(moved->getParMin(0), 0.0);
+        EXPECT_EQ(moved->getParMax(0), 2 * M_PI);
+        for (double s : {0.0, 0.7, 3.0, 2 * M_PI}) {
+            DVec3 p, d1, d2, q, q1, q2;
+            moved->curveEval2(s, p, d1, d2);
+            circle.curveEval2(s + start, q, q1, q2);
+            EXPECT_NEAR((p - q).norm() + (d1 - q1).norm() + (d2 - q2).norm(), 0.0, 1e-14);
+        }
+    }
+    const TavrelCircle2 arc(DVec2(0, 0), DVec2(1, 0), DVec2(0, 1), 1.0, 0.0, 2 * M_PI);
+    EXPECT_EQ(keyOf([&] { arc.startingAt(1.0); }), "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds");
+}
+
 TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {
     qngeom::Transform affine(3);
     affine.addScale(qnvec::DVec3(1, 2, 3)).addRotation(0.3, qnvec::DVec3(1, 1, 0)).addTranslation(qnvec::DVec3(1, 0, 2));

@@ -511,13 +511,27 @@ double Tavrel3Part::edgeMaxFaceAngleSingle(int edge1, int face1, int edge2, int 
 
 // --- Edge splits ---
 
+namespace {
+
+// The periodic curve c with its parameter range starting at c's parameter t.
+std::shared_ptr<GeomCurve3> startingAt(const GeomCurve3& c, double t) {
+    if (auto* circle = dynamic_cast<const TavrelCircle3*>(&c)) return circle->startingAt(t);
+    QN_THROW("Unsupported_operation_on_this_type_of_object", "Periodic curve of another kernel");
+}
+
+}  // namespace
+
 void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& parameters, bool,
                                          std::vector<int>& newVertices, std::vector<int>& newEdges) {
     getEdg(edge);
     newVertices.clear();
     newEdges.clear();
     const Part3Table::Edge& e0 = table_.edges[static_cast<std::size_t>(edge)];
-    if (e0.start < 0) QN_THROW("Unsupported_operation_on_this_type_of_object", "Edge", edge, "Edge without vertex");
+    // A closed edge without vertex: its first and last pieces meet across its ends and become
+    // one, which needs a curve with a period.
+    const bool ring = e0.start < 0;
+    if (ring && e0.curve && !e0.curve->isPeriodic())
+        QN_THROW("Unsupported_operation_on_this_type_of_object", "Edge", edge, "Closed edge on a curve without period");
     const double resTol = getResTol();
     std::vector<double> r;
     for (double x : parameters)
@@ -533,7 +547,9 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
     const double tol = getGScale(BOX0) * getGTol();
     Part3Table next = table_;
     const Part3Table::Edge orig = e0;
-    // The split points and, with a curve, their curve parameters in the order along the edge.
+    // The split points and, with a curve, their curve parameters in the order along the edge;
+    // the points of the polygon, which is only within its tolerance of the curve, are moved
+    // onto the curve.
     std::vector<DVec3> points(kept.size());
     std::vector<double> params(kept.size());
     for (std::size_t k = 0; k < kept.size(); ++k) {
@@ -543,6 +559,7 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
             double t = 0.0, dist = 0.0;
             orig.curve->curveProject(points[k], t, dist, getGTol(), std::numeric_limits<double>::infinity(), true, false);
             params[k] = std::clamp(t, orig.t0, orig.t1);
+            orig.curve->curveEval0(params[k], points[k]);
         }
     }
     const int firstVertex = static_cast<int>(next.vertices.size());
@@ -591,8 +608,25 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
             p.points = polyPieces[j];
         }
     }
+    if (ring) {
+        // The piece from the last split point across the edge's ends to the first: on a copy of
+        // the curve whose range starts at the piece's lowest parameter, so that the interval
+        // stays within the curve's range.
+        Part3Table::Edge& wrap = pieces[0];
+        wrap.start = pieces[K].start;
+        if (orig.curve) {
+            const auto [lo, hi] = std::minmax_element(params.begin(), params.end());
+            wrap.curve = startingAt(*orig.curve, *hi);
+            wrap.t0 = 0.0;
+            wrap.t1 = *lo + orig.curve->getPeriod(0) - *hi;
+        } else {
+            wrap.points = polyPieces[K];
+            wrap.points.insert(wrap.points.end(), polyPieces[0].begin() + 1, polyPieces[0].end());
+        }
+        pieces.pop_back();
+    }
     next.edges[static_cast<std::size_t>(edge)] = pieces[0];
-    for (std::size_t j = 1; j <= K; ++j) {
+    for (std::size_t j = 1; j < pieces.size(); ++j) {
         next.edges.push_back(pieces[j]);
         newEdges.push_back(firstEdge + static_cast<int>(j - 1));
     }

@@ -351,6 +351,13 @@ template <int D> void TavrelCircle<D>::transform(const qngeom::Transform& t) {
     this->resetCaches();
 }
 
+template <int D> std::shared_ptr<TavrelCircle<D>> TavrelCircle<D>::startingAt(double t) const {
+    if (!full_) QN_THROW("Unsupported_operation_on_this_type_of_manifold", "Only a full circle starts anywhere");
+    if (!std::isfinite(t)) QN_THROW("Internal_geometry_error", "Start parameter not finite");
+    const double c = std::cos(t), s = std::sin(t);
+    return std::make_shared<TavrelCircle<D>>(center_, e1_ * c + e2_ * s, e2_ * c - e1_ * s, radius_);
+}
+
 template <int D> std::string TavrelCircle<D>::getClassID() const {
     return D == 2 ? "TavrelCircle2" : "TavrelCircle3";
 }

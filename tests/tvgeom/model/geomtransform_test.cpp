@@ -539,6 +539,55 @@ TEST(GeomTransform, ScaledCopyPassesFailuresOn) {
     }
 }
 
+// A kernel part with a CAD representation: a scaling its duplicate takes is scaled there and
+// keeps the switch; one it refuses is tried once more on the kernel's native copy, whose
+// failure passes on. Either way the part itself stays as it was.
+TEST(GeomTransform, ScaledCopyOfAPartWithACadRepresentation) {
+    struct Row {
+        const char* name;
+        qntavrel::Part3Table table;
+        const char* key;  // null: the copy is made
+    };
+    const std::vector<Row> rows = {
+        {"block, lines and planes take any affine map", qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 2, 3)), nullptr},
+        {"cylinder, circles take similarities only",
+         qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1, 2), "Unsupported_operation_on_this_type_of_manifold"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        parttest::reported([&] {
+            auto g = parttest::part(r.table);
+            g->setCadRep(true);
+            g->setIdentityAssocHistory(false);
+            const auto before = g->getAssocHistory();
+            const std::uint64_t sum = g->calculateCheckSum();
+            const std::vector<double> was = coords(*g);
+            const Geom& base = *g;
+            if (r.key) {
+                thrown(r.key, "tavrelmanifolds", [&] { base.scale(vec({2, 1, 0.5}), vec({1, 0, 0})); });
+            } else {
+                const auto copy = std::dynamic_pointer_cast<qntavrel::Tavrel3Part>(base.scale(vec({2, 1, 0.5}), vec({1, 0, 0})));
+                ASSERT_TRUE(copy);
+                EXPECT_NE(copy.get(), g.get());
+                EXPECT_TRUE(copy->hasCadRep());
+                const std::vector<double> now = coords(*copy);
+                ASSERT_EQ(now.size(), was.size());
+                for (std::size_t v = 0; v < was.size(); v += 3) {
+                    EXPECT_DOUBLE_EQ(now[v], 2 * was[v] - 1);
+                    EXPECT_DOUBLE_EQ(now[v + 1], was[v + 1]);
+                    EXPECT_DOUBLE_EQ(now[v + 2], 0.5 * was[v + 2]);
+                }
+                copy->checkValidity();
+                expectHistory(*copy, before, Reset);
+            }
+            EXPECT_EQ(coords(*g), was);
+            EXPECT_EQ(g->calculateCheckSum(), sum);
+            EXPECT_TRUE(g->hasCadRep());
+            EXPECT_EQ(g->getAssocHistory(), before);
+        });
+    }
+}
+
 // The table geometry carries its arcs and faces along as a real geometry would.
 TEST(GeomTransform, TableEdgesAndFacesFollow) {
     {

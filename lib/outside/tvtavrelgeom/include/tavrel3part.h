@@ -245,8 +245,12 @@ public:
                                   const EdgFacAdj& edgFac) const override;
     // Splits at relative arc lengths in (0, 1) (sorted, duplicates and ends within resTol
     // dropped): the edge keeps the first piece, the new vertices and edges are appended in order
-    // along it from its start and reported in that order. The flag is not read. An edge without
-    // a vertex throws "Unsupported_operation_on_this_type_of_object".
+    // along it from its start and reported in that order. The flag is not read. A closed edge
+    // without vertex gets its vertices at the split points; its first and last pieces, which
+    // meet across its ends, become the one piece the edge keeps (from the last new vertex to the
+    // first, on a copy of the curve whose range starts there), the other pieces follow it from
+    // the first new vertex. Its curve needs a period ("Unsupported_operation_on_this_type_of_object"
+    // otherwise).
     void partitionEdgeFromParam(int edge, const std::vector<double>& parameters, bool flag,
                                 std::vector<int>& newVertices, std::vector<int>& newEdges) override;
     // The same at the points (3 coordinates each), projected onto the edge first.

@@ -112,6 +112,10 @@ public:
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
     std::string getClassID() const override;
+    // The full circle of the same shape whose parameter range starts at this circle's t: it is
+    // at s where this one is at s + t. Only of a full circle ("Unsupported_operation_on_this_type_of_manifold"
+    // otherwise).
+    std::shared_ptr<TavrelCircle> startingAt(double t) const;
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;

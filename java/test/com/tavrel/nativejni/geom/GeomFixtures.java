@@ -22,6 +22,18 @@ public final class GeomFixtures {
     /** Makes a geometry of the space dimension (0 or 2), keeps it and wraps it. */
     public static native Object wrapKept(int sdim);
 
+    /**
+     * Makes the kernel's block part from (0, 0, 0) to (1, 2, 3), keeps it and wraps it through
+     * the 3-D overload of the wrapper (its const form when asConst).
+     */
+    public static native Object wrapBlock(boolean asConst);
+
+    /** Whether the box of p holds the kept geometry itself. */
+    public static native boolean holdsKeptGeom(CPointer p);
+
+    /** "class vertices edges faces type t" of the 3-D geometry in the box of p. */
+    public static native String describe3(CPointer p);
+
     /** The owners of the kept geometry; 0 when none is kept. */
     public static native long keptUseCount();
 

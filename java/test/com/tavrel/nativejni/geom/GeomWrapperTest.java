@@ -41,6 +41,24 @@ class GeomWrapperTest {
     }
 
     @Test
+    void threeDimensionalPartArrivesAsGeom3SharedWithItsOwner() {
+        for (boolean asConst : new boolean[] {false, true}) {
+            String where = asConst ? "const" : "mutable";
+            Object o = GeomFixtures.wrapBlock(asConst);
+            assertEquals(Geom3.class, o.getClass(), where);
+            Geom g = (Geom) o;
+            assertEquals(3, GeomFixtures.sdimOf(g.getCPointer()), where);
+            assertTrue(GeomFixtures.holdsKeptGeom(g.getCPointer()), where);
+            assertEquals("Tavrel3Part 8 12 6 type 3", GeomFixtures.describe3(g.getCPointer()), where);
+            assertEquals(2, GeomFixtures.keptUseCount(), where);
+            SerializableProxy.cleanupWS(g.getCPointer());
+            assertEquals(1, GeomFixtures.keptUseCount(), where);
+            assertEquals(3, GeomFixtures.keptSdim(), where);
+            GeomFixtures.releaseKept();
+        }
+    }
+
+    @Test
     void failingFactoryHandsNothingOver() {
         Object first = GeomFixtures.wrapKept(2);
         SerializableProxy.cleanupWS(((Geom) first).getCPointer());
