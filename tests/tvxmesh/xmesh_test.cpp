@@ -254,3 +254,29 @@ TEST_F(XmeshRace, EightThreadsCallAndLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first extended mesh registers the assembly option checks: defaults for the names
+// checked with a default, "domwise" lists passed unchanged, "mcase" an int or a list of ints.
+TEST_F(XmeshTest, AssemblyOptionChecksAreRegisteredOnce) {
+    Xmesh first;
+    xmesh::standin::registerOptionChecks();
+    qnbase::Prop options;
+    for (const char* name : {"assemtol", "blocksize", "cachepattern", "complexfun", "complex", "gmap", "hashsize",
+                             "matherr", "assempara", "solcomp"}) {
+        SCOPED_TRACE(name);
+        options.check(name, true);
+        EXPECT_TRUE(options.got(name));
+    }
+    options.init("domwise", qnbase::VecStr{"on", "On"});
+    options.check("domwise", false);
+    EXPECT_EQ(options.getVectorString("domwise"), (qnbase::VecStr{"on", "On"}));
+    options.init("mcase", 3);
+    options.check("mcase", false);
+    options.check("mcasesrc", false);
+    EXPECT_FALSE(options.got("mcasesrc"));
+    options.assertChecked();
+}
+
+}  // namespace

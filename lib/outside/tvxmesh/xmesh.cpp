@@ -62,6 +62,12 @@ std::atomic<int> revisionStart{0};
 
 }  // namespace
 
+// Records a call; with the recorder quiet, the flags and arguments are not even worked out.
+#define QN_RECORD(...)                         \
+    do {                                       \
+        if (!rec().quiet()) rec().call(__VA_ARGS__); \
+    } while (false)
+
 // XModel and XmeshLock.
 
 bool XModel::isLocked() const {
@@ -133,21 +139,21 @@ std::string Xmesh::getClassID() const {
 }
 
 bool Xmesh::init() {
-    rec().call("init", locked(), false);
+    QN_RECORD("init", locked(), false);
     return rec().result("init", true);
 }
 
 // An operation without state: records, then gives the scripted result or the default.
 #define QN_XMESH_PLAIN(op, type, def, ...)       \
-    rec().call(#op, locked(), false, __VA_ARGS__); \
+    QN_RECORD(#op, locked(), false, __VA_ARGS__); \
     return rec().result<type>(#op, def)
 
-#define QN_XMESH_VOID(op, ...) rec().call(#op, locked(), false, __VA_ARGS__)
+#define QN_XMESH_VOID(op, ...) QN_RECORD(#op, locked(), false, __VA_ARGS__)
 
 void Xmesh::addGeometry(int g, std::shared_ptr<Geom>& geom, double scale, std::shared_ptr<Mesh>& mesh,
                         bool particle, const StrVecVec& lists, const StrVec& list, const GeomTag& geomTag,
                         const std::string& s, const MeshTag& meshTag) {
-    rec().call("addGeometry", locked(), false, g, geom, scale, mesh, particle, lists, list, geomTag, s, meshTag);
+    QN_RECORD("addGeometry", locked(), false, g, geom, scale, mesh, particle, lists, list, geomTag, s, meshTag);
     std::lock_guard<std::mutex> lock(stateMutex_);
     GeomEntry& e = geoms_[g];
     e.geom = geom;
@@ -165,7 +171,7 @@ void Xmesh::addUndefGeomTag(int g, const GeomTag& tag) {
 }
 
 bool Xmesh::existGeom(int g) const {
-    rec().call("existGeom", locked(), false, g);
+    QN_RECORD("existGeom", locked(), false, g);
     bool real;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -175,7 +181,7 @@ bool Xmesh::existGeom(int g) const {
 }
 
 void Xmesh::getGeom(int g, std::shared_ptr<Geom>& geom) const {
-    rec().call("getGeom", locked(), false, g, geom);
+    QN_RECORD("getGeom", locked(), false, g, geom);
     std::lock_guard<std::mutex> lock(stateMutex_);
     auto it = geoms_.find(g);
     geom = it == geoms_.end() ? nullptr : it->second.geom;
@@ -186,7 +192,7 @@ int Xmesh::getGeomNum(const std::string& key) const {
 }
 
 Xmesh::IntVec Xmesh::getGeomNums() const {
-    rec().call("getGeomNums", locked(), false);
+    QN_RECORD("getGeomNums", locked(), false);
     IntVec real;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -196,7 +202,7 @@ Xmesh::IntVec Xmesh::getGeomNums() const {
 }
 
 Xmesh::IntVec Xmesh::getGeomMap() {
-    rec().call("getGeomMap", locked(), false);
+    QN_RECORD("getGeomMap", locked(), false);
     IntVec real;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -212,7 +218,7 @@ void Xmesh::setGeomMap(const IntVec& map) {
 }
 
 Xmesh::GeomTagList Xmesh::getGeomTags() const {
-    rec().call("getGeomTags", locked(), false);
+    QN_RECORD("getGeomTags", locked(), false);
     GeomTagList real;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -222,7 +228,7 @@ Xmesh::GeomTagList Xmesh::getGeomTags() const {
 }
 
 Xmesh::GeomTagList Xmesh::getGeomTagPairs() const {
-    rec().call("getGeomTagPairs", locked(), false);
+    QN_RECORD("getGeomTagPairs", locked(), false);
     GeomTagList real;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -238,7 +244,7 @@ void Xmesh::setMesh(int g, std::shared_ptr<Mesh> mesh, const MeshTag& tag, const
 }
 
 void Xmesh::getMesh(int g, int i, MeshBasePtr& out) const {
-    rec().call("getMesh", locked(), false, g, i, out);
+    QN_RECORD("getMesh", locked(), false, g, i, out);
     MeshBasePtr real;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -250,7 +256,7 @@ void Xmesh::getMesh(int g, int i, MeshBasePtr& out) const {
 }
 
 void Xmesh::getMeshGeom(int g, MeshBasePtr& out) const {
-    rec().call("getMeshGeom", locked(), false, g, out);
+    QN_RECORD("getMeshGeom", locked(), false, g, out);
     MeshBasePtr real;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -261,7 +267,7 @@ void Xmesh::getMeshGeom(int g, MeshBasePtr& out) const {
 }
 
 std::shared_ptr<Xmesh::MeshTagList> Xmesh::getUsedMeshes(int g) const {
-    rec().call("getUsedMeshes", locked(), false, g);
+    QN_RECORD("getUsedMeshes", locked(), false, g);
     auto real = std::make_shared<MeshTagList>();
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -273,7 +279,7 @@ std::shared_ptr<Xmesh::MeshTagList> Xmesh::getUsedMeshes(int g) const {
 }
 
 Xmesh::MeshBasePtr Xmesh::getDeformedMesh(qnutil::RunInfo& info, qnbase::PropPtr& prop) {
-    rec().call("getDeformedMesh", locked(), info.hasjRunnable(), prop);
+    QN_RECORD("getDeformedMesh", locked(), info.hasjRunnable(), prop);
     return rec().result<MeshBasePtr>("getDeformedMesh", std::make_shared<Mesh>());
 }
 
@@ -286,7 +292,7 @@ bool Xmesh::checkSameGeometry(int a, const Xmesh& other, int b) const {
 }
 
 double Xmesh::getGeometryScale(int g) const {
-    rec().call("getGeometryScale", locked(), false, g);
+    QN_RECORD("getGeometryScale", locked(), false, g);
     double real = 0;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -301,7 +307,7 @@ int Xmesh::getSdim(int g) const {
 }
 
 bool Xmesh::isParticleGeometry(int g) const {
-    rec().call("isParticleGeometry", locked(), false, g);
+    QN_RECORD("isParticleGeometry", locked(), false, g);
     bool real = false;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -332,7 +338,7 @@ void Xmesh::setXmeshScopeDot(int g, const std::string& s) {
 }
 
 void Xmesh::decomposeEdgesToChains(IntPairVec& pairs, IntVec& list, const IntVec& a, const IntVec& b, bool f) {
-    rec().call("decomposeEdgesToChains", false, false, a, b, f);
+    QN_RECORD("decomposeEdgesToChains", false, false, a, b, f);
     pairs = rec().result("decomposeEdgesToChains", IntPairVec());
     list.clear();
 }
@@ -351,7 +357,7 @@ qnvec::Vector<int> appended(std::size_t before, std::size_t n) {
 }  // namespace
 
 Xmesh::IntVec Xmesh::addElemInit(StrVec& specs) {
-    rec().call("addElemInit", locked(), false, specs);
+    QN_RECORD("addElemInit", locked(), false, specs);
     IntVec real;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -362,7 +368,7 @@ Xmesh::IntVec Xmesh::addElemInit(StrVec& specs) {
 }
 
 Xmesh::IntVec Xmesh::addElemReinit(const StrVec& specs, const IntVec& v, int n) {
-    rec().call("addElemReinit", locked(), false, specs, v, n);
+    QN_RECORD("addElemReinit", locked(), false, specs, v, n);
     IntVec real;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -373,7 +379,7 @@ Xmesh::IntVec Xmesh::addElemReinit(const StrVec& specs, const IntVec& v, int n) 
 }
 
 Xmesh::IntVec Xmesh::addElems(const StrVec& specs) {
-    rec().call("addElems", locked(), false, specs);
+    QN_RECORD("addElems", locked(), false, specs);
     IntVec real;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -401,7 +407,7 @@ void Xmesh::replaceElems(const StrVec& specs, const IntVec& v) {
 
 // A getter of one member of real state.
 #define QN_XMESH_GET(op, type, member)               \
-    rec().call(#op, locked(), false);                \
+    QN_RECORD(#op, locked(), false);                \
     type real;                                       \
     {                                                \
         std::lock_guard<std::mutex> lock(stateMutex_); \
@@ -411,7 +417,7 @@ void Xmesh::replaceElems(const StrVec& specs, const IntVec& v) {
 
 // A setter of one member of real state.
 #define QN_XMESH_SET(op, member, value)              \
-    rec().call(#op, locked(), false, value);         \
+    QN_RECORD(#op, locked(), false, value);         \
     std::lock_guard<std::mutex> lock(stateMutex_);   \
     member = value
 
@@ -487,7 +493,7 @@ void Xmesh::setResidMCase(int a, int b) {
 }
 
 int Xmesh::getResidMCase(int a) const {
-    rec().call("getResidMCase", locked(), false, a);
+    QN_RECORD("getResidMCase", locked(), false, a);
     int real = 0;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -506,11 +512,13 @@ void Xmesh::setSplitComplex(bool f) {
 }
 
 void Xmesh::setDofVersion(int v) {
-    QN_XMESH_SET(setDofVersion, dofVersion_, v);
+    QN_XMESH_VOID(setDofVersion, v);
+    dofVersion_.store(v, std::memory_order_relaxed);
 }
 
 int Xmesh::getDofVersion() const {
-    QN_XMESH_GET(getDofVersion, int, dofVersion_);
+    QN_RECORD("getDofVersion", locked(), false);
+    return rec().result("getDofVersion", dofVersion_.load(std::memory_order_relaxed));
 }
 
 void Xmesh::addFileResource(const std::string& name, const std::u16string& path) {
@@ -533,7 +541,7 @@ int Xmesh::getNDofs(int a, bool f) const {
 }
 
 Xmesh::IntVec Xmesh::getNGdof() const {
-    rec().call("getNGdof", locked(), false);
+    QN_RECORD("getNGdof", locked(), false);
     return rec().result("getNGdof", IntVec());
 }
 
@@ -542,12 +550,12 @@ int Xmesh::getNStateDofs(int a) const {
 }
 
 int Xmesh::getNExplEvents() const {
-    rec().call("getNExplEvents", locked(), false);
+    QN_RECORD("getNExplEvents", locked(), false);
     return rec().result("getNExplEvents", 0);
 }
 
 int Xmesh::getNImplEvents() const {
-    rec().call("getNImplEvents", locked(), false);
+    QN_RECORD("getNImplEvents", locked(), false);
     return rec().result("getNImplEvents", 0);
 }
 
@@ -560,7 +568,7 @@ Xmesh::StrVec Xmesh::xFindDofNames(Dof_t kind) const {
 }
 
 Xmesh::DoubleVec Xmesh::getHorder() {
-    rec().call("getHorder", locked(), false);
+    QN_RECORD("getHorder", locked(), false);
     return rec().result("getHorder", DoubleVec());
 }
 
@@ -593,12 +601,12 @@ void Xmesh::getUndefValuesCoord(qnbase::PropPtr& prop) const {
 }
 
 Xmesh::StrVec Xmesh::getUndefValuesMeshList() const {
-    rec().call("getUndefValuesMeshList", locked(), false);
+    QN_RECORD("getUndefValuesMeshList", locked(), false);
     return rec().result("getUndefValuesMeshList", StrVec());
 }
 
 Xmesh::StrVecVec Xmesh::getUndefValuesNames() const {
-    rec().call("getUndefValuesNames", locked(), false);
+    QN_RECORD("getUndefValuesNames", locked(), false);
     return rec().result("getUndefValuesNames", StrVecVec());
 }
 
@@ -606,24 +614,24 @@ Xmesh::StrVecVec Xmesh::getUndefValuesNames() const {
 
 void Xmesh::getMeshRefinementVectorFromErrorSol(qnutil::RunInfo& info, qnbase::Prop& p, qnbase::PropPtr& out,
                                                 const Mesh& mesh) {
-    rec().call("getMeshRefinementVectorFromErrorSol", locked(), info.hasjRunnable(), &p, out, &mesh);
+    QN_RECORD("getMeshRefinementVectorFromErrorSol", locked(), info.hasjRunnable(), &p, out, &mesh);
 }
 
 bool Xmesh::getMeshRefinementVectorFromSizeSol(qnutil::RunInfo& info, const Mesh& mesh, qnbase::PropPtr& p,
                                                qnbase::PropPtr& q) {
-    rec().call("getMeshRefinementVectorFromSizeSol", locked(), info.hasjRunnable(), &mesh, p, q);
+    QN_RECORD("getMeshRefinementVectorFromSizeSol", locked(), info.hasjRunnable(), &mesh, p, q);
     return rec().result("getMeshRefinementVectorFromSizeSol", false);
 }
 
 void Xmesh::getMeshSizeField(qnutil::RunInfo& info, qnbase::PropPtr& out, qnbase::Prop& p) {
-    rec().call("getMeshSizeField", locked(), info.hasjRunnable(), out, &p);
+    QN_RECORD("getMeshSizeField", locked(), info.hasjRunnable(), out, &p);
     // A scripted list replaces what out holds.
     out = rec().result("getMeshSizeField", out);
 }
 
 void Xmesh::getMeshSizeFieldFromErrorSol(qnutil::RunInfo& info, qnbase::Prop& p, qnbase::Prop& q,
                                          qnbase::PropPtr& out) {
-    rec().call("getMeshSizeFieldFromErrorSol", locked(), info.hasjRunnable(), &p, &q, out);
+    QN_RECORD("getMeshSizeFieldFromErrorSol", locked(), info.hasjRunnable(), &p, &q, out);
 }
 
 void Xmesh::createSplineApproximation(qnbase::Prop& p, qnbase::Prop& q) {
@@ -641,7 +649,7 @@ void Xmesh::parseLSQFile(qnbase::PropPtr& p, qnbase::PropPtr& q, StrVec& names) 
 // Temporary databases, state and diagnostics.
 
 int Xmesh::createTempDatabase() {
-    rec().call("createTempDatabase", locked(), false);
+    QN_RECORD("createTempDatabase", locked(), false);
     std::lock_guard<std::mutex> lock(stateMutex_);
     const int db = nextTempDb_++;
     tempDbs_.insert(db);
@@ -666,7 +674,7 @@ void Xmesh::clearWarnings(bool f) {
 }
 
 Xmesh::StrVec Xmesh::getWarnings(bool f) const {
-    rec().call("getWarnings", locked(), false, f);
+    QN_RECORD("getWarnings", locked(), false, f);
     StrVec real;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
@@ -681,7 +689,7 @@ void Xmesh::addWarning(const std::string& text) {
 }
 
 Xmesh::StrVec Xmesh::getVarErrors() {
-    rec().call("getVarErrors", locked(), false);
+    QN_RECORD("getVarErrors", locked(), false);
     return rec().result("getVarErrors", StrVec());
 }
 
@@ -694,63 +702,63 @@ void Xmesh::xmeshInfoProps(qnbase::Prop& p, qnbase::Prop& q) const {
 }
 
 std::uint64_t Xmesh::getSizeInMemory() const {
-    rec().call("getSizeInMemory", locked(), false);
+    QN_RECORD("getSizeInMemory", locked(), false);
     return rec().result<std::uint64_t>("getSizeInMemory", sizeof(Xmesh));
 }
 
 bool Xmesh::isLocked() const {
-    rec().call("isLocked", locked(), false);
+    QN_RECORD("isLocked", locked(), false);
     return rec().result("isLocked", model_->isLocked());
 }
 
 std::int64_t Xmesh::getInstanceId() const {
-    rec().call("getInstanceId", locked(), false);
+    QN_RECORD("getInstanceId", locked(), false);
     return rec().result("getInstanceId", instanceId_);
 }
 
 void Xmesh::clearMATLABFunctions() {
-    rec().call("clearMATLABFunctions", false, false);
+    QN_RECORD("clearMATLABFunctions", false, false);
 }
 
 // XEvalConst.
 
 XEvalConst::XEvalConst(std::shared_ptr<Xmesh> xmesh, std::shared_ptr<XEvalConst> parent, const std::string& text)
     : xmesh_(std::move(xmesh)), parent_(std::move(parent)), text_(text), revision_(revisionStart.load()) {
-    rec().call("XEvalConst", false, false, xmesh_, parent_, text_);
+    QN_RECORD("XEvalConst", false, false, xmesh_, parent_, text_);
 }
 
 void XEvalConst::addErrorFunction(const std::string& a, const std::string& b) {
-    rec().call("addErrorFunction", false, false, a, b);
+    QN_RECORD("addErrorFunction", false, false, a, b);
     ++revision_;
 }
 
 void XEvalConst::addFunctions(const StrVec& a, const StrVec& b) {
-    rec().call("addFunctions", false, false, a, b);
+    QN_RECORD("addFunctions", false, false, a, b);
     ++revision_;
 }
 
 void XEvalConst::addParameter(const std::string& a, const std::string& b, StrVecVec& out) {
-    rec().call("addParameter", false, false, a, b);
+    QN_RECORD("addParameter", false, false, a, b);
     out = rec().result("addParameter", StrVecVec());
     ++revision_;
 }
 
 void XEvalConst::removeFunctions(const StrVec& names) {
-    rec().call("removeFunctions", false, false, names);
+    QN_RECORD("removeFunctions", false, false, names);
     ++revision_;
 }
 
 void XEvalConst::removeParameter(const std::string& name) {
-    rec().call("removeParameter", false, false, name);
+    QN_RECORD("removeParameter", false, false, name);
     ++revision_;
 }
 
 void XEvalConst::constEval(const std::string& expr, qnbase::PropPtr p, qnbase::PropPtr q) {
-    rec().call("constEval", false, false, expr, p, q);
+    QN_RECORD("constEval", false, false, expr, p, q);
 }
 
 int XEvalConst::getRevision() const {
-    rec().call("getRevision", false, false);
+    QN_RECORD("getRevision", false, false);
     return rec().result("getRevision", revision_.load());
 }
 

@@ -140,10 +140,16 @@ public:
     StandInRecorder& operator=(const StandInRecorder&) = delete;
     ~StandInRecorder();
 
+    // Whether call() has nothing to do: logging off and nothing scripted, failed or latched.
+    // Stand-ins test it first to skip working out call()'s arguments and flags.
+    bool quiet() const {
+        return !logging_.load(std::memory_order_relaxed) && armed_.load(std::memory_order_acquire) == 0;
+    }
+
     // Logs, waits on the latch and throws the failure of op, as the file comment says.
     template <class... A>
     void call(const char* op, bool locked, bool runnable, const A&... args) {
-        if (!logging_.load(std::memory_order_relaxed) && armed_.load(std::memory_order_acquire) == 0) return;
+        if (quiet()) return;
         std::string text;
         if (logging_.load(std::memory_order_relaxed)) {
             Args a(*this);

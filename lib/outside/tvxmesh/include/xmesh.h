@@ -285,7 +285,7 @@ private:
     std::string modelTag_;
     StrVec mcaseTags_;
     std::map<int, int> residMCase_;
-    int dofVersion_ = 0;
+    std::atomic<int> dofVersion_{0};
     std::set<int> tempDbs_;
     int nextTempDb_ = 1;
     StrVec warnings_;
