@@ -257,6 +257,16 @@ JNIEXPORT jboolean JNICALL QN_FIX(sameObject)(JNIEnv* env, jclass, jobject a, jo
     });
 }
 
+// A result of op: the list that source holds, shared.
+JNIEXPORT void JNICALL QN_FIX(scriptList)(JNIEnv* env, jclass, jstring op, jobject source) {
+    body(env, [&] { rec().script(narrow(env, op), qnjni::getWsShared<qnbase::Prop>(env, source)); });
+}
+
+// to, which holds a list box, shares from's list.
+JNIEXPORT void JNICALL QN_FIX(shareList)(JNIEnv* env, jclass, jobject from, jobject to) {
+    body(env, [&] { qnjni::shareWs<qnbase::Prop>(env, from, to); });
+}
+
 JNIEXPORT void JNICALL QN_FIX(registerOptionChecks)(JNIEnv* env, jclass) {
     body(env, [&] { xmesh::standin::registerOptionChecks(); });
 }

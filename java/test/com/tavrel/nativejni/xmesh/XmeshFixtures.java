@@ -67,6 +67,10 @@ final class XmeshFixtures {
     static native long useCount(CPointer p);
     static native boolean sameObject(CPointer a, CPointer b);
     static native void registerOptionChecks();
+    /** A result of op: the list that source holds. */
+    static native void scriptList(String op, CPointer source);
+    /** to (holding a list) shares from's list. */
+    static native void shareList(CPointer from, CPointer to);
 
     /** The QnNativeException that r throws. */
     static QnNativeException failure(Runnable r) {

@@ -141,6 +141,25 @@ class XmeshLifecycleTest {
     }
 
     @Test
+    void aReplacedListReachesItsBoxOnlyWhenTheOperationReturns() {
+        CPointer ws = m.xmesh();
+        CPointer out = m.list();
+        CPointer alias = m.list();
+        CPointer fresh = m.list();
+        XmeshFixtures.shareList(out, alias);
+        XmeshFixtures.scriptList("getMeshSizeField", fresh);
+        XmeshFixtures.fail("getMeshSizeField", XmeshFixtures.EXCEPTION, "Some_key");
+        assertEquals("Some_key", XmeshFixtures.key(() -> Xmesh.getMeshSizeField(ws, out, m.list())));
+        assertTrue(XmeshFixtures.sameObject(out, alias));
+        XmeshFixtures.fail("getMeshSizeField", XmeshFixtures.NONE, "");
+        Xmesh.getMeshSizeField(ws, out, m.list());
+        assertTrue(XmeshFixtures.sameObject(out, fresh));
+        assertFalse(XmeshFixtures.sameObject(out, alias));
+        assertEquals(1, XmeshFixtures.useCount(alias));
+        assertEquals("Internal_error_JNI", XmeshFixtures.key(() -> Xmesh.getMeshSizeField(ws, new CPointer(), m.list())));
+    }
+
+    @Test
     void evaluatorCreationAndItsOperations() {
         CPointer ws = m.xmesh();
         CPointer ev = m.evaluator();
