@@ -117,3 +117,21 @@ TEST(MeshTest, RefusesRowsThatDisagreeAndWhatItDoesNotOffer) {
         EXPECT_EQ(e.getFile(0), "mesh");
     }
 }
+
+// A base that is no Mesh.
+class OtherMesh : public qnmesh::MeshBase {};
+
+TEST(MeshTest, CastAndGetMeshShareOwnershipOrGiveNothing) {
+    auto mesh = std::make_shared<Mesh>();
+    std::shared_ptr<qnmesh::MeshBase> base = mesh;
+    EXPECT_EQ(meshCast(base), mesh);
+    EXPECT_EQ(base->getMesh(), mesh);
+    EXPECT_EQ(mesh.use_count(), 2);
+    EXPECT_EQ(meshCast(nullptr), nullptr);
+    std::shared_ptr<qnmesh::MeshBase> other = std::make_shared<OtherMesh>();
+    EXPECT_EQ(meshCast(other), nullptr);
+    EXPECT_EQ(other->getMesh(), nullptr);
+    // Not owned by a shared pointer: nothing to share.
+    Mesh local;
+    EXPECT_EQ(local.getMesh(), nullptr);
+}

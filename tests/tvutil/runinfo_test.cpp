@@ -66,6 +66,19 @@ TEST(RunInfo, AStoreWithoutARunRecordsNothing) {
     EXPECT_EQ(*info.adrCancel(), 0);
 }
 
+// Without a Java VM nothing can be bound: a run started without an env, or a null runnable,
+// leaves the store unbound.
+TEST(RunInfo, NoRunnableIsBoundWithoutAVm) {
+    RunInfo info;
+    EXPECT_FALSE(info.hasjRunnable());
+    info.initRun(nullptr, nullptr, false, true);
+    info.setjRunnable(nullptr, nullptr);
+    EXPECT_FALSE(info.hasjRunnable());
+    RunInfo shared;
+    shared = info;
+    EXPECT_FALSE(shared.hasjRunnable());
+}
+
 TEST(RunInfo, CopyingByConstructionIsRefusedAndAssignmentShares) {
     RunInfo a;
     try {

@@ -45,6 +45,8 @@ public:
     // After an initRun with an env: binds runnable (held by a global reference) as the object
     // whose monitor guards the run's writes; logs opened afterwards use it. Before, nothing.
     void setjRunnable(JNIEnv* env, jobject runnable);
+    // Whether a Java runnable is bound (setjRunnable with a non-null runnable after initRun).
+    bool hasjRunnable() const;
 
     bool isActive() const;
     bool isCancelled() const;

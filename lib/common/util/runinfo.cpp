@@ -266,6 +266,11 @@ void RunInfo::setjRunnable(JNIEnv* env, jobject runnable) {
     // The previous runnable's reference is released here, outside the store's lock.
 }
 
+bool RunInfo::hasjRunnable() const {
+    Lock guard(runInfoImpl_->lock());
+    return runInfoImpl_->runnable_ && runInfoImpl_->runnable_->get();
+}
+
 bool RunInfo::isActive() const {
     Lock guard(runInfoImpl_->lock());
     return runInfoImpl_->activeLocked();

@@ -1,6 +1,7 @@
 # tv_counted_standin(NAME EXPORT_DEFINE): a stand-in of one source NAME.cpp whose entry points
-# are counted and can be made to fail through the header-only StandInHook (include/ here: no
-# library of its own), with its public headers in include/.
+# are counted and can be made to fail through the header-only StandInHook (include/ here),
+# with its public headers in include/. Recording stand-ins link the static library tvstandin
+# of this folder instead (CMakeLists.txt here), whose StandInRecorder logs every call.
 function(tv_counted_standin name export_define)
   tv_library(${name} ${export_define}
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp

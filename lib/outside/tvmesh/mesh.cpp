@@ -18,6 +18,14 @@ namespace {
 
 qnmesh::MeshBase::~MeshBase() = default;
 
+std::shared_ptr<Mesh> qnmesh::MeshBase::getMesh() const {
+    return meshCast(std::const_pointer_cast<MeshBase>(weak_from_this().lock()));
+}
+
+std::shared_ptr<Mesh> meshCast(const std::shared_ptr<qnmesh::MeshBase>& p) {
+    return std::dynamic_pointer_cast<Mesh>(p);
+}
+
 Mesh::Mesh() = default;
 
 Mesh::Mesh(int sdim, DoubleRows vertices, IntRows domains)

@@ -13,15 +13,21 @@
 #include "qnvecalloc.h"
 #include "tvmesh_export.h"
 
+class Mesh;
+
 namespace qnmesh {
 
-// The base of the library's mesh classes.
-class TVMESH_API MeshBase {
+// The base of the library's mesh classes. Objects handed out by shared pointer know their
+// owner, so that getMesh can share them.
+class TVMESH_API MeshBase : public std::enable_shared_from_this<MeshBase> {
 public:
     MeshBase() = default;
-    MeshBase(const MeshBase&) = default;
-    MeshBase& operator=(const MeshBase&) = default;
+    MeshBase(const MeshBase&) : std::enable_shared_from_this<MeshBase>() {}
+    MeshBase& operator=(const MeshBase&) { return *this; }
     virtual ~MeshBase();
+
+    // A share of this object as a Mesh; empty when it is no Mesh or no shared pointer owns it.
+    std::shared_ptr<Mesh> getMesh() const;
 };
 
 }  // namespace qnmesh
@@ -88,3 +94,6 @@ private:
     DoubleRows vertices_;
     IntRows domains_;
 };
+
+// p as a Mesh, sharing p's ownership; empty for an empty p or an object that is no Mesh.
+TVMESH_API std::shared_ptr<Mesh> meshCast(const std::shared_ptr<qnmesh::MeshBase>& p);
