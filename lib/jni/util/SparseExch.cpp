@@ -116,14 +116,14 @@ QN_SPARSE_GETTERS(QN_GETTER)
 JNIEXPORT void JNICALL QN_SPARSE_EXCH(getIdx)(JNIEnv* env, jclass, jobject ws, jobjectArray idx) {
     qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] {
         const Sparse& m = matrixOf(env, ws);
-        qnexch::PinnedIdx(QN_SRC, env, idx).write(m, true, 0, 0);
+        qnexch::IdxRows(QN_SRC, env, idx).write(m, true, 0, 0);
     });
 }
 
 JNIEXPORT void JNICALL QN_SPARSE_EXCH(getIdxBlock)(JNIEnv* env, jclass, jobject ws, jobjectArray idx, jint a, jint b) {
     qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] {
         const Sparse& m = matrixOf(env, ws);
-        qnexch::PinnedIdx(QN_SRC, env, idx).write(m, false, a, b);
+        qnexch::IdxRows(QN_SRC, env, idx).write(m, false, a, b);
     });
 }
 
@@ -132,7 +132,7 @@ JNIEXPORT void JNICALL QN_SPARSE_EXCH(getIdxBlock)(JNIEnv* env, jclass, jobject 
     JNIEXPORT void JNICALL QN_SPARSE_EXCH(method)(JNIEnv * env, jclass, jobject ws, jdoubleArray out) { \
         qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] {                                              \
             const Sparse& m = matrixOf(env, ws);                                                    \
-            qnexch::PinnedValues(QN_SRC, env, out).write(m, imag, true, 0, 0);                      \
+            qnexch::ValueArray(QN_SRC, env, out).write(m, imag, true, 0, 0);                      \
         });                                                                                         \
     }
 #define QN_VALUES_BLOCK(method, imag)                                                                  \
@@ -140,7 +140,7 @@ JNIEXPORT void JNICALL QN_SPARSE_EXCH(getIdxBlock)(JNIEnv* env, jclass, jobject 
                                                   jint b) {                                            \
         qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] {                                                 \
             const Sparse& m = matrixOf(env, ws);                                                       \
-            qnexch::PinnedValues(QN_SRC, env, out).write(m, imag, false, a, b);                        \
+            qnexch::ValueArray(QN_SRC, env, out).write(m, imag, false, a, b);                        \
         });                                                                                            \
     }
 QN_VALUES_WHOLE(getReal, false)

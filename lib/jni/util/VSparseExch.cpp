@@ -59,14 +59,14 @@ QN_SPARSE_GETTERS(QN_GETTER)
 JNIEXPORT void JNICALL QN_VSPARSE_EXCH(getIdx)(JNIEnv* env, jclass, jobject ws, jobjectArray idx, jint i) {
     qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] {
         const Sparse& m = matrixAt(env, ws, i);
-        qnexch::PinnedIdx(QN_SRC, env, idx).write(m, true, 0, 0);
+        qnexch::IdxRows(QN_SRC, env, idx).write(m, true, 0, 0);
     });
 }
 
 JNIEXPORT void JNICALL QN_VSPARSE_EXCH(getReal)(JNIEnv* env, jclass, jobject ws, jdoubleArray out, jint i) {
     qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] {
         const Sparse& m = matrixAt(env, ws, i);
-        qnexch::PinnedValues(QN_SRC, env, out).write(m, false, true, 0, 0);
+        qnexch::ValueArray(QN_SRC, env, out).write(m, false, true, 0, 0);
     });
 }
 

@@ -68,10 +68,10 @@ JNIEXPORT jint JNICALL QN_VVSPARSE_EXCH(getVectorLen)(JNIEnv* env, jclass, jobje
 QN_SPARSE_GETTERS(QN_GETTER)
 #undef QN_GETTER
 
-// idx and out are pinned before the lookup.
+// idx and out are checked before the lookup.
 JNIEXPORT void JNICALL QN_VVSPARSE_EXCH(getIdx)(JNIEnv* env, jclass, jobject ws, jobjectArray idx, jint i, jint j) {
     qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] {
-        qnexch::PinnedIdx pinned(QN_SRC, env, idx);
+        qnexch::IdxRows pinned(QN_SRC, env, idx);
         pinned.write(matrixAt(env, ws, i, j), true, 0, 0);
     });
 }
@@ -79,7 +79,7 @@ JNIEXPORT void JNICALL QN_VVSPARSE_EXCH(getIdx)(JNIEnv* env, jclass, jobject ws,
 JNIEXPORT void JNICALL QN_VVSPARSE_EXCH(getReal)(JNIEnv* env, jclass, jobject ws, jdoubleArray out, jint i,
                                                  jint j) {
     qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] {
-        qnexch::PinnedValues pinned(QN_SRC, env, out);
+        qnexch::ValueArray pinned(QN_SRC, env, out);
         pinned.write(matrixAt(env, ws, i, j), false, true, 0, 0);
     });
 }

@@ -5,10 +5,12 @@
 
 #include <complex>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "exchws.h"
 #include "qnjarray.h"
+#include "vmobj.h"
 
 // The getters of one matrix m, each X(method, Java type, expression).
 #define QN_SPARSE_GETTERS(X)                                    \
@@ -39,73 +41,93 @@ inline void checkBlock(const std::string& file, std::int64_t a, std::int64_t b, 
                         std::to_string(nnz) + " entries");
 }
 
-// The two rows of a Java int[2][] pinned for writing (copied back when the holder goes). A
-// null idx is refused; then the shape keys ("Illegal_number_of_rows",
-// "Irregular_number_of_columns", a null row "JNI_exception").
-class PinnedIdx {
+// Pins elements of a Java array with the critical form for one library write and releases
+// them with copy-back: between construction and release the thread makes no other JNI call.
+class CriticalPin {
 public:
-    PinnedIdx(const std::string& file, JNIEnv* env, jobjectArray idx) : file_(file), env_(env), idx_(idx) {
+    CriticalPin(JNIEnv* env, jarray a) : env_(env), a_(a), p_(env->GetPrimitiveArrayCritical(a, nullptr)) {
+        if (!p_) QN_THROW(qnbase::JNI_exception);
+    }
+    CriticalPin(const CriticalPin&) = delete;
+    CriticalPin& operator=(const CriticalPin&) = delete;
+    ~CriticalPin() { env_->ReleasePrimitiveArrayCritical(a_, p_, 0); }
+    template <class T>
+    T* get() const noexcept {
+        return static_cast<T*>(p_);
+    }
+
+private:
+    JNIEnv* env_;
+    jarray a_;
+    void* p_;
+};
+
+// The entries [a, a + b) of m that a write covers, b = nnz when whole.
+inline std::pair<std::int64_t, std::int64_t> entriesOf(const std::string& file, const Sparse& m, bool whole,
+                                                      std::int64_t a, std::int64_t b) {
+    if (whole) return {0, static_cast<std::int64_t>(m.getNnz())};
+    checkBlock(file, a, b, m.getNnz());
+    return {a, b};
+}
+
+// The two rows of a Java int[2][], checked on construction: a null idx is refused, then the
+// shape keys ("Illegal_number_of_rows", "Irregular_number_of_columns", a null row
+// "JNI_exception"). write pins both rows only for the library's write.
+class IdxRows {
+public:
+    IdxRows(const std::string& file, JNIEnv* env, jobjectArray idx) : file_(file), env_(env) {
         if (!idx) outOfBounds(file, __LINE__, "idx is null");
-        int cols = 0;
-        jiM2viAH(env, idx, 2, holders_, 0, rows_, cols);
+        if (env->GetArrayLength(idx) != 2) QN_THROW("Illegal_number_of_rows", "idx needs 2 rows");
+        for (jsize k = 0; k < 2; ++k) {
+            jobject row = env->GetObjectArrayElement(idx, k);
+            if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
+            rows_[k].emplace(env, row, qnutil::JObjectLocalRef::adopt);
+            if (!row) QN_THROW(qnbase::JNI_exception);
+        }
+        if (env->GetArrayLength(rows_[0]->as<jintArray>()) != env->GetArrayLength(rows_[1]->as<jintArray>()))
+            QN_THROW("Irregular_number_of_columns", "the rows of idx differ in length");
     }
 
     // Writes the indices of entries [a, a + b) of m, b = nnz when whole.
     void write(const Sparse& m, bool whole, std::int64_t a, std::int64_t b) {
+        const auto [first, count] = entriesOf(file_, m, whole, a, b);
+        checkLength(env_, file_, __LINE__, "idx[0]", rows_[0]->as<jarray>(), count);
+        const CriticalPin r(env_, rows_[0]->as<jarray>()), c(env_, rows_[1]->as<jarray>());
         if (whole) {
-            a = 0;
-            b = static_cast<std::int64_t>(m.getNnz());
+            m.getIdx(r.get<int>(), c.get<int>());
         } else {
-            checkBlock(file_, a, b, m.getNnz());
-        }
-        const qnutil::JObjectLocalRef row0 = qnjni::element(env_, idx_, 0);
-        checkLength(env_, file_, __LINE__, "idx[0]", static_cast<jarray>(row0.get()), b);
-        if (whole) {
-            m.getIdx(rows_[0], rows_[1]);
-        } else {
-            m.getIdxBlock(rows_[0], rows_[1], a, b);
+            m.getIdxBlock(r.get<int>(), c.get<int>(), first, count);
         }
     }
 
 private:
     std::string file_;
     JNIEnv* env_;
-    jobjectArray idx_;
-    qnbase::IntRowHolders holders_;
-    qnbase::IntRows rows_;
+    std::optional<qnutil::JObjectLocalRef> rows_[2];
 };
 
-// A Java double[] pinned for writing the real or imaginary parts of a matrix's values; a null
-// out is refused.
-class PinnedValues {
+// A Java double[] for the real or imaginary parts of a matrix's values; a null out is refused.
+class ValueArray {
 public:
-    PinnedValues(const std::string& file, JNIEnv* env, jdoubleArray out) : file_(file), env_(env), out_(out) {
+    ValueArray(const std::string& file, JNIEnv* env, jdoubleArray out) : file_(file), env_(env), out_(out) {
         if (!out) outOfBounds(file, __LINE__, "out is null");
-        pin_.emplace(env, out);
     }
 
     void write(const Sparse& m, bool imag, bool whole, std::int64_t a, std::int64_t b) {
-        if (whole) {
-            a = 0;
-            b = static_cast<std::int64_t>(m.getNnz());
-        } else {
-            checkBlock(file_, a, b, m.getNnz());
-        }
-        checkLength(env_, file_, __LINE__, "out", out_, b);
-        double* p = pin_->get();
+        const auto [first, count] = entriesOf(file_, m, whole, a, b);
+        checkLength(env_, file_, __LINE__, "out", out_, count);
+        const CriticalPin pin(env_, out_);
         if (imag) {
-            m.getImagBlock(p, a, b);
+            m.getImagBlock(pin.get<double>(), first, count);
         } else {
-            m.getRealBlock(p, a, b);
+            m.getRealBlock(pin.get<double>(), first, count);
         }
-        pin_->release(0);
     }
 
 private:
     std::string file_;
     JNIEnv* env_;
     jdoubleArray out_;
-    std::optional<jPrimArrayRH<double>> pin_;
 };
 
 }  // namespace qnexch
