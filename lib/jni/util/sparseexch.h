@@ -92,6 +92,7 @@ public:
     void write(const Sparse& m, bool whole, std::int64_t a, std::int64_t b) {
         const auto [first, count] = entriesOf(file_, m, whole, a, b);
         checkLength(env_, file_, __LINE__, "idx[0]", rows_[0]->as<jarray>(), count);
+        if (count == 0) return;
         const CriticalPin r(env_, rows_[0]->as<jarray>()), c(env_, rows_[1]->as<jarray>());
         if (whole) {
             m.getIdx(r.get<int>(), c.get<int>());
@@ -116,6 +117,7 @@ public:
     void write(const Sparse& m, bool imag, bool whole, std::int64_t a, std::int64_t b) {
         const auto [first, count] = entriesOf(file_, m, whole, a, b);
         checkLength(env_, file_, __LINE__, "out", out_, count);
+        if (count == 0) return;
         const CriticalPin pin(env_, out_);
         if (imag) {
             m.getImagBlock(pin.get<double>(), first, count);
