@@ -1,15 +1,19 @@
-// The exchange classes of util against bare JNI, in a Java VM created by this program, the
-// native methods called as the VM calls them: a dense matrix of 10^7 doubles set and read back
-// against bare region copies, an ArrayExch of 10^7 doubles read into a new Java array against
-// a new array and one region copy, 10^5 jagged rows of 8 doubles written and read against
-// bare per-row region copies, 10^6 random triplets added as real then imaginary parts against
-// Eigen's setFromTriplets after a bare copy of the three arrays, and the indices and real
-// parts of 10^6 nonzeros read against bare region writes of the same counts.
+// The exchange classes of util against bare JNI, in a Java VM created by this program, with
+// the loops on the Java side (ExchJniBench.java) so that each call crosses from Java as in
+// use: a dense matrix of 10^7 doubles set and read back against bare region copies, an
+// ArrayExch of 10^7 doubles read into a new Java array against a new array and one region
+// copy, 10^5 jagged rows of 8 doubles written and read against bare per-row region natives,
+// 10^6 random triplets added as real then imaginary parts against Eigen's setFromTriplets
+// after a bare copy of the three arrays, and the indices and real parts of 10^6 nonzeros read
+// against bare region writes of the same counts. Each "X/java" figure is the same data moved
+// by System.arraycopy into Java-held arrays.
 #include <jni.h>
 
 #include <Eigen/Sparse>
 
+#include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,7 +21,6 @@
 
 #include "array.h"
 #include "bench_ratio.h"
-#include "com_tavrel_nativejni_QnNativeUtil.h"
 #include "com_tavrel_nativejni_util_ArrayExch.h"
 #include "com_tavrel_nativejni_util_MatrixExch.h"
 #include "com_tavrel_nativejni_util_SparseExch.h"
@@ -30,6 +33,7 @@ namespace {
 
 JavaVM* vm = nullptr;
 JNIEnv* env = nullptr;
+jclass bench = nullptr;
 
 constexpr int kValues = 10000000;
 constexpr int kRows = 100000;
@@ -44,17 +48,27 @@ A global(A local) {
     return g;
 }
 
-jobject newCPointer() {
-    jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
-    jobject p = env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V"));
-    env->DeleteLocalRef(cls);
-    return global(p);
+void check() {
+    if (env->ExceptionCheck()) {
+        env->ExceptionDescribe();
+        std::abort();
+    }
+}
+
+jmethodID method(const char* name, const char* signature) {
+    jmethodID m = env->GetStaticMethodID(bench, name, signature);
+    check();
+    return m;
 }
 
 // A CPointer as a global reference, cleaned up and deleted with the object.
 struct Ws {
-    jobject p = newCPointer();
-    Ws() = default;
+    jobject p = nullptr;
+    Ws() {
+        jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
+        p = global(env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V")));
+        env->DeleteLocalRef(cls);
+    }
     Ws(const Ws&) = delete;
     Ws& operator=(const Ws&) = delete;
     ~Ws() {
@@ -77,11 +91,78 @@ jintArray ints(const std::vector<int>& v) {
     return global(a);
 }
 
-void check() {
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        std::abort();
+jobjectArray rowsOf(int rows, int length, const char* cls, bool isInt) {
+    jclass c = env->FindClass(cls);
+    jobjectArray out = env->NewObjectArray(rows, c, nullptr);
+    env->DeleteLocalRef(c);
+    for (int i = 0; i < rows; ++i) {
+        jarray row = isInt ? static_cast<jarray>(env->NewIntArray(length)) : static_cast<jarray>(env->NewDoubleArray(length));
+        env->SetObjectArrayElement(out, i, row);
+        env->DeleteLocalRef(row);
     }
+    return global(out);
+}
+
+// The native side of the bare natives.
+std::vector<double>& buffer() {
+    static std::vector<double> b(kValues, 0.25);
+    return b;
+}
+std::vector<std::vector<double>>& nativeRows() {
+    static std::vector<std::vector<double>> r(kRows, std::vector<double>(kRowLength));
+    return r;
+}
+
+void JNICALL bareGetSet(JNIEnv* e, jclass, jdoubleArray a) {
+    const jsize n = e->GetArrayLength(a);
+    e->GetDoubleArrayRegion(a, 0, n, buffer().data());
+    e->SetDoubleArrayRegion(a, 0, n, buffer().data());
+}
+
+jdoubleArray JNICALL bareNewArray(JNIEnv* e, jclass) {
+    jdoubleArray a = e->NewDoubleArray(kValues);
+    if (a) e->SetDoubleArrayRegion(a, 0, kValues, buffer().data());
+    return a;
+}
+
+void JNICALL bareRowIn(JNIEnv* e, jclass, jint i, jdoubleArray row) {
+    e->GetDoubleArrayRegion(row, 0, kRowLength, nativeRows()[static_cast<std::size_t>(i)].data());
+}
+
+jdoubleArray JNICALL bareRowOut(JNIEnv* e, jclass, jint i) {
+    jdoubleArray a = e->NewDoubleArray(kRowLength);
+    if (a) e->SetDoubleArrayRegion(a, 0, kRowLength, nativeRows()[static_cast<std::size_t>(i)].data());
+    return a;
+}
+
+Eigen::SparseMatrix<std::complex<double>>& eigenSum() {
+    static Eigen::SparseMatrix<std::complex<double>> s(kSparseSize, kSparseSize);
+    return s;
+}
+
+void JNICALL bareTriplets(JNIEnv* e, jclass, jintArray rows, jintArray cols, jdoubleArray vals, jboolean real) {
+    const jsize n = e->GetArrayLength(rows);
+    std::vector<int> r(static_cast<std::size_t>(n)), c(r.size());
+    std::vector<double> v(r.size());
+    e->GetIntArrayRegion(rows, 0, n, r.data());
+    e->GetIntArrayRegion(cols, 0, n, c.data());
+    e->GetDoubleArrayRegion(vals, 0, n, v.data());
+    const std::complex<double> unit = real ? std::complex<double>(1, 0) : std::complex<double>(0, 1);
+    std::vector<Eigen::Triplet<std::complex<double>>> t;
+    t.reserve(r.size());
+    for (std::size_t k = 0; k < r.size(); ++k) t.emplace_back(r[k], c[k], unit * v[k]);
+    Eigen::SparseMatrix<std::complex<double>> batch(kSparseSize, kSparseSize);
+    batch.setFromTriplets(t.begin(), t.end());
+    if (real) eigenSum() = batch;
+    else eigenSum() += batch;
+}
+
+void JNICALL bareNonzeros(JNIEnv* e, jclass, jintArray rows, jintArray cols, jdoubleArray vals) {
+    static std::vector<int> r(kTriplets, 3), c(kTriplets, 4);
+    const jsize n = e->GetArrayLength(rows);
+    e->SetIntArrayRegion(rows, 0, n, r.data());
+    e->SetIntArrayRegion(cols, 0, n, c.data());
+    e->SetDoubleArrayRegion(vals, 0, n, buffer().data());
 }
 
 void MatrixSetGet_ours(benchmark::State& state) {
@@ -89,10 +170,8 @@ void MatrixSetGet_ours(benchmark::State& state) {
     jintArray dims = ints({kValues});
     Java_com_tavrel_nativejni_util_MatrixExch_initWSDim(env, nullptr, ws.p, dims, JNI_FALSE);
     jdoubleArray a = doubles(kValues);
-    for (auto _ : state) {
-        Java_com_tavrel_nativejni_util_MatrixExch_setVal(env, nullptr, ws.p, a);
-        Java_com_tavrel_nativejni_util_MatrixExch_getVal(env, nullptr, ws.p, a);
-    }
+    jmethodID m = method("matrixSetGet", "(Lcom/tavrel/nativejni/CPointer;[D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, ws.p, a);
     check();
     env->DeleteGlobalRef(a);
     env->DeleteGlobalRef(dims);
@@ -100,16 +179,23 @@ void MatrixSetGet_ours(benchmark::State& state) {
 BENCHMARK(MatrixSetGet_ours)->Name("MatrixSetGet/ours")->Unit(benchmark::kMillisecond);
 
 void MatrixSetGet_peer(benchmark::State& state) {
-    std::vector<double> buffer(kValues);
     jdoubleArray a = doubles(kValues);
-    for (auto _ : state) {
-        env->GetDoubleArrayRegion(a, 0, kValues, buffer.data());
-        env->SetDoubleArrayRegion(a, 0, kValues, buffer.data());
-    }
+    jmethodID m = method("matrixSetGetBare", "([D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, a);
     check();
     env->DeleteGlobalRef(a);
 }
 BENCHMARK(MatrixSetGet_peer)->Name("MatrixSetGet/peer")->Unit(benchmark::kMillisecond);
+
+void MatrixSetGet_java(benchmark::State& state) {
+    jdoubleArray a = doubles(kValues), held = doubles(kValues);
+    jmethodID m = method("matrixSetGetJava", "([D[D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, a, held);
+    check();
+    env->DeleteGlobalRef(a);
+    env->DeleteGlobalRef(held);
+}
+BENCHMARK(MatrixSetGet_java)->Name("MatrixSetGet/java")->Unit(benchmark::kMillisecond);
 
 void ArrayGetVal_ours(benchmark::State& state) {
     Ws list, ws;
@@ -119,64 +205,60 @@ void ArrayGetVal_ours(benchmark::State& state) {
     qnjni::getWs<qnbase::Prop>(env, list.p).set("a", array);
     jstring name = global(env->NewStringUTF("a"));
     Java_com_tavrel_nativejni_util_ArrayExch_create(env, nullptr, ws.p, list.p, name);
-    for (auto _ : state) {
-        jdoubleArray out = Java_com_tavrel_nativejni_util_ArrayExch_getVal(env, nullptr, ws.p);
-        env->DeleteLocalRef(out);
-    }
+    jmethodID m = method("arrayGetVal", "(Lcom/tavrel/nativejni/CPointer;)I");
+    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, ws.p));
     check();
     env->DeleteGlobalRef(name);
 }
 BENCHMARK(ArrayGetVal_ours)->Name("ArrayGetVal/ours")->Unit(benchmark::kMillisecond);
 
 void ArrayGetVal_peer(benchmark::State& state) {
-    std::vector<double> values(kValues);
-    for (int k = 0; k < kValues; ++k) values[static_cast<std::size_t>(k)] = k;
-    for (auto _ : state) {
-        jdoubleArray out = env->NewDoubleArray(kValues);
-        env->SetDoubleArrayRegion(out, 0, kValues, values.data());
-        env->DeleteLocalRef(out);
-    }
+    jmethodID m = method("arrayGetValBare", "()I");
+    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m));
     check();
 }
 BENCHMARK(ArrayGetVal_peer)->Name("ArrayGetVal/peer")->Unit(benchmark::kMillisecond);
 
-std::vector<jdoubleArray> javaRows() {
-    std::vector<jdoubleArray> rows(kRows);
-    for (auto& r : rows) r = doubles(kRowLength);
-    return rows;
+void ArrayGetVal_java(benchmark::State& state) {
+    jdoubleArray held = doubles(kValues);
+    jmethodID m = method("arrayGetValJava", "([D)I");
+    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, held));
+    check();
+    env->DeleteGlobalRef(held);
 }
+BENCHMARK(ArrayGetVal_java)->Name("ArrayGetVal/java")->Unit(benchmark::kMillisecond);
 
 void JaggedRows_ours(benchmark::State& state) {
     Ws ws;
     jintArray sizes = ints(std::vector<int>(kRows, kRowLength));
     Java_com_tavrel_nativejni_util_Vector2DblExch_initWSDims(env, nullptr, ws.p, sizes);
-    std::vector<jdoubleArray> rows = javaRows();
-    for (auto _ : state) {
-        for (int i = 0; i < kRows; ++i) Java_com_tavrel_nativejni_util_Vector2DblExch_setArr(env, nullptr, ws.p, i, rows[i]);
-        for (int i = 0; i < kRows; ++i)
-            env->DeleteLocalRef(Java_com_tavrel_nativejni_util_Vector2DblExch_getArr(env, nullptr, ws.p, i));
-    }
+    jobjectArray rows = rowsOf(kRows, kRowLength, "[D", false);
+    jmethodID m = method("jagged", "(Lcom/tavrel/nativejni/CPointer;[[D)J");
+    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticLongMethod(bench, m, ws.p, rows));
     check();
-    for (auto r : rows) env->DeleteGlobalRef(r);
+    env->DeleteGlobalRef(rows);
     env->DeleteGlobalRef(sizes);
 }
 BENCHMARK(JaggedRows_ours)->Name("JaggedRows/ours")->Unit(benchmark::kMillisecond);
 
 void JaggedRows_peer(benchmark::State& state) {
-    std::vector<std::vector<double>> native(kRows, std::vector<double>(kRowLength));
-    std::vector<jdoubleArray> rows = javaRows();
-    for (auto _ : state) {
-        for (int i = 0; i < kRows; ++i) env->GetDoubleArrayRegion(rows[i], 0, kRowLength, native[i].data());
-        for (int i = 0; i < kRows; ++i) {
-            jdoubleArray out = env->NewDoubleArray(kRowLength);
-            env->SetDoubleArrayRegion(out, 0, kRowLength, native[i].data());
-            env->DeleteLocalRef(out);
-        }
-    }
+    jobjectArray rows = rowsOf(kRows, kRowLength, "[D", false);
+    jmethodID m = method("jaggedBare", "([[D)J");
+    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticLongMethod(bench, m, rows));
     check();
-    for (auto r : rows) env->DeleteGlobalRef(r);
+    env->DeleteGlobalRef(rows);
 }
 BENCHMARK(JaggedRows_peer)->Name("JaggedRows/peer")->Unit(benchmark::kMillisecond);
+
+void JaggedRows_java(benchmark::State& state) {
+    jobjectArray rows = rowsOf(kRows, kRowLength, "[D", false), held = rowsOf(kRows, kRowLength, "[D", false);
+    jmethodID m = method("jaggedJava", "([[D[[D)J");
+    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticLongMethod(bench, m, rows, held));
+    check();
+    env->DeleteGlobalRef(rows);
+    env->DeleteGlobalRef(held);
+}
+BENCHMARK(JaggedRows_java)->Name("JaggedRows/java")->Unit(benchmark::kMillisecond);
 
 struct JavaTriplets {
     jintArray rows, cols;
@@ -199,92 +281,93 @@ const JavaTriplets& triplets() {
 
 void AddTriplets_ours(benchmark::State& state) {
     const JavaTriplets& t = triplets();
-    for (auto _ : state) {
-        Ws ws;
-        Java_com_tavrel_nativejni_util_SparseExch_initWSDim(env, nullptr, ws.p, kSparseSize, kSparseSize, 0, JNI_TRUE);
-        Java_com_tavrel_nativejni_util_SparseExch_addSparseMatrixVals(env, nullptr, ws.p, t.rows, t.cols, t.vals, JNI_TRUE);
-        Java_com_tavrel_nativejni_util_SparseExch_addSparseMatrixVals(env, nullptr, ws.p, t.rows, t.cols, t.vals, JNI_FALSE);
-    }
+    jmethodID m = method("triplets", "([I[I[DI)J");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(env->CallStaticLongMethod(bench, m, t.rows, t.cols, t.vals, kSparseSize));
     check();
 }
 BENCHMARK(AddTriplets_ours)->Name("AddTriplets/ours")->Unit(benchmark::kMillisecond);
 
 void AddTriplets_peer(benchmark::State& state) {
     const JavaTriplets& t = triplets();
-    std::vector<int> r(kTriplets), c(kTriplets);
-    std::vector<double> v(kTriplets);
-    for (auto _ : state) {
-        Eigen::SparseMatrix<std::complex<double>> sum(kSparseSize, kSparseSize);
-        for (int part = 0; part < 2; ++part) {
-            env->GetIntArrayRegion(t.rows, 0, kTriplets, r.data());
-            env->GetIntArrayRegion(t.cols, 0, kTriplets, c.data());
-            env->GetDoubleArrayRegion(t.vals, 0, kTriplets, v.data());
-            std::vector<Eigen::Triplet<std::complex<double>>> e;
-            e.reserve(kTriplets);
-            const std::complex<double> unit = part == 0 ? std::complex<double>(1, 0) : std::complex<double>(0, 1);
-            for (int k = 0; k < kTriplets; ++k) e.emplace_back(r[k], c[k], unit * v[k]);
-            Eigen::SparseMatrix<std::complex<double>> batch(kSparseSize, kSparseSize);
-            batch.setFromTriplets(e.begin(), e.end());
-            sum += batch;
-        }
-        benchmark::DoNotOptimize(sum.valuePtr());
-    }
+    jmethodID m = method("tripletsBare", "([I[I[D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, t.rows, t.cols, t.vals);
     check();
 }
 BENCHMARK(AddTriplets_peer)->Name("AddTriplets/peer")->Unit(benchmark::kMillisecond);
 
-void ReadNonzeros_ours(benchmark::State& state) {
+void AddTriplets_java(benchmark::State& state) {
     const JavaTriplets& t = triplets();
-    Ws ws;
-    Java_com_tavrel_nativejni_util_SparseExch_initWSDim(env, nullptr, ws.p, kSparseSize, kSparseSize, 0, JNI_TRUE);
-    Java_com_tavrel_nativejni_util_SparseExch_addSparseMatrixVals(env, nullptr, ws.p, t.rows, t.cols, t.vals, JNI_TRUE);
-    const jlong nnz = Java_com_tavrel_nativejni_util_SparseExch_getNnz(env, nullptr, ws.p);
-    jclass intArray = env->FindClass("[I");
-    jobjectArray idx = global(env->NewObjectArray(2, intArray, nullptr));
-    env->DeleteLocalRef(intArray);
-    for (int k = 0; k < 2; ++k) {
-        jintArray row = env->NewIntArray(static_cast<jsize>(nnz));
-        env->SetObjectArrayElement(idx, k, row);
-        env->DeleteLocalRef(row);
-    }
-    jdoubleArray out = doubles(static_cast<int>(nnz));
-    for (auto _ : state) {
-        Java_com_tavrel_nativejni_util_SparseExch_getIdx(env, nullptr, ws.p, idx);
-        Java_com_tavrel_nativejni_util_SparseExch_getReal(env, nullptr, ws.p, out);
-    }
-    check();
-    state.counters["nnz"] = static_cast<double>(nnz);
-    env->DeleteGlobalRef(idx);
-    env->DeleteGlobalRef(out);
-}
-BENCHMARK(ReadNonzeros_ours)->Name("ReadNonzeros/ours")->Unit(benchmark::kMillisecond);
-
-void ReadNonzeros_peer(benchmark::State& state) {
-    const int n = kTriplets;
-    std::vector<int> rows(n), cols(n);
-    std::vector<double> vals(n);
-    jintArray r = ints(rows), c = ints(cols);
-    jdoubleArray v = doubles(n);
-    for (auto _ : state) {
-        env->SetIntArrayRegion(r, 0, n, rows.data());
-        env->SetIntArrayRegion(c, 0, n, cols.data());
-        env->SetDoubleArrayRegion(v, 0, n, vals.data());
-    }
+    jintArray r = ints(std::vector<int>(kTriplets)), c = ints(std::vector<int>(kTriplets));
+    jdoubleArray v = doubles(kTriplets);
+    jmethodID m = method("tripletsJava", "([I[I[D[I[I[D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, t.rows, t.cols, t.vals, r, c, v);
     check();
     env->DeleteGlobalRef(r);
     env->DeleteGlobalRef(c);
     env->DeleteGlobalRef(v);
 }
+BENCHMARK(AddTriplets_java)->Name("AddTriplets/java")->Unit(benchmark::kMillisecond);
+
+// Arrays for the nnz nonzeros of the triplets' matrix.
+struct Nonzeros {
+    Ws ws;
+    jlong nnz = 0;
+    jobjectArray idx = nullptr;
+    jdoubleArray out = nullptr;
+    Nonzeros() {
+        const JavaTriplets& t = triplets();
+        Java_com_tavrel_nativejni_util_SparseExch_initWSDim(env, nullptr, ws.p, kSparseSize, kSparseSize, 0, JNI_TRUE);
+        Java_com_tavrel_nativejni_util_SparseExch_addSparseMatrixVals(env, nullptr, ws.p, t.rows, t.cols, t.vals, JNI_TRUE);
+        nnz = Java_com_tavrel_nativejni_util_SparseExch_getNnz(env, nullptr, ws.p);
+        idx = rowsOf(2, static_cast<int>(nnz), "[I", true);
+        out = doubles(static_cast<int>(nnz));
+    }
+    ~Nonzeros() {
+        env->DeleteGlobalRef(idx);
+        env->DeleteGlobalRef(out);
+    }
+};
+
+void ReadNonzeros_ours(benchmark::State& state) {
+    Nonzeros z;
+    jmethodID m = method("nonzeros", "(Lcom/tavrel/nativejni/CPointer;[[I[D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, z.ws.p, z.idx, z.out);
+    check();
+    state.counters["nnz"] = static_cast<double>(z.nnz);
+}
+BENCHMARK(ReadNonzeros_ours)->Name("ReadNonzeros/ours")->Unit(benchmark::kMillisecond);
+
+void ReadNonzeros_peer(benchmark::State& state) {
+    Nonzeros z;
+    jmethodID m = method("nonzerosBare", "([[I[D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, z.idx, z.out);
+    check();
+}
 BENCHMARK(ReadNonzeros_peer)->Name("ReadNonzeros/peer")->Unit(benchmark::kMillisecond);
 
+void ReadNonzeros_java(benchmark::State& state) {
+    Nonzeros z;
+    jobjectArray heldIdx = rowsOf(2, static_cast<int>(z.nnz), "[I", true);
+    jdoubleArray held = doubles(static_cast<int>(z.nnz));
+    jmethodID m = method("nonzerosJava", "([[I[D[[I[D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, z.idx, z.out, heldIdx, held);
+    check();
+    env->DeleteGlobalRef(heldIdx);
+    env->DeleteGlobalRef(held);
+}
+BENCHMARK(ReadNonzeros_java)->Name("ReadNonzeros/java")->Unit(benchmark::kMillisecond);
+
 bool startVm() {
-    std::string cp = std::string("-Djava.class.path=") + TV_JAVA_JAR;
-    JavaVMOption options[2];
+    std::string cp = std::string("-Djava.class.path=") + TV_CLASS_PATH;
+    std::string lib = std::string("-Dtv.tvjni=") + TV_TVJNI;
+    JavaVMOption options[3];
     options[0].optionString = cp.data();
-    options[1].optionString = const_cast<char*>("-Xmx4g");
+    options[1].optionString = lib.data();
+    options[2].optionString = const_cast<char*>("-Xmx4g");
     JavaVMInitArgs args{};
     args.version = JNI_VERSION_10;
-    args.nOptions = 2;
+    args.nOptions = 3;
     args.options = options;
     if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) return false;
     jclass loaderClass = env->FindClass("java/lang/ClassLoader");
@@ -292,9 +375,19 @@ bool startVm() {
     jobject loader = env->CallStaticObjectMethod(loaderClass, system);
     qnbase::setLoader(env, loader);
     qnbase::initIDs(env);
-    Java_com_tavrel_nativejni_QnNativeUtil_initNativeTAVREL(env, nullptr);
     env->DeleteLocalRef(loader);
     env->DeleteLocalRef(loaderClass);
+    bench = static_cast<jclass>(global(env->FindClass("com/tavrel/nativejni/bench/ExchJniBench")));
+    if (!bench) return false;
+    const JNINativeMethod natives[] = {
+        {const_cast<char*>("bareGetSet"), const_cast<char*>("([D)V"), reinterpret_cast<void*>(bareGetSet)},
+        {const_cast<char*>("bareNewArray"), const_cast<char*>("()[D"), reinterpret_cast<void*>(bareNewArray)},
+        {const_cast<char*>("bareRowIn"), const_cast<char*>("(I[D)V"), reinterpret_cast<void*>(bareRowIn)},
+        {const_cast<char*>("bareRowOut"), const_cast<char*>("(I)[D"), reinterpret_cast<void*>(bareRowOut)},
+        {const_cast<char*>("bareTriplets"), const_cast<char*>("([I[I[DZ)V"), reinterpret_cast<void*>(bareTriplets)},
+        {const_cast<char*>("bareNonzeros"), const_cast<char*>("([I[I[D)V"), reinterpret_cast<void*>(bareNonzeros)},
+    };
+    if (env->RegisterNatives(bench, natives, sizeof natives / sizeof natives[0]) != JNI_OK) return false;
     return !env->ExceptionCheck();
 }
 
