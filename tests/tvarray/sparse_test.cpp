@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <Eigen/Sparse>
+#include <complex>
+
 #include "exception.h"
 #include "pyoracle.h"
 #include "tvboolvector.h"
@@ -458,7 +461,6 @@ TEST(SparseErrors, IndicesSizesAndModes) {
         {"flat last start short", "Array_size_mismatch", [&] { a.flat2sparse({0, 1}, {0, 1}, {1, 1}, 2, 1); }},
         {"eye negative", "Array_size_mismatch", [&] { a.eye(-1); }},
         {"zeros negative", "Array_size_mismatch", [&] { a.zeros(2, -3, 0, false); }},
-        {"zeros complex", "Array_unsupported_mode", [&] { a.zeros(2, 3, 0, true); }},
         {"rowscale length", "Array_size_mismatch", [&] { a.rowscale(Vector(3, false)); }},
         {"zeroCols length", "Array_size_mismatch", [&] { a.zeroCols(two); }},
         {"sum of different shapes", "Array_size_mismatch", [&] { (void)(a + Sparse(3, 2)); }},
@@ -564,6 +566,210 @@ TEST(SparseScipy, CompressedColumnsMatchCscMatrix) {
         expectArrays(results[r], o, pos);
     }
     EXPECT_EQ(pos, o.size());
+}
+
+
+// The index and value blocks of a, whole: rows, columns, real parts, imaginary parts.
+struct Blocks {
+    std::vector<int> rows, cols;
+    std::vector<double> re, im;
+};
+
+Blocks blocksOf(const Sparse& a) {
+    const std::size_t n = a.getNnz();
+    Blocks b{std::vector<int>(n), std::vector<int>(n), std::vector<double>(n), std::vector<double>(n)};
+    a.getIdx(b.rows.data(), b.cols.data());
+    a.getReal(b.re.data());
+    a.getImag(b.im.data());
+    return b;
+}
+
+// A real add then an imaginary one, against scipy's A + 1j B.
+TEST(SparseComplexTest, RealThenImaginaryAddMatchesScipy) {
+    std::mt19937 rng(57);
+    std::string jobs;
+    std::vector<Sparse> results;
+    for (int shape = 0; shape < 12; ++shape) {
+        const int m = 1 + shape % 5, n = 1 + (shape * 7) % 6;
+        const Triplets a = randomTriplets(rng, m, n, true), b = randomTriplets(rng, m, n, true);
+        Sparse s;
+        s.zeros(m, n, 0, false);
+        s.addMat(1.0, toSparse(a), true);
+        EXPECT_TRUE(s.isReal());
+        s.addMat(std::complex<double>(0.0, 1.0), toSparse(b), true);
+        EXPECT_EQ(s.isReal(), b.rows.empty());
+        jobs += "addc " + text(a) + text(b);
+        results.push_back(s);
+    }
+    const std::vector<double> o = pyoracle::run("sparse.py", jobs);
+    ASSERT_FALSE(o.empty()) << "the scipy oracle did not run";
+    std::size_t pos = 0;
+    for (std::size_t r = 0; r < results.size(); ++r) {
+        SCOPED_TRACE("result " + std::to_string(r));
+        const Sparse& s = results[r];
+        const Blocks b = blocksOf(s);
+        ASSERT_LE(pos + 3, o.size());
+        EXPECT_EQ(o[pos], s.getM());
+        EXPECT_EQ(o[pos + 1], s.getN());
+        const std::size_t nnz = static_cast<std::size_t>(o[pos + 2]);
+        ASSERT_EQ(nnz, s.getNnz());
+        pos += 3;
+        ASSERT_LE(pos + s.getN() + 1 + 3 * nnz, o.size());
+        for (int j = 0; j <= s.getN(); ++j) EXPECT_EQ(o[pos + j], s.getColPtr()[j]);
+        pos += s.getN() + 1;
+        for (std::size_t k = 0; k < nnz; ++k) {
+            EXPECT_EQ(o[pos + k], b.rows[k]);
+            EXPECT_EQ(o[pos + nnz + k], b.re[k]);
+            EXPECT_EQ(o[pos + 2 * nnz + k], b.im[k]);
+            EXPECT_LE(s.getColPtr()[b.cols[k]], k);
+            EXPECT_LT(k, s.getColPtr()[b.cols[k] + 1]);
+        }
+        pos += 3 * nnz;
+    }
+    EXPECT_EQ(pos, o.size());
+}
+
+// The real case against Eigen's setFromTriplets.
+TEST(SparseComplexTest, RealAddMatchesEigen) {
+    std::mt19937 rng(7);
+    for (int shape = 0; shape < 20; ++shape) {
+        SCOPED_TRACE(shape);
+        const int m = 1 + shape % 7, n = 1 + (shape * 5) % 9;
+        const Triplets t = randomTriplets(rng, m, n, false);
+        std::vector<Eigen::Triplet<double>> e;
+        for (std::size_t k = 0; k < t.rows.size(); ++k)
+            e.emplace_back(static_cast<int>(t.rows[k]), static_cast<int>(t.cols[k]), t.vals[k]);
+        Eigen::SparseMatrix<double> ref(m, n);
+        ref.setFromTriplets(e.begin(), e.end());
+        ref.makeCompressed();
+        Sparse s;
+        s.zeros(m, n, 10, false);
+        s.addMat(1.0, toSparse(t), true);
+        ASSERT_EQ(s.getNnz(), static_cast<std::uint64_t>(ref.nonZeros()));
+        for (int j = 0; j <= n; ++j) EXPECT_EQ(s.getColPtr()[j], static_cast<std::uint64_t>(ref.outerIndexPtr()[j]));
+        const Blocks b = blocksOf(s);
+        for (std::size_t k = 0; k < b.rows.size(); ++k) {
+            EXPECT_EQ(b.rows[k], ref.innerIndexPtr()[k]);
+            EXPECT_EQ(b.re[k], ref.valuePtr()[k]);
+            EXPECT_EQ(b.im[k], 0.0);
+        }
+    }
+}
+
+// A complex matrix: 3 x 3 with (0,1) = 5 + 1i, (2,2) = 6 + 1i, (1,2) = 0 + 2i.
+Sparse complexSample() {
+    Sparse re, im;
+    re.vectorTripletToSparse({0, 2}, {1, 2}, {5, 6}, 3, 3);
+    im.vectorTripletToSparse({0, 2, 1}, {1, 2, 2}, {1, 1, 2}, 3, 3);
+    Sparse s;
+    s.zeros(3, 3, 3, true);
+    s.addMat(1.0, re, true);
+    s.addMat(std::complex<double>(0.0, 1.0), im, true);
+    return s;
+}
+
+TEST(SparseComplexTest, InterleavedStorageAndBlocks) {
+    const Sparse s = complexSample();
+    ASSERT_FALSE(s.isReal());
+    ASSERT_EQ(s.getNnz(), 3u);
+    const double* v = s.getDcmplxVal();
+    EXPECT_EQ(std::vector<double>(v, v + 6), (std::vector<double>{5, 1, 0, 2, 6, 1}));
+    const Blocks b = blocksOf(s);
+    EXPECT_EQ(b.rows, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(b.cols, (std::vector<int>{1, 2, 2}));
+    for (std::int64_t a = 0; a <= 3; ++a)
+        for (std::int64_t n = 0; a + n <= 3; ++n) {
+            SCOPED_TRACE(std::to_string(a) + "+" + std::to_string(n));
+            std::vector<int> r(4, -1), c(4, -1);
+            std::vector<double> re(4, -1), im(4, -1);
+            s.getIdxBlock(r.data(), c.data(), a, n);
+            s.getRealBlock(re.data(), a, n);
+            s.getImagBlock(im.data(), a, n);
+            for (std::int64_t k = 0; k < n; ++k) {
+                EXPECT_EQ(r[k], b.rows[a + k]);
+                EXPECT_EQ(c[k], b.cols[a + k]);
+                EXPECT_EQ(re[k], b.re[a + k]);
+                EXPECT_EQ(im[k], b.im[a + k]);
+            }
+            EXPECT_EQ(r[n], -1);
+            EXPECT_EQ(im[n], -1);
+        }
+    const std::pair<std::int64_t, std::int64_t> bad[] = {{-1, 1}, {0, -1}, {0, 4}, {3, 1}, {4, 0}};
+    for (const auto& [a, n] : bad) {
+        SCOPED_TRACE(std::to_string(a) + "+" + std::to_string(n));
+        std::vector<int> r(8, -1);
+        std::vector<double> x(8, -1);
+        expectKey("Array_size_mismatch", [&] { s.getIdxBlock(r.data(), r.data(), a, n); });
+        expectKey("Array_size_mismatch", [&] { s.getRealBlock(x.data(), a, n); });
+        expectKey("Array_size_mismatch", [&] { s.getImagBlock(x.data(), a, n); });
+        EXPECT_EQ(r, std::vector<int>(8, -1));
+        EXPECT_EQ(x, std::vector<double>(8, -1));
+    }
+}
+
+TEST(SparseComplexTest, OnlyCopiesAndTheNewOperationsTakeAComplexMatrix) {
+    const Sparse s = complexSample();
+    Sparse real;
+    real.eye(3);
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } refused[] = {
+        {"getDoubleVal", [&] { (void)s.getDoubleVal(); }},
+        {"scale", [&] { Sparse c = s; c.scale(2); }},
+        {"sign", [&] { Sparse c = s; c.sign(); }},
+        {"sum", [&] { (void)(s + real); }},
+        {"sum, right", [&] { (void)(real + s); }},
+        {"product", [&] { (void)(s * real); }},
+        {"transpose", [&] { (void)transpose(s, 1); }},
+        {"addMany", [&] { (void)addMany({&real, &s}); }},
+        {"subMatrix", [&] { (void)subMatrix(s, {0}, {1}); }},
+        {"vector product", [&] { (void)(s * vec({1, 1, 1})); }},
+        {"vcat", [&] { Sparse c; c.vcat(real, s, false); }},
+        {"hcat", [&] { Sparse c; c.hcat({&s}, 3); }},
+        {"printing", [&] { std::ostringstream os; os << s; }},
+        {"getVectorPair", [&] { std::vector<std::pair<int, int>> p; s.getVectorPair(p); }},
+        {"getDcmplxVal of a real one", [&] { (void)real.getDcmplxVal(); }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        expectKey("Array_unsupported_mode", c.call);
+    }
+    const Sparse copy = convertToCol(s);
+    EXPECT_FALSE(copy.isReal());
+    const Blocks a = blocksOf(copy), b = blocksOf(s);
+    EXPECT_EQ(a.rows, b.rows);
+    EXPECT_EQ(a.im, b.im);
+    Sparse cleared = s;
+    cleared.clear();
+    EXPECT_FALSE(cleared.isReal());
+    EXPECT_EQ(cleared.getNnz(), 0u);
+}
+
+TEST(SparseComplexTest, AddMatKeepsPositionsAndRefusesWithoutChange) {
+    Sparse s = complexSample();
+    const Blocks before = blocksOf(s);
+    Sparse other(3, 4);
+    expectKey("Array_size_mismatch", [&] { s.addMat(1.0, other, true); });
+    expectKey("Array_unsupported_mode", [&] { s.addMat(1.0, Sparse(3, 3), false); });
+    EXPECT_EQ(blocksOf(s).re, before.re);
+    // Minus itself: every position stays, holding 0.
+    s.addMat(-1.0, complexSample(), true);
+    const Blocks zero = blocksOf(s);
+    EXPECT_EQ(zero.rows, before.rows);
+    EXPECT_EQ(zero.re, std::vector<double>(3, 0.0));
+    EXPECT_EQ(zero.im, std::vector<double>(3, 0.0));
+    // A complex factor times a complex operand.
+    Sparse t;
+    t.zeros(3, 3, 0, false);
+    t.addMat(std::complex<double>(0.0, 1.0), complexSample(), true);
+    const Blocks r = blocksOf(t);
+    EXPECT_EQ(r.re, (std::vector<double>{-1, -2, -1}));
+    EXPECT_EQ(r.im, (std::vector<double>{5, 0, 6}));
+    Sparse big;
+    big.zeros(2, 3, std::int64_t{1} << 60, true);
+    EXPECT_FALSE(big.isReal());
+    expectKey("Array_size_mismatch", [&] { big.zeros(-1, 2, 0, true); });
 }
 
 }  // namespace

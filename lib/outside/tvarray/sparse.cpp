@@ -153,7 +153,8 @@ Sparse::Sparse(const Sparse& other) = default;
 
 Sparse::Sparse(Sparse&& other) noexcept
     : m_(other.m_), n_(other.n_), colPtr_(std::move(other.colPtr_)), row_(std::move(other.row_)),
-      val_(std::move(other.val_)) {
+      val_(std::move(other.val_)), real_(other.real_) {
+    other.real_ = true;
     other.m_ = 0;
     other.n_ = 0;
     other.colPtr_.assign(1, 0);
@@ -168,6 +169,8 @@ Sparse& Sparse::operator=(Sparse&& other) noexcept {
         colPtr_ = std::move(other.colPtr_);
         row_ = std::move(other.row_);
         val_ = std::move(other.val_);
+        real_ = other.real_;
+        other.real_ = true;
         other.m_ = 0;
         other.n_ = 0;
         other.colPtr_.assign(1, 0);
@@ -183,9 +186,11 @@ void Sparse::reset(int m, int n) {
     colPtr_.assign(static_cast<std::size_t>(n) + 1, 0);
     row_.clear();
     val_.clear();
+    real_ = true;
 }
 
-void Sparse::adopt(int m, int n, IndexVector&& colPtr, IntVector&& row, DoubleVector&& val) {
+void Sparse::adopt(int m, int n, IndexVector&& colPtr, IntVector&& row, DoubleVector&& val, bool real) {
+    real_ = real;
     m_ = m;
     n_ = n;
     colPtr_ = std::move(colPtr);
@@ -260,12 +265,13 @@ void Sparse::eye(int m, int n) {
 }
 
 void Sparse::zeros(int m, int n, std::int64_t capacity, bool complex) {
-    if (complex) QN_THROW("Array_unsupported_mode", "mode", 1, "Sparse holds real values only");
     checkSize(m, n, "zeros");
     reset(m, n);
+    real_ = !complex;
+    capacity = std::min<std::int64_t>(capacity, static_cast<std::int64_t>(m) * n);
     if (capacity > 0) {
         row_.reserve(static_cast<std::size_t>(capacity));
-        val_.reserve(static_cast<std::size_t>(capacity));
+        val_.reserve(static_cast<std::size_t>(capacity) * (complex ? 2 : 1));
     }
 }
 
@@ -274,14 +280,18 @@ void Sparse::zeros(int n) {
 }
 
 void Sparse::clear() {
+    const bool real = real_;
     reset(m_, n_);
+    real_ = real;
 }
 
 void Sparse::scale(double factor) {
+    requireRealMatrix("scale");
     for (double& v : val_) v *= factor;
 }
 
 void Sparse::rowscale(const Vector& v) {
+    requireRealMatrix("rowscale");
     requireReal(v, "rowscale");
     const Array<double, 1>& s = v.getdArr();
     if (s.size() != static_cast<std::uint64_t>(m_))
@@ -290,10 +300,12 @@ void Sparse::rowscale(const Vector& v) {
 }
 
 void Sparse::sign() {
+    requireRealMatrix("sign");
     for (double& v : val_) v = v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0;
 }
 
 void Sparse::zeroCols(const qnvec::TvBoolVector& flags) {
+    requireRealMatrix("zeroCols");
     if (flags.size() != static_cast<std::size_t>(n_))
         sizeMismatch("zeroCols: " + std::to_string(flags.size()) + " flags for " + std::to_string(n_) + " columns");
     std::uint64_t w = 0;
@@ -314,6 +326,7 @@ void Sparse::zeroCols(const qnvec::TvBoolVector& flags) {
 }
 
 void Sparse::getVectorPair(std::vector<std::pair<int, int>>& pairs) const {
+    requireRealMatrix("getVectorPair");
     pairs.reserve(pairs.size() + row_.size());
     for (int j = 0; j < n_; ++j)
         for (std::uint64_t k = colPtr_[j]; k < colPtr_[j + 1]; ++k)
@@ -326,6 +339,7 @@ void Sparse::hcat(const std::vector<const Sparse*>& parts, int rows) {
     std::uint64_t nnz = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (!parts[i]) sizeMismatch("hcat: matrix " + std::to_string(i) + " is missing");
+        parts[i]->requireRealMatrix("hcat");
         if (parts[i]->m_ != rows)
             sizeMismatch("hcat: matrix " + std::to_string(i) + " is " + shape(*parts[i]) + ", expected " +
                          std::to_string(rows) + " rows");
@@ -351,6 +365,8 @@ void Sparse::hcat(const std::vector<const Sparse*>& parts, int rows) {
 
 void Sparse::vcat(const Sparse& top, const Sparse& bottom, bool complex) {
     if (complex) QN_THROW("Array_unsupported_mode", "mode", 1, "Sparse holds real values only");
+    top.requireRealMatrix("vcat");
+    bottom.requireRealMatrix("vcat");
     if (top.n_ != bottom.n_) sizeMismatch("vcat: " + shape(top) + " above " + shape(bottom));
     const std::int64_t m = static_cast<std::int64_t>(top.m_) + bottom.m_;
     if (m > INT_MAX) sizeMismatch("vcat: " + std::to_string(m) + " rows");
@@ -375,6 +391,8 @@ void Sparse::vcat(const Sparse& top, const Sparse& bottom, bool complex) {
 }
 
 Sparse operator+(const Sparse& a, const Sparse& b) {
+    a.requireRealMatrix("sum");
+    b.requireRealMatrix("sum");
     if (a.m_ != b.m_ || a.n_ != b.n_) sizeMismatch("sum of " + shape(a) + " and " + shape(b));
     const int n = a.n_;
     IndexVector colPtr(static_cast<std::size_t>(n) + 1);
@@ -407,6 +425,8 @@ Sparse operator+(const Sparse& a, const Sparse& b) {
 }
 
 Sparse operator*(const Sparse& a, const Sparse& b) {
+    a.requireRealMatrix("product");
+    b.requireRealMatrix("product");
     if (a.n_ != b.m_) sizeMismatch("product of " + shape(a) + " and " + shape(b));
     const int m = a.m_;
     const int n = b.n_;
@@ -524,6 +544,7 @@ void transposeInto(const Sparse& a, IndexVector& colPtr, IntVector& row, DoubleV
 Sparse transpose(const Sparse& a, int mode) {
     if (mode != 1 && mode != 2)
         QN_THROW("Array_unsupported_mode", "mode", mode, "transpose takes mode 1 or 2");
+    a.requireRealMatrix("transpose");
     IndexVector colPtr;
     IntVector row;
     DoubleVector val;
@@ -541,6 +562,7 @@ Sparse addMany(const std::vector<const Sparse*>& terms) {
     if (terms.empty()) sizeMismatch("addMany of no matrices");
     for (std::size_t i = 0; i < terms.size(); ++i)
         if (!terms[i]) sizeMismatch("addMany: matrix " + std::to_string(i) + " is missing");
+    for (const Sparse* t : terms) t->requireRealMatrix("addMany");
     const Sparse& first = *terms[0];
     std::uint64_t nnz = 0;
     for (const Sparse* t : terms) {
@@ -564,6 +586,7 @@ Sparse addMany(const std::vector<const Sparse*>& terms) {
 }
 
 Sparse subMatrix(const Sparse& a, const qnvec::Vector<int>& rows, const qnvec::Vector<int>& cols) {
+    a.requireRealMatrix("subMatrix");
     if (rows.size() > static_cast<std::size_t>(INT_MAX) || cols.size() > static_cast<std::size_t>(INT_MAX))
         sizeMismatch("subMatrix: more than " + std::to_string(INT_MAX) + " indices");
     for (int r : rows)
@@ -597,6 +620,7 @@ Sparse subMatrix(const Sparse& a, const qnvec::Vector<int>& rows, const qnvec::V
 
 Vector operator*(const Sparse& a, const Vector& x) {
     requireReal(x, "product with a vector");
+    a.requireRealMatrix("product with a vector");
     const Array<double, 1>& xv = x.getdArr();
     if (xv.size() != static_cast<std::uint64_t>(a.n_))
         sizeMismatch("product of " + shape(a) + " and a vector of " + std::to_string(xv.size()));
@@ -608,9 +632,136 @@ Vector operator*(const Sparse& a, const Vector& x) {
 }
 
 std::ostream& operator<<(std::ostream& os, const Sparse& a) {
+    a.requireRealMatrix("printing");
     std::string text = "Sparse " + shape(a) + ", " + std::to_string(a.getNnz()) + " entries\n";
     for (int j = 0; j < a.n_; ++j)
         for (std::uint64_t k = a.colPtr_[j]; k < a.colPtr_[j + 1]; ++k)
             text += "(" + std::to_string(a.row_[k]) + "," + std::to_string(j) + ") " + numberText(a.val_[k]) + "\n";
     return os << text;
+}
+
+void Sparse::requireRealMatrix(const char* op) const {
+    if (!real_) QN_THROW("Array_unsupported_mode", "mode", 1, std::string(op) + ": complex matrix");
+}
+
+const double* Sparse::getDoubleVal() const {
+    requireRealMatrix("getDoubleVal");
+    return val_.data();
+}
+
+const double* Sparse::getDcmplxVal() const {
+    if (real_) QN_THROW("Array_unsupported_mode", "mode", 0, "getDcmplxVal: real matrix");
+    return val_.data();
+}
+
+void Sparse::checkBlock(std::int64_t a, std::int64_t b, const char* op) const {
+    const std::uint64_t nnz = getNnz();
+    if (a < 0 || b < 0 || static_cast<std::uint64_t>(a) > nnz || static_cast<std::uint64_t>(b) > nnz - a)
+        sizeMismatch(std::string(op) + ": block of " + std::to_string(b) + " from entry " + std::to_string(a) +
+                     " outside " + std::to_string(nnz) + " entries");
+}
+
+void Sparse::getIdx(int* rows, int* cols) const {
+    getIdxBlock(rows, cols, 0, static_cast<std::int64_t>(getNnz()));
+}
+
+void Sparse::getIdxBlock(int* rows, int* cols, std::int64_t a, std::int64_t b) const {
+    checkBlock(a, b, "getIdxBlock");
+    if (b == 0) return;
+    std::copy(row_.data() + a, row_.data() + a + b, rows);
+    // The column of entry a, then one step per column start passed.
+    const std::uint64_t* start = std::upper_bound(colPtr_.data(), colPtr_.data() + n_ + 1, static_cast<std::uint64_t>(a));
+    int j = static_cast<int>(start - colPtr_.data()) - 1;
+    for (std::int64_t k = a; k < a + b; ++k) {
+        while (colPtr_[j + 1] <= static_cast<std::uint64_t>(k)) ++j;
+        cols[k - a] = j;
+    }
+}
+
+void Sparse::getReal(double* out) const {
+    getRealBlock(out, 0, static_cast<std::int64_t>(getNnz()));
+}
+
+void Sparse::getImag(double* out) const {
+    getImagBlock(out, 0, static_cast<std::int64_t>(getNnz()));
+}
+
+void Sparse::getRealBlock(double* out, std::int64_t a, std::int64_t b) const {
+    checkBlock(a, b, "getRealBlock");
+    if (b == 0) return;
+    if (real_) {
+        std::copy(val_.data() + a, val_.data() + a + b, out);
+    } else {
+        const double* v = val_.data() + 2 * a;
+        for (std::int64_t k = 0; k < b; ++k) out[k] = v[2 * k];
+    }
+}
+
+void Sparse::getImagBlock(double* out, std::int64_t a, std::int64_t b) const {
+    checkBlock(a, b, "getImagBlock");
+    if (b == 0) return;
+    if (real_) {
+        std::fill(out, out + b, 0.0);
+    } else {
+        const double* v = val_.data() + 2 * a + 1;
+        for (std::int64_t k = 0; k < b; ++k) out[k] = v[2 * k];
+    }
+}
+
+void Sparse::addMat(std::complex<double> factor, const Sparse& other, bool keepAll) {
+    if (!keepAll) QN_THROW("Array_unsupported_mode", "mode", 0, "addMat keeps every stored position (flag true)");
+    if (m_ != other.m_ || n_ != other.n_) sizeMismatch("addMat of " + shape(*this) + " and " + shape(other));
+    const bool real = real_ && other.real_ && factor.imag() == 0.0;
+    const int w = real ? 1 : 2;
+    const int wa = real_ ? 1 : 2;
+    const int wb = other.real_ ? 1 : 2;
+    IndexVector colPtr(static_cast<std::size_t>(n_) + 1);
+    IntVector row(row_.size() + other.row_.size());
+    DoubleVector val(row.size() * w);
+    const double* av = val_.data();
+    const double* bv = other.val_.data();
+    // Entry p of this matrix and q of other, as complex values.
+    auto aOf = [&](std::uint64_t p) {
+        return wa == 1 ? std::complex<double>(av[p], 0.0) : std::complex<double>(av[2 * p], av[2 * p + 1]);
+    };
+    auto bOf = [&](std::uint64_t q) {
+        return factor * (wb == 1 ? std::complex<double>(bv[q], 0.0) : std::complex<double>(bv[2 * q], bv[2 * q + 1]));
+    };
+    std::uint64_t k = 0;
+    auto put = [&](int r, std::complex<double> v) {
+        row[k] = r;
+        if (real) {
+            val[k] = v.real();
+        } else {
+            val[2 * k] = v.real();
+            val[2 * k + 1] = v.imag();
+        }
+        ++k;
+    };
+    colPtr[0] = 0;
+    for (int j = 0; j < n_; ++j) {
+        std::uint64_t p = colPtr_[j], pe = colPtr_[j + 1];
+        std::uint64_t q = other.colPtr_[j], qe = other.colPtr_[j + 1];
+        while (p < pe || q < qe) {
+            if (q == qe || (p < pe && row_[p] < other.row_[q])) {
+                put(row_[p], aOf(p));
+                ++p;
+            } else if (p == pe || other.row_[q] < row_[p]) {
+                put(other.row_[q], bOf(q));
+                ++q;
+            } else {
+                put(row_[p], aOf(p) + bOf(q));
+                ++p;
+                ++q;
+            }
+        }
+        colPtr[j + 1] = k;
+    }
+    row.resize(k);
+    val.resize(k * w);
+    adopt(m_, n_, std::move(colPtr), std::move(row), std::move(val), real);
+}
+
+Sparse convertToCol(const Sparse& a) {
+    return a;
 }

@@ -5,6 +5,7 @@
 #   build A | add A B | mul A B | transpose A | vcat A B | hcat k A1 .. Ak
 #   sub A nr rows(nr) nc cols(nc) (numpy indexing) | rowscale A v(m)  -> a matrix
 #   matvec A x(n)                                              -> the dense product (m values)
+#   addc A B                          -> A + 1j B as m n nnz indptr indices real(nnz) imag(nnz)
 # A matrix result is printed as m n nnz indptr(n + 1) indices(nnz) data(nnz), canonical
 # (indices sorted within each column, duplicates summed).
 # Output: the results of all jobs in order, whitespace separated.
@@ -57,6 +58,13 @@ while more():
     elif op == "rowscale":
         a = matrix()
         out += emit(sp.diags(take(a.shape[0]), 0, shape=(a.shape[0], a.shape[0])) @ a)
+    elif op == "addc":
+        a = matrix()
+        c = sp.csc_matrix(a + 1j * matrix())
+        c.sum_duplicates()
+        c.sort_indices()
+        m, n = c.shape
+        out += [m, n, c.nnz] + list(c.indptr) + list(c.indices) + list(c.data.real) + list(c.data.imag)
     elif op == "matvec":
         a = matrix()
         out += list(a @ take(a.shape[1]))

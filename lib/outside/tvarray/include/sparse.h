@@ -9,6 +9,7 @@
 //                             does not know (parameter "mode")
 #pragma once
 
+#include <complex>
 #include <cstdint>
 #include <iosfwd>
 #include <utility>
@@ -55,6 +56,12 @@ private:
 // position. A stored entry may hold the value 0: sums, products and sign keep every position
 // that an operand stored; only clear, zeroCols and subMatrix drop entries.
 //
+// A matrix is real or complex. A complex one stores each value as an interleaved (real,
+// imaginary) pair (getDcmplxVal: 2 nnz doubles). Only copying, convertToCol, the index and
+// value getters, clear, format and addMat take a complex matrix; every other operation
+// throws "Array_unsupported_mode" for a complex operand. Assembly (triplets, eye, zeros
+// without the complex flag, concatenation) makes a real matrix.
+//
 // Copies are independent values. The pointers of getColPtr, getRow and getDoubleVal stay valid
 // until the matrix changes. Default visibility: matrices are held in boost::any values and cast
 // in other libraries.
@@ -78,12 +85,35 @@ public:
     int getN() const { return n_; }
     // The number of stored entries.
     std::uint64_t getNnz() const { return colPtr_.back(); }
-    // n + 1 column starts: column j holds entries [colPtr[j], colPtr[j + 1]).
+    bool isReal() const noexcept { return real_; }
+    // n + 1 column starts (64-bit entries): column j holds entries [colPtr[j], colPtr[j + 1]).
     const std::uint64_t* getColPtr() const { return colPtr_.data(); }
-    // The row of every stored entry, column by column.
+    // The row of every stored entry (32-bit ints), column by column.
     const int* getRow() const { return row_.data(); }
-    // The value of every stored entry, in the order of getRow.
-    const double* getDoubleVal() const { return val_.data(); }
+    // The nnz values of a real matrix, in the order of getRow; "Array_unsupported_mode" for a
+    // complex one.
+    const double* getDoubleVal() const;
+    // The 2 nnz doubles of a complex matrix, (real, imaginary) per entry in the order of
+    // getRow; "Array_unsupported_mode" for a real one.
+    const double* getDcmplxVal() const;
+
+    // Index and value blocks, 0-based, entries in column order. getIdx writes nnz rows into
+    // rows and nnz columns into cols; getIdxBlock writes b of each, those of entries [a, a + b).
+    // getReal and getImag write nnz values (the imaginary parts of a real matrix are 0), their
+    // block forms b values from entry a. A block with a < 0, b < 0 or a + b > nnz throws
+    // "Array_size_mismatch" before anything is written.
+    void getIdx(int* rows, int* cols) const;
+    void getIdxBlock(int* rows, int* cols, std::int64_t a, std::int64_t b) const;
+    void getReal(double* out) const;
+    void getImag(double* out) const;
+    void getRealBlock(double* out, std::int64_t a, std::int64_t b) const;
+    void getImagBlock(double* out, std::int64_t a, std::int64_t b) const;
+
+    // Adds factor times other in place; the shapes must be equal ("Array_size_mismatch"). The
+    // result is complex when this matrix or other is complex or factor has an imaginary part.
+    // keepAll true keeps every position that either matrix stores (a sum of 0 included); false
+    // throws "Array_unsupported_mode". On a failure the matrix is unchanged.
+    void addMat(std::complex<double> factor, const Sparse& other, bool keepAll);
 
     // Converts to the storage form; the only form is 1 (compressed columns) with inPlace true,
     // which the matrix always has, so the call only confirms it. Another form or flag throws
@@ -107,12 +137,12 @@ public:
     void eye(int n);
     // m by n with ones at (k, k) for k < min(m, n).
     void eye(int m, int n);
-    // m by n without entries. capacity reserves room for that many entries; complex must be
-    // false ("Array_unsupported_mode").
+    // m by n without entries, complex or real. capacity reserves room for that many entries,
+    // at most m n; a negative size throws "Array_size_mismatch".
     void zeros(int m, int n, std::int64_t capacity, bool complex);
     // n by n without entries.
     void zeros(int n);
-    // Removes every entry; the size stays.
+    // Removes every entry; the size and the complex flag stay.
     void clear();
 
     // Multiplies every entry by factor.
@@ -146,15 +176,24 @@ private:
 
     // Sets an m by n shape without entries.
     void reset(int m, int n);
-    // Takes over canonical arrays for an m by n shape.
-    void adopt(int m, int n, IndexVector&& colPtr, IntVector&& row, DoubleVector&& val);
+    // Takes over canonical arrays for an m by n shape; val holds nnz values when real, 2 nnz
+    // interleaved parts when not.
+    void adopt(int m, int n, IndexVector&& colPtr, IntVector&& row, DoubleVector&& val, bool real = true);
+    // "Array_unsupported_mode" naming op when complex.
+    void requireRealMatrix(const char* op) const;
+    // Checks a block of entries [a, a + b).
+    void checkBlock(std::int64_t a, std::int64_t b, const char* op) const;
 
     int m_;
     int n_;
     IndexVector colPtr_;
     IntVector row_;
     DoubleVector val_;
+    bool real_ = true;
 };
+
+// The compressed-column form of a: the only form this library keeps, so a copy.
+TVARRAY_API Sparse convertToCol(const Sparse& a);
 
 // The entry-wise sum; the shapes must be equal.
 TVARRAY_API Sparse operator+(const Sparse& a, const Sparse& b);

@@ -1,0 +1,35 @@
+// Read access to a list of lists of sparse matrices that a property list holds, shared with it.
+package com.tavrel.nativejni.util;
+
+import com.tavrel.nativejni.CPointer;
+
+/** As SparseExch, for matrix j of inner list i. */
+public final class VVSparseExch {
+    private VVSparseExch() {}
+
+    public static native void initVVSparseExch(CPointer ws, CPointer prop, String name);
+
+    public static native void cleanupVVSparseExch(CPointer ws);
+
+    public static native int getLen(CPointer ws);
+
+    public static native int getVectorLen(CPointer ws, int i);
+
+    public static native int getM(CPointer ws, int i, int j);
+
+    public static native int getN(CPointer ws, int i, int j);
+
+    public static native long getNnz(CPointer ws, int i, int j);
+
+    public static native boolean isReal(CPointer ws, int i, int j);
+
+    public static native double getAdr(CPointer ws, int i, int j);
+
+    public static native double getColPtr(CPointer ws, int i, int j);
+
+    public static native double getRow(CPointer ws, int i, int j);
+
+    public static native void getIdx(CPointer ws, int[][] idx, int i, int j);
+
+    public static native void getReal(CPointer ws, double[] out, int i, int j);
+}

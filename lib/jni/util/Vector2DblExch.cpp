@@ -1,0 +1,63 @@
+// Java methods of util Vector2DblExch: rows of doubles of different lengths, owned or laid over a
+// mesh's vertex rows.
+#include "com_tavrel_nativejni_util_Vector2DblExch.h"
+
+#include "jaggedexch.h"
+#include "jniframe.h"
+
+#define QN_V2_EXCH(name) Java_com_tavrel_nativejni_util_Vector2DblExch_##name
+
+namespace {
+
+using Body = qnexch::Jagged<qnexch::Vector2DblExchWs, double>;
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL QN_V2_EXCH(initWSDims)(JNIEnv* env, jclass, jobject ws, jintArray sizes) {
+    qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] { Body::initWSDims(QN_SRC, env, ws, sizes); });
+}
+
+JNIEXPORT void JNICALL QN_V2_EXCH(initWSMesh)(JNIEnv* env, jclass, jobject ws, jobject mesh, jstring what) {
+    qnjni::frame(env, QN_HERE, QN_EXCH_KEYS,
+                 [&] { Body::initWSMesh<&Mesh::getMeshVtxRef>(QN_SRC, env, ws, mesh, what, "p"); });
+}
+
+JNIEXPORT void JNICALL QN_V2_EXCH(cleanupWS)(JNIEnv* env, jclass, jobject ws) {
+    qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] { qnjni::cleanupWs(env, ws); });
+}
+
+JNIEXPORT jint JNICALL QN_V2_EXCH(getSize)(JNIEnv* env, jclass, jobject ws, jint i) {
+    return qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] { return Body::getSize(QN_SRC, env, ws, i); });
+}
+
+JNIEXPORT jdoubleArray JNICALL QN_V2_EXCH(getArr)(JNIEnv* env, jclass, jobject ws, jint i) {
+    return qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] { return Body::getArr(QN_SRC, env, ws, i); });
+}
+
+JNIEXPORT jdouble JNICALL QN_V2_EXCH(getAdr)(JNIEnv* env, jclass, jobject ws, jint i) {
+    return qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] { return Body::getAdr(QN_SRC, env, ws, i); });
+}
+
+JNIEXPORT void JNICALL QN_V2_EXCH(setArr)(JNIEnv* env, jclass, jobject ws, jint i, jdoubleArray values) {
+    qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] { Body::setArr(QN_SRC, env, ws, i, values); });
+}
+
+// Checked: under the name as given, readable at once; unchecked: under the completed name,
+// to be checked before it is read.
+JNIEXPORT void JNICALL QN_V2_EXCH(toProp)(JNIEnv* env, jclass, jobject ws, jobject prop, jstring name,
+                                          jboolean checked) {
+    qnjni::frame(env, QN_HERE, QN_EXCH_KEYS, [&] {
+        qnbase::Prop& list = qnexch::listOf(env, prop);
+        const std::string n = qnexch::narrow(env, name);
+        Body::Rows copy(Body::rowsOf(env, ws));
+        if (checked == JNI_TRUE) {
+            list.set(n, std::move(copy));
+        } else {
+            list.init(n, std::move(copy));
+        }
+    });
+}
+
+}  // extern "C"
