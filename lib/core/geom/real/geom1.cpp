@@ -195,6 +195,7 @@ void Geom1::checkType(int type) const {
     const int n = getNumVtx();
     for (int i = 0; i < n; ++i) {
         const std::shared_ptr<Geom1Vtx> v = getVtx(i);
+        if (!v) continue;  // reported by the validity check
         if (type == 0 && (v->getUp() > 0 || v->getDown() > 0))
             QN_THROW("Internal_geometry_error", "Point objects must not contain domains: Vertex", i);
         if (type == 1 && v->isIsolated())

@@ -213,13 +213,15 @@ int Geom1Part::getNumVtx() const { return static_cast<int>(vertices_.size()); }
 
 int Geom1Part::getNumDom() const {
     int n = 0;
-    for (const auto& v : vertices_) n = std::max({n, v->getUp(), v->getDown()});
+    for (const auto& v : vertices_)
+        if (v) n = std::max({n, v->getUp(), v->getDown()});
     return n;
 }
 
 int Geom1Part::getNumFiniteVoids() const {
     int lo = 0;
-    for (const auto& v : vertices_) lo = std::min({lo, v->getUp(), v->getDown()});
+    for (const auto& v : vertices_)
+        if (v) lo = std::min({lo, v->getUp(), v->getDown()});
     return -lo;
 }
 
@@ -247,13 +249,15 @@ std::shared_ptr<Geom1Vtx> Geom1Part::getVtx(int i) const {
 }
 
 std::shared_ptr<qngeom::Box> Geom1Part::makeBox(BoxType) const {
-    if (vertices_.empty()) return std::make_shared<qngeom::Box>();
-    double lo = vertices_[0]->getCoord(), hi = lo;
+    bool any = false;
+    double lo = 0.0, hi = 0.0;
     for (const auto& v : vertices_) {
-        lo = std::min(lo, v->getCoord());
-        hi = std::max(hi, v->getCoord());
+        if (!v) continue;  // reported by the validity check
+        lo = any ? std::min(lo, v->getCoord()) : v->getCoord();
+        hi = any ? std::max(hi, v->getCoord()) : v->getCoord();
+        any = true;
     }
-    return std::make_shared<qngeom::Box>(lo, hi);
+    return any ? std::make_shared<qngeom::Box>(lo, hi) : std::make_shared<qngeom::Box>();
 }
 
 void Geom1Part::getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType) const {
