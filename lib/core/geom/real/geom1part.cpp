@@ -42,6 +42,16 @@ void checkLabel(int label, std::size_t n, std::size_t vertex) {
 
 std::string text(int i) { return std::to_string(i); }
 
+// n vertices in one allocation: each pointer shares ownership of the block, so a million
+// vertices cost one allocation instead of a million.
+Geom1Part::VertexList makeVertices(std::size_t n) {
+    auto block = std::make_shared<std::vector<Geom1Vtx>>(n);
+    Geom1Part::VertexList out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.emplace_back(block, &(*block)[i]);
+    return out;
+}
+
 }  // namespace
 
 Geom1Part::Geom1Part() = default;
@@ -51,19 +61,23 @@ Geom1Part::Geom1Part(int type, const double* coords, int n, double gtol) : Geom1
     setGTol(checkedGTol(gtol));
     const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
     checkCoords(coords, count);
-    vertices_.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) vertices_.push_back(std::make_shared<Geom1Vtx>(coords[i]));
-    const double t = getGScale(BOX0) * getGTol();
+    // The geometric scale of the vertices, as getGScale(BOX0) would find it.
+    double scale = 0.0;
+    for (std::size_t i = 0; i < count; ++i) scale = std::max(scale, std::fabs(coords[i]));
+    const double t = (scale > 0 ? scale : 1.0) * getGTol();
     // Snapping is monotone, so the order of vertexCoordLess is the order of the snapped values:
     // sort those with the input position as tie-break, keep the first of each snapped value.
     std::vector<std::pair<double, std::size_t>> keys(count);
     for (std::size_t i = 0; i < count; ++i) keys[i] = {std::floor(coords[i] / t + 0.5) * t, i};
     std::sort(keys.begin(), keys.end());
-    VertexList merged;
-    merged.reserve(count);
+    std::size_t kept = 0;
     for (std::size_t k = 0; k < count; ++k)
-        if (k == 0 || keys[k].first != keys[k - 1].first) merged.push_back(vertices_[keys[k].second]);
-    vertices_.swap(merged);
+        if (k == 0 || keys[k].first != keys[k - 1].first) keys[kept++] = keys[k];
+    vertices_ = makeVertices(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+        vertices_[i]->setCoord(coords[keys[i].second]);
+        vertices_[i]->setLabel(0);
+    }
     const int m = static_cast<int>(vertices_.size());
     const int f = type == 0 ? -m : 0;
     for (int i = 0; i < m; ++i) {
@@ -100,8 +114,8 @@ void Geom1Part::init(int type, const std::vector<double>& coords, const std::vec
     const std::size_t n = coords.size();
     if (labels.size() < 2 || labels[0].size() != n || labels[1].size() < n)
         QN_THROW("Input_parameters_has_incompatible_sizes");
-    VertexList made(n);
-    for (std::size_t i = 0; i < n; ++i) made[i] = std::make_shared<Geom1Vtx>(coords[i], labels[0][i], labels[1][i], nullptr);
+    VertexList made = makeVertices(n);
+    for (std::size_t i = 0; i < n; ++i) *made[i] = Geom1Vtx(coords[i], labels[0][i], labels[1][i], nullptr);
     vertices_.swap(made);
     resetBoxes();
     setType(type);
