@@ -65,17 +65,22 @@ Geom1Part::Geom1Part(int type, const double* coords, int n, double gtol) : Geom1
     double scale = 0.0;
     for (std::size_t i = 0; i < count; ++i) scale = std::max(scale, std::fabs(coords[i]));
     const double t = (scale > 0 ? scale : 1.0) * getGTol();
-    // Snapping is monotone, so the order of vertexCoordLess is the order of the snapped values:
-    // sort those with the input position as tie-break, keep the first of each snapped value.
-    std::vector<std::pair<double, std::size_t>> keys(count);
-    for (std::size_t i = 0; i < count; ++i) keys[i] = {std::floor(coords[i] / t + 0.5) * t, i};
-    std::sort(keys.begin(), keys.end());
+    // Snapping is monotone, so the raw order is an order of vertexCoordLess and the vertices
+    // equal under it are neighbours there: sort the raw values, keep the first of each snapped
+    // value.
+    std::vector<double> sorted(coords, coords + count);
+    std::sort(sorted.begin(), sorted.end());
+    const auto snapped = [t](double x) { return std::floor(x / t + 0.5) * t; };
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < count; ++k)
-        if (k == 0 || keys[k].first != keys[k - 1].first) keys[kept++] = keys[k];
+    double last = 0.0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double s = snapped(sorted[k]);
+        if (k == 0 || s != last) sorted[kept++] = sorted[k];
+        last = s;
+    }
     vertices_ = makeVertices(kept);
     for (std::size_t i = 0; i < kept; ++i) {
-        vertices_[i]->setCoord(coords[keys[i].second]);
+        vertices_[i]->setCoord(sorted[i]);
         vertices_[i]->setLabel(0);
     }
     const int m = static_cast<int>(vertices_.size());
