@@ -307,6 +307,10 @@ TEST_F(Geom1AssemblyTest, ReadMapsAreCheckedBeforeAnyChange) {
     Geom1Assembly ok;
     ok.deserializeRaw(is);
     expectSame(*a, ok);
+    // An old record counts no void entries in the domain maps.
+    std::string old = textOf(*assemble(partsWithVoids()), "5.5");
+    old.replace(0, old.find("0.5 # gtol"), "0 # version\n-1 # type\n");
+    thrown("Internal_geometry_error", "geom1assembly", [&] { read(old); });
     thrown("Incompatible_native_file_version", "geom1assembly", [&] { read("2 -1 1 0.5 1e-10 0 "); });
     thrown("Internal_geometry_error", "geom", [&] { read("1 -1 1 0.5 1e-10 1 " + textOf(qngeom::AssocHistoryAttrib(), nullptr, true)); });
 }

@@ -93,7 +93,7 @@ void Geom1Assembly::deserializeRaw(ISerialStream& is) {
         read.partNFiniteVoids_[k] = read.parts_[k]->getNumFiniteVoids();
         read.nFiniteVoids_ += read.partNFiniteVoids_[k];
     }
-    qngeom::assembly::checkMaps(read.parts_, r.maps, 1, true, read.nFiniteVoids_, c_file);
+    qngeom::assembly::checkMaps(read.parts_, r.maps, 1, r.version >= 1, read.nFiniteVoids_, c_file);
     read.part2AssIx_ = std::move(r.maps);
     qngeom::initAss2partIx(read.partNFiniteVoids_, read.nFiniteVoids_, read.part2AssIx_, read.ass2PartIx_);
     if (!qngeom::checkAss2partIx(read, read.partNFiniteVoids_, read.nFiniteVoids_, read.part2AssIx_, read.ass2PartIx_))
