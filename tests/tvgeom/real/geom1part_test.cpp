@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/connected_components.hpp>
+
 #include "assoc/adjfixture.h"
 #include "assochistory.h"
 #include "filehandler.h"
@@ -334,6 +337,28 @@ void expectHistoryMatchesGeometry(const Geom1Part& before, const Geom1Part& afte
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool b) { return b; }));
 }
 
+// The labels joined through removed vertices, as Boost.Graph's components over their label
+// pairs: gaps whose old labels share a component share their new label, the component of
+// the outside becomes the outside, and gaps of different components stay apart.
+void expectGroupsOfRemovedVertices(const Geom1Part& before, const Geom1Part& after) {
+    const int v = before.getNumFiniteVoids(), d = before.getNumDom();
+    using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
+    Graph graph(static_cast<std::size_t>(v + d) + 1);
+    const Maps m = historyOf(after);
+    for (int i = 0; i < before.getNumVtx(); ++i)
+        if (m.vertices[static_cast<std::size_t>(i)] < 0)
+            boost::add_edge(static_cast<std::size_t>(before.getVtx(i)->getUp() + v),
+                            static_cast<std::size_t>(before.getVtx(i)->getDown() + v), graph);
+    std::vector<int> comp(static_cast<std::size_t>(v + d) + 1);
+    boost::connected_components(graph, comp.data());
+    // One gap before the first vertex (the outside) and one per pair of neighbours.
+    std::vector<std::pair<int, int>> gaps = {{comp[static_cast<std::size_t>(v)], labelAt(after, -0.5)}};
+    for (int i = 0; i + 1 < before.getNumVtx(); ++i)
+        gaps.emplace_back(comp[static_cast<std::size_t>(before.getVtx(i)->getUp() + v)], labelAt(after, i + 0.5));
+    for (const auto& [ca, la] : gaps)
+        for (const auto& [cb, lb] : gaps) EXPECT_EQ(ca == cb, la == lb) << ca << " " << cb << " " << la << " " << lb;
+}
+
 TEST_F(Geom1PartTest, DeleteAgainstTheGeometryOfRandomParts) {
     std::mt19937 rng(4040);
     for (int trial = 0; trial < 400; ++trial) {
@@ -352,6 +377,7 @@ TEST_F(Geom1PartTest, DeleteAgainstTheGeometryOfRandomParts) {
         if (compat42) in.set("compat", std::string("4.2a"));
         g->del(in, out);
         expectHistoryMatchesGeometry(*before, *g);
+        if (!compat42 || !solid) expectGroupsOfRemovedVertices(*before, *g);
     }
 }
 
