@@ -102,6 +102,37 @@ protected:
     void updateAssemIndexMapsAux(int d, int part, int first);
 };
 
+namespace qngeom {
+
+// The numbering of one dimension of an assembly from its parts' counts, shared by every
+// assembly class. Below the domains (domains false) part p's entities get the next counts[p]
+// numbers from 0 on, part after part. For the domains counts[p] is part p's domain count and
+// voids[p] its finite-void count: its list holds its voids (assembly labels from -V on, V the
+// sum of the voids), the outside 0 and its domains (from 1 on), part after part; partVoids gets
+// the voids and nVoids V (both left empty and 0 below the domains). A negative count or a total
+// beyond the int range throws "Internal_geometry_error" naming the part.
+TVGEOM_API void numberAssemblyDimension(bool domains, const std::vector<int>& counts, const std::vector<int>& voids,
+                                        std::vector<qnvec::Vector<int>>& lists, qnvec::Vector<int>& partVoids,
+                                        int& nVoids);
+
+// Both maps of an assembly of space dimension sdim numbered afresh: counts[p][d] is part p's
+// count of dimension d (d = sdim its domains), voids[p] its finite voids.
+TVGEOM_API void buildAssemblyIndexMaps(int sdim, const std::vector<std::vector<int>>& counts,
+                                       const std::vector<int>& voids, qnvec::Vector<int>& partVoids, int& nVoids,
+                                       PartToAssemblyMap& part2ass, AssemblyToPartMap& ass2part);
+
+// Per entity of dimension d of the assembly self, the part (parts true) or the part-local
+// number stored in ass2part; for d >= sdim out[0] the outside and out[k] domain k.
+TVGEOM_API void assemblyEntityPairs(const AssemblyToPartMap& ass2part, const Geom& self, int d, bool parts,
+                                    std::vector<int>& out);
+
+// out gets sdim + 1 lists, per assembly entity its number in part or -1; the domain list
+// starts at domain 1 (read at position nVoids + k + 1). The caller checks part.
+TVGEOM_API void assemblyToPartMapping(const AssemblyToPartMap& ass2part, const Geom& self, int part,
+                                      std::vector<std::vector<int>>& out);
+
+}  // namespace qngeom
+
 // g's assembly mixin, sharing ownership with g; an empty g gives an empty pointer. Throws
 // "Internal_geometry_error": with the detail "Assembly object expected." when g is no assembly
 // (Geom::isAssembly), with the space dimension as "Sdim" when it is not 2 or 3, and with

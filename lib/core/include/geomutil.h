@@ -171,3 +171,15 @@ private:
     double subTaskOffset_ = 0.0;
     bool report_;
 };
+
+class Geom1Vtx;
+
+namespace qngeom {
+
+// Renumbers the up and down labels of every vertex in order: a label l becomes
+// map[offset + l]. A label outside the map throws "Internal_geometry_error" naming it; the
+// vertices before the failing one are renumbered already.
+TVGEOM_API void renumberDomainLabels(const std::vector<std::shared_ptr<Geom1Vtx>>& vertices,
+                                     const qnvec::Vector<int>& map, int offset);
+
+}  // namespace qngeom

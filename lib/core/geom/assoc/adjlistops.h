@@ -16,7 +16,8 @@ using PairList = std::vector<std::pair<int, int>>;
 
 // Sorts ascending by (first, second) and removes duplicates.
 inline void sortUnique(PairList& list) {
-    std::sort(list.begin(), list.end());
+    // Builders often produce their lists in order already; checking costs one pass.
+    if (!std::is_sorted(list.begin(), list.end())) std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 

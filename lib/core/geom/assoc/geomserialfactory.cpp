@@ -2,6 +2,8 @@
 #include "geomserialfactory.h"
 
 #include "geom0.h"
+#include "geom1assembly.h"
+#include "geom1part.h"
 #include "geomattrib.h"
 #include "utilserialfactory.h"
 
@@ -29,6 +31,14 @@ std::shared_ptr<qnbase::Serializable> GeomSerialFactory::createStatic(std::strin
     if (Geom0::isStaticClassID(classId)) {
         if (arg.empty()) return std::make_shared<Geom0>();
         return std::make_shared<Geom0>(*boost::any_cast<std::shared_ptr<Geom0>&>(arg));
+    }
+    if (Geom1Part::isStaticClassID(classId)) {
+        if (arg.empty()) return std::make_shared<Geom1Part>();
+        return std::make_shared<Geom1Part>(*boost::any_cast<std::shared_ptr<Geom1Part>&>(arg));
+    }
+    if (Geom1Assembly::isStaticClassID(classId)) {
+        if (arg.empty()) return std::make_shared<Geom1Assembly>();
+        return std::make_shared<Geom1Assembly>(*boost::any_cast<std::shared_ptr<Geom1Assembly>&>(arg));
     }
     return qnutil::UtilSerialFactory::createStatic(std::move(classId), arg);
 }

@@ -13,6 +13,7 @@
 #include "domadj.h"
 #include "exception.h"
 #include "geom.h"
+#include "geom1.h"
 #include "prop.h"
 #include "qnnan.h"
 #include "tavrelassert.h"
@@ -210,6 +211,20 @@ void findDomainMapping(qnvec::Vector<std::pair<int, int>>& pairs, const std::vec
     map.resize(static_cast<std::size_t>(nNodes));
     for (int node = 0; node < nNodes; ++node)
         map[node] = number[comp[node]];
+}
+
+void renumberDomainLabels(const std::vector<std::shared_ptr<Geom1Vtx>>& vertices, const qnvec::Vector<int>& map,
+                          int offset) {
+    const auto renumbered = [&](int label) {
+        const std::int64_t at = static_cast<std::int64_t>(offset) + label;
+        if (at < 0 || static_cast<std::uint64_t>(at) >= map.size())
+            QN_THROW("Internal_geometry_error", "Domain", label, "Domain label outside the renumbering map");
+        return map[static_cast<std::size_t>(at)];
+    };
+    for (const std::shared_ptr<Geom1Vtx>& v : vertices) {
+        v->setUp(renumbered(v->getUp()));
+        v->setDown(renumbered(v->getDown()));
+    }
 }
 
 qnvec::Vector<std::pair<int, int>> invertPart2assIx(const std::vector<qnvec::Vector<int>>& parts, bool domains,

@@ -101,6 +101,92 @@ void pairMembers(const qngeom::AssemblyToPartMap& ass2part, const Geom& self, in
 
 } // namespace
 
+namespace qngeom {
+
+void numberAssemblyDimension(bool domains, const std::vector<int>& counts, const std::vector<int>& voids,
+                             std::vector<qnvec::Vector<int>>& lists, qnvec::Vector<int>& partVoids, int& nVoids) {
+    const std::size_t nParts = counts.size();
+    std::vector<qnvec::Vector<int>> out(nParts);
+    qnvec::Vector<int> outVoids;
+    std::int64_t total = 0, voidTotal = 0;
+    for (std::size_t p = 0; p < nParts; ++p) {
+        const int v = domains && p < voids.size() ? voids[p] : 0;
+        if (counts[p] < 0 || v < 0 || total + counts[p] + v + (domains ? 1 : 0) > INT32_MAX)
+            QN_THROW("Internal_geometry_error", "Part", static_cast<int>(p), "Entity count out of range");
+        total += counts[p] + v;
+        voidTotal += v;
+    }
+    int next = 0, nextVoid = -static_cast<int>(voidTotal);
+    if (domains) outVoids.resize(nParts);
+    for (std::size_t p = 0; p < nParts; ++p) {
+        auto& list = out[p];
+        if (!domains) {
+            list.resize(static_cast<std::size_t>(counts[p]));
+            std::iota(list.begin(), list.end(), next);
+            next += counts[p];
+            continue;
+        }
+        const int v = p < voids.size() ? voids[p] : 0, dom = counts[p];
+        outVoids[p] = v;
+        list.resize(static_cast<std::size_t>(v) + static_cast<std::size_t>(dom) + 1);
+        std::iota(list.begin(), list.begin() + v, nextVoid);
+        list[static_cast<std::size_t>(v)] = 0;
+        std::iota(list.begin() + v + 1, list.end(), next + 1);
+        nextVoid += v;
+        next += dom;
+    }
+    lists.swap(out);
+    partVoids.swap(outVoids);
+    nVoids = static_cast<int>(voidTotal);
+}
+
+void buildAssemblyIndexMaps(int sdim, const std::vector<std::vector<int>>& counts, const std::vector<int>& voids,
+                            qnvec::Vector<int>& partVoids, int& nVoids, PartToAssemblyMap& part2ass,
+                            AssemblyToPartMap& ass2part) {
+    const auto nDims = static_cast<std::size_t>(sdim) + 1;
+    PartToAssemblyMap lists(nDims);
+    AssemblyToPartMap inverse(nDims);
+    qnvec::Vector<int> v;
+    int nv = 0;
+    for (std::size_t d = 0; d < nDims; ++d) {
+        std::vector<int> c(counts.size());
+        for (std::size_t p = 0; p < counts.size(); ++p) c[p] = d < counts[p].size() ? counts[p][d] : 0;
+        const bool domains = d + 1 == nDims;
+        qnvec::Vector<int> dimVoids;
+        int dimNVoids = 0;
+        numberAssemblyDimension(domains, c, voids, lists[d], dimVoids, dimNVoids);
+        if (domains) v.swap(dimVoids), nv = dimNVoids;
+        inverse[d] = invertPart2assIx(lists[d], domains, v, nv, d);
+    }
+    part2ass.swap(lists);
+    ass2part.swap(inverse);
+    partVoids.swap(v);
+    nVoids = nv;
+}
+
+void assemblyEntityPairs(const AssemblyToPartMap& ass2part, const Geom& self, int d, bool parts,
+                         std::vector<int>& out) {
+    pairMembers(ass2part, self, d, parts ? &Pair::first : &Pair::second, out);
+}
+
+void assemblyToPartMapping(const AssemblyToPartMap& ass2part, const Geom& self, int part,
+                           std::vector<std::vector<int>>& out) {
+    const int sdim = self.getSdim();
+    std::vector<std::vector<int>> result(static_cast<std::size_t>(sdim) + 1);
+    for (int d = 0; d <= sdim; ++d) {
+        const std::int64_t offset = d == sdim ? static_cast<std::int64_t>(self.getNumFiniteVoids()) + 1 : 0;
+        auto& list = result[static_cast<std::size_t>(d)];
+        list.assign(static_cast<std::size_t>(std::max(self.getNumEnt(d), 0)), -1);
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const Pair& at = assemblyPair(ass2part, d, offset + static_cast<std::int64_t>(k), static_cast<int>(k));
+            if (at.first == part) list[k] = at.second;
+        }
+    }
+    out.swap(result);
+}
+
+}  // namespace qngeom
+
 void GeomAssembly::getNEntPart(std::vector<std::vector<int>>& out) const {
     const int nParts = geomAssembly().getNumParts();
     std::vector<std::vector<int>> counts(static_cast<std::size_t>(std::max(nParts, 0)));
@@ -115,57 +201,29 @@ void GeomAssembly::updateAssemIndexMaps(int d) {
     const int sdim = self.getSdim();
     checkedDim(d, sdim);
     const int nParts = std::max(self.getNumParts(), 0);
-    std::vector<std::vector<int>> counts;
-    getNEntPart(counts);
     const bool domains = d == sdim;
-
-    // The part lists of d, numbered part after part.
-    std::vector<qnvec::Vector<int>> lists(static_cast<std::size_t>(nParts));
-    qnvec::Vector<int> voids;
-    std::int64_t nVoids = 0;
-    std::int64_t total = domains ? 1 - static_cast<std::int64_t>(nParts) : 0;
+    std::vector<int> counts(static_cast<std::size_t>(nParts)), partVoidCounts(static_cast<std::size_t>(nParts));
     if (!domains) {
-        int next = 0;
+        std::vector<std::vector<int>> n;
+        getNEntPart(n);
         for (int p = 0; p < nParts; ++p) {
-            const auto& n = counts[static_cast<std::size_t>(p)];
-            const int count = static_cast<std::size_t>(d) < n.size() ? n[static_cast<std::size_t>(d)] : 0;
-            if (count < 0 || total + count > INT32_MAX)
-                QN_THROW("Internal_geometry_error", "Part", p, "Entity count out of range");
-            auto& list = lists[static_cast<std::size_t>(p)];
-            list.resize(static_cast<std::size_t>(count));
-            std::iota(list.begin(), list.end(), next);
-            next += count;
-            total += count;
+            const auto& c = n[static_cast<std::size_t>(p)];
+            counts[static_cast<std::size_t>(p)] = static_cast<std::size_t>(d) < c.size() ? c[static_cast<std::size_t>(d)] : 0;
         }
     } else {
-        std::vector<int> doms(static_cast<std::size_t>(nParts));
-        voids.resize(static_cast<std::size_t>(nParts));
         for (int p = 0; p < nParts; ++p) {
             const Geom& part = partGeom(*this, p);
-            const int v = part.getNumFiniteVoids(), dom = part.getNumDom();
-            if (v < 0 || dom < 0 || total + v + dom + 1 > INT32_MAX)
-                QN_THROW("Internal_geometry_error", "Part", p, "Void or domain count out of range");
-            voids[static_cast<std::size_t>(p)] = v;
-            doms[static_cast<std::size_t>(p)] = dom;
-            nVoids += v;
-            total += static_cast<std::int64_t>(v) + dom + 1;
-        }
-        int nextVoid = -static_cast<int>(nVoids), nextDom = 1;
-        for (int p = 0; p < nParts; ++p) {
-            auto& list = lists[static_cast<std::size_t>(p)];
-            const int v = voids[static_cast<std::size_t>(p)], dom = doms[static_cast<std::size_t>(p)];
-            list.resize(static_cast<std::size_t>(v) + static_cast<std::size_t>(dom) + 1);
-            std::iota(list.begin(), list.begin() + v, nextVoid);
-            list[static_cast<std::size_t>(v)] = 0;
-            std::iota(list.begin() + v + 1, list.end(), nextDom);
-            nextVoid += v;
-            nextDom += dom;
+            counts[static_cast<std::size_t>(p)] = part.getNumDom();
+            partVoidCounts[static_cast<std::size_t>(p)] = part.getNumFiniteVoids();
         }
     }
+    std::vector<qnvec::Vector<int>> lists;
+    qnvec::Vector<int> voids;
+    int nVoids = 0;
+    qngeom::numberAssemblyDimension(domains, counts, partVoidCounts, lists, voids, nVoids);
 
     // The inverse: every part writes its entries, the shared outer void last by the last part.
-    qnvec::Vector<Pair> inverse =
-        qngeom::invertPart2assIx(lists, domains, voids, static_cast<int>(nVoids), static_cast<std::size_t>(d));
+    qnvec::Vector<Pair> inverse = qngeom::invertPart2assIx(lists, domains, voids, nVoids, static_cast<std::size_t>(d));
 
     qngeom::AssemblyToPartMap& ass2part = getAss2PartIxRef();
     qngeom::PartToAssemblyMap& part2ass = getPart2AssIxRef();
@@ -175,7 +233,7 @@ void GeomAssembly::updateAssemIndexMaps(int d) {
     ass2part[static_cast<std::size_t>(d)].swap(inverse);
     part2ass[static_cast<std::size_t>(d)].swap(lists);
     if (domains) getPartNFiniteVoidsRef().swap(voids);
-    getNFiniteVoidsRef() = static_cast<int>(nVoids);
+    getNFiniteVoidsRef() = nVoids;
 }
 
 void GeomAssembly::updateAssemIndexMapsAux(int d, int part, int first) {
@@ -208,30 +266,18 @@ void GeomAssembly::updateAssemIndexMapsAux(int d, int part, int first) {
 }
 
 void GeomAssembly::computeEntityPartID(const Geom& self, int d, std::vector<int>& out) const {
-    pairMembers(getAss2PartIx(), self, d, &Pair::first, out);
+    qngeom::assemblyEntityPairs(getAss2PartIx(), self, d, true, out);
 }
 
 void GeomAssembly::computeEntityIndicesInPart(const Geom& self, int d, std::vector<int>& out) const {
-    pairMembers(getAss2PartIx(), self, d, &Pair::second, out);
+    qngeom::assemblyEntityPairs(getAss2PartIx(), self, d, false, out);
 }
 
 void GeomAssembly::extractAss2PartIxMapping(int part, std::vector<std::vector<int>>& out) const {
     const Geom& self = geomAssembly();
-    const int sdim = self.getSdim();
     if (part < 0 || part >= self.getNumParts())
         QN_THROW("Internal_geometry_error", "Part", part, "Part outside the assembly");
-    const qngeom::AssemblyToPartMap& ass2part = getAss2PartIx();
-    std::vector<std::vector<int>> result(static_cast<std::size_t>(sdim) + 1);
-    for (int d = 0; d <= sdim; ++d) {
-        const std::int64_t offset = d == sdim ? static_cast<std::int64_t>(self.getNumFiniteVoids()) + 1 : 0;
-        auto& list = result[static_cast<std::size_t>(d)];
-        list.assign(static_cast<std::size_t>(std::max(self.getNumEnt(d), 0)), -1);
-        for (std::size_t k = 0; k < list.size(); ++k) {
-            const Pair& at = assemblyPair(ass2part, d, offset + static_cast<std::int64_t>(k), static_cast<int>(k));
-            if (at.first == part) list[k] = at.second;
-        }
-    }
-    out.swap(result);
+    qngeom::assemblyToPartMapping(getAss2PartIx(), self, part, out);
 }
 
 std::shared_ptr<Geom> GeomAssembly::extractEntitiesAssembly(int d, const std::vector<int>& entities,

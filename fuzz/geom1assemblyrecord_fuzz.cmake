@@ -1,0 +1,1 @@
+target_link_libraries(geom1assemblyrecord_fuzz PRIVATE tvgeom)

@@ -1,0 +1,219 @@
+// The code that every assembly class shares over its part class: the record writer and
+// reader with the checks of read maps, and the queries answered by asking each part.
+// Failures are thrown with the including class's source name, passed in as file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../assoc/assocread.h"
+#include "box.h"
+#include "exception.h"
+#include "geom.h"
+#include "geomutil.h"
+#include "prop.h"
+#include "qnvecalloc.h"
+#include "serializable.h"
+#include "serialstream.h"
+#include "transform.h"
+
+namespace qngeom::assembly {
+
+template <class Part> using PartList = std::vector<std::shared_ptr<Part>>;
+
+// The record "compat" values that write the old layout.
+inline bool isOldCompat(qnbase::Prop& prop) {
+    prop.check("compat", true);
+    const std::string compat = prop.getString("compat");
+    return compat == "3.5a" || compat == "4.0" || compat == "4.0a";
+}
+
+// What an assembly record holds, read before anything of the assembly changes.
+template <class Part> struct Record {
+    int version = 0;
+    int type = -1;
+    bool voidsLabeled = false;
+    double gtol = 0.0, resTol = 0.0;
+    PartList<Part> parts;
+    PartToAssemblyMap maps;
+};
+
+// Writes the assembly record: version (oldVersion or newVersion), type, the void flag (new
+// only), gtol, resTol, the parts as whole objects, the part-to-assembly maps (old records
+// without the parts' void entries) and the attribute block.
+template <class Part>
+void writeRecord(OSerialStream& os, qnbase::Prop& prop, const Geom& self, const PartList<Part>& parts,
+                 const qnvec::Vector<int>& partVoids, const PartToAssemblyMap& part2ass, int oldVersion,
+                 int newVersion) {
+    const bool old = isOldCompat(prop);
+    const int sdim = self.getSdim();
+    os << (old ? oldVersion : newVersion);
+    os.addComment("version");
+    os << self.getType();
+    os.addComment("type");
+    if (!old) {
+        os << self.voidsAreLabeled();
+        os.addComment("voidsLabeled");
+    }
+    os << self.getGTol();
+    os.addComment("gtol");
+    os << self.getResTol();
+    os.addComment("resTol");
+    os.addComment("");
+    os << static_cast<int>(parts.size());
+    os.addComment("number of geoms");
+    os.addComment("Geoms");
+    for (const auto& part : parts) {
+        part->serialize(os, prop);
+        os.addComment("");
+    }
+    os.addComment("Map from part to assembly indices");
+    for (int d = 0; d <= sdim; ++d)
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const auto& list = part2ass[static_cast<std::size_t>(d)][k];
+            const std::size_t skip = old && d == sdim ? static_cast<std::size_t>(partVoids[k]) : 0;
+            os << static_cast<int>(list.size() - skip);
+            os.addComment("number of entities");
+            for (std::size_t i = skip; i < list.size(); ++i) os << list[i];
+            os.addComment("");
+        }
+    self.serializeAttributes(os, prop);
+}
+
+// Reads the record up to the maps (the attribute block is left to the caller). Versions
+// outside 0..maxVersion throw "Incompatible_native_file_version"; parts of another class fail
+// as cast fails.
+template <class Part, class Cast>
+Record<Part> readRecord(ISerialStream& is, int sdim, int maxVersion, int voidsVersion, Cast cast,
+                        const std::string& file) {
+    Record<Part> r;
+    is >> r.version;
+    if (r.version < 0 || r.version > maxVersion)
+        throw qnbase::Exception(file, __LINE__, "Incompatible_native_file_version", "Version", r.version);
+    is >> r.type;
+    if (r.version >= voidsVersion) is >> r.voidsLabeled;
+    is >> r.gtol >> r.resTol;
+    // The least a part takes: its class identifier and its version.
+    const qnserial::CountRead nParts = assocread::readCount(is, 8, file, __LINE__);
+    for (int k = 0; k < nParts.count; ++k)
+        r.parts.push_back(cast(geom_cast(qnbase::Serializable::deserializePolymorphic(is))));
+    r.maps.assign(static_cast<std::size_t>(sdim) + 1, std::vector<qnvec::Vector<int>>(r.parts.size()));
+    for (int d = 0; d <= sdim; ++d)
+        for (std::size_t k = 0; k < r.parts.size(); ++k) {
+            const qnserial::CountRead c = assocread::readCount(is, 2, file, __LINE__);
+            auto& list = r.maps[static_cast<std::size_t>(d)][k];
+            qnserial::readCounted(list, c, [&](std::size_t first, int n) {
+                for (int i = 0; i < n; ++i) is >> list[first + static_cast<std::size_t>(i)];
+            });
+        }
+    return r;
+}
+
+// Checks maps read from outside against the parts: part k's list of dimension d has the
+// part's count of entities (domains: voids + domains + 1, or domains + 1 when withVoids is
+// false) and every value lies in the assembly's numbering of d (counts summed over the
+// parts; domains -nVoids..domains). A mismatch throws "Internal_geometry_error" naming part
+// and dimension.
+template <class Part>
+void checkMaps(const PartList<Part>& parts, const PartToAssemblyMap& maps, int sdim, bool withVoids, int nVoids,
+               const std::string& file) {
+    for (int d = 0; d <= sdim; ++d) {
+        std::int64_t total = 0;
+        for (const auto& part : parts) total += d == sdim ? part->getNumDom() : part->getNumEnt(d);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const Part& part = *parts[k];
+            const std::int64_t expected = d == sdim ? static_cast<std::int64_t>(part.getNumDom()) + 1 +
+                                                          (withVoids ? part.getNumFiniteVoids() : 0)
+                                                    : part.getNumEnt(d);
+            const auto& list = maps[static_cast<std::size_t>(d)][k];
+            if (static_cast<std::int64_t>(list.size()) != expected)
+                throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(k),
+                                        "Map of dimension " + std::to_string(d) + " does not match the part");
+            const std::int64_t lo = d == sdim ? -static_cast<std::int64_t>(nVoids) : 0;
+            const std::int64_t hi = d == sdim ? total : total - 1;
+            for (int value : list)
+                if (value < lo || value > hi)
+                    throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(k),
+                                            "Map of dimension " + std::to_string(d) + " outside the assembly");
+        }
+    }
+}
+
+// Up and down labels of the boundary entities (dimension sdim - 1) in assembly labels;
+// upDownOf(part, index) gives the entity's (up, down) in its part.
+template <class Part, class UpDownOf>
+void upDownExt(const PartList<Part>& parts, const qnvec::Vector<int>& partVoids, const PartToAssemblyMap& part2ass,
+               const AssemblyToPartMap& ass2part, int sdim, UpDownOf upDownOf, Array<int, 2>& out,
+               const std::string& file) {
+    const auto& entities = ass2part[static_cast<std::size_t>(sdim) - 1];
+    const auto& domains = part2ass[static_cast<std::size_t>(sdim)];
+    out.resize(2, static_cast<int>(entities.size()));
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        const auto [p, j] = entities[i];
+        if (p < 0 || static_cast<std::size_t>(p) >= parts.size())
+            throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", p, "Part outside the assembly");
+        const auto [up, down] = upDownOf(*parts[static_cast<std::size_t>(p)], j);
+        const auto& list = domains[static_cast<std::size_t>(p)];
+        const std::int64_t f = partVoids[static_cast<std::size_t>(p)];
+        for (const auto& [row, label] : {std::pair<int, int>{0, up}, std::pair<int, int>{1, down}}) {
+            const std::int64_t at = f + label;
+            if (at < 0 || static_cast<std::uint64_t>(at) >= list.size())
+                throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", p,
+                                        "Part label outside the part's domain map");
+            out(row, static_cast<int>(i)) = list[static_cast<std::size_t>(at)];
+        }
+    }
+}
+
+template <class Part> std::shared_ptr<Box> makeBox(const PartList<Part>& parts, GeomMesh::BoxType type) {
+    auto box = std::make_shared<Box>();
+    for (const auto& part : parts) box->extend(*part->getCoordBox(type));
+    return box;
+}
+
+// Domain dom of the assembly asked of its part; a domain outside 1..getNumDom throws
+// "Invalid_domain_number".
+template <class Part>
+void subMinMaxCoord(const PartList<Part>& parts, const AssemblyToPartMap& ass2part, const Geom& self, int dom,
+                    Array<double, 2>& min, Array<double, 2>& max, GeomMesh::BoxType type, const std::string& file) {
+    if (dom < 1 || dom > self.getNumDom())
+        throw qnbase::Exception(file, __LINE__, "Invalid_domain_number", "Domain", dom);
+    const auto [p, label] = ass2part[static_cast<std::size_t>(self.getSdim())]
+                                    [static_cast<std::size_t>(self.getNumFiniteVoids() + dom)];
+    parts[static_cast<std::size_t>(p)]->getSubMinMaxCoord(label, min, max, type);
+}
+
+// 114345, then h = 31 h + the part's checksum per part, in wrapping 64-bit arithmetic.
+template <class Part> std::uint64_t checkSum(const PartList<Part>& parts) {
+    std::uint64_t h = 114345;
+    for (const auto& part : parts) h = h * 31 + part->calculateCheckSum();
+    return h;
+}
+
+template <class Part> void transform(const PartList<Part>& parts, const Transform& t, qnbase::Prop& in, qnbase::Prop& out) {
+    for (const auto& part : parts) static_cast<Geom&>(*part).transform(t, in, out);
+}
+
+template <class Part, class Cast> PartList<Part> duplicateParts(const PartList<Part>& parts, Cast cast) {
+    PartList<Part> out;
+    out.reserve(parts.size());
+    for (const auto& part : parts) out.push_back(cast(part->duplicate()));
+    return out;
+}
+
+template <class Part> bool isSolid(const PartList<Part>& parts) {
+    for (const auto& part : parts)
+        if (!part->isSolid()) return false;
+    return true;
+}
+
+template <class Part> int numFreeIsolEnt(const PartList<Part>& parts, int dim) {
+    int n = 0;
+    for (const auto& part : parts) n += part->getNumFreeIsolEnt(dim);
+    return n;
+}
+
+}  // namespace qngeom::assembly
