@@ -170,6 +170,7 @@ std::shared_ptr<GeomCurve2> copyCurve(const GeomCurve2& c) {
     if (auto* p = dynamic_cast<const TavrelLine2*>(&c)) return std::make_shared<TavrelLine2>(*p);
     if (auto* p = dynamic_cast<const TavrelCircle2*>(&c)) return std::make_shared<TavrelCircle2>(*p);
     if (auto* p = dynamic_cast<const TavrelBSplineCurve2*>(&c)) return std::make_shared<TavrelBSplineCurve2>(*p);
+    if (auto* p = dynamic_cast<const TavrelEllipse2*>(&c)) return std::make_shared<TavrelEllipse2>(*p);
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Curve of another kernel");
 }
 

@@ -159,6 +159,8 @@ public:
             return std::make_shared<TavrelCircle2>();
         if (classId == "TavrelCircle3")
             return std::make_shared<TavrelCircle3>();
+        if (classId == "TavrelEllipse2")
+            return std::make_shared<TavrelEllipse2>();
         if (classId == "TavrelBSplineCurve2")
             return std::make_shared<TavrelBSplineCurve2>();
         if (classId == "TavrelBSplineCurve3")
