@@ -108,7 +108,9 @@ TEST(Tavrel2Part, OrientationAfterReversals) {
     // Every edge bounding one domain has it on its right afterwards.
     for (int e = 0; e < p->getNumEdg(); ++e) {
         const auto& row = p->table().edges[static_cast<std::size_t>(e)];
-        if ((row.up >= 1) != (row.down >= 1)) EXPECT_GE(row.down, 1) << e;
+        if ((row.up >= 1) != (row.down >= 1)) {
+            EXPECT_GE(row.down, 1) << e;
+        }
     }
     // The outer edges not swapped before; the shared edge keeps its orientation.
     EXPECT_EQ(std::vector<int>(flags.begin(), flags.end()), (std::vector<int>{0, 1, 1, 0, 0, 1, 1}));

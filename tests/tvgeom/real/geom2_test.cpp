@@ -307,7 +307,9 @@ TEST(Geom2, OrientBoundaryUndoesRandomReversals) {
             Array<int, 2> after;
             p.getUpDownExt(after);
             for (int e = 0; e < p.getNumEdg(); ++e)
-                if ((after(0, e) >= 1) != (after(1, e) >= 1)) EXPECT_GE(after(1, e), 1) << "edge " << e;
+                if ((after(0, e) >= 1) != (after(1, e) >= 1)) {
+                    EXPECT_GE(after(1, e), 1) << "edge " << e;
+                }
         }
     }
 }
