@@ -59,16 +59,17 @@ TEST(Geom2EdgePolygonRace, EachEdgeBuildsItsPolygonOnce) {
                       p->getEdg((e + i) % 5)->getEdgePolygon().get());
 }
 
-// The base loop over the edges of a part of many edges, with a second caller at the same time.
+// The base loop over the edges from two threads at once. Below the loop's parallel threshold
+// of 50 edges, so that the thread sanitizer, blind to OpenMP, sees only these two threads.
 TEST(Geom2EdgePolygonRace, BaseLoopBuildsEveryPolygonOnce) {
     Table t;
     t.numDomains = 0;
-    for (int i = 0; i <= 120; ++i) t.vertices.push_back({double(i), double(i % 2)});
-    for (int i = 0; i < 120; ++i) t.edges.push_back(straight(t, i, i + 1, 0, 0));
+    for (int i = 0; i <= 40; ++i) t.vertices.push_back({double(i), double(i % 2)});
+    for (int i = 0; i < 40; ++i) t.edges.push_back(straight(t, i, i + 1, 0, 0));
     auto p = part(t);
     onThreads(2, [&](int) { p->computeEdgePolygons(); });
-    EXPECT_EQ(p->polygonBuilds(), 120);
-    for (int e = 0; e < 120; ++e) EXPECT_TRUE(p->getEdg(e)->getEdgePolygon());
+    EXPECT_EQ(p->polygonBuilds(), 40);
+    for (int e = 0; e < 40; ++e) EXPECT_TRUE(p->getEdg(e)->getEdgePolygon());
 }
 
 }  // namespace
