@@ -13,6 +13,7 @@
 #include "prop.h"
 #include "real/part2tables.h"
 #include "serialstream.h"
+#include "transform.h"
 
 namespace {
 
@@ -235,6 +236,45 @@ TEST(Tavrel2Part, KernelMakesEmptyParts) {
     tavrelGeomUtil().createEmptyPart(g, 3);
     EXPECT_EQ(g->getSdim(), 3);
     thrown("Unsupported_operation_on_this_type_of_object", "tavrelgeomutil", [&] { tavrelGeomUtil().createEmptyPart(g, 1); });
+}
+
+// A shear turns the hole's circle into an ellipse of the same parameter; a mirror exchanges
+// the sides of every edge; the source's curves stay as they were.
+TEST(Tavrel2Part, TransformsMapCopiesOfTheCurves) {
+    auto p = part(squareWithHole());
+    Tavrel2Part sheared(*p);
+    Array<double, 2> H(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) H(i, j) = i == j ? 1.0 : 0.0;
+    H(0, 1) = 0.5, H(1, 1) = 2, H(0, 2) = 1;
+    const qngeom::Transform shear(H, false);
+    qnbase::Prop in, out;
+    sheared.transform(shear, in, out);
+    const auto& circle = sheared.table().edges[4];
+    ASSERT_TRUE(std::dynamic_pointer_cast<qntavrel::TavrelEllipse2>(circle.curve));
+    for (double t : {0.0, 1.0, 4.0}) {
+        DVec2 before, after;
+        p->table().edges[4].curve->curveEval0(t, before);
+        shear.transformPoints(1, &before);
+        circle.curve->curveEval0(t, after);
+        EXPECT_NEAR((after - before).norm(), 0.0, 1e-12);
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<qntavrel::TavrelCircle2>(p->table().edges[4].curve));
+    EXPECT_NO_THROW(sheared.checkValidity());
+    EXPECT_EQ(sheared.table().vertices[2].point.x, 4.0 + 0.5 * 4 + 1);
+    Tavrel2Part mirrored(*p);
+    mirrored.getDomAdj();
+    Array<double, 2> M(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) M(i, j) = i == j ? 1.0 : 0.0;
+    M(0, 0) = -1;
+    mirrored.transform(qngeom::Transform(M, false), in, out);
+    EXPECT_EQ(mirrored.table().edges[0].up, 0);
+    EXPECT_EQ(mirrored.table().edges[0].down, 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<qntavrel::TavrelCircle2>(mirrored.table().edges[4].curve));
+    EXPECT_NO_THROW(mirrored.checkValidity());
+    EXPECT_EQ(records(*mirrored.getDomAdj(), 1, 2), records(*adjtest::makeAdj(topoOf(mirrored.table())), 1, 2));
+    thrown("Bad_transformation_inputs", "tavrel2part", [&] { mirrored.transform(qngeom::Transform(3), in, out); });
 }
 
 TEST(Tavrel2Part, DuplicateCopiesTheCurves) {

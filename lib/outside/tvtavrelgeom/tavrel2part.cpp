@@ -307,7 +307,48 @@ void Tavrel2Part::checkValidityImpl(double scale) const {
     if (!problems.empty()) throw qnbase::Exception(QN_SRC, __LINE__, "The_checked_geometry_is_invalid", problems);
 }
 
-void Tavrel2Part::transform(const qngeom::Transform&, qnbase::Prop&, qnbase::Prop&) { unsupported(); }
+namespace {
+
+// The circle as the ellipse of the same parameter: centre and the images of e1 and e2 by radius.
+std::shared_ptr<GeomCurve2> ellipseOf(const TavrelCircle2& c) {
+    DVec2 p0, p1, p2;
+    c.curveEval0(0.0, p0);
+    c.curveEval0(0.5 * M_PI, p1);
+    c.curveEval0(M_PI, p2);
+    const DVec2 center = (p0 + p2) * 0.5;
+    if (c.isPeriodic()) return std::make_shared<TavrelEllipse2>(center, p0 - center, p1 - center);
+    return std::make_shared<TavrelEllipse2>(center, p0 - center, p1 - center, c.getParMin(0), c.getParMax(0));
+}
+
+}  // namespace
+
+void Tavrel2Part::transform(const qngeom::Transform& t, qnbase::Prop&, qnbase::Prop&) {
+    if (t.getSdim() != 2) QN_THROW("Bad_transformation_inputs");
+    Part2Table next = table_;
+    // Every distinct curve is mapped once, as a copy, before anything of the part changes.
+    std::map<const GeomCurve2*, std::shared_ptr<GeomCurve2>> mapped;
+    for (Part2Table::Edge& e : next.edges) {
+        if (!e.curve) continue;
+        auto& m = mapped[e.curve.get()];
+        if (!m) {
+            std::shared_ptr<GeomCurve2> c;
+            if (!t.isIsotropic())
+                if (const auto* circle = dynamic_cast<const TavrelCircle2*>(e.curve.get())) c = ellipseOf(*circle);
+            if (!c) c = copyCurve(*e.curve);
+            dynamic_cast<TavrelCurve2&>(*c).transform(t);
+            m = c;
+        }
+        e.curve = m;
+    }
+    for (Part2Table::Vertex& v : next.vertices) t.transformPoints(1, &v.point);
+    // A mirror keeps each edge's direction and exchanges its sides.
+    if (!t.isDetPositive())
+        for (Part2Table::Edge& e : next.edges) std::swap(e.up, e.down);
+    table_ = std::move(next);
+    rebuildEntities();
+    resetAdjCache();
+    resetBoxes();
+}
 void Tavrel2Part::getSubMinMaxCoord(int, Array<double, 2>&, Array<double, 2>&, BoxType) const { unsupported(); }
 void Tavrel2Part::getSubReps(const std::vector<int>&, std::shared_ptr<Geom2>&, std::vector<int>&,
                              std::vector<int>&) const {

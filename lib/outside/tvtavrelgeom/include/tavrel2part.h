@@ -175,9 +175,13 @@ public:
     // together as "The_checked_geometry_is_invalid" with (name, text) pairs.
     void checkValidityImpl(double scale) const override;
 
-    // Not offered by this kernel yet: "Unsupported_operation_on_this_type_of_object".
+    // Maps copies of every curve first (a refusal leaves the part untouched), then the points;
+    // a map that is not a similarity turns each circle into the TavrelEllipse2 it becomes (same
+    // parameter), and a mirror exchanges up and down of every edge. Polygons, boxes and the
+    // cached adjacency are dropped. Another space dimension throws "Bad_transformation_inputs".
     void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) override;
     using Geom::transform;
+    // Not offered by this kernel yet: "Unsupported_operation_on_this_type_of_object".
     void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
     void getSubReps(const std::vector<int>& doms, std::shared_ptr<Geom2>& out, std::vector<int>& edges,
                     std::vector<int>& vertices) const override;
