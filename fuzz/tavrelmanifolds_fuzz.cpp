@@ -18,7 +18,7 @@ namespace {
 
 const char* const c_classes[] = {"TavrelLine2",         "TavrelLine3", "TavrelCircle2",  "TavrelCircle3",
                                  "TavrelBSplineCurve2", "TavrelBSplineCurve3", "TavrelPlane", "TavrelCylinder",
-                                 "TavrelSphere"};
+                                 "TavrelSphere", "TavrelEllipse2"};
 
 void exercise(const GeomMfd& m) {
     auto par = m.getParBox();

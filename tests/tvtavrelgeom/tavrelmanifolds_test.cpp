@@ -7,6 +7,7 @@
 
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Circle.hxx>
+#include <Geom2d_Ellipse.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
@@ -187,6 +188,70 @@ TEST(TavrelManifoldsTest, CurvesAgreeWithOpenCascade) {
     m(3) = 3;
     compareCurve2(TavrelBSplineCurve2(2, {0, 0, 0, 0.3, 1, 1, 1}, ctrl, w),
                   Handle(Geom2d_BSplineCurve)(new Geom2d_BSplineCurve(poles, weights, k, m, 2)), 0.0, 1.0);
+}
+
+// The ellipse against Open CASCADE's on axes, in both turning senses; its spline form against
+// the implicit equation and the ellipse at the knots; any affine map keeps the parameter.
+TEST(TavrelManifoldsTest, EllipseAgreesWithOpenCascadeAndItsSplineForm) {
+    const DVec2 c(uni(-5, 5), uni(-5, 5));
+    const double a = uni(0, 6);
+    const DVec2 x(std::cos(a), std::sin(a));
+    for (double sense : {1.0, -1.0}) {
+        const DVec2 y = DVec2(-x.y, x.x) * sense;
+        compareCurve2(TavrelEllipse2(c, x * 3.0, y * 1.25, 0.5, 5.0),
+                      Handle(Geom2d_Ellipse)(new Geom2d_Ellipse(
+                          gp_Ax22d(gp_Pnt2d(c.x, c.y), gp_Dir2d(x.x, x.y), gp_Dir2d(y.x, y.y)), 3.0, 1.25)),
+                      0.5, 5.0);
+    }
+    const DVec2 u(2, 0.5), v(-0.5, 1);  // conjugate, not orthogonal
+    for (auto range : {std::array<double, 2>{0, 2 * M_PI}, {0.3, 1.0}, {-1.0, 3.5}}) {
+        SCOPED_TRACE(range[0]);
+        const TavrelEllipse2 e(c, u, v, range[0], range[1]);
+        const auto spline = std::dynamic_pointer_cast<TavrelBSplineCurve2>(e.getSplineForm());
+        ASSERT_TRUE(spline);
+        EXPECT_TRUE(spline->isRational());
+        EXPECT_EQ(spline->getDegree(), 2);
+        const auto& knots = spline->getKnots();
+        const int pieces = (spline->getNumCtrlPoints() - 1) / 2;
+        EXPECT_EQ(pieces, std::max(1, static_cast<int>(std::ceil((range[1] - range[0]) / (M_PI / 2) - 1e-12))));
+        EXPECT_EQ(spline->getParMin(0), range[0]);
+        EXPECT_EQ(spline->getParMax(0), range[1]);
+        // At the knots the spline is the ellipse at the same parameter.
+        for (double k : knots) {
+            DVec2 p, q;
+            spline->curveEval0(k, p);
+            e.curveEval0(k, q);
+            EXPECT_NEAR((p - q).norm(), 0.0, 1e-12 * (c.norm() + 3));
+        }
+        // Between them every point satisfies the implicit equation a^2 + b^2 = 1 of p - c = a u + b v.
+        const double det = u.x * v.y - u.y * v.x;
+        double worst = 0;
+        for (int i = 0; i <= 10000; ++i) {
+            DVec2 p;
+            spline->curveEval0(range[0] + (range[1] - range[0]) * i / 10000.0, p);
+            const DVec2 d = p - c;
+            const double aa = (d.x * v.y - d.y * v.x) / det, bb = (u.x * d.y - u.y * d.x) / det;
+            worst = std::max(worst, std::fabs(aa * aa + bb * bb - 1));
+        }
+        EXPECT_LT(worst, 1e-12);
+    }
+    // A shear keeps the parameter: the mapped ellipse at t is the map of the ellipse at t.
+    Array<double, 2> H(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) H(i, j) = 0.0;
+    H(0, 0) = 1, H(0, 1) = 0.7, H(1, 1) = 2, H(2, 2) = 1, H(0, 2) = 3;
+    const qngeom::Transform shear(H, false);
+    TavrelEllipse2 e(c, u, v, 0.3, 4.0);
+    TavrelEllipse2 mapped(e);
+    mapped.transform(shear);
+    for (double t : {0.3, 1.7, 4.0}) {
+        DVec2 p, q;
+        e.curveEval0(t, p);
+        shear.transformPoints(1, &p);
+        mapped.curveEval0(t, q);
+        EXPECT_NEAR((p - q).norm(), 0.0, 1e-12 * (p.norm() + 1));
+    }
+    EXPECT_THROW(TavrelEllipse2(c, u, u * 2.0), qnbase::Exception);
 }
 
 TEST(TavrelManifoldsTest, SurfacesAgreeWithOpenCascade) {
@@ -473,6 +538,8 @@ std::vector<std::shared_ptr<qnbase::Serializable>> samples() {
             std::make_shared<TavrelLine3>(DVec3(1, 2, 3), e2, 0, 4),
             std::make_shared<TavrelCircle2>(DVec2(1, 2), DVec2(0, 1), DVec2(-1, 0), 2.0, 0.5, 1.0),
             std::make_shared<TavrelCircle3>(DVec3(1, 2, 3), e1, e2, 3.0),
+            std::make_shared<TavrelEllipse2>(DVec2(1, 2), DVec2(2, 0.5), DVec2(-0.5, 1), 0.25, 2.5),
+            std::make_shared<TavrelEllipse2>(DVec2(-1, 0), DVec2(3, 0), DVec2(0, 1)),
             std::make_shared<TavrelBSplineCurve2>(2, qnvec::Vector<double>{0, 0, 0, 1, 1, 1},
                                                   qnvec::Vector<DVec2>{{0, 0}, {1, 1}, {2, 0}}, qnvec::Vector<double>{}),
             std::make_shared<TavrelBSplineCurve3>(rationalCubic()),

@@ -27,8 +27,10 @@ TVGEOM_API const char* getClassSignature(std::shared_ptr<qndatacarrier::RenderDr
 // geometry with the caller. Failures throw qnbase::JNI_exception (a failed class lookup from
 // "qnjutil", the others from "qnjgeom"; a Java exception may be pending) and hand nothing over.
 TVGEOM_API jobject toJavaNew(JNIEnv* env, const std::shared_ptr<Geom>& geom);
-// The same for a 3-D geometry, through the Geom form (the Java class follows the space
+// The same for a 2-D or 3-D geometry, through the Geom form (the Java class follows the space
 // dimension); a const geometry is shared as it is.
+TVGEOM_API jobject toJavaNew(JNIEnv* env, const std::shared_ptr<Geom2>& geom);
+TVGEOM_API jobject toJavaNew(JNIEnv* env, const std::shared_ptr<const Geom2>& geom);
 TVGEOM_API jobject toJavaNew(JNIEnv* env, const std::shared_ptr<Geom3>& geom);
 TVGEOM_API jobject toJavaNew(JNIEnv* env, const std::shared_ptr<const Geom3>& geom);
 // A new local reference to a com/tavrel/nativejni/data/RenderDraw3DJNI made by its getInstance,

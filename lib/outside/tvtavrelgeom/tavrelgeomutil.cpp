@@ -11,6 +11,7 @@
 #include "geomcurve3.h"
 #include "itavrelgeomutil.h"
 #include "serializable.h"
+#include "tavrel2part.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 
@@ -25,11 +26,16 @@ public:
 
     void reserved01() override { notYet(1, "reserved01"); }
     void getDxfObject(std::shared_ptr<Geom2>&, int) override { notYet(2, "getDxfObject"); }
-    void createEmptyPart2(std::shared_ptr<Geom2Part>&) override { notYet(3, "createEmptyPart2"); }
-    // sdim 3 gives an empty Tavrel3Part; the other space dimensions are not offered yet.
+    void createEmptyPart2(std::shared_ptr<Geom2Part>& out) override { out = std::make_shared<qntavrel::Tavrel2Part>(); }
+    // sdim 3 gives an empty Tavrel3Part, sdim 2 an empty Tavrel2Part; the other space
+    // dimensions are not offered yet.
     void createEmptyPart(std::shared_ptr<Geom>& out, int sdim) override {
         if (sdim == 3) {
             out = std::make_shared<qntavrel::Tavrel3Part>();
+            return;
+        }
+        if (sdim == 2) {
+            out = std::make_shared<qntavrel::Tavrel2Part>();
             return;
         }
         notYet(4, "createEmptyPart");
@@ -153,6 +159,8 @@ public:
             return std::make_shared<TavrelCircle2>();
         if (classId == "TavrelCircle3")
             return std::make_shared<TavrelCircle3>();
+        if (classId == "TavrelEllipse2")
+            return std::make_shared<TavrelEllipse2>();
         if (classId == "TavrelBSplineCurve2")
             return std::make_shared<TavrelBSplineCurve2>();
         if (classId == "TavrelBSplineCurve3")
@@ -165,6 +173,8 @@ public:
             return std::make_shared<TavrelSphere>();
         if (classId == Tavrel3Part::getStaticClassID())
             return std::make_shared<Tavrel3Part>();
+        if (classId == qntavrel::Tavrel2Part::getStaticClassID())
+            return std::make_shared<qntavrel::Tavrel2Part>();
         return nullptr;
     }
 };

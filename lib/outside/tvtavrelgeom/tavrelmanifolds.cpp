@@ -591,6 +591,129 @@ template <int D> void TavrelBSplineCurve<D>::setNumbers(const qnvec::Vector<doub
     weights_.swap(weights);
 }
 
+// ---- TavrelEllipse2
+
+using qnvec::DVec2;
+
+TavrelEllipse2::TavrelEllipse2() = default;
+
+TavrelEllipse2::TavrelEllipse2(const DVec2& center, const DVec2& u, const DVec2& v, double t0, double t1)
+    : center_(center), u_(u), v_(v), t0_(t0), t1_(t1), full_(false) {
+    check();
+}
+
+TavrelEllipse2::TavrelEllipse2(const DVec2& center, const DVec2& u, const DVec2& v)
+    : center_(center), u_(u), v_(v), t0_(0.0), t1_(c_twoPi), full_(true) {
+    check();
+}
+
+void TavrelEllipse2::check() const {
+    const double cross = u_.x * v_.y - u_.y * v_.x;
+    const double scale = std::sqrt(u_.norm2() * v_.norm2());
+    if (!std::isfinite(center_.x) || !std::isfinite(center_.y) || !std::isfinite(cross) || !(scale > 0) ||
+        !(std::fabs(cross) > 1e-12 * scale) || !std::isfinite(t0_) || !std::isfinite(t1_) || !(t0_ <= t1_) ||
+        t1_ - t0_ > c_twoPi * (1 + 1e-15))
+        badRecord("An ellipse needs two finite, non-parallel semi-diameters and t0 <= t1 within a turn");
+}
+
+double TavrelEllipse2::getPeriod(int) const { return full_ ? c_twoPi : std::numeric_limits<double>::infinity(); }
+
+void TavrelEllipse2::evaluate(double t, int nDeriv, DVec2* p, DVec2* d1, DVec2* d2, DVec2* d3) const {
+    const double c = std::cos(t), s = std::sin(t);
+    if (p) *p = center_ + u_ * c + v_ * s;
+    if (d1 && nDeriv >= 1) *d1 = v_ * c - u_ * s;
+    if (d2 && nDeriv >= 2) *d2 = -(u_ * c + v_ * s);
+    if (d3 && nDeriv >= 3) *d3 = u_ * s - v_ * c;
+}
+
+std::shared_ptr<qngeom::Box> TavrelEllipse2::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double a, b;
+    if (!parInterval(*this, parBox, a, b)) return std::make_shared<qngeom::Box>();
+    Array<double, 2> lo(2, 1), hi(2, 1);
+    for (int i = 0; i < 2; ++i) {
+        double l, h;
+        sinusoidRange(u_[i], v_[i], a, b, l, h);
+        lo(i, 0) = center_[i] + l;
+        hi(i, 0) = center_[i] + h;
+    }
+    return std::make_shared<qngeom::Box>(lo, hi);
+}
+
+void TavrelEllipse2::transform(const qngeom::Transform& t) {
+    requireSdim(t, 2);
+    TavrelEllipse2 next(*this);
+    mapPoint(t, next.center_);
+    mapVector(t, next.u_);
+    mapVector(t, next.v_);
+    next.check();
+    center_ = next.center_;
+    u_ = next.u_;
+    v_ = next.v_;
+    this->resetCaches();
+}
+
+std::shared_ptr<TavrelCurve2> TavrelEllipse2::getSplineForm() const {
+    const double span = t1_ - t0_;
+    const int n = std::max(1, static_cast<int>(std::ceil(span / c_halfPi - 1e-12)));
+    qnvec::Vector<double> knots;
+    qnvec::Vector<DVec2> ctrl;
+    qnvec::Vector<double> weights;
+    knots.insert(knots.end(), 3, t0_);
+    for (int k = 0; k < n; ++k) {
+        const double a = t0_ + span * k / n, b = k + 1 == n ? t1_ : t0_ + span * (k + 1) / n;
+        const double h = 0.5 * (b - a), m = 0.5 * (a + b);
+        DVec2 pa;
+        evaluate(a, 0, &pa, nullptr, nullptr, nullptr);
+        if (k == 0) {
+            ctrl.push_back(pa);
+            weights.push_back(1.0);
+        }
+        ctrl.push_back(center_ + (u_ * std::cos(m) + v_ * std::sin(m)) * (1.0 / std::cos(h)));
+        weights.push_back(std::cos(h));
+        DVec2 pb;
+        evaluate(b, 0, &pb, nullptr, nullptr, nullptr);
+        ctrl.push_back(pb);
+        weights.push_back(1.0);
+        if (k + 1 < n) knots.insert(knots.end(), 2, b);
+    }
+    knots.insert(knots.end(), 3, t1_);
+    return std::make_shared<TavrelBSplineCurve2>(2, knots, ctrl, weights);
+}
+
+std::shared_ptr<TavrelEllipse2> TavrelEllipse2::subRange(double a, double b) const {
+    return std::make_shared<TavrelEllipse2>(center_, u_, v_, a, b);
+}
+
+void TavrelEllipse2::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    putPoint(out, center_);
+    putPoint(out, u_);
+    putPoint(out, v_);
+    out.push_back(t0_);
+    out.push_back(t1_);
+    out.push_back(full_ ? 1.0 : 0.0);
+}
+
+void TavrelEllipse2::setNumbers(const qnvec::Vector<double>& numbers) {
+    requireCount(numbers, 9);
+    TavrelEllipse2 e;
+    std::size_t at = 0;
+    e.center_ = getPoint<DVec2>(numbers, at);
+    e.u_ = getPoint<DVec2>(numbers, at);
+    e.v_ = getPoint<DVec2>(numbers, at);
+    e.t0_ = numbers[at++];
+    e.t1_ = numbers[at++];
+    e.full_ = numbers[at] != 0.0;
+    e.check();
+    if (e.full_ && (e.t0_ != 0.0 || e.t1_ != c_twoPi)) badRecord("A full ellipse runs over [0, 2 pi]");
+    center_ = e.center_;
+    u_ = e.u_;
+    v_ = e.v_;
+    t0_ = e.t0_;
+    t1_ = e.t1_;
+    full_ = e.full_;
+}
+
 template class KernelCurve<2>;
 template class KernelCurve<3>;
 template class TavrelLine<2>;

@@ -2,6 +2,7 @@
 // sees the Java native interface.
 #include "qnjgeom.h"
 
+#include "geom2.h"
 #include "geom3.h"
 
 #include <jni.h>
@@ -78,6 +79,14 @@ jobject toJavaNew(JNIEnv* env, const std::shared_ptr<Geom>& geom) {
     sdim.i = geom->getSdim();
     return makeWrapper(env, c_geomClass, "getBaseInstance", "(I)Lcom/tavrel/nativejni/geom/Geom;", &sdim,
                        [&](jobject cpointer) { qnjni::createWs<Geom>(env, cpointer, geom); });
+}
+
+jobject toJavaNew(JNIEnv* env, const std::shared_ptr<Geom2>& geom) {
+    return toJavaNew(env, std::shared_ptr<Geom>(geom));
+}
+
+jobject toJavaNew(JNIEnv* env, const std::shared_ptr<const Geom2>& geom) {
+    return toJavaNew(env, std::const_pointer_cast<Geom>(std::shared_ptr<const Geom>(geom)));
 }
 
 jobject toJavaNew(JNIEnv* env, const std::shared_ptr<Geom3>& geom) {

@@ -178,6 +178,49 @@ private:
     qnvec::Vector<double> weights_;
 };
 
+// The plane ellipse center + cos t u + sin t v with conjugate semi-diameters u and v (not
+// parallel), t in [t0, t1]; a full ellipse runs over [0, 2 pi] and is periodic. Any affine map
+// keeps the parameter. Its spline form is exact: one rational quadratic piece per quarter turn
+// at most, the knots at the piece ends in the ellipse's own parameter (the spline's parameter
+// equals the angular one only at the knots).
+class TVTAVRELGEOM_API TavrelEllipse2 : public KernelCurve<2> {
+public:
+    TavrelEllipse2();
+    TavrelEllipse2(const qnvec::DVec2& center, const qnvec::DVec2& u, const qnvec::DVec2& v, double t0, double t1);
+    // The full ellipse.
+    TavrelEllipse2(const qnvec::DVec2& center, const qnvec::DVec2& u, const qnvec::DVec2& v);
+    double getParMin(int) const override { return t0_; }
+    double getParMax(int) const override { return t1_; }
+    bool isPeriodic() const override { return full_; }
+    bool isPeriodic(int) const override { return full_; }
+    double getPeriod(int dir) const override;
+    void evaluate(double t, int nDeriv, qnvec::DVec2* p, qnvec::DVec2* d1, qnvec::DVec2* d2,
+                  qnvec::DVec2* d3) const override;
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override { return "TavrelEllipse2"; }
+    // The rational quadratic B-spline of the range [t0, t1].
+    std::shared_ptr<TavrelCurve2> getSplineForm() const override;
+    // The same ellipse over [a, b] (not full).
+    std::shared_ptr<TavrelEllipse2> subRange(double a, double b) const;
+    const qnvec::DVec2& center() const { return center_; }
+    const qnvec::DVec2& u() const { return u_; }
+    const qnvec::DVec2& v() const { return v_; }
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    void check() const;
+    qnvec::DVec2 center_;
+    qnvec::DVec2 u_{1, 0};
+    qnvec::DVec2 v_{0, 1};
+    double t0_ = 0.0;
+    double t1_ = 6.283185307179586;
+    bool full_ = true;
+};
+
 using TavrelLine2 = TavrelLine<2>;
 using TavrelLine3 = TavrelLine<3>;
 using TavrelCircle2 = TavrelCircle<2>;

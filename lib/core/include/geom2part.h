@@ -1,0 +1,41 @@
+// Geom2Part, the abstract 2-D part of the native geometry kernel, and geom2part_cast.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "geom2real.h"
+#include "geompart.h"
+#include "tvgeom_export.h"
+
+// One body of the native geometry kernel in the plane: a real 2-D geometry whose entities and
+// topology the kernel supplies. The kernel derives the concrete part.
+class TVGEOM_API Geom2Part : public Geom2Real, public GeomPart {
+public:
+    Geom2Part();
+    explicit Geom2Part(int type);
+    Geom2Part(int type, double gtol);
+    Geom2Part(const Geom2Part& other);
+    Geom2Part& operator=(const Geom2Part& other);
+    ~Geom2Part() override;
+
+    // GeomPart::partitionEdgesPart with the same arguments.
+    void partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) override;
+    Geom& geomPart() override { return *this; }
+    const Geom& geomPart() const override { return *this; }
+
+    // --- Slot introduced by Geom2Part ---
+    // Makes the edges' start and end vertices available; called before they are read.
+    virtual void prepareEdgVtx() const = 0;
+};
+
+// g as a Geom2Part by its run-time type, sharing ownership; another class throws
+// "Internal_geometry_error" ("Geom2Part object expected").
+TVGEOM_API std::shared_ptr<Geom2Part> geom2part_cast(const std::shared_ptr<Geom>& g);
+// g as a Geom2Part when it is 2-D, neither virtual nor an assembly; else the same failure.
+TVGEOM_API Geom2Part& geom2part_cast(Geom& g);
+// The part mixin of the 2-D part.
+inline GeomPart& geompart_cast(Geom2Part& g) { return g; }
+inline std::shared_ptr<GeomPart> geompart_cast(std::shared_ptr<Geom2Part>& g) { return g; }
+// The real mixin of a 2-D geometry held as Geom2Real.
+inline GeomReal& geomreal_cast(Geom2Part& g) { return g; }

@@ -1,0 +1,206 @@
+// The native kernel's 2-D table part: the exchange format Part2Table, the part Tavrel2Part with
+// its entities.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dvec.h"
+#include "geom2edg.h"
+#include "geom2part.h"
+#include "geom2vtx.h"
+#include "tvtavrelgeom.h"
+
+class GeomCurve2;
+
+namespace qntavrel {
+
+// The 2-D table, the plane counterpart of Part3Table.
+//
+// Numbering as the geometry model's: vertices and edges from 0; domains 1..numDomains, the
+// exterior 0, finite voids -1..-numVoids. Curves are shared pointers, shared freely between
+// edges and never changed in place.
+//
+// Vertex: point (x, y); isolated true only for a vertex on no edge, domain then the label of the
+// region holding it (else false, 0).
+//
+// Edge: start, end (an open edge two distinct vertices; a closed edge one vertex twice, or -1,
+// -1 without a vertex); curve (a TavrelCurve2; may be null, which checkValidityImpl reports);
+// t0 < t1, the interval on the curve (a closed edge its whole period); sense +1 when the edge
+// runs from curve(t0) at its start vertex to curve(t1) at its end vertex, -1 the other way; up
+// the label left of the edge's direction from start to end, down the one on its right; alt0,
+// alt1 an alternative interval (NaN: the interval). An edge inside a domain has up = down; an
+// edge of a curve object has labels <= 0 on both sides.
+//
+// An edge reports the curve parameters at its start and end vertex, (t0, t1) or (t1, t0), as
+// its start and end parameter; its polygon runs from its start vertex to its end vertex.
+struct Part2Table {
+    static constexpr double none = std::numeric_limits<double>::quiet_NaN();
+
+    struct Vertex {
+        qnvec::DVec2 point;
+        bool isolated = false;
+        int domain = 0;
+    };
+    struct Edge {
+        int start = -1;
+        int end = -1;
+        std::shared_ptr<GeomCurve2> curve;
+        double t0 = 0.0;
+        double t1 = 1.0;
+        int sense = 1;
+        int up = 0;
+        int down = 0;
+        double alt0 = none;
+        double alt1 = none;
+    };
+
+    int type = -1;
+    double gtol = 1e-10;
+    int numDomains = 0;
+    int numVoids = 0;
+    std::vector<Vertex> vertices;
+    std::vector<Edge> edges;
+};
+
+// Throws "Internal_geometry_error" with a detail naming the entity and the rule when the table
+// breaks one: type, counts and tolerance, indices in range, senses in {1, -1}, a finite
+// increasing interval, labels in [-numVoids, numDomains] with every domain and void used.
+TVTAVRELGEOM_API void checkTable(const Part2Table& table);
+
+class Tavrel2Part;
+
+// The vertex and edge entities of a Tavrel2Part: views of its table, owned by the part.
+class TVTAVRELGEOM_API Tavrel2Vtx final : public Geom2Vtx {
+public:
+    Tavrel2Vtx(const Tavrel2Part* part, int index) : part_(part), index_(index) {}
+    double getCoord(int k) const override;
+    bool isIsolated() const override;
+    int getDomain() const override;
+
+private:
+    const Part2Table::Vertex& row() const;
+    const Tavrel2Part* part_;
+    int index_;
+};
+
+class TVTAVRELGEOM_API Tavrel2Edg final : public Geom2Edg {
+public:
+    Tavrel2Edg(Tavrel2Part* part, int index) : part_(part), index_(index) {}
+    int getUp() const override;
+    int getDown() const override;
+    int getStartVtx() const override;
+    int getEndVtx() const override;
+    const std::shared_ptr<GeomCurve2>& getCurve() const override;
+    double getStartParam() const override;
+    double getEndParam() const override;
+    double getAltStartParam() const override;
+    double getAltEndParam() const override;
+    int getSense() const override;
+    // The arc-length spline of the curve from the start vertex to the end vertex; a failure is
+    // kept in the polygon.
+    void computeEdgePolygon(double resTol, double gScale, bool flag) const override;
+    // Without a curve "Internal_geometry_error" ("Edge without curve").
+    void edgeEval(double t, int nDeriv, qnvec::DVec2* p, qnvec::DVec2* d1, qnvec::DVec2* d2,
+                  qnvec::DVec2* d3) const override;
+    void edgeProject(int n, const qnvec::DVec2* points, double* t, double* dist, double tol) const override;
+    // Parameters kept monotone along the edge's direction.
+    void edgeChainProject(int n, const qnvec::DVec2* points, double start, double* t, double* dist,
+                          double tol) const override;
+    // Through the part's swapEdgOrient.
+    void swapOrient() override;
+
+private:
+    const Part2Table::Edge& row() const;
+    Tavrel2Part* part_;
+    int index_;
+};
+
+// A 2-D part built from a Part2Table (checked before it is kept), giving its current table back.
+// Copies share the curves and build their own polygons; duplicate copies the curves.
+//
+// Record "Tavrel2Part": version 1, type, voidsLabeled, gtol, resTol, domains, voids, each
+// distinct curve once as a whole serializable object, the vertices, the edges (curves by index,
+// -1 for none), the attribute block. At "compat" "3.5a", "4.0" or "4.0a" version 0 is written:
+// no voidsLabeled, void labels and V written as 0 (read back with voidsLabeled cleared). Counts
+// go through the checked-count reader, another version throws "Incompatible_native_file_version",
+// the table is checked, and the part changes only once everything has been read.
+class TVTAVRELGEOM_API Tavrel2Part final : public Geom2Part {
+public:
+    static constexpr std::uint32_t VERSION = 1;
+
+    // An empty part of type -1.
+    Tavrel2Part();
+    explicit Tavrel2Part(const Part2Table& table);
+    Tavrel2Part(const Tavrel2Part& other);
+    Tavrel2Part& operator=(const Tavrel2Part& other);
+    ~Tavrel2Part() override;
+
+    const Part2Table& table() const { return table_; }
+
+    static std::string getStaticClassID() { return "Tavrel2Part"; }
+    std::string getClassID() const override { return getStaticClassID(); }
+    void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
+    void deserializeRaw(ISerialStream& is) override;
+    std::shared_ptr<Geom> duplicate() const override;
+
+    bool isAssembly() const override { return false; }
+    int getNumParts() const override { return 1; }
+    // Type 2 (the solid object).
+    bool isSolid() const override;
+    // 0: isolated vertices outside every domain; 1: edges with no domain on either side; 2: the
+    // domains; other 0.
+    int getNumFreeIsolEnt(int dim) const override;
+    int getNumVtx() const override { return static_cast<int>(table_.vertices.size()); }
+    int getNumEdg() const override { return static_cast<int>(table_.edges.size()); }
+    int getNumDom() const override { return table_.numDomains; }
+    int getNumFiniteVoids() const override { return table_.numVoids; }
+    void getVtxIsolDomExt(std::vector<std::pair<bool, int>>& v) const override;
+    void getEdgVtx(Array<int, 2>& edgVtx) const override;
+    void getUpDownExt(Array<int, 2>& upDown) const override;
+    // The edges' curves in edge order (edges without a curve skipped).
+    std::vector<std::shared_ptr<GeomMfd>> getManifolds() const override;
+    // "Vertex_index_not_valid" ("Vertex") and "Edge_index_not_valid" ("Edge") with the index as
+    // given.
+    std::shared_ptr<Geom2Vtx> getVtx(int vertex) const override;
+    std::shared_ptr<Geom2Edg> getEdg(int edge) const override;
+    void prepareEdgVtx() const override {}
+    // Exchanges the vertices, up and down and the alternative values, flips the sense and drops
+    // the edge's polygon and the cached adjacency.
+    void swapEdgOrient(int edge) override;
+    // Drops every polygon, the boxes and the cached adjacency.
+    void regenerateMfds() override;
+    // Edge ends farther than gtol x scale from their vertices and edges without a curve, thrown
+    // together as "The_checked_geometry_is_invalid" with (name, text) pairs.
+    void checkValidityImpl(double scale) const override;
+
+    // Maps copies of every curve first (a refusal leaves the part untouched), then the points;
+    // a map that is not a similarity turns each circle into the TavrelEllipse2 it becomes (same
+    // parameter), and a mirror exchanges up and down of every edge. Polygons, boxes and the
+    // cached adjacency are dropped. Another space dimension throws "Bad_transformation_inputs".
+    void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) override;
+    using Geom::transform;
+    // Not offered by this kernel yet: "Unsupported_operation_on_this_type_of_object".
+    void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
+    void getSubReps(const std::vector<int>& doms, std::shared_ptr<Geom2>& out, std::vector<int>& edges,
+                    std::vector<int>& vertices) const override;
+    void partitionEdgeFromParam(int edge, const std::vector<double>& parameters, bool flag,
+                                std::vector<int>& newVertices, std::vector<int>& newEdges) override;
+    void partitionEdgeFromCoord(int edge, const std::vector<double>& coords, bool flag, std::vector<int>& newVertices,
+                                std::vector<int>& newEdges) override;
+    std::shared_ptr<Geom> extractEntitiesExplicit(const std::vector<std::vector<int>>& entities,
+                                                  std::vector<std::vector<int>>& map,
+                                                  std::vector<std::vector<int>>& domainMap) const override;
+
+private:
+    std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override;
+    void rebuildEntities();
+    void setTable(Part2Table table);
+
+    Part2Table table_;
+    std::vector<std::shared_ptr<Tavrel2Vtx>> vtx_;
+    std::vector<std::shared_ptr<Tavrel2Edg>> edg_;
+};
+
+}  // namespace qntavrel

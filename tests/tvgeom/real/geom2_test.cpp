@@ -1,0 +1,372 @@
+// Tests of Geom2: the adjacency builder and its cache, the type check, boundary orientation,
+// circular edges, the draw-edit record and the casts.
+#include "geom2.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "assochistory.h"
+#include "domadj.h"
+#include "draweditmanagerupdatedata.h"
+#include "geomcurve3.h"
+#include "prop.h"
+#include "assoc/assoctest.h"
+#include "real/geom2parts.h"
+
+namespace {
+
+using namespace geom2test;
+using adjtest::thrown;
+
+std::vector<std::array<int, 3>> records(const qngeom::DomAdj& adj, int d1, int d2) {
+    std::vector<qngeom::AdjGraphPtr> g;
+    adj.getAdjGraphs({{d1}, {d2}}, g);
+    std::vector<std::array<int, 3>> out;
+    for (const auto& r : g.at(0)->records) out.push_back({r.first, r.second, r.value});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void expectAdjacencyOfTable(const Part& p, const Table& t) {
+    const auto expected = adjtest::makeAdj(topoOf(t));
+    const auto got = p.getDomAdj();
+    const int pairs[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
+    for (const auto& pr : pairs) {
+        SCOPED_TRACE(testing::Message() << "pair (" << pr[0] << "," << pr[1] << ")");
+        EXPECT_EQ(records(*got, pr[0], pr[1]), records(*expected, pr[0], pr[1]));
+    }
+    for (int d = 0; d <= 2; ++d) EXPECT_EQ(got->getNumEnt(d), expected->getNumEnt(d));
+}
+
+struct Named {
+    const char* name;
+    Table table;
+};
+
+std::vector<Named> fixtures() {
+    return {{"square", square()},
+            {"square with hole", squareWithHole()},
+            {"two squares", twoSquares()},
+            {"square with void", squareWithVoid()},
+            {"curve and points", curveAndPoints()},
+            {"inner entities", squareWithInnerEntities()}};
+}
+
+// Random topologies: edges between random vertices (some closed, some without vertex) with
+// random labels in [-V, N], and random isolated vertices.
+Table randomTable(std::mt19937& rng) {
+    Table t;
+    std::uniform_int_distribution<int> nv(1, 12), ne(0, 20), nd(0, 4), nvoid(0, 2);
+    t.numDomains = nd(rng);
+    t.numVoids = nvoid(rng);
+    const int n = nv(rng);
+    std::uniform_int_distribution<int> vtx(0, n - 1), label(-t.numVoids, t.numDomains), kind(0, 9);
+    for (int v = 0; v < n; ++v) t.vertices.push_back({double(v), 0.0, kind(rng) == 0, label(rng)});
+    for (auto& v : t.vertices)
+        if (!v.isolated) v.domain = 0;
+    const int m = ne(rng);
+    for (int e = 0; e < m; ++e) {
+        Edg x;
+        const int k = kind(rng);
+        if (k == 0) {
+            x.start = x.end = -1;
+        } else if (k == 1) {
+            x.start = x.end = vtx(rng);
+        } else {
+            x.start = vtx(rng);
+            do x.end = vtx(rng);
+            while (n > 1 && x.end == x.start);
+        }
+        x.up = label(rng);
+        x.down = kind(rng) == 0 ? x.up : label(rng);
+        t.edges.push_back(x);
+    }
+    return t;
+}
+
+TEST(Geom2, AdjacencyMatchesTheBruteForceOfTheTable) {
+    for (const Named& f : fixtures()) {
+        SCOPED_TRACE(f.name);
+        expectAdjacencyOfTable(*part(f.table), f.table);
+    }
+    std::mt19937 rng(1234);
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        const Table t = randomTable(rng);
+        expectAdjacencyOfTable(*part(t), t);
+    }
+}
+
+TEST(Geom2, AdjacencyEdgeCases) {
+    // The hole's circle has no vertex: listed with its domains only.
+    auto hole = part(squareWithHole());
+    auto adj = hole->getDomAdj();
+    for (const auto& r : records(*adj, 0, 1)) EXPECT_NE(r[1], 4);
+    for (const auto& r : records(*adj, 1, 1)) EXPECT_TRUE(r[0] != 4 && r[1] != 4);
+    EXPECT_EQ(records(*adj, 1, 2).back(), (std::array<int, 3>{4, 1, -1}));
+    // A closed edge at vertex 3 and an edge inside domain 1.
+    Table t = square();
+    Edg loop;
+    loop.start = loop.end = 3;
+    loop.up = loop.down = 1;
+    t.edges.push_back(loop);
+    auto p = part(t);
+    const auto vtxEdg = records(*p->getDomAdj(), 0, 1);
+    EXPECT_NE(std::find(vtxEdg.begin(), vtxEdg.end(), std::array<int, 3>{3, 4, 2}), vtxEdg.end());
+    const auto edgDom = records(*p->getDomAdj(), 1, 2);
+    EXPECT_NE(std::find(edgDom.begin(), edgDom.end(), std::array<int, 3>{4, 1, 2}), edgDom.end());
+    EXPECT_EQ(records(*p->getDomAdj(), 2, 2), (std::vector<std::array<int, 3>>{{0, 1, 1}, {1, 0, 1}}));
+}
+
+// Voids merged: the void's edges border the exterior 0 in (2,2).
+TEST(Geom2, AdjacencyWithVoidsMergedAndIllegalDimension) {
+    auto p = part(squareWithVoid());
+    Geom::AdjGraphs graphs;
+    const Part& probe = *p;
+    probe.adj({{2, 1}, {2, 1}}, graphs, false);
+    ASSERT_EQ(graphs.size(), 2u);
+    for (const auto& r : graphs[0]->records) EXPECT_GE(r.first, 0);
+    const auto e = thrown("Illegal_domain_type_in_adjacency_algorithm", "geom2",
+                          [&] { probe.adj({{0, 1, 3}, {1, 2, 0}}, graphs, true); });
+    EXPECT_EQ(graphs.size(), 2u);  // the columns before the bad one stay
+    thrown("Illegal_domain_type_in_adjacency_algorithm", "geom2", [&] { p->getDomAdjPartial({{0, -1}, {1, 1}}); });
+}
+
+TEST(Geom2, CacheIsSharedByCopiesUntilReset) {
+    auto p = part(square());
+    EXPECT_FALSE(p->getCachedDomAdj());
+    auto adj = p->getDomAdj();
+    EXPECT_EQ(p->getDomAdj(), adj);
+    EXPECT_EQ(p->getDomAdjPartial({{0}, {0}}), adj);  // the cached object for any pairs
+    Part copy(*p);
+    EXPECT_EQ(copy.getDomAdj(), adj);
+    copy.resetAdjCache();
+    EXPECT_EQ(p->getDomAdj(), adj);
+    EXPECT_NE(copy.getDomAdj(), adj);
+}
+
+// A cache whose counts no longer match fails and is kept.
+TEST(Geom2, StaleCacheFailsAndIsKept) {
+    Table t = square();
+    auto p = part(t);
+    auto adj = p->getDomAdj();
+    struct Grown : Part {
+        using Part::Part;
+        int extra = 0;
+        int getNumVtx() const override { return Part::getNumVtx() + extra; }
+    };
+    Grown g(t);
+    auto cached = g.getDomAdj();
+    g.extra = 1;
+    thrown("Tavrel_assertion_failure", "geom2", [&] { g.getDomAdj(); });
+    thrown("Tavrel_assertion_failure", "geom2", [&] { g.getDomAdjPartial({{0}, {1}}); });
+    EXPECT_EQ(g.getCachedDomAdj(), cached);
+}
+
+TEST(Geom2, CountsAndUnsupported) {
+    auto p = part(twoSquares());
+    EXPECT_EQ(p->getSdim(), 2);
+    EXPECT_EQ(p->getNumEnt(0), 6);
+    EXPECT_EQ(p->getNumEnt(1), 7);
+    EXPECT_EQ(p->getNumEnt(2), 2);
+    EXPECT_EQ(p->getNumEnt(3), 0);
+    thrown("Unsupported_operation_on_this_type_of_object", "geom2", [&] { p->isSolid(); });
+    thrown("Internal_geometry_error", "geom2", [&] {
+        LinearEntityData d;
+        p->getLinearEntityData(0, 0, d);
+    });
+    EXPECT_FALSE(p->hasCadRep());
+    EXPECT_FALSE(p->isParallelEdgeEvalBuggy(0));
+}
+
+TEST(Geom2, CheckTypeReportsTheFirstViolation) {
+    Table point;
+    point.vertices = {{0, 0, true, 0}, {1, 0, true, 1}};
+    point.numDomains = 1;
+    Table curve = curveAndPoints();
+    Table solidFree = square();
+    solidFree.edges.push_back(straight(solidFree, 0, 2, 0, -1));
+    Table solidOk = square();
+    solidOk.edges[1].up = 0, solidOk.edges[1].down = 2;
+    solidOk.numDomains = 2;
+    Table solidIsol = square();
+    solidIsol.vertices.push_back({0.5, 0.5, true, 0});
+    Table curveDom = curveAndPoints();
+    curveDom.vertices[4].isolated = curveDom.vertices[5].isolated = false;
+    curveDom.edges[2].down = 1;
+    curveDom.numDomains = 1;
+    struct Case {
+        const char* name;
+        Table t;
+        int type;
+        const char* param;  // empty: accepted; a detail when value < 0
+        int value;
+    } cases[] = {
+        {"anything as -1", curve, -1, "", 0},
+        {"type 3", curve, 3, "Invalid geometry object type", 3},
+        {"point with edges", square(), 0, "Point objects must not contain edges", -1},
+        {"point in a domain", point, 0, "Point objects must not contain domains: Vertex", 1},
+        {"curve with isolated points", curve, 1, "Curve objects must not contain isolated vertices: Vertex", 4},
+        {"curve bounding a domain", curveDom, 1, "Curve objects must not contain domains: Edge", 2},
+        {"solid with a free edge", solidFree, 2, "Solid objects must not contain isolated edges: Edge", 4},
+        {"solid with edge 0 | 2", solidOk, 2, "", 0},
+        {"solid with a free point", solidIsol, 2, "Solid objects must not contain isolated vertices: Vertex", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = part(c.t);
+        if (!*c.param) {
+            EXPECT_NO_THROW(p->checkType(c.type));
+            continue;
+        }
+        const auto e = thrown("Internal_geometry_error", "geom2", [&] { p->checkType(c.type); });
+        if (c.value < 0) {
+            EXPECT_EQ(e.getDetail(0), c.param);
+        } else {
+            EXPECT_EQ(e.getParamFirst(0, 0), c.param);
+            EXPECT_EQ(e.getParamSecond(0, 0), std::to_string(c.value));
+        }
+    }
+}
+
+std::vector<int> edgswap(const qnbase::Prop& prop) {
+    const auto v = prop.getVectorInt("edgswap");
+    return std::vector<int>(v.begin(), v.end());
+}
+
+TEST(Geom2, OrientBoundaryReversesEdgesWithTheDomainUp) {
+    // Every edge of the square with the domain up: all four reversed, the domain now down.
+    auto p = part(square());
+    qnbase::Prop prop;
+    p->orientBnd(prop);
+    EXPECT_EQ(edgswap(prop), (std::vector<int>{1, 1, 1, 1}));
+    Array<int, 2> ud, ev;
+    p->getUpDownExt(ud);
+    p->getEdgVtx(ev);
+    for (int e = 0; e < 4; ++e) {
+        EXPECT_EQ(ud(0, e), 0);
+        EXPECT_EQ(ud(1, e), 1);
+        EXPECT_EQ(ev(0, e), (e + 1) % 4);  // runs clockwise now
+        EXPECT_EQ(p->getEdgCrvSense(e), -1);
+    }
+    EXPECT_FALSE(p->getCachedDomAdj());
+    // Oriented already: nothing changes.
+    p->orientBnd(prop);
+    EXPECT_EQ(edgswap(prop), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(Geom2, OrientBoundaryChainsFreeEdgesHeadToTail) {
+    // Two free edges leaving vertex 1 (start to start): the second is reversed.
+    Table t;
+    t.vertices = {{0, 0}, {1, 0}, {2, 0}};
+    t.edges = {straight(t, 1, 0, 0, 0), straight(t, 1, 2, 0, 0)};
+    auto p = part(t);
+    p->getDomAdj();  // a cache from before the orientation must not mislead it
+    qnbase::Prop prop;
+    p->orientBnd(prop);
+    EXPECT_EQ(edgswap(prop), (std::vector<int>{0, 1}));
+    Array<int, 2> ev;
+    p->getEdgVtx(ev);
+    EXPECT_EQ(ev(0, 1), 2);
+    EXPECT_EQ(ev(1, 1), 1);
+    EXPECT_EQ(ev(1, 0), 0);
+}
+
+// Random reversals of oriented fixtures: orientBnd reverses exactly those edges (every edge
+// that bounds one domain has it on its right again), and a history counts them reversed.
+TEST(Geom2, OrientBoundaryUndoesRandomReversals) {
+    std::mt19937 rng(99);
+    for (const Named& f : fixtures()) {
+        // Orient once so that the reference state is the oriented one.
+        auto ref = part(f.table);
+        qnbase::Prop first;
+        ref->orientBnd(first);
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(testing::Message() << f.name << " round " << round);
+            Part p(*ref);
+            std::vector<int> flipped(static_cast<std::size_t>(p.getNumEdg()), 0);
+            Array<int, 2> ud;
+            p.getUpDownExt(ud);
+            for (int e = 0; e < p.getNumEdg(); ++e) {
+                // Free chains keep the orientation of their seed: flip only edges with one domain.
+                const bool oneDomain = (ud(0, e) >= 1) != (ud(1, e) >= 1);
+                if (oneDomain && rng() % 2) {
+                    p.swapEdgOrient(e);
+                    flipped[static_cast<std::size_t>(e)] = 1;
+                }
+            }
+            p.setIdentityAssocHistory(false);
+            qnbase::Prop prop;
+            p.orientBnd(prop);
+            EXPECT_EQ(edgswap(prop), flipped);
+            const assoctest::Dense map = assoctest::dense(p.getAssocHistory()->getParentMap(0)->getAssocMapRef(1));
+            for (int e = 0; e < p.getNumEdg(); ++e)
+                EXPECT_EQ(map.val(e, e), flipped[static_cast<std::size_t>(e)] ? -1 : 1) << "edge " << e;
+            Array<int, 2> after;
+            p.getUpDownExt(after);
+            for (int e = 0; e < p.getNumEdg(); ++e)
+                if ((after(0, e) >= 1) != (after(1, e) >= 1)) {
+                    EXPECT_GE(after(1, e), 1) << "edge " << e;
+                }
+        }
+    }
+}
+
+TEST(Geom2, SwapBoundaryOrientationReversesEveryEdge) {
+    auto p = part(twoSquares());
+    p->swapBndOrient();
+    Array<int, 2> ud;
+    p->getUpDownExt(ud);
+    EXPECT_EQ(ud(0, 3), 2);
+    EXPECT_EQ(ud(1, 3), 1);
+    for (int e = 0; e < p->getNumEdg(); ++e) EXPECT_EQ(p->getEdgCrvSense(e), -1);
+    EXPECT_FALSE(p->getCachedDomAdj());
+}
+
+TEST(Geom2, CircularEdgesAndTheirData) {
+    Table t = squareWithHole();
+    Edg quarter;
+    quarter.curve = arc({0, 0}, 2.0, 0, std::numbers::pi / 2);
+    quarter.t0 = 0, quarter.t1 = std::numbers::pi / 2;
+    quarter.start = 1, quarter.end = 3;
+    quarter.sense = -1;
+    t.edges.push_back(quarter);
+    auto p = part(t);
+    EXPECT_EQ(p->isEdgeCircular(), (std::vector<int>{0, 0, 0, 0, 1, 1}));
+    qngeom::Direction dir = qngeom::Reverse;
+    EXPECT_TRUE(p->getCircularData(4, dir, 1e-10));
+    EXPECT_EQ(dir, qngeom::Forward);
+    auto c = p->getCircularData(5, dir, 1e-10);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(dir, qngeom::Reverse);  // counter-clockwise arc run against its curve
+    EXPECT_NEAR(c->radius, 2.0, 1e-12);
+    qnbase::Prop prop;
+    p->getCircularEdgeData(4, prop);
+    const auto center = prop.getVectorDouble("center");
+    ASSERT_EQ(center.size(), 2u);
+    EXPECT_NEAR(center[0], 2.0, 1e-12);
+    EXPECT_NEAR(center[1], 2.0, 1e-12);
+    EXPECT_NEAR(prop.getDouble("radius"), 1.0, 1e-12);
+    thrown("Internal_geometry_error", "geom2", [&] { p->getCircularEdgeData(0, prop); });
+}
+
+TEST(Geom2, CastsRefuseOtherDimensions) {
+    std::shared_ptr<Geom> g = part(square());
+    EXPECT_EQ(geom2_cast(g).get(), g.get());
+    EXPECT_EQ(&geom2_cast(*g), g.get());
+    EXPECT_EQ(geom2_const_ptr_cast(std::shared_ptr<const Geom>(g)).get(), g.get());
+    struct NotTwo : Part {
+        using Part::Part;
+        int getSdim() const override { return 3; }
+    };
+    std::shared_ptr<Geom> three = std::make_shared<NotTwo>(square());
+    for (auto f : std::vector<std::function<void()>>{[&] { geom2_cast(three); }, [&] { geom2_cast(*three); },
+                                                     [&] { geom2_const_ptr_cast(three); }}) {
+        const auto e = thrown("Internal_geometry_error", "geom2", f);
+        EXPECT_EQ(e.getDetail(0), "Geom2 object expected");
+    }
+}
+
+}  // namespace
