@@ -174,6 +174,36 @@ TEST(BlockSerializationTest, AnyAnnouncedCountOnlyReserves) {
     }
 }
 
+// The receiver makes room for arriving bytes itself, sized by the announced count while that
+// covers them: every count of ints around the block size, under a true, a short, a zero and a
+// huge announcement, arrives byte for byte.
+TEST(BlockSerializationTest, ImagesArriveWholeAcrossBlocksWhateverIsAnnounced) {
+    constexpr int block = 4096;
+    // Image of n ints: 36 + 4 + 4n bytes, the first block also carrying the 8-byte header.
+    const int oneBlock = (block - 8 - 40) / 4;
+    for (int n : {0, 1, oneBlock, oneBlock + 1, 40 * oneBlock + 3}) {
+        auto sent = std::make_shared<Numbers>();
+        for (int i = 0; i < n; ++i)
+            sent->values.push_back(i * 31 - 7);
+        BlockSerialization sender(sent);
+        sender.init();
+        const std::vector<BlockOutVector> blocks = sendAll(sender, block);
+        const double size = Serialization(sent).getSize();
+        for (double announced : {size, size / 3, 0.0, 1e12}) {
+            SCOPED_TRACE(std::to_string(n) + " ints, announced " + std::to_string(announced));
+            SerialByteVector first = toReceived(blocks[0]);
+            std::memcpy(first.data(), &announced, 8);
+            auto target = std::make_shared<Numbers>();
+            BlockDeserialization receiver(target);
+            receiver.putBlock(first);
+            for (std::size_t i = 1; i < blocks.size(); ++i)
+                receiver.putBlock(toReceived(blocks[i]));
+            receiver.done();
+            EXPECT_EQ(target->values, sent->values);
+        }
+    }
+}
+
 TEST(BlockSerializationTest, DoneRefusesWrongOrShortImages) {
     // An image of another class.
     class Other : public Numbers {

@@ -30,14 +30,40 @@ void serializeImage(const qnbase::Serializable& object, SerialByteVector& image)
     }
 }
 
-// The announced byte count as a reservation: nothing for a count that is not a finite
-// non-negative number, at most c_reserveBound otherwise.
-std::uint64_t reservationFor(double announced) {
+// The announced byte count as a number of bytes: 0 for a count that is not a finite
+// non-negative number, at most c_maxImageSize otherwise.
+std::uint64_t announcedBytes(double announced) {
     if (!(announced >= 0) || !std::isfinite(announced))
         return 0;
-    if (announced >= static_cast<double>(c_reserveBound))
-        return c_reserveBound;
+    if (announced >= static_cast<double>(c_maxImageSize))
+        return c_maxImageSize;
     return static_cast<std::uint64_t>(announced);
+}
+
+// Appends count bytes to image. The vector's own insert copies byte by byte under our
+// allocator and grows by its own rule, so room is made here: doubling, but not past the
+// announced size while that still covers the bytes, so that an image that arrives as announced
+// is moved at most a few times and never over-allocated; the bytes go in by one copy.
+void appendBytes(SerialByteVector& image, const unsigned char* bytes, std::uint64_t count, std::uint64_t announced) {
+    if (count == 0)
+        return;
+    const std::size_t old = image.size();
+    if (count > image.capacity() - old) {
+        const std::size_t needed = old + count;
+        std::size_t grown = std::max<std::size_t>(needed, 2 * image.capacity());
+        if (announced >= needed)
+            grown = std::min<std::size_t>(grown, announced);
+        SerialByteVector larger;
+        larger.reserve(grown);
+        larger.resize(needed);
+        if (old != 0)
+            std::memcpy(larger.data(), image.data(), old);
+        std::memcpy(larger.data() + old, bytes, count);
+        image.swap(larger);
+        return;
+    }
+    image.resize(old + count);
+    std::memcpy(image.data() + old, bytes, count);
 }
 
 } // namespace
@@ -106,25 +132,27 @@ BlockDeserialization::~BlockDeserialization() = default;
 
 void BlockDeserialization::putBlock(const SerialByteVector& block) {
     std::uint64_t skip = 0;
-    std::uint64_t reservation = 0;
+    std::uint64_t announced = announced_;
     if (!headerReceived_) {
         if (block.size() < c_headerSize)
             QN_THROW("Invalid_block_data", "Block_size", block.size());
         ISerialBinaryMemoryStream is(block);
-        double announced = 0;
-        is.read(announced);
-        reservation = reservationFor(announced);
+        double count = 0;
+        is.read(count);
+        announced = announcedBytes(count);
         skip = c_headerSize;
     }
     const std::uint64_t arriving = block.size() - skip;
     if (image_.size() + arriving > c_maxImageSize)
         QN_THROW("Invalid_block_data", "Image_size", static_cast<std::uint64_t>(image_.size() + arriving));
     if (!headerReceived_) {
+        const std::uint64_t reservation = std::min(announced, c_reserveBound);
         if (image_.capacity() < reservation)
             image_.reserve(reservation);
+        announced_ = announced;
         headerReceived_ = true;
     }
-    image_.insert(image_.end(), block.begin() + static_cast<std::ptrdiff_t>(skip), block.end());
+    appendBytes(image_, block.data() + skip, arriving, announced_);
 }
 
 void BlockDeserialization::done() {
