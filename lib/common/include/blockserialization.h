@@ -89,7 +89,12 @@ protected:
     std::shared_ptr<qnbase::Serializable> target_;
 
 private:
-    SerialByteVector image_;
+    void append(const unsigned char* bytes, std::uint64_t count);
+
+    // The image in consecutive chunks, filled in order: arriving bytes are copied once and
+    // never moved.
+    std::vector<SerialByteVector> chunks_;
+    std::uint64_t size_ = 0;
     bool headerReceived_ = false;
     std::uint64_t announced_ = 0;
 };
