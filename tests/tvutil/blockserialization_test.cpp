@@ -174,6 +174,81 @@ TEST(BlockSerializationTest, AnyAnnouncedCountOnlyReserves) {
     }
 }
 
+// Ints, doubles, flags and characters written and read one value at a time (4 + 14n bytes
+// of record), so that single values fall across every boundary of the receiver's storage.
+class Scalars : public qnbase::Serializable {
+public:
+    void serializeRaw(OSerialStream& os, qnbase::Prop&) const override {
+        os << static_cast<int>(values.size());
+        for (int v : values)
+            os << v << v * 0.5 << (v % 3 == 0) << static_cast<char>(v);
+    }
+    void deserializeRaw(ISerialStream& is) override {
+        int n = 0;
+        is >> n;
+        values.clear();
+        for (int k = 0; k < n; ++k) {
+            int v = 0;
+            double half = 0;
+            bool third = false;
+            char low = 0;
+            is >> v >> half >> third >> low;
+            EXPECT_EQ(half, v * 0.5);
+            EXPECT_EQ(third, v % 3 == 0);
+            EXPECT_EQ(low, static_cast<char>(v));
+            values.push_back(v);
+        }
+    }
+    std::string getClassID() const override { return "TestScalars"; }
+
+    qnvec::Vector<int> values;
+};
+
+// Sends sent in blocks of blockSize, the header's count replaced by announced, receives them
+// into a fresh T and reads it twice (the bytes stay).
+template <class T> void expectArrivesWhole(const T& sent, int blockSize, double announced) {
+    BlockSerialization sender(std::make_shared<T>(sent));
+    sender.init();
+    const std::vector<BlockOutVector> blocks = sendAll(sender, blockSize);
+    SerialByteVector first = toReceived(blocks[0]);
+    std::memcpy(first.data(), &announced, 8);
+    auto target = std::make_shared<T>();
+    BlockDeserialization receiver(target);
+    receiver.putBlock(first);
+    for (std::size_t i = 1; i < blocks.size(); ++i)
+        receiver.putBlock(toReceived(blocks[i]));
+    receiver.done();
+    EXPECT_EQ(target->values, sent.values);
+    target->values.clear();
+    receiver.done();
+    EXPECT_EQ(target->values, sent.values);
+}
+
+// The receiver keeps arriving bytes in storage it sizes itself, by the announced count while
+// that covers them: counts around the block size, under a true, a short, a zero and a huge
+// announcement, with blocks that cut values, arrive byte for byte.
+TEST(BlockSerializationTest, ImagesArriveWholeAcrossBlocksWhateverIsAnnounced) {
+    for (int block : {4096, 4099}) {
+        // The first block carries the 8-byte header and 40 bytes of record before the ints.
+        const int oneBlock = (block - 8 - 40) / 4;
+        for (int n : {0, 1, oneBlock, oneBlock + 1, 40 * oneBlock + 3}) {
+            Numbers ints;
+            Scalars scalars;
+            for (int i = 0; i < n; ++i) {
+                ints.values.push_back(i * 31 - 7);
+                scalars.values.push_back(i * 7919 - 3);
+            }
+            const double size = Serialization(std::make_shared<Numbers>(ints)).getSize();
+            for (double announced : {size, size / 3, 0.0, 1e12}) {
+                SCOPED_TRACE("block " + std::to_string(block) + ", " + std::to_string(n) + " values, announced " +
+                             std::to_string(announced));
+                expectArrivesWhole(ints, block, announced);
+                expectArrivesWhole(scalars, block, announced * 3.5);
+            }
+        }
+    }
+}
+
 TEST(BlockSerializationTest, DoneRefusesWrongOrShortImages) {
     // An image of another class.
     class Other : public Numbers {

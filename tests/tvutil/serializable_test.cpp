@@ -468,6 +468,48 @@ TEST(SerialOperators, UnseekableSourcesGrowStorageAsDataArrives) {
     EXPECT_EQ(thrown([&] { shortIs >> v; }).key, "End_of_file_reached");
 }
 
+// Where the source does not tell its size, storage grows chunk by chunk and is moved by one
+// copy: every count around the chunk reads back the same values as from memory, also into
+// containers that held more before.
+TEST(SerialOperators, UnseekableSourcesReadWhatMemoryReadsAcrossChunks) {
+    const int chunk = static_cast<int>(qnserial::c_countChunk);
+    for (int n : {0, 1, chunk, chunk + 1, 5 * chunk + 7}) {
+        SCOPED_TRACE(n);
+        qnvec::Vector<int> ints(static_cast<std::size_t>(n));
+        qnvec::Vector<double> doubles(static_cast<std::size_t>(n));
+        std::string text(static_cast<std::size_t>(n), ' ');
+        for (int i = 0; i < n; ++i) {
+            ints[i] = i * 3 - 5;
+            doubles[i] = i * 0.25 - 3;
+            text[i] = static_cast<char>('a' + i % 26);
+        }
+        const qnvec::Vector<bool> flags(static_cast<std::size_t>(n % 1000), true);
+        SerialByteVector data = binaryOf([&](OSerialStream& os) {
+            os << ints << doubles;
+            os.writeCompact(text);
+            os << text << static_cast<int>(flags.size());
+            for (bool f : flags)
+                os << f;
+        });
+        PipeBuffer pipe(std::string(data.begin(), data.end()));
+        std::istream in(&pipe);
+        ISerialBinaryFileStream is(in, u"pipe");
+        qnvec::Vector<int> ints2(3 * static_cast<std::size_t>(n) + 2, -1);
+        qnvec::Vector<double> doubles2;
+        std::string compact = "left over";
+        std::string wide;
+        qnvec::Vector<bool> flags2;
+        is >> ints2 >> doubles2;
+        is.readCompact(compact);
+        is >> wide >> flags2;
+        EXPECT_EQ(ints2, ints);
+        EXPECT_EQ(doubles2, doubles);
+        EXPECT_EQ(compact, text);
+        EXPECT_EQ(wide, text);
+        EXPECT_EQ(flags2, flags);
+    }
+}
+
 TEST(SerialOperators, UStringKeepsTheLow16BitsOfEachUnit) {
     SerialByteVector data = bytes({2, 0, 0, 0, 0x41, 0x00, 0x01, 0x00, 0x42, 0x01, 0xFF, 0xFF});
     ISerialBinaryMemoryStream is(data);

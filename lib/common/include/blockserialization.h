@@ -65,8 +65,8 @@ private:
 };
 
 // Receives the blocks of a BlockSerialization and reads them into a target made beforehand.
-// The announced byte count only reserves memory (up to a fixed bound); it is not compared with
-// what arrives.
+// The announced byte count only sizes memory (a reservation up to a fixed bound, and the
+// image's growth while it covers the bytes that arrived); it is not compared with what arrives.
 class TVUTIL_API BlockDeserialization {
 public:
     explicit BlockDeserialization(const std::shared_ptr<qnbase::Serializable>& target);
@@ -89,8 +89,14 @@ protected:
     std::shared_ptr<qnbase::Serializable> target_;
 
 private:
-    SerialByteVector image_;
+    void append(const unsigned char* bytes, std::uint64_t count);
+
+    // The image in consecutive chunks, filled in order: arriving bytes are copied once and
+    // never moved.
+    std::vector<SerialByteVector> chunks_;
+    std::uint64_t size_ = 0;
     bool headerReceived_ = false;
+    std::uint64_t announced_ = 0;
 };
 
 // The serialized image of an object, handed out by byte range.

@@ -54,7 +54,9 @@ public:
     void getBytes(unsigned char* bytes, std::uint64_t count) override;
 
 private:
-    void refill();
+    // Fetches the next chunk: into direct, returning its length, when it fits in room bytes;
+    // else into the buffer, returning 0.
+    std::uint64_t refill(unsigned char* direct, std::uint64_t room);
 
     JNIEnv* env_;
     jobject* obj_;

@@ -242,6 +242,33 @@ void toCpp(JNIEnv* env, jobjectArray a, std::vector<std::vector<T, A1>, A2>& out
     }
 }
 
+namespace qnjni::detail {
+
+// dst[k * dstStride + b] = src[b * srcStride + k] for b < rows and k < cols, in square tiles
+// so that every cache line read or written is used whole while it is held.
+template <class T>
+void transposeInto(const T* src, std::size_t srcStride, std::size_t rows, std::size_t cols, T* dst,
+                   std::size_t dstStride) {
+    constexpr std::size_t tile = 8;
+    std::size_t b0 = 0;
+    for (; b0 + tile <= rows; b0 += tile) {
+        std::size_t k0 = 0;
+        for (; k0 + tile <= cols; k0 += tile) {
+            T t[tile][tile];
+            for (std::size_t b = 0; b < tile; ++b)
+                for (std::size_t k = 0; k < tile; ++k) t[k][b] = src[(b0 + b) * srcStride + k0 + k];
+            for (std::size_t k = 0; k < tile; ++k)
+                for (std::size_t b = 0; b < tile; ++b) dst[(k0 + k) * dstStride + b0 + b] = t[k][b];
+        }
+        for (; k0 < cols; ++k0)
+            for (std::size_t b = b0; b < b0 + tile; ++b) dst[k0 * dstStride + b] = src[b * srcStride + k0];
+    }
+    for (; b0 < rows; ++b0)
+        for (std::size_t k = 0; k < cols; ++k) dst[k * dstStride + b0] = src[b0 * srcStride + k];
+}
+
+}  // namespace qnjni::detail
+
 // A Java matrix into a rank-2 Array of (rows, length of row 0). Shorter and null rows are
 // filled with zeros; a row longer than row 0 throws "Irregular_number_of_columns".
 template <qnjni::IntOrDouble T>
@@ -281,10 +308,8 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 2>& out) {
             }
             std::fill(rowBuf + len, rowBuf + q, T{});
         }
-        for (jsize k = 0; k < q; ++k) {
-            T* col = d + static_cast<std::size_t>(k) * p + i0;
-            for (jsize b = 0; b < nb; ++b) col[b] = buf[static_cast<std::size_t>(b) * q + k];
-        }
+        qnjni::detail::transposeInto(buf.data(), static_cast<std::size_t>(q), static_cast<std::size_t>(nb),
+                                     static_cast<std::size_t>(q), d + i0, static_cast<std::size_t>(p));
     }
 }
 
@@ -429,10 +454,8 @@ jobjectArray toJavaNew(JNIEnv* env, const Array<T, 2>& m) {
         const jsize b = i % block;
         if (b == 0) {
             const jsize nb = std::min(block, p - i);
-            for (jsize k = 0; k < q; ++k) {
-                const T* col = src + static_cast<std::size_t>(k) * p + i;
-                for (jsize c = 0; c < nb; ++c) buf[static_cast<std::size_t>(c) * q + k] = col[c];
-            }
+            qnjni::detail::transposeInto(src + i, static_cast<std::size_t>(p), static_cast<std::size_t>(q),
+                                         static_cast<std::size_t>(nb), buf.data(), static_cast<std::size_t>(q));
         }
         return qnjni::newArrayOf(env, buf.data() + static_cast<std::size_t>(b) * q, static_cast<std::uint64_t>(q));
     });

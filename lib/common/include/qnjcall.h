@@ -31,6 +31,11 @@ public:
     static void setJavaVM(JNIEnv* env);
 
 private:
+    // The guards of a thread form a stack through previous_; newest_ is the thread's slot
+    // holding its top.
+    JNIEnv* env_;
+    QnJCall** newest_;
+    QnJCall* previous_;
     bool setExclusive_;
 };
 

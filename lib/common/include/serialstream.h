@@ -3,12 +3,14 @@
 #pragma once
 
 #include <complex>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "exception.h"
@@ -407,6 +409,31 @@ inline constexpr std::int64_t c_countChunk = 1 << 16;
 // when c.bounded (elements v already holds are kept for readRange to overwrite), else from
 // empty, growing c_countChunk elements at a time, so that a count the data does not back
 // costs at most one chunk before the read fails.
+// Containers whose elements are plain bytes in one block, which readCounted moves by one copy
+// when it grows them (the container's own growth moves them one by one under our allocator).
+template <class Vec>
+concept ContiguousTrivial = std::is_trivially_copyable_v<typename Vec::value_type> && requires(Vec& v) {
+    { v.data() } -> std::same_as<typename Vec::value_type*>;
+    v.reserve(std::size_t{1});
+};
+
+// Resizes v to size elements, growing its capacity by doubling but not past limit.
+template <class Vec> void growCounted(Vec& v, std::size_t size, std::size_t limit) {
+    if constexpr (ContiguousTrivial<Vec>) {
+        if (size > v.capacity()) {
+            const std::size_t doubled = 2 * v.capacity();
+            Vec grown;
+            grown.reserve(doubled > size ? (doubled < limit ? doubled : limit) : size);
+            grown.resize(size);
+            if (!v.empty())
+                std::memcpy(grown.data(), v.data(), v.size() * sizeof(typename Vec::value_type));
+            v.swap(grown);
+            return;
+        }
+    }
+    v.resize(size);
+}
+
 template <class Vec, class ReadRange> void readCounted(Vec& v, const CountRead& c, ReadRange readRange) {
     const std::int64_t n = c.status == CountStatus::ok ? c.count : 0;
     if (c.bounded) {
@@ -418,7 +445,7 @@ template <class Vec, class ReadRange> void readCounted(Vec& v, const CountRead& 
     v.clear();
     for (std::int64_t done = 0; done < n;) {
         const std::int64_t k = n - done < c_countChunk ? n - done : c_countChunk;
-        v.resize(static_cast<std::size_t>(done + k));
+        growCounted(v, static_cast<std::size_t>(done + k), static_cast<std::size_t>(n));
         readRange(static_cast<std::size_t>(done), static_cast<int>(k));
         done += k;
     }

@@ -106,7 +106,8 @@ T* objectAs(const WsBox& box) {
         return base;
     } else {
         if (!base) return nullptr;
-        T* t = dynamic_cast<T*>(base);
+        // An object of exactly the class asked for needs no walk of the class graph.
+        T* t = typeid(*base) == typeid(T) ? static_cast<T*>(base) : dynamic_cast<T*>(base);
         if (!t) WsBox::wrongClass(WsBox::typeName(typeid(T)));
         return t;
     }

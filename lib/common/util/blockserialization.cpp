@@ -30,15 +30,72 @@ void serializeImage(const qnbase::Serializable& object, SerialByteVector& image)
     }
 }
 
-// The announced byte count as a reservation: nothing for a count that is not a finite
-// non-negative number, at most c_reserveBound otherwise.
-std::uint64_t reservationFor(double announced) {
+// The announced byte count as a number of bytes: 0 for a count that is not a finite
+// non-negative number, at most c_maxImageSize otherwise.
+std::uint64_t announcedBytes(double announced) {
     if (!(announced >= 0) || !std::isfinite(announced))
         return 0;
-    if (announced >= static_cast<double>(c_reserveBound))
-        return c_reserveBound;
+    if (announced >= static_cast<double>(c_maxImageSize))
+        return c_maxImageSize;
     return static_cast<std::uint64_t>(announced);
 }
+
+// Reads an image held in consecutive chunks as ISerialBinaryMemoryStream reads one vector:
+// the same bytes, the same failures, the position kept where a read fails.
+class ChunkedImageStream : public ISerialBinaryStream {
+public:
+    ChunkedImageStream(const std::vector<SerialByteVector>& chunks, std::uint64_t size)
+        : chunks_(&chunks), remaining_(size) {}
+    using ISerialBinaryStream::read;
+    void read(double& value) override { take(value); }
+    void read(float& value) override { take(value); }
+    void read(std::uint32_t& value) override { take(value); }
+    void read(std::int64_t& value) override { take(value); }
+    void read(int& value) override { take(value); }
+    void read(unsigned char& value) override { take(value); }
+    void read(char& value) override { take(value); }
+    void read(bool& value) override {
+        unsigned char byte;
+        take(byte);
+        value = byte != 0;
+    }
+    void getBytes(unsigned char* bytes, std::uint64_t count) override {
+        if (count > remaining_)
+            QN_THROW("End_of_file_reached", "File_block_size", count);
+        remaining_ -= count;
+        while (count > 0) {
+            const SerialByteVector& chunk = (*chunks_)[chunk_];
+            const std::uint64_t n = std::min<std::uint64_t>(count, chunk.size() - offset_);
+            std::memcpy(bytes, chunk.data() + offset_, n);
+            bytes += n;
+            count -= n;
+            offset_ += n;
+            if (offset_ == chunk.size()) {
+                ++chunk_;
+                offset_ = 0;
+            }
+        }
+    }
+    std::uint64_t remainingBound() const override { return remaining_; }
+
+private:
+    template <class T> void take(T& value) {
+        if (chunk_ < chunks_->size() && (*chunks_)[chunk_].size() - offset_ > sizeof(T)) [[likely]] {
+            std::memcpy(&value, (*chunks_)[chunk_].data() + offset_, sizeof(T));
+            offset_ += sizeof(T);
+            remaining_ -= sizeof(T);
+            return;
+        }
+        unsigned char raw[sizeof(T)];
+        getBytes(raw, sizeof(T));
+        std::memcpy(&value, raw, sizeof(T));
+    }
+
+    const std::vector<SerialByteVector>* chunks_;
+    std::uint64_t remaining_;
+    std::size_t chunk_ = 0;
+    std::uint64_t offset_ = 0;
+};
 
 } // namespace
 
@@ -106,29 +163,62 @@ BlockDeserialization::~BlockDeserialization() = default;
 
 void BlockDeserialization::putBlock(const SerialByteVector& block) {
     std::uint64_t skip = 0;
-    std::uint64_t reservation = 0;
+    std::uint64_t announced = announced_;
     if (!headerReceived_) {
         if (block.size() < c_headerSize)
             QN_THROW("Invalid_block_data", "Block_size", block.size());
         ISerialBinaryMemoryStream is(block);
-        double announced = 0;
-        is.read(announced);
-        reservation = reservationFor(announced);
+        double count = 0;
+        is.read(count);
+        announced = announcedBytes(count);
         skip = c_headerSize;
     }
     const std::uint64_t arriving = block.size() - skip;
-    if (image_.size() + arriving > c_maxImageSize)
-        QN_THROW("Invalid_block_data", "Image_size", static_cast<std::uint64_t>(image_.size() + arriving));
+    if (size_ + arriving > c_maxImageSize)
+        QN_THROW("Invalid_block_data", "Image_size", static_cast<std::uint64_t>(size_ + arriving));
     if (!headerReceived_) {
-        if (image_.capacity() < reservation)
-            image_.reserve(reservation);
+        announced_ = announced;
         headerReceived_ = true;
+        const std::uint64_t reservation = std::min(announced, c_reserveBound);
+        if (reservation > 0) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(reservation);
+        }
     }
-    image_.insert(image_.end(), block.begin() + static_cast<std::ptrdiff_t>(skip), block.end());
+    append(block.data() + skip, arriving);
+}
+
+void BlockDeserialization::append(const unsigned char* bytes, std::uint64_t count) {
+    size_ += count;
+    while (count > 0) {
+        if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
+            // A new chunk as large as everything before it, but not past the announced size
+            // while that covers what arrives, and never smaller than what arrives.
+            std::uint64_t room = std::max<std::uint64_t>(size_ - count, 4096);
+            const std::uint64_t held = size_ - count;
+            if (announced_ >= size_)
+                room = std::min(room, announced_ - held);
+            chunks_.emplace_back();
+            chunks_.back().reserve(std::max(room, count));
+        }
+        SerialByteVector& chunk = chunks_.back();
+        const std::uint64_t n = std::min<std::uint64_t>(count, chunk.capacity() - chunk.size());
+        const std::size_t old = chunk.size();
+        chunk.resize(old + n);
+        std::memcpy(chunk.data() + old, bytes, n);
+        bytes += n;
+        count -= n;
+    }
 }
 
 void BlockDeserialization::done() {
-    ISerialBinaryMemoryStream is(image_);
+    if (chunks_.size() <= 1) {
+        const SerialByteVector none;
+        ISerialBinaryMemoryStream is(chunks_.empty() ? none : chunks_.front());
+        target_->deserialize(is);
+        return;
+    }
+    ChunkedImageStream is(chunks_, size_);
     target_->deserialize(is);
 }
 

@@ -127,7 +127,13 @@ ISerialBinaryJavaStream::~ISerialBinaryJavaStream() = default;
 
 void ISerialBinaryJavaStream::getBytes(unsigned char* bytes, std::uint64_t count) {
     while (count > 0) {
-        if (position_ == buffer_.size()) refill();
+        if (position_ == buffer_.size()) {
+            // A chunk that the read wants whole goes straight to its place.
+            const std::uint64_t direct = refill(bytes, count);
+            bytes += direct;
+            count -= direct;
+            continue;
+        }
         std::uint64_t n = std::min<std::uint64_t>(count, buffer_.size() - position_);
         std::memcpy(bytes, buffer_.data() + position_, n);
         position_ += n;
@@ -136,7 +142,7 @@ void ISerialBinaryJavaStream::getBytes(unsigned char* bytes, std::uint64_t count
     }
 }
 
-void ISerialBinaryJavaStream::refill() {
+std::uint64_t ISerialBinaryJavaStream::refill(unsigned char* direct, std::uint64_t room) {
     QnLoadClass cls(env_, *obj_);
     jint length = env_->CallIntMethod(*obj_, cls.method(readId, "read", "()I"));
     checkJavaException(env_);
@@ -149,7 +155,17 @@ void ISerialBinaryJavaStream::refill() {
     if (!array.get()) QN_THROW("Internal_error_callback");
     jsize available = env_->GetArrayLength(array.as<jbyteArray>());
     if (length > available) QN_THROW("Internal_error_callback", "Chunk_length", static_cast<int>(length));
+    const auto whole = static_cast<std::uint64_t>(length);
+    if (whole <= room) {
+        buffer_.clear();
+        position_ = 0;
+        env_->GetByteArrayRegion(array.as<jbyteArray>(), 0, length, reinterpret_cast<jbyte*>(direct));
+        checkJavaException(env_);
+        return whole;
+    }
     buffer_.resize(static_cast<std::size_t>(length));
-    env_->GetByteArrayRegion(array.as<jbyteArray>(), 0, length, reinterpret_cast<jbyte*>(buffer_.data()));
     position_ = 0;
+    env_->GetByteArrayRegion(array.as<jbyteArray>(), 0, length, reinterpret_cast<jbyte*>(buffer_.data()));
+    checkJavaException(env_);
+    return 0;
 }

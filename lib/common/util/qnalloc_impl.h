@@ -14,9 +14,11 @@
 // of the ordinary heap and hands them to free().
 #pragma once
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -128,8 +130,30 @@ int tbbLevel() noexcept {
     return level;
 }
 
+namespace {
+
+// Storage of this size or more on the ordinary heap is fresh memory from the system each time
+// (the heap maps it and unmaps it on free); first touching it page by page costs more than
+// copying into it, so the whole 2 MiB pages inside it are advised as transparent huge pages.
+constexpr std::size_t c_hugeStorage = std::size_t{4} << 20;
+constexpr std::uintptr_t c_hugePage = std::uintptr_t{1} << 21;
+
+void* heapStorage(std::size_t bytes) noexcept {
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (p && bytes >= c_hugeStorage) {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t begin = (at + c_hugePage - 1) & ~(c_hugePage - 1);
+        const std::uintptr_t end = (at + bytes) & ~(c_hugePage - 1);
+        // Only advice: where the system refuses it, the pages stay ordinary ones.
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+    return p;
+}
+
+}  // namespace
+
 void* allocStorage(std::size_t bytes, int threshold) noexcept {
-    if (threshold < tbbLevel()) return std::malloc(bytes ? bytes : 1);
+    if (threshold < tbbLevel()) return heapStorage(bytes);
     return scalable_malloc(bytes ? bytes : 1);
 }
 

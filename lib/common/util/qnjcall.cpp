@@ -3,7 +3,6 @@
 
 #include <omp.h>
 
-#include <deque>
 #include <mutex>
 #include <string>
 
@@ -25,18 +24,17 @@ Exclusive& exclusive() {
     return *e;
 }
 
-// A JNIEnv belongs to its thread, so each thread keeps its own calls.
-std::deque<JNIEnv*>& activeCalls() {
-    thread_local std::deque<JNIEnv*> calls;
-    return calls;
-}
+// A JNIEnv belongs to its thread, so each thread keeps its own calls: the newest open guard,
+// which links to the one before it.
+thread_local QnJCall* newestCall = nullptr;
 
 std::mutex vmMutex;
 std::shared_ptr<qnutil::VMData> theVM;
 
 }  // namespace
 
-QnJCall::QnJCall(JNIEnv* env, bool exclusiveCall, const char* file, int line) : setExclusive_(false) {
+QnJCall::QnJCall(JNIEnv* env, bool exclusiveCall, const char* file, int line)
+    : env_(env), newest_(&newestCall), previous_(nullptr), setExclusive_(false) {
     if (exclusiveCall) {
         Exclusive& ex = exclusive();
         std::lock_guard<std::mutex> lock(ex.mutex);
@@ -47,20 +45,13 @@ QnJCall::QnJCall(JNIEnv* env, bool exclusiveCall, const char* file, int line) : 
                                 {"Line", std::to_string(line)}};
             QN_THROW("Only_one_thread_allowed", params);
         }
-        ex.held = true;
         ex.file = file ? file : "";
         ex.line = line;
+        ex.held = true;
         setExclusive_ = true;
     }
-    try {
-        activeCalls().push_back(env);
-    } catch (...) {
-        if (setExclusive_) {
-            std::lock_guard<std::mutex> lock(exclusive().mutex);
-            exclusive().held = false;
-        }
-        throw;
-    }
+    previous_ = *newest_;
+    *newest_ = this;
 }
 
 QnJCall::~QnJCall() {
@@ -68,16 +59,15 @@ QnJCall::~QnJCall() {
         std::lock_guard<std::mutex> lock(exclusive().mutex);
         exclusive().held = false;
     }
-    auto& calls = activeCalls();
-    if (!calls.empty()) calls.pop_back();
+    *newest_ = previous_;
 }
 
 JNIEnv* QnJCall::getEnv() {
     if (omp_in_parallel()) QN_THROW("Internal_callback_error");
-    auto& calls = activeCalls();
-    if (calls.empty()) QN_THROW("Internal_callback_error");
-    if (!calls.back()) QN_THROW("Internal_callback_error");
-    return calls.back();
+    const QnJCall* newest = newestCall;
+    if (!newest) QN_THROW("Internal_callback_error");
+    if (!newest->env_) QN_THROW("Internal_callback_error");
+    return newest->env_;
 }
 
 std::shared_ptr<qnutil::VMData> QnJCall::getVM() {

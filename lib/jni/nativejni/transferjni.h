@@ -21,15 +21,43 @@ inline jbyteArray toJavaBytes(JNIEnv* env, const BlockOutVector& block) {
     return qnjni::newArrayOf(env, reinterpret_cast<const std::int8_t*>(block.data()), block.size());
 }
 
-// The bytes of a Java byte[] (none for null).
-inline SerialByteVector fromJavaBytes(JNIEnv* env, jbyteArray a) {
-    SerialByteVector out(a ? static_cast<std::size_t>(env->GetArrayLength(a)) : 0);
+// out becomes the bytes of a Java byte[] (none for null).
+inline void fromJavaBytes(JNIEnv* env, jbyteArray a, SerialByteVector& out) {
+    out.resize(a ? static_cast<std::size_t>(env->GetArrayLength(a)) : 0);
     if (!out.empty()) {
         env->GetByteArrayRegion(a, 0, static_cast<jsize>(out.size()), reinterpret_cast<jbyte*>(out.data()));
         qnjni::checkRegion(env);
     }
+}
+
+// The bytes of a Java byte[] (none for null).
+inline SerialByteVector fromJavaBytes(JNIEnv* env, jbyteArray a) {
+    SerialByteVector out;
+    fromJavaBytes(env, a, out);
     return out;
 }
+
+// A block buffer of the calling thread, reused by its block calls one after the other so that
+// a transfer does not allocate and clear a buffer per block; one that grew past 1 MiB is
+// released when the call ends.
+template <class Bytes> class BlockBuffer {
+public:
+    BlockBuffer() : bytes_(kept()) {}
+    ~BlockBuffer() {
+        if (bytes_.capacity() > (std::size_t{1} << 20))
+            Bytes().swap(bytes_);
+    }
+    BlockBuffer(const BlockBuffer&) = delete;
+    BlockBuffer& operator=(const BlockBuffer&) = delete;
+    Bytes& get() { return bytes_; }
+
+private:
+    static Bytes& kept() {
+        thread_local Bytes bytes;
+        return bytes;
+    }
+    Bytes& bytes_;
+};
 
 }  // namespace transferjni
 
@@ -56,9 +84,9 @@ inline SerialByteVector fromJavaBytes(JNIEnv* env, jbyteArray a) {
     JNIEXPORT jbyteArray JNICALL Java_com_tavrel_nativejni_##JavaClass##_getBlock(JNIEnv* env, jclass, jobject ws, \
                                                                                 jint size) {                  \
         return qnjni::frame(env, QN_HERE, QN_BLOCK_KEYS, [&] {                                                \
-            BlockOutVector block;                                                                              \
-            qnjni::getWs<BlockSerialization, Native>(env, ws).getBlock(size, block);                           \
-            return transferjni::toJavaBytes(env, block);                                                       \
+            transferjni::BlockBuffer<BlockOutVector> block;                                                    \
+            qnjni::getWs<BlockSerialization, Native>(env, ws).getBlock(size, block.get());                     \
+            return transferjni::toJavaBytes(env, block.get());                                                 \
         });                                                                                                    \
     }                                                                                                          \
     }
@@ -81,7 +109,9 @@ inline SerialByteVector fromJavaBytes(JNIEnv* env, jbyteArray a) {
                                                                           jbyteArray block) {                 \
         qnjni::frame(env, QN_HERE, QN_BLOCK_KEYS, [&] {                                                       \
             auto& receiver = qnjni::getWs<BlockDeserialization, Native>(env, ws);                              \
-            receiver.putBlock(transferjni::fromJavaBytes(env, block));                                         \
+            transferjni::BlockBuffer<SerialByteVector> bytes;                                                  \
+            transferjni::fromJavaBytes(env, block, bytes.get());                                               \
+            receiver.putBlock(bytes.get());                                                                    \
         });                                                                                                    \
     }                                                                                                          \
     JNIEXPORT void JNICALL Java_com_tavrel_nativejni_##JavaClass##_done(JNIEnv* env, jclass, jobject ws) {       \

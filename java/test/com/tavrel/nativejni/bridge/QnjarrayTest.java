@@ -68,6 +68,35 @@ class QnjarrayTest {
         assertArrayEquals(new double[] {2, 0, 0}, doubleCube(new double[][][] {{}, {{1}}}));
     }
 
+    /** Matrices whose sides fall on, beside and across the tiles and row blocks of the copies. */
+    @Test
+    void matricesCrossTheCopyTilesAndBlocks() {
+        int[] sides = {1, 7, 8, 9, 16, 17, 33};
+        for (int p : sides) {
+            for (int q : sides) {
+                String shape = p + " x " + q;
+                int[][] a = new int[p][q];
+                double[] expected = new double[2 + p * q];
+                expected[0] = p;
+                expected[1] = q;
+                for (int i = 0; i < p; ++i) {
+                    for (int j = 0; j < q; ++j) {
+                        a[i][j] = 1000 * i + j;
+                        expected[2 + i + p * j] = 1000 * i + j;
+                    }
+                }
+                assertArrayEquals(expected, intMatrix(a, p, q), shape);
+                double[][] m = newMatrix(p, q);
+                assertEquals(p, m.length, shape);
+                for (int i = 0; i < p; ++i) {
+                    double[] row = new double[q];
+                    for (int j = 0; j < q; ++j) row[j] = 10 * i + j;
+                    assertArrayEquals(row, m[i], shape + ", row " + i);
+                }
+            }
+        }
+    }
+
     @Test
     void arrayIntoNewJavaArrays() {
         assertArrayEquals(new double[][] {{0, 1, 2}, {10, 11, 12}}, newMatrix(2, 3));

@@ -171,6 +171,24 @@ class JavaSerialStreamTest {
         assertArrayEquals(rows, NativeFiles.load(new QnLoad(new ByteArrayInputStream(bytes))));
     }
 
+    /**
+     * A chunk that a read wants whole is copied straight to its place, the others through the
+     * stream's buffer: counts around the chunk, with chunks that cut values, read back alike.
+     */
+    @Test
+    void wholeAndPartChunksReadTheSameValues() {
+        for (int chunk : new int[] {4096, 4099}) {
+            int one = chunk / 4;
+            for (int n : new int[] {0, 1, one, one + 1, 40 * one + 3}) {
+                int[] values = new int[n];
+                for (int i = 0; i < n; ++i) values[i] = i * 7919 - 5;
+                int[][] rows = {{n}, values, {1, 2}};
+                byte[] bytes = saved(rows);
+                assertArrayEquals(rows, NativeFiles.load(new ChunkedSource(bytes, chunk)), "chunk " + chunk + ", " + n + " ints");
+            }
+        }
+    }
+
     @Test
     void endOfDataInsideAValueIsEndOfFile() {
         byte[] bytes = saved(new int[][] {{1, 2, 3}});
