@@ -81,6 +81,76 @@ bool BoundingBox::intersect(const BoundingBox& other) const {
 
 namespace bounds {
 
+bool BoxSet::pack(const BoundingBox& box, Entry& e) {
+    const int d = box.getSdim();
+    e.open = box.isOpen();
+    if (d > 3) {
+        e.sdim = -1;
+        return false;
+    }
+    e.sdim = d;
+    const double t = box.getTol();
+    for (int i = 0; i < 3; ++i) {
+        e.lo[i] = i < d ? box.getMinCoord(i) - t : -std::numeric_limits<double>::infinity();
+        e.hi[i] = i < d ? box.getMaxCoord(i) + t : std::numeric_limits<double>::infinity();
+    }
+    return true;
+}
+
+bool BoxSet::insert(const BoundingBoxPtr& box) {
+    TAVREL_ASSERT(box);
+    if (!where_.emplace(box.get(), boxes_.size()).second) return false;
+    Entry e;
+    pack(*box, e);
+    boxes_.push_back(box);
+    for (int i = 0; i < 3; ++i) {
+        lo_[i].push_back(e.lo[i]);
+        hi_[i].push_back(e.hi[i]);
+    }
+    sdim_.push_back(e.sdim);
+    open_.push_back(e.open ? 1 : 0);
+    if (e.sdim != 3) ++irregular_;
+    return true;
+}
+
+std::size_t BoxSet::erase(const BoundingBoxPtr& box) {
+    const auto it = where_.find(box.get());
+    if (it == where_.end()) return 0;
+    const std::size_t at = it->second;
+    where_.erase(it);
+    if (sdim_[at] != 3) --irregular_;
+    if (at + 1 != boxes_.size()) {
+        boxes_[at] = std::move(boxes_.back());
+        for (int i = 0; i < 3; ++i) {
+            lo_[i][at] = lo_[i].back();
+            hi_[i][at] = hi_[i].back();
+        }
+        sdim_[at] = sdim_.back();
+        open_[at] = open_.back();
+        where_[boxes_[at].get()] = at;
+    }
+    boxes_.pop_back();
+    for (int i = 0; i < 3; ++i) {
+        lo_[i].pop_back();
+        hi_[i].pop_back();
+    }
+    sdim_.pop_back();
+    open_.pop_back();
+    return 1;
+}
+
+void BoxSet::clear() {
+    boxes_.clear();
+    for (int i = 0; i < 3; ++i) {
+        lo_[i].clear();
+        hi_[i].clear();
+    }
+    sdim_.clear();
+    open_.clear();
+    irregular_ = 0;
+    where_.clear();
+}
+
 EventPoint::~EventPoint() = default;
 BoundingBoxPtr EventPoint::getBox() { return nullptr; }
 void EventPoint::check(BoxSets&, BoxPairs&) {}
@@ -113,13 +183,13 @@ void EventPointStart::build(BoxSets& sets) { groupSet(sets, box_->getBelong()).i
 void EventPointStart::check(BoxSets& sets, BoxPairs& pairs) {
     const int own = box_->getBelong();
     for (const int* g = box_->beginCand(); g != box_->endCand(); ++g) {
-        for (const auto& b : groupSet(sets, *g)) {
-            if (!b->intersect(*box_)) continue;
-            if (*g < own)
+        const bool below = *g < own;
+        groupSet(sets, *g).forEachIntersecting(*box_, [&](const BoundingBoxPtr& b) {
+            if (below)
                 pairs.emplace_back(b, box_);
             else
                 pairs.emplace_back(box_, b);
-        }
+        });
     }
 }
 
@@ -127,12 +197,31 @@ void EventPointStart::check(BoxSets& sets, BoxPairs& pairs) {
 
 namespace {
 
-void sortAlong(int axis, EventPoints& events) {
-    std::stable_sort(events.begin(), events.end(), [axis](const EventPointPtr& a, const EventPointPtr& b) {
-        const double ca = a->getCoord(axis), cb = b->getCoord(axis);
+// Sorts stably by (coordinate, order) along axis, each event asked for its key once; returns
+// the number of distinct coordinates.
+std::size_t sortAlong(int axis, EventPoints& events) {
+    struct Key {
+        double coord;
+        int order;
+    };
+    std::vector<Key> keys;
+    keys.reserve(events.size());
+    for (const auto& e : events) keys.push_back({e->getCoord(axis), e->getOrder()});
+    std::vector<std::size_t> at(keys.size());
+    for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+    std::stable_sort(at.begin(), at.end(), [&keys](std::size_t a, std::size_t b) {
+        const double ca = keys[a].coord, cb = keys[b].coord;
         if (ca != cb) return ca < cb;
-        return a->getOrder() < b->getOrder();
+        return keys[a].order < keys[b].order;
     });
+    EventPoints sorted;
+    sorted.reserve(events.size());
+    for (std::size_t i : at) sorted.push_back(std::move(events[i]));
+    events.swap(sorted);
+    std::size_t distinct = at.empty() ? 0 : 1;
+    for (std::size_t i = 1; i < at.size(); ++i)
+        if (keys[at[i]].coord != keys[at[i - 1]].coord) ++distinct;
+    return distinct;
 }
 
 bounds::BoxSets emptySets(int n) {
@@ -151,16 +240,7 @@ int queueSort(int sdim, EventPoints& events) {
     int best = 0;
     std::size_t bestCount = 0;
     for (int axis = 0; axis < sdim; ++axis) {
-        sortAlong(axis, events);
-        std::size_t distinct = 1;
-        double last = events[0]->getCoord(axis);
-        for (std::size_t i = 1; i < events.size(); ++i) {
-            const double c = events[i]->getCoord(axis);
-            if (c != last) {
-                ++distinct;
-                last = c;
-            }
-        }
+        const std::size_t distinct = sortAlong(axis, events);
         if (axis == 0 || distinct > bestCount) {
             best = axis;
             bestCount = distinct;
