@@ -263,13 +263,21 @@ public:
     const std::shared_ptr<Node>& getRoot() const { return root_; }
 
 private:
+    // The node tree again for the queries: nodes in one array, the eight children of a node
+    // next to each other, the stored indices of each subtree in one range. Shared and scaled
+    // as the node tree is.
+    struct Flat;
+
     void insert(Node& node, int k);
     void split(Node& node);
+    static void collect(const Flat& flat, int n, const Box3& box, const qnvec::Vector<Box3>& boxes,
+                        qnvec::Vector<int>& out);
 
     int sdim_ = 0;
     qnvec::Vector<Box3> boxes_;
     double rMin_ = 0;
     std::shared_ptr<Node> root_;
+    std::shared_ptr<Flat> flat_;
 };
 
 }  // namespace qngeom

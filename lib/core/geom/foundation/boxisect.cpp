@@ -280,6 +280,43 @@ void dualBoxSweep(const EventPoints& a, const EventPoints& b, int axis, bounds::
 
 Node::Node() { indices.reserve(16); }
 
+struct BoxTree::Flat {
+    struct FlatNode {
+        Box3 box;
+        // The first of the eight children, -1 for a leaf.
+        int firstChild = -1;
+        // The node's own indices [begin, end), those of its subtree [begin, subtreeEnd).
+        int begin = 0;
+        int end = 0;
+        int subtreeEnd = 0;
+    };
+    qnvec::Vector<FlatNode> nodes;
+    qnvec::Vector<int> indices;
+    qnvec::Vector<char> covers;
+
+    explicit Flat(const Node& root) {
+        nodes.emplace_back();
+        fill(root, 0);
+    }
+    // Entries in depth-first order, so that each subtree's indices form one range.
+    void fill(const Node& node, int at) {
+        nodes[at].box = node.box;
+        nodes[at].begin = static_cast<int>(indices.size());
+        for (std::size_t i = 0; i < node.indices.size(); ++i) {
+            indices.push_back(node.indices[i]);
+            covers.push_back(node.covers(i) ? 1 : 0);
+        }
+        nodes[at].end = static_cast<int>(indices.size());
+        if (!node.isLeaf()) {
+            const int first = static_cast<int>(nodes.size());
+            nodes[at].firstChild = first;
+            nodes.resize(nodes.size() + 8);
+            for (int c = 0; c < 8; ++c) fill(*node.children[c], first + c);
+        }
+        nodes[at].subtreeEnd = static_cast<int>(indices.size());
+    }
+};
+
 BoxTree::BoxTree(const qnvec::Vector<Box3>& boxes) : boxes_(boxes) {
     if (boxes_.empty()) return;
     Box3 all;
@@ -291,6 +328,7 @@ BoxTree::BoxTree(const qnvec::Vector<Box3>& boxes) : boxes_(boxes) {
     root_ = std::make_shared<Node>();
     root_->box = all;
     for (int k = 0; k < static_cast<int>(boxes_.size()); ++k) insert(*root_, k);
+    flat_ = std::make_shared<Flat>(*root_);
 }
 
 BoxTree::BoxTree(const BoxTree& other) = default;
@@ -338,32 +376,29 @@ void BoxTree::split(Node& node) {
     }
 }
 
-namespace {
-
-// Every box stored at a node meets the node's box, so all of them meet a query box that
-// covers the node.
-void collectAll(const Node& node, qnvec::Vector<int>& out) {
-    out.insert(out.end(), node.indices.begin(), node.indices.end());
-    if (node.isLeaf()) return;
-    for (const auto& c : node.children) collectAll(*c, out);
-}
-
-void collect(const Node& node, const Box3& box, const qnvec::Vector<Box3>& boxes, qnvec::Vector<int>& out) {
-    if ((node.indices.empty() && node.isLeaf()) || !node.box.intersects(box)) return;
-    if (box.contains(node.box, 0.0)) return collectAll(node, out);
-    // A box that covers the node meets every box that the node's box meets.
-    for (std::size_t i = 0; i < node.indices.size(); ++i) {
-        const int k = node.indices[i];
-        if (node.covers(i) || boxes[k].intersects(box)) out.push_back(k);
+// As the node tree would answer: a node without indices and children, or one that misses the
+// query, adds nothing; one inside the query adds its subtree; else the stored boxes that cover
+// the node or meet the query, then the children.
+void BoxTree::collect(const Flat& flat, int n, const Box3& box, const qnvec::Vector<Box3>& boxes,
+                      qnvec::Vector<int>& out) {
+    const Flat::FlatNode& node = flat.nodes[n];
+    if ((node.begin == node.end && node.firstChild < 0) || !node.box.intersects(box)) return;
+    if (box.contains(node.box, 0.0)) {
+        out.insert(out.end(), flat.indices.begin() + node.begin, flat.indices.begin() + node.subtreeEnd);
+        return;
     }
-    if (node.isLeaf()) return;
-    for (const auto& c : node.children) collect(*c, box, boxes, out);
+    // The stored boxes lie anywhere in the array: ask for all of them before testing the first.
+    for (int i = node.begin; i < node.end; ++i) __builtin_prefetch(&boxes[flat.indices[i]]);
+    for (int i = node.begin; i < node.end; ++i) {
+        const int k = flat.indices[i];
+        if (flat.covers[i] || boxes[k].intersects(box)) out.push_back(k);
+    }
+    if (node.firstChild < 0) return;
+    for (int c = 0; c < 8; ++c) collect(flat, node.firstChild + c, box, boxes, out);
 }
-
-}  // namespace
 
 void BoxTree::calculateIntersectionsFor(const Box3& box, qnvec::Vector<int>& out) const {
-    if (root_) collect(*root_, box, boxes_, out);
+    if (flat_) collect(*flat_, 0, box, boxes_, out);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
@@ -410,6 +445,8 @@ void scaleNodes(Node& node, double s) {
 void BoxTree::scale(double s) {
     for (auto& b : boxes_) b.scale(s);
     if (root_) scaleNodes(*root_, s);
+    if (flat_)
+        for (auto& node : flat_->nodes) node.box.scale(s);
 }
 
 }  // namespace qngeom
