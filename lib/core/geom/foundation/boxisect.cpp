@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <vector>
 
 #include "exception.h"
 #include "tavrelassert.h"
@@ -281,7 +282,8 @@ void dualBoxSweep(const EventPoints& a, const EventPoints& b, int axis, bounds::
 Node::Node() { indices.reserve(16); }
 
 struct BoxTree::Flat {
-    struct FlatNode {
+    // One cache line a node.
+    struct alignas(64) FlatNode {
         Box3 box;
         // The first of the eight children, -1 for a leaf.
         int firstChild = -1;
@@ -290,7 +292,7 @@ struct BoxTree::Flat {
         int end = 0;
         int subtreeEnd = 0;
     };
-    qnvec::Vector<FlatNode> nodes;
+    std::vector<FlatNode> nodes;
     qnvec::Vector<int> indices;
     qnvec::Vector<char> covers;
 
@@ -387,8 +389,11 @@ void BoxTree::collect(const Flat& flat, int n, const Box3& box, const qnvec::Vec
         out.insert(out.end(), flat.indices.begin() + node.begin, flat.indices.begin() + node.subtreeEnd);
         return;
     }
-    // The stored boxes lie anywhere in the array: ask for all of them before testing the first.
+    // The stored boxes lie anywhere in the array: ask for all of them, and for the children,
+    // before testing the first.
     for (int i = node.begin; i < node.end; ++i) __builtin_prefetch(&boxes[flat.indices[i]]);
+    if (node.firstChild >= 0)
+        for (int c = 0; c < 8; ++c) __builtin_prefetch(&flat.nodes[node.firstChild + c]);
     for (int i = node.begin; i < node.end; ++i) {
         const int k = flat.indices[i];
         if (flat.covers[i] || boxes[k].intersects(box)) out.push_back(k);
