@@ -202,10 +202,22 @@ template <class P> void EdgePolygon::chainEval(int n, const double* s, int nDeri
     auto run = [&](int curve, int i0, int i1) {
         const bool reverse = directions_[curve] == qngeom::Reverse;
         const double lo = arcLenCum_[curve], hi = arcLenCum_[curve + 1];
-        auto each = [&](const auto& c, auto* q, auto* q1, auto* q2, auto* q3) {
-            for (int i = i0; i < i1; ++i)
-                evalOnCurve(c, reverse, reverse ? hi - s[i] : s[i] - lo, nDeriv, entry(q, i), entry(q1, i),
-                            entry(q2, i), entry(q3, i));
+        // As evalOnCurve, with the outputs above nDeriv dropped once for the run.
+        auto each = [&](const auto& c, P* q, P* q1, P* q2, P* q3) {
+            q1 = nDeriv >= 1 ? q1 : nullptr;
+            q2 = nDeriv >= 2 ? q2 : nullptr;
+            q3 = nDeriv >= 3 ? q3 : nullptr;
+            for (int i = i0; i < i1; ++i) {
+                P* o1 = entry(q1, i);
+                P* o3 = entry(q3, i);
+                c.evaluate(reverse ? hi - s[i] : s[i] - lo, nDeriv, entry(q, i), o1, entry(q2, i), o3);
+                if (reverse) {
+                    if (o1)
+                        *o1 = *o1 * -1.0;
+                    if (o3)
+                        *o3 = *o3 * -1.0;
+                }
+            }
         };
         if constexpr (std::is_same_v<P, qnvec::DVec2>) {
             each(*curves2_[curve], p, d1, d2, d3);
