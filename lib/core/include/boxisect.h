@@ -270,7 +270,7 @@ private:
 
     void insert(Node& node, int k);
     void split(Node& node);
-    static void collect(const Flat& flat, int n, const Box3& box, const qnvec::Vector<Box3>& boxes,
+    static void collect(const Flat& flat, int n, const Box3& box, const qnvec::Vector<Box3>& ordered,
                         qnvec::Vector<int>& out);
 
     int sdim_ = 0;
@@ -278,6 +278,9 @@ private:
     double rMin_ = 0;
     std::shared_ptr<Node> root_;
     std::shared_ptr<Flat> flat_;
+    // The stored boxes in the order of the flat tree's first references, so that the boxes of
+    // nearby nodes lie together; copied and scaled with boxes_.
+    qnvec::Vector<Box3> ordered_;
 };
 
 }  // namespace qngeom

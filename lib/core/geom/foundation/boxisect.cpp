@@ -295,10 +295,23 @@ struct BoxTree::Flat {
     std::vector<FlatNode> nodes;
     qnvec::Vector<int> indices;
     qnvec::Vector<char> covers;
+    // Per entry, the place of its box in the boxes ordered by first appearance in depth-first
+    // order; order[place] is the box index.
+    qnvec::Vector<int> places;
+    qnvec::Vector<int> order;
 
-    explicit Flat(const Node& root) {
+    Flat(const Node& root, int nBoxes) {
         nodes.emplace_back();
+        qnvec::Vector<int> placeOf(static_cast<std::size_t>(nBoxes), -1);
         fill(root, 0);
+        places.reserve(indices.size());
+        for (int k : indices) {
+            if (placeOf[k] < 0) {
+                placeOf[k] = static_cast<int>(order.size());
+                order.push_back(k);
+            }
+            places.push_back(placeOf[k]);
+        }
     }
     // Entries in depth-first order, so that each subtree's indices form one range.
     void fill(const Node& node, int at) {
@@ -330,7 +343,9 @@ BoxTree::BoxTree(const qnvec::Vector<Box3>& boxes) : boxes_(boxes) {
     root_ = std::make_shared<Node>();
     root_->box = all;
     for (int k = 0; k < static_cast<int>(boxes_.size()); ++k) insert(*root_, k);
-    flat_ = std::make_shared<Flat>(*root_);
+    flat_ = std::make_shared<Flat>(*root_, static_cast<int>(boxes_.size()));
+    ordered_.reserve(flat_->order.size());
+    for (int k : flat_->order) ordered_.push_back(boxes_[k]);
 }
 
 BoxTree::BoxTree(const BoxTree& other) = default;
@@ -381,7 +396,7 @@ void BoxTree::split(Node& node) {
 // As the node tree would answer: a node without indices and children, or one that misses the
 // query, adds nothing; one inside the query adds its subtree; else the stored boxes that cover
 // the node or meet the query, then the children.
-void BoxTree::collect(const Flat& flat, int n, const Box3& box, const qnvec::Vector<Box3>& boxes,
+void BoxTree::collect(const Flat& flat, int n, const Box3& box, const qnvec::Vector<Box3>& ordered,
                       qnvec::Vector<int>& out) {
     const Flat::FlatNode& node = flat.nodes[n];
     if ((node.begin == node.end && node.firstChild < 0) || !node.box.intersects(box)) return;
@@ -389,21 +404,19 @@ void BoxTree::collect(const Flat& flat, int n, const Box3& box, const qnvec::Vec
         out.insert(out.end(), flat.indices.begin() + node.begin, flat.indices.begin() + node.subtreeEnd);
         return;
     }
-    // The stored boxes lie anywhere in the array: ask for all of them, and for the children,
-    // before testing the first.
-    for (int i = node.begin; i < node.end; ++i) __builtin_prefetch(&boxes[flat.indices[i]]);
+    // Ask for the stored boxes and the children before testing the first box.
+    for (int i = node.begin; i < node.end; ++i) __builtin_prefetch(&ordered[flat.places[i]]);
     if (node.firstChild >= 0)
         for (int c = 0; c < 8; ++c) __builtin_prefetch(&flat.nodes[node.firstChild + c]);
     for (int i = node.begin; i < node.end; ++i) {
-        const int k = flat.indices[i];
-        if (flat.covers[i] || boxes[k].intersects(box)) out.push_back(k);
+        if (flat.covers[i] || ordered[flat.places[i]].intersects(box)) out.push_back(flat.indices[i]);
     }
     if (node.firstChild < 0) return;
-    for (int c = 0; c < 8; ++c) collect(flat, node.firstChild + c, box, boxes, out);
+    for (int c = 0; c < 8; ++c) collect(flat, node.firstChild + c, box, ordered, out);
 }
 
 void BoxTree::calculateIntersectionsFor(const Box3& box, qnvec::Vector<int>& out) const {
-    if (flat_) collect(*flat_, 0, box, boxes_, out);
+    if (flat_) collect(*flat_, 0, box, ordered_, out);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
@@ -449,6 +462,7 @@ void scaleNodes(Node& node, double s) {
 
 void BoxTree::scale(double s) {
     for (auto& b : boxes_) b.scale(s);
+    for (auto& b : ordered_) b.scale(s);
     if (root_) scaleNodes(*root_, s);
     if (flat_)
         for (auto& node : flat_->nodes) node.box.scale(s);
