@@ -725,4 +725,91 @@ TEST(TavrelProjectionTest, NewtonAgreesWithClosedForms) {
     }
 }
 
+// Projections of many points onto circles and spheres: every answer is the nearest point of the
+// parameter box (brute force over a dense sample), lies within the box and is at the distance
+// reported. Before the closed forms, the bounded projection onto a full sphere stopped at a
+// pole for points whose longitude lay opposite the grid guesses there.
+TEST(TavrelProjectionTest, ManyPointsFindTheNearestPoint) {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    const DVec3 c(1, -1, 2);
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        TavrelSphere sphere;
+        bool boundedOnly;
+    } spheres[] = {
+        {"full bounded", {c, e1, e2, e3, 1.5, 0, 2 * M_PI, -M_PI / 2, M_PI / 2}, true},
+        {"full free", {c, e1, e2, e3, 1.5, 0, 2 * M_PI, -M_PI / 2, M_PI / 2}, false},
+        {"patch bounded", {c, e1, e2, e3, 1.5, 0.5, 2.5, -0.5, 1.0}, true},
+    };
+    const int n = 40, k = 200;
+    for (const auto& s : spheres) {
+        SCOPED_TRACE(s.name);
+        std::vector<DVec3> pts(n);
+        for (auto& p : pts) p = c + DVec3(uni(-3, 3), uni(-3, 3), uni(-3, 3));
+        pts[0] = c;                    // every point of the sphere is nearest
+        pts[1] = c + e3 * 0.7;         // on the axis: the pole
+        std::vector<DVec2> uv(n);
+        std::vector<double> dist(n);
+        s.sphere.surfProjectMany(n, pts.data(), uv.data(), dist.data(), 1e-8, inf, s.boundedOnly, false);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            double best = inf;
+            for (int a = 0; a <= k; ++a)
+                for (int b = 0; b <= k; ++b) {
+                    const double u = s.sphere.getParMin(0) + (s.sphere.getParMax(0) - s.sphere.getParMin(0)) * a / k;
+                    const double v = s.sphere.getParMin(1) + (s.sphere.getParMax(1) - s.sphere.getParMin(1)) * b / k;
+                    DVec3 p;
+                    s.sphere.surfEval0(DVec2(u, v), p);
+                    best = std::min(best, (p - pts[i]).norm());
+                }
+            DVec3 p;
+            s.sphere.surfEval0(uv[i], p);
+            EXPECT_NEAR((p - pts[i]).norm(), dist[i], 1e-7);
+            EXPECT_LE(dist[i], best + 1e-9);
+            if (s.sphere.isPeriodic(0))
+                EXPECT_NEAR(dist[i], std::fabs((pts[i] - c).norm() - 1.5), 1e-7);
+            else
+                EXPECT_GT(dist[i], best - 0.05);
+            // Unbounded jobs leave the center and the axis point to the free Newton run, which
+            // may name the pole by a latitude beyond it.
+            if (s.boundedOnly || i >= 2) {
+                EXPECT_GE(uv[i].x, s.sphere.getParMin(0));
+                EXPECT_LE(uv[i].x, s.sphere.getParMax(0));
+                EXPECT_GE(uv[i].y, s.sphere.getParMin(1));
+                EXPECT_LE(uv[i].y, s.sphere.getParMax(1));
+            }
+        }
+    }
+    const struct {
+        const char* name;
+        TavrelCircle3 circle;
+    } circles[] = {{"full", {c, e1, e2, 2.0}}, {"arc", {c, e1, e2, 2.0, -1.0, 2.0}}};
+    for (const auto& s : circles) {
+        SCOPED_TRACE(s.name);
+        std::vector<DVec3> pts(n);
+        for (auto& p : pts) p = c + DVec3(uni(-3, 3), uni(-3, 3), uni(-3, 3));
+        pts[0] = c + qnvec::cross(e1, e2) * 0.5;  // on the axis: every point of the full circle is nearest
+        std::vector<double> t(n), dist(n);
+        s.circle.curveProjectMany(n, pts.data(), t.data(), dist.data(), 1e-8, inf, true, false);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            double best = inf;
+            for (int a = 0; a <= 20 * k; ++a) {
+                DVec3 p;
+                s.circle.curveEval0(s.circle.getParMin(0) + (s.circle.getParMax(0) - s.circle.getParMin(0)) * a / (20 * k), p);
+                best = std::min(best, (p - pts[i]).norm());
+            }
+            DVec3 p;
+            s.circle.curveEval0(t[i], p);
+            EXPECT_NEAR((p - pts[i]).norm(), dist[i], 1e-7);
+            EXPECT_LE(dist[i], best + 1e-9);
+            EXPECT_GT(dist[i], best - 1e-3);
+            EXPECT_GE(t[i], s.circle.getParMin(0));
+            EXPECT_LE(t[i], s.circle.getParMax(0));
+        }
+    }
+}
+
 } // namespace

@@ -1,10 +1,12 @@
 // Box searches for meshers: the event sweep over grouped bounding boxes and the box tree.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <iosfwd>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "box.h"
@@ -84,7 +86,83 @@ namespace bounds {
 struct ByAddress {
     bool operator()(const BoundingBoxPtr& a, const BoundingBoxPtr& b) const { return a.get() < b.get(); }
 };
-using BoxSet = std::set<BoundingBoxPtr, ByAddress>;
+
+// The active boxes of one group during a sweep, each once, in the order they entered (a removal
+// moves the last box into the freed place). The bounds, tolerance and open flag of a box are
+// read when it enters: a box changed while it is in the set keeps meeting as it did then.
+class TVGEOM_API BoxSet {
+public:
+    using const_iterator = qnvec::Vector<BoundingBoxPtr>::const_iterator;
+
+    // Adds box unless it is in the set; whether it was added.
+    bool insert(const BoundingBoxPtr& box);
+    // Removes box; the number of boxes removed (0 or 1).
+    std::size_t erase(const BoundingBoxPtr& box);
+    std::size_t count(const BoundingBoxPtr& box) const { return where_.count(box.get()); }
+    std::size_t size() const { return boxes_.size(); }
+    bool empty() const { return boxes_.empty(); }
+    void clear();
+    const_iterator begin() const { return boxes_.begin(); }
+    const_iterator end() const { return boxes_.end(); }
+
+    // Calls f(b) for every box b of the set for which b->intersect(box) holds, in set order;
+    // f must not change the set.
+    template <class F> void forEachIntersecting(const BoundingBox& box, F&& f) const {
+        Entry q;
+        const bool packed = pack(box, q);
+        const std::size_t n = boxes_.size();
+        if (packed && q.sdim == 3 && !q.open && irregular_ == 0) {
+            // Every test is the closed rule on widened bounds: scan them without branches and
+            // report the hits of each block.
+            constexpr std::size_t block = 256;
+            std::size_t hits[block];
+            for (std::size_t start = 0; start < n; start += block) {
+                const std::size_t stop = std::min(n, start + block);
+                std::size_t k = 0;
+                for (std::size_t i = start; i < stop; ++i) {
+                    const bool miss = (hi_[0][i] < q.lo[0]) | (q.hi[0] < lo_[0][i]) | (hi_[1][i] < q.lo[1]) |
+                                      (q.hi[1] < lo_[1][i]) | (hi_[2][i] < q.lo[2]) | (q.hi[2] < lo_[2][i]);
+                    hits[k] = i;
+                    k += !miss;
+                }
+                for (std::size_t j = 0; j < k; ++j) f(boxes_[hits[j]]);
+            }
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            // The closed rule on the widened bounds, as BoundingBox::intersect computes it.
+            if (packed && sdim_[i] == q.sdim && !(open_[i] && q.open)) {
+                if (hi_[0][i] < q.lo[0] || q.hi[0] < lo_[0][i] || hi_[1][i] < q.lo[1] || q.hi[1] < lo_[1][i] ||
+                    hi_[2][i] < q.lo[2] || q.hi[2] < lo_[2][i])
+                    continue;
+                f(boxes_[i]);
+            } else if (boxes_[i]->intersect(box)) {
+                f(boxes_[i]);
+            }
+        }
+    }
+
+private:
+    // Bounds widened by the tolerance, unused axes unbounded; sdim -1 for a box of more than
+    // three axes, which is always tested by BoundingBox::intersect.
+    struct Entry {
+        double lo[3];
+        double hi[3];
+        int sdim;
+        bool open;
+    };
+    static bool pack(const BoundingBox& box, Entry& e);
+
+    // Per box, in set order: the box, its widened bounds per axis, its sdim and open flag.
+    qnvec::Vector<BoundingBoxPtr> boxes_;
+    qnvec::Vector<double> lo_[3];
+    qnvec::Vector<double> hi_[3];
+    qnvec::Vector<int> sdim_;
+    qnvec::Vector<char> open_;
+    // The number of boxes whose sdim is not 3.
+    std::size_t irregular_ = 0;
+    std::unordered_map<const BoundingBox*, std::size_t> where_;
+};
 // One active set per group.
 using BoxSets = qnvec::Vector<std::shared_ptr<BoxSet>>;
 using BoxPairs = qnvec::Vector<std::pair<BoundingBoxPtr, BoundingBoxPtr>>;
@@ -185,13 +263,24 @@ public:
     const std::shared_ptr<Node>& getRoot() const { return root_; }
 
 private:
+    // The node tree again for the queries: nodes in one array, the eight children of a node
+    // next to each other, the stored indices of each subtree in one range. Shared and scaled
+    // as the node tree is.
+    struct Flat;
+
     void insert(Node& node, int k);
     void split(Node& node);
+    static void collect(const Flat& flat, int n, const Box3& box, const qnvec::Vector<Box3>& ordered,
+                        qnvec::Vector<int>& out);
 
     int sdim_ = 0;
     qnvec::Vector<Box3> boxes_;
     double rMin_ = 0;
     std::shared_ptr<Node> root_;
+    std::shared_ptr<Flat> flat_;
+    // The stored boxes in the order of the flat tree's first references, so that the boxes of
+    // nearby nodes lie together; copied and scaled with boxes_.
+    qnvec::Vector<Box3> ordered_;
 };
 
 }  // namespace qngeom

@@ -10,6 +10,7 @@
 #include "commongeomutil.h"
 #include "exception.h"
 #include "filehash.h"
+#include "geomutil.h"
 #include "serialstream.h"
 
 namespace qntavrel {
@@ -18,6 +19,24 @@ namespace {
 
 constexpr double c_twoPi = 6.283185307179586;
 constexpr double c_halfPi = 1.5707963267948966;
+
+// The angle a moved by whole turns into [lo, hi]: into [0, 2 pi) on a full turn, as the
+// projection leaves periodic parameters; false when no turn of a lies within the bounds.
+bool angleWithin(double& a, double lo, double hi, bool full) {
+    if (full) {
+        a = qngeom::getInPeriod(a, c_twoPi, 0.0);
+        return a >= lo && a <= hi;
+    }
+    if (a < lo)
+        a += c_twoPi * std::ceil((lo - a) / c_twoPi);
+    else if (a > hi)
+        a -= c_twoPi * std::ceil((a - hi) / c_twoPi);
+    return a >= lo && a <= hi;
+}
+
+// Below this fraction of the radius from the axis the angle of a point is left to the Newton
+// projection.
+constexpr double c_axisFraction = 1e-9;
 
 [[noreturn]] void unsupported() { QN_THROW("Unsupported_operation_on_this_type_of_manifold"); }
 
@@ -323,6 +342,38 @@ void TavrelCircle<D>::evaluate(double t, int nDeriv, Point* p, Point* d1, Point*
         *d2 = -(e1_ * c + e2_ * s);
     if (d3 && nDeriv >= 3)
         *d3 = e1_ * s - e2_ * c;
+}
+
+template <int D>
+bool TavrelCircle<D>::nearest(const Point& pt, double lo, double hi, double& t, double& dist) const {
+    const Point q = pt - center_;
+    const double x = q * e1_, y = q * e2_;
+    const double rho = std::hypot(x, y);
+    if (!(rho > c_axisFraction * radius_) || !std::isfinite(rho))
+        return false;
+    double a = std::atan2(y, x);
+    if (!angleWithin(a, lo, hi, full_))
+        return false;
+    t = a;
+    dist = (q - (e1_ * x + e2_ * y) * (radius_ / rho)).norm();
+    return true;
+}
+
+template <int D>
+void TavrelCircle<D>::curveProjectImpl(const ProjectionData<typename CurveKind<D>::Geom>& d, double* t,
+                                       double* dist) const {
+    if (d.chain || (!d.boundedOnly && !full_)) {
+        KernelCurve<D>::curveProjectImpl(d, t, dist);
+        return;
+    }
+    auto one = d;
+    one.numPoints = 1;
+    for (int j = 0; j < d.numPoints; ++j) {
+        if (nearest(d.points[j], d.lower, d.upper, t[j], dist[j]))
+            continue;
+        one.points = d.points + j;
+        KernelCurve<D>::curveProjectImpl(one, t + j, dist + j);
+    }
 }
 
 template <int D>
@@ -967,6 +1018,37 @@ void TavrelSphere::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnv
                         tangent * (-radius_ * svn),
                         -(radial * cv + e3_ * svn) * radius_};
     putSurfDerivs(nDeriv, d, p, su, sv, suu, suv, svv);
+}
+
+bool TavrelSphere::nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi,
+                           qnvec::DVec2& uv, double& dist) const {
+    const qnvec::DVec3 q = pt - center_;
+    const double x = q * e1_, y = q * e2_, z = q * e3_;
+    const double rho = std::hypot(x, y);
+    if (!(rho > c_axisFraction * radius_) || !std::isfinite(rho) || !std::isfinite(z))
+        return false;
+    double u = std::atan2(y, x);
+    const double v = std::atan2(z, rho);
+    if (!angleWithin(u, lo.x, hi.x, full_) || !(v >= lo.y && v <= hi.y))
+        return false;
+    uv = qnvec::DVec2(u, v);
+    dist = std::fabs(std::hypot(rho, z) - radius_);
+    return true;
+}
+
+void TavrelSphere::surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const {
+    if (d.chain || (!d.boundedOnly && !full_)) {
+        KernelSurf::surfProjectImpl(d, uv, dist);
+        return;
+    }
+    ProjectionData<GeomSurf> one = d;
+    one.numPoints = 1;
+    for (int j = 0; j < d.numPoints; ++j) {
+        if (nearest(d.points[j], d.lower, d.upper, uv[j], dist[j]))
+            continue;
+        one.points = d.points + j;
+        KernelSurf::surfProjectImpl(one, uv + j, dist + j);
+    }
 }
 
 std::shared_ptr<qngeom::Box> TavrelSphere::getCoordBoxFromParBox(const qngeom::Box& parBox) const {

@@ -264,6 +264,35 @@ TEST(DomAdjComponents, NumberingFollowsTheSmallestEntity) {
     EXPECT_TRUE(empty.empty());
 }
 
+TEST(DomAdjComponents, DomainsThroughSharedVertices) {
+    // Domain 1 (vertices 0..3) touches domain 2 (vertices 2, 4, 5, 6) at vertex 2 only; domain 3
+    // (vertices 5, 4, 7, 8) shares the edge from 4 to 5 with domain 2.
+    Topo t = adjtest::edges2(9, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {2, 4}, {4, 5}, {5, 6}, {6, 2}, {4, 7}, {7, 8}, {8, 5}});
+    t.nDom = 3;
+    t.upDown = {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 2}, {3, 2}, {0, 2}, {0, 2}, {0, 3}, {0, 3}, {0, 3}};
+    auto adj = makeAdj(t);
+    const struct {
+        std::set<int> set;
+        std::vector<int> lowerDims;
+        int count;
+        std::map<int, int> map;
+    } cases[] = {
+        {{0, 1, 2}, {}, 2, {{0, 1}, {1, 2}, {2, 2}}},
+        {{0, 1, 2}, {0}, 2, {{0, 1}, {1, 2}, {2, 2}}},
+        {{0, 1, 2}, {1}, 1, {{0, 1}, {1, 1}, {2, 1}}},
+        {{0, 2}, {1}, 2, {{0, 1}, {2, 2}}},
+        {{1, 2}, {1}, 1, {{1, 1}, {2, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.set.size() << " " << c.lowerDims.size());
+        std::map<int, int> map{{7, 70}};
+        EXPECT_EQ(adj->getAdjConComp(2, c.set, map, c.lowerDims), c.count);
+        std::map<int, int> expected = c.map;
+        expected[7] = 70;
+        EXPECT_EQ(map, expected);
+    }
+}
+
 TEST(DomAdjComponents, MaskedVertexAndFourFacesAroundAnEdge) {
     // Edges 0 and 1 meet at vertex 1 only.
     auto two = makeAdj(adjtest::edges2(3, {{0, 1}, {1, 2}}));

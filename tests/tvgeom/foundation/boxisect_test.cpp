@@ -137,6 +137,67 @@ TEST(BoundingBox, ConstructionSharingAndFailures) {
     }
 }
 
+TEST(BoxSweep, ActiveSetFindsWhatIntersectFinds) {
+    // Boxes on a coarse grid, so that many touch; some open, some with tolerances, some of
+    // two axes and one of four, which BoundingBox::intersect refuses against the others.
+    std::mt19937 gen(7);
+    std::uniform_int_distribution<int> cell(0, 6), len(0, 3), kind(0, 9);
+    auto make = [&](int sdim) {
+        Array<double, 2> lo(sdim, 1), hi(sdim, 1);
+        for (int i = 0; i < sdim; ++i) {
+            lo(i, 0) = cell(gen) * 0.5;
+            hi(i, 0) = lo(i, 0) + len(gen) * 0.5;
+        }
+        auto b = std::make_shared<BoundingBox>(0, kind(gen) < 3 ? 0.1 : 0.0, Box(lo, hi));
+        b->setOpen(kind(gen) < 4);
+        return b;
+    };
+    for (int sdimMix : {3, 2, 4}) {
+        SCOPED_TRACE(sdimMix);
+        bounds::BoxSet set;
+        std::vector<BoundingBoxPtr> all;
+        for (int i = 0; i < 300; ++i) {
+            all.push_back(make(i % 10 == 0 ? sdimMix : 3));
+            EXPECT_TRUE(set.insert(all.back()));
+        }
+        EXPECT_FALSE(set.insert(all[5]));
+        // Removals move later boxes into the freed places; the set keeps the rest once each.
+        for (int i = 0; i < 300; i += 3) EXPECT_EQ(set.erase(all[i]), 1u);
+        EXPECT_EQ(set.erase(all[0]), 0u);
+        EXPECT_EQ(set.size(), 200u);
+        std::set<BoundingBox*> members;
+        for (const auto& b : set) members.insert(b.get());
+        EXPECT_EQ(members.size(), 200u);
+        for (int i = 0; i < 300; ++i) EXPECT_EQ(set.count(all[i]), i % 3 == 0 ? 0u : 1u);
+
+        for (int k = 0; k < 200; ++k) {
+            SCOPED_TRACE(k);
+            const auto q = make(k % 10 == 0 ? sdimMix : 3);
+            std::set<BoundingBox*> expected, found;
+            bool expectThrow = false;
+            for (const auto& b : set) {
+                try {
+                    if (b->intersect(*q)) expected.insert(b.get());
+                } catch (const qnbase::Exception&) {
+                    expectThrow = true;
+                }
+            }
+            try {
+                set.forEachIntersecting(*q, [&](const BoundingBoxPtr& b) { EXPECT_TRUE(found.insert(b.get()).second); });
+                EXPECT_FALSE(expectThrow);
+            } catch (const qnbase::Exception& e) {
+                EXPECT_TRUE(expectThrow);
+                EXPECT_TRUE(e.is("Internal_error_geometry_decomposition"));
+                continue;
+            }
+            EXPECT_EQ(found, expected);
+        }
+        set.clear();
+        EXPECT_TRUE(set.empty());
+        EXPECT_EQ(set.count(all[1]), 0u);
+    }
+}
+
 TEST(BoxSweep, QueueSortPicksTheAxisWithMostDistinctCoordinates) {
     for (int n : {20, 21}) {
         SCOPED_TRACE(n);

@@ -3,6 +3,7 @@
 #include "domadj.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 
 #include "concomp.h"
@@ -27,6 +28,45 @@ qnthread::Mutex& listPublicationLock() {
 }
 
 bool contains(const std::set<int>& set, int e) { return set.find(e) != set.end(); }
+
+// Union-find over 0 .. n - 1 with path halving; a root joined to a smaller one goes under it.
+class DisjointSets {
+public:
+    explicit DisjointSets(int n) : parent_(static_cast<std::size_t>(n)) {
+        std::iota(parent_.begin(), parent_.end(), 0);
+    }
+    int find(int x) {
+        while (parent_[x] != x) {
+            parent_[x] = parent_[parent_[x]];
+            x = parent_[x];
+        }
+        return x;
+    }
+    void join(int a, int b) {
+        a = find(a);
+        b = find(b);
+        if (a < b)
+            parent_[b] = a;
+        else if (b < a)
+            parent_[a] = b;
+    }
+
+private:
+    qnvec::Vector<int> parent_;
+};
+
+// map[e] for the entities in ascending order: components numbered 1, 2, ... by their smallest
+// entity. Returns their number.
+int numberComponents(const std::vector<int>& members, int n, DisjointSets& sets, std::map<int, int>& map) {
+    std::vector<int> number(static_cast<std::size_t>(n), 0);
+    int count = 0;
+    for (int e : members) {
+        int& c = number[sets.find(e)];
+        if (c == 0) c = ++count;
+        map.insert_or_assign(map.end(), e, c);
+    }
+    return count;
+}
 
 [[noreturn]] void throwMissingPair(int d1, int d2) {
     QN_THROW("Internal_geometry_error",
@@ -244,6 +284,35 @@ bool DomAdj::getCommonEntities(const AdjSet& a, const AdjSet& b, std::vector<int
 int DomAdj::getAdjConComp(int dim, const std::set<int>& set, std::map<int, int>& map,
                           const std::vector<int>& lowerDims) const {
     const int off = dim == sdim_ ? 1 : 0;
+    const int n = numEnt_[dim];
+    const int k = static_cast<int>(set.size());
+    // A set of at least a hundredth of the entities: membership from a flag per entity and
+    // the components joined as the adjacencies are read, no list of pairs.
+    if (k > 0 && 100LL * k >= n && *set.begin() >= 0 && *set.rbegin() < n) {
+        const std::vector<int> members(set.begin(), set.end());
+        std::vector<char> in(static_cast<std::size_t>(n), 0);
+        for (int i : members) in[i] = 1;
+        auto member = [&](int j) { return j >= 0 && j < n && in[j] != 0; };
+        DisjointSets sets(n);
+        const AdjList& same = getAdjForDimPair(dim, dim, MergeVoids);
+        for (int i : members)
+            for (const AdjItem& e : same[i + off]) {
+                const int j = e.first - off;
+                if (member(j)) sets.join(i, j);
+            }
+        for (int d = dim - 2; d >= 0; --d) {
+            if (lowerDims.empty() || lowerDims[d] != 1) continue;
+            const AdjList& down = getAdjForDimPair(dim, d, MergeVoids);
+            const AdjList& up = getAdjForDimPair(d, dim, MergeVoids);
+            for (int i : members)
+                for (const AdjItem& e : down[i + off])
+                    for (const AdjItem& f : up[e.first]) {
+                        const int j = f.first - off;
+                        if (member(j)) sets.join(i, j);
+                    }
+        }
+        return numberComponents(members, n, sets, map);
+    }
     qnvec::Vector<std::pair<int, int>> pairs;
     if (!set.empty()) {
         const AdjList& same = getAdjForDimPair(dim, dim, MergeVoids);
@@ -335,7 +404,7 @@ int DomAdj::getAdjConCompResult(int dim, const std::set<int>& set, qnvec::Vector
     for (int e : set) {
         int c = comp[compact ? index++ : e];
         if (number[c] == 0) number[c] = ++count;
-        map[e] = number[c];
+        map.insert_or_assign(map.end(), e, number[c]);
     }
     return count;
 }

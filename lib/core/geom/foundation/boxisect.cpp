@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <vector>
 
 #include "exception.h"
 #include "tavrelassert.h"
@@ -81,6 +82,76 @@ bool BoundingBox::intersect(const BoundingBox& other) const {
 
 namespace bounds {
 
+bool BoxSet::pack(const BoundingBox& box, Entry& e) {
+    const int d = box.getSdim();
+    e.open = box.isOpen();
+    if (d > 3) {
+        e.sdim = -1;
+        return false;
+    }
+    e.sdim = d;
+    const double t = box.getTol();
+    for (int i = 0; i < 3; ++i) {
+        e.lo[i] = i < d ? box.getMinCoord(i) - t : -std::numeric_limits<double>::infinity();
+        e.hi[i] = i < d ? box.getMaxCoord(i) + t : std::numeric_limits<double>::infinity();
+    }
+    return true;
+}
+
+bool BoxSet::insert(const BoundingBoxPtr& box) {
+    TAVREL_ASSERT(box);
+    if (!where_.emplace(box.get(), boxes_.size()).second) return false;
+    Entry e;
+    pack(*box, e);
+    boxes_.push_back(box);
+    for (int i = 0; i < 3; ++i) {
+        lo_[i].push_back(e.lo[i]);
+        hi_[i].push_back(e.hi[i]);
+    }
+    sdim_.push_back(e.sdim);
+    open_.push_back(e.open ? 1 : 0);
+    if (e.sdim != 3) ++irregular_;
+    return true;
+}
+
+std::size_t BoxSet::erase(const BoundingBoxPtr& box) {
+    const auto it = where_.find(box.get());
+    if (it == where_.end()) return 0;
+    const std::size_t at = it->second;
+    where_.erase(it);
+    if (sdim_[at] != 3) --irregular_;
+    if (at + 1 != boxes_.size()) {
+        boxes_[at] = std::move(boxes_.back());
+        for (int i = 0; i < 3; ++i) {
+            lo_[i][at] = lo_[i].back();
+            hi_[i][at] = hi_[i].back();
+        }
+        sdim_[at] = sdim_.back();
+        open_[at] = open_.back();
+        where_[boxes_[at].get()] = at;
+    }
+    boxes_.pop_back();
+    for (int i = 0; i < 3; ++i) {
+        lo_[i].pop_back();
+        hi_[i].pop_back();
+    }
+    sdim_.pop_back();
+    open_.pop_back();
+    return 1;
+}
+
+void BoxSet::clear() {
+    boxes_.clear();
+    for (int i = 0; i < 3; ++i) {
+        lo_[i].clear();
+        hi_[i].clear();
+    }
+    sdim_.clear();
+    open_.clear();
+    irregular_ = 0;
+    where_.clear();
+}
+
 EventPoint::~EventPoint() = default;
 BoundingBoxPtr EventPoint::getBox() { return nullptr; }
 void EventPoint::check(BoxSets&, BoxPairs&) {}
@@ -113,13 +184,13 @@ void EventPointStart::build(BoxSets& sets) { groupSet(sets, box_->getBelong()).i
 void EventPointStart::check(BoxSets& sets, BoxPairs& pairs) {
     const int own = box_->getBelong();
     for (const int* g = box_->beginCand(); g != box_->endCand(); ++g) {
-        for (const auto& b : groupSet(sets, *g)) {
-            if (!b->intersect(*box_)) continue;
-            if (*g < own)
+        const bool below = *g < own;
+        groupSet(sets, *g).forEachIntersecting(*box_, [&](const BoundingBoxPtr& b) {
+            if (below)
                 pairs.emplace_back(b, box_);
             else
                 pairs.emplace_back(box_, b);
-        }
+        });
     }
 }
 
@@ -127,12 +198,31 @@ void EventPointStart::check(BoxSets& sets, BoxPairs& pairs) {
 
 namespace {
 
-void sortAlong(int axis, EventPoints& events) {
-    std::stable_sort(events.begin(), events.end(), [axis](const EventPointPtr& a, const EventPointPtr& b) {
-        const double ca = a->getCoord(axis), cb = b->getCoord(axis);
+// Sorts stably by (coordinate, order) along axis, each event asked for its key once; returns
+// the number of distinct coordinates.
+std::size_t sortAlong(int axis, EventPoints& events) {
+    struct Key {
+        double coord;
+        int order;
+    };
+    std::vector<Key> keys;
+    keys.reserve(events.size());
+    for (const auto& e : events) keys.push_back({e->getCoord(axis), e->getOrder()});
+    std::vector<std::size_t> at(keys.size());
+    for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+    std::stable_sort(at.begin(), at.end(), [&keys](std::size_t a, std::size_t b) {
+        const double ca = keys[a].coord, cb = keys[b].coord;
         if (ca != cb) return ca < cb;
-        return a->getOrder() < b->getOrder();
+        return keys[a].order < keys[b].order;
     });
+    EventPoints sorted;
+    sorted.reserve(events.size());
+    for (std::size_t i : at) sorted.push_back(std::move(events[i]));
+    events.swap(sorted);
+    std::size_t distinct = at.empty() ? 0 : 1;
+    for (std::size_t i = 1; i < at.size(); ++i)
+        if (keys[at[i]].coord != keys[at[i - 1]].coord) ++distinct;
+    return distinct;
 }
 
 bounds::BoxSets emptySets(int n) {
@@ -151,16 +241,7 @@ int queueSort(int sdim, EventPoints& events) {
     int best = 0;
     std::size_t bestCount = 0;
     for (int axis = 0; axis < sdim; ++axis) {
-        sortAlong(axis, events);
-        std::size_t distinct = 1;
-        double last = events[0]->getCoord(axis);
-        for (std::size_t i = 1; i < events.size(); ++i) {
-            const double c = events[i]->getCoord(axis);
-            if (c != last) {
-                ++distinct;
-                last = c;
-            }
-        }
+        const std::size_t distinct = sortAlong(axis, events);
         if (axis == 0 || distinct > bestCount) {
             best = axis;
             bestCount = distinct;
@@ -200,6 +281,57 @@ void dualBoxSweep(const EventPoints& a, const EventPoints& b, int axis, bounds::
 
 Node::Node() { indices.reserve(16); }
 
+struct BoxTree::Flat {
+    // One cache line a node.
+    struct alignas(64) FlatNode {
+        Box3 box;
+        // The first of the eight children, -1 for a leaf.
+        int firstChild = -1;
+        // The node's own indices [begin, end), those of its subtree [begin, subtreeEnd).
+        int begin = 0;
+        int end = 0;
+        int subtreeEnd = 0;
+    };
+    std::vector<FlatNode> nodes;
+    qnvec::Vector<int> indices;
+    qnvec::Vector<char> covers;
+    // Per entry, the place of its box in the boxes ordered by first appearance in depth-first
+    // order; order[place] is the box index.
+    qnvec::Vector<int> places;
+    qnvec::Vector<int> order;
+
+    Flat(const Node& root, int nBoxes) {
+        nodes.emplace_back();
+        qnvec::Vector<int> placeOf(static_cast<std::size_t>(nBoxes), -1);
+        fill(root, 0);
+        places.reserve(indices.size());
+        for (int k : indices) {
+            if (placeOf[k] < 0) {
+                placeOf[k] = static_cast<int>(order.size());
+                order.push_back(k);
+            }
+            places.push_back(placeOf[k]);
+        }
+    }
+    // Entries in depth-first order, so that each subtree's indices form one range.
+    void fill(const Node& node, int at) {
+        nodes[at].box = node.box;
+        nodes[at].begin = static_cast<int>(indices.size());
+        for (std::size_t i = 0; i < node.indices.size(); ++i) {
+            indices.push_back(node.indices[i]);
+            covers.push_back(node.covers(i) ? 1 : 0);
+        }
+        nodes[at].end = static_cast<int>(indices.size());
+        if (!node.isLeaf()) {
+            const int first = static_cast<int>(nodes.size());
+            nodes[at].firstChild = first;
+            nodes.resize(nodes.size() + 8);
+            for (int c = 0; c < 8; ++c) fill(*node.children[c], first + c);
+        }
+        nodes[at].subtreeEnd = static_cast<int>(indices.size());
+    }
+};
+
 BoxTree::BoxTree(const qnvec::Vector<Box3>& boxes) : boxes_(boxes) {
     if (boxes_.empty()) return;
     Box3 all;
@@ -211,6 +343,9 @@ BoxTree::BoxTree(const qnvec::Vector<Box3>& boxes) : boxes_(boxes) {
     root_ = std::make_shared<Node>();
     root_->box = all;
     for (int k = 0; k < static_cast<int>(boxes_.size()); ++k) insert(*root_, k);
+    flat_ = std::make_shared<Flat>(*root_, static_cast<int>(boxes_.size()));
+    ordered_.reserve(flat_->order.size());
+    for (int k : flat_->order) ordered_.push_back(boxes_[k]);
 }
 
 BoxTree::BoxTree(const BoxTree& other) = default;
@@ -258,32 +393,30 @@ void BoxTree::split(Node& node) {
     }
 }
 
-namespace {
-
-// Every box stored at a node meets the node's box, so all of them meet a query box that
-// covers the node.
-void collectAll(const Node& node, qnvec::Vector<int>& out) {
-    out.insert(out.end(), node.indices.begin(), node.indices.end());
-    if (node.isLeaf()) return;
-    for (const auto& c : node.children) collectAll(*c, out);
-}
-
-void collect(const Node& node, const Box3& box, const qnvec::Vector<Box3>& boxes, qnvec::Vector<int>& out) {
-    if ((node.indices.empty() && node.isLeaf()) || !node.box.intersects(box)) return;
-    if (box.contains(node.box, 0.0)) return collectAll(node, out);
-    // A box that covers the node meets every box that the node's box meets.
-    for (std::size_t i = 0; i < node.indices.size(); ++i) {
-        const int k = node.indices[i];
-        if (node.covers(i) || boxes[k].intersects(box)) out.push_back(k);
+// As the node tree would answer: a node without indices and children, or one that misses the
+// query, adds nothing; one inside the query adds its subtree; else the stored boxes that cover
+// the node or meet the query, then the children.
+void BoxTree::collect(const Flat& flat, int n, const Box3& box, const qnvec::Vector<Box3>& ordered,
+                      qnvec::Vector<int>& out) {
+    const Flat::FlatNode& node = flat.nodes[n];
+    if ((node.begin == node.end && node.firstChild < 0) || !node.box.intersects(box)) return;
+    if (box.contains(node.box, 0.0)) {
+        out.insert(out.end(), flat.indices.begin() + node.begin, flat.indices.begin() + node.subtreeEnd);
+        return;
     }
-    if (node.isLeaf()) return;
-    for (const auto& c : node.children) collect(*c, box, boxes, out);
+    // Ask for the stored boxes and the children before testing the first box.
+    for (int i = node.begin; i < node.end; ++i) __builtin_prefetch(&ordered[flat.places[i]]);
+    if (node.firstChild >= 0)
+        for (int c = 0; c < 8; ++c) __builtin_prefetch(&flat.nodes[node.firstChild + c]);
+    for (int i = node.begin; i < node.end; ++i) {
+        if (flat.covers[i] || ordered[flat.places[i]].intersects(box)) out.push_back(flat.indices[i]);
+    }
+    if (node.firstChild < 0) return;
+    for (int c = 0; c < 8; ++c) collect(flat, node.firstChild + c, box, ordered, out);
 }
-
-}  // namespace
 
 void BoxTree::calculateIntersectionsFor(const Box3& box, qnvec::Vector<int>& out) const {
-    if (root_) collect(*root_, box, boxes_, out);
+    if (flat_) collect(*flat_, 0, box, ordered_, out);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
@@ -329,7 +462,10 @@ void scaleNodes(Node& node, double s) {
 
 void BoxTree::scale(double s) {
     for (auto& b : boxes_) b.scale(s);
+    for (auto& b : ordered_) b.scale(s);
     if (root_) scaleNodes(*root_, s);
+    if (flat_)
+        for (auto& node : flat_->nodes) node.box.scale(s);
 }
 
 }  // namespace qngeom

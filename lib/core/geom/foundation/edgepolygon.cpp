@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <type_traits>
 
 #include "geomutil.h"
 #include "ibsplinecurve.h"
@@ -197,36 +198,71 @@ template <class P> void EdgePolygon::chainEval(int n, const double* s, int nDeri
     for (int i = 0; i < n; ++i)
         if (s[i] < -resTol_ || s[i] > L + resTol_ || std::isnan(s[i]))
             QN_THROW("Arc-length_value_not_valid", "Arc-length", s[i]);
+    // Values i0 .. i1 - 1 on one curve: its pointer, sense and arc-length offset read once.
+    auto run = [&](int curve, int i0, int i1) {
+        const bool reverse = directions_[curve] == qngeom::Reverse;
+        const double lo = arcLenCum_[curve], hi = arcLenCum_[curve + 1];
+        // As evalOnCurve, with the outputs above nDeriv dropped once for the run.
+        auto each = [&](const auto& c, P* q, P* q1, P* q2, P* q3) {
+            q1 = nDeriv >= 1 ? q1 : nullptr;
+            q2 = nDeriv >= 2 ? q2 : nullptr;
+            q3 = nDeriv >= 3 ? q3 : nullptr;
+            for (int i = i0; i < i1; ++i) {
+                P* o1 = entry(q1, i);
+                P* o3 = entry(q3, i);
+                c.evaluate(reverse ? hi - s[i] : s[i] - lo, nDeriv, entry(q, i), o1, entry(q2, i), o3);
+                if (reverse) {
+                    if (o1)
+                        *o1 = *o1 * -1.0;
+                    if (o3)
+                        *o3 = *o3 * -1.0;
+                }
+            }
+        };
+        if constexpr (std::is_same_v<P, qnvec::DVec2>) {
+            each(*curves2_[curve], p, d1, d2, d3);
+        } else {
+            if (sdim_ == 3) {
+                each(*curves3_[curve], p, d1, d2, d3);
+            } else {
+                for (int i = i0; i < i1; ++i)
+                    curveEval(curve, i, s, nDeriv, p, d1, d2, d3);
+            }
+        }
+    };
     if (nCurves == 1) {
-        for (int i = 0; i < n; ++i)
-            curveEval(0, i, s, nDeriv, p, d1, d2, d3);
+        run(0, 0, n);
         return;
     }
     const double* cum = arcLenCum_.begin();
     const double* end = arcLenCum_.end();
     int from = 0;
-    for (int i = 0; i < n; ++i) {
+    auto inFrom = [&](double v) { return cum[from] < v && v <= cum[from + 1]; };
+    for (int i = 0; i < n;) {
         // A value inside the previous value's curve needs no search; one below it searches
         // again from the first curve.
-        if (cum[from] < s[i] && s[i] <= cum[from + 1]) {
-            curveEval(from, i, s, nDeriv, p, d1, d2, d3);
-            continue;
+        int curve = from;
+        if (!inFrom(s[i])) {
+            if (s[i] < cum[from])
+                from = 0;
+            const int k = static_cast<int>(std::lower_bound(cum + from, end, s[i]) - cum);
+            if (k == 0) {
+                curve = 0;
+            } else if (k > nCurves) {
+                if (i != n - 1)
+                    QN_THROW("Arc-length_value_not_valid", "Arc-length", s[i]);
+                curve = nCurves - 1;
+            } else {
+                curve = k - 1;
+                from = k - 1;
+            }
         }
-        if (s[i] < cum[from])
-            from = 0;
-        const int k = static_cast<int>(std::lower_bound(cum + from, end, s[i]) - cum);
-        int curve;
-        if (k == 0) {
-            curve = 0;
-        } else if (k > nCurves) {
-            if (i != n - 1)
-                QN_THROW("Arc-length_value_not_valid", "Arc-length", s[i]);
-            curve = nCurves - 1;
-        } else {
-            curve = k - 1;
-            from = k - 1;
-        }
-        curveEval(curve, i, s, nDeriv, p, d1, d2, d3);
+        int j = i + 1;
+        if (curve == from)
+            while (j < n && inFrom(s[j]))
+                ++j;
+        run(curve, i, j);
+        i = j;
     }
 }
 

@@ -21,10 +21,12 @@ namespace qntavrel {
 template <int D> struct CurveKind;
 template <> struct CurveKind<2> {
     using Base = TavrelCurve2;
+    using Geom = GeomCurve2;
     using Point = qnvec::DVec2;
 };
 template <> struct CurveKind<3> {
     using Base = TavrelCurve3;
+    using Geom = GeomCurve3;
     using Point = qnvec::DVec3;
 };
 
@@ -109,6 +111,11 @@ public:
     bool isPeriodic(int) const override { return full_; }
     double getPeriod(int dir) const override;
     void evaluate(double t, int nDeriv, Point* p, Point* d1, Point* d2, Point* d3) const override;
+    // The nearest point in closed form: the angle of the point in the circle's plane. Points
+    // near the axis, points whose angle lies outside the bounds of the job, unbounded jobs on
+    // an arc and chains go to the Newton projection of the base.
+    void curveProjectImpl(const ProjectionData<typename CurveKind<D>::Geom>& d, double* t,
+                          double* dist) const override;
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
     std::string getClassID() const override;
@@ -123,6 +130,8 @@ protected:
 
 private:
     void check() const;
+    // The closed-form answer for pt within [lo, hi]; false where the base must project.
+    bool nearest(const Point& pt, double lo, double hi, double& t, double& dist) const;
 
     Point center_;
     Point e1_;
@@ -338,6 +347,11 @@ public:
     double getPeriod(int dir) const override;
     void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
                   qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
+    // The nearest point in closed form: longitude and latitude of the point seen from the
+    // center, latitudes within [-pi/2, pi/2]. Points near the axis, points whose parameters lie
+    // outside the bounds of the job, unbounded jobs on a part of the sphere and chains go to
+    // the Newton projection of the base.
+    void surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const override;
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
     std::string getClassID() const override { return "TavrelSphere"; }
@@ -348,6 +362,9 @@ protected:
 
 private:
     void check() const;
+    // The closed-form answer for pt within [lo, hi]; false where the base must project.
+    bool nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi, qnvec::DVec2& uv,
+                 double& dist) const;
 
     qnvec::DVec3 center_;
     qnvec::DVec3 e1_{1.0, 0.0, 0.0};
