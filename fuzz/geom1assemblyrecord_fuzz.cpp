@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exception.h"
+#include "recordinput.h"
 #include "geom1assembly.h"
 #include "initializegeom.h"
 #include "prop.h"
@@ -22,19 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)initialized;
     if (size == 0) return 0;
     Geom1Assembly a;
-    try {
-        if (data[0] & 1) {
-            std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-            ISerialTextStream is(in);
-            a.deserializeRaw(is);
-        } else {
-            const SerialByteVector bytes(data + 1, data + size);
-            ISerialBinaryMemoryStream is(bytes);
-            a.deserializeRaw(is);
-        }
-    } catch (const qnbase::Exception&) {
-        return 0;
-    }
+    if (!recordinput::read(a, data, size)) return 0;
     Array<int, 2> upDown;
     a.getUpDownExt(upDown);
     for (int d = 1; d <= a.getNumDom(); ++d) {

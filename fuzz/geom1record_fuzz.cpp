@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exception.h"
+#include "recordinput.h"
 #include "geom1part.h"
 #include "initializegeom.h"
 #include "prop.h"
@@ -39,19 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)initialized;
     if (size == 0) return 0;
     Geom1Part g;
-    try {
-        if (data[0] & 1) {
-            std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-            ISerialTextStream is(in);
-            g.deserializeRaw(is);
-        } else {
-            const SerialByteVector bytes(data + 1, data + size);
-            ISerialBinaryMemoryStream is(bytes);
-            g.deserializeRaw(is);
-        }
-    } catch (const qnbase::Exception&) {
-        return 0;
-    }
+    if (!recordinput::read(g, data, size)) return 0;
     // Queries that read the labels must not fail on what was read.
     (void)g.getNumDom();
     (void)g.getDomAdj();

@@ -1,0 +1,35 @@
+// The input of the record fuzz targets: the first byte picks the stream kind (text when odd,
+// binary when even) and the rest is the record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "exception.h"
+#include "serialstream.h"
+
+namespace recordinput {
+
+// Reads record from data[1..size) with deserializeRaw; false when the reader refuses it with
+// a qnbase::Exception (any other failure escapes, and the fuzzer reports it).
+template <class Record> bool read(Record& record, const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return false;
+    try {
+        if (data[0] & 1) {
+            std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+            ISerialTextStream is(in);
+            record.deserializeRaw(is);
+        } else {
+            const SerialByteVector bytes(data + 1, data + size);
+            ISerialBinaryMemoryStream is(bytes);
+            record.deserializeRaw(is);
+        }
+    } catch (const qnbase::Exception&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace recordinput
