@@ -120,10 +120,11 @@ public:
                 const std::size_t stop = std::min(n, start + block);
                 std::size_t k = 0;
                 for (std::size_t i = start; i < stop; ++i) {
-                    const bool miss = (hi_[0][i] < q.lo[0]) | (q.hi[0] < lo_[0][i]) | (hi_[1][i] < q.lo[1]) |
-                                      (q.hi[1] < lo_[1][i]) | (hi_[2][i] < q.lo[2]) | (q.hi[2] < lo_[2][i]);
+                    const int miss = int(hi_[0][i] < q.lo[0]) | int(q.hi[0] < lo_[0][i]) |
+                                     int(hi_[1][i] < q.lo[1]) | int(q.hi[1] < lo_[1][i]) |
+                                     int(hi_[2][i] < q.lo[2]) | int(q.hi[2] < lo_[2][i]);
                     hits[k] = i;
-                    k += !miss;
+                    k += static_cast<std::size_t>(miss ^ 1);
                 }
                 for (std::size_t j = 0; j < k; ++j) f(boxes_[hits[j]]);
             }
