@@ -21,6 +21,7 @@
 
 #include "array.h"
 #include "bench_ratio.h"
+#include "benchvm.h"
 #include "com_tavrel_nativejni_util_ArrayExch.h"
 #include "com_tavrel_nativejni_util_MatrixExch.h"
 #include "com_tavrel_nativejni_util_SparseExch.h"
@@ -359,24 +360,9 @@ void ReadNonzeros_java(benchmark::State& state) {
 BENCHMARK(ReadNonzeros_java)->Name("ReadNonzeros/java")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
-    std::string cp = std::string("-Djava.class.path=") + TV_CLASS_PATH;
-    std::string lib = std::string("-Dtv.tvjni=") + TV_TVJNI;
-    JavaVMOption options[3];
-    options[0].optionString = cp.data();
-    options[1].optionString = lib.data();
-    options[2].optionString = const_cast<char*>("-Xmx4g");
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_10;
-    args.nOptions = 3;
-    args.options = options;
-    if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) return false;
-    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-    jmethodID system = env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
-    jobject loader = env->CallStaticObjectMethod(loaderClass, system);
-    qnbase::setLoader(env, loader);
-    qnbase::initIDs(env);
-    env->DeleteLocalRef(loader);
-    env->DeleteLocalRef(loaderClass);
+    const std::vector<std::string> options = {std::string("-Djava.class.path=") + TV_CLASS_PATH,
+                                              std::string("-Dtv.tvjni=") + TV_TVJNI, "-Xmx4g"};
+    if (!tvbench::startJavaVm(vm, env, options)) return false;
     bench = static_cast<jclass>(global(env->FindClass("com/tavrel/nativejni/bench/ExchJniBench")));
     if (!bench) return false;
     const JNINativeMethod natives[] = {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_ratio.h"
+#include "benchvm.h"
 #include "blockserialization.h"
 #include "com_tavrel_nativejni_BlockDeserialization.h"
 #include "com_tavrel_nativejni_BlockSerialization.h"
@@ -524,22 +525,8 @@ void ExternalCallArrays_peer(benchmark::State& state) {
 BENCHMARK(ExternalCallArrays_peer)->Name("ExternalCallArrays/peer")->Arg(9)->Arg(16)->Unit(benchmark::kMillisecond);
 
 bool startVm() {
-    std::string cp = std::string("-Djava.class.path=") + TV_JAVA_JAR;
-    JavaVMOption options[1];
-    options[0].optionString = cp.data();
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_10;
-    args.nOptions = 1;
-    args.options = options;
-    if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) return false;
-    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-    jmethodID system = env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
-    jobject loader = env->CallStaticObjectMethod(loaderClass, system);
-    qnbase::setLoader(env, loader);
-    qnbase::initIDs(env);
+    if (!tvbench::startJavaVm(vm, env, {std::string("-Djava.class.path=") + TV_JAVA_JAR})) return false;
     Java_com_tavrel_nativejni_QnNativeUtil_initNativeTAVREL(env, nullptr);
-    env->DeleteLocalRef(loader);
-    env->DeleteLocalRef(loaderClass);
     return !env->ExceptionCheck();
 }
 

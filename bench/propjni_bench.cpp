@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_ratio.h"
+#include "benchvm.h"
 #include "com_tavrel_nativejni_util_Prop.h"
 #include "prop.h"
 #include "qnjutil.h"
@@ -185,23 +186,9 @@ void RowLoop_peer(benchmark::State& state) {
 BENCHMARK(RowLoop_peer)->Name("RowLoop/peer")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
-    std::string cp = std::string("-Djava.class.path=") + TV_CLASS_PATH;
-    std::string lib = std::string("-Dtv.tvjni=") + TV_TVJNI;
-    JavaVMOption options[2];
-    options[0].optionString = cp.data();
-    options[1].optionString = lib.data();
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_10;
-    args.nOptions = 2;
-    args.options = options;
-    if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) return false;
-    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-    jmethodID system = env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
-    jobject loader = env->CallStaticObjectMethod(loaderClass, system);
-    qnbase::setLoader(env, loader);
-    qnbase::initIDs(env);
-    env->DeleteLocalRef(loader);
-    env->DeleteLocalRef(loaderClass);
+    const std::vector<std::string> options = {std::string("-Djava.class.path=") + TV_CLASS_PATH,
+                                              std::string("-Dtv.tvjni=") + TV_TVJNI};
+    if (!tvbench::startJavaVm(vm, env, options)) return false;
     bench = static_cast<jclass>(global(env->FindClass("com/tavrel/nativejni/bench/PropJniBench")));
     if (!bench) return false;
     const JNINativeMethod natives[] = {
