@@ -20,9 +20,13 @@ namespace nativefilefuzz {
 
 inline std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// A path of this process in the temporary folder: stem, the process number, extension.
+// A path of this process in the temporary folder: stem, the process number, extension. With
+// TV_FUZZ_FIXED_TEMP set (the seeded runs, one at a time) the process number is left out: the
+// path's characters reach the comparisons that steer the mutations, so a path that changes
+// from run to run would change the inputs a seed runs.
 inline std::string tempPath(const std::string& stem, const char* extension) {
     const std::string dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    if (std::getenv("TV_FUZZ_FIXED_TEMP")) return dir + "/" + stem + extension;
     return dir + "/" + stem + "-" + std::to_string(::getpid()) + extension;
 }
 

@@ -61,9 +61,14 @@ cov_in() { grep -oE 'cov: [0-9]+' "$1" | tail -1 | cut -d' ' -f2 || true; }
 
 if [[ $long -eq 0 ]]; then
   runs=${TV_FUZZ_RUNS:-20000}
-  # A seed alone does not fix a run: comparisons of addresses feed the mutations, and the
-  # corpus folder is reread once a second. Without address randomisation and rereading, the
+  # A seed alone does not fix a run: comparisons of addresses (and of anything else that
+  # differs between runs) feed the mutations, and the corpus folder is reread once a second. Without address randomisation and rereading, the
   # same seed on the same corpus runs the same inputs.
+  # The file-reading targets then use one fixed temporary path each; seeded runs on this
+  # machine take turns.
+  export TV_FUZZ_FIXED_TEMP=1
+  exec 9>"${TMPDIR:-/tmp}/tv-fuzz-seeded.lock"
+  flock 9
   fixed=()
   if setarch "$(uname -m)" -R true 2>/dev/null; then
     fixed=(setarch "$(uname -m)" -R)

@@ -59,8 +59,14 @@ bool ReplacementFile::create(const std::string& target) {
     bool exists = ::stat(target_.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return false;
     std::string stem = directoryOf(target_) + "/." + baseOf(target_).substr(0, c_maxBaseBytes) + ".";
+#ifdef TV_FIXED_NAME_SEED
+    // Fuzz builds try the same names on every run: a name that follows the clock would reach
+    // the comparisons that steer a seeded run's mutations. O_EXCL keeps the names apart still.
+    std::mt19937_64 random(0);
+#else
     std::mt19937_64 random(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                            static_cast<std::uint64_t>(::getpid()));
+#endif
     for (int attempt = 0; attempt < c_maxNameAttempts; ++attempt) {
         std::string candidate = stem + std::to_string(random() % 1000000000u) + ".tmp";
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
