@@ -62,25 +62,31 @@ cov_in() { grep -oE 'cov: [0-9]+' "$1" | tail -1 | cut -d' ' -f2 || true; }
 if [[ $long -eq 0 ]]; then
   runs=${TV_FUZZ_RUNS:-20000}
   # A seed alone does not fix a run: comparisons of addresses (and of anything else that
-  # differs between runs) feed the mutations, and the corpus folder is reread once a second. Without address randomisation and rereading, the
-  # same seed on the same corpus runs the same inputs.
-  # The file-reading targets then use one fixed temporary path each; seeded runs on this
-  # machine take turns.
+  # differs between runs) feed the mutations, and the corpus folder is reread once a second.
+  # Without address randomisation and rereading, the same seed on the same corpus runs the
+  # same inputs. The file-reading targets use one fixed temporary path each; seeded runs on
+  # one machine take turns.
   export TV_FUZZ_FIXED_TEMP=1
   exec 9>"${TMPDIR:-/tmp}/tv-fuzz-seeded.lock"
   flock 9
-  fixed=()
+  # The environment and the paths lie on the stack before the target's first frame, so their
+  # sizes move every address: the targets run with a fixed environment in a fixed folder.
+  fixed=(env -i PATH=/usr/bin:/bin ASAN_OPTIONS="$ASAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS"
+    TV_FUZZ_FIXED_TEMP=1 ${TMPDIR:+TMPDIR="$TMPDIR"})
   if setarch "$(uname -m)" -R true 2>/dev/null; then
-    fixed=(setarch "$(uname -m)" -R)
+    fixed+=(setarch "$(uname -m)" -R)
   else
     echo "fuzz: address randomisation cannot be turned off here; runs may differ"
   fi
+  seeded="${TMPDIR:-/tmp}/tv-fuzz-seeded"
   failed=0
   for t in "${targets[@]}"; do
     name=$(basename "$t" _fuzz)
     seed=$(seed_of "$name")
     corpus="fuzz/corpus/$name"
-    work=$(mktemp -d)
+    work="$seeded/$name"
+    rm -rf "$work" "$work.log"
+    mkdir -p "$work"
     [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
     echo "fuzz: $name ($runs runs, seed $seed)"
     status=0
