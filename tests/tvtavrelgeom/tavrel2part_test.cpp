@@ -11,13 +11,13 @@
 #include "edgepolygon.h"
 #include "itavrelgeomutil.h"
 #include "prop.h"
-#include "real/part2tables.h"
+#include "real/tavrel2tables.h"
 #include "serialstream.h"
 #include "transform.h"
 
 namespace {
 
-using namespace part2test;
+using namespace table2test;
 using adjtest::thrown;
 
 std::vector<std::array<int, 3>> records(const qngeom::DomAdj& adj, int d1, int d2) {

@@ -33,6 +33,23 @@ struct Topo {
     Pairs isolEdgDom;  // 3-D (edge, domain label)
 };
 
+// The topology of a 2-D table (vertices with isolated and domain, edges with start, end, up
+// and down, numDomains and numVoids), as the fixture takes it.
+template <class Table> Topo topoOf2d(const Table& t) {
+    Topo topo;
+    topo.sdim = 2;
+    topo.nVtx = static_cast<int>(t.vertices.size());
+    topo.nDom = t.numDomains;
+    topo.nVoids = t.numVoids;
+    for (const auto& e : t.edges) {
+        topo.edgVtx.push_back({e.start, e.end});
+        topo.upDown.push_back({e.up, e.down});
+    }
+    for (std::size_t v = 0; v < t.vertices.size(); ++v)
+        if (t.vertices[v].isolated) topo.isolVtxDom.emplace_back(static_cast<int>(v), t.vertices[v].domain);
+    return topo;
+}
+
 inline Pairs uniq(Pairs p) {
     std::sort(p.begin(), p.end());
     p.erase(std::unique(p.begin(), p.end()), p.end());

@@ -345,18 +345,7 @@ inline Table squareWithInnerEntities() {
 
 // The topology of a table as the brute-force adjacency fixture takes it.
 inline adjtest::Topo topoOf(const Table& t) {
-    adjtest::Topo topo;
-    topo.sdim = 2;
-    topo.nVtx = static_cast<int>(t.vertices.size());
-    topo.nDom = t.numDomains;
-    topo.nVoids = t.numVoids;
-    for (const auto& e : t.edges) {
-        topo.edgVtx.push_back({e.start, e.end});
-        topo.upDown.push_back({e.up, e.down});
-    }
-    for (std::size_t v = 0; v < t.vertices.size(); ++v)
-        if (t.vertices[v].isolated) topo.isolVtxDom.emplace_back(static_cast<int>(v), t.vertices[v].domain);
-    return topo;
+    return adjtest::topoOf2d(t);
 }
 
 }  // namespace geom2test

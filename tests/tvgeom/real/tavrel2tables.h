@@ -13,7 +13,7 @@
 #include "tavrelmanifolds.h"
 #include "tvtavrelgeom.h"
 
-namespace part2test {
+namespace table2test {
 
 using qntavrel::Part2Table;
 using qntavrel::Tavrel2Part;
@@ -149,18 +149,7 @@ inline std::vector<Named> fixtures() {
 
 // The topology of a table as the brute-force adjacency fixture takes it.
 inline adjtest::Topo topoOf(const Part2Table& t) {
-    adjtest::Topo topo;
-    topo.sdim = 2;
-    topo.nVtx = static_cast<int>(t.vertices.size());
-    topo.nDom = t.numDomains;
-    topo.nVoids = t.numVoids;
-    for (const auto& e : t.edges) {
-        topo.edgVtx.push_back({e.start, e.end});
-        topo.upDown.push_back({e.up, e.down});
-    }
-    for (std::size_t v = 0; v < t.vertices.size(); ++v)
-        if (t.vertices[v].isolated) topo.isolVtxDom.emplace_back(static_cast<int>(v), t.vertices[v].domain);
-    return topo;
+    return adjtest::topoOf2d(t);
 }
 
-}  // namespace part2test
+}  // namespace table2test
