@@ -30,12 +30,6 @@ using qnbase::Prop;
 using VecSparse = qnbase::VecSparse;
 using Vec2Sparse = qnvec::Vector<VecSparse>;
 
-std::string narrow(JNIEnv* env, jstring s) {
-    std::string out;
-    qnbase::jStr2CppStr(env, s, out);
-    return out;
-}
-
 // Arrays whose values count 1, 2, 3, ... in storage order, plus offset.
 Array<double, 1> counting1(std::uint64_t n, double offset) {
     Array<double, 1> a(n);
@@ -84,7 +78,7 @@ extern "C" {
 JNIEXPORT void JNICALL QN_EXCH_FIXTURE(storeNative)(JNIEnv* env, jclass, jobject ws, jstring name, jstring kindName) {
     qnjni::frame(env, QN_HERE, oom, internal, [&] {
         Prop& list = qnjni::getWs<Prop>(env, ws);
-        const std::string n = narrow(env, name), kind = narrow(env, kindName);
+        const std::string n = qnbase::jStr2CppStr(env, name), kind = qnbase::jStr2CppStr(env, kindName);
         if (kind == "rank1") {
             list.set(n, std::make_shared<Array<double, 1>>(counting1(5, 0)));
         } else if (kind == "rank2") {
@@ -127,7 +121,8 @@ JNIEXPORT void JNICALL QN_EXCH_FIXTURE(storeNative)(JNIEnv* env, jclass, jobject
 JNIEXPORT jlong JNICALL QN_EXCH_FIXTURE(dataAddress)(JNIEnv* env, jclass, jobject ws, jstring name) {
     return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jlong {
         const Prop& list = qnjni::getWs<Prop>(env, ws);
-        return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(storedData(list.getAny(narrow(env, name)))));
+        const boost::any& value = list.getAny(qnbase::jStr2CppStr(env, name));
+        return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(storedData(value)));
     });
 }
 

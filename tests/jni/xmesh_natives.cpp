@@ -28,18 +28,6 @@ Rec& rec() {
     return xmesh::standin::recorder();
 }
 
-std::string narrow(JNIEnv* env, jstring s) {
-    std::string out;
-    qnbase::jStr2CppStr(env, s, out);
-    return out;
-}
-
-qnbase::VecStr narrowList(JNIEnv* env, jobjectArray a) {
-    qnbase::VecStr out;
-    qnbase::jVStr2CppVStr(env, a, out);
-    return out;
-}
-
 qnvec::Vector<int> ints(JNIEnv* env, jintArray a) {
     qnvec::Vector<int> out;
     toCpp(env, a, out);
@@ -94,46 +82,46 @@ JNIEXPORT jobjectArray JNICALL QN_FIX(flags)(JNIEnv* env, jclass) {
 }
 
 JNIEXPORT void JNICALL QN_FIX(scriptInt)(JNIEnv* env, jclass, jstring op, jint v) {
-    body(env, [&] { rec().script(narrow(env, op), static_cast<int>(v)); });
+    body(env, [&] { rec().script(qnbase::jStr2CppStr(env, op), static_cast<int>(v)); });
 }
 
 JNIEXPORT void JNICALL QN_FIX(scriptBool)(JNIEnv* env, jclass, jstring op, jboolean v) {
-    body(env, [&] { rec().script(narrow(env, op), v != 0); });
+    body(env, [&] { rec().script(qnbase::jStr2CppStr(env, op), v != 0); });
 }
 
 JNIEXPORT void JNICALL QN_FIX(scriptSize)(JNIEnv* env, jclass, jstring op, jlong v) {
-    body(env, [&] { rec().script(narrow(env, op), static_cast<std::uint64_t>(v)); });
+    body(env, [&] { rec().script(qnbase::jStr2CppStr(env, op), static_cast<std::uint64_t>(v)); });
 }
 
 JNIEXPORT void JNICALL QN_FIX(scriptId)(JNIEnv* env, jclass, jstring op, jlong v) {
-    body(env, [&] { rec().script(narrow(env, op), static_cast<std::int64_t>(v)); });
+    body(env, [&] { rec().script(qnbase::jStr2CppStr(env, op), static_cast<std::int64_t>(v)); });
 }
 
 JNIEXPORT void JNICALL QN_FIX(scriptString)(JNIEnv* env, jclass, jstring op, jstring v) {
-    body(env, [&] { rec().script(narrow(env, op), narrow(env, v)); });
+    body(env, [&] { rec().script(qnbase::jStr2CppStr(env, op), qnbase::jStr2CppStr(env, v)); });
 }
 
 JNIEXPORT void JNICALL QN_FIX(scriptStrings)(JNIEnv* env, jclass, jstring op, jobjectArray v) {
-    body(env, [&] { rec().script(narrow(env, op), narrowList(env, v)); });
+    body(env, [&] { rec().script(qnbase::jStr2CppStr(env, op), qnbase::jVStr2CppVStr(env, v)); });
 }
 
 JNIEXPORT void JNICALL QN_FIX(scriptStringRows)(JNIEnv* env, jclass, jstring op, jobjectArray v) {
     body(env, [&] {
         qnbase::Vec2Str rows;
         qnbase::jVStrStr2CppVStrStr(env, v, rows);
-        rec().script(narrow(env, op), rows);
+        rec().script(qnbase::jStr2CppStr(env, op), rows);
     });
 }
 
 JNIEXPORT void JNICALL QN_FIX(scriptInts)(JNIEnv* env, jclass, jstring op, jintArray v) {
-    body(env, [&] { rec().script(narrow(env, op), ints(env, v)); });
+    body(env, [&] { rec().script(qnbase::jStr2CppStr(env, op), ints(env, v)); });
 }
 
 JNIEXPORT void JNICALL QN_FIX(scriptDoubles)(JNIEnv* env, jclass, jstring op, jdoubleArray v) {
     body(env, [&] {
         qnvec::Vector<double> d;
         toCpp(env, v, d);
-        rec().script(narrow(env, op), d);
+        rec().script(qnbase::jStr2CppStr(env, op), d);
     });
 }
 
@@ -143,7 +131,7 @@ JNIEXPORT void JNICALL QN_FIX(scriptPairs)(JNIEnv* env, jclass, jstring op, jint
         const auto b = ints(env, seconds);
         Xmesh::IntPairVec pairs;
         for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) pairs.emplace_back(a[i], b[i]);
-        rec().script(narrow(env, op), pairs);
+        rec().script(qnbase::jStr2CppStr(env, op), pairs);
     });
 }
 
@@ -151,10 +139,10 @@ JNIEXPORT void JNICALL QN_FIX(scriptPairs)(JNIEnv* env, jclass, jstring op, jint
 JNIEXPORT void JNICALL QN_FIX(scriptTags)(JNIEnv* env, jclass, jstring op, jobjectArray tags, jlongArray ids,
                                           jboolean mesh, jboolean none) {
     body(env, [&] {
-        const auto t = narrowList(env, tags);
+        const auto t = qnbase::jVStr2CppVStr(env, tags);
         qnvec::Vector<std::int64_t> id;
         toCpp(env, ids, id);
-        const std::string name = narrow(env, op);
+        const std::string name = qnbase::jStr2CppStr(env, op);
         if (mesh) {
             std::shared_ptr<Xmesh::MeshTagList> list;
             if (!none) {
@@ -173,30 +161,32 @@ JNIEXPORT void JNICALL QN_FIX(scriptTags)(JNIEnv* env, jclass, jstring op, jobje
 // A mesh result: "none" (empty), "other" (a base that is no Mesh) or "mesh" (a new Mesh).
 JNIEXPORT void JNICALL QN_FIX(scriptMeshBase)(JNIEnv* env, jclass, jstring op, jstring kind) {
     body(env, [&] {
-        const std::string k = narrow(env, kind);
+        const std::string k = qnbase::jStr2CppStr(env, kind);
         Xmesh::MeshBasePtr p;
         if (k == "other") p = std::make_shared<OtherMesh>();
         if (k == "mesh") p = std::make_shared<Mesh>();
-        rec().script(narrow(env, op), p);
+        rec().script(qnbase::jStr2CppStr(env, op), p);
     });
 }
 
 // kind: 0 none, 1 qnbase::Exception with text as key, 2 bad_alloc, 3 runtime_error, 4 int.
 JNIEXPORT void JNICALL QN_FIX(fail)(JNIEnv* env, jclass, jstring op, jint kind, jstring text) {
-    body(env, [&] { rec().fail(narrow(env, op), static_cast<Rec::Failure>(kind), narrow(env, text)); });
+    body(env, [&] {
+        rec().fail(qnbase::jStr2CppStr(env, op), static_cast<Rec::Failure>(kind), qnbase::jStr2CppStr(env, text));
+    });
 }
 
 JNIEXPORT void JNICALL QN_FIX(latch)(JNIEnv* env, jclass, jstring op) {
-    body(env, [&] { rec().latch(narrow(env, op)); });
+    body(env, [&] { rec().latch(qnbase::jStr2CppStr(env, op)); });
 }
 
 JNIEXPORT void JNICALL QN_FIX(release)(JNIEnv* env, jclass, jstring op) {
-    body(env, [&] { rec().release(narrow(env, op)); });
+    body(env, [&] { rec().release(qnbase::jStr2CppStr(env, op)); });
 }
 
 JNIEXPORT jboolean JNICALL QN_FIX(awaitLatched)(JNIEnv* env, jclass, jstring op, jint n, jint ms) {
     return body(env, [&]() -> jboolean {
-        return rec().waitLatched(narrow(env, op), n, std::chrono::milliseconds(ms));
+        return rec().waitLatched(qnbase::jStr2CppStr(env, op), n, std::chrono::milliseconds(ms));
     });
 }
 
@@ -205,7 +195,7 @@ JNIEXPORT void JNICALL QN_FIX(setLatchTimeout)(JNIEnv* env, jclass, jint ms) {
 }
 
 JNIEXPORT void JNICALL QN_FIX(addWarning)(JNIEnv* env, jclass, jobject ws, jstring text) {
-    body(env, [&] { qnjni::getWs<qnbase::Serializable, Xmesh>(env, ws).addWarning(narrow(env, text)); });
+    body(env, [&] { qnjni::getWs<qnbase::Serializable, Xmesh>(env, ws).addWarning(qnbase::jStr2CppStr(env, text)); });
 }
 
 JNIEXPORT void JNICALL QN_FIX(setRevisionStart)(JNIEnv* env, jclass, jint start) {
@@ -234,7 +224,7 @@ JNIEXPORT jboolean JNICALL QN_FIX(hasProvider)(JNIEnv* env, jclass, jobject ws) 
 // "geom" (an empty geometry box), "xmeshnull" (an empty extended-mesh box).
 JNIEXPORT void JNICALL QN_FIX(makeBox)(JNIEnv* env, jclass, jobject p, jstring kind) {
     body(env, [&] {
-        const std::string k = narrow(env, kind);
+        const std::string k = qnbase::jStr2CppStr(env, kind);
         if (k == "mesh") qnjni::createWs<Mesh>(env, p, std::make_shared<Mesh>());
         else if (k == "emptymesh") qnjni::createWs<Mesh>(env, p, std::shared_ptr<Mesh>());
         else if (k == "geom") qnjni::createWs<Geom>(env, p, std::shared_ptr<Geom>());
@@ -259,7 +249,7 @@ JNIEXPORT jboolean JNICALL QN_FIX(sameObject)(JNIEnv* env, jclass, jobject a, jo
 
 // A result of op: the list that source holds, shared.
 JNIEXPORT void JNICALL QN_FIX(scriptList)(JNIEnv* env, jclass, jstring op, jobject source) {
-    body(env, [&] { rec().script(narrow(env, op), qnjni::getWsShared<qnbase::Prop>(env, source)); });
+    body(env, [&] { rec().script(qnbase::jStr2CppStr(env, op), qnjni::getWsShared<qnbase::Prop>(env, source)); });
 }
 
 // to, which holds a list box, shares from's list.

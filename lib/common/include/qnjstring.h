@@ -57,6 +57,17 @@ TVUTIL_API void cppVStrStr2jVStrStr(JNIEnv* env, const StringVecVec& v, jobjectA
 // Java String[] to native arrays: a null array empties the target; otherwise the elements
 // are appended; a null element throws "JNI_exception" (elements appended before stay).
 TVUTIL_API void jVStr2CppVStr(JNIEnv* env, jobjectArray a, StringVec& out);
+// Value forms of jStr2CppStr and jVStr2CppVStr, with their failures.
+inline std::string jStr2CppStr(JNIEnv* env, jstring s) {
+    std::string out;
+    jStr2CppStr(env, s, out);
+    return out;
+}
+inline StringVec jVStr2CppVStr(JNIEnv* env, jobjectArray a) {
+    StringVec out;
+    jVStr2CppVStr(env, a, out);
+    return out;
+}
 TVUTIL_API void jVStr2CppVWStr(JNIEnv* env, jobjectArray a, WStringVec& out);
 TVUTIL_API void jVStr2CppVUTF8Str(JNIEnv* env, jobjectArray a, StringVec& out);
 TVUTIL_API void jVStr2CppVUStr(JNIEnv* env, jobjectArray a, UStringVec& out);

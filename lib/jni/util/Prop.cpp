@@ -49,12 +49,6 @@ Prop& listOf(JNIEnv* env, jobject ws) {
     return qnjni::getWs<Prop>(env, ws);
 }
 
-std::string narrow(JNIEnv* env, jstring s) {
-    std::string out;
-    qnbase::jStr2CppStr(env, s, out);
-    return out;
-}
-
 // Converters of Java values into the stored types. A null array gives an empty value.
 
 std::string utf8(JNIEnv* env, jstring s) {
@@ -64,13 +58,6 @@ std::string utf8(JNIEnv* env, jstring s) {
 std::u16string wide(JNIEnv* env, jstring s) {
     std::u16string out;
     qnbase::jStr2CppWStr(env, s, out);
-    return out;
-}
-
-// A null element throws "JNI_exception".
-qnbase::VecStr narrowList(JNIEnv* env, jobjectArray a) {
-    qnbase::VecStr out;
-    qnbase::jVStr2CppVStr(env, a, out);
     return out;
 }
 
@@ -149,7 +136,7 @@ std::shared_ptr<T> sharedOf(JNIEnv* env, jobject source) {
 template <class Family, class T>
 void shareInto(JNIEnv* env, jobject ws, jstring name, jobject target) {
     const Prop& list = listOf(env, ws);
-    const std::string n = narrow(env, name);
+    const std::string n = qnbase::jStr2CppStr(env, name);
     (void)qnjni::getWsShared<Family, T>(env, target);
     const auto& stored = list.getReference<std::shared_ptr<T>>(n);
     qnjni::assignWs<Family>(env, target, stored);
@@ -221,7 +208,7 @@ JNIEXPORT void JNICALL QN_PROP(constructProp__Lcom_tavrel_nativejni_CPointer_2Lc
 JNIEXPORT void JNICALL QN_PROP(constructProp__Lcom_tavrel_nativejni_CPointer_2_3Ljava_lang_String_2)(
     JNIEnv* env, jclass, jobject target, jobjectArray pairs) {
     qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&] {
-        const qnbase::VecStr strings = narrowList(env, pairs);
+        const qnbase::VecStr strings = qnbase::jVStr2CppVStr(env, pairs);
         qnjni::createWs<Prop>(env, target, std::make_shared<Prop>(strings));
     });
 }
@@ -233,7 +220,7 @@ JNIEXPORT void JNICALL QN_PROP(cleanupProp)(JNIEnv* env, jclass, jobject ws) {
 JNIEXPORT void JNICALL QN_PROP(check)(JNIEnv* env, jclass, jobject ws, jstring name, jboolean useDefault) {
     qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&] {
         Prop& list = listOf(env, ws);
-        list.check(narrow(env, name), useDefault == JNI_TRUE);
+        list.check(qnbase::jStr2CppStr(env, name), useDefault == JNI_TRUE);
     });
 }
 
@@ -245,8 +232,8 @@ JNIEXPORT void JNICALL QN_PROP(setChkVectorString)(JNIEnv* env, jclass, jobject 
                                                    jobjectArray validStrings) {
     qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&] {
         Prop& list = listOf(env, ws);
-        const std::string n = narrow(env, name);
-        const qnbase::VecStr valid = narrowList(env, validStrings);
+        const std::string n = qnbase::jStr2CppStr(env, name);
+        const qnbase::VecStr valid = qnbase::jVStr2CppVStr(env, validStrings);
         list.setCheck(n, new qnbase::ChkVectorString(qnbase::VecStr(), valid));
     });
 }
@@ -254,7 +241,7 @@ JNIEXPORT void JNICALL QN_PROP(setChkVectorString)(JNIEnv* env, jclass, jobject 
 JNIEXPORT jstring JNICALL QN_PROP(getCanName)(JNIEnv* env, jclass, jobject ws, jstring name) {
     return qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&]() -> jstring {
         (void)listOf(env, ws);
-        return toJavaNew(env, Prop::getCanName(narrow(env, name)));
+        return toJavaNew(env, Prop::getCanName(qnbase::jStr2CppStr(env, name)));
     });
 }
 
@@ -275,7 +262,7 @@ JNIEXPORT jobjectArray JNICALL QN_PROP(descriptions)(JNIEnv* env, jclass, jobjec
     return qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&]() -> jobjectArray {
         const Prop& list = listOf(env, ws);
         qnbase::VecStr out;
-        list.descriptions(narrow(env, name), out);
+        list.descriptions(qnbase::jStr2CppStr(env, name), out);
         return toJavaNew(env, out);
     });
 }
@@ -284,7 +271,7 @@ JNIEXPORT jobjectArray JNICALL QN_PROP(validStrings)(JNIEnv* env, jclass, jobjec
     return qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&]() -> jobjectArray {
         const Prop& list = listOf(env, ws);
         qnbase::VecStr out;
-        list.validStrings(narrow(env, name), out);
+        list.validStrings(qnbase::jStr2CppStr(env, name), out);
         return toJavaNew(env, out);
     });
 }
@@ -292,21 +279,21 @@ JNIEXPORT jobjectArray JNICALL QN_PROP(validStrings)(JNIEnv* env, jclass, jobjec
 JNIEXPORT jstring JNICALL QN_PROP(typeDescr)(JNIEnv* env, jclass, jobject ws, jstring name) {
     return qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&]() -> jstring {
         const Prop& list = listOf(env, ws);
-        return toJavaNew(env, list.typeDescr(narrow(env, name)));
+        return toJavaNew(env, list.typeDescr(qnbase::jStr2CppStr(env, name)));
     });
 }
 
 JNIEXPORT jboolean JNICALL QN_PROP(got)(JNIEnv* env, jclass, jobject ws, jstring name) {
     return qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&]() -> jboolean {
         const Prop& list = listOf(env, ws);
-        return list.got(narrow(env, name)) ? JNI_TRUE : JNI_FALSE;
+        return list.got(qnbase::jStr2CppStr(env, name)) ? JNI_TRUE : JNI_FALSE;
     });
 }
 
 JNIEXPORT void JNICALL QN_PROP(remove)(JNIEnv* env, jclass, jobject ws, jstring name) {
     qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&] {
         Prop& list = listOf(env, ws);
-        list.remove(narrow(env, name));
+        list.remove(qnbase::jStr2CppStr(env, name));
     });
 }
 
@@ -328,7 +315,7 @@ JNIEXPORT void JNICALL QN_PROP(remove)(JNIEnv* env, jclass, jobject ws, jstring 
     JNIEXPORT jboolean JNICALL QN_PROP(method)(JNIEnv* env, jclass, jobject ws, jstring name) { \
         return qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&]() -> jboolean {                 \
             const Prop& list = listOf(env, ws);                                             \
-            return list.test(narrow(env, name)) ? JNI_TRUE : JNI_FALSE;                     \
+            return list.test(qnbase::jStr2CppStr(env, name)) ? JNI_TRUE : JNI_FALSE;                     \
         });                                                                                 \
     }
 QN_PROP_TESTS(QN_PROP_TEST)
@@ -337,7 +324,7 @@ QN_PROP_TESTS(QN_PROP_TEST)
 JNIEXPORT jlong JNICALL QN_PROP(getPropHash)(JNIEnv* env, jclass, jobject ws, jstring name) {
     return qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&]() -> jlong {
         const Prop& list = listOf(env, ws);
-        return static_cast<jlong>(contentHash(list.getAnyUnchecked(narrow(env, name))));
+        return static_cast<jlong>(contentHash(list.getAnyUnchecked(qnbase::jStr2CppStr(env, name))));
     });
 }
 
@@ -347,7 +334,7 @@ JNIEXPORT jlong JNICALL QN_PROP(getPropHash)(JNIEnv* env, jclass, jobject ws, js
 #define QN_PROP_STORE_BODY(Mode, convert)                   \
     qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&] {          \
         Prop& list = listOf(env, ws);                       \
-        const std::string n = narrow(env, name);            \
+        const std::string n = qnbase::jStr2CppStr(env, name);            \
         Mode::store(list, n, convert);                      \
     })
 
@@ -356,19 +343,19 @@ JNIEXPORT jlong JNICALL QN_PROP(getPropHash)(JNIEnv* env, jclass, jobject ws, js
 #define QN_PROP_FROM_JAVA(X)                                                                     \
     X(init, D, jdouble, Init, static_cast<double>(value))                                       \
     X(init, I, jint, Init, static_cast<int>(value))                                             \
-    X(init, Ljava_lang_String_2, jstring, Init, narrow(env, value))                             \
+    X(init, Ljava_lang_String_2, jstring, Init, qnbase::jStr2CppStr(env, value))                             \
     X(init, _3D, jdoubleArray, Init, pinnedCopy<qnbase::VecDouble>(env, value))                     \
     X(init, _3I, jintArray, Init, pinnedCopy<qnbase::VecInt>(env, value))                           \
-    X(init, _3Ljava_lang_String_2, jobjectArray, Init, narrowList(env, value))                  \
+    X(init, _3Ljava_lang_String_2, jobjectArray, Init, qnbase::jVStr2CppVStr(env, value))                  \
     X(init, _3_3D, jobjectArray, Init, dense<DoubleArray2>(env, value))                     \
     X(init, _3_3I, jobjectArray, Init, dense<IntArray2>(env, value))                        \
     X(init, _3_3Ljava_lang_String_2, jobjectArray, Init, narrowRows(env, value))                \
     X(set, D, jdouble, Set, static_cast<double>(value))                                         \
     X(set, I, jint, Set, static_cast<int>(value))                                               \
-    X(set, Ljava_lang_String_2, jstring, Set, narrow(env, value))                               \
+    X(set, Ljava_lang_String_2, jstring, Set, qnbase::jStr2CppStr(env, value))                               \
     X(set, _3D, jdoubleArray, Set, pinnedCopy<qnbase::VecDouble>(env, value))                       \
     X(set, _3I, jintArray, Set, pinnedCopy<qnbase::VecInt>(env, value))                             \
-    X(set, _3Ljava_lang_String_2, jobjectArray, Set, narrowList(env, value))                    \
+    X(set, _3Ljava_lang_String_2, jobjectArray, Set, qnbase::jVStr2CppVStr(env, value))                    \
     X(set, _3_3D, jobjectArray, Set, dense<DoubleArray2>(env, value))                       \
     X(set, _3_3I, jobjectArray, Set, copied<qnbase::Vec2Int>(env, value))                       \
     X(set, _3_3Ljava_lang_String_2, jobjectArray, Set, narrowRows(env, value))                  \
@@ -473,7 +460,7 @@ QN_PROP_SHARED_FROM_JAVA(QN_PROP_STORE_SHARED)
     JNIEXPORT JType JNICALL QN_PROP(method)(JNIEnv * env, jclass, jobject ws, jstring name) { \
         return qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&]() -> JType {                      \
             const Prop& list = listOf(env, ws);                                               \
-            const Stored& v = list.getReference<Stored>(narrow(env, name));                   \
+            const Stored& v = list.getReference<Stored>(qnbase::jStr2CppStr(env, name));                   \
             return toJava;                                                                    \
         });                                                                                   \
     }
@@ -483,7 +470,7 @@ QN_PROP_TO_JAVA(QN_PROP_GET)
 JNIEXPORT jintArray JNICALL QN_PROP(getVector2IntInd)(JNIEnv* env, jclass, jobject ws, jstring name, jint index) {
     return qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&]() -> jintArray {
         const Prop& list = listOf(env, ws);
-        return toJavaNew(env, rowOf<qnbase::Vec2Int>(list, narrow(env, name), index));
+        return toJavaNew(env, rowOf<qnbase::Vec2Int>(list, qnbase::jStr2CppStr(env, name), index));
     });
 }
 
@@ -491,14 +478,14 @@ JNIEXPORT jdoubleArray JNICALL QN_PROP(getVector2DblInd)(JNIEnv* env, jclass, jo
                                                          jint index) {
     return qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&]() -> jdoubleArray {
         const Prop& list = listOf(env, ws);
-        return toJavaNew(env, rowOf<qnbase::Vec2Double>(list, narrow(env, name), index));
+        return toJavaNew(env, rowOf<qnbase::Vec2Double>(list, qnbase::jStr2CppStr(env, name), index));
     });
 }
 
 JNIEXPORT void JNICALL QN_PROP(getVectorProp)(JNIEnv* env, jclass, jobject ws, jstring name, jobjectArray targets) {
     qnjni::frame(env, QN_HERE, QN_PROP_KEYS, [&] {
         const Prop& list = listOf(env, ws);
-        const qnbase::VecProp& lists = list.getReference<qnbase::VecProp>(narrow(env, name));
+        const qnbase::VecProp& lists = list.getReference<qnbase::VecProp>(qnbase::jStr2CppStr(env, name));
         qnbase::toJavaSharedPtrVector<Prop>(env, lists, targets);
     });
 }

@@ -35,18 +35,6 @@ XEvalConst& evalOf(JNIEnv* env, jobject ws) {
     return qnjni::getWs<XEvalConst>(env, ws);
 }
 
-std::string narrow(JNIEnv* env, jstring s) {
-    std::string out;
-    qnbase::jStr2CppStr(env, s, out);
-    return out;
-}
-
-qnbase::VecStr narrowList(JNIEnv* env, jobjectArray a) {
-    qnbase::VecStr out;
-    qnbase::jVStr2CppVStr(env, a, out);
-    return out;
-}
-
 }  // namespace
 
 extern "C" {
@@ -59,7 +47,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_xmesh_XEvalConstNative_create(J
         if (!x) QN_THROW("Tavrel_assertion_failure", "the extended mesh's work space holds no object");
         std::shared_ptr<XEvalConst> p;
         if (parent) p = qnjni::getWsShared<XEvalConst>(env, parent);
-        const std::string t = narrow(env, text);
+        const std::string t = qnbase::jStr2CppStr(env, text);
         qnjni::createWs<XEvalConst>(env, ws, std::make_shared<XEvalConst>(std::move(x), std::move(p), t));
     });
 }
@@ -73,8 +61,8 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_xmesh_XEvalConstNative_addError
                                                                                          jstring second) {
     run<void>(env, __LINE__, false, true, [&] {
         XEvalConst& ev = evalOf(env, ws);
-        const std::string a = narrow(env, first);
-        ev.addErrorFunction(a, narrow(env, second));
+        const std::string a = qnbase::jStr2CppStr(env, first);
+        ev.addErrorFunction(a, qnbase::jStr2CppStr(env, second));
     });
 }
 
@@ -83,8 +71,8 @@ JNIEXPORT jint JNICALL Java_com_tavrel_nativejni_xmesh_XEvalConstNative_addFunct
                                                                                      jobjectArray second) {
     return run<jint>(env, __LINE__, false, true, [&]() -> jint {
         XEvalConst& ev = evalOf(env, ws);
-        const auto a = narrowList(env, first);
-        ev.addFunctions(a, narrowList(env, second));
+        const auto a = qnbase::jVStr2CppVStr(env, first);
+        ev.addFunctions(a, qnbase::jVStr2CppVStr(env, second));
         return 0;
     });
 }
@@ -94,8 +82,8 @@ JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_xmesh_XEvalConstNative_
                                                                                              jstring second) {
     return run<jobjectArray>(env, __LINE__, false, true, [&] {
         XEvalConst& ev = evalOf(env, ws);
-        const std::string a = narrow(env, first);
-        const std::string b = narrow(env, second);
+        const std::string a = qnbase::jStr2CppStr(env, first);
+        const std::string b = qnbase::jStr2CppStr(env, second);
         qnbase::Vec2Str out;
         ev.addParameter(a, b, out);
         jobjectArray result = nullptr;
@@ -109,7 +97,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_xmesh_XEvalConstNative_removeFu
                                                                                         jobjectArray names) {
     run<void>(env, __LINE__, false, true, [&] {
         XEvalConst& ev = evalOf(env, ws);
-        ev.removeFunctions(narrowList(env, names));
+        ev.removeFunctions(qnbase::jVStr2CppVStr(env, names));
     });
 }
 
@@ -117,7 +105,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_xmesh_XEvalConstNative_removePa
                                                                                         jobject ws, jstring name) {
     run<void>(env, __LINE__, false, true, [&] {
         XEvalConst& ev = evalOf(env, ws);
-        ev.removeParameter(narrow(env, name));
+        ev.removeParameter(qnbase::jStr2CppStr(env, name));
     });
 }
 
@@ -128,7 +116,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_xmesh_XEvalConstNative_constEva
         XEvalConst& ev = evalOf(env, ws);
         auto p = qnjni::getWsShared<qnbase::Prop>(env, prop);
         auto q = qnjni::getWsShared<qnbase::Prop>(env, second);
-        ev.constEval(narrow(env, expression), std::move(p), std::move(q));
+        ev.constEval(qnbase::jStr2CppStr(env, expression), std::move(p), std::move(q));
     });
 }
 
