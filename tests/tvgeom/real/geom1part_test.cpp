@@ -27,6 +27,7 @@
 #include "initializegeom.h"
 #include "domadj.h"
 #include "prop.h"
+#include "real/geom1recordoracle.h"
 #include "pyoracle.h"
 #include "runinfo.h"
 #include "serialstream.h"
@@ -591,6 +592,19 @@ TEST_F(Geom1PartTest, GoldenRecords) {
     EXPECT_EQ(textOf(*g, "4.0"), kText40);
     EXPECT_EQ(bytesOf(*g, "5.5"), le(2, -1, static_cast<unsigned char>(1), 0.25, 3, 0.0, 0.5, 1.0, 1, 0, -1, 1, 0, -1, 0));
     EXPECT_EQ(bytesOf(*g, "4.0a"), le(1, -1, 0.25, 3, 0.0, 0.5, 1.0, 1, 0, 0, 1, 0, 0, 0));
+}
+
+// The binary records of the fixtures and of random parts, against the fields packed one by one
+// with Python's struct.
+TEST_F(Geom1PartTest, BinaryRecordsMatchTheStructOracle) {
+    std::mt19937 rng(4043);
+    std::vector<std::shared_ptr<Geom1Part>> parts = {withVoid(), chain(2), std::make_shared<Geom1Part>(-1)};
+    for (int k = 0; k < 4; ++k) parts.push_back(randomPart(rng, k % 2 == 0));
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(bytesOf(*parts[k], "5.5"), recordoracle::pack(recordoracle::partLine(*parts[k], 2)));
+        EXPECT_EQ(bytesOf(*parts[k], "4.0"), recordoracle::pack(recordoracle::partLine(*parts[k], 1)));
+    }
 }
 
 std::shared_ptr<Geom1Part> fromText(const std::string& text) {
