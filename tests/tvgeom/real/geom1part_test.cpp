@@ -130,6 +130,46 @@ TEST_F(Geom1PartTest, ConstructionFromCoordinates) {
     thrown("Internal_geometry_error", "geom1", [&] { Geom1Part(1, &one, 1, 1e-10); });
 }
 
+// Large inputs take a bucketed sort: the vertices must be those of a plain sort that keeps the
+// first value of each snapped value, for spread, clustered, repeated, signed and extreme input.
+TEST_F(Geom1PartTest, LargeInputsKeepTheFirstOfEachSnappedValue) {
+    std::mt19937_64 rng(4044);
+    std::uniform_real_distribution<double> u(0, 1);
+    const auto make = [&](std::size_t n, auto value) {
+        std::vector<double> x(n);
+        for (std::size_t i = 0; i < n; ++i) x[i] = value(i);
+        return x;
+    };
+    const struct {
+        const char* name;
+        std::vector<double> x;
+    } cases[] = {
+        {"spread", make(5000, [&](std::size_t) { return u(rng); })},
+        {"near pairs", make(5000, [&](std::size_t i) { return i % 2 ? 1e-12 * u(rng) + i / 2 : i / 2.0; })},
+        {"one cluster and one outlier", make(5000, [&](std::size_t i) { return i ? 1 + 1e-6 * u(rng) : 1e6; })},
+        {"few values repeated", make(5000, [&](std::size_t i) { return static_cast<double>(i % 7) - 3; })},
+        {"signed with zeros", make(5000, [&](std::size_t i) { return i % 3 == 0 ? (i % 2 ? -0.0 : 0.0) : u(rng) - 0.5; })},
+        {"range overflows", make(5000, [&](std::size_t i) { return i % 2 ? -1e308 * u(rng) : 1e308 * u(rng); })},
+        {"magnitudes", make(5000, [&](std::size_t) { return std::ldexp(u(rng) - 0.5, static_cast<int>(u(rng) * 600) - 300); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Geom1Part g(-1, c.x.data(), static_cast<int>(c.x.size()), 1e-10);
+        std::vector<double> sorted = c.x;
+        std::sort(sorted.begin(), sorted.end());
+        double scale = 0;
+        for (double v : c.x) scale = std::max(scale, std::fabs(v));
+        const double t = scale * 1e-10;
+        std::vector<double> expected;
+        for (std::size_t k = 0; k < sorted.size(); ++k)
+            if (k == 0 || std::floor(sorted[k] / t + 0.5) != std::floor(sorted[k - 1] / t + 0.5))
+                expected.push_back(sorted[k]);
+        const std::vector<double> got = coordsOf(g);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t k = 0; k < got.size(); ++k) ASSERT_EQ(got[k], expected[k]) << k;
+    }
+}
+
 TEST_F(Geom1PartTest, TolerancesAndCoordinatesFromOutside) {
     const double x[] = {0, 1e-11, 1};
     for (double gtol : {0.0, -1.0, kNaN, kInf}) {
