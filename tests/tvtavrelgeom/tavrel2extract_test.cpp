@@ -38,7 +38,9 @@ void expectEntitiesOf(const Tavrel2Part& from, const Tavrel2Part& out, const Lis
         const auto& b = from.table().edges[static_cast<std::size_t>(lists[1][i])];
         EXPECT_EQ(a.curve, b.curve);
         EXPECT_EQ(a.sense, b.sense);
-        if (a.start >= 0) EXPECT_EQ(lists[0][static_cast<std::size_t>(a.start)], b.start);
+        if (a.start >= 0) {
+            EXPECT_EQ(lists[0][static_cast<std::size_t>(a.start)], b.start);
+        }
     }
     EXPECT_NO_THROW(out.checkValidity());
 }
@@ -233,8 +235,11 @@ TEST(Tavrel2PartBox, DomainBoxesHoldTheirBoundingEdges) {
         EXPECT_NEAR(lo(0, 0), c.lo.x, 1e-12);
         EXPECT_NEAR(hi(0, 0), c.hi.x, 1e-12);
         EXPECT_NEAR(hi(1, 0), c.hi.y, 1e-12);
-        if (c.lo.y == 0) EXPECT_NEAR(lo(1, 0), 0, 1e-12);
-        else EXPECT_LT(lo(1, 0), 0);
+        if (c.lo.y == 0) {
+            EXPECT_NEAR(lo(1, 0), 0, 1e-12);
+        } else {
+            EXPECT_LT(lo(1, 0), 0);
+        }
     }
     Array<double, 2> lo, hi;
     for (int d : {0, 3}) {
