@@ -8,8 +8,11 @@
 #include <numbers>
 
 #include "domadj.h"
+#include "draweditmanagerupdatedata.h"
 #include "edgepolygon.h"
+#include "prop.h"
 #include "real/tavrel2tables.h"
+#include "transform.h"
 
 namespace {
 
@@ -148,6 +151,59 @@ TEST(Tavrel2PartSplit, EllipsePiecesGetTheirOwnRanges) {
         EXPECT_NEAR(distance(at(*spline, spline->getParMax(0)), hi), 0, 1e-12);
     }
     EXPECT_NO_THROW(p->checkValidity());
+}
+
+// The drawn form of every ellipse edge ends on the edge's own interval: its ellipse runs over
+// just that interval, whether the table gave it so, a split made it or a shear turned a shared
+// circle into one.
+void expectOwnEllipseRanges(const Tavrel2Part& p) {
+    qnutil::FreeDrawEditGenericRep rep;
+    p.generateDrawEditRep(rep);
+    int ellipses = 0;
+    for (std::size_t e = 0; e < p.table().edges.size(); ++e) {
+        SCOPED_TRACE(testing::Message() << "edge " << e);
+        const auto& row = p.table().edges[e];
+        auto ellipse = std::dynamic_pointer_cast<TavrelEllipse2>(row.curve);
+        if (!ellipse) continue;
+        ++ellipses;
+        EXPECT_EQ(ellipse->getParMin(0), row.t0);
+        EXPECT_EQ(ellipse->getParMax(0), row.t1);
+        const auto& r = rep.edges[e];
+        ASSERT_EQ(r.kind, 2);
+        EXPECT_NEAR(r.knots.front(), row.t0, 1e-12);
+        EXPECT_NEAR(r.knots.back(), row.t1, 1e-12);
+    }
+    EXPECT_GT(ellipses, 0);
+}
+
+TEST(Tavrel2PartSplit, EllipseEdgesOverPartOfTheirCurveGetTheirOwn) {
+    // A table edge over [0, 1] of a full ellipse, and another on the same ellipse.
+    Part2Table t;
+    t.type = 1;
+    const auto whole = std::make_shared<TavrelEllipse2>(DVec2(0, 0), DVec2(2, 0), DVec2(0.5, 1));
+    t.vertices = {{at(*whole, 0)}, {at(*whole, 1)}, {at(*whole, 2)}, {at(*whole, 3)}};
+    Part2Table::Edge a, b;
+    a.start = 0, a.end = 1, a.curve = whole, a.t0 = 0, a.t1 = 1;
+    b.start = 3, b.end = 2, b.curve = whole, b.t0 = 2, b.t1 = 3, b.sense = -1;
+    t.edges = {a, b};
+    auto p = part(t);
+    EXPECT_NE(p->table().edges[0].curve, p->table().edges[1].curve);
+    expectOwnEllipseRanges(*p);
+    EXPECT_NO_THROW(p->checkValidity());
+    // The hole's circle split at three points, then sheared: the arcs that share the circle become
+    // ellipses of their own.
+    auto hole = part(squareWithHole());
+    std::vector<int> nv, ne;
+    hole->partitionEdgeFromParam(4, {0.2, 0.5, 0.8}, false, nv, ne);
+    EXPECT_EQ(hole->table().edges[5].curve, hole->table().edges[6].curve);
+    Array<double, 2> h(3, 3);
+    const double m[3][3] = {{1, 0.5, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) h(r, c) = m[r][c];
+    qnbase::Prop in, out;
+    hole->transform(qngeom::Transform(h, false), in, out);
+    expectOwnEllipseRanges(*hole);
+    EXPECT_NO_THROW(hole->checkValidity());
 }
 
 TEST(Tavrel2PartSplit, ClosedEdgesWithoutVertexJoinAcrossTheirEnds) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "box.h"
@@ -131,11 +132,37 @@ void Tavrel2Edg::swapOrient() { part_->swapEdgOrient(index_); }
 
 // --- Part ---
 
+namespace {
+
+// Gives every edge that runs over part of its ellipse an ellipse of its own over its interval
+// (one per curve and interval), so that the knots of its spline form are the edge's ends.
+void ownEllipseRanges(Part2Table& t) {
+    std::map<std::tuple<const GeomCurve2*, double, double>, std::shared_ptr<GeomCurve2>> made;
+    for (std::size_t i = 0; i < t.edges.size(); ++i) {
+        Part2Table::Edge& e = t.edges[i];
+        const auto* ellipse = dynamic_cast<const TavrelEllipse2*>(e.curve.get());
+        if (!ellipse || (ellipse->getParMin(0) == e.t0 && ellipse->getParMax(0) == e.t1)) continue;
+        std::shared_ptr<GeomCurve2>& own = made[{ellipse, e.t0, e.t1}];
+        if (!own) {
+            try {
+                own = ellipse->subRange(e.t0, e.t1);
+            } catch (const qnbase::Exception&) {
+                tableError(name("Edge", i) + ": interval longer than a turn of its ellipse");
+            }
+        }
+        e.curve = own;
+    }
+}
+
+}  // namespace
+
 Tavrel2Part::Tavrel2Part() : Geom2Part(-1) {}
 
 Tavrel2Part::Tavrel2Part(const Part2Table& table) : Geom2Part(table.type, table.gtol) {
     checkTable(table);
-    table_ = table;
+    Part2Table own = table;
+    ownEllipseRanges(own);
+    table_ = std::move(own);
     rebuildEntities();
 }
 
@@ -342,6 +369,7 @@ void Tavrel2Part::transform(const qngeom::Transform& t, qnbase::Prop&, qnbase::P
         }
         e.curve = m;
     }
+    ownEllipseRanges(next);
     for (Part2Table::Vertex& v : next.vertices) t.transformPoints(1, &v.point);
     // A mirror keeps each edge's direction and exchanges its sides.
     if (!t.isDetPositive())
@@ -759,6 +787,7 @@ void Tavrel2Part::deserializeRaw(ISerialStream& is) {
         t.edges.push_back(std::move(e));
     }
     checkTable(t);
+    ownEllipseRanges(t);
     // The attributes go to an empty part; this part takes everything once all has been read.
     Tavrel2Part read;
     read.init(t.type, t.gtol, resTol);

@@ -118,7 +118,9 @@ private:
 };
 
 // A 2-D part built from a Part2Table (checked before it is kept), giving its current table back.
-// Copies share the curves and build their own polygons; duplicate copies the curves.
+// An edge over part of its ellipse gets an ellipse of its own over its interval (when the table
+// is kept, read or transformed), so that the knots of the ellipse's spline form are the edge's
+// ends. Copies share the curves and build their own polygons; duplicate copies the curves.
 //
 // Record "Tavrel2Part": version 1, type, voidsLabeled, gtol, resTol, domains, voids, each
 // distinct curve once as a whole serializable object, the vertices, the edges (curves by index,
