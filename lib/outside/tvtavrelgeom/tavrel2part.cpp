@@ -1,4 +1,5 @@
-// Tavrel2Part: the table check, the entities, the part's answers, its record and validity check.
+// Tavrel2Part: the table check, the entities, the part's answers, its transforms, edge splits and
+// extraction, its record and validity check.
 #include "tavrel2part.h"
 
 #include <algorithm>
