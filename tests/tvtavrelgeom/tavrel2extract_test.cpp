@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <numbers>
+#include <random>
+#include <set>
 
 #include "domadj.h"
 #include "real/tavrel2tables.h"
@@ -245,6 +249,99 @@ TEST(Tavrel2PartBox, DomainBoxesHoldTheirBoundingEdges) {
     for (int d : {0, 3}) {
         SCOPED_TRACE(d);
         thrown("Invalid_domain_number", "tavrel2part", [&] { part(twoSquares())->getSubMinMaxCoord(d, lo, hi, GeomMesh::BOX0); });
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A grid of nx x ny unit squares, domain 1 + i + nx j at column i, row j; horizontal edges
+// first (+x, the square above on their up side), then vertical ones (+y, the square on the
+// left on their up side).
+Part2Table grid(int nx, int ny) {
+    Part2Table t;
+    t.type = 2;
+    t.numDomains = nx * ny;
+    auto vtx = [&](int i, int j) { return i + (nx + 1) * j; };
+    auto dom = [&](int i, int j) { return i < 0 || j < 0 || i >= nx || j >= ny ? 0 : 1 + i + nx * j; };
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) t.vertices.push_back({{static_cast<double>(i), static_cast<double>(j)}});
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i < nx; ++i) t.edges.push_back(segment(t, vtx(i, j), vtx(i + 1, j), dom(i, j), dom(i, j - 1)));
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j < ny; ++j) t.edges.push_back(segment(t, vtx(i, j), vtx(i, j + 1), dom(i - 1, j), dom(i, j)));
+    return t;
+}
+
+// Groups of labels joined by the edges for which join is true, by brute force: each label's
+// group is the smallest label reachable from it.
+std::vector<int> groups(const Part2Table& t, const std::function<bool(const Part2Table::Edge&)>& join) {
+    std::vector<int> g(static_cast<std::size_t>(t.numDomains) + 1);
+    for (std::size_t k = 0; k < g.size(); ++k) g[k] = static_cast<int>(k);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& e : t.edges) {
+            if (!join(e)) continue;
+            const int m = std::min(g[static_cast<std::size_t>(e.up)], g[static_cast<std::size_t>(e.down)]);
+            for (int side : {e.up, e.down})
+                if (g[static_cast<std::size_t>(side)] != m) {
+                    g[static_cast<std::size_t>(side)] = m;
+                    changed = true;
+                }
+        }
+    }
+    return g;
+}
+
+TEST(Tavrel2PartExtract, MergedDomainsOfRandomSelectionsAgreeWithBruteForce) {
+    const Part2Table t = grid(6, 5);
+    const auto source = part(t);
+    std::mt19937 random(17);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<int> selected;
+        std::vector<char> in(static_cast<std::size_t>(t.numDomains) + 1, 0);
+        for (int d = 1; d <= t.numDomains; ++d)
+            if (random() % 3 != 0) {
+                selected.push_back(d);
+                in[static_cast<std::size_t>(d)] = 1;
+            }
+        if (selected.empty()) continue;
+        Lists map, domains;
+        auto out = asPart(source->extractEntitiesExplicit({{}, {}, selected}, map, domains));
+        // Kept: the edges on one selected side only; the selected domains join across the
+        // others, those left out join among themselves and with the exterior.
+        std::vector<int> edges;
+        for (std::size_t e = 0; e < t.edges.size(); ++e) {
+            const auto& row = t.edges[e];
+            if (in[static_cast<std::size_t>(row.up)] != in[static_cast<std::size_t>(row.down)]) edges.push_back(static_cast<int>(e));
+        }
+        EXPECT_EQ(map[1], edges);
+        const auto g = groups(t, [&](const Part2Table::Edge& e) {
+            return in[static_cast<std::size_t>(e.up)] == in[static_cast<std::size_t>(e.down)];
+        });
+        std::map<int, std::vector<int>> byGroup;
+        std::set<int> enclosed;
+        for (int d = 1; d <= t.numDomains; ++d) {
+            if (in[static_cast<std::size_t>(d)])
+                byGroup[g[static_cast<std::size_t>(d)]].push_back(d);
+            else if (g[static_cast<std::size_t>(d)] != 0)
+                enclosed.insert(g[static_cast<std::size_t>(d)]);
+        }
+        Lists expected{{0}};
+        for (const auto& [root, members] : byGroup) expected.push_back(members);
+        EXPECT_EQ(domains, expected);
+        EXPECT_EQ(out->getNumDom(), static_cast<int>(byGroup.size()));
+        EXPECT_EQ(out->getNumFiniteVoids(), static_cast<int>(enclosed.size()));
+        // Every corner of a selected square stays; those inside a merged block lie isolated in it.
+        std::set<int> corners;
+        for (int d : selected)
+            for (const auto& row : t.edges)
+                if (row.up == d || row.down == d) corners.insert({row.start, row.end});
+        EXPECT_EQ(map[0], std::vector<int>(corners.begin(), corners.end()));
+        EXPECT_NO_THROW(out->checkValidity());
+        EXPECT_EQ(out->getType(), 2);
     }
 }
 
