@@ -346,3 +346,29 @@ TEST(Tavrel2PartExtract, MergedDomainsOfRandomSelectionsAgreeWithBruteForce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tavrel2PartBox, ThePartsBoxHoldsEveryEdge) {
+    // A spline dipping between its samples and an arc whose top lies off the sampled angles.
+    Part2Table t = splineBounded();
+    t.edges[1].curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(2, 0), DVec2(std::cos(0.1), std::sin(0.1)),
+                                                                 DVec2(-std::sin(0.1), std::cos(0.1)), 2.0, -0.1,
+                                                                 std::numbers::pi - 0.1);
+    t.edges[1].t0 = -0.1, t.edges[1].t1 = std::numbers::pi - 0.1;
+    for (const Part2Table& table : {t, squareWithHole(), twoSquares()}) {
+        const auto p = part(table);
+        const auto box = p->getCoordBox(GeomMesh::BOX0);
+        for (const auto& e : table.edges)
+            for (int k = 0; k <= 10000; ++k) {
+                DVec2 q;
+                e.curve->curveEval0(e.t0 + (e.t1 - e.t0) * k / 10000.0, q);
+                ASSERT_GE(q.x, box->getMinCoord(0) - 1e-12);
+                ASSERT_LE(q.x, box->getMaxCoord(0) + 1e-12);
+                ASSERT_GE(q.y, box->getMinCoord(1) - 1e-12);
+                ASSERT_LE(q.y, box->getMaxCoord(1) + 1e-12);
+            }
+    }
+}
+
+}  // namespace

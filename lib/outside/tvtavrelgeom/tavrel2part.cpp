@@ -295,24 +295,21 @@ void Tavrel2Part::regenerateMfds() {
     resetAdjCache();
 }
 
+// The vertices and the curves' boxes over the edges' intervals (samples of a curve could miss
+// the parts between them).
 std::shared_ptr<qngeom::Box> Tavrel2Part::makeBox(BoxType) const {
-    bool any = false;
-    DVec2 lo, hi;
-    auto add = [&](const DVec2& p) {
-        if (!any) lo = hi = p, any = true;
-        lo = DVec2(std::min(lo.x, p.x), std::min(lo.y, p.y));
-        hi = DVec2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+    std::shared_ptr<qngeom::Box> box;
+    auto add = [&](const qngeom::Box& b) {
+        if (b.isEmpty()) return;
+        if (!box)
+            box = std::make_shared<qngeom::Box>(b);
+        else
+            box->extend(b);
     };
-    for (const auto& v : table_.vertices) add(v.point);
+    for (const auto& v : table_.vertices) add(qngeom::Box(v.point, v.point));
     for (const auto& e : table_.edges)
-        if (e.curve)
-            for (int k = 0; k <= 16; ++k) {
-                DVec2 p;
-                e.curve->curveEval0(e.t0 + (e.t1 - e.t0) * k / 16.0, p);
-                add(p);
-            }
-    if (!any) return std::make_shared<qngeom::Box>();
-    return std::make_shared<qngeom::Box>(lo, hi);
+        if (e.curve) add(*e.curve->getCoordBoxFromParBox(qngeom::Box(e.t0, e.t1)));
+    return box ? box : std::make_shared<qngeom::Box>();
 }
 
 void Tavrel2Part::checkValidityImpl(double scale) const {
