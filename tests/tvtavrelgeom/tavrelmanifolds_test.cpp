@@ -616,6 +616,33 @@ TEST(TavrelManifoldsTest, KernelSlotsSplineFormAndApproxFactor) {
     EXPECT_FALSE(TavrelCircle2(DVec2(), DVec2(1, 0), DVec2(0, 1), 1.0, 0, 1).isPeriodic(0));
     EXPECT_TRUE(TavrelCylinder().isPeriodic(0));
     EXPECT_FALSE(TavrelCylinder().isPeriodic(1));
+    // Periodic directions of the new surfaces: full angle ranges only, the torus per direction.
+    const DVec3 o, x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    const struct {
+        const char* name;
+        std::shared_ptr<GeomSurf> s;
+        bool u, v;
+    } periodic[] = {
+        {"cone", std::make_shared<TavrelCone>(o, x, y, z, 0.5, 0, 2 * M_PI, 0, 1), true, false},
+        {"cone patch", std::make_shared<TavrelCone>(o, x, y, z, 0.5, 0, 3, 0, 1), false, false},
+        {"polar plane", std::make_shared<TavrelPolarPlane>(o, x, y, 0, 2 * M_PI, 0, 1), true, false},
+        {"torus", std::make_shared<TavrelTorus>(o, x, y, z, 2, 1, 0, 2 * M_PI, 0, 2 * M_PI), true, true},
+        {"torus ring", std::make_shared<TavrelTorus>(o, x, y, z, 2, 1, 0, 2 * M_PI, -1, 1), true, false},
+        {"torus band", std::make_shared<TavrelTorus>(o, x, y, z, 2, 1, 1, 2, 0, 2 * M_PI), false, true},
+        {"torus patch", std::make_shared<TavrelTorus>(o, x, y, z, 2, 1, 1, 2, -1, 1), false, false},
+    };
+    for (const auto& c : periodic) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.s->isPeriodic(0), c.u);
+        EXPECT_EQ(c.s->isPeriodic(1), c.v);
+        EXPECT_EQ(c.s->isPeriodic(), c.u || c.v);
+        EXPECT_EQ(c.s->getPeriod(0), c.u ? 2 * M_PI : std::numeric_limits<double>::infinity());
+        EXPECT_EQ(c.s->getPeriod(1), c.v ? 2 * M_PI : std::numeric_limits<double>::infinity());
+    }
+    const TavrelHelix helix(o, x, y, z, 1, 1, 0, 10 * M_PI);
+    EXPECT_FALSE(helix.isPeriodic(0));
+    EXPECT_EQ(helix.getResPoints(0), 20) << "one start guess per quarter turn";
+    EXPECT_EQ(TavrelHelix(o, x, y, z, 1, 1, 0, 0.1).getResPoints(0), 2);
     // A degree-1 polynomial spline has zero second and third derivatives.
     TavrelBSplineCurve2 poly(1, {0, 0, 0.5, 1, 1}, {DVec2(0, 0), DVec2(1, 2), DVec2(3, 1)}, {});
     DVec2 pt, d1, d2(9, 9), d3(9, 9);
