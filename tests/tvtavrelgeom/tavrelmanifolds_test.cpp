@@ -299,6 +299,45 @@ TEST(TavrelManifoldsTest, SurfacesAgreeWithOpenCascade) {
     }
 }
 
+// Unit normals Su x Sv at random parameters against the geometry: the torus's points away from
+// the tube's centre circle, the cone's is perpendicular to the generator and the circle through
+// the point and points away from the axis (right-handed frames), the polar plane's is -e1 x e2;
+// on the cone and polar plane the normal's length grows as v from their collapsed side.
+TEST(TavrelManifoldsTest, NormalsInClosedForm) {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    const DVec3 c(uni(-5, 5), uni(-5, 5), uni(-5, 5));
+    const TavrelTorus torus(c, e1, e2, e3, 2.5, 0.8, 0, 2 * M_PI, 0, 2 * M_PI);
+    const TavrelCone cone(c, e1, e2, e3, 0.4, 0, 2 * M_PI, 0, 3);
+    const TavrelPolarPlane polar(c, e1, e2, 0, 2 * M_PI, 0, 3);
+    auto normal = [](const GeomSurf& s, double u, double v, DVec3& p) {
+        DVec3 su, sv;
+        s.surfEval1(DVec2(u, v), p, su, sv);
+        return qnvec::cross(su, sv);
+    };
+    for (int i = 0; i < 20; ++i) {
+        const double u = uni(0, 2 * M_PI), v = uni(0.01, 3), w = uni(0, 2 * M_PI);
+        const DVec3 radial = e1 * std::cos(u) + e2 * std::sin(u);
+        DVec3 p;
+        DVec3 n = normal(torus, u, w, p);
+        near(n / n.norm(), (p - c - radial * 2.5) / 0.8, 1e-12);
+        n = normal(cone, u, v, p);
+        EXPECT_NEAR(n.norm(), v * std::sin(0.4), 1e-12);
+        n /= n.norm();
+        EXPECT_NEAR(n * (p - c), 0.0, 1e-12);
+        EXPECT_NEAR(n * qnvec::cross(e3, p - c), 0.0, 1e-12);
+        EXPECT_GT(n * radial, 0.0);
+        EXPECT_NEAR(n * e3, -std::sin(0.4), 1e-12);
+        n = normal(polar, u, v, p);
+        near(n, e3 * -v, 1e-12);
+    }
+    // The collapsed sides: a zero normal at v = 0.
+    DVec3 p;
+    EXPECT_LT(normal(cone, 1.0, 0.0, p).norm(), 1e-15);
+    near(p, c, 1e-15);
+    EXPECT_LT(normal(polar, 1.0, 0.0, p).norm(), 1e-15);
+}
+
 // The helix is the image of the line v = pitch u / (2 pi) on the cylinder of its radius: points
 // and three derivatives by the chain rule from Open CASCADE's cylinder.
 TEST(TavrelManifoldsTest, HelixAgreesWithALineOnOpenCascadesCylinder) {
