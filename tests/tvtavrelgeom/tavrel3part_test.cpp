@@ -250,6 +250,16 @@ TEST(Tavrel3Part, CurvedTablesAreValidAndOriented) {
             EXPECT_EQ(p->getNumVtx(), c.nVtx);
             EXPECT_EQ(p->getNumEdg(), c.nEdg);
             EXPECT_EQ(p->getNumFac(), c.nFac);
+            // Every edge's polygon runs from its start to its end vertex.
+            for (int e = 0; e < p->getNumEdg(); ++e) {
+                const auto& poly = p->getEdgePolygon(e, false);
+                const double ends[2] = {0.0, poly->getTotArcLen()};
+                DVec3 q[2];
+                poly->edgeChainEval(2, ends, 0, q, nullptr, nullptr, nullptr);
+                const auto& row = c.table.edges[static_cast<std::size_t>(e)];
+                EXPECT_LT((q[0] - c.table.vertices[static_cast<std::size_t>(row.start)].point).norm(), 1e-9) << e;
+                EXPECT_LT((q[1] - c.table.vertices[static_cast<std::size_t>(row.end)].point).norm(), 1e-9) << e;
+            }
             for (int f = 0; f < p->getNumFac(); ++f) {
                 SCOPED_TRACE(f);
                 const Part3Table::Face& face = c.table.faces[static_cast<std::size_t>(f)];
