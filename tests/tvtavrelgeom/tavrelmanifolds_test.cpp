@@ -997,10 +997,9 @@ TEST(TavrelProjectionTest, ManyPointsFindTheNearestPoint) {
 }
 
 // Projections onto cones, tori and polar planes, points on their axes, behind the apex and at
-// collapsed sides among them: every answer is at the distance reported, within the parameter
-// box for bounded jobs, no farther than the nearest of a dense sample or Open CASCADE's bounded extrema, and equal
-// to Open CASCADE's on the whole torus, which has no boundary. A Newton start on the collapsed
-// side of a cone or a polar plane cannot move off it, so these answer in closed form. Random
+// collapsed sides among them: every answer is at the distance reported, no farther than the
+// nearest of a dense sample or Open CASCADE's bounded extrema, within the parameter box for
+// bounded jobs, and equal to Open CASCADE's on the whole torus, which has no boundary. Random
 // points onto a helix of several turns agree with brute force.
 TEST(TavrelProjectionTest, ConesToriAndPolarPlanesFindTheNearestPoint) {
     DVec3 e1, e2, e3;

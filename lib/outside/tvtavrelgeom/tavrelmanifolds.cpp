@@ -200,8 +200,9 @@ void putSurfDerivs(int nDeriv, const DVec3Six& d, qnvec::DVec3* p, qnvec::DVec3*
 // Whether a, b and c are orthonormal within the kernel's frame tolerance.
 bool orthonormal(const qnvec::DVec3& a, const qnvec::DVec3& b, const qnvec::DVec3& c) {
     const double tol = 1e-12;
-    return std::fabs(a.norm2() - 1.0) <= tol && std::fabs(b.norm2() - 1.0) <= tol && std::fabs(c.norm2() - 1.0) <= tol &&
-           std::fabs(a * b) <= tol && std::fabs(a * c) <= tol && std::fabs(b * c) <= tol;
+    return std::fabs(a.norm2() - 1.0) <= tol && std::fabs(b.norm2() - 1.0) <= tol &&
+           std::fabs(c.norm2() - 1.0) <= tol && std::fabs(a * b) <= tol && std::fabs(a * c) <= tol &&
+           std::fabs(b * c) <= tol;
 }
 
 // Maps the frame vectors of a similarity transform's factor s back to unit length.

@@ -430,9 +430,10 @@ public:
     double getPeriod(int dir) const override;
     void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
                   qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
-    // The nearest point in closed form: the angle and radius of the point in the plane; the center for points on the normal through it. Points where that angle is not defined, points whose
-    // parameters lie outside the bounds of the job, unbounded jobs on a part of the surface and chains go
-    // to the Newton projection of the base.
+    // The nearest point in closed form: the angle and radius of the point's foot in the plane,
+    // the center (at the job's lower angle) for points on the normal through it. Points whose
+    // parameters lie outside the bounds of the job, unbounded jobs on a part of the plane and
+    // chains go to the Newton projection of the base.
     void surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const override;
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
@@ -473,10 +474,11 @@ public:
     double getPeriod(int dir) const override;
     void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
                   qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
-    // The nearest point in closed form: the angle of the point about the axis and its distance along that generator, the apex where
-    // that distance would be negative. Points where that angle is not defined, points whose
-    // parameters lie outside the bounds of the job, unbounded jobs on a part of the surface and chains go
-    // to the Newton projection of the base.
+    // The nearest point in closed form: on the generator at the point's angle about the axis,
+    // at the distance of the point's foot from the apex, or the apex where that distance would
+    // be negative; points on the axis take the job's lower angle. Points whose parameters lie
+    // outside the bounds of the job, unbounded jobs on a part of the cone and chains go to the
+    // Newton projection of the base.
     void surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const override;
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
@@ -523,9 +525,10 @@ public:
     int getResPoints(int) const override { return 4; }
     void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
                   qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
-    // The nearest point in closed form: the angle of the point about the axis and its angle about the tube's center circle. Points where that angle is not defined, points whose
-    // parameters lie outside the bounds of the job, unbounded jobs on a part of the surface and chains go
-    // to the Newton projection of the base.
+    // The nearest point in closed form: the point's angle about the axis and its angle about
+    // the tube's center circle. Points on the axis or on the center circle, points whose
+    // parameters lie outside the bounds of the job, unbounded jobs on a patch and chains go to
+    // the Newton projection of the base.
     void surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const override;
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
