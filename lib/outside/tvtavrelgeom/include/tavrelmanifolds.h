@@ -413,10 +413,11 @@ private:
     bool full_ = true;
 };
 
-// center + v (cos u e1 + sin u e2), e1 and e2 orthonormal: a plane in polar parameters, the
-// angle u and the radius v >= 0, so that the side v = 0 collapses to the center. Its normal
-// Su x Sv is -v (e1 x e2). A full angle range [0, 2 pi] is periodic. Similarity transforms
-// only.
+// center + v (cos u e1 + sin u e2), e1 and e2 orthogonal of one length k: a plane in polar
+// parameters, the angle u and v >= 0 the radius over k, so that the side v = 0 collapses to the
+// center. Its normal Su x Sv is -v (e1 x e2). A full angle range [0, 2 pi] is periodic.
+// Similarity transforms only; they map e1 and e2 and keep the parameters of every point, so k
+// is 1 until one scales the plane.
 class TVTAVRELGEOM_API TavrelPolarPlane : public KernelSurf {
 public:
     TavrelPolarPlane();
@@ -456,11 +457,12 @@ private:
     bool full_ = true;
 };
 
-// apex + v (sin a (cos u e1 + sin u e2) + cos a axis), e1, e2 and axis orthonormal, the half
-// angle a in (0, pi/2): u the angle about the axis, v >= 0 the distance from the apex along the
-// generator, so that the side v = 0 collapses to the apex. Its normal Su x Sv points away from
-// the axis for a right-handed frame. A full angle range [0, 2 pi] is periodic. Similarity
-// transforms only.
+// apex + v (sin a (cos u e1 + sin u e2) + cos a axis), e1, e2 and axis orthogonal of one
+// length k, the half angle a in (0, pi/2): u the angle about the axis, v >= 0 the distance from
+// the apex along the generator over k, so that the side v = 0 collapses to the apex. Its normal
+// Su x Sv points away from the axis for a right-handed frame. A full angle range [0, 2 pi] is
+// periodic. Similarity transforms only; they map the frame and keep the parameters of every
+// point, so k is 1 until one scales the cone.
 class TVTAVRELGEOM_API TavrelCone : public KernelSurf {
 public:
     TavrelCone();
