@@ -8,7 +8,8 @@
 // which, in this order: logs the call (when logging is on), waits on the operation's latch
 // (when armed), throws the operation's scripted failure (when set). The operation then takes
 // its result with rec.result<T>("op", fallback): the next scripted value of type T, else the
-// fallback (the stand-in's default or its real answer).
+// fallback (the stand-in's default or its real answer); an operation with a repeating result
+// (repeat()) returns a copy of it once its queue is empty.
 //
 // The log entry holds the operation, its arguments as text and three flags: whether the
 // calling thread has an open Java call guard (qnbase::QnJCall::getEnv succeeds), and the
@@ -16,8 +17,10 @@
 // receiver's lock, whether the run information is bound to a Java runnable).
 //
 // Argument text, arguments separated by ", ":
-//  - integers and doubles in the "C" locale (doubles in their shortest round-trip form),
-//    booleans as true and false;
+//  - integers in the "C" locale, booleans as true and false;
+//  - doubles in their shortest round-trip form in the "C" locale, then '=' and their 64-bit
+//    pattern as 0x and 16 hexadecimal digits (2.5=0x4004000000000000), so that NaNs, both
+//    infinities and -0.0 compare bit for bit;
 //  - narrow strings in double quotes, bytes above 0x7E, below 0x20, '"' and '\' escaped
 //    as \xHH (so that 0xE9 and '_' differ);
 //  - wide strings as u"..." of UTF-16 units, units outside 0x20 to 0x7E, '"' and '\'
@@ -171,6 +174,8 @@ public:
 
     // Queues a result of op; call results in order of queueing.
     void script(const std::string& op, std::any value);
+    // Gives op a result returned, after the queued ones, by every call until reset.
+    void repeat(const std::string& op, std::any value);
     // Sets the failure of every later call of op (Failure::None clears it).
     void fail(const std::string& op, Failure kind, const std::string& text);
     // Arms op's latch: later calls wait in it until release(op) or the timeout.
@@ -194,6 +199,7 @@ public:
 private:
     struct OpState {
         std::deque<std::any> results;
+        std::any repeated;
         Failure failure = Failure::None;
         std::string failureText;
         bool latched = false;
