@@ -120,14 +120,20 @@ TEST(StandInRecorderTest, ScriptedResultsQueuePerOperationAndCheckTheirType) {
     EXPECT_EQ(rec.result("op", 5), 5);
 }
 
-TEST(StandInRecorderTest, RepeatedResultFollowsTheQueueUntilReset) {
+TEST(StandInRecorderTest, RepeatedResultFollowsTheQueueUntilResetAndCallStaysQuiet) {
     StandInRecorder rec;
     rec.setLogging(false);
     rec.repeat("op", 7);
     rec.script("op", 1);
-    EXPECT_FALSE(rec.quiet());
+    // Results are result()'s: call() stays quiet until an operation is failed or latched.
+    EXPECT_TRUE(rec.quiet());
     EXPECT_EQ(rec.result("op", 5), 1);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(rec.result("op", 5), 7);
+    rec.latch("other");
+    EXPECT_FALSE(rec.quiet());
+    rec.release("other");
+    rec.fail("other", StandInRecorder::Failure::Exception, "Some_key");
+    EXPECT_FALSE(rec.quiet());
     rec.reset();
     rec.setLogging(false);
     EXPECT_TRUE(rec.quiet());

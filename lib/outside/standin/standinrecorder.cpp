@@ -106,6 +106,11 @@ void StandInRecorder::recount(OpState& s) {
         armed_.fetch_add(armed ? 1 : -1, std::memory_order_release);
         s.counted = armed;
     }
+    const bool hooked = s.failure != Failure::None || s.latched;
+    if (hooked != s.hookCounted) {
+        hooked_.fetch_add(hooked ? 1 : -1, std::memory_order_release);
+        s.hookCounted = hooked;
+    }
 }
 
 void StandInRecorder::enter(const char* op, std::string args, bool locked, bool runnable) {
@@ -145,19 +150,19 @@ void StandInRecorder::enter(const char* op, std::string args, bool locked, bool 
     }
 }
 
-bool StandInRecorder::popResult(const char* op, std::any& out) {
+StandInRecorder::Taken StandInRecorder::takeResult(const char* op, bool (*take)(std::any&, bool, void*), void* to) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = ops_.find(std::string_view(op));
-    if (it == ops_.end()) return false;
-    if (it->second.results.empty()) {
-        if (!it->second.repeated.has_value()) return false;
-        out = it->second.repeated;
-        return true;
+    if (it == ops_.end()) return Taken::None;
+    OpState& s = it->second;
+    if (s.results.empty()) {
+        if (!s.repeated.has_value()) return Taken::None;
+        return take(s.repeated, true, to) ? Taken::Value : Taken::WrongType;
     }
-    out = std::move(it->second.results.front());
-    it->second.results.pop_front();
-    recount(it->second);
-    return true;
+    const bool taken = take(s.results.front(), false, to);
+    s.results.pop_front();
+    recount(s);
+    return taken ? Taken::Value : Taken::WrongType;
 }
 
 void StandInRecorder::badScript(const char* op) {
