@@ -15,10 +15,6 @@ namespace {
 std::mutex layoutMutex;
 xmesh::standin::ThermoLayout currentLayout;
 
-void checkIndex(const char* name, int index, int count) {
-    if (index < 0 || index >= count) QN_THROW("Index_out_of_range_thermo", std::string(name), index);
-}
-
 }  // namespace
 
 namespace xmesh::standin {
@@ -53,23 +49,8 @@ void CapeOpenThermo::cleanUp() {
     record("cleanUp");
 }
 
-void CapeOpenThermo::checkManager(int manager) const {
-    checkIndex("manager", manager, layout_.managers);
-}
-
-void CapeOpenThermo::checkPackage(int manager, int package) const {
-    checkManager(manager);
-    checkIndex("package", package, layout_.packages);
-}
-
-void CapeOpenThermo::checkCompound(int manager, int package, int compound) const {
-    checkPackage(manager, package);
-    checkIndex("compound", compound, layout_.compounds);
-}
-
-void CapeOpenThermo::checkPhase(int manager, int package, int phase) const {
-    checkPackage(manager, package);
-    checkIndex("phase", phase, layout_.phases);
+void CapeOpenThermo::outOfRange(const char* name, int index) {
+    QN_THROW("Index_out_of_range_thermo", std::string(name), index);
 }
 
 std::pair<std::string, std::string> CapeOpenThermo::initCapeOpenManagers(bool capeOpen) {

@@ -15,10 +15,6 @@ namespace {
 std::mutex layoutMutex;
 xmesh::standin::JdbLayout currentLayout;
 
-void checkIndex(const char* name, int index, int count) {
-    if (index < 0 || index >= count) QN_THROW("Index_out_of_range_jdb", std::string(name), index);
-}
-
 }  // namespace
 
 namespace xmesh::standin {
@@ -41,37 +37,8 @@ Jdb::Jdb(const std::u16string& text) : layout_(xmesh::standin::jdbLayout()) {
 
 Jdb::~Jdb() = default;
 
-void Jdb::checkGroup(int group) const {
-    checkIndex("group", group, layout_.groups);
-}
-
-void Jdb::checkMaterial(int material) const {
-    checkIndex("material", material, layout_.materials);
-}
-
-void Jdb::checkVariable(int material, int variable) const {
-    checkMaterial(material);
-    checkIndex("variable", variable, layout_.variables);
-}
-
-void Jdb::checkPhase(int material, int variable, int phase) const {
-    checkVariable(material, variable);
-    checkIndex("phase", phase, layout_.phases);
-}
-
-void Jdb::checkVariant(int material, int variable, int phase, int variant) const {
-    checkPhase(material, variable, phase);
-    checkIndex("variant", variant, layout_.variants);
-}
-
-void Jdb::checkFunction(int material, int function) const {
-    checkMaterial(material);
-    checkIndex("function", function, layout_.functions);
-}
-
-void Jdb::checkTerm(int material, int function, int index) const {
-    checkFunction(material, function);
-    checkIndex("index", index, layout_.terms);
+void Jdb::outOfRange(const char* name, int index) {
+    QN_THROW("Index_out_of_range_jdb", std::string(name), index);
 }
 
 int Jdb::getRootGroup() {

@@ -8,13 +8,20 @@
 namespace xmesh::standin {
 
 inline ::standin::StandInRecorder& rec() {
-    return recorder();
+    static ::standin::StandInRecorder& r = recorder();
+    return r;
+}
+
+template <class... A>
+[[gnu::noinline]] void recordCall(const char* op, const A&... args) {
+    rec().call(op, false, false, args...);
 }
 
 // Records a call of op; with the recorder quiet the arguments are not even looked at.
 template <class... A>
-void record(const char* op, const A&... args) {
-    if (!rec().quiet()) rec().call(op, false, false, args...);
+inline void record(const char* op, const A&... args) {
+    if (!rec().quiet()) [[unlikely]]
+        recordCall(op, args...);
 }
 
 }  // namespace xmesh::standin

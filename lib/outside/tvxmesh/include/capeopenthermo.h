@@ -134,10 +134,24 @@ public:
     StrListListPtr checkCalculator(int manager, int package);
 
 private:
-    void checkManager(int manager) const;
-    void checkPackage(int manager, int package) const;
-    void checkCompound(int manager, int package, int compound) const;
-    void checkPhase(int manager, int package, int phase) const;
+    static void check(const char* name, int index, int count) {
+        if (index < 0 || index >= count) [[unlikely]]
+            outOfRange(name, index);
+    }
+    [[noreturn]] static void outOfRange(const char* name, int index);
+    void checkManager(int manager) const { check("manager", manager, layout_.managers); }
+    void checkPackage(int manager, int package) const {
+        checkManager(manager);
+        check("package", package, layout_.packages);
+    }
+    void checkCompound(int manager, int package, int compound) const {
+        checkPackage(manager, package);
+        check("compound", compound, layout_.compounds);
+    }
+    void checkPhase(int manager, int package, int phase) const {
+        checkPackage(manager, package);
+        check("phase", phase, layout_.phases);
+    }
 
     xmesh::standin::ThermoLayout layout_;
 };

@@ -79,13 +79,33 @@ public:
     IntList matSearch(int n, const StrList& first, const StrList& second);
 
 private:
-    void checkGroup(int group) const;
-    void checkMaterial(int material) const;
-    void checkVariable(int material, int variable) const;
-    void checkPhase(int material, int variable, int phase) const;
-    void checkVariant(int material, int variable, int phase, int variant) const;
-    void checkFunction(int material, int function) const;
-    void checkTerm(int material, int function, int index) const;
+    static void check(const char* name, int index, int count) {
+        if (index < 0 || index >= count) [[unlikely]]
+            outOfRange(name, index);
+    }
+    [[noreturn]] static void outOfRange(const char* name, int index);
+    void checkGroup(int group) const { check("group", group, layout_.groups); }
+    void checkMaterial(int material) const { check("material", material, layout_.materials); }
+    void checkVariable(int material, int variable) const {
+        checkMaterial(material);
+        check("variable", variable, layout_.variables);
+    }
+    void checkPhase(int material, int variable, int phase) const {
+        checkVariable(material, variable);
+        check("phase", phase, layout_.phases);
+    }
+    void checkVariant(int material, int variable, int phase, int variant) const {
+        checkPhase(material, variable, phase);
+        check("variant", variant, layout_.variants);
+    }
+    void checkFunction(int material, int function) const {
+        checkMaterial(material);
+        check("function", function, layout_.functions);
+    }
+    void checkTerm(int material, int function, int index) const {
+        checkFunction(material, function);
+        check("index", index, layout_.terms);
+    }
 
     xmesh::standin::JdbLayout layout_;
 };
