@@ -7,6 +7,7 @@
 #include "com_tavrel_nativejni_xmesh_CapeOpenThermo.h"
 
 #include <memory>
+#include <string>
 
 #include "capeopenthermo.h"
 #include "materialsshim.h"
@@ -17,10 +18,16 @@ using namespace qnmaterialsjni;
 
 namespace {
 
+// The class's source file, made once rather than for every call.
+const std::string& file() {
+    static const std::string name("capeopenthermojni");
+    return name;
+}
+
 template <class R, class F>
 R run(JNIEnv* env, int line, F&& body) {
-    return qnjni::frame(env, "capeopenthermojni", line, "Out_of_memory_xmesh_processing",
-                        "Internal_error_xmesh_processing", std::forward<F>(body));
+    return qnjni::frame(env, file(), line, "Out_of_memory_xmesh_processing", "Internal_error_xmesh_processing",
+                        std::forward<F>(body));
 }
 
 CapeOpenThermo& thermoOf(JNIEnv* env, jobject ws) {

@@ -3,6 +3,8 @@
 // (materialsshim.h). There is no work space.
 #include "com_tavrel_nativejni_xmesh_ExternalLib.h"
 
+#include <string>
+
 #include "externallib.h"
 #include "materialsshim.h"
 
@@ -10,10 +12,16 @@ using namespace qnmaterialsjni;
 
 namespace {
 
+// The class's source file, made once rather than for every call.
+const std::string& file() {
+    static const std::string name("externallibjni");
+    return name;
+}
+
 template <class R, class F>
 R run(JNIEnv* env, int line, F&& body) {
-    return qnjni::frame(env, "externallibjni", line, "Out_of_memory_xmesh_processing",
-                        "Internal_error_xmesh_processing", std::forward<F>(body));
+    return qnjni::frame(env, file(), line, "Out_of_memory_xmesh_processing", "Internal_error_xmesh_processing",
+                        std::forward<F>(body));
 }
 
 }  // namespace

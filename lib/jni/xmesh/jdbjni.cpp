@@ -18,9 +18,15 @@ using namespace qnmaterialsjni;
 
 namespace {
 
+// The class's source file, made once rather than for every call.
+const std::string& file() {
+    static const std::string name("jdbjni");
+    return name;
+}
+
 template <class R, class F>
 R run(JNIEnv* env, int line, F&& body) {
-    return qnjni::frame(env, "jdbjni", line, "Out_of_memory_xmesh_processing", "Internal_error_xmesh_processing",
+    return qnjni::frame(env, file(), line, "Out_of_memory_xmesh_processing", "Internal_error_xmesh_processing",
                         std::forward<F>(body));
 }
 
