@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "catchexception.h"
 #include "standinrecorder.h"
@@ -91,6 +94,35 @@ TEST_F(CapeOpenThermoTest, ConstructorCleanUpAndListResultsAreRecordedAndScripte
     EXPECT_EQ(e[1].op + "(" + e[1].args + ")", "CapeOpenThermo(false)");
     EXPECT_EQ(e[2].op + "(" + e[2].args + ")", "cleanUp()");
     EXPECT_EQ(e[5].op + "(" + e[5].args + ")", "getOneTwoPhaseFunctions(1, 2, \"x\", [3], [])");
+}
+
+// One object from several threads: a call held in its latch, others reading repeated and
+// queued results, and new objects made while the layout changes.
+class CapeOpenThermoRace : public CapeOpenThermoTest {};
+
+TEST_F(CapeOpenThermoRace, CallsOnOneObjectBesideALatchedCall) {
+    using namespace std::chrono_literals;
+    CapeOpenThermo t(true);
+    rec().setLogging(false);
+    rec().repeat("getPackageData", std::u16string(32, u'x'));
+    rec().latch("getNManagers");
+    std::thread held([&] { EXPECT_EQ(t.getNManagers(), 2); });
+    ASSERT_TRUE(rec().waitLatched("getNManagers", 1, 10s));
+    std::vector<std::thread> pool;
+    for (int k = 0; k < 4; ++k) {
+        pool.emplace_back([&, k] {
+            for (int i = 0; i < 500; ++i) {
+                EXPECT_EQ(t.getPackageData(i % 2, i % 3, "key").size(), 32u);
+                if (k == 0) rec().script("getNPackages", i);
+                (void)t.getNPackages(1);
+                if (k == 1) xmesh::standin::setThermoLayout({2 + i % 2, 3, 4, 5});
+                if (k == 2) CapeOpenThermo other(false);
+            }
+        });
+    }
+    for (auto& p : pool) p.join();
+    rec().release("getNManagers");
+    held.join();
 }
 
 }  // namespace
