@@ -12,8 +12,8 @@
 // "Index_out_of_range_thermo" (source "capeopenthermo") with one parameter named after the
 // index ("manager", "package", "compound", "phase") holding its value, before anything is
 // recorded. The recorder's injected failures
-// are thrown after the call is recorded. Not thread-safe beyond what the recorder is: calls on
-// one object from several threads only read it.
+// are thrown after the call is recorded. Calls on one object may run on several threads at
+// once, except initCapeOpenManagers, which replaces the layout the others check against.
 #pragma once
 
 #include <memory>
