@@ -7,6 +7,7 @@
 #include <chrono>
 #include <clocale>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -46,7 +47,12 @@ TEST(StandInRecorderTest, ArgumentTextOfEveryKind) {
         const char* text;
     } cases[] = {
         {"numbers", [&] { rec.call("op", false, false, 1, -2L, 2.5, 1e300, true, false); },
-         "1, -2, 2.5, 1e+300, true, false"},
+         "1, -2, 2.5=0x4004000000000000, 1e+300=0x7E37E43C8800759C, true, false"},
+        {"doubles bit for bit", [&] {
+             rec.call("op", false, false, std::numeric_limits<double>::quiet_NaN(),
+                      -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), -0.0, 0.0);
+         }, "nan=0x7FF8000000000000, -inf=0xFFF0000000000000, inf=0x7FF0000000000000, -0=0x8000000000000000, "
+            "0=0x0000000000000000"},
         {"64-bit", [&] { rec.call("op", false, false, std::uint64_t{1} << 63, std::int64_t{-1}); },
          "9223372036854775808, -1"},
         {"narrow bytes", [&] { rec.call("op", false, false, std::string("a_\xE9\"\\")); }, R"("a_\xE9\x22\x5C")"},
@@ -76,7 +82,7 @@ TEST(StandInRecorderTest, NumbersIgnoreTheProcessLocale) {
     StandInRecorder rec;
     rec.call("op", false, false, 0.5);
     std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(argsOf(rec), "0.5");
+    EXPECT_EQ(argsOf(rec), "0.5=0x3FE0000000000000");
 }
 
 TEST(StandInRecorderTest, FlagsAndResetStartTheNumberingAgain) {
@@ -111,6 +117,26 @@ TEST(StandInRecorderTest, ScriptedResultsQueuePerOperationAndCheckTheirType) {
     EXPECT_EQ(e.getMessage(0), "Internal_error_stand_in_script");
     rec.script("op", 3);
     rec.reset();
+    EXPECT_EQ(rec.result("op", 5), 5);
+}
+
+TEST(StandInRecorderTest, RepeatedResultFollowsTheQueueUntilResetAndCallStaysQuiet) {
+    StandInRecorder rec;
+    rec.setLogging(false);
+    rec.repeat("op", 7);
+    rec.script("op", 1);
+    // Results are result()'s: call() stays quiet until an operation is failed or latched.
+    EXPECT_TRUE(rec.quiet());
+    EXPECT_EQ(rec.result("op", 5), 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rec.result("op", 5), 7);
+    rec.latch("other");
+    EXPECT_FALSE(rec.quiet());
+    rec.release("other");
+    rec.fail("other", StandInRecorder::Failure::Exception, "Some_key");
+    EXPECT_FALSE(rec.quiet());
+    rec.reset();
+    rec.setLogging(false);
+    EXPECT_TRUE(rec.quiet());
     EXPECT_EQ(rec.result("op", 5), 5);
 }
 

@@ -129,7 +129,7 @@ TEST_F(XmeshTest, GeometriesMeshesAndTagsRoundTrip) {
     x.setGeomMap({3, 1});
     EXPECT_EQ(x.getGeomMap(), (Xmesh::IntVec{3, 1}));
     EXPECT_EQ(rec().entries()[0].args,
-              R"(2, null, 1.5, #1, true, [["a"]], ["b"], tag("g1", 7), "s", tag("m1", 11))");
+              R"(2, null, 1.5=0x3FF8000000000000, #1, true, [["a"]], ["b"], tag("g1", 7), "s", tag("m1", 11))");
 }
 
 TEST_F(XmeshTest, SpecificationsFieldsAndSettingsRoundTrip) {

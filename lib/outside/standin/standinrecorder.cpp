@@ -1,6 +1,7 @@
 // StandInRecorder: call log, scripts, failures and latches of the recording stand-ins.
 #include "standinrecorder.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <new>
@@ -48,7 +49,12 @@ void StandInRecorder::Args::add(long long v) { appendNumber(text_, v); }
 void StandInRecorder::Args::add(unsigned v) { appendNumber(text_, v); }
 void StandInRecorder::Args::add(unsigned long v) { appendNumber(text_, v); }
 void StandInRecorder::Args::add(unsigned long long v) { appendNumber(text_, v); }
-void StandInRecorder::Args::add(double v) { appendNumber(text_, v); }
+void StandInRecorder::Args::add(double v) {
+    appendNumber(text_, v);
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "=0x%016llX", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)));
+    text_.append(buf);
+}
 void StandInRecorder::Args::add(std::nullptr_t) { text_.append("null"); }
 
 void StandInRecorder::Args::add(std::string_view v) {
@@ -95,10 +101,15 @@ int StandInRecorder::objectNumber(const void* p) {
 }
 
 void StandInRecorder::recount(OpState& s) {
-    const bool armed = !s.results.empty() || s.failure != Failure::None || s.latched;
+    const bool armed = !s.results.empty() || s.repeated.has_value() || s.failure != Failure::None || s.latched;
     if (armed != s.counted) {
         armed_.fetch_add(armed ? 1 : -1, std::memory_order_release);
         s.counted = armed;
+    }
+    const bool hooked = s.failure != Failure::None || s.latched;
+    if (hooked != s.hookCounted) {
+        hooked_.fetch_add(hooked ? 1 : -1, std::memory_order_release);
+        s.hookCounted = hooked;
     }
 }
 
@@ -139,14 +150,19 @@ void StandInRecorder::enter(const char* op, std::string args, bool locked, bool 
     }
 }
 
-bool StandInRecorder::popResult(const char* op, std::any& out) {
+StandInRecorder::Taken StandInRecorder::takeResult(const char* op, bool (*take)(std::any&, bool, void*), void* to) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = ops_.find(std::string_view(op));
-    if (it == ops_.end() || it->second.results.empty()) return false;
-    out = std::move(it->second.results.front());
-    it->second.results.pop_front();
-    recount(it->second);
-    return true;
+    if (it == ops_.end()) return Taken::None;
+    OpState& s = it->second;
+    if (s.results.empty()) {
+        if (!s.repeated.has_value()) return Taken::None;
+        return take(s.repeated, true, to) ? Taken::Value : Taken::WrongType;
+    }
+    const bool taken = take(s.results.front(), false, to);
+    s.results.pop_front();
+    recount(s);
+    return taken ? Taken::Value : Taken::WrongType;
 }
 
 void StandInRecorder::badScript(const char* op) {
@@ -157,6 +173,13 @@ void StandInRecorder::script(const std::string& op, std::any value) {
     std::lock_guard<std::mutex> lock(mutex_);
     OpState& s = ops_[op];
     s.results.push_back(std::move(value));
+    recount(s);
+}
+
+void StandInRecorder::repeat(const std::string& op, std::any value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    OpState& s = ops_[op];
+    s.repeated = std::move(value);
     recount(s);
 }
 
@@ -209,6 +232,7 @@ void StandInRecorder::reset() {
     objects_.clear();
     for (auto& [name, s] : ops_) {
         s.results.clear();
+        s.repeated.reset();
         s.failure = Failure::None;
         s.failureText.clear();
         s.latched = false;

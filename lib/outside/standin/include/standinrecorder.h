@@ -8,7 +8,8 @@
 // which, in this order: logs the call (when logging is on), waits on the operation's latch
 // (when armed), throws the operation's scripted failure (when set). The operation then takes
 // its result with rec.result<T>("op", fallback): the next scripted value of type T, else the
-// fallback (the stand-in's default or its real answer).
+// fallback (the stand-in's default or its real answer); an operation with a repeating result
+// (repeat()) returns a copy of it once its queue is empty.
 //
 // The log entry holds the operation, its arguments as text and three flags: whether the
 // calling thread has an open Java call guard (qnbase::QnJCall::getEnv succeeds), and the
@@ -16,8 +17,10 @@
 // receiver's lock, whether the run information is bound to a Java runnable).
 //
 // Argument text, arguments separated by ", ":
-//  - integers and doubles in the "C" locale (doubles in their shortest round-trip form),
-//    booleans as true and false;
+//  - integers in the "C" locale, booleans as true and false;
+//  - doubles in their shortest round-trip form in the "C" locale, then '=' and their 64-bit
+//    pattern as 0x and 16 hexadecimal digits (2.5=0x4004000000000000), so that NaNs, both
+//    infinities and -0.0 compare bit for bit;
 //  - narrow strings in double quotes, bytes above 0x7E, below 0x20, '"' and '\' escaped
 //    as \xHH (so that 0xE9 and '_' differ);
 //  - wide strings as u"..." of UTF-16 units, units outside 0x20 to 0x7E, '"' and '\'
@@ -32,8 +35,9 @@
 // "Stand_in_latch_timeout" (detail: the operation); a scripted value of another type than
 // the operation asks for throws "Internal_error_stand_in_script" (detail: the operation).
 //
-// Thread-safe. While nothing is scripted, failed or latched in the whole recorder (an atomic
-// count) and logging is off, call() and result() take no lock and touch no shared state.
+// Thread-safe. While no operation is failed or latched in the whole recorder (an atomic count)
+// and logging is off, call() takes no lock and touches no shared state; while nothing is
+// scripted either, neither does result().
 #pragma once
 
 #include <any>
@@ -45,6 +49,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -140,10 +145,11 @@ public:
     StandInRecorder& operator=(const StandInRecorder&) = delete;
     ~StandInRecorder();
 
-    // Whether call() has nothing to do: logging off and nothing scripted, failed or latched.
-    // Stand-ins test it first to skip working out call()'s arguments and flags.
+    // Whether call() has nothing to do: logging off and no operation failed or latched
+    // (scripted results are result()'s). Stand-ins test it first to skip working out call()'s
+    // arguments and flags.
     bool quiet() const {
-        return !logging_.load(std::memory_order_relaxed) && armed_.load(std::memory_order_acquire) == 0;
+        return !logging_.load(std::memory_order_relaxed) && hooked_.load(std::memory_order_acquire) == 0;
     }
 
     // Logs, waits on the latch and throws the failure of op, as the file comment says.
@@ -163,14 +169,33 @@ public:
     template <class T>
     T result(const char* op, T fallback) {
         if (armed_.load(std::memory_order_acquire) == 0) return fallback;
-        std::any v;
-        if (!popResult(op, v)) return fallback;
-        if (auto* t = std::any_cast<T>(&v)) return std::move(*t);
+        std::optional<T> out;
+        // Runs under the recorder's lock: a queued value is moved out, the repeated one copied.
+        auto take = [](std::any& v, bool repeated, void* to) {
+            T* t = std::any_cast<T>(&v);
+            if (!t) return false;
+            auto& o = *static_cast<std::optional<T>*>(to);
+            if (repeated)
+                o.emplace(*t);
+            else
+                o.emplace(std::move(*t));
+            return true;
+        };
+        switch (takeResult(op, take, &out)) {
+            case Taken::None:
+                return fallback;
+            case Taken::Value:
+                return std::move(*out);
+            case Taken::WrongType:
+                break;
+        }
         badScript(op);
     }
 
     // Queues a result of op; call results in order of queueing.
     void script(const std::string& op, std::any value);
+    // Gives op a result returned, after the queued ones, by every call until reset.
+    void repeat(const std::string& op, std::any value);
     // Sets the failure of every later call of op (Failure::None clears it).
     void fail(const std::string& op, Failure kind, const std::string& text);
     // Arms op's latch: later calls wait in it until release(op) or the timeout.
@@ -194,26 +219,34 @@ public:
 private:
     struct OpState {
         std::deque<std::any> results;
+        std::any repeated;
         Failure failure = Failure::None;
         std::string failureText;
         bool latched = false;
         int waiting = 0;
         std::uint64_t generation = 0;  // counts releases, so that a waiter sees its own
-        // The armed count contributed by this operation (0 or 1).
+        // The armed and hooked counts contributed by this operation (0 or 1 each).
         bool counted = false;
+        bool hookCounted = false;
     };
 
     void enter(const char* op, std::string args, bool locked, bool runnable);
-    bool popResult(const char* op, std::any& out);
+    enum class Taken { None, Value, WrongType };
+    // Hands op's next result (a queued one, popped, else the repeated one) to take, which
+    // tells whether it had the type asked for.
+    Taken takeResult(const char* op, bool (*take)(std::any&, bool, void*), void* to);
     [[noreturn]] void badScript(const char* op);
     int objectNumber(const void* p);
-    // Keeps state.counted and armed_ in step with what state holds; under mutex_.
+    // Keeps state's counted flags, armed_ and hooked_ in step with what state holds; under
+    // mutex_.
     void recount(OpState& state);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<bool> logging_{true};
+    // Operations with anything scripted, failed or latched; those failed or latched.
     std::atomic<int> armed_{0};
+    std::atomic<int> hooked_{0};
     std::chrono::milliseconds latchTimeout_{10000};
     std::vector<Entry> log_;
     std::map<std::string, OpState, std::less<>> ops_;

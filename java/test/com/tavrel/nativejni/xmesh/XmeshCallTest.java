@@ -49,7 +49,7 @@ class XmeshCallTest {
         XmeshFixtures.reset();
         Xmesh.addGeometry(ws, 1, geom, 2.5, mesh, true, new String[][] {{"a"}, {"b", "c"}}, new String[] {"x"}, "g",
                 7L, "s", "m", 9L);
-        assertEquals("addGeometry(1, null, 2.5, #1, true, [[\"a\"], [\"b\", \"c\"]], [\"x\"], tag(\"g\", 7), \"s\", "
+        assertEquals("addGeometry(1, null, 2.5=0x4004000000000000, #1, true, [[\"a\"], [\"b\", \"c\"]], [\"x\"], tag(\"g\", 7), \"s\", "
                 + "tag(\"m\", 9))", last("addGeometry"));
         Xmesh.setTempExpr(ws, 3, "a", "b");
         assertEquals("xSetConst(\"a\", \"b\", 3)", last("xSetConst"));
