@@ -11,6 +11,7 @@
 #include "domadj.h"
 #include "draweditmanagerupdatedata.h"
 #include "geomcurve3.h"
+#include "geomutil.h"
 #include "prop.h"
 #include "assoc/assoctest.h"
 #include "real/geom2parts.h"
@@ -350,6 +351,57 @@ TEST(Geom2, CircularEdgesAndTheirData) {
     EXPECT_NEAR(center[1], 2.0, 1e-12);
     EXPECT_NEAR(prop.getDouble("radius"), 1.0, 1e-12);
     thrown("Internal_geometry_error", "geom2", [&] { p->getCircularEdgeData(0, prop); });
+}
+
+// An ellipse is circular for isEdgeCircular (0.001 relative to the samples' distance from the
+// origin) only while its axes agree that closely, and for the draw-edit record (1e-10) only when
+// they are equal: a slightly squeezed one is drawn as its spline form.
+TEST(Geom2, SqueezedEllipsesAgainstBothCircleTests) {
+    struct Case {
+        const char* name;
+        DVec2 center;
+        double squeeze;  // the minor semi-axis is 2 (1 - squeeze)
+        int circular;    // isEdgeCircular
+        int kind;        // draw-edit record
+    } cases[] = {
+        {"a circle as an ellipse", {0.5, -0.25}, 0.0, 1, 1},
+        {"squeezed by 1e-7", {0.5, -0.25}, 1e-7, 1, 2},
+        {"squeezed by 1 %", {0.5, -0.25}, 1e-2, 0, 2},
+        {"squeezed by 10 %", {0.5, -0.25}, 0.1, 0, 2},
+        // The same 1 % far from the origin is within the tolerance there.
+        {"squeezed by 1 %, far off", {30, -20}, 1e-2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        for (int sense : {1, -1}) {
+            SCOPED_TRACE(testing::Message() << c.name << (sense > 0 ? " forward" : " reversed"));
+            // Rotated axes, so that neither axis is special.
+            const double a = 0.4, r = 2 * (1 - c.squeeze);
+            const DVec2 u(2 * std::cos(a), 2 * std::sin(a)), v(-r * std::sin(a), r * std::cos(a));
+            Table t;
+            Edg e;
+            e.curve = std::make_shared<qntavrel::TavrelEllipse2>(c.center, u, v);
+            e.t0 = 0, e.t1 = 2 * std::numbers::pi, e.sense = sense;
+            t.edges.push_back(e);
+            auto p = part(t);
+            EXPECT_EQ(p->isEdgeCircular(), std::vector<int>{c.circular});
+            qnutil::FreeDrawEditGenericRep rep;
+            p->generateDrawEditRep(rep);
+            ASSERT_EQ(rep.edges.size(), 1u);
+            EXPECT_EQ(rep.edges[0].kind, c.kind);
+            qngeom::Direction dir = qngeom::Forward;
+            auto circle = p->getCircularData(0, dir, qngeom::getCircularEdgeRelTol());
+            ASSERT_EQ(circle != nullptr, c.circular == 1);
+            if (!circle) continue;
+            EXPECT_EQ(dir, sense > 0 ? qngeom::Forward : qngeom::Reverse);
+            if (c.squeeze > 1e-6) continue;
+            EXPECT_NEAR(circle->center.x, c.center.x, 1e-6);
+            EXPECT_NEAR(circle->center.y, c.center.y, 1e-6);
+            EXPECT_NEAR(circle->radius, 2, 1e-6);
+            if (c.kind != 1) continue;
+            EXPECT_NEAR(rep.edges[0].radius, 2, 1e-12);
+            EXPECT_EQ(rep.edges[0].counterClockwise, sense > 0);
+        }
+    }
 }
 
 TEST(Geom2, CastsRefuseOtherDimensions) {
