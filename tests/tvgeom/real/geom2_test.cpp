@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_2_algorithms.h>
+
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "assochistory.h"
@@ -15,6 +19,8 @@
 #include "prop.h"
 #include "assoc/assoctest.h"
 #include "real/geom2parts.h"
+#include "real/tavrel2tables.h"
+#include "transform.h"
 
 namespace {
 
@@ -311,6 +317,117 @@ TEST(Geom2, OrientBoundaryUndoesRandomReversals) {
                 if ((after(0, e) >= 1) != (after(1, e) >= 1)) {
                     EXPECT_GE(after(1, e), 1) << "edge " << e;
                 }
+        }
+    }
+}
+
+using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalPoint = CgalKernel::Point_2;
+
+// n + 1 points of edge e from its start to its end vertex (a closed edge once round).
+std::vector<CgalPoint> edgeSamples(const Geom2& g, int e, int n) {
+    Array<double, 2> par;
+    g.getEdgParam(par);
+    std::vector<CgalPoint> out;
+    for (int i = 0; i <= n; ++i) {
+        DVec2 q;
+        g.edgeEval0(e, par(0, e) + (par(1, e) - par(0, e)) * i / n, q);
+        out.emplace_back(q.x, q.y);
+    }
+    return out;
+}
+
+// Whether q lies in domain d: inside an odd number of the closed loops that the edges with d on
+// exactly one side make (the loops walked through their vertices whatever the edges' directions,
+// each sampled densely), judged by CGAL's bounded_side_2.
+bool inDomain(const Geom2& g, int d, const CgalPoint& q) {
+    Array<int, 2> ud, ev;
+    g.getUpDownExt(ud);
+    g.getEdgVtx(ev);
+    std::vector<int> bnd;
+    std::multimap<int, int> atVertex;
+    for (int e = 0; e < g.getNumEdg(); ++e)
+        if ((ud(0, e) == d) != (ud(1, e) == d)) {
+            bnd.push_back(e);
+            if (ev(0, e) >= 0 && ev(0, e) != ev(1, e)) {
+                atVertex.emplace(ev(0, e), e);
+                atVertex.emplace(ev(1, e), e);
+            }
+        }
+    std::vector<char> used(static_cast<std::size_t>(g.getNumEdg()), 0);
+    int inside = 0;
+    for (int first : bnd) {
+        if (used[static_cast<std::size_t>(first)]) continue;
+        std::vector<CgalPoint> loop;
+        int e = first, from = ev(0, e);
+        do {
+            used[static_cast<std::size_t>(e)] = 1;
+            std::vector<CgalPoint> s = edgeSamples(g, e, 64);
+            const bool forward = ev(0, e) == from;
+            if (!forward) std::reverse(s.begin(), s.end());
+            loop.insert(loop.end(), s.begin(), s.end() - 1);
+            from = forward ? ev(1, e) : ev(0, e);
+            int next = -1;
+            for (auto [it, end] = atVertex.equal_range(from); it != end; ++it)
+                if (!used[static_cast<std::size_t>(it->second)]) next = it->second;
+            e = next;
+        } while (e >= 0);
+        if (CGAL::bounded_side_2(loop.begin(), loop.end(), q, CgalKernel()) == CGAL::ON_BOUNDED_SIDE) ++inside;
+    }
+    return inside % 2 == 1;
+}
+
+// The kernel part's fixtures under random affine maps (mirrors and shears among them, so that
+// circles become ellipses), oriented, then random edges reversed: afterwards every edge that bounds one domain
+// has it just right of its midpoint and not just left, "edgswap" is exactly the reversed ones of
+// them, and the history counts exactly those reversed.
+TEST(Geom2, OrientBoundaryAgainstPointsInDomains) {
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<double> coef(-1.5, 1.5);
+    for (const auto& f : table2test::fixtures()) {
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(testing::Message() << f.name << " round " << round);
+            auto p = table2test::part(f.table);
+            Array<double, 2> H(3, 3);
+            do {
+                for (int i = 0; i < 2; ++i)
+                    for (int j = 0; j < 3; ++j) H(i, j) = coef(rng);
+                H(2, 0) = H(2, 1) = 0, H(2, 2) = 1;
+            } while (std::abs(H(0, 0) * H(1, 1) - H(0, 1) * H(1, 0)) < 0.3);
+            qnbase::Prop in, out;
+            p->transform(qngeom::Transform(H, false), in, out);
+            qnbase::Prop first;
+            p->orientBnd(first);  // the reference state: oriented
+            std::vector<int> flipped(static_cast<std::size_t>(p->getNumEdg()), 0);
+            for (int e = 0; e < p->getNumEdg(); ++e) {
+                const auto& row = p->table().edges[static_cast<std::size_t>(e)];
+                if ((row.up >= 1) != (row.down >= 1) && rng() % 2) {
+                    p->swapEdgOrient(e);
+                    flipped[static_cast<std::size_t>(e)] = 1;
+                }
+            }
+            p->setIdentityAssocHistory(false);
+            qnbase::Prop prop;
+            p->orientBnd(prop);
+            EXPECT_EQ(edgswap(prop), flipped);
+            const assoctest::Dense map = assoctest::dense(p->getAssocHistory()->getParentMap(0)->getAssocMapRef(1));
+            const double scale = p->getGScale(GeomMesh::BOX0);
+            Array<int, 2> ud;
+            p->getUpDownExt(ud);
+            for (int e = 0; e < p->getNumEdg(); ++e) {
+                SCOPED_TRACE(testing::Message() << "edge " << e);
+                EXPECT_EQ(map.val(e, e), flipped[static_cast<std::size_t>(e)] ? -1 : 1);
+                if ((ud(0, e) >= 1) == (ud(1, e) >= 1)) continue;
+                const int d = std::max(ud(0, e), ud(1, e));
+                Array<double, 2> par;
+                p->getEdgParam(par);
+                DVec2 m, dm;
+                p->edgeEval1(e, 0.5 * (par(0, e) + par(1, e)), m, dm);
+                const double dir = par(1, e) > par(0, e) ? 1.0 : -1.0;  // the edge's own direction
+                const DVec2 right = DVec2(dm.y, -dm.x) * (dir * 1e-4 * scale / dm.norm());
+                EXPECT_TRUE(inDomain(*p, d, CgalPoint(m.x + right.x, m.y + right.y)));
+                EXPECT_FALSE(inDomain(*p, d, CgalPoint(m.x - right.x, m.y - right.y)));
+            }
         }
     }
 }
