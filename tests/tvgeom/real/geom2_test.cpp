@@ -8,6 +8,7 @@
 #include <CGAL/Polygon_2_algorithms.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -17,7 +18,9 @@
 #include "geomcurve3.h"
 #include "geomutil.h"
 #include "prop.h"
+#include "serialstream.h"
 #include "assoc/assoctest.h"
+#include "model/checksumoracle.h"
 #include "real/geom2parts.h"
 #include "real/tavrel2tables.h"
 #include "transform.h"
@@ -519,6 +522,67 @@ TEST(Geom2, SqueezedEllipsesAgainstBothCircleTests) {
             EXPECT_EQ(rep.edges[0].counterClockwise, sense > 0);
         }
     }
+}
+
+// The oracle's line of a kernel manifold: its class identifier and the defining numbers of its
+// record (version, count, the numbers).
+std::string mfdLine(const GeomMfd& mfd) {
+    const auto& m = dynamic_cast<const qnbase::Serializable&>(mfd);
+    SerialByteVector bytes;
+    OSerialBinaryMemoryStream os(bytes);
+    qnbase::Prop prop;
+    m.serializeRaw(os, prop);
+    std::int32_t head[2];
+    EXPECT_GE(bytes.size(), sizeof head);
+    std::memcpy(head, bytes.data(), sizeof head);
+    EXPECT_EQ(bytes.size(), sizeof head + sizeof(double) * static_cast<std::size_t>(head[1]));
+    std::ostringstream line;
+    line.precision(17);
+    line << "mfd " << m.getClassID() << ' ' << head[1];
+    for (std::int32_t i = 0; i < head[1]; ++i) {
+        double x;
+        std::memcpy(&x, bytes.data() + sizeof head + sizeof x * static_cast<std::size_t>(i), sizeof x);
+        line << ' ' << x;
+    }
+    return line.str() + "\n";
+}
+
+// The kernel part's fixtures, and each under a shear (its circles become ellipses): the curves'
+// checksums and the part's by the Python oracle, from the curves' records and the part's
+// coordinates and adjacency.
+TEST(Geom2, ChecksumsAgainstTheOracle) {
+    Array<double, 2> H(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) H(i, j) = i == j ? 1.0 : 0.0;
+    H(0, 1) = 0.75, H(1, 1) = 1.5, H(0, 2) = -2.5, H(1, 2) = 1e-3;
+    std::vector<std::shared_ptr<qntavrel::Tavrel2Part>> parts;
+    std::vector<std::string> names;
+    for (const auto& f : table2test::fixtures()) {
+        parts.push_back(table2test::part(f.table));
+        names.push_back(f.name);
+        auto sheared = table2test::part(f.table);
+        qnbase::Prop in, out;
+        sheared->transform(qngeom::Transform(H, false), in, out);
+        parts.push_back(sheared);
+        names.push_back(std::string(f.name) + " sheared");
+    }
+    std::string mfds, geoms;
+    std::vector<std::uint64_t> ours;
+    for (const auto& p : parts)
+        for (const auto& m : p->getManifolds()) {
+            mfds += mfdLine(*m);
+            ours.push_back(m->calculateCheckSum());
+        }
+    EXPECT_EQ(checksumoracle::oracleChecksums(mfds), ours);
+    for (const auto& p : parts) geoms += checksumoracle::oracleLine(*p);
+    const std::vector<std::uint64_t> expected = checksumoracle::oracleChecksums(geoms);
+    ASSERT_EQ(expected.size(), parts.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        EXPECT_EQ(parts[k]->calculateCheckSum(), expected[k]);
+    }
+    // The checksum follows the curves: a sheared part has its own.
+    EXPECT_NE(parts[2]->calculateCheckSum(), parts[3]->calculateCheckSum());
 }
 
 TEST(Geom2, CastsRefuseOtherDimensions) {
