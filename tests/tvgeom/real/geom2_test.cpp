@@ -48,6 +48,27 @@ void expectAdjacencyOfTable(const Part& p, const Table& t) {
         EXPECT_EQ(records(*got, pr[0], pr[1]), records(*expected, pr[0], pr[1]));
     }
     for (int d = 0; d <= 2; ++d) EXPECT_EQ(got->getNumEnt(d), expected->getNumEnt(d));
+    // A pair asked for in both orders, as the boundary orientation asks: the second the transpose.
+    Part fresh(p);
+    fresh.resetAdjCache();
+    const auto both = fresh.getDomAdjPartial({{0, 1, 2, 1}, {1, 0, 1, 2}});
+    for (const auto& pr : {std::array<int, 2>{0, 1}, {1, 0}, {2, 1}, {1, 2}}) {
+        SCOPED_TRACE(testing::Message() << "partial pair (" << pr[0] << "," << pr[1] << ")");
+        std::vector<qngeom::AdjGraphPtr> g;
+        both->getAdjGraphs({{pr[0]}, {pr[1]}}, g);
+        std::vector<std::array<int, 3>> raw;
+        for (const auto& r : g.at(0)->records) raw.push_back({r.first, r.second, r.value});
+        if (g[0]->sorted) {
+            EXPECT_TRUE(std::is_sorted(raw.begin(), raw.end()));
+        }
+        std::sort(raw.begin(), raw.end());
+        std::vector<std::array<int, 3>> want = records(*expected, std::min(pr[0], pr[1]), std::max(pr[0], pr[1]));
+        if (pr[0] > pr[1]) {
+            for (auto& r : want) std::swap(r[0], r[1]);
+            std::sort(want.begin(), want.end());
+        }
+        EXPECT_EQ(raw, want);
+    }
 }
 
 struct Named {

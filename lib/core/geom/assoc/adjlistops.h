@@ -84,26 +84,30 @@ inline void splitPosNegBoth(const PairList& p, const PairList& n, PairList& posi
     std::set_difference(n.begin(), n.end(), both.begin(), both.end(), std::back_inserter(negative));
 }
 
-// The records of a graph with every first and second swapped, sorted again, when they were
-// sorted: a stable counting sort by the new first key keeps the new seconds ascending within
+// The records of a sorted graph with every first and second swapped, sorted again, in a new
+// graph: a stable counting sort by the new first key keeps the new seconds ascending within
 // each key. Keys spread far wider than the records are sorted by comparison instead.
-template <class T> void transposeSorted(AdjacencyGraph<T>& g) {
-    auto& records = g.records;
-    if (records.empty()) return;
+template <class T> std::shared_ptr<AdjacencyGraph<T>> transposedSorted(const AdjacencyGraph<T>& g) {
+    auto out = std::make_shared<AdjacencyGraph<T>>();
+    out->sorted = true;
+    const auto& records = g.records;
+    if (records.empty()) return out;
     int lo = records.front().second, hi = lo;
     for (const auto& r : records) lo = std::min(lo, r.second), hi = std::max(hi, r.second);
     const std::size_t range = static_cast<std::size_t>(static_cast<long long>(hi) - lo) + 1;
+    out->records.resize(records.size());
     if (range > 4 * records.size() + 1024) {
-        for (auto& r : records) std::swap(r.first, r.second);
-        g.sortRecords();
-        return;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            out->records[i] = {records[i].second, records[i].first, records[i].value};
+        out->sortRecords();
+        return out;
     }
     std::vector<std::size_t> start(range + 1, 0);
     for (const auto& r : records) ++start[static_cast<std::size_t>(r.second - lo) + 1];
     for (std::size_t k = 1; k <= range; ++k) start[k] += start[k - 1];
-    std::vector<typename AdjacencyGraph<T>::Record> out(records.size());
-    for (const auto& r : records) out[start[static_cast<std::size_t>(r.second - lo)]++] = {r.second, r.first, r.value};
-    records = std::move(out);
+    for (const auto& r : records)
+        out->records[start[static_cast<std::size_t>(r.second - lo)]++] = {r.second, r.first, r.value};
+    return out;
 }
 
 // Appends a new graph holding positive with value 1, negative with -1 and both with 2, their
@@ -131,7 +135,7 @@ inline void appendGraph(std::vector<std::shared_ptr<AdjacencyGraph<int>>>& graph
     });
     if (reversed) {
         if (g->sorted)
-            transposeSorted(*g);
+            g = transposedSorted(*g);
         else
             g->reverse();
     }
