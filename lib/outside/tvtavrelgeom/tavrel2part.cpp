@@ -249,7 +249,7 @@ std::shared_ptr<Geom2Edg> Tavrel2Part::getEdg(int edge) const {
 }
 
 void Tavrel2Part::swapEdgOrient(int edge) {
-    getEdg(edge);
+    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Edge", edge);
     Part2Table::Edge& e = table_.edges[static_cast<std::size_t>(edge)];
     std::swap(e.start, e.end);
     std::swap(e.up, e.down);
