@@ -1,5 +1,5 @@
 // Natives of the geometry wrapper tests: one native owner that keeps a geometry (a point
-// geometry of any space dimension, or the kernel's block part) or render data and wraps it with
+// geometry of any space dimension, or the kernel's block or square part) or render data and wraps it with
 // toJavaNew, and the render-data boxes that RenderDraw3DJNI.getInstance finds.
 #include "com_tavrel_nativejni_geom_GeomFixtures.h"
 
@@ -9,11 +9,14 @@
 
 #include "exception.h"
 #include "geom0.h"
+#include "geom2.h"
 #include "geom3.h"
 #include "jniframe.h"
 #include "qnjgeom.h"
 #include "renderdrawgeom.h"
+#include "tavrel2part.h"
 #include "tavrel3part.h"
+#include "tavrelmanifolds.h"
 #include "wsbox.h"
 
 namespace {
@@ -59,6 +62,27 @@ JNIEXPORT jobject JNICALL QN_GEOM_FIXTURE(wrapBlock)(JNIEnv* env, jclass, jboole
     });
 }
 
+JNIEXPORT jobject JNICALL QN_GEOM_FIXTURE(wrapSquare)(JNIEnv* env, jclass, jboolean asConst) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobject {
+        qntavrel::Part2Table t;
+        t.type = 2;
+        t.numDomains = 1;
+        t.vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}, {{0, 1}}};
+        for (int i = 0; i < 4; ++i) {
+            const qnvec::DVec2 a = t.vertices[static_cast<std::size_t>(i)].point;
+            const qnvec::DVec2 b = t.vertices[static_cast<std::size_t>((i + 1) % 4)].point;
+            qntavrel::Part2Table::Edge e;
+            e.start = i, e.end = (i + 1) % 4, e.up = 1, e.down = 0;
+            e.curve = std::make_shared<qntavrel::TavrelLine2>(a, qnvec::DVec2(b.x - a.x, b.y - a.y), 0.0, 1.0);
+            t.edges.push_back(e);
+        }
+        auto square = std::make_shared<qntavrel::Tavrel2Part>(t);
+        keptGeom = square;
+        if (asConst) return toJavaNew(env, std::shared_ptr<const Geom2>(square));
+        return toJavaNew(env, std::shared_ptr<Geom2>(square));
+    });
+}
+
 JNIEXPORT jboolean JNICALL QN_GEOM_FIXTURE(holdsKeptGeom)(JNIEnv* env, jclass, jobject ws) {
     return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jboolean {
         return qnjni::getWsShared<Geom>(env, ws).get() == keptGeom.get();
@@ -70,6 +94,16 @@ JNIEXPORT jstring JNICALL QN_GEOM_FIXTURE(describe3)(JNIEnv* env, jclass, jobjec
         const Geom3& g = qnjni::getWs<Geom, Geom3>(env, ws);
         const std::string text = g.getClassID() + " " + std::to_string(g.getNumVtx()) + " " +
                                  std::to_string(g.getNumEdg()) + " " + std::to_string(g.getNumFac()) + " type " +
+                                 std::to_string(g.getType());
+        return env->NewStringUTF(text.c_str());
+    });
+}
+
+JNIEXPORT jstring JNICALL QN_GEOM_FIXTURE(describe2)(JNIEnv* env, jclass, jobject ws) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jstring {
+        const Geom2& g = qnjni::getWs<Geom, Geom2>(env, ws);
+        const std::string text = g.getClassID() + " " + std::to_string(g.getNumVtx()) + " " +
+                                 std::to_string(g.getNumEdg()) + " " + std::to_string(g.getNumDom()) + " type " +
                                  std::to_string(g.getType());
         return env->NewStringUTF(text.c_str());
     });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <sstream>
 
 #include "domadj.h"
@@ -93,6 +94,29 @@ TEST(Tavrel2Part, EntityIndicesAreChecked) {
         auto f = thrown("Edge_index_not_valid", "tavrel2part", [&] { p->getEdg(bad); });
         EXPECT_EQ(f.getParamFirst(0, 0), "Edge");
     }
+}
+
+// The part's own evaluation fails as Geom2Real's does: the index, and a missing curve under
+// "Failed_evaluate_derivative_edge".
+TEST(Tavrel2Part, EdgeEvaluationAndItsFailures) {
+    Part2Table t = squareWithHole();
+    t.edges[1].curve.reset();
+    auto p = part(t);
+    DVec2 q, d;
+    p->edgeEval1(4, std::numbers::pi / 2, q, d);
+    EXPECT_NEAR((q - DVec2(2, 3)).norm(), 0, 1e-12);
+    EXPECT_NEAR((d - DVec2(-1, 0)).norm(), 0, 1e-12);
+    for (int bad : {-1, 5}) {
+        auto e = thrown("Edge_index_not_valid", "geom2real", [&] { p->edgeEval0(bad, 0.5, q); });
+        EXPECT_EQ(e.getParamSecond(0, 0), std::to_string(bad));
+    }
+    auto e = thrown("Failed_evaluate_derivative_edge", "geom2real", [&] { p->edgeEval0(1, 0.5, q); });
+    EXPECT_EQ(e.getParamSecond(0, 0), "1");
+    EXPECT_EQ(e.getMessage(1), "Internal_geometry_error");
+    EXPECT_EQ(e.getFile(1), "tavrel2part");
+    thrown("Failed_evaluate_derivative_edge", "geom2real", [&] {
+        p->edgeEval(0, 0.5, 4, &q, &d, nullptr, nullptr);
+    });
 }
 
 // Edge reversals drop the adjacency, so the orientation sees the signs after its own swaps.

@@ -9,6 +9,10 @@
 #include "geomreal.h"
 #include "tvgeom_export.h"
 
+namespace qnbase {
+class Exception;
+}  // namespace qnbase
+
 class Geom2Vtx;
 class Geom2Edg;
 
@@ -90,6 +94,11 @@ public:
     // Splits the edge at points (2 coordinates per point).
     virtual void partitionEdgeFromCoord(int edge, const std::vector<double>& coords, bool flag,
                                         std::vector<int>& newVertices, std::vector<int>& newEdges) = 0;
+
+protected:
+    // Adds "Failed_evaluate_derivative_edge" ("Edge" = edge) on top of a failed evaluation of the
+    // edge, as edgeEval does; for kernels that answer edgeEval themselves.
+    static void addEdgeEvalFailure(qnbase::Exception& failure, int edge);
 
 private:
     // The edge, "Edge_index_not_valid" ("Edge") outside the edges.

@@ -110,11 +110,18 @@ void Tavrel2Edg::computeEdgePolygon(double resTol, double gScale, bool) const {
     }
 }
 
-void Tavrel2Edg::edgeEval(double t, int nDeriv, DVec2* p, DVec2* d1, DVec2* d2, DVec2* d3) const {
-    const Part2Table::Edge& e = row();
+namespace {
+
+void evalRow(const Part2Table::Edge& e, double t, int nDeriv, DVec2* p, DVec2* d1, DVec2* d2, DVec2* d3) {
     if (!e.curve) QN_THROW("Internal_geometry_error", "Edge without curve");
     if (nDeriv < 0 || nDeriv > 3) QN_THROW("Internal_geometry_error", "Derivatives", nDeriv);
     e.curve->evaluate(t, nDeriv, p, d1, d2, d3);
+}
+
+}  // namespace
+
+void Tavrel2Edg::edgeEval(double t, int nDeriv, DVec2* p, DVec2* d1, DVec2* d2, DVec2* d3) const {
+    evalRow(row(), t, nDeriv, p, d1, d2, d3);
 }
 
 void Tavrel2Edg::edgeProject(int n, const DVec2* points, double* t, double* dist, double tol) const {
@@ -278,8 +285,20 @@ std::shared_ptr<Geom2Edg> Tavrel2Part::getEdg(int edge) const {
     return edg_[static_cast<std::size_t>(edge)];
 }
 
+void Tavrel2Part::edgeEval(int edge, double t, int nDeriv, DVec2* p, DVec2* d1, DVec2* d2, DVec2* d3) const {
+    // An index outside the edges gets Geom2Real's own failure.
+    if (edge < 0 || static_cast<std::size_t>(edge) >= table_.edges.size())
+        return Geom2Real::edgeEval(edge, t, nDeriv, p, d1, d2, d3);
+    try {
+        evalRow(table_.edges[static_cast<std::size_t>(edge)], t, nDeriv, p, d1, d2, d3);
+    } catch (qnbase::Exception& failure) {
+        addEdgeEvalFailure(failure, edge);
+        throw;
+    }
+}
+
 void Tavrel2Part::swapEdgOrient(int edge) {
-    getEdg(edge);
+    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Edge", edge);
     Part2Table::Edge& e = table_.edges[static_cast<std::size_t>(edge)];
     std::swap(e.start, e.end);
     std::swap(e.up, e.down);

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "../../../lib/core/geom/assoc/adjlistops.h"
 #include "assoc/adjfixture.h"
+#include "domadj.h"
 
 namespace {
 
@@ -67,6 +70,51 @@ TEST(AdjListOps, JoinAndSplitAgreeWithBruteForce) {
         EXPECT_EQ(both, adjtest::meet(p, n));
         EXPECT_EQ(pos, adjtest::minus(p, both));
         EXPECT_EQ(neg, adjtest::minus(n, both));
+    }
+}
+
+// A new graph holds the three lists' records with their values, swapped when reversed, sorted
+// and marked so when the lists are sorted sets without common pairs; other lists keep the
+// readers' sort. Keys below 0 (voids) and keys far apart take the counting and the comparison
+// transposition.
+TEST(AdjListOps, AppendedGraphsAreSortedRecordsOfTheLists) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const int spread = round % 3 == 2 ? 1000000 : 12;
+        std::uniform_int_distribution<int> key(-3, spread), pick(0, 2);
+        adjtest::Pairs lists[3];
+        const bool disjoint = round % 5 != 4;
+        for (int i = 0; i < 40; ++i) lists[pick(rng)].emplace_back(key(rng), key(rng));
+        for (auto& l : lists) l = adjtest::uniq(l);
+        if (disjoint) {
+            lists[1] = adjtest::minus(lists[1], lists[0]);
+            lists[2] = adjtest::minus(adjtest::minus(lists[2], lists[0]), lists[1]);
+        } else {
+            std::shuffle(lists[0].begin(), lists[0].end(), rng);  // not sorted: left to the readers
+        }
+        for (bool reversed : {false, true}) {
+            std::vector<std::array<int, 3>> expected;
+            const int values[3] = {1, -1, 2};
+            for (int k = 0; k < 3; ++k)
+                for (const auto& [a, b] : lists[k])
+                    expected.push_back(reversed ? std::array<int, 3>{b, a, values[k]} : std::array<int, 3>{a, b, values[k]});
+            std::vector<qngeom::AdjGraphPtr> graphs;
+            qngeom::adjlist::appendGraph(graphs, lists[0], lists[1], lists[2], reversed);
+            ASSERT_EQ(graphs.size(), 1u);
+            AdjacencyGraph<int>& g = *graphs[0];
+            EXPECT_EQ(g.sorted, disjoint);
+            if (!g.sorted) g.sortRecords();
+            std::vector<std::array<int, 3>> got;
+            for (const auto& r : g.records) got.push_back({r.first, r.second, r.value});
+            std::vector<std::array<int, 3>> keys = got;
+            std::sort(expected.begin(), expected.end());
+            std::sort(keys.begin(), keys.end());
+            EXPECT_EQ(keys, expected);
+            EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), [](const auto& a, const auto& b) {
+                return a[0] != b[0] ? a[0] < b[0] : a[1] < b[1];
+            }));
+        }
     }
 }
 

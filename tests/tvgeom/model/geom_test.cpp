@@ -26,6 +26,7 @@
 #include "geom0.h"
 #include "geomattrib.h"
 #include "geom3real.h"
+#include "model/checksumoracle.h"
 #include "model/tablegeom.h"
 #include "real/parttables.h"
 #include "parallel.h"
@@ -39,6 +40,10 @@
 #include "transform.h"
 
 namespace {
+
+using checksumoracle::checksumPairs;
+using checksumoracle::oracleChecksums;
+using checksumoracle::oracleLine;
 
 using adjtest::thrown;
 using modeltest::CountingTableGeom;
@@ -995,58 +1000,6 @@ TEST(Geom, GeomCastAcceptsGeometriesOnly) {
 }
 
 // --- Checksums and adjacency export ---
-
-// The dimension pairs the topology checksum folds, in its order.
-Geom::DimPairs checksumPairs(int sdim) {
-    Geom::DimPairs pairs(2);
-    for (int b = 0; b < sdim; ++b)
-        for (int c = b; c <= sdim; ++c) {
-            pairs[0].push_back(b);
-            pairs[1].push_back(c);
-        }
-    return pairs;
-}
-
-// The oracle's input line of a geometry: coordinates, manifold checksums and raw graphs.
-std::string oracleLine(const Geom& g) {
-    std::ostringstream os;
-    os.precision(17);
-    const int sdim = g.getSdim();
-    Array<double, 2> c;
-    g.getVtxCoord(c);
-    os << "geom " << sdim << ' ' << (g.hasCadRep() ? 1 : 0) << ' ' << c.extent(1);
-    for (std::uint64_t v = 0; v < c.extent(1); ++v)
-        for (int j = 0; j < sdim; ++j) os << ' ' << c(static_cast<std::uint64_t>(j), v);
-    std::vector<std::uint64_t> mfds;
-    if (sdim > 1 && !g.hasCadRep())
-        for (const auto& m : g.getManifolds()) mfds.push_back(m->calculateCheckSum());
-    os << ' ' << mfds.size();
-    for (std::uint64_t m : mfds) os << ' ' << m;
-    if (sdim == 3 && g.hasCadRep()) {
-        const Geom3Real& real = geom3real_cast(g);
-        os << ' ' << real.getNumEdg();
-        for (int e = 0; e < real.getNumEdg(); ++e) os << ' ' << real.getEdgeCurve(e)->calculateCheckSum();
-        os << ' ' << real.getNumFac();
-        for (int f = 0; f < real.getNumFac(); ++f) os << ' ' << real.getFacMfd(f)->calculateCheckSum();
-    }
-    Geom::AdjGraphs graphs;
-    if (sdim > 0) g.getDomAdj()->getAdjGraphs(checksumPairs(sdim), graphs);
-    os << ' ' << graphs.size();
-    for (const auto& graph : graphs) {
-        os << ' ' << graph->records.size();
-        for (const auto& r : graph->records) os << ' ' << r.first << ' ' << r.second << ' ' << r.value;
-    }
-    return os.str() + "\n";
-}
-
-// The oracle's checksums of the input lines, joined from their 32-bit halves.
-std::vector<std::uint64_t> oracleChecksums(const std::string& input) {
-    const std::vector<double> halves = pyoracle::run("geomchecksum.py", input);
-    std::vector<std::uint64_t> out;
-    for (std::size_t k = 0; k + 1 < halves.size(); k += 2)
-        out.push_back((static_cast<std::uint64_t>(halves[k]) << 32) | static_cast<std::uint64_t>(halves[k + 1]));
-    return out;
-}
 
 GeomTable withCad(GeomTable t) {
     t.cadRep = true;

@@ -4,16 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_2_algorithms.h>
+
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <random>
 
 #include "assochistory.h"
 #include "domadj.h"
 #include "draweditmanagerupdatedata.h"
 #include "geomcurve3.h"
+#include "geomutil.h"
 #include "prop.h"
+#include "serialstream.h"
 #include "assoc/assoctest.h"
+#include "model/checksumoracle.h"
 #include "real/geom2parts.h"
+#include "real/tavrel2tables.h"
+#include "transform.h"
 
 namespace {
 
@@ -38,6 +48,27 @@ void expectAdjacencyOfTable(const Part& p, const Table& t) {
         EXPECT_EQ(records(*got, pr[0], pr[1]), records(*expected, pr[0], pr[1]));
     }
     for (int d = 0; d <= 2; ++d) EXPECT_EQ(got->getNumEnt(d), expected->getNumEnt(d));
+    // A pair asked for in both orders, as the boundary orientation asks: the second the transpose.
+    Part fresh(p);
+    fresh.resetAdjCache();
+    const auto both = fresh.getDomAdjPartial({{0, 1, 2, 1}, {1, 0, 1, 2}});
+    for (const auto& pr : {std::array<int, 2>{0, 1}, {1, 0}, {2, 1}, {1, 2}}) {
+        SCOPED_TRACE(testing::Message() << "partial pair (" << pr[0] << "," << pr[1] << ")");
+        std::vector<qngeom::AdjGraphPtr> g;
+        both->getAdjGraphs({{pr[0]}, {pr[1]}}, g);
+        std::vector<std::array<int, 3>> raw;
+        for (const auto& r : g.at(0)->records) raw.push_back({r.first, r.second, r.value});
+        if (g[0]->sorted) {
+            EXPECT_TRUE(std::is_sorted(raw.begin(), raw.end()));
+        }
+        std::sort(raw.begin(), raw.end());
+        std::vector<std::array<int, 3>> want = records(*expected, std::min(pr[0], pr[1]), std::max(pr[0], pr[1]));
+        if (pr[0] > pr[1]) {
+            for (auto& r : want) std::swap(r[0], r[1]);
+            std::sort(want.begin(), want.end());
+        }
+        EXPECT_EQ(raw, want);
+    }
 }
 
 struct Named {
@@ -314,6 +345,117 @@ TEST(Geom2, OrientBoundaryUndoesRandomReversals) {
     }
 }
 
+using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalPoint = CgalKernel::Point_2;
+
+// n + 1 points of edge e from its start to its end vertex (a closed edge once round).
+std::vector<CgalPoint> edgeSamples(const Geom2& g, int e, int n) {
+    Array<double, 2> par;
+    g.getEdgParam(par);
+    std::vector<CgalPoint> out;
+    for (int i = 0; i <= n; ++i) {
+        DVec2 q;
+        g.edgeEval0(e, par(0, e) + (par(1, e) - par(0, e)) * i / n, q);
+        out.emplace_back(q.x, q.y);
+    }
+    return out;
+}
+
+// Whether q lies in domain d: inside an odd number of the closed loops that the edges with d on
+// exactly one side make (the loops walked through their vertices whatever the edges' directions,
+// each sampled densely), judged by CGAL's bounded_side_2.
+bool inDomain(const Geom2& g, int d, const CgalPoint& q) {
+    Array<int, 2> ud, ev;
+    g.getUpDownExt(ud);
+    g.getEdgVtx(ev);
+    std::vector<int> bnd;
+    std::multimap<int, int> atVertex;
+    for (int e = 0; e < g.getNumEdg(); ++e)
+        if ((ud(0, e) == d) != (ud(1, e) == d)) {
+            bnd.push_back(e);
+            if (ev(0, e) >= 0 && ev(0, e) != ev(1, e)) {
+                atVertex.emplace(ev(0, e), e);
+                atVertex.emplace(ev(1, e), e);
+            }
+        }
+    std::vector<char> used(static_cast<std::size_t>(g.getNumEdg()), 0);
+    int inside = 0;
+    for (int first : bnd) {
+        if (used[static_cast<std::size_t>(first)]) continue;
+        std::vector<CgalPoint> loop;
+        int e = first, from = ev(0, e);
+        do {
+            used[static_cast<std::size_t>(e)] = 1;
+            std::vector<CgalPoint> s = edgeSamples(g, e, 64);
+            const bool forward = ev(0, e) == from;
+            if (!forward) std::reverse(s.begin(), s.end());
+            loop.insert(loop.end(), s.begin(), s.end() - 1);
+            from = forward ? ev(1, e) : ev(0, e);
+            int next = -1;
+            for (auto [it, end] = atVertex.equal_range(from); it != end; ++it)
+                if (!used[static_cast<std::size_t>(it->second)]) next = it->second;
+            e = next;
+        } while (e >= 0);
+        if (CGAL::bounded_side_2(loop.begin(), loop.end(), q, CgalKernel()) == CGAL::ON_BOUNDED_SIDE) ++inside;
+    }
+    return inside % 2 == 1;
+}
+
+// The kernel part's fixtures under random affine maps (mirrors and shears among them, so that
+// circles become ellipses), oriented, then random edges reversed: afterwards every edge that bounds one domain
+// has it just right of its midpoint and not just left, "edgswap" is exactly the reversed ones of
+// them, and the history counts exactly those reversed.
+TEST(Geom2, OrientBoundaryAgainstPointsInDomains) {
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<double> coef(-1.5, 1.5);
+    for (const auto& f : table2test::fixtures()) {
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(testing::Message() << f.name << " round " << round);
+            auto p = table2test::part(f.table);
+            Array<double, 2> H(3, 3);
+            do {
+                for (int i = 0; i < 2; ++i)
+                    for (int j = 0; j < 3; ++j) H(i, j) = coef(rng);
+                H(2, 0) = H(2, 1) = 0, H(2, 2) = 1;
+            } while (std::abs(H(0, 0) * H(1, 1) - H(0, 1) * H(1, 0)) < 0.3);
+            qnbase::Prop in, out;
+            p->transform(qngeom::Transform(H, false), in, out);
+            qnbase::Prop first;
+            p->orientBnd(first);  // the reference state: oriented
+            std::vector<int> flipped(static_cast<std::size_t>(p->getNumEdg()), 0);
+            for (int e = 0; e < p->getNumEdg(); ++e) {
+                const auto& row = p->table().edges[static_cast<std::size_t>(e)];
+                if ((row.up >= 1) != (row.down >= 1) && rng() % 2) {
+                    p->swapEdgOrient(e);
+                    flipped[static_cast<std::size_t>(e)] = 1;
+                }
+            }
+            p->setIdentityAssocHistory(false);
+            qnbase::Prop prop;
+            p->orientBnd(prop);
+            EXPECT_EQ(edgswap(prop), flipped);
+            const assoctest::Dense map = assoctest::dense(p->getAssocHistory()->getParentMap(0)->getAssocMapRef(1));
+            const double scale = p->getGScale(GeomMesh::BOX0);
+            Array<int, 2> ud;
+            p->getUpDownExt(ud);
+            for (int e = 0; e < p->getNumEdg(); ++e) {
+                SCOPED_TRACE(testing::Message() << "edge " << e);
+                EXPECT_EQ(map.val(e, e), flipped[static_cast<std::size_t>(e)] ? -1 : 1);
+                if ((ud(0, e) >= 1) == (ud(1, e) >= 1)) continue;
+                const int d = std::max(ud(0, e), ud(1, e));
+                Array<double, 2> par;
+                p->getEdgParam(par);
+                DVec2 m, dm;
+                p->edgeEval1(e, 0.5 * (par(0, e) + par(1, e)), m, dm);
+                const double dir = par(1, e) > par(0, e) ? 1.0 : -1.0;  // the edge's own direction
+                const DVec2 right = DVec2(dm.y, -dm.x) * (dir * 1e-4 * scale / dm.norm());
+                EXPECT_TRUE(inDomain(*p, d, CgalPoint(m.x + right.x, m.y + right.y)));
+                EXPECT_FALSE(inDomain(*p, d, CgalPoint(m.x - right.x, m.y - right.y)));
+            }
+        }
+    }
+}
+
 TEST(Geom2, SwapBoundaryOrientationReversesEveryEdge) {
     auto p = part(twoSquares());
     p->swapBndOrient();
@@ -350,6 +492,118 @@ TEST(Geom2, CircularEdgesAndTheirData) {
     EXPECT_NEAR(center[1], 2.0, 1e-12);
     EXPECT_NEAR(prop.getDouble("radius"), 1.0, 1e-12);
     thrown("Internal_geometry_error", "geom2", [&] { p->getCircularEdgeData(0, prop); });
+}
+
+// An ellipse is circular for isEdgeCircular (0.001 relative to the samples' distance from the
+// origin) only while its axes agree that closely, and for the draw-edit record (1e-10) only when
+// they are equal: a slightly squeezed one is drawn as its spline form.
+TEST(Geom2, SqueezedEllipsesAgainstBothCircleTests) {
+    struct Case {
+        const char* name;
+        DVec2 center;
+        double squeeze;  // the minor semi-axis is 2 (1 - squeeze)
+        int circular;    // isEdgeCircular
+        int kind;        // draw-edit record
+    } cases[] = {
+        {"a circle as an ellipse", {0.5, -0.25}, 0.0, 1, 1},
+        {"squeezed by 1e-7", {0.5, -0.25}, 1e-7, 1, 2},
+        {"squeezed by 1 %", {0.5, -0.25}, 1e-2, 0, 2},
+        {"squeezed by 10 %", {0.5, -0.25}, 0.1, 0, 2},
+        // The same 1 % far from the origin is within the tolerance there.
+        {"squeezed by 1 %, far off", {30, -20}, 1e-2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        for (int sense : {1, -1}) {
+            SCOPED_TRACE(testing::Message() << c.name << (sense > 0 ? " forward" : " reversed"));
+            // Rotated axes, so that neither axis is special.
+            const double a = 0.4, r = 2 * (1 - c.squeeze);
+            const DVec2 u(2 * std::cos(a), 2 * std::sin(a)), v(-r * std::sin(a), r * std::cos(a));
+            Table t;
+            Edg e;
+            e.curve = std::make_shared<qntavrel::TavrelEllipse2>(c.center, u, v);
+            e.t0 = 0, e.t1 = 2 * std::numbers::pi, e.sense = sense;
+            t.edges.push_back(e);
+            auto p = part(t);
+            EXPECT_EQ(p->isEdgeCircular(), std::vector<int>{c.circular});
+            qnutil::FreeDrawEditGenericRep rep;
+            p->generateDrawEditRep(rep);
+            ASSERT_EQ(rep.edges.size(), 1u);
+            EXPECT_EQ(rep.edges[0].kind, c.kind);
+            qngeom::Direction dir = qngeom::Forward;
+            auto circle = p->getCircularData(0, dir, qngeom::getCircularEdgeRelTol());
+            ASSERT_EQ(circle != nullptr, c.circular == 1);
+            if (!circle) continue;
+            EXPECT_EQ(dir, sense > 0 ? qngeom::Forward : qngeom::Reverse);
+            if (c.squeeze > 1e-6) continue;
+            EXPECT_NEAR(circle->center.x, c.center.x, 1e-6);
+            EXPECT_NEAR(circle->center.y, c.center.y, 1e-6);
+            EXPECT_NEAR(circle->radius, 2, 1e-6);
+            if (c.kind != 1) continue;
+            EXPECT_NEAR(rep.edges[0].radius, 2, 1e-12);
+            EXPECT_EQ(rep.edges[0].counterClockwise, sense > 0);
+        }
+    }
+}
+
+// The oracle's line of a kernel manifold: its class identifier and the defining numbers of its
+// record (version, count, the numbers).
+std::string mfdLine(const GeomMfd& mfd) {
+    const auto& m = dynamic_cast<const qnbase::Serializable&>(mfd);
+    SerialByteVector bytes;
+    OSerialBinaryMemoryStream os(bytes);
+    qnbase::Prop prop;
+    m.serializeRaw(os, prop);
+    std::int32_t head[2];
+    EXPECT_GE(bytes.size(), sizeof head);
+    std::memcpy(head, bytes.data(), sizeof head);
+    EXPECT_EQ(bytes.size(), sizeof head + sizeof(double) * static_cast<std::size_t>(head[1]));
+    std::ostringstream line;
+    line.precision(17);
+    line << "mfd " << m.getClassID() << ' ' << head[1];
+    for (std::int32_t i = 0; i < head[1]; ++i) {
+        double x;
+        std::memcpy(&x, bytes.data() + sizeof head + sizeof x * static_cast<std::size_t>(i), sizeof x);
+        line << ' ' << x;
+    }
+    return line.str() + "\n";
+}
+
+// The kernel part's fixtures, and each under a shear (its circles become ellipses): the curves'
+// checksums and the part's by the Python oracle, from the curves' records and the part's
+// coordinates and adjacency.
+TEST(Geom2, ChecksumsAgainstTheOracle) {
+    Array<double, 2> H(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) H(i, j) = i == j ? 1.0 : 0.0;
+    H(0, 1) = 0.75, H(1, 1) = 1.5, H(0, 2) = -2.5, H(1, 2) = 1e-3;
+    std::vector<std::shared_ptr<qntavrel::Tavrel2Part>> parts;
+    std::vector<std::string> names;
+    for (const auto& f : table2test::fixtures()) {
+        parts.push_back(table2test::part(f.table));
+        names.push_back(f.name);
+        auto sheared = table2test::part(f.table);
+        qnbase::Prop in, out;
+        sheared->transform(qngeom::Transform(H, false), in, out);
+        parts.push_back(sheared);
+        names.push_back(std::string(f.name) + " sheared");
+    }
+    std::string mfds, geoms;
+    std::vector<std::uint64_t> ours;
+    for (const auto& p : parts)
+        for (const auto& m : p->getManifolds()) {
+            mfds += mfdLine(*m);
+            ours.push_back(m->calculateCheckSum());
+        }
+    EXPECT_EQ(checksumoracle::oracleChecksums(mfds), ours);
+    for (const auto& p : parts) geoms += checksumoracle::oracleLine(*p);
+    const std::vector<std::uint64_t> expected = checksumoracle::oracleChecksums(geoms);
+    ASSERT_EQ(expected.size(), parts.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        EXPECT_EQ(parts[k]->calculateCheckSum(), expected[k]);
+    }
+    // The checksum follows the curves: a sheared part has its own.
+    EXPECT_NE(parts[2]->calculateCheckSum(), parts[3]->calculateCheckSum());
 }
 
 TEST(Geom2, CastsRefuseOtherDimensions) {

@@ -1,13 +1,20 @@
 // Tests of Geom2::generateDrawEditRep: the record of every curve kind, rebuilt into a curve and
-// sampled against the geometry's edges, and a reused record.
+// sampled against the geometry's edges, handed through a serial stream to the sketch's generic
+// shape and drawn there, and a reused record.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
 
 #include "draweditmanagerupdatedata.h"
+#include "drawedittestutil.h"
+#include "freedeedge.h"
+#include "freedegeneral.h"
 #include "geom2.h"
+#include "prop.h"
 #include "real/geom2parts.h"
+#include "serialstream.h"
 
 namespace {
 
@@ -42,6 +49,11 @@ std::vector<KindCase> kinds() {
         {"rational quadratic", spline(2, {0, 0, 0, 1, 1, 1}, {{0, 0}, {1, 1}, {2, 0}}, {1, 3, 1}), 0, 1, -1, 2, 2},
         {"degree 1, 2 controls", spline(1, {0, 0, 1, 1}, {{0, 0}, {2, 1}}), 0, 1, 1, 0, -1},
         {"degree 1, 3 controls", spline(1, {0, 0, 1, 2, 2}, {{0, 0}, {2, 1}, {3, 3}}), 0, 2, 1, 2, 1},
+        {"ellipse arc", std::make_shared<qntavrel::TavrelEllipse2>(DVec2(1, -1), DVec2(2, 0.5), DVec2(-0.3, 1), 0.4, 4.0),
+         0.4, 4.0, 1, 2, 2},
+        {"ellipse arc reversed",
+         std::make_shared<qntavrel::TavrelEllipse2>(DVec2(1, -1), DVec2(2, 0.5), DVec2(-0.3, 1), 0.4, 4.0), 0.4, 4.0, -1,
+         2, 2},
         {"curve without spline form", std::make_shared<Parabola>(-1, 2), -1, 2, 1, 0, -1},
     };
 }
@@ -125,6 +137,93 @@ TEST(Geom2DrawEdit, EveryCurveKindLiesOnItsEdge) {
         EXPECT_NEAR(std::hypot(a.x - va.x, a.y - va.y), 0, 1e-9 * scale);
         EXPECT_NEAR(std::hypot(b.x - vb.x, b.y - vb.y), 0, 1e-9 * scale);
     }
+}
+
+// The record as the sketch receives it: written to a serial stream of either kind and read back.
+Rep throughStream(const Rep& rep, bool binary) {
+    qnbase::Prop prop;
+    Rep back;
+    if (binary) {
+        SerialByteVector bytes;
+        OSerialBinaryMemoryStream os(bytes);
+        rep.serializeRaw(os, prop);
+        ISerialBinaryMemoryStream is(bytes);
+        back.deserializeRaw(is);
+    } else {
+        std::ostringstream text;
+        text.precision(17);
+        OSerialTextStream os(text);
+        rep.serializeRaw(os, prop);
+        std::istringstream in(text.str());
+        ISerialTextStream is(in);
+        back.deserializeRaw(is);
+    }
+    return back;
+}
+
+// The sketch's generic shape draws every edge on the geometry's edge, from its start vertex to
+// its end vertex; the curve without spline form only as its record says (a straight edge
+// between its vertices, with its own interval).
+TEST(Geom2DrawEdit, SketchDrawsEveryCurveKindOnItsEdge) {
+    const Table t = kindTable();
+    auto p = part(t);
+    Rep rep;
+    p->generateDrawEditRep(rep);
+    const double scale = p->getGScale(GeomMesh::BOX0);
+    const auto ks = kinds();
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const Rep received = throughStream(rep, binary);
+        detest::Managers m;
+        FreeDEGeneral shape(m.impl, 1, qnvec::Vector<Rep>{received}, {4});
+        const FreeDERenderObject* object = shape.getObjectByIndex(0);
+        ASSERT_TRUE(object);
+        ASSERT_EQ(object->getNumberOfDrawVertices(), p->getNumVtx());
+        ASSERT_EQ(object->getNumberOfDrawEdges(), p->getNumEdg());
+        for (std::size_t e = 0; e < ks.size(); ++e) {
+            const KindCase& k = ks[e];
+            SCOPED_TRACE(k.name);
+            const auto& drawn = static_cast<const FreeDEEdge&>(object->getDrawEdge(static_cast<int>(e)));
+            EXPECT_EQ(drawn.getCurveType(), k.kind);
+            EXPECT_EQ(drawn.getStartVertex(), 2 * static_cast<int>(e));
+            EXPECT_EQ(drawn.getEndVertex(), 2 * static_cast<int>(e) + 1);
+            const auto& va = t.vertices[2 * e];
+            const auto& vb = t.vertices[2 * e + 1];
+            DVec2 a, b, dir;
+            drawn.evalPosDir(0, a, dir);
+            drawn.evalPosDir(1, b, dir);
+            EXPECT_NEAR(std::hypot(a.x - va.x, a.y - va.y), 0, 1e-9 * scale);
+            EXPECT_NEAR(std::hypot(b.x - vb.x, b.y - vb.y), 0, 1e-9 * scale);
+            const Rep::Edge& r = received.edges[e];
+            if (std::string(k.name) == "curve without spline form") {
+                EXPECT_EQ(r.degree, -1);
+                EXPECT_EQ(r.startParam, -1.0);
+                EXPECT_EQ(r.endParam, 2.0);
+                continue;
+            }
+            for (int i = 0; i <= 40; ++i) {
+                DVec2 q;
+                drawn.evalPosDir(i / 40.0, q, dir);
+                double tt, dist;
+                k.curve->curveProject(q, tt, dist, 1e-12, std::numeric_limits<double>::infinity(), true, false);
+                EXPECT_LT(dist, 1e-9 * scale) << "sample " << i;
+                EXPECT_GE(tt, k.t0 - 1e-9) << "sample " << i;
+                EXPECT_LE(tt, k.t1 + 1e-9) << "sample " << i;
+            }
+        }
+    }
+    // A geometry without edges: the vertices alone.
+    Table pts;
+    pts.vertices = {{1, 2, true, 0}, {3, 4, true, 0}};
+    Rep none;
+    part(pts)->generateDrawEditRep(none);
+    detest::Managers m;
+    FreeDEGeneral shape(m.impl, 1, qnvec::Vector<Rep>{throughStream(none, true)}, {2});
+    const FreeDERenderObject* object = shape.getObjectByIndex(0);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->getNumberOfDrawEdges(), 0);
+    ASSERT_EQ(object->getNumberOfDrawVertices(), 2);
+    EXPECT_EQ(object->getDrawVertex(1).getCoord().x, 3.0);
 }
 
 TEST(Geom2DrawEdit, ReusedRecordKeepsNothingOfBefore) {

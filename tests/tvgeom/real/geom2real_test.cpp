@@ -87,6 +87,65 @@ TEST(Geom2Real, EdgeProjectionInClosedForm) {
     EXPECT_LT(t[2], t[1]);
 }
 
+// An elliptic arc with conjugate, not orthogonal semi-diameters, run with and against its
+// curve: points and derivatives in closed form, points off the arc along its normal projecting
+// back to their foot, and no circle.
+TEST(Geom2Real, EllipseEdgesInClosedForm) {
+    const DVec2 c(1, 2), u(3, 0.5), v(-0.4, 1.5);
+    auto at = [&](double t, int k) {
+        const double cs = std::cos(t), sn = std::sin(t);
+        switch (k) {
+        case 0: return DVec2(c.x + cs * u.x + sn * v.x, c.y + cs * u.y + sn * v.y);
+        case 1: return DVec2(-sn * u.x + cs * v.x, -sn * u.y + cs * v.y);
+        case 2: return DVec2(-cs * u.x - sn * v.x, -cs * u.y - sn * v.y);
+        default: return DVec2(sn * u.x - cs * v.x, sn * u.y - cs * v.y);
+        }
+    };
+    const double t0 = 0.3, t1 = 2.5;
+    for (int sense : {1, -1}) {
+        SCOPED_TRACE(sense);
+        Table t;
+        const DVec2 a = at(t0, 0), b = at(t1, 0);
+        t.vertices = {{a.x, a.y}, {b.x, b.y}};
+        Edg e;
+        e.curve = std::make_shared<qntavrel::TavrelEllipse2>(c, u, v, t0, t1);
+        e.t0 = t0, e.t1 = t1, e.sense = sense;
+        e.start = sense > 0 ? 0 : 1, e.end = sense > 0 ? 1 : 0;
+        t.edges.push_back(e);
+        auto p = part(t);
+        for (double s : {t0, 1.0, 2.2, t1}) {
+            DVec2 q, d[3];
+            p->edgeEval3(0, s, q, d[0], d[1], d[2]);
+            EXPECT_NEAR((q - at(s, 0)).norm(), 0, 1e-12) << s;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR((d[k] - at(s, k + 1)).norm(), 0, 1e-12) << s << " d" << k + 1;
+        }
+        Array<double, 2> par;
+        p->getEdgParam(par);
+        EXPECT_EQ(par(0, 0), sense > 0 ? t0 : t1);
+        EXPECT_EQ(par(1, 0), sense > 0 ? t1 : t0);
+        const double feet[3] = {0.5, 1.4, 2.3}, offsets[3] = {0.2, -0.3, 0.1};
+        DVec2 pts[3];
+        for (int i = 0; i < 3; ++i) {
+            const DVec2 d = at(feet[i], 1);
+            const DVec2 n = DVec2(d.y, -d.x) * (1 / d.norm());
+            pts[i] = at(feet[i], 0) + n * offsets[i];
+        }
+        double s[3], dist[3];
+        p->edgeProject(0, 3, pts, s, dist);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(s[i], feet[i], 1e-8) << i;
+            EXPECT_NEAR(dist[i], std::abs(offsets[i]), 1e-8) << i;
+        }
+        // A chain runs along the edge: against the curve for the reversed edge.
+        if (sense < 0) std::swap(pts[0], pts[2]);
+        p->edgeChainProject(0, 3, pts, sense > 0 ? t0 : t1, s, dist);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(s[i], feet[sense > 0 ? i : 2 - i], 1e-8) << i;
+        qngeom::Direction dir;
+        EXPECT_FALSE(p->getCircularData(0, dir, 1e-3));
+        EXPECT_EQ(p->isEdgeCircular(), std::vector<int>{0});
+    }
+}
+
 TEST(Geom2Real, IndexAndEvaluationFailures) {
     Table t = square();
     t.edges[2].curve.reset();

@@ -135,6 +135,28 @@ inline Part2Table splineBounded() {
     return t;
 }
 
+// A domain bounded by the ellipse about (1, 1) with conjugate semi-diameters (2, 0.5) and
+// (-0.5, 1), counter-clockwise in two halves between the vertices at parameters 0 and pi, each
+// half on an ellipse of its own interval.
+inline Part2Table ellipseBounded() {
+    Part2Table t;
+    t.type = 2;
+    t.numDomains = 1;
+    const qntavrel::TavrelEllipse2 full(DVec2(1, 1), DVec2(2, 0.5), DVec2(-0.5, 1));
+    DVec2 a, b;
+    full.curveEval0(0, a);
+    full.curveEval0(std::numbers::pi, b);
+    t.vertices = {{a}, {b}};
+    for (int k = 0; k < 2; ++k) {
+        Part2Table::Edge e;
+        e.start = k, e.end = 1 - k, e.up = 1, e.down = 0;
+        e.t0 = k * std::numbers::pi, e.t1 = (k + 1) * std::numbers::pi;
+        e.curve = full.subRange(e.t0, e.t1);
+        t.edges.push_back(e);
+    }
+    return t;
+}
+
 struct Named {
     const char* name;
     Part2Table table;
@@ -144,7 +166,8 @@ inline std::vector<Named> fixtures() {
     return {{"unit square", square()},          {"square with hole", squareWithHole()},
             {"two squares", twoSquares()},      {"square with void", squareWithVoid()},
             {"curve object", curveObject()},    {"point object", pointObject()},
-            {"inner entities", squareWithInnerEntities()}, {"spline bounded", splineBounded()}};
+            {"inner entities", squareWithInnerEntities()}, {"spline bounded", splineBounded()},
+            {"ellipse bounded", ellipseBounded()}};
 }
 
 // The topology of a table as the brute-force adjacency fixture takes it.

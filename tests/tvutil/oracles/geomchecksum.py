@@ -6,6 +6,8 @@ Input, one item per line:
       (in pair order, records in any order) are given; a 3-D geometry with a CAD representation
       also gives its edge curve and face manifold checksums
   vtx X Y Z                                          the checksum of a 3-D vertex
+  mfd ID N x..                                       the checksum of a kernel manifold of class
+      identifier ID with N defining numbers (as its record holds them)
 Output: per item the checksum as its high and its low 32-bit half.
 """
 import math
@@ -68,6 +70,16 @@ def vtx(tok):
     return h
 
 
+def mfd(tok):
+    ident = next(tok).encode()
+    ident += b'\0' * ((len(ident) + 4) // 4 * 4 - len(ident))
+    h = process_hash(0, ident)
+    for _ in range(int(next(tok))):
+        x = float(next(tok))
+        h = process_hash(h, struct.pack('<d', 0.0 if x == 0 else x))
+    return h
+
+
 def main():
     out = []
     for line in open(sys.argv[1]):
@@ -75,7 +87,7 @@ def main():
         kind = next(tok, None)
         if kind is None:
             continue
-        h = geom(tok) if kind == 'geom' else vtx(tok)
+        h = geom(tok) if kind == 'geom' else mfd(tok) if kind == 'mfd' else vtx(tok)
         out.append('%d %d' % (h >> 32, h & 0xFFFFFFFF))
     print('\n'.join(out))
 

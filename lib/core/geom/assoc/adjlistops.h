@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -83,15 +84,61 @@ inline void splitPosNegBoth(const PairList& p, const PairList& n, PairList& posi
     std::set_difference(n.begin(), n.end(), both.begin(), both.end(), std::back_inserter(negative));
 }
 
+// The records of a sorted graph with every first and second swapped, sorted again, in a new
+// graph: a stable counting sort by the new first key keeps the new seconds ascending within
+// each key. Keys spread far wider than the records are sorted by comparison instead.
+template <class T> std::shared_ptr<AdjacencyGraph<T>> transposedSorted(const AdjacencyGraph<T>& g) {
+    auto out = std::make_shared<AdjacencyGraph<T>>();
+    out->sorted = true;
+    const auto& records = g.records;
+    if (records.empty()) return out;
+    int lo = records.front().second, hi = lo;
+    for (const auto& r : records) lo = std::min(lo, r.second), hi = std::max(hi, r.second);
+    const std::size_t range = static_cast<std::size_t>(static_cast<long long>(hi) - lo) + 1;
+    out->records.resize(records.size());
+    if (range > 4 * records.size() + 1024) {
+        for (std::size_t i = 0; i < records.size(); ++i)
+            out->records[i] = {records[i].second, records[i].first, records[i].value};
+        out->sortRecords();
+        return out;
+    }
+    std::vector<std::size_t> start(range + 1, 0);
+    for (const auto& r : records) ++start[static_cast<std::size_t>(r.second - lo) + 1];
+    for (std::size_t k = 1; k <= range; ++k) start[k] += start[k - 1];
+    for (const auto& r : records)
+        out->records[start[static_cast<std::size_t>(r.second - lo)]++] = {r.second, r.first, r.value};
+    return out;
+}
+
 // Appends a new graph holding positive with value 1, negative with -1 and both with 2, their
-// first and second swapped when reversed.
+// first and second swapped when reversed. The builders hand sorted lists with no pair in two
+// of them, so that merging them gives the records sorted, and the graph is marked so; lists
+// that are not leave the graph to the readers' sort.
 inline void appendGraph(std::vector<std::shared_ptr<AdjacencyGraph<int>>>& graphs, const PairList& positive,
                         const PairList& negative, const PairList& both, bool reversed) {
     auto g = std::make_shared<AdjacencyGraph<int>>();
-    g->append(positive, 1);
-    g->append(negative, -1);
-    g->append(both, 2);
-    if (reversed) g->reverse();
+    auto& records = g->records;
+    records.reserve(positive.size() + negative.size() + both.size());
+    const PairList* lists[3] = {&positive, &negative, &both};
+    const int values[3] = {1, -1, 2};
+    std::size_t at[3] = {0, 0, 0};
+    for (;;) {
+        int pick = -1;
+        for (int k = 0; k < 3; ++k)
+            if (at[k] < lists[k]->size() && (pick < 0 || (*lists[k])[at[k]] < (*lists[pick])[at[pick]])) pick = k;
+        if (pick < 0) break;
+        const auto& p = (*lists[pick])[at[pick]++];
+        records.push_back({p.first, p.second, values[pick]});
+    }
+    g->sorted = std::is_sorted(records.begin(), records.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    if (reversed) {
+        if (g->sorted)
+            g = transposedSorted(*g);
+        else
+            g->reverse();
+    }
     graphs.push_back(std::move(g));
 }
 

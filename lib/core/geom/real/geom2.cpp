@@ -108,12 +108,22 @@ void Geom2::adj(const DimPairs& pairs, AdjGraphs& graphs, bool keepVoids) const 
     auto up = [&](int e) { return upDown(0, e); };
     auto down = [&](int e) { return upDown(1, e); };
     const std::size_t nCols = std::min(pairs[0].size(), pairs[1].size());
+    // The column of each unordered pair built so far in this call, for the one of the other order.
+    int builtColumn[3][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
     for (std::size_t i = 0; i < nCols; ++i) {
         int d1 = pairs[0][i], d2 = pairs[1][i];
         if (d1 < 0 || d1 > 2 || d2 < 0 || d2 > 2)
             QN_THROW("Illegal_domain_type_in_adjacency_algorithm", "Dimension", d1 < 0 || d1 > 2 ? d1 : d2);
         const bool reversed = d1 > d2;
         if (reversed) std::swap(d1, d2);
+        if (d1 != d2) {
+            const int other = builtColumn[reversed ? d1 : d2][reversed ? d2 : d1];
+            if (other >= 0 && graphs[static_cast<std::size_t>(other)]->sorted) {
+                graphs.push_back(transposedSorted(*graphs[static_cast<std::size_t>(other)]));
+                continue;
+            }
+            builtColumn[reversed ? d2 : d1][reversed ? d1 : d2] = static_cast<int>(graphs.size());
+        }
         PairList pos, neg, both;
         switch (d1 * 3 + d2) {
         case 0: {  // (0,0)

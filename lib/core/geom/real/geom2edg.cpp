@@ -33,6 +33,8 @@ const std::shared_ptr<EdgePolygon>& Geom2Edg::ensureEdgePolygon(double resTol, d
 }
 
 void Geom2Edg::resetEdgePolygon() {
+    // No other thread reads the edge meanwhile: an edge that has built nothing has nothing to drop.
+    if (!polygonBuilt_.load(std::memory_order_acquire) && !polygon_) return;
     std::lock_guard<std::mutex> lock(polygonLock_);
     polygon_.reset();
     polygonBuilt_.store(false, std::memory_order_release);

@@ -160,9 +160,13 @@ void Geom2Real::edgeEval(int edge, double t, int nDeriv, qnvec::DVec2* p, qnvec:
     try {
         e.edgeEval(t, nDeriv, p, d1, d2, d3);
     } catch (qnbase::Exception& ex) {
-        ex.add(QN_HERE, "Failed_evaluate_derivative_edge", "Edge", edge);
+        addEdgeEvalFailure(ex, edge);
         throw;
     }
+}
+
+void Geom2Real::addEdgeEvalFailure(qnbase::Exception& failure, int edge) {
+    failure.add(QN_HERE, "Failed_evaluate_derivative_edge", "Edge", edge);
 }
 
 void Geom2Real::edgeProject(int edge, int n, const qnvec::DVec2* points, double* t, double* dist) const {

@@ -167,6 +167,9 @@ public:
     // given.
     std::shared_ptr<Geom2Vtx> getVtx(int vertex) const override;
     std::shared_ptr<Geom2Edg> getEdg(int edge) const override;
+    // Geom2Real's evaluation and failures, reaching the edge without copying its pointer.
+    void edgeEval(int edge, double t, int nDeriv, qnvec::DVec2* p, qnvec::DVec2* d1, qnvec::DVec2* d2,
+                  qnvec::DVec2* d3) const override;
     void prepareEdgVtx() const override {}
     // Exchanges the vertices, up and down and the alternative values, flips the sense and drops
     // the edge's polygon and the cached adjacency.

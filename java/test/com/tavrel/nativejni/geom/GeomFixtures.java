@@ -28,11 +28,20 @@ public final class GeomFixtures {
      */
     public static native Object wrapBlock(boolean asConst);
 
+    /**
+     * Makes the kernel's unit square part, keeps it and wraps it through the 2-D overload of the
+     * wrapper (its const form when asConst).
+     */
+    public static native Object wrapSquare(boolean asConst);
+
     /** Whether the box of p holds the kept geometry itself. */
     public static native boolean holdsKeptGeom(CPointer p);
 
     /** "class vertices edges faces type t" of the 3-D geometry in the box of p. */
     public static native String describe3(CPointer p);
+
+    /** "class vertices edges domains type t" of the 2-D geometry in the box of p. */
+    public static native String describe2(CPointer p);
 
     /** The owners of the kept geometry; 0 when none is kept. */
     public static native long keptUseCount();

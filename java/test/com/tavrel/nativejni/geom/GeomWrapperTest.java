@@ -59,6 +59,35 @@ class GeomWrapperTest {
     }
 
     @Test
+    void twoDimensionalPartArrivesAsTheBaseInstanceOfDimensionTwo() {
+        for (boolean asConst : new boolean[] {false, true}) {
+            String where = asConst ? "const" : "mutable";
+            int[] asked = {-1};
+            Geom[] made = {null};
+            Geom.maker = sdim -> {
+                asked[0] = sdim;
+                made[0] = Geom.forDimension(sdim);
+                return made[0];
+            };
+            Object o = GeomFixtures.wrapSquare(asConst);
+            assertEquals(2, asked[0], where);
+            assertSame(made[0], o, where);
+            assertEquals(Geom2.class, o.getClass(), where);
+            Geom g = (Geom) o;
+            assertTrue(GeomFixtures.holdsKeptGeom(g.getCPointer()), where);
+            assertEquals("Tavrel2Part 4 4 1 type 2", GeomFixtures.describe2(g.getCPointer()), where);
+            assertEquals(2, GeomFixtures.keptUseCount(), where);
+            // Releasing the wrapper leaves the native owner's part whole.
+            SerializableProxy.cleanupWS(g.getCPointer());
+            assertEquals(0, g.getCPointer().peer, where);
+            assertEquals(1, GeomFixtures.keptUseCount(), where);
+            assertEquals(2, GeomFixtures.keptSdim(), where);
+            GeomFixtures.releaseKept();
+            assertEquals(0, GeomFixtures.keptUseCount(), where);
+        }
+    }
+
+    @Test
     void failingFactoryHandsNothingOver() {
         Object first = GeomFixtures.wrapKept(2);
         SerializableProxy.cleanupWS(((Geom) first).getCPointer());
