@@ -14,10 +14,11 @@
 #include "tavrel2part.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
+#include "tavrelmeshsurf.h"
 
 namespace {
 
-// The kernel operations this stand-in offers: B-spline curves from knots and controls and the
+// The kernel operations this stand-in offers: B-spline curves from knots and controls, the
 // rational Bezier curve; every other slot throws until the code that needs it fills it.
 class TavrelGeomUtil final : public ITavrelGeomUtil {
 public:
@@ -165,6 +166,12 @@ public:
             return std::make_shared<TavrelBSplineCurve2>();
         if (classId == "TavrelBSplineCurve3")
             return std::make_shared<TavrelBSplineCurve3>();
+        if (classId == "TavrelPolyline2")
+            return std::make_shared<TavrelPolyline2>();
+        if (classId == "TavrelPolyline3")
+            return std::make_shared<TavrelPolyline3>();
+        if (classId == "TavrelMeshSurf")
+            return std::make_shared<TavrelMeshSurf>();
         if (classId == "TavrelPlane")
             return std::make_shared<TavrelPlane>();
         if (classId == "TavrelCylinder")
