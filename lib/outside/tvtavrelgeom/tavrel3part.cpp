@@ -17,6 +17,7 @@
 #include "prop.h"
 #include "serialstream.h"
 #include "tavrelmanifolds.h"
+#include "tavrelmeshsurf.h"
 #include "transform.h"
 #include "serializable.h"
 
@@ -695,7 +696,11 @@ void Tavrel3Part::checkValidityImpl(double scale) const {
     }
     for (std::size_t fi = 0; fi < table_.faces.size(); ++fi) {
         const Part3Table::Face& f = table_.faces[fi];
+        // Mesh faces imported without surface parameters have none to test.
+        const auto* mesh = dynamic_cast<const TavrelMeshSurf*>(f.surface.get());
+        const bool noParams = mesh && !mesh->hasParameters();
         for (const Part3Table::VertexParam& p : f.vertexParams) {
+            if (noParams) break;
             DVec3 q;
             f.surface->surfEval0(DVec2(p.u, p.v), q);
             if (far(q, table_.vertices[static_cast<std::size_t>(p.vertex)].point, vtxTol(p.vertex)))
