@@ -14,9 +14,11 @@
 #include "kerneltestutil.h"
 #include "runlog.h"
 #include "runtestutil.h"
+#include "serialstream.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 #include "tavrelmeshsurf.h"
+#include "transform.h"
 #include "tvtavrelgeom.h"
 
 namespace {
@@ -243,6 +245,42 @@ TEST(Tavrel3MeshImportTest, OnlyTheListedFacesAreBuilt) {
     // Two sides of a box are an open shell.
     for (const auto& f : part->table().faces) EXPECT_EQ(f.up + f.down, 0);
     EXPECT_EQ(part->getType(), 2);
+}
+
+// The part's record carries the new manifolds; a transform moves the points and keeps the
+// parameters.
+TEST(Tavrel3MeshImportTest, RecordsAndTransformsOfImportedParts) {
+    for (bool faceParam : {false, true}) {
+        SCOPED_TRACE(faceParam);
+        View v(meshtables::box(), faceParam);
+        auto part = std::dynamic_pointer_cast<qntavrel::Tavrel3Part>(build(v));
+        ASSERT_TRUE(part);
+        SerialByteVector bytes;
+        OSerialBinaryMemoryStream os(bytes);
+        qnbase::Prop prop;
+        part->serialize(os, prop);
+        ISerialBinaryMemoryStream is(bytes);
+        auto back = std::dynamic_pointer_cast<qntavrel::Tavrel3Part>(qnbase::Serializable::deserializePolymorphic(is));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->calculateCheckSum(), part->calculateCheckSum());
+        EXPECT_EQ(back->getType(), 3);
+
+        qngeom::Transform shift(3);
+        shift.addTranslation(DVec3(1, 2, 3));
+        qnbase::Prop in, out;
+        part->transform(shift, in, out);
+        const auto& t = part->table();
+        EXPECT_DOUBLE_EQ(t.vertices[7].point.x, 2.0);
+        EXPECT_DOUBLE_EQ(t.vertices[7].point.z, 4.0);
+        for (const auto& f : t.faces)
+            for (const auto& p : f.vertexParams) {
+                if (!faceParam) continue;
+                DVec3 q;
+                f.surface->surfEval0(qnvec::DVec2(p.u, p.v), q);
+                EXPECT_LT((q - t.vertices[static_cast<std::size_t>(p.vertex)].point).norm(), 1e-12);
+            }
+        EXPECT_NO_THROW(part->checkValidity());
+    }
 }
 
 // The openscad models through the reader's entry point createGeoms.

@@ -385,6 +385,7 @@ std::shared_ptr<GeomCurve3> copyCurve(const GeomCurve3& c) {
     if (auto* p = dynamic_cast<const TavrelLine3*>(&c)) return std::make_shared<TavrelLine3>(*p);
     if (auto* p = dynamic_cast<const TavrelCircle3*>(&c)) return std::make_shared<TavrelCircle3>(*p);
     if (auto* p = dynamic_cast<const TavrelBSplineCurve3*>(&c)) return std::make_shared<TavrelBSplineCurve3>(*p);
+    if (auto* p = dynamic_cast<const TavrelPolyline3*>(&c)) return std::make_shared<TavrelPolyline3>(*p);
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Curve of another kernel");
 }
 
@@ -392,6 +393,7 @@ std::shared_ptr<GeomSurf> copySurf(const GeomSurf& s) {
     if (auto* p = dynamic_cast<const TavrelPlane*>(&s)) return std::make_shared<TavrelPlane>(*p);
     if (auto* p = dynamic_cast<const TavrelCylinder*>(&s)) return std::make_shared<TavrelCylinder>(*p);
     if (auto* p = dynamic_cast<const TavrelSphere*>(&s)) return std::make_shared<TavrelSphere>(*p);
+    if (auto* p = dynamic_cast<const TavrelMeshSurf*>(&s)) return std::make_shared<TavrelMeshSurf>(*p);
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Surface of another kernel");
 }
 
