@@ -289,7 +289,7 @@ TEST(Tavrel3MeshImportTest, OpenscadModelsBecomeSolids) {
     const struct {
         const char* name;
         int faces, vertices, curves;
-    } models[] = {{"cube", 6, 8, 12}, {"lshape", 8, 12, 18}, {"hexhole", 12, 20, 30}};
+    } models[] = {{"cube", 6, 8, 12}, {"lshape", 8, 12, 18}, {"hexhole", 12, 20, 30}, {"sphere", -1, -1, -1}};
     meshtables::initialize();
     initializeTavrelGeom();
     for (const auto& model : models) {
@@ -309,9 +309,12 @@ TEST(Tavrel3MeshImportTest, OpenscadModelsBecomeSolids) {
                 auto part = std::dynamic_pointer_cast<qntavrel::Tavrel3Part>(result[0]);
                 ASSERT_TRUE(part);
                 EXPECT_EQ(part->getType(), 3);
-                EXPECT_EQ(part->getNumFac(), model.faces);
-                EXPECT_EQ(part->getNumVtx(), model.vertices);
-                EXPECT_EQ(part->getNumEdg(), model.curves);
+                // The sphere's counts are the partition's own; the others are known.
+                if (model.faces >= 0) {
+                    EXPECT_EQ(part->getNumFac(), model.faces);
+                    EXPECT_EQ(part->getNumVtx(), model.vertices);
+                    EXPECT_EQ(part->getNumEdg(), model.curves);
+                }
                 EXPECT_EQ(static_cast<std::size_t>(part->getNumVtx()), imp.getElemVtx()[0].size());
                 expectDomainOneInside(*part, mesh);
                 EXPECT_DOUBLE_EQ(log.getLastProgress(), 1.0);
