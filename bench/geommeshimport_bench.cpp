@@ -232,7 +232,9 @@ void cgalOnce(const Mesh& mesh) {
     for (size_t e = 0; e < t; ++e) sm.add_face(v[mesh.tris(0, e)], v[mesh.tris(1, e)], v[mesh.tris(2, e)]);
     Neighbors neighbors(sm);
     Planes planes(sm, 1e-6, 0.35 * 180 / M_PI, 1, get(CGAL::vertex_point, sm));
-    Growing growing(faces(sm), neighbors, planes);
+    // Region_growing keeps a reference to the range.
+    const auto range = faces(sm);
+    Growing growing(range, neighbors, planes);
     std::vector<std::vector<std::size_t>> regions;
     growing.detect(std::back_inserter(regions));
     benchmark::DoNotOptimize(regions.data());

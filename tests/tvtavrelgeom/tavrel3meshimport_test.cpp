@@ -179,8 +179,10 @@ TEST(Tavrel3MeshImportTest, OpenMeshesGiveFreeFacesAndClosedCurves) {
             EXPECT_EQ(f.down, 0);
         }
         for (const auto& e : part->table().edges) {
-            auto line = std::dynamic_pointer_cast<qntavrel::TavrelPolyline3>(e.curve);
-            ASSERT_TRUE(line);
+            // By class identifier: a dynamic_cast to the template instance here would give this
+            // binary a typeinfo of its own, which the kernel's casts do not recognise.
+            ASSERT_EQ(dynamic_cast<const qnbase::Serializable&>(*e.curve).getClassID(), "TavrelPolyline3");
+            auto line = std::static_pointer_cast<qntavrel::TavrelPolyline3>(e.curve);
             // Each rim closes on itself; without a vertex on it, it has none.
             if (e.start < 0) {
                 EXPECT_TRUE(line->isPeriodic());

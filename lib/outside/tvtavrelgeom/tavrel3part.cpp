@@ -385,7 +385,10 @@ std::shared_ptr<GeomCurve3> copyCurve(const GeomCurve3& c) {
     if (auto* p = dynamic_cast<const TavrelLine3*>(&c)) return std::make_shared<TavrelLine3>(*p);
     if (auto* p = dynamic_cast<const TavrelCircle3*>(&c)) return std::make_shared<TavrelCircle3>(*p);
     if (auto* p = dynamic_cast<const TavrelBSplineCurve3*>(&c)) return std::make_shared<TavrelBSplineCurve3>(*p);
-    if (auto* p = dynamic_cast<const TavrelPolyline3*>(&c)) return std::make_shared<TavrelPolyline3>(*p);
+    // By class identifier: a binary that holds its own copy of this template instance's
+    // virtual table (a test, under the address sanitizer) makes the cast fail.
+    if (auto* s = dynamic_cast<const qnbase::Serializable*>(&c); s && s->getClassID() == "TavrelPolyline3")
+        return std::make_shared<TavrelPolyline3>(static_cast<const TavrelPolyline3&>(c));
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Curve of another kernel");
 }
 

@@ -271,7 +271,9 @@ TEST(GeomMeshImportModels, PlanarFacesEqualCgalRegionGrowing) {
         for (const auto& t : m.tris) ASSERT_NE(sm.add_face(v[t[0]], v[t[1]], v[t[2]]), SurfaceMesh::null_face());
         Neighbors neighbors(sm);
         Planes planes(sm, 1e-6, opts.getDouble("neighangle") * 180 / M_PI, 1, get(CGAL::vertex_point, sm));
-        Growing growing(faces(sm), neighbors, planes);
+        // Region_growing keeps a reference to the range.
+        const auto range = faces(sm);
+        Growing growing(range, neighbors, planes);
         std::vector<std::vector<std::size_t>> regions;
         growing.detect(std::back_inserter(regions));
         std::set<std::set<std::size_t>> theirs, ours;
