@@ -131,4 +131,25 @@ TEST(TavrelMeshSurfTest, BoxesAndTransforms) {
     EXPECT_DOUBLE_EQ(moved.getParMax(0), 1.0);
 }
 
+// Parameter triangles that all cover the whole box (a record may give them) are still found,
+// without an index of one entry per triangle and cell.
+TEST(TavrelMeshSurfTest, OverlappingParameterTriangles) {
+    qnvec::Vector<DVec3> pts;
+    qnvec::Vector<TavrelMeshSurf::Corners> tris;
+    qnvec::Vector<TavrelMeshSurf::CornerParams> params;
+    for (int k = 0; k < 400; ++k) {
+        const double z = k;
+        pts.insert(pts.end(), {DVec3(0, 0, z), DVec3(1, 0, z), DVec3(0, 1, z)});
+        tris.push_back({3 * k, 3 * k + 1, 3 * k + 2});
+        params.push_back({0, 0, 1, 0, 0, 1});
+    }
+    const TavrelMeshSurf s(pts, tris, params);
+    DVec3 p;
+    s.surfEval0(DVec2(0.25, 0.5), p);
+    EXPECT_DOUBLE_EQ(p.x, 0.25);
+    EXPECT_DOUBLE_EQ(p.y, 0.5);
+    s.surfEval0(DVec2(2, 2), p);
+    EXPECT_DOUBLE_EQ(p.x + p.y, 4.0);
+}
+
 }  // namespace

@@ -19,7 +19,8 @@
 namespace {
 
 // The kernel operations this stand-in offers: B-spline curves from knots and controls, the
-// rational Bezier curve and the mesh import; every other slot throws until the code that needs it fills it.
+// rational Bezier curve and the mesh import; every other slot throws until the code that
+// needs it fills it.
 class TavrelGeomUtil final : public ITavrelGeomUtil {
 public:
     static void installInstance() { install(std::make_shared<TavrelGeomUtil>()); }

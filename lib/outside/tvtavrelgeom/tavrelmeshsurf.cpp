@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "exception.h"
@@ -127,6 +128,20 @@ void TavrelMeshSurf::buildIndex() {
     auto cell = [&](double x, double lo, double step) {
         return step > 0 ? std::clamp(static_cast<int>((x - lo) / step), 0, gridN_ - 1) : 0;
     };
+    // The cells each triangle meets, summed first: triangles spanning many cells (overlapping
+    // parameter triangles, as a record may give) would make the lists quadratic, and the
+    // lookups then scan every triangle instead.
+    std::uint64_t entries = 0;
+    for (const CornerParams& q : params_) {
+        if (area2(q) == 0.0) continue;
+        const int i0 = cell(std::min({q[0], q[2], q[4]}), parBox_[0], du), i1 = cell(std::max({q[0], q[2], q[4]}), parBox_[0], du);
+        const int j0 = cell(std::min({q[1], q[3], q[5]}), parBox_[2], dv), j1 = cell(std::max({q[1], q[3], q[5]}), parBox_[2], dv);
+        entries += static_cast<std::uint64_t>(i1 - i0 + 1) * static_cast<std::uint64_t>(j1 - j0 + 1);
+    }
+    if (entries > 16 * static_cast<std::uint64_t>(params_.size()) + 1024) {
+        gridN_ = 0;
+        return;
+    }
     // Two passes: counts, then the lists.
     cellStart_.assign(static_cast<std::size_t>(gridN_) * gridN_ + 1, 0);
     for (int pass = 0; pass < 2; ++pass) {
@@ -155,8 +170,9 @@ void TavrelMeshSurf::buildIndex() {
 
 int TavrelMeshSurf::parameterTriangle(double u, double v) const {
     const DVec2 q(u, v);
-    const double du = (parBox_[1] - parBox_[0]) / gridN_, dv = (parBox_[3] - parBox_[2]) / gridN_;
-    if (u >= parBox_[0] && u <= parBox_[1] && v >= parBox_[2] && v <= parBox_[3]) {
+    const double du = gridN_ > 0 ? (parBox_[1] - parBox_[0]) / gridN_ : 0.0;
+    const double dv = gridN_ > 0 ? (parBox_[3] - parBox_[2]) / gridN_ : 0.0;
+    if (gridN_ > 0 && u >= parBox_[0] && u <= parBox_[1] && v >= parBox_[2] && v <= parBox_[3]) {
         const int i = du > 0 ? std::clamp(static_cast<int>((u - parBox_[0]) / du), 0, gridN_ - 1) : 0;
         const int j = dv > 0 ? std::clamp(static_cast<int>((v - parBox_[2]) / dv), 0, gridN_ - 1) : 0;
         const std::size_t c = static_cast<std::size_t>(i) * gridN_ + j;

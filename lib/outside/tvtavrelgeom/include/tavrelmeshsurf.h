@@ -79,7 +79,8 @@ private:
     // The coordinate box of each triangle (lower corner, upper corner).
     qnvec::Vector<std::array<qnvec::DVec3, 2>> triBoxes_;
     // A uniform grid over the parameter box: cells of gridN_ x gridN_, each listing the
-    // triangles whose parameter boxes meet it (cellStart_ into cellTris_).
+    // triangles whose parameter boxes meet it (cellStart_ into cellTris_); gridN_ 0 without
+    // parameters and where the lists would hold more than 16 entries per triangle.
     int gridN_ = 0;
     qnvec::Vector<int> cellStart_;
     qnvec::Vector<int> cellTris_;
