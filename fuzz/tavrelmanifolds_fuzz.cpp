@@ -19,7 +19,7 @@ namespace {
 const char* const c_classes[] = {"TavrelLine2",         "TavrelLine3", "TavrelCircle2",  "TavrelCircle3",
                                  "TavrelBSplineCurve2", "TavrelBSplineCurve3", "TavrelPlane", "TavrelCylinder",
                                  "TavrelSphere", "TavrelEllipse2", "TavrelHelix", "TavrelPolarPlane", "TavrelCone",
-                                 "TavrelTorus"};
+                                 "TavrelTorus", "TavrelPolyline2", "TavrelPolyline3", "TavrelMeshSurf"};
 
 void exercise(const GeomMfd& m) {
     auto par = m.getParBox();

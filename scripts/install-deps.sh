@@ -17,6 +17,7 @@ packages=(
   openmpi-bin libopenmpi-dev libmuparser-dev
   libxlsxwriter-dev liborcus-dev python3-openpyxl
   libxxhash-dev
+  openscad openscad-testing-data libgmsh-dev
 )
 # Further packages may be named in the environment, e.g. TV_EXTRA_PACKAGES="foo bar".
 if [[ -n "${TV_EXTRA_PACKAGES:-}" ]]; then

@@ -56,7 +56,7 @@ void expectPiecesOnCurve(const Tavrel2Part& p, const std::vector<int>& edges, do
 }
 
 // The upper half of the ellipse about (2, 0) with semi-axes 2 and 1 over the x axis.
-Part2Table ellipseBounded() {
+Part2Table halfEllipseBounded() {
     Part2Table t;
     t.type = 2;
     t.numDomains = 1;
@@ -129,7 +129,7 @@ TEST(Tavrel2PartSplit, ArcsSplitAlongTheEdgeInBothSenses) {
 }
 
 TEST(Tavrel2PartSplit, EllipsePiecesGetTheirOwnRanges) {
-    auto p = part(ellipseBounded());
+    auto p = part(halfEllipseBounded());
     const auto whole = p->table().edges[1].curve;
     std::vector<int> nv, ne;
     p->partitionEdgeFromParam(1, {1.0 / 3, 2.0 / 3}, false, nv, ne);

@@ -34,6 +34,7 @@
 #include "prop.h"
 #include "pyoracle.h"
 #include "serialstream.h"
+#include "tavrelmeshsurf.h"
 #include "tvtavrelgeom.h"
 
 namespace {
@@ -720,7 +721,18 @@ std::vector<std::shared_ptr<qnbase::Serializable>> samples() {
             std::make_shared<TavrelCone>(DVec3(2, 0, 1), e3, e1, e2, 0.3, 0, 2 * M_PI, 0, 2),
             std::make_shared<TavrelCone>(DVec3(2, 0, 1), e3, e1, e2, 0.3, 1, 2, 0.5, 2),
             std::make_shared<TavrelTorus>(DVec3(0, 1, 1), e1, e2, e3, 3.0, 1.0, 0, 2 * M_PI, 0, 2 * M_PI),
-            std::make_shared<TavrelTorus>(DVec3(0, 1, 1), e1, e2, e3, 3.0, 1.0, 0.5, 1.5, -1, 1)};
+            std::make_shared<TavrelTorus>(DVec3(0, 1, 1), e1, e2, e3, 3.0, 1.0, 0.5, 1.5, -1, 1),
+            std::make_shared<TavrelPolyline3>(qnvec::Vector<DVec3>{{0, 0, 0}, {1, 0, 0}, {1, 2, 0}},
+                                              qnvec::Vector<double>{0, 1, 3}),
+            std::make_shared<TavrelPolyline2>(qnvec::Vector<DVec2>{{0, 0}, {1, 0}, {1, 1}, {0, 0}},
+                                              qnvec::Vector<double>{0, 1, 2, 2 + std::sqrt(2.0)}),
+            std::make_shared<TavrelMeshSurf>(qnvec::Vector<DVec3>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}},
+                                             qnvec::Vector<TavrelMeshSurf::Corners>{{0, 1, 2}, {0, 2, 3}},
+                                             qnvec::Vector<TavrelMeshSurf::CornerParams>{{0, 0, 1, 0, 1, 1},
+                                                                                         {0, 0, 1, 1, 0, 1}}),
+            std::make_shared<TavrelMeshSurf>(qnvec::Vector<DVec3>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+                                             qnvec::Vector<TavrelMeshSurf::Corners>{{0, 1, 2}},
+                                             qnvec::Vector<TavrelMeshSurf::CornerParams>{})};
 }
 
 std::uint64_t checksumOf(const qnbase::Serializable& s) { return dynamic_cast<const GeomMfd&>(s).calculateCheckSum(); }
@@ -826,6 +838,13 @@ TEST(TavrelRecordsTest, MalformedRecords) {
          "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds"},
         {"unclamped", "TavrelBSplineCurve2", record(0, 4 + 4 + 4, {1, 4, 2, 0, 0, 0.5, 1, 1, 0, 0, 1, 1}),
          "Internal_geometry_error@tavrelmanifolds"},
+        {"polyline count", "TavrelPolyline3", record(0, 5, {1.5, 0, 0, 0, 0}), "Internal_geometry_error@tavrelmanifolds"},
+        {"polyline parameters", "TavrelPolyline2", record(0, 7, {2, 0, 0, 1, 0, 1, 1}),
+         "Internal_geometry_error@tavrelmanifolds"},
+        {"mesh corner", "TavrelMeshSurf", record(0, 15, {3, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 3}),
+         "Internal_geometry_error@tavrelmeshsurf"},
+        {"mesh lengths", "TavrelMeshSurf", record(0, 15, {3, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 2}),
+         "Internal_geometry_error@tavrelmeshsurf"},
         {"latitude", "TavrelSphere",
          record(0, 18, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, -2, 1, 0}), "Internal_geometry_error@tavrelmanifolds"},
         {"flat cone", "TavrelCone", record(0, 18, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, M_PI / 2, 0, 1, 0, 1, 0}),
@@ -1107,6 +1126,60 @@ TEST(TavrelProjectionTest, ConesToriAndPolarPlanesFindTheNearestPoint) {
         EXPECT_LE(dist[i], best + 1e-9);
         EXPECT_GT(dist[i], best - 1e-3);
     }
+}
+
+// Polylines pass through their points at their parameters, run linearly between them, extend
+// beyond their ends, wrap around when closed and project onto their nearest segment.
+TEST(TavrelPolylineTest, EvaluationPeriodBoxesProjectionAndTransform) {
+    const TavrelPolyline3 open(qnvec::Vector<DVec3>{{0, 0, 0}, {2, 0, 0}, {2, 3, 0}}, qnvec::Vector<double>{1, 3, 6});
+    const struct {
+        double t;
+        DVec3 p, d1;
+    } cases[] = {{1, {0, 0, 0}, {1, 0, 0}},   {2, {1, 0, 0}, {1, 0, 0}}, {3, {2, 0, 0}, {0, 1, 0}},
+                 {4.5, {2, 1.5, 0}, {0, 1, 0}}, {0, {-1, 0, 0}, {1, 0, 0}}, {7, {2, 4, 0}, {0, 1, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        DVec3 p, d1, d2(9, 9, 9), d3;
+        open.curveEval3(c.t, p, d1, d2, d3);
+        near(p, c.p, 1e-14);
+        near(d1, c.d1, 1e-14);
+        EXPECT_EQ(d2.norm2(), 0.0);
+    }
+    EXPECT_FALSE(open.isPeriodic());
+    auto box = open.getCoordBoxFromParBox(qngeom::Box(2.0, 4.0));
+    EXPECT_DOUBLE_EQ(box->getMinCoord(0), 1.0);
+    EXPECT_DOUBLE_EQ(box->getMaxCoord(0), 2.0);
+    EXPECT_DOUBLE_EQ(box->getMaxCoord(1), 1.0);
+    double t = 0, dist = 0;
+    open.curveProject(DVec3(3, 1, 0), t, dist, 1e-12, 1e9, false, false);
+    EXPECT_DOUBLE_EQ(t, 4.0);
+    EXPECT_DOUBLE_EQ(dist, 1.0);
+
+    // A closed square of side 1: period 4, wrapping in both directions.
+    const TavrelPolyline2 loop(qnvec::Vector<DVec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}},
+                               qnvec::Vector<double>{0, 1, 2, 3, 4});
+    EXPECT_TRUE(loop.isPeriodic());
+    EXPECT_DOUBLE_EQ(loop.getPeriod(0), 4.0);
+    DVec2 a, b, d;
+    loop.curveEval1(4.5, a, d);
+    loop.curveEval1(-3.5, b, d);
+    near(a, DVec2(0.5, 0), 1e-14);
+    near(b, DVec2(0.5, 0), 1e-14);
+    auto wrapped = loop.getCoordBoxFromParBox(qngeom::Box(3.5, 4.5));
+    EXPECT_DOUBLE_EQ(wrapped->getMinCoord(0), 0.0);
+    EXPECT_DOUBLE_EQ(wrapped->getMaxCoord(0), 0.5);
+    EXPECT_DOUBLE_EQ(wrapped->getMaxCoord(1), 0.5);
+
+    // Any affine map moves the points and keeps the parameters.
+    TavrelPolyline3 moved = open;
+    Array<double, 2> h(4, 4);
+    h.fill(0.0);
+    h(0, 0) = 1, h(0, 1) = 2, h(1, 1) = 1, h(2, 2) = 3, h(2, 3) = 5, h(3, 3) = 1;
+    moved.transform(qngeom::Transform(h, false));
+    DVec3 q;
+    moved.curveEval0(6, q);
+    near(q, DVec3(8, 3, 5), 1e-14);
+    EXPECT_DOUBLE_EQ(moved.getParMax(0), 6.0);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "prop.h"
 #include "serialstream.h"
 #include "tavrelmanifolds.h"
+#include "tavrelmeshsurf.h"
 #include "transform.h"
 #include "serializable.h"
 
@@ -386,6 +387,10 @@ std::shared_ptr<GeomCurve3> copyCurve(const GeomCurve3& c) {
     if (auto* p = dynamic_cast<const TavrelCircle3*>(&c)) return std::make_shared<TavrelCircle3>(*p);
     if (auto* p = dynamic_cast<const TavrelBSplineCurve3*>(&c)) return std::make_shared<TavrelBSplineCurve3>(*p);
     if (auto* p = dynamic_cast<const TavrelHelix*>(&c)) return std::make_shared<TavrelHelix>(*p);
+    // By class identifier: a binary that holds its own copy of this template instance's
+    // virtual table (a test, under the address sanitizer) makes the cast fail.
+    if (auto* s = dynamic_cast<const qnbase::Serializable*>(&c); s && s->getClassID() == "TavrelPolyline3")
+        return std::make_shared<TavrelPolyline3>(static_cast<const TavrelPolyline3&>(c));
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Curve of another kernel");
 }
 
@@ -396,6 +401,7 @@ std::shared_ptr<GeomSurf> copySurf(const GeomSurf& s) {
     if (auto* p = dynamic_cast<const TavrelPolarPlane*>(&s)) return std::make_shared<TavrelPolarPlane>(*p);
     if (auto* p = dynamic_cast<const TavrelCone*>(&s)) return std::make_shared<TavrelCone>(*p);
     if (auto* p = dynamic_cast<const TavrelTorus*>(&s)) return std::make_shared<TavrelTorus>(*p);
+    if (auto* p = dynamic_cast<const TavrelMeshSurf*>(&s)) return std::make_shared<TavrelMeshSurf>(*p);
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Surface of another kernel");
 }
 
@@ -691,7 +697,11 @@ void Tavrel3Part::checkValidityImpl(double scale) const {
     }
     for (std::size_t fi = 0; fi < table_.faces.size(); ++fi) {
         const Part3Table::Face& f = table_.faces[fi];
+        // Mesh faces imported without surface parameters have none to test.
+        const auto* mesh = dynamic_cast<const TavrelMeshSurf*>(f.surface.get());
+        const bool noParams = mesh && !mesh->hasParameters();
         for (const Part3Table::VertexParam& p : f.vertexParams) {
+            if (noParams) break;
             DVec3 q;
             f.surface->surfEval0(DVec2(p.u, p.v), q);
             if (far(q, table_.vertices[static_cast<std::size_t>(p.vertex)].point, vtxTol(p.vertex)))

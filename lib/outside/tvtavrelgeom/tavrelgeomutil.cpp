@@ -14,11 +14,13 @@
 #include "tavrel2part.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
+#include "tavrelmeshsurf.h"
 
 namespace {
 
-// The kernel operations this stand-in offers: B-spline curves from knots and controls and the
-// rational Bezier curve; every other slot throws until the code that needs it fills it.
+// The kernel operations this stand-in offers: B-spline curves from knots and controls, the
+// rational Bezier curve and the mesh import; every other slot throws until the code that
+// needs it fills it.
 class TavrelGeomUtil final : public ITavrelGeomUtil {
 public:
     static void installInstance() { install(std::make_shared<TavrelGeomUtil>()); }
@@ -43,7 +45,11 @@ public:
     void createPart2FromDxf(std::shared_ptr<Geom>&, int, bool, const double*, int, const int*, int, const int*, int, const double*, int, const int*, int, const int*, int, const std::vector<std::shared_ptr<GeomCurve2>>&, double) override { notYet(5, "createPart2FromDxf"); }
     void reserved06() override { notYet(6, "reserved06"); }
     void reserved07() override { notYet(7, "reserved07"); }
-    void createGeomFromMesh(std::shared_ptr<Geom3>&, const ImportedSurfaceMesh&, bool, qnutil::SimpleProgress&) override { notYet(8, "createGeomFromMesh"); }
+    // The flag (always true) is not read.
+    void createGeomFromMesh(std::shared_ptr<Geom3>& out, const ImportedSurfaceMesh& mesh, bool,
+                            qnutil::SimpleProgress& progress) override {
+        out = qntavrel::makePartFromMesh(mesh, progress);
+    }
     void reserved09() override { notYet(9, "reserved09"); }
     void csg(std::shared_ptr<Geom>&, std::vector<std::shared_ptr<Geom>>&, int, bool, qnbase::Prop&, qnbase::Prop&, qnutil::RunInfo&) override { notYet(10, "csg"); }
     void selfCsg(std::shared_ptr<Geom>&, qnbase::Prop&, qnbase::Prop&, qnbase::Prop&, qnutil::RunInfo&) override { notYet(11, "selfCsg"); }
@@ -165,6 +171,12 @@ public:
             return std::make_shared<TavrelBSplineCurve2>();
         if (classId == "TavrelBSplineCurve3")
             return std::make_shared<TavrelBSplineCurve3>();
+        if (classId == "TavrelPolyline2")
+            return std::make_shared<TavrelPolyline2>();
+        if (classId == "TavrelPolyline3")
+            return std::make_shared<TavrelPolyline3>();
+        if (classId == "TavrelMeshSurf")
+            return std::make_shared<TavrelMeshSurf>();
         if (classId == "TavrelPlane")
             return std::make_shared<TavrelPlane>();
         if (classId == "TavrelCylinder")

@@ -825,6 +825,144 @@ void TavrelEllipse2::setNumbers(const qnvec::Vector<double>& numbers) {
     full_ = e.full_;
 }
 
+// ---- TavrelPolyline
+
+template <int D> TavrelPolyline<D>::TavrelPolyline() : points_(2), params_{0.0, 1.0} { points_[1][0] = 1.0; }
+
+template <int D>
+TavrelPolyline<D>::TavrelPolyline(const qnvec::Vector<Point>& points, const qnvec::Vector<double>& params) {
+    qnvec::Vector<double> numbers;
+    numbers.push_back(static_cast<double>(points.size()));
+    for (const Point& p : points)
+        putPoint(numbers, p);
+    numbers.insert(numbers.end(), params.begin(), params.end());
+    setNumbers(numbers);
+}
+
+template <int D> double TavrelPolyline<D>::getPeriod(int) const {
+    return closed_ ? params_.back() - params_.front() : std::numeric_limits<double>::infinity();
+}
+
+template <int D> std::size_t TavrelPolyline<D>::segmentOf(double& t) const {
+    if (closed_)
+        t = qngeom::getInPeriod(t, params_.back() - params_.front(), params_.front());
+    const auto it = std::upper_bound(params_.begin(), params_.end(), t);
+    const std::size_t k = static_cast<std::size_t>(it - params_.begin());
+    return std::clamp<std::size_t>(k == 0 ? 0 : k - 1, 0, params_.size() - 2);
+}
+
+template <int D>
+void TavrelPolyline<D>::evaluate(double t, int nDeriv, Point* p, Point* d1, Point* d2, Point* d3) const {
+    const std::size_t k = segmentOf(t);
+    const Point dir = (points_[k + 1] - points_[k]) * (1.0 / (params_[k + 1] - params_[k]));
+    if (p)
+        *p = points_[k] + dir * (t - params_[k]);
+    if (d1 && nDeriv >= 1)
+        *d1 = dir;
+    if (d2 && nDeriv >= 2)
+        *d2 = Point();
+    if (d3 && nDeriv >= 3)
+        *d3 = Point();
+}
+
+template <int D>
+void TavrelPolyline<D>::curveProjectImpl(const ProjectionData<typename CurveKind<D>::Geom>& d, double* t,
+                                         double* dist) const {
+    if (d.chain || d.boundedOnly) {
+        KernelCurve<D>::curveProjectImpl(d, t, dist);
+        return;
+    }
+    for (int j = 0; j < d.numPoints; ++j) {
+        const Point& q = d.points[j];
+        double best = std::numeric_limits<double>::infinity(), bestT = params_.front();
+        for (std::size_t k = 0; k + 1 < points_.size(); ++k) {
+            const Point a = points_[k], ab = points_[k + 1] - a;
+            const double len2 = ab.norm2();
+            const double s = len2 > 0.0 ? std::clamp(((q - a) * ab) / len2, 0.0, 1.0) : 0.0;
+            const double e = (a + ab * s - q).norm();
+            if (e < best) {
+                best = e;
+                bestT = params_[k] + s * (params_[k + 1] - params_[k]);
+            }
+        }
+        t[j] = bestT;
+        dist[j] = best;
+    }
+}
+
+template <int D>
+std::shared_ptr<qngeom::Box> TavrelPolyline<D>::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double a, b;
+    if (!parInterval(*this, parBox, a, b))
+        return std::make_shared<qngeom::Box>();
+    if (!std::isfinite(a) || !std::isfinite(b))
+        QN_THROW("Internal_geometry_error", "Parameter interval is not finite");
+    const double period = params_.back() - params_.front();
+    if (closed_ && b - a >= period) {
+        a = params_.front();
+        b = params_.back();
+    }
+    // The ends and every point between them; on a closed polyline the interval may run over
+    // its end into the next period.
+    qnvec::Vector<Point> pts(2);
+    this->curveEval0(a, pts[0]);
+    this->curveEval0(b, pts[1]);
+    const double shift = closed_ ? a - qngeom::getInPeriod(a, period, params_.front()) : 0.0;
+    for (int turn = 0; turn < (closed_ ? 2 : 1); ++turn)
+        for (std::size_t k = 0; k < params_.size(); ++k) {
+            const double s = params_[k] + shift + turn * period;
+            if (s > a && s < b)
+                pts.push_back(points_[k]);
+        }
+    Array<double, 2> box(D, static_cast<int64_t>(pts.size()));
+    for (std::size_t j = 0; j < pts.size(); ++j)
+        for (int i = 0; i < D; ++i)
+            box(i, j) = pts[j][i];
+    return std::make_shared<qngeom::Box>(box);
+}
+
+template <int D> void TavrelPolyline<D>::transform(const qngeom::Transform& t) {
+    requireSdim(t, D);
+    for (Point& p : points_)
+        mapPoint(t, p);
+    this->resetCaches();
+}
+
+template <int D> std::string TavrelPolyline<D>::getClassID() const {
+    return D == 2 ? "TavrelPolyline2" : "TavrelPolyline3";
+}
+
+template <int D> void TavrelPolyline<D>::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    out.push_back(static_cast<double>(points_.size()));
+    for (const Point& p : points_)
+        putPoint(out, p);
+    out.insert(out.end(), params_.begin(), params_.end());
+}
+
+template <int D> void TavrelPolyline<D>::setNumbers(const qnvec::Vector<double>& numbers) {
+    if (numbers.empty() || !finite(numbers))
+        badRecord("A polyline needs finite defining numbers");
+    const double count = numbers[0];
+    if (!(count >= 2) || count != std::floor(count) ||
+        (static_cast<double>(numbers.size()) - 1) / (D + 1) != count)
+        badRecord("A polyline needs at least 2 points, each with one parameter");
+    const std::size_t n = static_cast<std::size_t>(count);
+    std::size_t at = 1;
+    qnvec::Vector<Point> pts(n);
+    for (Point& p : pts)
+        p = getPoint<Point>(numbers, at);
+    qnvec::Vector<double> params(numbers.begin() + static_cast<std::ptrdiff_t>(at), numbers.end());
+    for (std::size_t k = 1; k < n; ++k)
+        if (!(params[k] > params[k - 1]))
+            badRecord("Polyline parameters not increasing at point " + std::to_string(k));
+    points_.swap(pts);
+    params_.swap(params);
+    closed_ = true;
+    for (int i = 0; i < D; ++i)
+        closed_ = closed_ && points_.front()[i] == points_.back()[i];
+}
+
 template class KernelCurve<2>;
 template class KernelCurve<3>;
 template class TavrelLine<2>;
@@ -833,6 +971,8 @@ template class TavrelCircle<2>;
 template class TavrelCircle<3>;
 template class TavrelBSplineCurve<2>;
 template class TavrelBSplineCurve<3>;
+template class TavrelPolyline<2>;
+template class TavrelPolyline<3>;
 
 // ---- KernelSurf
 

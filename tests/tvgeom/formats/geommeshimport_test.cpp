@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catchexception.h"
+#include "geom3.h"
 #include "meshimporttables.h"
 #include "runtestutil.h"
 #include "tvtavrelgeom.h"
@@ -445,23 +446,21 @@ TEST(GeomMeshImport, CheckGeomImportCompletesTheOptions) {
               "Invalid_property_value");
 }
 
-TEST(GeomMeshImport, CreateGeomsPassesKernelFailuresOnAndAppendsNothing) {
+TEST(GeomMeshImport, CreateGeomsAppendsTheKernelsPart) {
     meshtables::initialize();
     initializeTavrelGeom();
     Importer imp;
     runtest::ActiveRun run;
     qnutil::RunLog log(run.info, "import", false, true, false);
-    std::vector<std::shared_ptr<Geom3>> result;
+    std::vector<std::shared_ptr<Geom3>> result(1);
     const Mesh box = meshtables::box();
-    const qnbase::Exception e = expectException([&] {
-        imp.createGeoms(meshtables::pointArray(box.pts), meshtables::elemArray(box.tris),
-                        meshtables::importOptions(false), run.info, log, 0, 1, result);
-    });
-    EXPECT_EQ(e.getMessage(0), "Unsupported_operation_on_this_type_of_object");
-    EXPECT_TRUE(result.empty());
-    // The partition ran on the first fifth of the range.
+    imp.createGeoms(meshtables::pointArray(box.pts), meshtables::elemArray(box.tris),
+                    meshtables::importOptions(false), run.info, log, 0, 1, result);
+    ASSERT_EQ(result.size(), 2u);
+    ASSERT_TRUE(result[1]);
+    EXPECT_EQ(result[1]->getType(), 3);
     EXPECT_EQ(imp.getDomTri().size(), 12u);
-    EXPECT_DOUBLE_EQ(log.getLastProgress(), 0.2);
+    EXPECT_DOUBLE_EQ(log.getLastProgress(), 1.0);
 }
 
 TEST(GeomMeshImport, ProgressSinkMapsOntoItsRange) {

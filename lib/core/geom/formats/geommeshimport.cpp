@@ -12,7 +12,6 @@
 #include <string>
 
 #include "exception.h"
-#include "hashutil.h"
 #include "importedsurfacemesh.h"
 #include "itavrelgeomutil.h"
 #include "prop.h"
@@ -48,6 +47,42 @@ double norm(const double* a) { return std::sqrt(dot(a, a)); }
 qnvec::DVec3 point(const Array<double, 2>& pts, int i) { return {pts(0, i), pts(1, i), pts(2, i)}; }
 
 bool isFirstHalfOrTriangle(const Triangle& t, int index) { return t.triQuadIx < 0 || t.triQuadIx > index; }
+
+// A set of triangles as sorted point triples, for the duplicate pass: open addressing with
+// linear probing in a power-of-two table at most half full. Point indices are not negative.
+class TripleSet {
+public:
+    explicit TripleSet(uint64_t n) {
+        uint64_t size = 16;
+        while (size < 2 * n) size *= 2;
+        slots_.assign(size, Key{-1, 0, 0});
+        mask_ = size - 1;
+    }
+    // Whether the triple (in any order) is new; it is stored then.
+    bool insert(int a, int b, int c) {
+        if (a > b) std::swap(a, b);
+        if (b > c) std::swap(b, c);
+        if (a > b) std::swap(a, b);
+        uint64_t h = static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(b) * 0xC2B2AE3D27D4EB4Full ^
+                     static_cast<uint64_t>(c) * 0x165667B19E3779F9ull;
+        h ^= h >> 32;
+        for (uint64_t i = h & mask_;; i = (i + 1) & mask_) {
+            Key& k = slots_[i];
+            if (k.a < 0) {
+                k = Key{a, b, c};
+                return true;
+            }
+            if (k.a == a && k.b == b && k.c == c) return false;
+        }
+    }
+
+private:
+    struct Key {
+        int a, b, c;
+    };
+    qnvec::Vector<Key> slots_;
+    uint64_t mask_ = 0;
+};
 
 // Shapes, corner indices and finiteness of the referenced points, before anything is read.
 void checkElements(const Array<double, 2>& points, const Array<int, 2>& elems, int corners, const char* kind) {
@@ -1345,13 +1380,11 @@ void GeomMeshImport::createMeshData(const Array<double, 2>& points, Array<int, 2
                 " triangles.");
     // 1. Duplicates, the same three points in any order.
     {
-        const int nPts = static_cast<int>(points.extent(1));
-        QnIntHashSet seen(3, std::max(nPts - 1, 0), static_cast<unsigned>(T), false, true);
+        TripleSet seen(T);
         Vec<char> keep(T, 1);
         size_t duplicates = 0;
         for (uint64_t t = 0; t < T; ++t) {
-            int key[3] = {triangles(0, t), triangles(1, t), triangles(2, t)};
-            if (!seen.insert(key).second) {
+            if (!seen.insert(triangles(0, t), triangles(1, t), triangles(2, t))) {
                 keep[t] = 0;
                 ++duplicates;
             }

@@ -1,5 +1,6 @@
 // The native kernel's 3-D table part: the exchange format Part3Table, the part Tavrel3Part with
-// its entities, and the builders makeBlock, makeCylinder, makeCone and makeSphere.
+// its entities, the builders makeBlock, makeCylinder, makeCone and makeSphere and the mesh
+// import.
 #pragma once
 
 #include <array>
@@ -18,6 +19,10 @@
 
 class GeomCurve3;
 class GeomSurf;
+class ImportedSurfaceMesh;
+namespace qnutil {
+class SimpleProgress;
+}
 
 namespace qntavrel {
 
@@ -58,6 +63,9 @@ namespace qntavrel {
 //
 // Isolated faces have up = down (value 2 at their domain in (2,3)); a face of a surface object
 // has labels <= 0 on both sides.
+//
+// Mesh faces imported without surface parameters (a TavrelMeshSurf without parameters) have
+// parBox (0, 0, 0, 0) and vertexParams (v, 0, 0); the validity check skips their parameter tests.
 struct Part3Table {
     static constexpr double none = std::numeric_limits<double>::quiet_NaN();
 
@@ -298,5 +306,19 @@ TVTAVRELGEOM_API Part3Table makeCone(const qnvec::DVec3& centre, const qnvec::DV
                                      double height, int type = 3);
 // A sphere of eight octant faces on one sphere surface, the poles as vertices (6/12/8).
 TVTAVRELGEOM_API Part3Table makeSphere(const qnvec::DVec3& centre, double radius, int type = 3);
+// The part of a partitioned surface mesh (the kernel's mesh import). The view is checked first
+// (lengths of x, y, z and of each element kind's lists, point indices, parTri six lists, all
+// empty or one entry per triangle, faces not negative nor repeated; "Internal_geometry_error"
+// with a detail naming the array, nothing built). Vertex k sits at point elemVtx[0][k]; each
+// curve number c becomes edge c on a TavrelPolyline3 through its elements' points at their
+// arc-length parameters (closed when its ends meet, with vertices -1 and -1 when no vertex is
+// there); each listed face, in ascending order, a TavrelMeshSurf of its triangles whose normal is
+// theirs, with the up and down pair of udTri covering the most area. Closed shells (each edge
+// with two face sides in the shell) keep their labels, all of them exchanged when the sum of
+// their signed volumes is negative; faces of open shells get 0 and 0. The type is the part's
+// updateType. Fills vertexMap (vertex k for entry k) and edgeMap (the edge of each element);
+// progress goes from 0 to 1.
+TVTAVRELGEOM_API std::shared_ptr<Tavrel3Part> makePartFromMesh(const ImportedSurfaceMesh& mesh,
+                                                               qnutil::SimpleProgress& progress);
 
 }  // namespace qntavrel

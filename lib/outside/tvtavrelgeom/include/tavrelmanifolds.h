@@ -1,6 +1,6 @@
-// The native kernel's manifolds: lines, circles and clamped B-spline curves in the plane and in
-// space, the plane ellipse and the helix, planes, polar planes, cylinders, cones, spheres and
-// tori.
+// The native kernel's manifolds: lines, circles, polylines and clamped B-spline curves in the
+// plane and in space, the plane ellipse and the helix, planes, polar planes, cylinders, cones,
+// spheres and tori.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +94,48 @@ private:
     Point dir_;
     double t0_ = 0.0;
     double t1_ = 1.0;
+};
+
+// The polyline through points[0..n-1] (n >= 2) at strictly increasing parameters: linear
+// between neighbouring points, extended linearly beyond both ends. It is closed, and periodic
+// with period params[n-1] - params[0], when its first and last points coincide. Any affine
+// transform moves the points and keeps the parameters. Record numbers: n, the points, the
+// parameters.
+template <int D> class TVTAVRELGEOM_API TavrelPolyline : public KernelCurve<D> {
+public:
+    using Point = typename KernelCurve<D>::Point;
+    TavrelPolyline();
+    TavrelPolyline(const qnvec::Vector<Point>& points, const qnvec::Vector<double>& params);
+
+    double getParMin(int) const override { return params_.front(); }
+    double getParMax(int) const override { return params_.back(); }
+    bool isPeriodic() const override { return closed_; }
+    bool isPeriodic(int) const override { return closed_; }
+    double getPeriod(int dir) const override;
+    // One projection start guess per point.
+    int getResPoints(int) const override { return static_cast<int>(points_.size()); }
+    void evaluate(double t, int nDeriv, Point* p, Point* d1, Point* d2, Point* d3) const override;
+    // The nearest point of the segments within the parameter range; chains and bounded jobs
+    // go to the Newton projection of the base.
+    void curveProjectImpl(const ProjectionData<typename CurveKind<D>::Geom>& d, double* t,
+                          double* dist) const override;
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override;
+    const qnvec::Vector<Point>& points() const { return points_; }
+    const qnvec::Vector<double>& params() const { return params_; }
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    // The segment k (points k, k + 1) holding t, moved into the period first on a closed one.
+    std::size_t segmentOf(double& t) const;
+
+    qnvec::Vector<Point> points_;
+    qnvec::Vector<double> params_;
+    bool closed_ = false;
 };
 
 // center + radius (cos t e1 + sin t e2), e1 and e2 orthonormal, t in [t0, t1]; a full circle
@@ -274,6 +316,8 @@ using TavrelCircle2 = TavrelCircle<2>;
 using TavrelCircle3 = TavrelCircle<3>;
 using TavrelBSplineCurve2 = TavrelBSplineCurve<2>;
 using TavrelBSplineCurve3 = TavrelBSplineCurve<3>;
+using TavrelPolyline2 = TavrelPolyline<2>;
+using TavrelPolyline3 = TavrelPolyline<3>;
 
 // What every kernel surface shares, as KernelCurve.
 class TVTAVRELGEOM_API KernelSurf : public TavrelSurf {
@@ -565,5 +609,7 @@ extern template class TavrelCircle<2>;
 extern template class TavrelCircle<3>;
 extern template class TavrelBSplineCurve<2>;
 extern template class TavrelBSplineCurve<3>;
+extern template class TavrelPolyline<2>;
+extern template class TavrelPolyline<3>;
 
 } // namespace qntavrel

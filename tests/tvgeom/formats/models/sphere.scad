@@ -1,0 +1,2 @@
+// A faceted sphere.
+sphere(r = 10, $fn = 24);
