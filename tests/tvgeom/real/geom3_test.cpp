@@ -18,6 +18,7 @@
 #include "model/tablegeom.h"
 #include "prop.h"
 #include "sparse.h"
+#include "real/curvedtables.h"
 #include "real/parttables.h"
 
 namespace {
@@ -451,7 +452,11 @@ TEST(Geom3Orient, RandomFaceSensesEndConsistent) {
         {"tube", qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 2.0, 2), {0}},
         // The shared edge has four faces: the propagation does not cross it.
         {"cubes at a non-manifold edge", withoutDomains(nonManifoldEdge()), {0, 6}},
+        {"cone surface", unitCone(2), {0}},
+        {"sphere with poles", sphereWithPoles(2), {0}},
+        {"torus patch", torusPatch(), {0}},
         {"solid cube", cube(), {}},
+        {"solid cone", unitCone(), {}},
         {"solid cylinder", qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(1, 0, 0), 1.0, 2.0), {}},
     };
     std::mt19937 rng(7);
@@ -562,6 +567,10 @@ TEST(Geom3Orient, ContinuousNormalComponents) {
     EXPECT_EQ(cyl->getContinuousNormalFaceCC({0, 1, 2, 3}, *cyl->getDomAdj(), cc, degree), 3);
     EXPECT_EQ(cc[sides[0]], cc[sides[1]]);
     thrown("Face_index_not_valid", "geom3", [&] { cyl->getContinuousNormalFaceCC({7}, *cyl->getDomAdj(), cc, degree); });
+    // The cone's half sides join; the base stays apart.
+    auto cone = part(unitCone());
+    EXPECT_EQ(cone->getContinuousNormalFaceCC({0, 1, 2}, *cone->getDomAdj(), cc, degree), 2);
+    EXPECT_EQ(cc[0], cc[1]);
 }
 
 // A plane whose normal turns about x with the angle tilt(u): Su = (1, 0, 0) and
@@ -633,6 +642,17 @@ TEST(Geom3SingularNormal, SpherePolesGiveTheAxis) {
     expectNear(n, DVec3(0, 0, 1), 1e-6);
     p->faceNormalSingular({h / 2, -h, 4}, {0.2, -1.0, 4}, {1.3, -1.3, 4}, n);
     expectNear(n, DVec3(0, 0, -1), 1e-6);
+    // At the cone's apex: the normal along the generator through the apex vertex's angle,
+    // which is constant along it.
+    auto cone = part(unitCone());
+    DVec2 apex;
+    cone->getVtxParFac(0, 2, apex);
+    DVec3 q, su, sv;
+    cone->getFacMfd(0)->surfEval1(DVec2(apex.x, 0.5), q, su, sv);
+    const DVec3 generator = cross(su, sv) * (cone->getBndMfdSense(0) / cross(su, sv).norm());
+    cone->faceNormalSingular({apex.x, apex.y, 0}, {apex.x - 0.3, 0.2, 0}, {apex.x + 0.3, 0.2, 0}, n);
+    expectNear(n, generator, 1e-6);
+    EXPECT_GT(n.z, 0.0);  // outward and up
     auto v = std::make_shared<VirtualPart>(qntavrel::makeSphere(DVec3(0, 0, 0), 1.0));
     thrown("Unsupported_operation_on_virtual_geometry", "geom3",
            [&] { v->faceNormalSingular({h / 2, h, 0}, {0.1, 1.2, 0}, {1.4, 1.2, 0}, n); });
@@ -696,6 +716,15 @@ TEST(Geom3FacParRep, SeamsClosedEdgesAndPoles) {
             for (std::size_t i = 0; i < rep.vtxIds.size(); ++i)
                 EXPECT_EQ(rep.vtxSingType[i] != qngeom::NotSingular, rep.vtxIds[i] >= 4) << "vertex " << rep.vtxIds[i];
         }
+        // The cone's apex (vertex 2) and the polar disc's centre (vertex 0) collapse a side.
+        auto cone = part(unitCone());
+        cone->getFacParRep(1, *cone->getDomAdj(), rep);
+        for (std::size_t i = 0; i < rep.vtxIds.size(); ++i)
+            EXPECT_EQ(rep.vtxSingType[i] == qngeom::SingularVMin, rep.vtxIds[i] == 2) << "vertex " << rep.vtxIds[i];
+        auto polar = part(quarterPolarDisc());
+        polar->getFacParRep(0, *polar->getDomAdj(), rep);
+        for (std::size_t i = 0; i < rep.vtxIds.size(); ++i)
+            EXPECT_EQ(rep.vtxSingType[i] != qngeom::NotSingular, rep.vtxIds[i] == 0) << "vertex " << rep.vtxIds[i];
         auto v = std::make_shared<VirtualFacePart>(cube());
         thrown("Unsupported_operation_on_virtual_face", "geom3", [&] { v->getFacParRep(0, *v->getDomAdj(), rep); });
     });
@@ -856,6 +885,30 @@ TEST(Geom3ChainProject, BetweenTwoPolesFromTheMiddle) {
     EXPECT_NEAR(uv[2].y, 0.0, 1e-9);
     EXPECT_NEAR(uv[0].y, M_PI / 2, 1e-7);
     EXPECT_NEAR(uv[4].y, -M_PI / 2, 1e-7);
+}
+
+// The meridians of the sphere with poles run from pole to pole: both ends singular.
+TEST(Geom3ChainProject, SphereWithPolesFromTheMiddle) {
+    reported([&] {
+        auto p = part(sphereWithPoles());
+        for (int face : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "face " << face);
+            qngeom::FacParRep rep;
+            p->getFacParRep(face, *p->getDomAdj(), rep);
+            std::vector<DVec3> pts;
+            for (int i = 0; i < 7; ++i) {
+                const double lat = -M_PI / 2 + M_PI * i / 6;
+                pts.emplace_back(-std::cos(lat), 0, std::sin(lat));  // edge 1, longitude pi
+            }
+            std::vector<DVec2> uv;
+            p->chainProjectEdgFac(1, face, nullptr, rep, pts, uv);
+            expectOnPoints(*p, face, pts, uv);
+            EXPECT_NEAR(uv[3].x, M_PI, 1e-9);
+            std::vector<DVec3> three(pts.begin(), pts.begin() + 3);
+            thrown("Edge_adjacent_to_singularity_in_both_ends_must_be_resolved_by_at_least_4_points", "geom3",
+                   [&] { p->chainProjectEdgFac(1, face, nullptr, rep, three, uv); });
+        }
+    });
 }
 
 TEST(Geom3ChainProject, StartsAtTheRegularEnd) {
