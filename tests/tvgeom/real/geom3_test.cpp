@@ -1018,6 +1018,31 @@ TEST(Geom3Sampling, FacesGiveSquareGridsPerSurface) {
     });
 }
 
+// The curvature properties of faces start from the samples of sampleBoundaryEntity: centre and
+// radius of spheres, radius and axis of cylinders, an infinite radius on planes.
+TEST(Geom3Sampling, CurvaturePropertiesOfFaces) {
+    reported([&] {
+        qnbase::Prop out;
+        auto sphere = part(qntavrel::makeSphere(DVec3(1, 2, 3), 2.0));
+        for (int f : {0, 6}) {
+            sphere->getCurvatureProperties(2, f, false, out);
+            EXPECT_NEAR(out.getDouble("curvProp.radius"), 2.0, 1e-6);
+            const auto c = out.getVectorDouble("curvProp.center");
+            ASSERT_EQ(c.size(), 3u);
+            expectNear(DVec3(c[0], c[1], c[2]), DVec3(1, 2, 3), 1e-6);
+        }
+        auto cyl = part(qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.5, 5.0));
+        cyl->getCurvatureProperties(2, 0, true, out);
+        EXPECT_NEAR(out.getDouble("curvProp.radius"), 1.5, 1e-6);
+        const auto axis = out.getVectorDouble("curvProp.axis");
+        ASSERT_EQ(axis.size(), 3u);
+        EXPECT_NEAR(std::fabs(axis[2]), 1.0, 1e-6);
+        auto block = part(cube());
+        block->getCurvatureProperties(2, 3, false, out);
+        EXPECT_TRUE(std::isinf(out.getDouble("curvProp.radius")));
+    });
+}
+
 TEST(Geom3EdgeArcLength, EvaluationAndTangentDeviation) {
     Part3Table t;
     t.type = 1;
