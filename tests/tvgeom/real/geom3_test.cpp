@@ -692,6 +692,29 @@ TEST(Geom3FacParRep, VerticesEdgesAndUses) {
     });
 }
 
+// A geometry with many more vertices than the face maps them by hash: the same representation.
+TEST(Geom3FacParRep, ManyVerticesGiveTheSameRepresentation) {
+    reported([&] {
+        const Part3Table square = squareOn(unitPlane());
+        Part3Table crowded = square;
+        crowded.type = -1;
+        for (int k = 0; k < 100; ++k) {
+            Part3Table::Vertex v = vertexAt(DVec3(5, k, 0));
+            v.isolated = true;
+            crowded.vertices.push_back(v);
+        }
+        qngeom::FacParRep a, b;
+        auto p = part(square), q = part(crowded);
+        p->getFacParRep(0, *p->getDomAdj(), a);
+        q->getFacParRep(0, *q->getDomAdj(), b);
+        EXPECT_EQ(b.vtxIds, a.vtxIds);
+        EXPECT_EQ(b.edgVtx, a.edgVtx);
+        EXPECT_EQ(b.edgUse, a.edgUse);
+        EXPECT_EQ(b.edgIds, a.edgIds);
+        EXPECT_EQ(a.edgVtx, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}, {3, 0}}));
+    });
+}
+
 TEST(Geom3FacParRep, SeamsClosedEdgesAndPoles) {
     reported([&] {
         qngeom::FacParRep rep;
