@@ -260,7 +260,8 @@ public:
     // the first from start. "Edge_index_not_valid" ("Edge") outside the edges.
     void edgeChainProject(int edge, int n, const qnvec::DVec3* points, double start, double* s, double* dist) const;
     // Point and derivatives up to order (0..3) at arc length s of the edge; outputs above the
-    // order may be null. "Edge_index_not_valid" ("Edge") outside the edges.
+    // order may be null. "Edge_index_not_valid" ("Edge") outside the edges; another order, or a
+    // null output within it, "Internal_geometry_error".
     void edgeEvalArcLenPar(int edge, double s, int order, qnvec::DVec3* x, qnvec::DVec3* dx, qnvec::DVec3* ddx,
                            qnvec::DVec3* dddx) const;
     void edgeEvalArcLenPar0(int edge, double s, qnvec::DVec3& x) const {

@@ -1083,6 +1083,11 @@ TEST(Geom3EdgeArcLength, EvaluationAndTangentDeviation) {
     EXPECT_NEAR(d, 0.1, 1e-9);
     const qnbase::Exception e = thrown("Edge_index_not_valid", "geom3", [&] { p->edgeEvalArcLenPar0(-1, 0.0, x); });
     EXPECT_EQ(e.getParamSecond(0, 0), "-1");
+    DVec3 ddx, dddx;
+    p->edgeEvalArcLenPar3(0, 0.5, x, dx, ddx, dddx);
+    expectNear(ddx, DVec3(0, 0, 0), 1e-12);
+    thrown("Internal_geometry_error", "geom3", [&] { p->edgeEvalArcLenPar(0, 0.5, 4, &x, &dx, &ddx, &dddx); });
+    thrown("Internal_geometry_error", "geom3", [&] { p->edgeEvalArcLenPar(0, 0.5, 2, &x, &dx, nullptr, nullptr); });
 
     const auto polygons = polygonsOf(*p);
     auto list = [](std::initializer_list<qngeom::AdjItem> items) {

@@ -949,7 +949,12 @@ void Geom3::edgeChainProject(int edge, int n, const qnvec::DVec3* points, double
 
 void Geom3::edgeEvalArcLenPar(int edge, double s, int order, qnvec::DVec3* x, qnvec::DVec3* dx, qnvec::DVec3* ddx,
                               qnvec::DVec3* dddx) const {
-    edgePolygonOf(*this, edge).edgeChainEval(1, &s, order, x, dx, ddx, dddx);
+    const EdgePolygon& polygon = edgePolygonOf(*this, edge);
+    const qnvec::DVec3* outputs[4] = {x, dx, ddx, dddx};
+    if (order < 0 || order > 3) QN_THROW("Internal_geometry_error", "Order", order, "Derivative order outside 0 to 3");
+    for (int k = 0; k <= order; ++k)
+        if (!outputs[k]) QN_THROW("Internal_geometry_error", "Order", k, "No output for a derivative asked for");
+    polygon.edgeChainEval(1, &s, order, x, dx, ddx, dddx);
 }
 
 double Geom3::getEdgTangentDeviationAtVtx(const qngeom::AdjSet& vertexEdges,
