@@ -570,8 +570,10 @@ TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {
         qnvec::DVec3(-1, 4, 2));
     DVec3 e1, e2, e3;
     frame(e1, e2, e3);
-    // Each transformed manifold evaluates to the transformed points of the original.
+    // Each transformed manifold keeps its parameter ranges and evaluates to the transformed
+    // points of the original at the same parameters (the table parts keep their parameters).
     auto checkCurve = [](TavrelCurve3& c, const qngeom::Transform& t) {
+        const double t0 = c.getParMin(0), t1 = c.getParMax(0);
         std::vector<DVec3> before;
         for (double s : {0.1, 0.5, 0.9}) {
             DVec3 p;
@@ -580,6 +582,8 @@ TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {
             before.push_back(p);
         }
         c.transform(t);
+        EXPECT_EQ(c.getParMin(0), t0);
+        EXPECT_EQ(c.getParMax(0), t1);
         int i = 0;
         for (double s : {0.1, 0.5, 0.9}) {
             DVec3 p;
@@ -588,6 +592,7 @@ TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {
         }
     };
     auto checkSurf = [](TavrelSurf& c, const qngeom::Transform& t) {
+        const DVec2 lo(c.getParMin(0), c.getParMin(1)), hi(c.getParMax(0), c.getParMax(1));
         std::vector<DVec3> before;
         const DVec2 at[3] = {{0.1, 0.2}, {0.5, 0.5}, {0.9, 0.7}};
         auto par = [&](DVec2 s) {
@@ -601,6 +606,10 @@ TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {
             before.push_back(p);
         }
         c.transform(t);
+        EXPECT_EQ(c.getParMin(0), lo.x);
+        EXPECT_EQ(c.getParMin(1), lo.y);
+        EXPECT_EQ(c.getParMax(0), hi.x);
+        EXPECT_EQ(c.getParMax(1), hi.y);
         for (int i = 0; i < 3; ++i) {
             DVec3 p;
             c.surfEval0(par(at[i]), p);
@@ -997,10 +1006,9 @@ TEST(TavrelProjectionTest, ManyPointsFindTheNearestPoint) {
 }
 
 // Projections onto cones, tori and polar planes, points on their axes, behind the apex and at
-// collapsed sides among them: every answer is at the distance reported, within the parameter
-// box for bounded jobs, no farther than the nearest of a dense sample or Open CASCADE's bounded extrema, and equal
-// to Open CASCADE's on the whole torus, which has no boundary. A Newton start on the collapsed
-// side of a cone or a polar plane cannot move off it, so these answer in closed form. Random
+// collapsed sides among them: every answer is at the distance reported, no farther than the
+// nearest of a dense sample or Open CASCADE's bounded extrema, within the parameter box for
+// bounded jobs, and equal to Open CASCADE's on the whole torus, which has no boundary. Random
 // points onto a helix of several turns agree with brute force.
 TEST(TavrelProjectionTest, ConesToriAndPolarPlanesFindTheNearestPoint) {
     DVec3 e1, e2, e3;
@@ -1008,6 +1016,13 @@ TEST(TavrelProjectionTest, ConesToriAndPolarPlanesFindTheNearestPoint) {
     const DVec3 c(1, -1, 2);
     const double inf = std::numeric_limits<double>::infinity();
     const gp_Ax3 ax(pnt(c), dir(e3), dir(e1));
+    // Scaled by 2 about c: the frame of length 2 keeps the parameters.
+    auto scaled = [&](auto s) {
+        qngeom::Transform t(3);
+        t.addTranslation(c * -1.0).addScale(DVec3(2, 2, 2)).addRotation(0.4, e1).addTranslation(c);
+        s.transform(t);
+        return std::make_shared<decltype(s)>(s);
+    };
     const struct {
         const char* name;
         std::shared_ptr<GeomSurf> surf;
@@ -1027,6 +1042,8 @@ TEST(TavrelProjectionTest, ConesToriAndPolarPlanesFindTheNearestPoint) {
          new Geom_ToroidalSurface(ax, 2.0, 0.6), true, false},
         {"polar plane", std::make_shared<TavrelPolarPlane>(c, e1, e2, 0, 2 * M_PI, 0, 2), nullptr, true, false},
         {"polar sector", std::make_shared<TavrelPolarPlane>(c, e1, e2, 0, M_PI / 2, 0, 2), nullptr, true, false},
+        {"scaled cone", scaled(TavrelCone(c, e1, e2, e3, 0.5, 0, 2 * M_PI, 0, 1.5)), nullptr, true, false},
+        {"scaled polar plane", scaled(TavrelPolarPlane(c, e1, e2, 0, 2 * M_PI, 0, 1)), nullptr, true, false},
     };
     const int n = 40, k = 200;
     for (const auto& cs : cases) {
