@@ -18,7 +18,8 @@ namespace {
 
 const char* const c_classes[] = {"TavrelLine2",         "TavrelLine3", "TavrelCircle2",  "TavrelCircle3",
                                  "TavrelBSplineCurve2", "TavrelBSplineCurve3", "TavrelPlane", "TavrelCylinder",
-                                 "TavrelSphere", "TavrelEllipse2"};
+                                 "TavrelSphere", "TavrelEllipse2", "TavrelHelix", "TavrelPolarPlane", "TavrelCone",
+                                 "TavrelTorus"};
 
 void exercise(const GeomMfd& m) {
     auto par = m.getParBox();

@@ -13,6 +13,7 @@
 #include "edgepolygon.h"
 #include "itavrelgeomutil.h"
 #include "prop.h"
+#include "real/curvedtables.h"
 #include "real/parttables.h"
 #include "serialstream.h"
 #include "transform.h"
@@ -156,7 +157,9 @@ Part3Table withPolylineEdge() {
 
 TEST(Tavrel3Part, RecordsRoundTripInBothStreamKinds) {
     reported([] {
-        for (const Part3Table& t : {cube(), blockWithVoid(), cubeWithInnerEntities(), qntavrel::makeSphere(DVec3(0, 0, 0), 1.0), withPolylineEdge()}) {
+        for (const Part3Table& t : {cube(), blockWithVoid(), cubeWithInnerEntities(), qntavrel::makeSphere(DVec3(0, 0, 0), 1.0),
+                                    withPolylineEdge(), unitCone(), quarterPolarDisc(), torusPatch(), helixOnCylinder(),
+                                    sphereWithPoles()}) {
             auto p = part(t);
             p->setCadRep(t.faces.size() == 6);
             for (bool binary : {true, false}) {
@@ -177,6 +180,93 @@ TEST(Tavrel3Part, RecordsRoundTripInBothStreamKinds) {
             }
         }
     });
+}
+
+namespace {
+
+// The integral of u dv around face f's boundary in its parameter plane, each edge taken in the
+// direction of its value (value-2 edges cancel and are left out): positive when the boundary
+// runs counter-clockwise in (u, v). Sides that a surface collapses lie at constant v and add
+// nothing, so the missing pieces across them do not matter.
+double boundaryArea(const Part3Table& t, int f) {
+    const Part3Table::Face& face = t.faces[static_cast<std::size_t>(f)];
+    const GeomSurf& s = *face.surface;
+    auto into = [&](double x, int dir) {
+        if (!s.isPeriodic(dir)) return x;
+        const double lo = face.parBox[2 * dir] - 1e-9, p = s.getPeriod(dir);
+        return x - p * std::floor((x - lo) / p);
+    };
+    double area = 0.0;
+    for (const auto& [e, value] : face.edges) {
+        if (value == 2) continue;
+        const Part3Table::Edge& edge = t.edges[static_cast<std::size_t>(e)];
+        const int n = 64;
+        qnvec::DVec2 prev;
+        for (int k = 1; k < n; ++k) {
+            const double a = static_cast<double>(value * edge.sense > 0 ? k : n - k) / n;
+            DVec3 q;
+            edge.curve->curveEval0(edge.t0 + (edge.t1 - edge.t0) * a, q);
+            qnvec::DVec2 uv;
+            double dist;
+            s.surfProject(q, uv, dist, 1e-12, std::numeric_limits<double>::infinity(), true, true);
+            EXPECT_LT(dist, 1e-9) << q << " " << uv;
+            uv = qnvec::DVec2(into(uv.x, 0), into(uv.y, 1));
+            if (k > 1) area += 0.5 * (prev.x + uv.x) * (uv.y - prev.y);
+            prev = uv;
+        }
+    }
+    return area;
+}
+
+}  // namespace
+
+// The builder's cone and the hand tables on collapsing and curved surfaces: checked, valid,
+// each face's boundary running counter-clockwise about its normal, and the normals of the
+// closed bodies pointing out of them.
+TEST(Tavrel3Part, CurvedTablesAreValidAndOriented) {
+    struct Case {
+        const char* name;
+        Part3Table table;
+        int nVtx, nEdg, nFac;
+        bool solid;
+        DVec3 inside;
+    };
+    const Case cases[] = {
+        {"cone", unitCone(), 3, 4, 3, true, DVec3(0, 0, 0.25)},
+        {"cone tube", unitCone(2), 3, 4, 2, false, {}},
+        {"tilted cone", qntavrel::makeCone(DVec3(1, 2, 3), DVec3(1, -1, 2), 0.5, 3.0), 3, 4, 3, true,
+         DVec3(1, 2, 3) + DVec3(1, -1, 2) * (0.75 / std::sqrt(6.0))},
+        {"quarter disc", quarterPolarDisc(), 3, 3, 1, false, {}},
+        {"torus patch", torusPatch(), 4, 4, 1, false, {}},
+        {"helix on cylinder", helixOnCylinder(), 4, 5, 2, false, {}},
+        {"sphere with poles", sphereWithPoles(), 2, 2, 2, true, DVec3(0, 0, 0)},
+        {"sphere surface with poles", sphereWithPoles(2), 2, 2, 2, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            auto p = part(c.table);
+            p->checkValidity();
+            EXPECT_EQ(p->getNumVtx(), c.nVtx);
+            EXPECT_EQ(p->getNumEdg(), c.nEdg);
+            EXPECT_EQ(p->getNumFac(), c.nFac);
+            for (int f = 0; f < p->getNumFac(); ++f) {
+                SCOPED_TRACE(f);
+                const Part3Table::Face& face = c.table.faces[static_cast<std::size_t>(f)];
+                EXPECT_GT(boundaryArea(c.table, f) * face.sense, 1e-3);
+                if (!c.solid) continue;
+                DVec3 q, su, sv;
+                face.surface->surfEval1(qnvec::DVec2((face.parBox[0] + face.parBox[1]) / 2, (face.parBox[2] + face.parBox[3]) / 2),
+                                        q, su, sv);
+                EXPECT_GT(dot(cross(su, sv) * face.sense, q - c.inside), 0.0);
+                EXPECT_EQ(face.up, 0);
+                EXPECT_EQ(face.down, 1);
+            }
+        });
+    }
+    thrown("Internal_geometry_error", "tavrel3builders", [] { qntavrel::makeCone(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 0.0); });
+    thrown("Internal_geometry_error", "tavrel3builders", [] { qntavrel::makeCone(DVec3(0, 0, 0), DVec3(0, 0, 0), 1.0, 1.0); });
+    thrown("Internal_geometry_error", "tavrel3builders", [] { qntavrel::makeCone(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 1.0, 1); });
 }
 
 TEST(Tavrel3Part, RecordsThroughTheSerialFactory) {

@@ -1,6 +1,6 @@
 // Tests of the stand-in's manifolds: Open CASCADE and scipy as evaluation oracles, dense sampling
-// as the oracle of the exact boxes, closed forms as the oracle of the Newton projections, and the
-// records and checksums.
+// as the oracle of the exact boxes, closed forms and Open CASCADE as the oracles of the
+// projections, and the records and checksums.
 #include "tavrelmanifolds.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,14 @@
 #include <Geom2d_Ellipse.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
@@ -266,6 +269,65 @@ TEST(TavrelManifoldsTest, SurfacesAgreeWithOpenCascade) {
                 Handle(Geom_CylindricalSurface)(new Geom_CylindricalSurface(ax, 1.7)), true);
     compareSurf(TavrelSphere(o, e1, e2, e3, 0.8, 0, 2 * M_PI, -M_PI / 2, M_PI / 2),
                 Handle(Geom_SphericalSurface)(new Geom_SphericalSurface(ax, 0.8)), false);
+    // Open CASCADE's cone of reference radius 0 has its apex at the origin of the axis and v
+    // along the generator, as ours.
+    compareSurf(TavrelCone(o, e1, e2, e3, 0.6, 0, 2 * M_PI, 0, 3),
+                Handle(Geom_ConicalSurface)(new Geom_ConicalSurface(ax, 0.6, 0.0)), false);
+    compareSurf(TavrelCone(o, e1, e2, e3, 1.2, 0.5, 2.0, 0.5, 1.5),
+                Handle(Geom_ConicalSurface)(new Geom_ConicalSurface(ax, 1.2, 0.0)), false);
+    compareSurf(TavrelTorus(o, e1, e2, e3, 2.0, 0.7, 0, 2 * M_PI, 0, 2 * M_PI),
+                Handle(Geom_ToroidalSurface)(new Geom_ToroidalSurface(ax, 2.0, 0.7)), false);
+    compareSurf(TavrelTorus(o, e1, e2, e3, 2.0, 0.7, -0.5, 1.0, 2.0, 4.0),
+                Handle(Geom_ToroidalSurface)(new Geom_ToroidalSurface(ax, 2.0, 0.7)), false);
+    // The polar plane against the plane at (v cos u, v sin u), derivatives by the chain rule.
+    const TavrelPolarPlane polar(o, e1, e2, 0, 2 * M_PI, 0, 2);
+    const Handle(Geom_Plane) plane = new Geom_Plane(ax);
+    for (int i = 0; i < 20; ++i) {
+        const double u = uni(0, 2 * M_PI), v = uni(0, 2), c = std::cos(u), sn = std::sin(u);
+        DVec3 p, su, sv, suu, suv, svv;
+        polar.surfEval2(DVec2(u, v), p, su, sv, suu, suv, svv);
+        gp_Pnt P;
+        gp_Vec X, Y;
+        plane->D1(v * c, v * sn, P, X, Y);
+        near(p, ours(P), 1e-12);
+        near(su, ours(X * (-v * sn) + Y * (v * c)), 1e-12);
+        near(sv, ours(X * c + Y * sn), 1e-12);
+        near(suu, ours(X * (-v * c) + Y * (-v * sn)), 1e-12);
+        near(suv, ours(X * (-sn) + Y * c), 1e-12);
+        EXPECT_EQ(svv.norm2(), 0.0);
+        near(qnvec::cross(su, sv), e3 * -v, 1e-12);
+    }
+}
+
+// The helix is the image of the line v = pitch u / (2 pi) on the cylinder of its radius: points
+// and three derivatives by the chain rule from Open CASCADE's cylinder.
+TEST(TavrelManifoldsTest, HelixAgreesWithALineOnOpenCascadesCylinder) {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    const DVec3 o(uni(-5, 5), uni(-5, 5), uni(-5, 5));
+    const Handle(Geom_CylindricalSurface) cyl = new Geom_CylindricalSurface(gp_Ax3(pnt(o), dir(e3), dir(e1)), 1.3);
+    for (double pitch : {0.8, -2.5}) {
+        SCOPED_TRACE(pitch);
+        const TavrelHelix h(o, e1, e2, e3, 1.3, pitch, -1.0, 9.0);
+        const double k = pitch / (2 * M_PI);
+        for (int i = 0; i < 20; ++i) {
+            const double t = uni(-1, 9);
+            DVec3 p, d1, d2, d3;
+            h.curveEval3(t, p, d1, d2, d3);
+            gp_Pnt P;
+            gp_Vec U, V, UU, VV, UV, UUU, VVV, UUV, UVV;
+            cyl->D3(t, k * t, P, U, V, UU, VV, UV, UUU, VVV, UUV, UVV);
+            near(p, ours(P), 1e-12);
+            near(d1, ours(U + V * k), 1e-12);
+            near(d2, ours(UU + UV * (2 * k) + VV * (k * k)), 1e-12);
+            near(d3, ours(UUU + UUV * (3 * k) + UVV * (3 * k * k) + VVV * (k * k * k)), 1e-12);
+        }
+        // Not planar: the torsion pitch / (2 pi) / (r^2 + (pitch / (2 pi))^2) of a helix.
+        DVec3 p, d1, d2, d3;
+        h.curveEval3(0.3, p, d1, d2, d3);
+        const DVec3 b = qnvec::cross(d1, d2);
+        EXPECT_NEAR((b * d3) / b.norm2(), k / (1.3 * 1.3 + k * k), 1e-12);
+    }
 }
 
 TEST(TavrelManifoldsTest, PolynomialSplinesAgreeWithScipy) {
@@ -361,7 +423,29 @@ TEST(TavrelManifoldsTest, ExactBoxesOverParameterBoxes) {
     checkSurf(TavrelCylinder(o, e1, e2, e3, 1.5, 0, 2 * M_PI, 0, 1, false), {0.1, 0.4}, {0.9, 4.5});
     checkSurf(TavrelSphere(o, e1, e2, e3, 2.0, 0, 2 * M_PI, -M_PI / 2, M_PI / 2), {0.3, -1.2}, {4.0, 0.7});
     checkSurf(TavrelSphere(o, e1, e2, e3, 2.0, 0, 2 * M_PI, -M_PI / 2, M_PI / 2), {0, -M_PI / 2}, {2 * M_PI, M_PI / 2});
-    EXPECT_TRUE(TavrelSphere().getCoordBoxFromParBox(qngeom::Box())->isEmpty());
+    checkSurf(TavrelPolarPlane(o, e1, e2, 0, 2 * M_PI, 0, 3), {0.3, 0.5}, {2.0, 2.5});
+    checkSurf(TavrelPolarPlane(o, e1, e2, 0, 2 * M_PI, 0, 3), {-1.0, 0.0}, {4.0, 1.0});
+    checkSurf(TavrelCone(o, e1, e2, e3, 0.4, 0, 2 * M_PI, 0, 3), {0.3, 0.0}, {4.0, 2.0});
+    checkSurf(TavrelCone(o, e1, e2, e3, 1.3, 0, 2 * M_PI, 0, 3), {-2.0, 1.0}, {1.0, 3.0});
+    checkSurf(TavrelTorus(o, e1, e2, e3, 2.0, 0.5, 0, 2 * M_PI, 0, 2 * M_PI), {0, 0}, {2 * M_PI, 2 * M_PI});
+    checkSurf(TavrelTorus(o, e1, e2, e3, 2.0, 0.5, 0, 2 * M_PI, 0, 2 * M_PI), {0.4, 2.5}, {2.0, 5.0});
+    for (const GeomSurf* s : std::initializer_list<const GeomSurf*>{new TavrelSphere(), new TavrelPolarPlane(), new TavrelCone(),
+                                                                    new TavrelTorus()}) {
+        EXPECT_TRUE(s->getCoordBoxFromParBox(qngeom::Box())->isEmpty());
+        delete s;
+    }
+    // The helix's box encloses its points and is the sum of the ranges of circle and rise.
+    const TavrelHelix helix(o, e1, e2, e3, 1.5, 2.0, 0, 20);
+    const auto box = helix.getCoordBoxFromParBox(qngeom::Box(0.5, 3.0));
+    for (int k = 0; k <= 4000; ++k) {
+        DVec3 p;
+        helix.curveEval0(0.5 + 2.5 * k / 4000.0, p);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_LE(box->getMinCoord(i), p[i] + 1e-12);
+            EXPECT_GE(box->getMaxCoord(i), p[i] - 1e-12);
+        }
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_LE(box->getMaxCoord(i) - box->getMinCoord(i), 3.0 + 2.5 / M_PI * std::fabs(e3[i]) + 1e-12);
 }
 
 // An arc far out on the parameter line gives the box of the same arc near 0, at a cost that does
@@ -497,7 +581,16 @@ TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {
     checkSurf(cyl, similar);
     TavrelSphere sphere(DVec3(), e1, e2, e3, 1.0, 0, 2 * M_PI, -M_PI / 2, M_PI / 2);
     checkSurf(sphere, similar);
-    for (TavrelSurf* s : std::initializer_list<TavrelSurf*>{&cyl, &sphere}) {
+    TavrelPolarPlane polar(DVec3(1, 0, 0), e1, e2, 0, 2 * M_PI, 0, 2);
+    checkSurf(polar, similar);
+    TavrelCone cone(DVec3(0, 1, 0), e1, e2, e3, 0.5, 0, 2 * M_PI, 0.5, 2);
+    checkSurf(cone, similar);
+    TavrelTorus torus(DVec3(0, 0, 1), e1, e2, e3, 2.0, 0.5, 0.5, 2.0, -1.0, 3.0);
+    checkSurf(torus, similar);
+    TavrelHelix helix(DVec3(1, 2, 3), e1, e2, e3, 1.5, -0.7, 0.2, 9.0);
+    checkCurve(helix, similar);
+    EXPECT_EQ(keyOf([&] { helix.transform(affine); }), "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds");
+    for (TavrelSurf* s : std::initializer_list<TavrelSurf*>{&cyl, &sphere, &polar, &cone, &torus}) {
         EXPECT_EQ(keyOf([&] { s->transform(affine); }), "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds");
     }
     EXPECT_EQ(keyOf([&] { line.transform(qngeom::Transform(2)); }), "Bad_transformation_inputs@tavrelmanifolds");
@@ -545,7 +638,14 @@ std::vector<std::shared_ptr<qnbase::Serializable>> samples() {
             std::make_shared<TavrelBSplineCurve3>(rationalCubic()),
             std::make_shared<TavrelPlane>(DVec3(1, 0, 0), e1, e3, -1, 1, 0, 2),
             std::make_shared<TavrelCylinder>(DVec3(0, 0, 1), e2, e3, e1, 2.0, 0.5, 1.5, 0, 3, false),
-            std::make_shared<TavrelSphere>(DVec3(0, 1, 0), e3, e1, e2, 1.5, 0, 2 * M_PI, -1, 1)};
+            std::make_shared<TavrelSphere>(DVec3(0, 1, 0), e3, e1, e2, 1.5, 0, 2 * M_PI, -1, 1),
+            std::make_shared<TavrelHelix>(DVec3(1, 0, 2), e2, e3, e1, 0.5, 1.5, -2, 7),
+            std::make_shared<TavrelPolarPlane>(DVec3(0, 0, 1), e1, e3, 0.5, 2.0, 0.25, 3),
+            std::make_shared<TavrelPolarPlane>(DVec3(0, 0, 1), e1, e3, 0, 2 * M_PI, 0, 3),
+            std::make_shared<TavrelCone>(DVec3(2, 0, 1), e3, e1, e2, 0.3, 0, 2 * M_PI, 0, 2),
+            std::make_shared<TavrelCone>(DVec3(2, 0, 1), e3, e1, e2, 0.3, 1, 2, 0.5, 2),
+            std::make_shared<TavrelTorus>(DVec3(0, 1, 1), e1, e2, e3, 3.0, 1.0, 0, 2 * M_PI, 0, 2 * M_PI),
+            std::make_shared<TavrelTorus>(DVec3(0, 1, 1), e1, e2, e3, 3.0, 1.0, 0.5, 1.5, -1, 1)};
 }
 
 std::uint64_t checksumOf(const qnbase::Serializable& s) { return dynamic_cast<const GeomMfd&>(s).calculateCheckSum(); }
@@ -653,6 +753,24 @@ TEST(TavrelRecordsTest, MalformedRecords) {
          "Internal_geometry_error@tavrelmanifolds"},
         {"latitude", "TavrelSphere",
          record(0, 18, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, -2, 1, 0}), "Internal_geometry_error@tavrelmanifolds"},
+        {"flat cone", "TavrelCone", record(0, 18, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, M_PI / 2, 0, 1, 0, 1, 0}),
+         "Internal_geometry_error@tavrelmanifolds"},
+        {"cone beyond its apex", "TavrelCone", record(0, 18, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 0, 1, -1, 1, 0}),
+         "Internal_geometry_error@tavrelmanifolds"},
+        {"cone axes", "TavrelCone", record(0, 18, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0.5, 0, 1, 0, 1, 0}),
+         "Internal_geometry_error@tavrelmanifolds"},
+        {"negative radius", "TavrelPolarPlane", record(0, 14, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, -1, 1, 0}),
+         "Internal_geometry_error@tavrelmanifolds"},
+        {"full polar plane", "TavrelPolarPlane", record(0, 14, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 1}),
+         "Internal_geometry_error@tavrelmanifolds"},
+        {"spindle torus", "TavrelTorus",
+         record(0, 20, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0, 1, 0, 1, 0, 0}), "Internal_geometry_error@tavrelmanifolds"},
+        {"full torus tube", "TavrelTorus",
+         record(0, 20, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 2, 1, 0, 1, 0, 1, 0, 1}), "Internal_geometry_error@tavrelmanifolds"},
+        {"flat helix", "TavrelHelix", record(0, 16, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1}),
+         "Internal_geometry_error@tavrelmanifolds"},
+        {"short helix", "TavrelHelix", record(0, 15, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0}),
+         "Internal_geometry_error@tavrelmanifolds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -809,6 +927,102 @@ TEST(TavrelProjectionTest, ManyPointsFindTheNearestPoint) {
             EXPECT_GE(t[i], s.circle.getParMin(0));
             EXPECT_LE(t[i], s.circle.getParMax(0));
         }
+    }
+}
+
+// Projections onto cones, tori and polar planes, points on their axes, behind the apex and at
+// collapsed sides among them: every answer is at the distance reported, within the parameter
+// box for bounded jobs, no farther than the nearest of a dense sample or Open CASCADE's bounded extrema, and equal
+// to Open CASCADE's on the whole torus, which has no boundary. A Newton start on the collapsed
+// side of a cone or a polar plane cannot move off it, so these answer in closed form. Random
+// points onto a helix of several turns agree with brute force.
+TEST(TavrelProjectionTest, ConesToriAndPolarPlanesFindTheNearestPoint) {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    const DVec3 c(1, -1, 2);
+    const double inf = std::numeric_limits<double>::infinity();
+    const gp_Ax3 ax(pnt(c), dir(e3), dir(e1));
+    const struct {
+        const char* name;
+        std::shared_ptr<GeomSurf> surf;
+        Handle(Geom_Surface) occ;
+        bool boundedOnly;
+        bool whole;
+    } cases[] = {
+        {"cone bounded", std::make_shared<TavrelCone>(c, e1, e2, e3, 0.5, 0, 2 * M_PI, 0, 3),
+         new Geom_ConicalSurface(ax, 0.5, 0.0), true, false},
+        {"cone free", std::make_shared<TavrelCone>(c, e1, e2, e3, 0.5, 0, 2 * M_PI, 0, 3),
+         new Geom_ConicalSurface(ax, 0.5, 0.0), false, false},
+        {"cone patch", std::make_shared<TavrelCone>(c, e1, e2, e3, 1.0, 0.5, 2.5, 0.5, 2),
+         new Geom_ConicalSurface(ax, 1.0, 0.0), true, false},
+        {"torus", std::make_shared<TavrelTorus>(c, e1, e2, e3, 2.0, 0.6, 0, 2 * M_PI, 0, 2 * M_PI),
+         new Geom_ToroidalSurface(ax, 2.0, 0.6), false, true},
+        {"torus patch", std::make_shared<TavrelTorus>(c, e1, e2, e3, 2.0, 0.6, 0.5, 2.0, -1.0, 2.0),
+         new Geom_ToroidalSurface(ax, 2.0, 0.6), true, false},
+        {"polar plane", std::make_shared<TavrelPolarPlane>(c, e1, e2, 0, 2 * M_PI, 0, 2), nullptr, true, false},
+        {"polar sector", std::make_shared<TavrelPolarPlane>(c, e1, e2, 0, M_PI / 2, 0, 2), nullptr, true, false},
+    };
+    const int n = 40, k = 200;
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        const GeomSurf& s = *cs.surf;
+        std::vector<DVec3> pts(n);
+        for (auto& p : pts) p = c + DVec3(uni(-3, 3), uni(-3, 3), uni(-3, 3));
+        pts[0] = c;             // the apex, the centre
+        pts[1] = c + e3 * 0.7;  // on the axis
+        pts[2] = c - e3 * 0.5;  // behind the apex
+        std::vector<DVec2> uv(n);
+        std::vector<double> dist(n);
+        s.surfProjectMany(n, pts.data(), uv.data(), dist.data(), 1e-10, inf, cs.boundedOnly, false);
+        const double u0 = s.getParMin(0), u1 = s.getParMax(0), v0 = s.getParMin(1), v1 = s.getParMax(1);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            double best = inf;
+            for (int a = 0; a <= k; ++a)
+                for (int b = 0; b <= k; ++b) {
+                    DVec3 p;
+                    s.surfEval0(DVec2(u0 + (u1 - u0) * a / k, v0 + (v1 - v0) * b / k), p);
+                    best = std::min(best, (p - pts[i]).norm());
+                }
+            DVec3 p;
+            s.surfEval0(uv[i], p);
+            EXPECT_NEAR((p - pts[i]).norm(), dist[i], 1e-7);
+            EXPECT_LE(dist[i], best + 1e-9);
+            // An unbounded job may answer beyond the box, on the surface's continuation.
+            if (cs.boundedOnly) {
+                EXPECT_GT(dist[i], best - 0.05);
+                EXPECT_GE(uv[i].x, u0 - 1e-12);
+                EXPECT_LE(uv[i].x, u1 + 1e-12);
+                EXPECT_GE(uv[i].y, v0 - 1e-12);
+                EXPECT_LE(uv[i].y, v1 + 1e-12);
+            }
+            if (cs.occ.IsNull()) continue;
+            GeomAPI_ProjectPointOnSurf occ(pnt(pts[i]), cs.occ, u0, u1, v0, v1);
+            if (occ.NbPoints() == 0) continue;
+            EXPECT_LE(dist[i], occ.LowerDistance() + 1e-9);
+            if (cs.whole) {
+                EXPECT_NEAR(dist[i], occ.LowerDistance(), 1e-9);
+            }
+        }
+    }
+    const TavrelHelix helix(c, e1, e2, e3, 1.2, 0.9, -3.0, 16.0);
+    std::vector<DVec3> pts(n);
+    for (auto& p : pts) p = c + DVec3(uni(-2, 2), uni(-2, 2), uni(-1, 3));
+    std::vector<double> t(n), dist(n);
+    helix.curveProjectMany(n, pts.data(), t.data(), dist.data(), 1e-10, inf, true, false);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        double best = inf;
+        for (int a = 0; a <= 40 * k; ++a) {
+            DVec3 p;
+            helix.curveEval0(-3.0 + 19.0 * a / (40 * k), p);
+            best = std::min(best, (p - pts[i]).norm());
+        }
+        DVec3 p;
+        helix.curveEval0(t[i], p);
+        EXPECT_NEAR((p - pts[i]).norm(), dist[i], 1e-7);
+        EXPECT_LE(dist[i], best + 1e-9);
+        EXPECT_GT(dist[i], best - 1e-3);
     }
 }
 

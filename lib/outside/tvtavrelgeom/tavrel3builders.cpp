@@ -1,4 +1,4 @@
-// The table builders of the 3-D part: blocks, cylinders and spheres.
+// The table builders of the 3-D part: blocks, cylinders, cones and spheres.
 #include <cmath>
 #include <map>
 
@@ -135,6 +135,49 @@ Part3Table makeCylinder(const DVec3& centre, const DVec3& axisIn, double radius,
         cap.vertexParams = {{2, radius, 0.0}, {3, -radius, 0.0}};
         t.faces.push_back(lower);
         t.faces.push_back(cap);
+    }
+    setLabels(t, type);
+    return t;
+}
+
+Part3Table makeCone(const DVec3& centre, const DVec3& axisIn, double radius, double height, int type) {
+    if (!(radius > 0) || !(height > 0) || !(axisIn.norm() > 0) || !std::isfinite(radius) || !std::isfinite(height))
+        QN_THROW("Internal_geometry_error", "Cone without extent");
+    const DVec3 axis = axisIn * (1.0 / axisIn.norm());
+    DVec3 e1, e2;
+    frame(axis, e1, e2);
+    const DVec3 apex = centre + axis * height;
+    const double pi = M_PI, slant = std::hypot(radius, height);
+    Part3Table t;
+    t.vertices = {vertexAt(centre + e1 * radius), vertexAt(centre - e1 * radius), vertexAt(apex)};
+    auto base = std::make_shared<TavrelCircle3>(centre, e1, e2, radius);
+    t.edges.push_back(curveEdge(0, 1, base, 0.0, pi));
+    t.edges.push_back(curveEdge(1, 0, base, pi, 2 * pi));
+    for (int k = 0; k < 2; ++k) {
+        const DVec3 from = t.vertices[static_cast<std::size_t>(k)].point;
+        t.edges.push_back(curveEdge(k, 2, std::make_shared<TavrelLine3>(from, (apex - from) * (1.0 / slant), 0.0, slant),
+                                    0.0, slant));
+    }
+    // The surface opens from the apex against the axis; the frame (e1, -e2, -axis) is
+    // right-handed, so Su x Sv points out of the body, and u runs through -e2 over [0, pi].
+    auto side = std::make_shared<TavrelCone>(apex, e1, e2 * -1.0, axis * -1.0, std::atan2(radius, height), 0.0, 2 * pi,
+                                             0.0, slant);
+    Part3Table::Face a, b;
+    a.surface = b.surface = side;
+    a.parBox = {0.0, pi, 0.0, slant};
+    a.edges = {{1, 1}, {2, 1}, {3, -1}};
+    a.vertexParams = {{0, 0.0, slant}, {1, pi, slant}, {2, pi / 2, 0.0}};
+    b.parBox = {pi, 2 * pi, 0.0, slant};
+    b.edges = {{0, 1}, {3, 1}, {2, -1}};
+    b.vertexParams = {{1, pi, slant}, {0, 2 * pi, slant}, {2, 3 * pi / 2, 0.0}};
+    t.faces = {a, b};
+    if (type == 3) {
+        Part3Table::Face disc;
+        disc.surface = std::make_shared<TavrelPlane>(centre, e2, e1, -radius, radius, -radius, radius);
+        disc.parBox = {-radius, radius, -radius, radius};
+        disc.edges = {{0, -1}, {1, -1}};
+        disc.vertexParams = {{0, 0.0, radius}, {1, 0.0, -radius}};
+        t.faces.push_back(disc);
     }
     setLabels(t, type);
     return t;

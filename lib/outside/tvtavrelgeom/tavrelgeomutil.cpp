@@ -171,6 +171,14 @@ public:
             return std::make_shared<TavrelCylinder>();
         if (classId == "TavrelSphere")
             return std::make_shared<TavrelSphere>();
+        if (classId == "TavrelHelix")
+            return std::make_shared<TavrelHelix>();
+        if (classId == "TavrelPolarPlane")
+            return std::make_shared<TavrelPolarPlane>();
+        if (classId == "TavrelCone")
+            return std::make_shared<TavrelCone>();
+        if (classId == "TavrelTorus")
+            return std::make_shared<TavrelTorus>();
         if (classId == Tavrel3Part::getStaticClassID())
             return std::make_shared<Tavrel3Part>();
         if (classId == qntavrel::Tavrel2Part::getStaticClassID())

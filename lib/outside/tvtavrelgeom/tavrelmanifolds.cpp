@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "commongeomutil.h"
@@ -194,6 +195,54 @@ void putSurfDerivs(int nDeriv, const DVec3Six& d, qnvec::DVec3* p, qnvec::DVec3*
     for (int i = 0; i < count; ++i)
         if (out[i])
             *out[i] = d[i];
+}
+
+// Whether a, b and c are orthonormal within the kernel's frame tolerance.
+bool orthonormal(const qnvec::DVec3& a, const qnvec::DVec3& b, const qnvec::DVec3& c) {
+    const double tol = 1e-12;
+    return std::fabs(a.norm2() - 1.0) <= tol && std::fabs(b.norm2() - 1.0) <= tol && std::fabs(c.norm2() - 1.0) <= tol &&
+           std::fabs(a * b) <= tol && std::fabs(a * c) <= tol && std::fabs(b * c) <= tol;
+}
+
+// Maps the frame vectors of a similarity transform's factor s back to unit length.
+void mapFrame(const qngeom::Transform& t, double s, qnvec::DVec3& a, qnvec::DVec3& b, qnvec::DVec3& c) {
+    t.transformVector(a);
+    t.transformVector(b);
+    t.transformVector(c);
+    a /= s;
+    b /= s;
+    c /= s;
+}
+
+// The range of v (A + w B) over v in [v0, v1] and w in [w0, w1]: bilinear, so at the corners.
+void bilinearRange(double A, double B, double v0, double v1, double w0, double w1, double& lo, double& hi) {
+    lo = std::numeric_limits<double>::infinity();
+    hi = -lo;
+    for (double v : {v0, v1})
+        for (double w : {w0, w1}) {
+            lo = std::min(lo, v * (A + w * B));
+            hi = std::max(hi, v * (A + w * B));
+        }
+}
+
+// The projection of a surface with a closed-form nearest point: each point of an independent,
+// bounded job (or an unbounded one on the whole surface) in closed form where nearest answers,
+// by the Newton projection of the base where it does not; chains go to the base whole.
+template <class S, class Nearest>
+void projectClosedForm(const S& s, bool whole, const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist,
+                       Nearest nearest) {
+    if (d.chain || (!d.boundedOnly && !whole)) {
+        s.KernelSurf::surfProjectImpl(d, uv, dist);
+        return;
+    }
+    ProjectionData<GeomSurf> one = d;
+    one.numPoints = 1;
+    for (int j = 0; j < d.numPoints; ++j) {
+        if (nearest(d.points[j], d.lower, d.upper, uv[j], dist[j]))
+            continue;
+        one.points = d.points + j;
+        s.KernelSurf::surfProjectImpl(one, uv + j, dist + j);
+    }
 }
 
 } // namespace
@@ -1129,6 +1178,470 @@ void TavrelSphere::setNumbers(const qnvec::Vector<double>& numbers) {
     v0_ = s.v0_;
     v1_ = s.v1_;
     full_ = s.full_;
+}
+
+// ---- TavrelHelix
+
+TavrelHelix::TavrelHelix() = default;
+
+TavrelHelix::TavrelHelix(const qnvec::DVec3& center, const qnvec::DVec3& e1, const qnvec::DVec3& e2,
+                         const qnvec::DVec3& axis, double radius, double pitch, double t0, double t1)
+    : center_(center), e1_(e1), e2_(e2), axis_(axis), radius_(radius), pitch_(pitch), t0_(t0), t1_(t1) {
+    check();
+}
+
+void TavrelHelix::check() const {
+    if (!(radius_ > 0.0) || !std::isfinite(radius_) || pitch_ == 0.0 || !std::isfinite(pitch_) || !(t0_ <= t1_) ||
+        !orthonormal(e1_, e2_, axis_))
+        badRecord("A helix needs a positive radius, a nonzero pitch, orthonormal axes and t0 <= t1");
+}
+
+int TavrelHelix::getResPoints(int) const {
+    const double quarters = std::ceil((t1_ - t0_) / c_halfPi);
+    return static_cast<int>(std::clamp(quarters, 2.0, 4096.0));
+}
+
+void TavrelHelix::evaluate(double t, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* d1, qnvec::DVec3* d2,
+                           qnvec::DVec3* d3) const {
+    const double c = std::cos(t) * radius_;
+    const double s = std::sin(t) * radius_;
+    const double rise = pitch_ / c_twoPi;
+    if (p)
+        *p = center_ + e1_ * c + e2_ * s + axis_ * (rise * t);
+    if (d1 && nDeriv >= 1)
+        *d1 = e2_ * c - e1_ * s + axis_ * rise;
+    if (d2 && nDeriv >= 2)
+        *d2 = -(e1_ * c + e2_ * s);
+    if (d3 && nDeriv >= 3)
+        *d3 = e1_ * s - e2_ * c;
+}
+
+std::shared_ptr<qngeom::Box> TavrelHelix::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double a, b;
+    if (!parInterval(*this, parBox, a, b))
+        return std::make_shared<qngeom::Box>();
+    const double rise = pitch_ / c_twoPi;
+    Array<double, 2> lo(3, 1), hi(3, 1);
+    for (int i = 0; i < 3; ++i) {
+        double l, h;
+        sinusoidRange(radius_ * e1_[i], radius_ * e2_[i], a, b, l, h);
+        lo(i, 0) = center_[i] + l + std::min(a * rise * axis_[i], b * rise * axis_[i]);
+        hi(i, 0) = center_[i] + h + std::max(a * rise * axis_[i], b * rise * axis_[i]);
+    }
+    return std::make_shared<qngeom::Box>(lo, hi);
+}
+
+void TavrelHelix::transform(const qngeom::Transform& t) {
+    const double s = similarityFactor(t, 3);
+    t.transformPoint(center_);
+    mapFrame(t, s, e1_, e2_, axis_);
+    radius_ *= s;
+    pitch_ *= s;
+    resetCaches();
+}
+
+void TavrelHelix::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    putPoint(out, center_);
+    putPoint(out, e1_);
+    putPoint(out, e2_);
+    putPoint(out, axis_);
+    out.insert(out.end(), {radius_, pitch_, t0_, t1_});
+}
+
+void TavrelHelix::setNumbers(const qnvec::Vector<double>& numbers) {
+    requireCount(numbers, 16);
+    TavrelHelix h;
+    std::size_t at = 0;
+    h.center_ = getPoint<qnvec::DVec3>(numbers, at);
+    h.e1_ = getPoint<qnvec::DVec3>(numbers, at);
+    h.e2_ = getPoint<qnvec::DVec3>(numbers, at);
+    h.axis_ = getPoint<qnvec::DVec3>(numbers, at);
+    h.radius_ = numbers[at++];
+    h.pitch_ = numbers[at++];
+    h.t0_ = numbers[at++];
+    h.t1_ = numbers[at];
+    h.check();
+    center_ = h.center_;
+    e1_ = h.e1_;
+    e2_ = h.e2_;
+    axis_ = h.axis_;
+    radius_ = h.radius_;
+    pitch_ = h.pitch_;
+    t0_ = h.t0_;
+    t1_ = h.t1_;
+}
+
+// ---- TavrelPolarPlane
+
+TavrelPolarPlane::TavrelPolarPlane() = default;
+
+TavrelPolarPlane::TavrelPolarPlane(const qnvec::DVec3& center, const qnvec::DVec3& e1, const qnvec::DVec3& e2,
+                                   double u0, double u1, double v0, double v1) {
+    qnvec::Vector<double> numbers;
+    putPoint(numbers, center);
+    putPoint(numbers, e1);
+    putPoint(numbers, e2);
+    const bool full = u0 == 0.0 && u1 == c_twoPi;
+    numbers.insert(numbers.end(), {u0, u1, v0, v1, full ? 1.0 : 0.0});
+    setNumbers(numbers);
+}
+
+double TavrelPolarPlane::getPeriod(int dir) const {
+    return isPeriodic(dir) ? c_twoPi : std::numeric_limits<double>::infinity();
+}
+
+void TavrelPolarPlane::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                                qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const {
+    const double cu = std::cos(u), sn = std::sin(u);
+    const qnvec::DVec3 radial = e1_ * cu + e2_ * sn;
+    const qnvec::DVec3 tangent = e2_ * cu - e1_ * sn;
+    const DVec3Six d = {center_ + radial * v, tangent * v, radial, radial * -v, tangent, {}};
+    putSurfDerivs(nDeriv, d, p, su, sv, suu, suv, svv);
+}
+
+bool TavrelPolarPlane::nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi,
+                               qnvec::DVec2& uv, double& dist) const {
+    const qnvec::DVec3 q = pt - center_;
+    const double x = q * e1_, y = q * e2_, z = q * qnvec::cross(e1_, e2_);
+    const double rho = std::hypot(x, y);
+    if (!std::isfinite(rho) || !std::isfinite(z))
+        return false;
+    // At the center every angle gives the same point.
+    double u = rho > c_axisFraction * std::max(v1_, 1.0) ? std::atan2(y, x) : lo.x;
+    if (!angleWithin(u, lo.x, hi.x, full_) || !(rho >= lo.y && rho <= hi.y))
+        return false;
+    uv = qnvec::DVec2(u, rho);
+    dist = std::fabs(z);
+    return true;
+}
+
+void TavrelPolarPlane::surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const {
+    projectClosedForm(*this, full_, d, uv, dist, std::bind_front(&TavrelPolarPlane::nearest, this));
+}
+
+std::shared_ptr<qngeom::Box> TavrelPolarPlane::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double u0, u1;
+    if (!parInterval(*this, parBox, u0, u1))
+        return std::make_shared<qngeom::Box>();
+    const double v0 = parBox.getMinCoord(1), v1 = parBox.getMaxCoord(1);
+    Array<double, 2> lo(3, 1), hi(3, 1);
+    for (int i = 0; i < 3; ++i) {
+        double gLo, gHi, l, h;
+        sinusoidRange(e1_[i], e2_[i], u0, u1, gLo, gHi);
+        bilinearRange(0.0, 1.0, v0, v1, gLo, gHi, l, h);
+        lo(i, 0) = center_[i] + l;
+        hi(i, 0) = center_[i] + h;
+    }
+    return std::make_shared<qngeom::Box>(lo, hi);
+}
+
+void TavrelPolarPlane::transform(const qngeom::Transform& t) {
+    const double s = similarityFactor(t, 3);
+    t.transformPoint(center_);
+    qnvec::DVec3 normal = qnvec::cross(e1_, e2_);
+    mapFrame(t, s, e1_, e2_, normal);
+    v0_ *= s;
+    v1_ *= s;
+    resetCaches();
+}
+
+void TavrelPolarPlane::check() const {
+    if (!orthonormal(e1_, e2_, qnvec::cross(e1_, e2_)) || !(u0_ <= u1_) || !(v0_ <= v1_) || v0_ < 0.0)
+        badRecord("A polar plane needs orthonormal axes, ordered bounds and radii >= 0");
+    if (full_ && (u0_ != 0.0 || u1_ != c_twoPi))
+        badRecord("A full polar plane runs over angles [0, 2 pi]");
+}
+
+void TavrelPolarPlane::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    putPoint(out, center_);
+    putPoint(out, e1_);
+    putPoint(out, e2_);
+    out.insert(out.end(), {u0_, u1_, v0_, v1_, full_ ? 1.0 : 0.0});
+}
+
+void TavrelPolarPlane::setNumbers(const qnvec::Vector<double>& numbers) {
+    requireCount(numbers, 14);
+    TavrelPolarPlane q;
+    std::size_t at = 0;
+    q.center_ = getPoint<qnvec::DVec3>(numbers, at);
+    q.e1_ = getPoint<qnvec::DVec3>(numbers, at);
+    q.e2_ = getPoint<qnvec::DVec3>(numbers, at);
+    q.u0_ = numbers[at++];
+    q.u1_ = numbers[at++];
+    q.v0_ = numbers[at++];
+    q.v1_ = numbers[at++];
+    q.full_ = numbers[at] != 0.0;
+    q.check();
+    center_ = q.center_;
+    e1_ = q.e1_;
+    e2_ = q.e2_;
+    u0_ = q.u0_;
+    u1_ = q.u1_;
+    v0_ = q.v0_;
+    v1_ = q.v1_;
+    full_ = q.full_;
+}
+
+// ---- TavrelCone
+
+TavrelCone::TavrelCone() = default;
+
+TavrelCone::TavrelCone(const qnvec::DVec3& apex, const qnvec::DVec3& e1, const qnvec::DVec3& e2,
+                       const qnvec::DVec3& axis, double halfAngle, double u0, double u1, double v0, double v1) {
+    qnvec::Vector<double> numbers;
+    putPoint(numbers, apex);
+    putPoint(numbers, e1);
+    putPoint(numbers, e2);
+    putPoint(numbers, axis);
+    const bool full = u0 == 0.0 && u1 == c_twoPi;
+    numbers.insert(numbers.end(), {halfAngle, u0, u1, v0, v1, full ? 1.0 : 0.0});
+    setNumbers(numbers);
+}
+
+double TavrelCone::getPeriod(int dir) const {
+    return isPeriodic(dir) ? c_twoPi : std::numeric_limits<double>::infinity();
+}
+
+void TavrelCone::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                          qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const {
+    const double cu = std::cos(u), sn = std::sin(u);
+    const double sa = std::sin(halfAngle_), ca = std::cos(halfAngle_);
+    const qnvec::DVec3 radial = e1_ * cu + e2_ * sn;
+    const qnvec::DVec3 tangent = e2_ * cu - e1_ * sn;
+    const qnvec::DVec3 generator = radial * sa + axis_ * ca;
+    const DVec3Six d = {apex_ + generator * v, tangent * (v * sa), generator, radial * (-v * sa), tangent * sa, {}};
+    putSurfDerivs(nDeriv, d, p, su, sv, suu, suv, svv);
+}
+
+bool TavrelCone::nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi, qnvec::DVec2& uv,
+                         double& dist) const {
+    const qnvec::DVec3 q = pt - apex_;
+    const double x = q * e1_, y = q * e2_, z = q * axis_;
+    const double rho = std::hypot(x, y);
+    if (!std::isfinite(rho) || !std::isfinite(z))
+        return false;
+    // Every parallel circle is nearest at the point's own angle, so the answer lies on that
+    // generator; on the axis every angle gives the same distance.
+    double u = rho > c_axisFraction * std::max(v1_, 1.0) ? std::atan2(y, x) : lo.x;
+    const double sa = std::sin(halfAngle_), ca = std::cos(halfAngle_);
+    const double v = std::max(0.0, rho * sa + z * ca);
+    if (!angleWithin(u, lo.x, hi.x, full_) || !(v >= lo.y && v <= hi.y))
+        return false;
+    uv = qnvec::DVec2(u, v);
+    dist = v > 0.0 ? std::fabs(rho * ca - z * sa) : std::hypot(rho, z);
+    return true;
+}
+
+void TavrelCone::surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const {
+    projectClosedForm(*this, full_, d, uv, dist, std::bind_front(&TavrelCone::nearest, this));
+}
+
+std::shared_ptr<qngeom::Box> TavrelCone::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double u0, u1;
+    if (!parInterval(*this, parBox, u0, u1))
+        return std::make_shared<qngeom::Box>();
+    const double v0 = parBox.getMinCoord(1), v1 = parBox.getMaxCoord(1);
+    const double sa = std::sin(halfAngle_), ca = std::cos(halfAngle_);
+    // v (sin a g(u) + cos a axis): bilinear in v and the circle's coordinate g.
+    Array<double, 2> lo(3, 1), hi(3, 1);
+    for (int i = 0; i < 3; ++i) {
+        double gLo, gHi, l, h;
+        sinusoidRange(e1_[i], e2_[i], u0, u1, gLo, gHi);
+        bilinearRange(ca * axis_[i], sa, v0, v1, gLo, gHi, l, h);
+        lo(i, 0) = apex_[i] + l;
+        hi(i, 0) = apex_[i] + h;
+    }
+    return std::make_shared<qngeom::Box>(lo, hi);
+}
+
+void TavrelCone::transform(const qngeom::Transform& t) {
+    const double s = similarityFactor(t, 3);
+    t.transformPoint(apex_);
+    mapFrame(t, s, e1_, e2_, axis_);
+    v0_ *= s;
+    v1_ *= s;
+    resetCaches();
+}
+
+void TavrelCone::check() const {
+    if (!orthonormal(e1_, e2_, axis_) || !(halfAngle_ > 0.0) || !(halfAngle_ < c_halfPi) || !(u0_ <= u1_) ||
+        !(v0_ <= v1_) || v0_ < 0.0)
+        badRecord("A cone needs orthonormal axes, a half angle within (0, pi/2), ordered bounds and distances >= 0");
+    if (full_ && (u0_ != 0.0 || u1_ != c_twoPi))
+        badRecord("A full cone runs over angles [0, 2 pi]");
+}
+
+void TavrelCone::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    putPoint(out, apex_);
+    putPoint(out, e1_);
+    putPoint(out, e2_);
+    putPoint(out, axis_);
+    out.insert(out.end(), {halfAngle_, u0_, u1_, v0_, v1_, full_ ? 1.0 : 0.0});
+}
+
+void TavrelCone::setNumbers(const qnvec::Vector<double>& numbers) {
+    requireCount(numbers, 18);
+    TavrelCone c;
+    std::size_t at = 0;
+    c.apex_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.e1_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.e2_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.axis_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.halfAngle_ = numbers[at++];
+    c.u0_ = numbers[at++];
+    c.u1_ = numbers[at++];
+    c.v0_ = numbers[at++];
+    c.v1_ = numbers[at++];
+    c.full_ = numbers[at] != 0.0;
+    c.check();
+    apex_ = c.apex_;
+    e1_ = c.e1_;
+    e2_ = c.e2_;
+    axis_ = c.axis_;
+    halfAngle_ = c.halfAngle_;
+    u0_ = c.u0_;
+    u1_ = c.u1_;
+    v0_ = c.v0_;
+    v1_ = c.v1_;
+    full_ = c.full_;
+}
+
+// ---- TavrelTorus
+
+TavrelTorus::TavrelTorus() = default;
+
+TavrelTorus::TavrelTorus(const qnvec::DVec3& center, const qnvec::DVec3& e1, const qnvec::DVec3& e2,
+                         const qnvec::DVec3& axis, double majorRadius, double minorRadius, double u0, double u1,
+                         double v0, double v1) {
+    qnvec::Vector<double> numbers;
+    putPoint(numbers, center);
+    putPoint(numbers, e1);
+    putPoint(numbers, e2);
+    putPoint(numbers, axis);
+    const bool fullU = u0 == 0.0 && u1 == c_twoPi;
+    const bool fullV = v0 == 0.0 && v1 == c_twoPi;
+    numbers.insert(numbers.end(), {majorRadius, minorRadius, u0, u1, v0, v1, fullU ? 1.0 : 0.0, fullV ? 1.0 : 0.0});
+    setNumbers(numbers);
+}
+
+double TavrelTorus::getPeriod(int dir) const {
+    return isPeriodic(dir) ? c_twoPi : std::numeric_limits<double>::infinity();
+}
+
+void TavrelTorus::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                           qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const {
+    const double cu = std::cos(u), sn = std::sin(u), cv = std::cos(v), svn = std::sin(v);
+    const qnvec::DVec3 radial = e1_ * cu + e2_ * sn;
+    const qnvec::DVec3 tangent = e2_ * cu - e1_ * sn;
+    const double w = major_ + minor_ * cv;
+    const DVec3Six d = {center_ + radial * w + axis_ * (minor_ * svn),
+                        tangent * w,
+                        (axis_ * cv - radial * svn) * minor_,
+                        radial * -w,
+                        tangent * (-minor_ * svn),
+                        -(radial * cv + axis_ * svn) * minor_};
+    putSurfDerivs(nDeriv, d, p, su, sv, suu, suv, svv);
+}
+
+bool TavrelTorus::nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi, qnvec::DVec2& uv,
+                          double& dist) const {
+    const qnvec::DVec3 q = pt - center_;
+    const double x = q * e1_, y = q * e2_, z = q * axis_;
+    const double rho = std::hypot(x, y);
+    const double tube = std::hypot(rho - major_, z);
+    if (!(rho > c_axisFraction * major_) || !(tube > c_axisFraction * minor_) || !std::isfinite(rho) ||
+        !std::isfinite(tube))
+        return false;
+    double u = std::atan2(y, x);
+    double v = std::atan2(z, rho - major_);
+    if (!angleWithin(u, lo.x, hi.x, fullU_) || !angleWithin(v, lo.y, hi.y, fullV_))
+        return false;
+    uv = qnvec::DVec2(u, v);
+    dist = std::fabs(tube - minor_);
+    return true;
+}
+
+void TavrelTorus::surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const {
+    projectClosedForm(*this, fullU_ && fullV_, d, uv, dist, std::bind_front(&TavrelTorus::nearest, this));
+}
+
+std::shared_ptr<qngeom::Box> TavrelTorus::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
+    double u0, u1;
+    if (!parInterval(*this, parBox, u0, u1))
+        return std::make_shared<qngeom::Box>();
+    const double v0 = parBox.getMinCoord(1), v1 = parBox.getMaxCoord(1);
+    // With R + r cos v > 0 the extreme over u for every v is at the extreme g of the circle
+    // about the axis; what remains is R g plus a sinusoid in v.
+    Array<double, 2> lo(3, 1), hi(3, 1);
+    for (int i = 0; i < 3; ++i) {
+        double gLo, gHi, l, h, dummy;
+        sinusoidRange(e1_[i], e2_[i], u0, u1, gLo, gHi);
+        sinusoidRange(minor_ * gHi, minor_ * axis_[i], v0, v1, dummy, h);
+        sinusoidRange(minor_ * gLo, minor_ * axis_[i], v0, v1, l, dummy);
+        lo(i, 0) = center_[i] + major_ * gLo + l;
+        hi(i, 0) = center_[i] + major_ * gHi + h;
+    }
+    return std::make_shared<qngeom::Box>(lo, hi);
+}
+
+void TavrelTorus::transform(const qngeom::Transform& t) {
+    const double s = similarityFactor(t, 3);
+    t.transformPoint(center_);
+    mapFrame(t, s, e1_, e2_, axis_);
+    major_ *= s;
+    minor_ *= s;
+    resetCaches();
+}
+
+void TavrelTorus::check() const {
+    if (!orthonormal(e1_, e2_, axis_) || !(minor_ > 0.0) || !(major_ > minor_) || !std::isfinite(major_) ||
+        !(u0_ <= u1_) || !(v0_ <= v1_))
+        badRecord("A torus needs orthonormal axes, radii R > r > 0 and ordered bounds");
+    if ((fullU_ && (u0_ != 0.0 || u1_ != c_twoPi)) || (fullV_ && (v0_ != 0.0 || v1_ != c_twoPi)))
+        badRecord("A full torus direction runs over angles [0, 2 pi]");
+}
+
+void TavrelTorus::definingNumbers(qnvec::Vector<double>& out) const {
+    out.clear();
+    putPoint(out, center_);
+    putPoint(out, e1_);
+    putPoint(out, e2_);
+    putPoint(out, axis_);
+    out.insert(out.end(), {major_, minor_, u0_, u1_, v0_, v1_, fullU_ ? 1.0 : 0.0, fullV_ ? 1.0 : 0.0});
+}
+
+void TavrelTorus::setNumbers(const qnvec::Vector<double>& numbers) {
+    requireCount(numbers, 20);
+    TavrelTorus c;
+    std::size_t at = 0;
+    c.center_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.e1_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.e2_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.axis_ = getPoint<qnvec::DVec3>(numbers, at);
+    c.major_ = numbers[at++];
+    c.minor_ = numbers[at++];
+    c.u0_ = numbers[at++];
+    c.u1_ = numbers[at++];
+    c.v0_ = numbers[at++];
+    c.v1_ = numbers[at++];
+    c.fullU_ = numbers[at++] != 0.0;
+    c.fullV_ = numbers[at] != 0.0;
+    c.check();
+    center_ = c.center_;
+    e1_ = c.e1_;
+    e2_ = c.e2_;
+    axis_ = c.axis_;
+    major_ = c.major_;
+    minor_ = c.minor_;
+    u0_ = c.u0_;
+    u1_ = c.u1_;
+    v0_ = c.v0_;
+    v1_ = c.v1_;
+    fullU_ = c.fullU_;
+    fullV_ = c.fullV_;
 }
 
 } // namespace qntavrel

@@ -1,5 +1,5 @@
 // The native kernel's 3-D table part: the exchange format Part3Table, the part Tavrel3Part with
-// its entities, and the builders makeBlock, makeCylinder and makeSphere.
+// its entities, and the builders makeBlock, makeCylinder, makeCone and makeSphere.
 #pragma once
 
 #include <array>
@@ -288,6 +288,14 @@ TVTAVRELGEOM_API Part3Table makeBlock(const qnvec::DVec3& lo, const qnvec::DVec3
 // discs of two half circles each (4/6/4), type 2 is the tube (4/6/2).
 TVTAVRELGEOM_API Part3Table makeCylinder(const qnvec::DVec3& centre, const qnvec::DVec3& axis, double radius,
                                          double height, int type = 3);
+// A cone from the base disc about centre to the apex at centre + height axis (axis of unit
+// length): vertices 0 and 1 at centre +- radius e1, the apex 2; edges 0 and 1 the half circles of
+// the base from 0 to 1 and back, 2 and 3 the generators from 0 and 1 to the apex; faces 0 and 1
+// the two half sides on one TavrelCone whose apex side v = 0 has no edge, type 3 adding the base
+// disc (3/4/3), type 2 the open side surface (3/4/2). Normals outward. The frame (e1, e2, axis)
+// is makeCylinder's.
+TVTAVRELGEOM_API Part3Table makeCone(const qnvec::DVec3& centre, const qnvec::DVec3& axis, double radius,
+                                     double height, int type = 3);
 // A sphere of eight octant faces on one sphere surface, the poles as vertices (6/12/8).
 TVTAVRELGEOM_API Part3Table makeSphere(const qnvec::DVec3& centre, double radius, int type = 3);
 

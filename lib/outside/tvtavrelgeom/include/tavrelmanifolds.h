@@ -1,5 +1,6 @@
 // The native kernel's manifolds: lines, circles and clamped B-spline curves in the plane and in
-// space, planes, cylinders and spheres.
+// space, the plane ellipse and the helix, planes, polar planes, cylinders, cones, spheres and
+// tori.
 #pragma once
 
 #include <cstdint>
@@ -230,6 +231,43 @@ private:
     bool full_ = true;
 };
 
+// center + radius (cos t e1 + sin t e2) + (pitch t / (2 pi)) axis, e1, e2 and axis orthonormal,
+// t in [t0, t1]: a space curve rising by pitch (nonzero, negative for a left-handed turn) per
+// turn. Not periodic. Similarity transforms only.
+class TVTAVRELGEOM_API TavrelHelix : public KernelCurve<3> {
+public:
+    TavrelHelix();
+    TavrelHelix(const qnvec::DVec3& center, const qnvec::DVec3& e1, const qnvec::DVec3& e2, const qnvec::DVec3& axis,
+                double radius, double pitch, double t0, double t1);
+    double getParMin(int) const override { return t0_; }
+    double getParMax(int) const override { return t1_; }
+    // One projection start guess per quarter turn (at least 2).
+    int getResPoints(int) const override;
+    void evaluate(double t, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* d1, qnvec::DVec3* d2,
+                  qnvec::DVec3* d3) const override;
+    // Encloses the points: the range of the circle plus the range of the rise.
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override { return "TavrelHelix"; }
+    double radius() const { return radius_; }
+    double pitch() const { return pitch_; }
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    void check() const;
+    qnvec::DVec3 center_;
+    qnvec::DVec3 e1_{1.0, 0.0, 0.0};
+    qnvec::DVec3 e2_{0.0, 1.0, 0.0};
+    qnvec::DVec3 axis_{0.0, 0.0, 1.0};
+    double radius_ = 1.0;
+    double pitch_ = 1.0;
+    double t0_ = 0.0;
+    double t1_ = 6.283185307179586;
+};
+
 using TavrelLine2 = TavrelLine<2>;
 using TavrelLine3 = TavrelLine<3>;
 using TavrelCircle2 = TavrelCircle<2>;
@@ -373,6 +411,145 @@ private:
     double radius_ = 1.0;
     double u0_ = 0.0, u1_ = 0.0, v0_ = 0.0, v1_ = 0.0;
     bool full_ = true;
+};
+
+// center + v (cos u e1 + sin u e2), e1 and e2 orthonormal: a plane in polar parameters, the
+// angle u and the radius v >= 0, so that the side v = 0 collapses to the center. Its normal
+// Su x Sv is -v (e1 x e2). A full angle range [0, 2 pi] is periodic. Similarity transforms
+// only.
+class TVTAVRELGEOM_API TavrelPolarPlane : public KernelSurf {
+public:
+    TavrelPolarPlane();
+    TavrelPolarPlane(const qnvec::DVec3& center, const qnvec::DVec3& e1, const qnvec::DVec3& e2, double u0, double u1,
+                     double v0, double v1);
+
+    double getParMin(int dir) const override { return dir == 0 ? u0_ : v0_; }
+    double getParMax(int dir) const override { return dir == 0 ? u1_ : v1_; }
+    bool isPeriodic() const override { return full_; }
+    bool isPeriodic(int dir) const override { return full_ && dir == 0; }
+    double getPeriod(int dir) const override;
+    void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                  qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
+    // The nearest point in closed form: the angle and radius of the point in the plane; the center for points on the normal through it. Points where that angle is not defined, points whose
+    // parameters lie outside the bounds of the job, unbounded jobs on a part of the surface and chains go
+    // to the Newton projection of the base.
+    void surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const override;
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override { return "TavrelPolarPlane"; }
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    void check() const;
+
+    bool nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi, qnvec::DVec2& uv,
+                 double& dist) const;
+
+    qnvec::DVec3 center_;
+    qnvec::DVec3 e1_{1.0, 0.0, 0.0};
+    qnvec::DVec3 e2_{0.0, 1.0, 0.0};
+    double u0_ = 0.0, u1_ = 6.283185307179586, v0_ = 0.0, v1_ = 1.0;
+    bool full_ = true;
+};
+
+// apex + v (sin a (cos u e1 + sin u e2) + cos a axis), e1, e2 and axis orthonormal, the half
+// angle a in (0, pi/2): u the angle about the axis, v >= 0 the distance from the apex along the
+// generator, so that the side v = 0 collapses to the apex. Its normal Su x Sv points away from
+// the axis for a right-handed frame. A full angle range [0, 2 pi] is periodic. Similarity
+// transforms only.
+class TVTAVRELGEOM_API TavrelCone : public KernelSurf {
+public:
+    TavrelCone();
+    TavrelCone(const qnvec::DVec3& apex, const qnvec::DVec3& e1, const qnvec::DVec3& e2, const qnvec::DVec3& axis,
+               double halfAngle, double u0, double u1, double v0, double v1);
+
+    double getParMin(int dir) const override { return dir == 0 ? u0_ : v0_; }
+    double getParMax(int dir) const override { return dir == 0 ? u1_ : v1_; }
+    bool isPeriodic() const override { return full_; }
+    bool isPeriodic(int dir) const override { return full_ && dir == 0; }
+    double getPeriod(int dir) const override;
+    void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                  qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
+    // The nearest point in closed form: the angle of the point about the axis and its distance along that generator, the apex where
+    // that distance would be negative. Points where that angle is not defined, points whose
+    // parameters lie outside the bounds of the job, unbounded jobs on a part of the surface and chains go
+    // to the Newton projection of the base.
+    void surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const override;
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override { return "TavrelCone"; }
+    const qnvec::DVec3& apex() const { return apex_; }
+    const qnvec::DVec3& axis() const { return axis_; }
+    double halfAngle() const { return halfAngle_; }
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    void check() const;
+
+    bool nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi, qnvec::DVec2& uv,
+                 double& dist) const;
+
+    qnvec::DVec3 apex_;
+    qnvec::DVec3 e1_{1.0, 0.0, 0.0};
+    qnvec::DVec3 e2_{0.0, 1.0, 0.0};
+    qnvec::DVec3 axis_{0.0, 0.0, 1.0};
+    double halfAngle_ = 0.7853981633974483;
+    double u0_ = 0.0, u1_ = 6.283185307179586, v0_ = 0.0, v1_ = 1.0;
+    bool full_ = true;
+};
+
+// center + (R + r cos v)(cos u e1 + sin u e2) + r sin v axis, e1, e2 and axis orthonormal,
+// R > r > 0: u the angle about the axis, v the angle about the tube. A patch or the whole
+// torus; each full angle range [0, 2 pi] is periodic in its direction. Similarity transforms
+// only.
+class TVTAVRELGEOM_API TavrelTorus : public KernelSurf {
+public:
+    TavrelTorus();
+    TavrelTorus(const qnvec::DVec3& center, const qnvec::DVec3& e1, const qnvec::DVec3& e2, const qnvec::DVec3& axis,
+                double majorRadius, double minorRadius, double u0, double u1, double v0, double v1);
+
+    double getParMin(int dir) const override { return dir == 0 ? u0_ : v0_; }
+    double getParMax(int dir) const override { return dir == 0 ? u1_ : v1_; }
+    bool isPeriodic() const override { return fullU_ || fullV_; }
+    bool isPeriodic(int dir) const override { return dir == 0 ? fullU_ : fullV_; }
+    double getPeriod(int dir) const override;
+    // Four projection start guesses per direction.
+    int getResPoints(int) const override { return 4; }
+    void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
+                  qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
+    // The nearest point in closed form: the angle of the point about the axis and its angle about the tube's center circle. Points where that angle is not defined, points whose
+    // parameters lie outside the bounds of the job, unbounded jobs on a part of the surface and chains go
+    // to the Newton projection of the base.
+    void surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const override;
+    std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
+    void transform(const qngeom::Transform& t) override;
+    std::string getClassID() const override { return "TavrelTorus"; }
+    double majorRadius() const { return major_; }
+    double minorRadius() const { return minor_; }
+
+protected:
+    void definingNumbers(qnvec::Vector<double>& out) const override;
+    void setNumbers(const qnvec::Vector<double>& numbers) override;
+
+private:
+    void check() const;
+
+    bool nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi, qnvec::DVec2& uv,
+                 double& dist) const;
+
+    qnvec::DVec3 center_;
+    qnvec::DVec3 e1_{1.0, 0.0, 0.0};
+    qnvec::DVec3 e2_{0.0, 1.0, 0.0};
+    qnvec::DVec3 axis_{0.0, 0.0, 1.0};
+    double major_ = 2.0, minor_ = 1.0;
+    double u0_ = 0.0, u1_ = 6.283185307179586, v0_ = 0.0, v1_ = 6.283185307179586;
+    bool fullU_ = true, fullV_ = true;
 };
 
 extern template class KernelCurve<2>;
