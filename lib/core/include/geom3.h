@@ -2,13 +2,17 @@
 // casts geom3_cast and geom3_const_ptr_cast.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "array.h"
 #include "direction.h"
+#include "domadj.h"
 #include "domadjcache.h"
 #include "dvec.h"
 #include "geom.h"
@@ -19,13 +23,14 @@
 class GeomSurf;
 class GeomCurve3;
 struct CircularEdgeData;
-class VirtualFacTopo;
-class VirtualFacFac;
+struct VirtualFacTopo;
+struct VirtualFacFac;
 class EdgePolygon;
 
 namespace qngeom {
 class Box;
 class FaceShapeData;
+struct FacParRep;
 
 // A point in the parameter plane of a face. Plain record.
 struct Param2d {
@@ -88,8 +93,17 @@ protected:
 
 public:
     void setUseSurfaceNormal(bool use) override;
-    // "Unsupported_operation_on_this_type_of_object" until boundary orientation is offered.
+    // Reverses every edge, and every face unless the geometry has a CAD representation (whose
+    // faces keep the kernel's orientation), then postSwapOrient(false); the association
+    // history gets the reversed faces and edges negated.
     void swapBndOrient() override;
+    // Dimension 1: the base's edge samples. Dimension 2: side x side samples of the parameter
+    // box of each of the face's surfaces (side = ceil(sqrt(ceil(n / surfaces)))), with the
+    // points and the unnormalised Su x Sv (not oriented by the face's sense); returns their
+    // number. Another dimension "Unsupported_operation_on_this_type_of_object"; n < 0, no
+    // surface, a failure to get them or too few parameter samples "Internal_geometry_error".
+    int sampleBoundaryEntity(int dim, int ent, int n, Array<double, 2>& coords,
+                             Array<double, 2>& derivs) const override;
     // "Unsupported_operation_on_this_type_of_object".
     void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
     // 2 x edges: row 0 is 0, row 1 the arc length of the edge's polygon.
@@ -162,7 +176,11 @@ public:
     virtual bool getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& workPlane, bool flag) const = 0;
     virtual Array<double, 2> edgeFaceWorkPlane(int edge, int face, int value, bool flag) const = 0;
     virtual void partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) = 0;
-    // Builds the face topology records; "Unsupported_operation_on_this_type_of_object" here.
+    // Builds one record per face (polygons: one per edge, indexed by edge number) once, under
+    // a lock shared by the copies; later calls do nothing while the face count is unchanged
+    // and throw "Internal_geometry_error" ("The geometry has been modified") after it changed.
+    // A failure on face j is rethrown with "Failed_to_analyze_local_face_topology" ("Face" =
+    // j + 1) on top, leaving no records; an edge without a polygon in the list is one.
     virtual void setupVirtFacTopo(const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons) const;
     virtual void getRealToVirtualMap(const std::vector<std::vector<int>>& real,
                                      std::vector<std::vector<int>>& virt) const = 0;
@@ -173,7 +191,8 @@ public:
     virtual void swapEdgOrient(int edge) = 0;
     virtual void swapFacOrient(int face) = 0;
     virtual void getSurfacesForFace(int face, std::vector<std::shared_ptr<GeomSurf>>& out) const = 0;
-    // "Unsupported_operation_on_this_type_of_object" here.
+    // Fills params, singular and parBox of a record whose realFac and vertices are set;
+    // globalVertices are the vertex numbers in the order of record.vertices.
     virtual void fillParRepData(VirtualFacFac& record, const std::vector<int>& globalVertices) const;
 
     // --- Members ---
@@ -203,11 +222,77 @@ public:
     // directory. A debugging aid.
     void dumpToFile() const;
 
+    // --- Orientation and normal continuity ---
+    // The number of components of the faces, joined across an edge when the largest angle
+    // between two of them along their common edges is at most maxAngle (radians); out maps
+    // each face of the set to its component (from 1).
+    int getContinuousNormalFaceCC(const std::set<int>& faces, const qngeom::DomAdj& adj, std::map<int, int>& out,
+                                  double maxAngle) const;
+    // The normal at one parameter point (the virtual form with flag false).
+    void faceNormal(int face, const qngeom::Param2d& par, qnvec::DVec3& normal) const {
+        faceNormal(face, par, normal, false);
+    }
+    // The unit normal at p, a singular point of the face's parametrisation, extrapolated from
+    // the normals of two sequences of points approaching p from a and from b (parameter points
+    // of p's face; their face fields are not read). A virtual geometry throws
+    // "Unsupported_operation_on_virtual_geometry".
+    void faceNormalSingular(const qngeom::Param2d& p, const qngeom::Param2d& a, const qngeom::Param2d& b,
+                            qnvec::DVec3& normal) const;
+
+    // --- Parameter representation, projection and sampling ---
+    // The face's vertices, edges and parameter box in its parameter plane (adj: this
+    // geometry's adjacency). A virtual face throws "Unsupported_operation_on_virtual_face".
+    void getFacParRep(int face, const qngeom::DomAdj& adj, qngeom::FacParRep& out) const;
+    // (u, v) on the face of each point of a chain along the edge (points in the edge's
+    // direction), started at the edge's regular end vertex, or from the middle point when both
+    // ends are singular (then at least 4 points, else
+    // "Edge_adjacent_to_singularity_in_both_ends_must_be_resolved_by_at_least_4_points" with
+    // "Edge" = edge + 1). The polygon is not read. An edge that rep does not hold throws
+    // "Internal_geometry_error"; a virtual face "Unsupported_operation_on_virtual_face".
+    void chainProjectEdgFac(int edge, int face, const std::shared_ptr<EdgePolygon>& polygon,
+                            const qngeom::FacParRep& rep, const std::vector<qnvec::DVec3>& points,
+                            std::vector<qnvec::DVec2>& out) const;
+    // The same result through the virtual edgProjectFac, given the end vertices' parameters
+    // and singularity from rep (NaN parameters for a missing vertex); same failures.
+    void edgProjectFac(int face, int edge, const std::vector<qnvec::DVec3>& points, const qngeom::FacParRep& rep,
+                       std::vector<qnvec::DVec2>& out) const;
+    // Arc-length parameters s and distances of n points projected as a chain onto the edge,
+    // the first from start. "Edge_index_not_valid" ("Edge") outside the edges.
+    void edgeChainProject(int edge, int n, const qnvec::DVec3* points, double start, double* s, double* dist) const;
+    // Point and derivatives up to order (0..3) at arc length s of the edge; outputs above the
+    // order may be null. "Edge_index_not_valid" ("Edge") outside the edges.
+    void edgeEvalArcLenPar(int edge, double s, int order, qnvec::DVec3* x, qnvec::DVec3* dx, qnvec::DVec3* ddx,
+                           qnvec::DVec3* dddx) const;
+    void edgeEvalArcLenPar0(int edge, double s, qnvec::DVec3& x) const {
+        edgeEvalArcLenPar(edge, s, 0, &x, nullptr, nullptr, nullptr);
+    }
+    void edgeEvalArcLenPar1(int edge, double s, qnvec::DVec3& x, qnvec::DVec3& dx) const {
+        edgeEvalArcLenPar(edge, s, 1, &x, &dx, nullptr, nullptr);
+    }
+    void edgeEvalArcLenPar2(int edge, double s, qnvec::DVec3& x, qnvec::DVec3& dx, qnvec::DVec3& ddx) const {
+        edgeEvalArcLenPar(edge, s, 2, &x, &dx, &ddx, nullptr);
+    }
+    void edgeEvalArcLenPar3(int edge, double s, qnvec::DVec3& x, qnvec::DVec3& dx, qnvec::DVec3& ddx,
+                            qnvec::DVec3& dddx) const {
+        edgeEvalArcLenPar(edge, s, 3, &x, &dx, &ddx, &dddx);
+    }
+    // The cosine between the direction in which the first edge of a vertex's (edge, value)
+    // list arrives at the vertex and the one in which the second leaves it: 1 for a smooth
+    // continuation, -1 for a fold. A list of other than two entries, or a value other than 1
+    // or -1, throws "Tavrel_assertion_failure".
+    static double getEdgTangentDeviationAtVtx(const qngeom::AdjSet& vertexEdges,
+                                              const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons);
+
 protected:
     // Orients every face and edge consistently, recording the reversals in the history; the
-    // body of the real and virtual geometries' orientBnd. "Unsupported_operation_on_this_type_of_object"
-    // until boundary orientation is offered.
+    // body of the real and virtual geometries' orientBnd. Faces between a domain and no domain
+    // get the domain below; the others follow the first face of their edge-connected manifold
+    // component; edges of one face follow its boundary, the others the first edge of their
+    // chain through vertices of two edges. The property list is not read.
     void orientBndAux(qnbase::Prop& prop);
+
+    // The lock under which setupVirtFacTopo fills virtFacTopo_, shared by the copies.
+    std::mutex& facTopoMutex() const;
 
     // The cached adjacency as it is (empty when none), read under the cache's lock.
     std::shared_ptr<qngeom::DomAdj> getCachedDomAdj() const { return domAdjCache_.get(); }
@@ -215,7 +300,10 @@ protected:
     mutable std::vector<std::shared_ptr<const VirtualFacTopo>> virtFacTopo_;
 
 private:
+    struct FacTopoLock;
+
     qngeom::DomAdjCache domAdjCache_;
+    std::shared_ptr<FacTopoLock> facTopoLock_;
 };
 
 // g as a Geom3, sharing ownership, when its space dimension is 3; otherwise

@@ -109,6 +109,9 @@ public:
     void graphProjectFac(int face, const std::vector<qnvec::DVec3>& points,
                          const std::vector<qnvec::SmallSet<int, 8>>& graph, std::vector<qngeom::Param2d>& pars,
                          std::vector<qnvec::DVec3>& out) const override;
+    // The non-virtual forms of the base stay visible beside the overrides.
+    using Geom3::edgProjectFac;
+    using Geom3::faceNormal;
     bool isSingularFac(const qngeom::Param2d& par) const override;
     bool isSingularFac(int face) const override;
     qngeom::SingularVertexType singularParamFac(const qngeom::Param2d& par) const override;

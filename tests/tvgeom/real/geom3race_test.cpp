@@ -1,5 +1,6 @@
 // Race checks of the 3-D geometry caches on POSIX threads (the thread sanitizer does not see
-// OpenMP): the cached adjacency, the shared face-angle memo and the once-built edge polygons.
+// OpenMP): the cached adjacency, the shared face-angle memo, the once-built edge polygons and the
+// face topology records.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "edgepolygon.h"
+#include "facparrep.h"
 #include "geom3part.h"
 #include "real/parttables.h"
 
@@ -83,6 +85,20 @@ TEST(Geom3EdgePolygonRace, SharedEdgesBuildTheirPolygonOnce) {
     });
     for (int i = 0; i < 16; i += 2) EXPECT_EQ(seen[static_cast<std::size_t>(i)], seen[0]);
     for (int i = 1; i < 16; i += 2) EXPECT_EQ(seen[static_cast<std::size_t>(i)], seen[1]);
+}
+
+TEST(Geom3FacTopoRace, EightThreadsGetOneSetOfRecords) {
+    auto p = part(qntavrel::makeSphere(DVec3(0, 0, 0), 1.0));
+    qnvec::Vector<std::shared_ptr<EdgePolygon>> polygons;
+    for (int e = 0; e < p->getNumEdg(); ++e) polygons.push_back(p->getEdgePolygon(e, false));
+    std::vector<std::vector<const VirtualFacTopo*>> seen(8);
+    onThreads(8, [&](int i) {
+        p->setupVirtFacTopo(polygons);
+        for (const auto& r : p->getVirtFacTopo()) seen[static_cast<std::size_t>(i)].push_back(r.get());
+    });
+    ASSERT_EQ(seen[0].size(), 8u);
+    for (const auto& s : seen) EXPECT_EQ(s, seen[0]);
+    for (int f = 0; f < 8; ++f) EXPECT_EQ(seen[0][static_cast<std::size_t>(f)]->edges.size(), 3u);
 }
 
 }  // namespace

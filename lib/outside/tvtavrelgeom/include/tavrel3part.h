@@ -186,8 +186,9 @@ private:
 // written: no voidsLabeled, void labels and V written as 0 (read back with voidsLabeled
 // cleared). Counts go through the checked-count reader, another version throws
 // "Incompatible_native_file_version", the table is checked, and the part changes only once
-// everything has been read.
-class TVTAVRELGEOM_API Tavrel3Part final : public Geom3Part {
+// everything has been read. Not final: tests derive from it to stand in for geometries that
+// answer some queries differently.
+class TVTAVRELGEOM_API Tavrel3Part : public Geom3Part {
 public:
     static constexpr std::uint32_t VERSION = 1;
 
