@@ -129,7 +129,7 @@ TEST(GeomInfo, RefusalsOfCalcGeometryDeriv) {
         {3, 0, 0, {0, 8}, "Internal_geometry_error@geominfo"},
         {3, 0, 0, {-1}, "Internal_geometry_error@geominfo"},
         {3, 2, 0, {6}, "Face_index_not_valid@geom3real"},
-        {3, 1, 0, {12}, "Edge_index_not_valid@geominfo"},
+        {3, 1, 0, {12}, "Edge_index_not_valid@geom3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sdim << " " << c.entDim << " " << c.order);

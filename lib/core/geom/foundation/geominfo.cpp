@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "edgepolygon.h"
 #include "exception.h"
 #include "geom.h"
 #include "geom2.h"
@@ -46,13 +45,6 @@ void vertexDeriv(const Geom& geom, int sdim, const Array<int, 1>& ents, Array<do
         for (int c = 0; c < sdim; ++c) out(c, i, 0) = coords(c, ents(i));
 }
 
-// A 3-D edge at arc length s: the edge's polygon evaluates.
-void edgeArcLenEval(const Geom3& g, int edge, double s, int order, DVec3* d) {
-    if (edge < 0 || edge >= g.getNumEdg()) QN_THROW("Edge_index_not_valid", "Edge", edge);
-    g.getEdgePolygon(edge, false)->edgeChainEval(1, &s, order, &d[0], order >= 1 ? &d[1] : nullptr,
-                                                  order >= 2 ? &d[2] : nullptr, nullptr);
-}
-
 }  // namespace
 
 void calcGeometryDeriv(const std::shared_ptr<Geom>& geom, int sdim, int entDim, int order, const Array<int, 1>& ents,
@@ -84,7 +76,8 @@ void calcGeometryDeriv(const std::shared_ptr<Geom>& geom, int sdim, int entDim, 
         out.resize(3, n, order + 1);
         for (std::int64_t i = 0; i < n; ++i) {
             DVec3 d[3];
-            edgeArcLenEval(*g3, ents(i), pars(0, i), order, d);
+            g3->edgeEvalArcLenPar(ents(i), pars(0, i), order, &d[0], order >= 1 ? &d[1] : nullptr,
+                                  order >= 2 ? &d[2] : nullptr, nullptr);
             for (int k = 0; k <= order; ++k) putSlot(out, i, k, d[k]);
         }
         return;
