@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <GeomLProp_SLProps.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <gp_Ax3.hxx>
@@ -17,6 +19,7 @@
 #include "foundation/kerneltestutil.h"
 #include "geominfo.h"
 #include "geomutil.h"
+#include "real/curvedtables.h"
 #include "real/parttables.h"
 #include "tvboolvector.h"
 
@@ -446,7 +449,7 @@ TEST(Geom3RealShape, EveryWantedShapeOnEveryFixture) {
             }
         }
     }
-    Direction dir;
+    qngeom::Direction dir;
     auto cyl = std::dynamic_pointer_cast<CylinderData>(cases[1].part->getFaceShapeData(0, dir, NoShape));
     ASSERT_TRUE(cyl);
     EXPECT_NEAR(cyl->radius, 2.0, 1e-9);
@@ -804,6 +807,184 @@ TEST(Geom3RealProject, EdgeProjectionByCurveAndPolyline) {
     EXPECT_NEAR(dist[0], 1.0, 1e-9);
     const auto e = thrown("Edge_index_not_valid", "geom3real", [&] { g->edgeProject(-1, {}, t, dist); });
     EXPECT_EQ(param(e, "Edge"), "-1");
+}
+
+// --- Cones, polar discs, tori and helices ---
+
+// Principal curvature magnitudes at regular points from faceFF2's tangents and coefficients.
+qnvec::Vector<std::pair<double, double>> curvaturesFromFF2(const Array<double, 3>& tangents, const Array<double, 3>& ff2) {
+    qnvec::Vector<DVec3> su, sv;
+    const std::uint64_t n = ff2.extent(1);
+    for (std::uint64_t j = 0; j < n; ++j) {
+        su.push_back(col(tangents, j, 0));
+        sv.push_back(col(tangents, j, 1));
+    }
+    Array<double, 3> I, II(2, 2, static_cast<std::int64_t>(n));
+    evalFirstFundamentalForm(su, sv, I);
+    for (std::uint64_t j = 0; j < n; ++j) {
+        II(0, 0, j) = ff2(0, j, 0);
+        II(0, 1, j) = II(1, 0, j) = ff2(1, j, 0);
+        II(1, 1, j) = ff2(2, j, 0);
+    }
+    qnvec::Vector<std::pair<double, double>> k;
+    qnvec::Vector<Array<double, 2>> dirs;
+    evalPrincipalCurvatures(I, II, false, k, dirs);
+    return k;
+}
+
+TEST(Geom3RealCurved, ConeApexNormalsFollowTheGeneratorThroughTheVertex) {
+    auto g = part(unitCone());
+    // The apex is vertex 2 at (pi/2, 0) on face 0 and (3 pi/2, 0) on face 1. On a cone the normal
+    // is constant along a generator: (radial + z) / sqrt 2 for this unit cone.
+    auto closedForm = [&](int face, double u) {
+        DVec3 p;
+        g->faceEval0(face, u, 0.7, p);
+        DVec3 radial(p.x, p.y, 0);
+        radial.normalize();
+        return (radial + DVec3(0, 0, 1)) * (1 / std::sqrt(2.0));
+    };
+    DVec3 n;
+    g->getFacNormalInVtx(0, 2, n);
+    expectNear(n, closedForm(0, kPi / 2), 1e-6);
+    g->getFacNormalInVtx(1, 2, n);
+    expectNear(n, closedForm(1, 3 * kPi / 2), 1e-6);
+    const std::vector<int> faces = {0, 0, 0, 1};
+    Array<double, 2> normals;
+    g->evalNormal(faces, paramArray({{0.4, 0.0}, {0.4, 0.5}, {2.5, 0.0}, {4.0, 0.0}}), normals);
+    expectNear(col(normals, 0), closedForm(0, 0.4), 1e-6);
+    expectNear(col(normals, 1), closedForm(0, 0.4), 1e-12);
+    expectNear(col(normals, 2), closedForm(0, 2.5), 1e-6);
+    expectNear(col(normals, 3), closedForm(1, 4.0), 1e-6);
+    EXPECT_TRUE(g->isSingularFac(0));
+    EXPECT_EQ(g->singularParamFac(Param2d{1.0, 0.0, 0}), qngeom::SingularVMin);
+    // The base disc's normal points down, away from the cone.
+    g->getFacNormalInVtx(2, 0, n);
+    expectNear(n, DVec3(0, 0, -1), 1e-12);
+}
+
+TEST(Geom3RealCurved, ConeAndTorusAgreeWithOpenCascadeAtRandomRegularPoints) {
+    auto cone = part(unitCone());
+    auto torus = part(torusPatch());
+    Handle(Geom_ConicalSurface) occCone =
+        new Geom_ConicalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), -M_PI / 4, 1.0);
+    Handle(Geom_ToroidalSurface) occTorus = new Geom_ToroidalSurface(
+        gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), c_torusMajor, c_torusMinor);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> r01(0.05, 0.95);
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which ? "torus" : "cone");
+        const auto& g = which ? torus : cone;
+        Handle(Geom_Surface) occ = which ? Handle(Geom_Surface)(occTorus) : Handle(Geom_Surface)(occCone);
+        Array<double, 2> box;
+        g->getFacParBox(box, 0);
+        std::vector<DVec2> uv;
+        for (int i = 0; i < 25; ++i)
+            uv.emplace_back(box(0, 0) + r01(rng) * (box(1, 0) - box(0, 0)), box(0, 1) + r01(rng) * (box(1, 1) - box(0, 1)));
+        const std::vector<int> faces(uv.size(), 0);
+        const Array<double, 2> params = paramArray(uv);
+        Array<double, 2> normals;
+        Array<double, 3> tangents, ff2;
+        g->evalNormal(faces, params, normals);
+        g->faceFF2(faces, params, tangents, ff2);
+        const auto k = curvaturesFromFF2(tangents, ff2);
+        GeomAPI_ProjectPointOnSurf projector;
+        projector.Init(occ, -10, 10, -10, 10);
+        for (std::size_t j = 0; j < uv.size(); ++j) {
+            DVec3 p;
+            g->evalCoordFac(Param2d{uv[j].x, uv[j].y, 0}, p);
+            double ou = uv[j].x, ov = uv[j].y;
+            if (!which) {
+                projector.Perform(gp_Pnt(p.x, p.y, p.z));
+                ASSERT_GT(projector.NbPoints(), 0);
+                ASSERT_LT(projector.LowerDistance(), 1e-9);
+                projector.LowerDistanceParameters(ou, ov);
+            }
+            GeomLProp_SLProps props(occ, ou, ov, 2, 1e-9);
+            ASSERT_TRUE(props.IsNormalDefined() && props.IsCurvatureDefined());
+            const DVec3 on(props.Normal().X(), props.Normal().Y(), props.Normal().Z());
+            const DVec3 ours = col(normals, j);
+            expectNear(ours, on * (ours * on > 0 ? 1.0 : -1.0), 1e-9);
+            const double a = std::abs(props.MaxCurvature()), b = std::abs(props.MinCurvature());
+            EXPECT_NEAR(std::max(k[j].first, k[j].second), std::max(a, b), 1e-9);
+            EXPECT_NEAR(std::min(k[j].first, k[j].second), std::min(a, b), 1e-9);
+            if (which) {
+                const double cv = std::cos(uv[j].y);
+                EXPECT_NEAR(std::max(k[j].first, k[j].second), 1 / c_torusMinor, 1e-9);
+                EXPECT_NEAR(std::min(k[j].first, k[j].second), std::abs(cv / (c_torusMajor + c_torusMinor * cv)), 1e-9);
+            }
+        }
+    }
+}
+
+TEST(Geom3RealCurved, PolarDiscCentreAndSphereWithPoles) {
+    auto disc = part(quarterPolarDisc());
+    // The centre: normal +z from the neighbours, a zero second fundamental form.
+    Array<double, 2> normals;
+    Array<double, 3> tangents, ff2;
+    disc->evalNormal({0, 0}, paramArray({{0.3, 0.0}, {0.3, 0.5}}), normals);
+    expectNear(col(normals, 0), DVec3(0, 0, 1), 1e-6);
+    expectNear(col(normals, 1), DVec3(0, 0, 1), 1e-12);
+    disc->faceFF2({0}, paramArray({{0.3, 0.0}}), tangents, ff2);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(ff2(c, 0, 0), 0.0, 1e-12);
+    EXPECT_NEAR(col(tangents, 0, 0).norm(), 1.0, 1e-2);
+    DVec3 n;
+    disc->getFacNormalInVtx(0, 0, n);
+    expectNear(n, DVec3(0, 0, 1), 1e-6);
+    // The collapsed corner still gives two independent axes of a plane in z = 0.
+    for (bool flag : {true, false}) {
+        const Array<double, 2> w = disc->faceParallelWorkPlane(0, "boxcorner", flag);
+        const DVec3 o = col(w, 0), a = col(w, 1) - o, b = col(w, 2) - o;
+        expectNear(o, DVec3(0, 0, 0), 1e-12);
+        EXPECT_NEAR(a.norm(), 1.0, 1e-9);
+        EXPECT_NEAR(b.norm(), 1.0, 1e-9);
+        EXPECT_GT(cross(a, b).norm(), 0.5);
+        EXPECT_NEAR(a.z, 0.0, 1e-12);
+        EXPECT_NEAR(b.z, 0.0, 1e-12);
+    }
+    qngeom::Direction dir;
+    auto plane = std::dynamic_pointer_cast<qngeom::PlaneData>(disc->getFaceShapeData(0, dir, qngeom::NoShape));
+    ASSERT_TRUE(plane);
+    expectNear(plane->normal, DVec3(0, 0, 1), 1e-12);
+
+    auto ball = part(sphereWithPoles());
+    for (int f = 0; f < 2; ++f) {
+        ball->getFacNormalInVtx(f, 0, n);
+        expectNear(n, DVec3(0, 0, 1), 1e-6);
+        ball->getFacNormalInVtx(f, 1, n);
+        expectNear(n, DVec3(0, 0, -1), 1e-6);
+    }
+    ball->faceFF2({1, 1}, paramArray({{4.0, kHalf}, {4.0, -kHalf}}), tangents, ff2);
+    for (std::uint64_t j = 0; j < 2; ++j) {
+        EXPECT_NEAR(std::abs(ff2(0, j, 0)), 1.0, 1e-6);
+        EXPECT_NEAR(std::abs(ff2(2, j, 0)), 1.0, 1e-6);
+        EXPECT_NEAR(ff2(1, j, 0), 0.0, 1e-6);
+    }
+    auto sph = std::dynamic_pointer_cast<qngeom::SphereData>(ball->getFaceShapeData(0, dir, qngeom::SphereShape));
+    ASSERT_TRUE(sph);
+    EXPECT_NEAR(sph->radius, 1.0, 1e-9);
+}
+
+TEST(Geom3RealCurved, TorusIsNoShapeAndTheHelixNoPlanarEdge) {
+    auto torus = part(torusPatch());
+    qngeom::Direction dir;
+    auto any = torus->getFaceShapeData(0, dir, qngeom::NoShape);
+    ASSERT_TRUE(any);
+    EXPECT_EQ(any->getShape(), qngeom::NoShape);
+    EXPECT_FALSE(torus->getFaceShapeData(0, dir, qngeom::SphereShape));
+    EXPECT_FALSE(torus->getFaceShapeData(0, dir, qngeom::CylinderShape));
+    EXPECT_FALSE(torus->isSpherical(0));
+    auto helix = part(helixOnCylinder());
+    thrown("You_must_specify_a_planar_curved_edge", "geom3real", [&] { helix->planarEdgeWorkPlane(2, true); });
+    Array<double, 2> w(3, 3);
+    EXPECT_FALSE(helix->getWorkPlaneFromCircularEdge(2, w, true));
+    thrown("Edge_not_straight", "geom3real", [&] { helix->edgeFaceWorkPlane(2, 0, 0.0, true); });
+    // The arc at the top: a plane through it.
+    const Array<double, 2> top = helix->planarEdgeWorkPlane(4, true);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(top(2, k), 0.5, 1e-9);
+    // A straight side line on a curved face: tangent plane along it.
+    const Array<double, 2> side = helix->edgeFaceWorkPlane(3, 1, 0.0, true);
+    expectNear(col(side, 0), DVec3(1, 0, 0), 1e-12);
+    expectNear(col(side, 2) - col(side, 0), DVec3(0, 0.5, 0), 1e-6);
 }
 
 }  // namespace

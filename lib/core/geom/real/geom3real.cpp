@@ -1091,7 +1091,9 @@ Array<double, 2> Geom3Real::planarEdgeWorkPlane(int edge, bool flag) const {
         t1 = curve->getParMax(0);
     }
     DVec3 n;
-    if (!curve->getNormal(n, t0, t1, 1e-4)) QN_THROW("You_must_specify_a_planar_curved_edge");
+    // Three points always span a plane; a twisted curve (a helix) is refused by its samples.
+    if (!curve->getNormal(n, t0, t1, 1e-4) || curve->getSpannedDimension(1e-4) > 2)
+        QN_THROW("You_must_specify_a_planar_curved_edge");
     n.normalize();
     const Geom3Edg& e = getEdg(edge);
     const int vertex = flag ? e.getStartVtxIndex() : e.getEndVtxIndex();
