@@ -1160,6 +1160,8 @@ Array<double, 2> Geom3Real::edgeFaceWorkPlane(int edge, int face, double angle, 
 
     const Geom3Edg& e = getEdg(edge);
     const int startVtx = e.getStartVtxIndex(), endVtx = e.getEndVtxIndex();
+    // A closed edge is never straight.
+    if (startVtx < 0 || endVtx < 0 || startVtx == endVtx) QN_THROW("Edge_not_straight");
     const DVec3 A = vertexPoint(*this, startVtx), B = vertexPoint(*this, endVtx);
     DVec2 p1, p2;
     getVtxParFac(face, startVtx, p1);
