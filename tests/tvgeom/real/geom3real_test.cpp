@@ -401,12 +401,23 @@ TEST(Geom3RealSingular, NeighbourParamsOfEachSide) {
 
 struct ShapeCase {
     const char* name;
-    std::shared_ptr<Tavrel3Part> part;
+    Part3Table table;
     int face;
     qngeom::FaceShape shape;  // the shape recognised for NoShape
 };
 
-TEST(Geom3RealShape, EveryWantedShapeOnEveryFixture) {
+// The table with every face's sense reversed (and its sides swapped).
+Part3Table reversedFaces(Part3Table t) {
+    for (auto& f : t.faces) {
+        f.sense = -f.sense;
+        std::swap(f.up, f.down);
+        for (auto& [e, value] : f.edges)
+            if (value != 2) value = -value;
+    }
+    return t;
+}
+
+TEST(Geom3RealShape, EveryWantedShapeOnEveryFixtureInBothSenses) {
     using namespace qngeom;
     // The cylinder's side with its axis along v (the builder) and along u (a hand table).
     Part3Table alongU = qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 2.0, 3.0, 2);
@@ -422,53 +433,68 @@ TEST(Geom3RealShape, EveryWantedShapeOnEveryFixture) {
     Part3Table off = qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 2.0, 3.0, 2);
     for (auto& v : off.vertices) v.point = DVec3(v.point.x * 1.5, v.point.y * 1.5, v.point.z);
     const std::vector<ShapeCase> cases = {
-        {"block face", part(cube()), 1, PlaneShape},
-        {"cylinder along v", part(qntavrel::makeCylinder(DVec3(1, 0, 0), DVec3(0, 1, 0), 2.0, 3.0)), 0, CylinderShape},
-        {"cylinder along u", part(alongU), 1, CylinderShape},
-        {"sphere patch", sphere(), 2, SphereShape},
-        {"cylinder off its boundary", part(off), 0, NoShape},
+        {"block face", cube(2), 1, PlaneShape},
+        {"cylinder along v", qntavrel::makeCylinder(DVec3(1, 0, 0), DVec3(0, 1, 0), 2.0, 3.0, 2), 0, CylinderShape},
+        {"cylinder along u", alongU, 1, CylinderShape},
+        {"sphere patch", qntavrel::makeSphere(kCentre, kR, 2), 2, SphereShape},
+        {"torus patch", torusPatch(), 0, NoShape},
+        {"cylinder off its boundary", off, 0, NoShape},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int wanted = 0; wanted <= 3; ++wanted) {
-            SCOPED_TRACE(wanted);
-            Direction dir = Reverse;
-            const auto data = c.part->getFaceShapeData(c.face, dir, static_cast<FaceShape>(wanted));
-            const bool hit = wanted == c.shape || (wanted == NoShape && c.shape != NoShape);
-            if (hit) {
-                ASSERT_TRUE(data);
-                EXPECT_EQ(data->getShape(), c.shape);
-            } else if (wanted == NoShape) {
-                ASSERT_TRUE(data);
-                EXPECT_EQ(data->getShape(), NoShape);
-            } else {
-                EXPECT_FALSE(data);
-            }
-            if (!hit) {
-                EXPECT_EQ(dir, Forward);
+        Direction found[2] = {Forward, Forward};
+        for (int reversed = 0; reversed < 2; ++reversed) {
+            SCOPED_TRACE(reversed ? "reversed" : "as built");
+            auto g = part(reversed ? reversedFaces(c.table) : c.table);
+            for (int wanted = 0; wanted <= 3; ++wanted) {
+                SCOPED_TRACE(wanted);
+                Direction dir = Reverse;
+                const auto data = g->getFaceShapeData(c.face, dir, static_cast<FaceShape>(wanted));
+                const bool hit = wanted == c.shape || (wanted == NoShape && c.shape != NoShape);
+                if (hit) {
+                    ASSERT_TRUE(data);
+                    EXPECT_EQ(data->getShape(), c.shape);
+                    if (wanted == c.shape) found[reversed] = dir;
+                } else if (wanted == NoShape) {
+                    ASSERT_TRUE(data);
+                    EXPECT_EQ(data->getShape(), NoShape);
+                } else {
+                    EXPECT_FALSE(data);
+                }
+                if (!hit) {
+                    EXPECT_EQ(dir, Forward);
+                }
             }
         }
+        // Reversing the face flips the direction of a curved shape; a plane flips its normal.
+        if (c.shape == CylinderShape || c.shape == SphereShape) {
+            EXPECT_EQ(found[1], -found[0]);
+        } else if (c.shape == PlaneShape) {
+            EXPECT_EQ(found[1], found[0]);
+        }
     }
+    const std::vector<std::shared_ptr<Tavrel3Part>> parts = {part(cases[0].table), part(cases[1].table),
+                                                              part(cases[2].table), part(cases[3].table)};
     qngeom::Direction dir;
-    auto cyl = std::dynamic_pointer_cast<CylinderData>(cases[1].part->getFaceShapeData(0, dir, NoShape));
+    auto cyl = std::dynamic_pointer_cast<CylinderData>(parts[1]->getFaceShapeData(0, dir, NoShape));
     ASSERT_TRUE(cyl);
     EXPECT_NEAR(cyl->radius, 2.0, 1e-9);
     expectNear(cyl->axis, DVec3(0, 1, 0), 1e-12);
     EXPECT_NEAR(cyl->point.x, 1.0, 1e-9);
     EXPECT_NEAR(cyl->point.z, 0.0, 1e-9);
-    auto cylU = std::dynamic_pointer_cast<CylinderData>(cases[2].part->getFaceShapeData(1, dir, CylinderShape));
+    auto cylU = std::dynamic_pointer_cast<CylinderData>(parts[2]->getFaceShapeData(1, dir, CylinderShape));
     ASSERT_TRUE(cylU);
     EXPECT_NEAR(cylU->radius, 2.0, 1e-9);
     EXPECT_NEAR(std::abs(cylU->axis.z), 1.0, 1e-12);
-    auto sph = std::dynamic_pointer_cast<SphereData>(cases[3].part->getFaceShapeData(2, dir, SphereShape));
+    auto sph = std::dynamic_pointer_cast<SphereData>(parts[3]->getFaceShapeData(2, dir, SphereShape));
     ASSERT_TRUE(sph);
     expectNear(sph->center, kCentre, 1e-9);
     EXPECT_NEAR(sph->radius, kR, 1e-9);
-    EXPECT_TRUE(cases[1].part->isCylindrical(0));
-    EXPECT_FALSE(cases[1].part->isSpherical(0));
-    EXPECT_TRUE(cases[3].part->isSpherical(2));
-    EXPECT_FALSE(cases[3].part->isCylindrical(2));
-    EXPECT_FALSE(cases[0].part->isCylindrical(1));
+    EXPECT_TRUE(parts[1]->isCylindrical(0));
+    EXPECT_FALSE(parts[1]->isSpherical(0));
+    EXPECT_TRUE(parts[3]->isSpherical(2));
+    EXPECT_FALSE(parts[3]->isCylindrical(2));
+    EXPECT_FALSE(parts[0]->isCylindrical(1));
 }
 
 TEST(Geom3RealShape, ThePlaneIsTheBoxMiddleAndReversingFlipsNormalAndDirection) {
