@@ -158,17 +158,15 @@ struct ChainCase {
     DVec2 start;
 };
 
-// Points along an edge of the face: the parameter line v = v0 (u from u0 to u1), moved off the
-// surface by 1e-3 along alternating sides.
+// The nodes of an edge of the face, as a mesher places them: points of the parameter line
+// v = v0 (u from u0 to u1), on the surface.
 void fillChain(ChainCase& c) {
     const GeomSurf& s = *c.part->getFacMfd(0);
     for (int i = 0; i < kChain; ++i) {
         const double u = c.u0 + (c.u1 - c.u0) * (i + 0.5) / kChain;
-        DVec3 p, du, dv;
-        s.surfEval1(DVec2(u, c.v0 + 1e-3 * (c.v1 - c.v0)), p, du, dv);
-        DVec3 n = cross(du, dv);
-        n.normalize();
-        c.points.push_back(p + n * (i % 2 ? 1e-3 : -1e-3));
+        DVec3 p;
+        s.surfEval0(DVec2(u, c.v0 + 1e-3 * (c.v1 - c.v0)), p);
+        c.points.push_back(p);
     }
     c.start = DVec2(c.u0, c.v0);
 }
