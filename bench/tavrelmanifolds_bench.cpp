@@ -1,11 +1,19 @@
 // The stand-in kernel's rational B-spline curve (point and first derivative) against Open
-// CASCADE's Geom_BSplineCurve::D1 on the same curve, and Newton projections onto the stand-in
-// circle and sphere against their closed forms, at 10^6 parameters or points each.
+// CASCADE's Geom_BSplineCurve::D1 on the same curve, the torus and cone to the second
+// derivative against Geom_ToroidalSurface::D2 and Geom_ConicalSurface::D2, the torus's
+// projection against GeomAPI_ProjectPointOnSurf (initialised once, one Perform per point), and
+// Newton projections onto the stand-in circle and sphere against their closed forms, at 10^6
+// parameters or points each.
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <gp_Ax3.hxx>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -162,10 +170,114 @@ void SphereProjection_closedForm(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * c_n);
 }
 
+
+// Parameters within [0, pi/2]^2, the torus patch of the tests.
+std::vector<qnvec::DVec2> surfaceParams() {
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> d(0, M_PI / 2);
+    std::vector<qnvec::DVec2> uv(c_n);
+    for (auto& p : uv)
+        p = {d(gen), d(gen)};
+    return uv;
+}
+
+const gp_Ax3 c_ax(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+
+void surfD2Ours(benchmark::State& state, const GeomSurf& s) {
+    const auto uv = surfaceParams();
+    for (auto _ : state) {
+        double sum = 0;
+        for (const auto& p : uv) {
+            qnvec::DVec3 q, su, sv, suu, suv, svv;
+            s.surfEval2(p, q, su, sv, suu, suv, svv);
+            sum += q.x + su.y + sv.z + suu.x + suv.y + svv.z;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * c_n);
+}
+
+void surfD2Peer(benchmark::State& state, const Handle(Geom_Surface)& s) {
+    const auto uv = surfaceParams();
+    for (auto _ : state) {
+        double sum = 0;
+        for (const auto& p : uv) {
+            gp_Pnt q;
+            gp_Vec su, sv, suu, svv, suv;
+            s->D2(p.x, p.y, q, su, sv, suu, svv, suv);
+            sum += q.X() + su.Y() + sv.Z() + suu.X() + suv.Y() + svv.Z();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * c_n);
+}
+
+void TorusD2_ours(benchmark::State& state) {
+    surfD2Ours(state, qntavrel::TavrelTorus({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 2.0, 0.5, 0, 2 * M_PI, 0, 2 * M_PI));
+}
+
+void TorusD2_peer(benchmark::State& state) { surfD2Peer(state, new Geom_ToroidalSurface(c_ax, 2.0, 0.5)); }
+
+void ConeD2_ours(benchmark::State& state) {
+    surfD2Ours(state, qntavrel::TavrelCone({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0.5, 0, 2 * M_PI, 0, 2));
+}
+
+void ConeD2_peer(benchmark::State& state) { surfD2Peer(state, new Geom_ConicalSurface(c_ax, 0.5, 0.0)); }
+
+// Points near the torus patch.
+std::vector<qnvec::DVec3> torusTargets() {
+    const auto uv = surfaceParams();
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<double> d(-0.2, 0.2);
+    std::vector<qnvec::DVec3> q(c_n);
+    const qntavrel::TavrelTorus t({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 2.0, 0.5, 0, 2 * M_PI, 0, 2 * M_PI);
+    for (int i = 0; i < c_n; ++i) {
+        t.surfEval0(uv[i], q[i]);
+        q[i] += qnvec::DVec3(d(gen), d(gen), d(gen));
+    }
+    return q;
+}
+
+void TorusProjection_ours(benchmark::State& state) {
+    const qntavrel::TavrelTorus t({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 2.0, 0.5, 0, 2 * M_PI, 0, 2 * M_PI);
+    const auto q = torusTargets();
+    std::vector<qnvec::DVec2> uv(c_n);
+    std::vector<double> dist(c_n);
+    for (auto _ : state) {
+        t.surfProjectMany(c_n, q.data(), uv.data(), dist.data(), 1e-9, std::numeric_limits<double>::infinity(), true,
+                          false);
+        benchmark::DoNotOptimize(dist.data());
+    }
+    state.SetItemsProcessed(state.iterations() * c_n);
+}
+
+void TorusProjection_peer(benchmark::State& state) {
+    Handle(Geom_ToroidalSurface) t = new Geom_ToroidalSurface(c_ax, 2.0, 0.5);
+    const auto q = torusTargets();
+    GeomAPI_ProjectPointOnSurf proj;
+    proj.Init(t, 0, 2 * M_PI, 0, 2 * M_PI);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const auto& p : q) {
+            proj.Perform(gp_Pnt(p.x, p.y, p.z));
+            if (proj.NbPoints() > 0)
+                sum += proj.LowerDistance();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * c_n);
+}
+
 } // namespace
 
 BENCHMARK(SplineD1_ours)->Name("RationalSplineD1/ours")->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(SplineD1_peer)->Name("RationalSplineD1/peer")->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(TorusD2_ours)->Name("TorusD2/ours")->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(TorusD2_peer)->Name("TorusD2/peer")->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(ConeD2_ours)->Name("ConeD2/ours")->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(ConeD2_peer)->Name("ConeD2/peer")->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(TorusProjection_ours)->Name("TorusProjection/ours")->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(TorusProjection_peer)->Name("TorusProjection/peer")->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(CircleProjection_newton)->Unit(benchmark::kMillisecond);
 BENCHMARK(CircleProjection_closedForm)->Unit(benchmark::kMillisecond);
 BENCHMARK(SphereProjection_newton)->Unit(benchmark::kMillisecond);

@@ -250,6 +250,16 @@ TEST(Tavrel3Part, CurvedTablesAreValidAndOriented) {
             EXPECT_EQ(p->getNumVtx(), c.nVtx);
             EXPECT_EQ(p->getNumEdg(), c.nEdg);
             EXPECT_EQ(p->getNumFac(), c.nFac);
+            // Every edge's polygon runs from its start to its end vertex.
+            for (int e = 0; e < p->getNumEdg(); ++e) {
+                const auto& poly = p->getEdgePolygon(e, false);
+                const double ends[2] = {0.0, poly->getTotArcLen()};
+                DVec3 q[2];
+                poly->edgeChainEval(2, ends, 0, q, nullptr, nullptr, nullptr);
+                const auto& row = c.table.edges[static_cast<std::size_t>(e)];
+                EXPECT_LT((q[0] - c.table.vertices[static_cast<std::size_t>(row.start)].point).norm(), 1e-9) << e;
+                EXPECT_LT((q[1] - c.table.vertices[static_cast<std::size_t>(row.end)].point).norm(), 1e-9) << e;
+            }
             for (int f = 0; f < p->getNumFac(); ++f) {
                 SCOPED_TRACE(f);
                 const Part3Table::Face& face = c.table.faces[static_cast<std::size_t>(f)];
@@ -360,6 +370,24 @@ TEST(Tavrel3Part, TransformsMapCopiesOfTheManifolds) {
         factors(1, 0) = factors(2, 0) = 1;
         EXPECT_THROW(cyl->scale(factors, point, in, out), qnbase::Exception);
         EXPECT_EQ((cyl->table().vertices[0].point - before).norm(), 0.0);
+        // Cones, polar planes, tori and helices take mirrors and uniform scales; the parts stay
+        // valid with their boundaries as oriented as before.
+        Array<double, 2> slanted(3, 1), twice(3, 1);
+        slanted(0, 0) = 1;
+        slanted(1, 0) = -2;
+        slanted(2, 0) = 0.5;
+        twice(0, 0) = twice(1, 0) = twice(2, 0) = 2;
+        for (const Part3Table& t : {unitCone(), quarterPolarDisc(), torusPatch(), helixOnCylinder(), sphereWithPoles(),
+                                    qntavrel::makeSphere(DVec3(0, 0, 0), 1.0)}) {
+            SCOPED_TRACE(t.faces.size());
+            Tavrel3Part m(*part(t));
+            m.mirror(point, slanted, in, out);
+            m.scale(twice, point, in, out);
+            m.checkValidity();
+            for (int f = 0; f < m.getNumFac(); ++f)
+                EXPECT_GT(boundaryArea(m.table(), f) * m.table().faces[static_cast<std::size_t>(f)].sense, 1e-3) << f;
+        }
+        EXPECT_THROW(part(unitCone())->scale(factors, point, in, out), qnbase::Exception);
     });
 }
 

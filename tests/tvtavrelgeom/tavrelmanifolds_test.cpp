@@ -299,6 +299,45 @@ TEST(TavrelManifoldsTest, SurfacesAgreeWithOpenCascade) {
     }
 }
 
+// Unit normals Su x Sv at random parameters against the geometry: the torus's points away from
+// the tube's centre circle, the cone's is perpendicular to the generator and the circle through
+// the point and points away from the axis (right-handed frames), the polar plane's is -e1 x e2;
+// on the cone and polar plane the normal's length grows as v from their collapsed side.
+TEST(TavrelManifoldsTest, NormalsInClosedForm) {
+    DVec3 e1, e2, e3;
+    frame(e1, e2, e3);
+    const DVec3 c(uni(-5, 5), uni(-5, 5), uni(-5, 5));
+    const TavrelTorus torus(c, e1, e2, e3, 2.5, 0.8, 0, 2 * M_PI, 0, 2 * M_PI);
+    const TavrelCone cone(c, e1, e2, e3, 0.4, 0, 2 * M_PI, 0, 3);
+    const TavrelPolarPlane polar(c, e1, e2, 0, 2 * M_PI, 0, 3);
+    auto normal = [](const GeomSurf& s, double u, double v, DVec3& p) {
+        DVec3 su, sv;
+        s.surfEval1(DVec2(u, v), p, su, sv);
+        return qnvec::cross(su, sv);
+    };
+    for (int i = 0; i < 20; ++i) {
+        const double u = uni(0, 2 * M_PI), v = uni(0.01, 3), w = uni(0, 2 * M_PI);
+        const DVec3 radial = e1 * std::cos(u) + e2 * std::sin(u);
+        DVec3 p;
+        DVec3 n = normal(torus, u, w, p);
+        near(n / n.norm(), (p - c - radial * 2.5) / 0.8, 1e-12);
+        n = normal(cone, u, v, p);
+        EXPECT_NEAR(n.norm(), v * std::sin(0.4), 1e-12);
+        n /= n.norm();
+        EXPECT_NEAR(n * (p - c), 0.0, 1e-12);
+        EXPECT_NEAR(n * qnvec::cross(e3, p - c), 0.0, 1e-12);
+        EXPECT_GT(n * radial, 0.0);
+        EXPECT_NEAR(n * e3, -std::sin(0.4), 1e-12);
+        n = normal(polar, u, v, p);
+        near(n, e3 * -v, 1e-12);
+    }
+    // The collapsed sides: a zero normal at v = 0.
+    DVec3 p;
+    EXPECT_LT(normal(cone, 1.0, 0.0, p).norm(), 1e-15);
+    near(p, c, 1e-15);
+    EXPECT_LT(normal(polar, 1.0, 0.0, p).norm(), 1e-15);
+}
+
 // The helix is the image of the line v = pitch u / (2 pi) on the cylinder of its radius: points
 // and three derivatives by the chain rule from Open CASCADE's cylinder.
 TEST(TavrelManifoldsTest, HelixAgreesWithALineOnOpenCascadesCylinder) {
@@ -531,8 +570,10 @@ TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {
         qnvec::DVec3(-1, 4, 2));
     DVec3 e1, e2, e3;
     frame(e1, e2, e3);
-    // Each transformed manifold evaluates to the transformed points of the original.
+    // Each transformed manifold keeps its parameter ranges and evaluates to the transformed
+    // points of the original at the same parameters (the table parts keep their parameters).
     auto checkCurve = [](TavrelCurve3& c, const qngeom::Transform& t) {
+        const double t0 = c.getParMin(0), t1 = c.getParMax(0);
         std::vector<DVec3> before;
         for (double s : {0.1, 0.5, 0.9}) {
             DVec3 p;
@@ -541,6 +582,8 @@ TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {
             before.push_back(p);
         }
         c.transform(t);
+        EXPECT_EQ(c.getParMin(0), t0);
+        EXPECT_EQ(c.getParMax(0), t1);
         int i = 0;
         for (double s : {0.1, 0.5, 0.9}) {
             DVec3 p;
@@ -549,6 +592,7 @@ TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {
         }
     };
     auto checkSurf = [](TavrelSurf& c, const qngeom::Transform& t) {
+        const DVec2 lo(c.getParMin(0), c.getParMin(1)), hi(c.getParMax(0), c.getParMax(1));
         std::vector<DVec3> before;
         const DVec2 at[3] = {{0.1, 0.2}, {0.5, 0.5}, {0.9, 0.7}};
         auto par = [&](DVec2 s) {
@@ -562,6 +606,10 @@ TEST(TavrelManifoldsTest, TransformsBySupportedKinds) {
             before.push_back(p);
         }
         c.transform(t);
+        EXPECT_EQ(c.getParMin(0), lo.x);
+        EXPECT_EQ(c.getParMin(1), lo.y);
+        EXPECT_EQ(c.getParMax(0), hi.x);
+        EXPECT_EQ(c.getParMax(1), hi.y);
         for (int i = 0; i < 3; ++i) {
             DVec3 p;
             c.surfEval0(par(at[i]), p);
@@ -616,6 +664,33 @@ TEST(TavrelManifoldsTest, KernelSlotsSplineFormAndApproxFactor) {
     EXPECT_FALSE(TavrelCircle2(DVec2(), DVec2(1, 0), DVec2(0, 1), 1.0, 0, 1).isPeriodic(0));
     EXPECT_TRUE(TavrelCylinder().isPeriodic(0));
     EXPECT_FALSE(TavrelCylinder().isPeriodic(1));
+    // Periodic directions of the new surfaces: full angle ranges only, the torus per direction.
+    const DVec3 o, x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    const struct {
+        const char* name;
+        std::shared_ptr<GeomSurf> s;
+        bool u, v;
+    } periodic[] = {
+        {"cone", std::make_shared<TavrelCone>(o, x, y, z, 0.5, 0, 2 * M_PI, 0, 1), true, false},
+        {"cone patch", std::make_shared<TavrelCone>(o, x, y, z, 0.5, 0, 3, 0, 1), false, false},
+        {"polar plane", std::make_shared<TavrelPolarPlane>(o, x, y, 0, 2 * M_PI, 0, 1), true, false},
+        {"torus", std::make_shared<TavrelTorus>(o, x, y, z, 2, 1, 0, 2 * M_PI, 0, 2 * M_PI), true, true},
+        {"torus ring", std::make_shared<TavrelTorus>(o, x, y, z, 2, 1, 0, 2 * M_PI, -1, 1), true, false},
+        {"torus band", std::make_shared<TavrelTorus>(o, x, y, z, 2, 1, 1, 2, 0, 2 * M_PI), false, true},
+        {"torus patch", std::make_shared<TavrelTorus>(o, x, y, z, 2, 1, 1, 2, -1, 1), false, false},
+    };
+    for (const auto& c : periodic) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.s->isPeriodic(0), c.u);
+        EXPECT_EQ(c.s->isPeriodic(1), c.v);
+        EXPECT_EQ(c.s->isPeriodic(), c.u || c.v);
+        EXPECT_EQ(c.s->getPeriod(0), c.u ? 2 * M_PI : std::numeric_limits<double>::infinity());
+        EXPECT_EQ(c.s->getPeriod(1), c.v ? 2 * M_PI : std::numeric_limits<double>::infinity());
+    }
+    const TavrelHelix helix(o, x, y, z, 1, 1, 0, 10 * M_PI);
+    EXPECT_FALSE(helix.isPeriodic(0));
+    EXPECT_EQ(helix.getResPoints(0), 20) << "one start guess per quarter turn";
+    EXPECT_EQ(TavrelHelix(o, x, y, z, 1, 1, 0, 0.1).getResPoints(0), 2);
     // A degree-1 polynomial spline has zero second and third derivatives.
     TavrelBSplineCurve2 poly(1, {0, 0, 0.5, 1, 1}, {DVec2(0, 0), DVec2(1, 2), DVec2(3, 1)}, {});
     DVec2 pt, d1, d2(9, 9), d3(9, 9);
@@ -931,10 +1006,9 @@ TEST(TavrelProjectionTest, ManyPointsFindTheNearestPoint) {
 }
 
 // Projections onto cones, tori and polar planes, points on their axes, behind the apex and at
-// collapsed sides among them: every answer is at the distance reported, within the parameter
-// box for bounded jobs, no farther than the nearest of a dense sample or Open CASCADE's bounded extrema, and equal
-// to Open CASCADE's on the whole torus, which has no boundary. A Newton start on the collapsed
-// side of a cone or a polar plane cannot move off it, so these answer in closed form. Random
+// collapsed sides among them: every answer is at the distance reported, no farther than the
+// nearest of a dense sample or Open CASCADE's bounded extrema, within the parameter box for
+// bounded jobs, and equal to Open CASCADE's on the whole torus, which has no boundary. Random
 // points onto a helix of several turns agree with brute force.
 TEST(TavrelProjectionTest, ConesToriAndPolarPlanesFindTheNearestPoint) {
     DVec3 e1, e2, e3;
@@ -942,6 +1016,13 @@ TEST(TavrelProjectionTest, ConesToriAndPolarPlanesFindTheNearestPoint) {
     const DVec3 c(1, -1, 2);
     const double inf = std::numeric_limits<double>::infinity();
     const gp_Ax3 ax(pnt(c), dir(e3), dir(e1));
+    // Scaled by 2 about c: the frame of length 2 keeps the parameters.
+    auto scaled = [&](auto s) {
+        qngeom::Transform t(3);
+        t.addTranslation(c * -1.0).addScale(DVec3(2, 2, 2)).addRotation(0.4, e1).addTranslation(c);
+        s.transform(t);
+        return std::make_shared<decltype(s)>(s);
+    };
     const struct {
         const char* name;
         std::shared_ptr<GeomSurf> surf;
@@ -961,6 +1042,8 @@ TEST(TavrelProjectionTest, ConesToriAndPolarPlanesFindTheNearestPoint) {
          new Geom_ToroidalSurface(ax, 2.0, 0.6), true, false},
         {"polar plane", std::make_shared<TavrelPolarPlane>(c, e1, e2, 0, 2 * M_PI, 0, 2), nullptr, true, false},
         {"polar sector", std::make_shared<TavrelPolarPlane>(c, e1, e2, 0, M_PI / 2, 0, 2), nullptr, true, false},
+        {"scaled cone", scaled(TavrelCone(c, e1, e2, e3, 0.5, 0, 2 * M_PI, 0, 1.5)), nullptr, true, false},
+        {"scaled polar plane", scaled(TavrelPolarPlane(c, e1, e2, 0, 2 * M_PI, 0, 1)), nullptr, true, false},
     };
     const int n = 40, k = 200;
     for (const auto& cs : cases) {

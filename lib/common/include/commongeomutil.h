@@ -73,6 +73,10 @@ public:
                        qnvec::DVec2* d1, qnvec::DVec2* d2);
 
 private:
+    // The basis of evalBasis for a degree and derivative count known when compiled, so that
+    // its loops unroll.
+    template <int P, int D> void basis(const double* knots, int span, double u);
+
     double left_[MAX_DEGREE + 1] = {};
     double right_[MAX_DEGREE + 1] = {};
     double ndu_[MAX_DEGREE + 1][MAX_DEGREE + 1] = {};

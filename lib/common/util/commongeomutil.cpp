@@ -158,15 +158,12 @@ int BSplineEvaluator::findKnotSpan(int degree, const qnvec::Vector<double>& knot
     return span;
 }
 
-int BSplineEvaluator::evalBasis(int degree, const qnvec::Vector<double>& knots, int span, double u, int nDeriv) {
-    if (degree < 0 || degree > MAX_DEGREE) QN_THROW("Tavrel_assertion_failure", "Degree", degree);
-    if (nDeriv < 0 || nDeriv > degree) QN_THROW("Tavrel_assertion_failure", "Derivatives", nDeriv);
-    if (span < 0) span = findKnotSpan(degree, knots, u);
-    const int nKnots = static_cast<int>(knots.size());
-    if (span < degree || span > nKnots - degree - 2) QN_THROW("Tavrel_assertion_failure", "Span", span);
-
-    const int p = degree;
-    const double* U = knots.data();
+// The basis functions and their derivatives by the triangular tables of the Cox-de Boor
+// recursion (ndu_: functions and knot differences, a_: the derivative coefficients).
+template <int P, int D> void BSplineEvaluator::basis(const double* knots, int span, double u) {
+    constexpr int p = P;
+    constexpr int nDeriv = D;
+    const double* U = knots;
     ndu_[0][0] = 1.0;
     for (int j = 1; j <= p; ++j) {
         left_[j] = u - U[span + 1 - j];
@@ -212,6 +209,28 @@ int BSplineEvaluator::evalBasis(int degree, const qnvec::Vector<double>& knots, 
     for (int k = 1; k <= nDeriv; ++k) {
         for (int j = 0; j <= p; ++j) ders_[k][j] *= factor;
         factor *= p - k;
+    }
+}
+
+int BSplineEvaluator::evalBasis(int degree, const qnvec::Vector<double>& knots, int span, double u, int nDeriv) {
+    if (degree < 0 || degree > MAX_DEGREE) QN_THROW("Tavrel_assertion_failure", "Degree", degree);
+    if (nDeriv < 0 || nDeriv > degree) QN_THROW("Tavrel_assertion_failure", "Derivatives", nDeriv);
+    if (span < 0) span = findKnotSpan(degree, knots, u);
+    const int nKnots = static_cast<int>(knots.size());
+    if (span < degree || span > nKnots - degree - 2) QN_THROW("Tavrel_assertion_failure", "Span", span);
+
+    const double* U = knots.data();
+    switch (degree * 4 + nDeriv) {
+    case 0: basis<0, 0>(U, span, u); break;
+    case 4: basis<1, 0>(U, span, u); break;
+    case 5: basis<1, 1>(U, span, u); break;
+    case 8: basis<2, 0>(U, span, u); break;
+    case 9: basis<2, 1>(U, span, u); break;
+    case 10: basis<2, 2>(U, span, u); break;
+    case 12: basis<3, 0>(U, span, u); break;
+    case 13: basis<3, 1>(U, span, u); break;
+    case 14: basis<3, 2>(U, span, u); break;
+    default: basis<3, 3>(U, span, u); break;
     }
     return span - degree;
 }

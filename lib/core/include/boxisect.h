@@ -264,24 +264,19 @@ public:
     const std::shared_ptr<Node>& getRoot() const { return root_; }
 
 private:
-    // The node tree again for the queries: nodes in one array, the eight children of a node
-    // next to each other, the stored indices of each subtree in one range. Shared and scaled
-    // as the node tree is.
-    struct Flat;
+    // The stored boxes again for the queries, each once: packed sixteen to a node, nodes
+    // sixteen to a node above, by sorted tiles of their centres; the boxes of each level in one
+    // array per bound. Shared and scaled as the node tree is.
+    struct Packed;
 
     void insert(Node& node, int k);
     void split(Node& node);
-    static void collect(const Flat& flat, int n, const Box3& box, const qnvec::Vector<Box3>& ordered,
-                        qnvec::Vector<int>& out);
 
     int sdim_ = 0;
     qnvec::Vector<Box3> boxes_;
     double rMin_ = 0;
     std::shared_ptr<Node> root_;
-    std::shared_ptr<Flat> flat_;
-    // The stored boxes in the order of the flat tree's first references, so that the boxes of
-    // nearby nodes lie together; copied and scaled with boxes_.
-    qnvec::Vector<Box3> ordered_;
+    std::shared_ptr<Packed> packed_;
 };
 
 }  // namespace qngeom

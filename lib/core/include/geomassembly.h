@@ -11,6 +11,7 @@
 #include "tvgeom_export.h"
 
 class Geom;
+class Geom2;
 class GeomPart;
 
 // Marks an assembly: a geometry of several parts whose entities keep their own numbering
@@ -139,6 +140,10 @@ TVGEOM_API void assemblyToPartMapping(const AssemblyToPartMap& ass2part, const G
 // "Geom2Assembly object expected" or "Geom3Assembly object expected" when its class lacks the
 // mixin.
 TVGEOM_API std::shared_ptr<GeomAssembly> geomassembly_cast(std::shared_ptr<Geom>& g);
+// The assembly mixin of a 2-D geometry, sharing ownership with g; an empty g gives an empty
+// pointer. "Internal_geometry_error" with "Assembly object expected." when g is no assembly,
+// with "Geom2Assembly object expected" when its class lacks the mixin.
+TVGEOM_API std::shared_ptr<GeomAssembly> geomassembly_cast(std::shared_ptr<Geom2> g);
 // The same tests on references.
 TVGEOM_API GeomAssembly& geomassembly_cast(Geom& g);
 TVGEOM_API const GeomAssembly& geomassembly_cast(const Geom& g);

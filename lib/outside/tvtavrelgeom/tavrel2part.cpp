@@ -1,19 +1,25 @@
-// Tavrel2Part: the table check, the entities, the part's answers, its record and validity check.
+// Tavrel2Part: the table check, the entities, the part's answers, its transforms, edge splits and
+// extraction, its record and validity check.
 #include "tavrel2part.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "box.h"
+#include "domadj.h"
 #include "edgepolygon.h"
+#include "edgesplit.h"
 #include "exception.h"
 #include "geomcurve2.h"
+#include "geomutil.h"
 #include "prop.h"
 #include "serializable.h"
 #include "serialstream.h"
+#include "tavrelassert.h"
 #include "tavrelmanifolds.h"
 
 namespace qntavrel {
@@ -23,8 +29,6 @@ using qnvec::DVec2;
 namespace {
 
 [[noreturn]] void tableError(const std::string& what) { QN_THROW("Internal_geometry_error", what); }
-
-[[noreturn]] void unsupported() { QN_THROW("Unsupported_operation_on_this_type_of_object"); }
 
 std::string name(const char* kind, std::size_t i) { return std::string(kind) + " " + std::to_string(i); }
 
@@ -129,11 +133,37 @@ void Tavrel2Edg::swapOrient() { part_->swapEdgOrient(index_); }
 
 // --- Part ---
 
+namespace {
+
+// Gives every edge that runs over part of its ellipse an ellipse of its own over its interval
+// (one per curve and interval), so that the knots of its spline form are the edge's ends.
+void ownEllipseRanges(Part2Table& t) {
+    std::map<std::tuple<const GeomCurve2*, double, double>, std::shared_ptr<GeomCurve2>> made;
+    for (std::size_t i = 0; i < t.edges.size(); ++i) {
+        Part2Table::Edge& e = t.edges[i];
+        const auto* ellipse = dynamic_cast<const TavrelEllipse2*>(e.curve.get());
+        if (!ellipse || (ellipse->getParMin(0) == e.t0 && ellipse->getParMax(0) == e.t1)) continue;
+        std::shared_ptr<GeomCurve2>& own = made[{ellipse, e.t0, e.t1}];
+        if (!own) {
+            try {
+                own = ellipse->subRange(e.t0, e.t1);
+            } catch (const qnbase::Exception&) {
+                tableError(name("Edge", i) + ": interval longer than a turn of its ellipse");
+            }
+        }
+        e.curve = own;
+    }
+}
+
+}  // namespace
+
 Tavrel2Part::Tavrel2Part() : Geom2Part(-1) {}
 
 Tavrel2Part::Tavrel2Part(const Part2Table& table) : Geom2Part(table.type, table.gtol) {
     checkTable(table);
-    table_ = table;
+    Part2Table own = table;
+    ownEllipseRanges(own);
+    table_ = std::move(own);
     rebuildEntities();
 }
 
@@ -265,24 +295,21 @@ void Tavrel2Part::regenerateMfds() {
     resetAdjCache();
 }
 
+// The vertices and the curves' boxes over the edges' intervals (samples of a curve could miss
+// the parts between them).
 std::shared_ptr<qngeom::Box> Tavrel2Part::makeBox(BoxType) const {
-    bool any = false;
-    DVec2 lo, hi;
-    auto add = [&](const DVec2& p) {
-        if (!any) lo = hi = p, any = true;
-        lo = DVec2(std::min(lo.x, p.x), std::min(lo.y, p.y));
-        hi = DVec2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+    std::shared_ptr<qngeom::Box> box;
+    auto add = [&](const qngeom::Box& b) {
+        if (b.isEmpty()) return;
+        if (!box)
+            box = std::make_shared<qngeom::Box>(b);
+        else
+            box->extend(b);
     };
-    for (const auto& v : table_.vertices) add(v.point);
+    for (const auto& v : table_.vertices) add(qngeom::Box(v.point, v.point));
     for (const auto& e : table_.edges)
-        if (e.curve)
-            for (int k = 0; k <= 16; ++k) {
-                DVec2 p;
-                e.curve->curveEval0(e.t0 + (e.t1 - e.t0) * k / 16.0, p);
-                add(p);
-            }
-    if (!any) return std::make_shared<qngeom::Box>();
-    return std::make_shared<qngeom::Box>(lo, hi);
+        if (e.curve) add(*e.curve->getCoordBoxFromParBox(qngeom::Box(e.t0, e.t1)));
+    return box ? box : std::make_shared<qngeom::Box>();
 }
 
 void Tavrel2Part::checkValidityImpl(double scale) const {
@@ -340,6 +367,7 @@ void Tavrel2Part::transform(const qngeom::Transform& t, qnbase::Prop&, qnbase::P
         }
         e.curve = m;
     }
+    ownEllipseRanges(next);
     for (Part2Table::Vertex& v : next.vertices) t.transformPoints(1, &v.point);
     // A mirror keeps each edge's direction and exchanges its sides.
     if (!t.isDetPositive())
@@ -349,21 +377,298 @@ void Tavrel2Part::transform(const qngeom::Transform& t, qnbase::Prop&, qnbase::P
     resetAdjCache();
     resetBoxes();
 }
-void Tavrel2Part::getSubMinMaxCoord(int, Array<double, 2>&, Array<double, 2>&, BoxType) const { unsupported(); }
-void Tavrel2Part::getSubReps(const std::vector<int>&, std::shared_ptr<Geom2>&, std::vector<int>&,
-                             std::vector<int>&) const {
-    unsupported();
+
+void Tavrel2Part::getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType) const {
+    if (dom < 1 || dom > getNumDom()) QN_THROW("Invalid_domain_number", "Domain", dom);
+    qngeom::Box box;
+    auto add = [&](const qngeom::Box& b) {
+        if (b.isEmpty()) return;
+        if (box.isEmpty())
+            box = b;
+        else
+            box.extend(b);
+    };
+    for (const Part2Table::Edge& e : table_.edges) {
+        if (e.up == e.down || (e.up != dom && e.down != dom)) continue;
+        if (e.curve) {
+            add(*e.curve->getCoordBoxFromParBox(qngeom::Box(e.t0, e.t1)));
+        } else if (e.start >= 0) {
+            const DVec2& a = table_.vertices[static_cast<std::size_t>(e.start)].point;
+            const DVec2& b = table_.vertices[static_cast<std::size_t>(e.end)].point;
+            add(qngeom::Box(DVec2(std::min(a.x, b.x), std::min(a.y, b.y)), DVec2(std::max(a.x, b.x), std::max(a.y, b.y))));
+        }
+    }
+    if (box.isEmpty()) QN_THROW("Invalid_domain_number", "Domain", dom);
+    min.resize(2, 1);
+    max.resize(2, 1);
+    for (int k = 0; k < 2; ++k) {
+        min(k, 0) = box.getMinCoord(k);
+        max(k, 0) = box.getMaxCoord(k);
+    }
 }
-void Tavrel2Part::partitionEdgeFromParam(int, const std::vector<double>&, bool, std::vector<int>&, std::vector<int>&) {
-    unsupported();
+
+// --- Edge splits ---
+
+namespace {
+
+// The curve of a piece over [t0, t1] of the edge's curve c: an ellipse gets its own sub-range,
+// so that the knots of its spline form are the piece's ends; other curves are shared.
+std::shared_ptr<GeomCurve2> pieceCurve(const std::shared_ptr<GeomCurve2>& c, double t0, double t1) {
+    if (const auto* ellipse = dynamic_cast<const TavrelEllipse2*>(c.get())) return ellipse->subRange(t0, t1);
+    return c;
 }
-void Tavrel2Part::partitionEdgeFromCoord(int, const std::vector<double>&, bool, std::vector<int>&, std::vector<int>&) {
-    unsupported();
+
+}  // namespace
+
+void Tavrel2Part::partitionEdgeFromParam(int edge, const std::vector<double>& parameters, bool,
+                                         std::vector<int>& newVertices, std::vector<int>& newEdges) {
+    getEdg(edge);
+    newVertices.clear();
+    newEdges.clear();
+    const std::vector<double> kept = splitPositions(parameters, getResTol());
+    if (kept.empty()) return;
+    const Part2Table::Edge orig = table_.edges[static_cast<std::size_t>(edge)];
+    if (!orig.curve) QN_THROW("Internal_geometry_error", "Edge", edge, "Edge without curve");
+    // A closed edge without vertex: its first and last pieces meet across its ends and become
+    // one, which needs a curve with a period.
+    const bool ring = orig.start < 0;
+    const auto* circle = dynamic_cast<const TavrelCircle2*>(orig.curve.get());
+    if (ring && !orig.curve->isPeriodic())
+        QN_THROW("Unsupported_operation_on_this_type_of_object", "Edge", edge, "Closed edge on a curve without period");
+    if (ring && !circle && !dynamic_cast<const TavrelEllipse2*>(orig.curve.get()))
+        QN_THROW("Unsupported_operation_on_this_type_of_object", "Edge", edge, "Periodic curve of another kernel");
+    const std::shared_ptr<EdgePolygon> poly = getEdgePolygon(edge, false);
+    poly->checkError();
+    const double len = poly->getTotArcLen();
+    // The split points on the curve and their parameters, in order along the edge: the polygon
+    // is only within its tolerance of the curve.
+    const std::size_t K = kept.size();
+    std::vector<DVec2> points(K);
+    std::vector<double> along(K + 2);
+    along.front() = orig.sense > 0 ? orig.t0 : orig.t1;
+    along.back() = orig.sense > 0 ? orig.t1 : orig.t0;
+    for (std::size_t k = 0; k < K; ++k) {
+        const double s = kept[k] * len;
+        poly->edgeChainEval(1, &s, 0, &points[k], nullptr, nullptr, nullptr);
+        double t = 0.0, dist = 0.0;
+        orig.curve->curveProject(points[k], t, dist, getGTol(), std::numeric_limits<double>::infinity(), true, false);
+        along[k + 1] = std::clamp(t, orig.t0, orig.t1);
+        orig.curve->curveEval0(along[k + 1], points[k]);
+    }
+    Part2Table next = table_;
+    const int firstVertex = static_cast<int>(next.vertices.size());
+    const int firstEdge = static_cast<int>(next.edges.size());
+    for (std::size_t k = 0; k < K; ++k) {
+        Part2Table::Vertex v;
+        v.point = points[k];
+        next.vertices.push_back(v);
+        newVertices.push_back(firstVertex + static_cast<int>(k));
+    }
+    const double period = ring ? orig.curve->getPeriod(0) : 0.0;
+    const std::vector<EdgePiece> ends = splitPieces(edge, orig.start, orig.end, K, firstVertex, along, ring, period);
+    std::vector<Part2Table::Edge> pieces(ends.size(), orig);
+    for (std::size_t j = 0; j < ends.size(); ++j) {
+        Part2Table::Edge& p = pieces[j];
+        p.start = ends[j].start;
+        p.end = ends[j].end;
+        p.t0 = ends[j].t0;
+        p.t1 = ends[j].t1;
+        p.curve = pieceCurve(orig.curve, p.t0, p.t1);
+        // The alternative values stay with the edge's own ends.
+        p.alt0 = j == 0 && !ring ? orig.alt0 : Part2Table::none;
+        p.alt1 = j + 1 == ends.size() && !ring ? orig.alt1 : Part2Table::none;
+    }
+    if (ring && circle) {
+        // The circle's piece across its ends: on a copy whose range starts at the piece's lowest
+        // parameter, so that the interval stays within the curve's range (an ellipse's own
+        // sub-range runs past its period anyway).
+        Part2Table::Edge& wrap = pieces[0];
+        wrap.curve = circle->startingAt(ends[0].t0);
+        wrap.t0 = 0.0;
+        wrap.t1 = ends[0].t1 - ends[0].t0;
+    }
+    next.edges[static_cast<std::size_t>(edge)] = pieces[0];
+    for (std::size_t j = 1; j < pieces.size(); ++j) {
+        next.edges.push_back(pieces[j]);
+        newEdges.push_back(firstEdge + static_cast<int>(j - 1));
+    }
+    checkTable(next);
+    setTable(std::move(next));
 }
-std::shared_ptr<Geom> Tavrel2Part::extractEntitiesExplicit(const std::vector<std::vector<int>>&,
-                                                           std::vector<std::vector<int>>&,
-                                                           std::vector<std::vector<int>>&) const {
-    unsupported();
+
+void Tavrel2Part::partitionEdgeFromCoord(int edge, const std::vector<double>& coords, bool flag,
+                                         std::vector<int>& newVertices, std::vector<int>& newEdges) {
+    getEdg(edge);
+    if (coords.size() % 2 != 0)
+        QN_THROW("Internal_geometry_error", "Coordinates", static_cast<int>(coords.size()), "Two per point expected");
+    const std::shared_ptr<EdgePolygon> poly = getEdgePolygon(edge, false);
+    poly->checkError();
+    const double len = poly->getTotArcLen();
+    std::vector<double> rel;
+    for (std::size_t i = 0; i < coords.size(); i += 2) {
+        const DVec2 p(coords[i], coords[i + 1]);
+        double s = 0.0, dist = 0.0;
+        poly->edgeProject(1, &p, &s, &dist, getGTol());
+        rel.push_back(len > 0 ? s / len : 0.0);
+    }
+    partitionEdgeFromParam(edge, rel, flag, newVertices, newEdges);
+}
+
+// --- Extraction ---
+
+std::shared_ptr<Tavrel2Part> Tavrel2Part::extract(const std::vector<std::vector<int>>& selection, bool keepInterior,
+                                                  std::vector<std::vector<int>>& oldOfNew,
+                                                  std::vector<std::vector<int>>& domainsOfNew) const {
+    if (selection.size() > 3) QN_THROW("Internal_geometry_error", "Invalid dimension of entity to extract.");
+    const int nV = getNumVtx(), nE = getNumEdg(), N = table_.numDomains, V = table_.numVoids;
+    const std::size_t nSel = selection.size();
+    for (int x : nSel > 0 ? selection[0] : std::vector<int>())
+        if (x < 0 || x >= nV) QN_THROW("Vertex_index_not_valid", "Vertex", x);
+    for (int x : nSel > 1 ? selection[1] : std::vector<int>())
+        if (x < 0 || x >= nE) QN_THROW("Edge_index_not_valid", "Edge", x);
+    for (int x : nSel > 2 ? selection[2] : std::vector<int>())
+        if (x < 1 || x > N) QN_THROW("Internal_geometry_error", "Domain", x, "Invalid domain index.");
+
+    // The closure from the highest dimension given down: every entity of a selected one's
+    // boundary joins, except, without the interior, an edge between two selected domains and a
+    // vertex met only as both ends of a closed edge. Domains are indexed by label.
+    const std::shared_ptr<qngeom::DomAdj> adjacency = getDomAdj();
+    std::vector<std::vector<char>> in = {std::vector<char>(static_cast<std::size_t>(nV), 0),
+                                         std::vector<char>(static_cast<std::size_t>(nE), 0),
+                                         std::vector<char>(static_cast<std::size_t>(N) + 1, 0)};
+    for (int e = static_cast<int>(nSel) - 1; e >= 0; --e) {
+        for (int x : selection[static_cast<std::size_t>(e)]) in[static_cast<std::size_t>(e)][static_cast<std::size_t>(x)] = 1;
+        for (int f = e - 1; f >= 0; --f) {
+            const qngeom::AdjList& down = adjacency->getAdjForDimPair(e, f, qngeom::MergeVoids);
+            const std::vector<char>& members = in[static_cast<std::size_t>(e)];
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                if (!members[m]) continue;
+                for (const auto& [ent, value] : down[m]) {
+                    if (!keepInterior && f == 0 && value == 2) continue;
+                    if (!keepInterior && f == 1 && e == 2) {
+                        const Part2Table::Edge& edge = table_.edges[static_cast<std::size_t>(ent)];
+                        if (edge.up != edge.down && edge.up > 0 && edge.down > 0 && in[2][static_cast<std::size_t>(edge.up)] &&
+                            in[2][static_cast<std::size_t>(edge.down)])
+                            continue;
+                    }
+                    in[static_cast<std::size_t>(f)][static_cast<std::size_t>(ent)] = 1;
+                }
+            }
+        }
+    }
+
+    // The old domains joined through the edges left out; exterior 0, voids and groups holding
+    // a domain left out negative, the others 1, 2, ...
+    qnvec::Vector<std::pair<int, int>> pairs;
+    for (int e = 0; e < nE; ++e)
+        if (!in[1][static_cast<std::size_t>(e)])
+            pairs.emplace_back(table_.edges[static_cast<std::size_t>(e)].up, table_.edges[static_cast<std::size_t>(e)].down);
+    std::vector<bool> outside(static_cast<std::size_t>(N) + 1);
+    for (int d = 0; d <= N; ++d) outside[static_cast<std::size_t>(d)] = !in[2][static_cast<std::size_t>(d)];
+    qnvec::Vector<int> mapping;
+    qngeom::findDomainMapping(pairs, outside, V, N, mapping);
+    auto mapped = [&](int label) { return mapping[static_cast<std::size_t>(label + V)]; };
+
+    std::vector<std::vector<int>> lists(2);
+    std::vector<int> newIndex[2] = {std::vector<int>(static_cast<std::size_t>(nV), -1),
+                                    std::vector<int>(static_cast<std::size_t>(nE), -1)};
+    for (std::size_t d = 0; d < 2; ++d)
+        for (std::size_t i = 0; i < in[d].size(); ++i)
+            if (in[d][i]) {
+                newIndex[d][i] = static_cast<int>(lists[d].size());
+                lists[d].push_back(static_cast<int>(i));
+            }
+    std::vector<std::vector<int>> domains(1, std::vector<int>{0});
+    for (int k = 1; k <= N; ++k) {
+        const int j = mapped(k);
+        if (j <= 0) continue;
+        if (domains.size() <= static_cast<std::size_t>(j)) domains.resize(static_cast<std::size_t>(j) + 1);
+        domains[static_cast<std::size_t>(j)].push_back(k);
+    }
+
+    Part2Table t;
+    t.gtol = table_.gtol;
+    for (int m : mapping) {
+        t.numDomains = std::max(t.numDomains, m);
+        t.numVoids = std::max(t.numVoids, -m);
+    }
+    std::vector<char> onEdge(static_cast<std::size_t>(nV), 0);
+    for (int e : lists[1]) {
+        Part2Table::Edge row = table_.edges[static_cast<std::size_t>(e)];
+        if (row.start >= 0 && (newIndex[0][static_cast<std::size_t>(row.start)] < 0 || newIndex[0][static_cast<std::size_t>(row.end)] < 0)) {
+            // Only the vertex of a closed edge is ever left out: the edge keeps no vertex.
+            TAVREL_ASSERT(row.start == row.end);
+            row.start = row.end = -1;
+        } else if (row.start >= 0) {
+            onEdge[static_cast<std::size_t>(row.start)] = onEdge[static_cast<std::size_t>(row.end)] = 1;
+            row.start = newIndex[0][static_cast<std::size_t>(row.start)];
+            row.end = newIndex[0][static_cast<std::size_t>(row.end)];
+        }
+        row.up = mapped(row.up);
+        row.down = mapped(row.down);
+        t.edges.push_back(std::move(row));
+    }
+    // A vertex whose edges all stay behind lies isolated in the region they bounded; the labels
+    // about it were all joined.
+    std::vector<int> regionOf(static_cast<std::size_t>(nV), 0);
+    for (const Part2Table::Edge& e : table_.edges)
+        if (e.start >= 0) regionOf[static_cast<std::size_t>(e.start)] = regionOf[static_cast<std::size_t>(e.end)] = e.up;
+    for (int v : lists[0]) {
+        Part2Table::Vertex row = table_.vertices[static_cast<std::size_t>(v)];
+        if (row.isolated) {
+            row.domain = mapped(row.domain);
+        } else if (!onEdge[static_cast<std::size_t>(v)]) {
+            row.isolated = true;
+            row.domain = mapped(regionOf[static_cast<std::size_t>(v)]);
+        }
+        t.vertices.push_back(row);
+    }
+    // The dimension asked for, when the result keeps that kind's rules.
+    t.type = static_cast<int>(nSel) - 1;
+    auto out = std::make_shared<Tavrel2Part>(t);
+    try {
+        out->checkType(t.type);
+    } catch (const qnbase::Exception&) {
+        t.type = -1;
+        out = std::make_shared<Tavrel2Part>(t);
+    }
+    out->setResTol(getResTol());
+    out->setVoidsLabeled(true);
+    oldOfNew.swap(lists);
+    domainsOfNew.swap(domains);
+    return out;
+}
+
+std::shared_ptr<Geom> Tavrel2Part::extractEntities(int dim, const std::vector<int>& ents,
+                                                   std::vector<std::vector<int>>& labels) const {
+    if (dim < 0 || dim > 2) QN_THROW("Internal_geometry_error", "Invalid dimension of entity to extract.");
+    std::vector<std::vector<int>> selection(static_cast<std::size_t>(dim) + 1), lists, domains;
+    selection[static_cast<std::size_t>(dim)] = ents;
+    std::shared_ptr<Tavrel2Part> out = extract(selection, true, lists, domains);
+    std::vector<int> domainLabels;
+    for (const std::vector<int>& d : domains) {
+        TAVREL_ASSERT(d.size() == 1);
+        domainLabels.push_back(d[0]);
+    }
+    lists.push_back(std::move(domainLabels));
+    labels.swap(lists);
+    return out;
+}
+
+std::shared_ptr<Geom> Tavrel2Part::extractEntitiesExplicit(const std::vector<std::vector<int>>& entities,
+                                                           std::vector<std::vector<int>>& map,
+                                                           std::vector<std::vector<int>>& domainMap) const {
+    return extract(entities, false, map, domainMap);
+}
+
+void Tavrel2Part::getSubReps(const std::vector<int>& doms, std::shared_ptr<Geom2>& out, std::vector<int>& edges,
+                             std::vector<int>& vertices) const {
+    if (doms.empty()) QN_THROW("Internal_geometry_error", "Invalid domain index.");
+    std::vector<std::vector<int>> lists, domains;
+    std::shared_ptr<Tavrel2Part> sub = extract({{}, {}, doms}, true, lists, domains);
+    out = sub;
+    edges.swap(lists[1]);
+    vertices.swap(lists[0]);
 }
 
 // --- Record ---
@@ -480,6 +785,7 @@ void Tavrel2Part::deserializeRaw(ISerialStream& is) {
         t.edges.push_back(std::move(e));
     }
     checkTable(t);
+    ownEllipseRanges(t);
     // The attributes go to an empty part; this part takes everything once all has been read.
     Tavrel2Part read;
     read.init(t.type, t.gtol, resTol);

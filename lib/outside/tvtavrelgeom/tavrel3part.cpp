@@ -11,6 +11,7 @@
 
 #include "box.h"
 #include "edgepolygon.h"
+#include "edgesplit.h"
 #include "exception.h"
 #include "geomcurve3.h"
 #include "geomsurf.h"
@@ -384,6 +385,7 @@ std::shared_ptr<GeomCurve3> copyCurve(const GeomCurve3& c) {
     if (auto* p = dynamic_cast<const TavrelLine3*>(&c)) return std::make_shared<TavrelLine3>(*p);
     if (auto* p = dynamic_cast<const TavrelCircle3*>(&c)) return std::make_shared<TavrelCircle3>(*p);
     if (auto* p = dynamic_cast<const TavrelBSplineCurve3*>(&c)) return std::make_shared<TavrelBSplineCurve3>(*p);
+    if (auto* p = dynamic_cast<const TavrelHelix*>(&c)) return std::make_shared<TavrelHelix>(*p);
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Curve of another kernel");
 }
 
@@ -391,6 +393,9 @@ std::shared_ptr<GeomSurf> copySurf(const GeomSurf& s) {
     if (auto* p = dynamic_cast<const TavrelPlane*>(&s)) return std::make_shared<TavrelPlane>(*p);
     if (auto* p = dynamic_cast<const TavrelCylinder*>(&s)) return std::make_shared<TavrelCylinder>(*p);
     if (auto* p = dynamic_cast<const TavrelSphere*>(&s)) return std::make_shared<TavrelSphere>(*p);
+    if (auto* p = dynamic_cast<const TavrelPolarPlane*>(&s)) return std::make_shared<TavrelPolarPlane>(*p);
+    if (auto* p = dynamic_cast<const TavrelCone*>(&s)) return std::make_shared<TavrelCone>(*p);
+    if (auto* p = dynamic_cast<const TavrelTorus*>(&s)) return std::make_shared<TavrelTorus>(*p);
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Surface of another kernel");
 }
 
@@ -532,14 +537,7 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
     const bool ring = e0.start < 0;
     if (ring && e0.curve && !e0.curve->isPeriodic())
         QN_THROW("Unsupported_operation_on_this_type_of_object", "Edge", edge, "Closed edge on a curve without period");
-    const double resTol = getResTol();
-    std::vector<double> r;
-    for (double x : parameters)
-        if (std::isfinite(x) && x > resTol && x < 1.0 - resTol) r.push_back(x);
-    std::sort(r.begin(), r.end());
-    std::vector<double> kept;
-    for (double x : r)
-        if (kept.empty() || x - kept.back() > resTol) kept.push_back(x);
+    const std::vector<double> kept = splitPositions(parameters, getResTol());
     if (kept.empty()) return;
     const std::shared_ptr<EdgePolygon> poly = getEdgePolygon(edge, false);
     poly->checkError();
@@ -572,13 +570,14 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
     }
     // Pieces j = 0..K along the edge: from vertex a_j to a_{j+1}.
     const std::size_t K = kept.size();
-    std::vector<Part3Table::Edge> pieces(K + 1, orig);
-    std::vector<double> along(K + 2);  // curve parameters of the piece ends along the edge
+    std::vector<double> along;  // curve parameters of the piece ends along the edge
     if (orig.curve) {
-        along.front() = orig.sense > 0 ? orig.t0 : orig.t1;
-        along.back() = orig.sense > 0 ? orig.t1 : orig.t0;
-        for (std::size_t k = 0; k < K; ++k) along[k + 1] = params[k];
+        along.push_back(orig.sense > 0 ? orig.t0 : orig.t1);
+        along.insert(along.end(), params.begin(), params.end());
+        along.push_back(orig.sense > 0 ? orig.t1 : orig.t0);
     }
+    const double period = ring && orig.curve ? orig.curve->getPeriod(0) : 0.0;
+    const std::vector<EdgePiece> ends = splitPieces(edge, orig.start, orig.end, K, firstVertex, along, ring, period);
     // The polyline points of each piece (edges without curve).
     std::vector<std::vector<DVec3>> polyPieces(K + 1);
     if (!orig.curve) {
@@ -596,14 +595,14 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
             polyPieces[j].push_back(orig.points[i]);
         }
     }
-    for (std::size_t j = 0; j <= K; ++j) {
+    std::vector<Part3Table::Edge> pieces(ends.size(), orig);
+    for (std::size_t j = 0; j < ends.size(); ++j) {
         Part3Table::Edge& p = pieces[j];
-        p.start = j == 0 ? orig.start : firstVertex + static_cast<int>(j - 1);
-        p.end = j == K ? orig.end : firstVertex + static_cast<int>(j);
+        p.start = ends[j].start;
+        p.end = ends[j].end;
         if (orig.curve) {
-            p.t0 = std::min(along[j], along[j + 1]);
-            p.t1 = std::max(along[j], along[j + 1]);
-            if (!(p.t0 < p.t1)) QN_THROW("Internal_geometry_error", "Edge", edge, "Split points coincide on the curve");
+            p.t0 = ends[j].t0;
+            p.t1 = ends[j].t1;
         } else {
             p.points = polyPieces[j];
         }
@@ -613,17 +612,14 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
         // the curve whose range starts at the piece's lowest parameter, so that the interval
         // stays within the curve's range.
         Part3Table::Edge& wrap = pieces[0];
-        wrap.start = pieces[K].start;
         if (orig.curve) {
-            const auto [lo, hi] = std::minmax_element(params.begin(), params.end());
-            wrap.curve = startingAt(*orig.curve, *hi);
+            wrap.curve = startingAt(*orig.curve, ends[0].t0);
             wrap.t0 = 0.0;
-            wrap.t1 = *lo + orig.curve->getPeriod(0) - *hi;
+            wrap.t1 = ends[0].t1 - ends[0].t0;
         } else {
             wrap.points = polyPieces[K];
             wrap.points.insert(wrap.points.end(), polyPieces[0].begin() + 1, polyPieces[0].end());
         }
-        pieces.pop_back();
     }
     next.edges[static_cast<std::size_t>(edge)] = pieces[0];
     for (std::size_t j = 1; j < pieces.size(); ++j) {

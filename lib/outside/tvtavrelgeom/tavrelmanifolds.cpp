@@ -200,8 +200,19 @@ void putSurfDerivs(int nDeriv, const DVec3Six& d, qnvec::DVec3* p, qnvec::DVec3*
 // Whether a, b and c are orthonormal within the kernel's frame tolerance.
 bool orthonormal(const qnvec::DVec3& a, const qnvec::DVec3& b, const qnvec::DVec3& c) {
     const double tol = 1e-12;
-    return std::fabs(a.norm2() - 1.0) <= tol && std::fabs(b.norm2() - 1.0) <= tol && std::fabs(c.norm2() - 1.0) <= tol &&
-           std::fabs(a * b) <= tol && std::fabs(a * c) <= tol && std::fabs(b * c) <= tol;
+    return std::fabs(a.norm2() - 1.0) <= tol && std::fabs(b.norm2() - 1.0) <= tol &&
+           std::fabs(c.norm2() - 1.0) <= tol && std::fabs(a * b) <= tol && std::fabs(a * c) <= tol &&
+           std::fabs(b * c) <= tol;
+}
+
+// The common length of a, b and c when they are orthogonal and of one length within the
+// kernel's frame tolerance (relative to that length), else 0.
+double scaledFrame(const qnvec::DVec3& a, const qnvec::DVec3& b, const qnvec::DVec3& c) {
+    const double k2 = a.norm2();
+    if (!(k2 > 0.0) || !std::isfinite(k2))
+        return 0.0;
+    const qnvec::DVec3 ua = a / std::sqrt(k2), ub = b / std::sqrt(k2), uc = c / std::sqrt(k2);
+    return orthonormal(ua, ub, uc) ? std::sqrt(k2) : 0.0;
 }
 
 // Maps the frame vectors of a similarity transform's factor s back to unit length.
@@ -1302,16 +1313,18 @@ void TavrelPolarPlane::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p,
 
 bool TavrelPolarPlane::nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi,
                                qnvec::DVec2& uv, double& dist) const {
+    // Coordinates in the frame of length k: the radius parameter is the distance over k.
+    const double k2 = e1_.norm2();
     const qnvec::DVec3 q = pt - center_;
-    const double x = q * e1_, y = q * e2_, z = q * qnvec::cross(e1_, e2_);
-    const double rho = std::hypot(x, y);
-    if (!std::isfinite(rho) || !std::isfinite(z))
+    const double x = q * e1_, y = q * e2_, z = q * qnvec::cross(e1_, e2_) / k2;
+    const double v = std::hypot(x, y) / k2;
+    if (!std::isfinite(v) || !std::isfinite(z))
         return false;
     // At the center every angle gives the same point.
-    double u = rho > c_axisFraction * std::max(v1_, 1.0) ? std::atan2(y, x) : lo.x;
-    if (!angleWithin(u, lo.x, hi.x, full_) || !(rho >= lo.y && rho <= hi.y))
+    double u = v > c_axisFraction * std::max(v1_, 1.0) ? std::atan2(y, x) : lo.x;
+    if (!angleWithin(u, lo.x, hi.x, full_) || !(v >= lo.y && v <= hi.y))
         return false;
-    uv = qnvec::DVec2(u, rho);
+    uv = qnvec::DVec2(u, v);
     dist = std::fabs(z);
     return true;
 }
@@ -1337,18 +1350,18 @@ std::shared_ptr<qngeom::Box> TavrelPolarPlane::getCoordBoxFromParBox(const qngeo
 }
 
 void TavrelPolarPlane::transform(const qngeom::Transform& t) {
-    const double s = similarityFactor(t, 3);
+    similarityFactor(t, 3);
     t.transformPoint(center_);
-    qnvec::DVec3 normal = qnvec::cross(e1_, e2_);
-    mapFrame(t, s, e1_, e2_, normal);
-    v0_ *= s;
-    v1_ *= s;
+    t.transformVector(e1_);
+    t.transformVector(e2_);
     resetCaches();
 }
 
 void TavrelPolarPlane::check() const {
-    if (!orthonormal(e1_, e2_, qnvec::cross(e1_, e2_)) || !(u0_ <= u1_) || !(v0_ <= v1_) || v0_ < 0.0)
-        badRecord("A polar plane needs orthonormal axes, ordered bounds and radii >= 0");
+    const qnvec::DVec3 normal = qnvec::cross(e1_, e2_);
+    if (!(scaledFrame(e1_, e2_, normal / std::sqrt(normal.norm2() / e1_.norm2())) > 0.0) || !(u0_ <= u1_) ||
+        !(v0_ <= v1_) || v0_ < 0.0)
+        badRecord("A polar plane needs orthogonal axes of one length, ordered bounds and radii >= 0");
     if (full_ && (u0_ != 0.0 || u1_ != c_twoPi))
         badRecord("A full polar plane runs over angles [0, 2 pi]");
 }
@@ -1417,20 +1430,24 @@ void TavrelCone::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec
 
 bool TavrelCone::nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi, qnvec::DVec2& uv,
                          double& dist) const {
+    // Distances from the apex and the axis in the frame of length k; the distance parameter
+    // is the distance along the generator over k.
+    const double k = std::sqrt(e1_.norm2());
     const qnvec::DVec3 q = pt - apex_;
-    const double x = q * e1_, y = q * e2_, z = q * axis_;
+    const double x = q * e1_ / k, y = q * e2_ / k, z = q * axis_ / k;
     const double rho = std::hypot(x, y);
     if (!std::isfinite(rho) || !std::isfinite(z))
         return false;
     // Every parallel circle is nearest at the point's own angle, so the answer lies on that
     // generator; on the axis every angle gives the same distance.
-    double u = rho > c_axisFraction * std::max(v1_, 1.0) ? std::atan2(y, x) : lo.x;
+    double u = rho > c_axisFraction * k * std::max(v1_, 1.0) ? std::atan2(y, x) : lo.x;
     const double sa = std::sin(halfAngle_), ca = std::cos(halfAngle_);
-    const double v = std::max(0.0, rho * sa + z * ca);
+    const double along = std::max(0.0, rho * sa + z * ca);
+    const double v = along / k;
     if (!angleWithin(u, lo.x, hi.x, full_) || !(v >= lo.y && v <= hi.y))
         return false;
     uv = qnvec::DVec2(u, v);
-    dist = v > 0.0 ? std::fabs(rho * ca - z * sa) : std::hypot(rho, z);
+    dist = along > 0.0 ? std::fabs(rho * ca - z * sa) : std::hypot(rho, z);
     return true;
 }
 
@@ -1457,18 +1474,19 @@ std::shared_ptr<qngeom::Box> TavrelCone::getCoordBoxFromParBox(const qngeom::Box
 }
 
 void TavrelCone::transform(const qngeom::Transform& t) {
-    const double s = similarityFactor(t, 3);
+    similarityFactor(t, 3);
     t.transformPoint(apex_);
-    mapFrame(t, s, e1_, e2_, axis_);
-    v0_ *= s;
-    v1_ *= s;
+    t.transformVector(e1_);
+    t.transformVector(e2_);
+    t.transformVector(axis_);
     resetCaches();
 }
 
 void TavrelCone::check() const {
-    if (!orthonormal(e1_, e2_, axis_) || !(halfAngle_ > 0.0) || !(halfAngle_ < c_halfPi) || !(u0_ <= u1_) ||
-        !(v0_ <= v1_) || v0_ < 0.0)
-        badRecord("A cone needs orthonormal axes, a half angle within (0, pi/2), ordered bounds and distances >= 0");
+    if (!(scaledFrame(e1_, e2_, axis_) > 0.0) || !(halfAngle_ > 0.0) || !(halfAngle_ < c_halfPi) ||
+        !(u0_ <= u1_) || !(v0_ <= v1_) || v0_ < 0.0)
+        badRecord("A cone needs orthogonal axes of one length, a half angle within (0, pi/2), ordered bounds and "
+                  "distances >= 0");
     if (full_ && (u0_ != 0.0 || u1_ != c_twoPi))
         badRecord("A full cone runs over angles [0, 2 pi]");
 }

@@ -420,6 +420,50 @@ TEST(BoxTree, ManyCoveringBoxesAtANodeWithChildrenStayReachable) {
     EXPECT_EQ(out[0], 3);
 }
 
+// Boxes that touch, points, boxes inverted on a later axis (not empty), NaN and infinite
+// bounds, many equal boxes: every query answers as Box3::intersects over all boxes, on a
+// scaled copy with its scaled boxes and on the original, which scaling the copy leaves alone.
+TEST(BoxTree, DegenerateBoxesEqualBruteForce) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    qnvec::Vector<Box3> boxes;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) boxes.push_back(box3({i * 1.0, j * 1.0, 0}, {i + 1.0, j + 1.0, 1}));
+    for (int i = 0; i < 40; ++i) boxes.push_back(box3({i * 0.25, 3, 0.5}, {i * 0.25, 3, 0.5}));
+    for (int i = 0; i < 30; ++i) boxes.push_back(box3({2, 2, 2}, {3, 3, 3}));
+    boxes.push_back(box3({1, 5, 0}, {2, 4, 1}));
+    boxes.push_back(box3({nan, 0, 0}, {1, 1, 1}));
+    boxes.push_back(box3({0, 0, 0}, {1, nan, 1}));
+    boxes.push_back(box3({-inf, 4, 0}, {inf, 4.5, 0.2}));
+    boxes.push_back(box3({-inf, -inf, -inf}, {inf, inf, inf}));
+    boxes.push_back(Box3());
+    const qnvec::Vector<Box3> queries = {
+        box3({1, 1, 0}, {1, 1, 0}),       box3({2.5, 2.5, 2.5}, {2.6, 2.6, 2.6}), box3({0, 3, 0.5}, {10, 3, 0.5}),
+        box3({-100, 4.2, 0.1}, {-99, 4.3, 0.1}), box3({1.5, 4.5, 0.5}, {1.6, 4.6, 0.6}), box3({12, 12, 1}, {13, 13, 2}),
+        box3({-1, -1, -1}, {20, 20, 20}),  box3({50, 50, 50}, {60, 60, 60}),
+    };
+    BoxTree tree(boxes);
+    BoxTree copy(tree);
+    qnvec::Vector<Box3> scaledBoxes = boxes;
+    copy.scale(0.5);
+    for (auto& b : scaledBoxes) b.scale(0.5);
+    for (int pass = 0; pass < 2; ++pass) {
+        const BoxTree& t = pass ? copy : tree;
+        const qnvec::Vector<Box3>& all = pass ? scaledBoxes : boxes;
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " query " << q);
+            Box3 qb = queries[q];
+            if (pass) qb.scale(0.5);
+            qnvec::Vector<int> got;
+            t.calculateIntersectionsFor(qb, got);
+            qnvec::Vector<int> want;
+            for (int i = 0; i < static_cast<int>(all.size()); ++i)
+                if (all[i].intersects(qb)) want.push_back(i);
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
 TEST(BoxTree, EmptyTrees) {
     const BoxTree none(qnvec::Vector<Box3>{});
     EXPECT_FALSE(none.getRoot());

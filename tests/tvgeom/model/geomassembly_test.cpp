@@ -16,6 +16,7 @@
 #include "geomreal.h"
 #include "geomutil.h"
 #include "model/assemblygeom.h"
+#include "real/geom2parts.h"
 
 namespace {
 
@@ -511,6 +512,61 @@ TEST(GeomAssemblyCast, RefusesOtherGeometryInEveryForm) {
             auto e = thrown(kInternal, "geomassembly", form);
             EXPECT_EQ(e.getDetail(0), r.detail);
         }
+    }
+}
+
+// A 2-D geometry that calls itself an assembly, with or without the assembly mixin.
+class FlaggedGeom2 : public geom2test::Part {
+public:
+    using geom2test::Part::Part;
+    bool isAssembly() const override { return true; }
+};
+
+class Geom2WithMixin : public FlaggedGeom2, public GeomAssembly {
+public:
+    using FlaggedGeom2::FlaggedGeom2;
+    Geom& geomAssembly() override { return *this; }
+    const Geom& geomAssembly() const override { return *this; }
+    const qngeom::AssemblyToPartMap& getAss2PartIx() const override { return ass2part_; }
+    const qngeom::PartToAssemblyMap& getPart2AssIx() const override { return part2ass_; }
+    const qnvec::Vector<int>& getPartNFiniteVoids() const override { return voids_; }
+    int& getNFiniteVoidsRef() override { return nVoids_; }
+    std::shared_ptr<GeomPart> getPart(int) const override { return nullptr; }
+    void setPart(int, const std::shared_ptr<Geom>&) override {}
+    void duplicateAssembly(GeomAssembly&) const override {}
+    void initIndexMaps() override {}
+
+private:
+    qngeom::AssemblyToPartMap& getAss2PartIxRef() override { return ass2part_; }
+    qngeom::PartToAssemblyMap& getPart2AssIxRef() override { return part2ass_; }
+    qnvec::Vector<int>& getPartNFiniteVoidsRef() override { return voids_; }
+    qngeom::AssemblyToPartMap ass2part_;
+    qngeom::PartToAssemblyMap part2ass_;
+    qnvec::Vector<int> voids_;
+    int nVoids_ = 0;
+};
+
+TEST(GeomAssemblyCast, TakesTheMixinOfA2DGeometry) {
+    geom2test::init();
+    auto a = std::make_shared<Geom2WithMixin>(geom2test::square());
+    std::shared_ptr<Geom2> g = a;
+    std::shared_ptr<GeomAssembly> cast = geomassembly_cast(g);
+    EXPECT_EQ(cast.get(), static_cast<GeomAssembly*>(a.get()));
+    EXPECT_EQ(a.use_count(), 3);
+    EXPECT_FALSE(geomassembly_cast(std::shared_ptr<Geom2>()));
+    const struct {
+        const char* name;
+        std::shared_ptr<Geom2> g;
+        const char* detail;
+    } refused[] = {
+        {"a part", geom2test::part(geom2test::square()), "Assembly object expected."},
+        {"an assembly without the mixin", std::make_shared<FlaggedGeom2>(geom2test::square()),
+         "Geom2Assembly object expected"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        auto e = thrown(kInternal, "geomassembly", [&] { geomassembly_cast(r.g); });
+        EXPECT_EQ(e.getDetail(0), r.detail);
     }
 }
 

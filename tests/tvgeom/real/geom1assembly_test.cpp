@@ -13,6 +13,7 @@
 
 #include "assoc/adjfixture.h"
 #include "filehandler.h"
+#include "real/geom1recordoracle.h"
 #include "geomattrib.h"
 #include "geomserialfactory.h"
 #include "initializegeom.h"
@@ -257,6 +258,16 @@ TEST_F(Geom1AssemblyTest, GoldenRecords) {
               "0 # version\n-1 # type\n0.5 # gtol\n1e-10 # resTol\n\n2 # number of geoms\n# Geoms\n" + p40 +
                   "# Map from part to assembly indices\n2 # number of entities\n0 1 \n3 # number of entities\n2 3 4 \n"
                   "2 # number of entities\n0 1 \n2 # number of entities\n0 2 \n# Attributes\n0 # nof attributes\n");
+}
+
+// The binary records of assemblies with and without voids, against the fields packed one by
+// one with Python's struct.
+TEST_F(Geom1AssemblyTest, BinaryRecordsMatchTheStructOracle) {
+    for (const auto& parts : {twoParts(), partsWithVoids()}) {
+        const auto a = assemble(parts);
+        EXPECT_EQ(bytesOf(*a, nullptr), recordoracle::pack(recordoracle::assemblyLine(*a, 1)));
+        EXPECT_EQ(bytesOf(*a, "4.0"), recordoracle::pack(recordoracle::assemblyLine(*a, 0)));
+    }
 }
 
 TEST_F(Geom1AssemblyTest, RoundTripsAtBothVersions) {

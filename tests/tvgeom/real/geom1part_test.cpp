@@ -27,6 +27,7 @@
 #include "initializegeom.h"
 #include "domadj.h"
 #include "prop.h"
+#include "real/geom1recordoracle.h"
 #include "pyoracle.h"
 #include "runinfo.h"
 #include "serialstream.h"
@@ -127,6 +128,46 @@ TEST_F(Geom1PartTest, ConstructionFromCoordinates) {
     // One vertex is isolated: no solid.
     const double one = 4.0;
     thrown("Internal_geometry_error", "geom1", [&] { Geom1Part(1, &one, 1, 1e-10); });
+}
+
+// Large inputs take a bucketed sort: the vertices must be those of a plain sort that keeps the
+// first value of each snapped value, for spread, clustered, repeated, signed and extreme input.
+TEST_F(Geom1PartTest, LargeInputsKeepTheFirstOfEachSnappedValue) {
+    std::mt19937_64 rng(4044);
+    std::uniform_real_distribution<double> u(0, 1);
+    const auto make = [&](std::size_t n, auto value) {
+        std::vector<double> x(n);
+        for (std::size_t i = 0; i < n; ++i) x[i] = value(i);
+        return x;
+    };
+    const struct {
+        const char* name;
+        std::vector<double> x;
+    } cases[] = {
+        {"spread", make(5000, [&](std::size_t) { return u(rng); })},
+        {"near pairs", make(5000, [&](std::size_t i) { return i % 2 ? 1e-12 * u(rng) + i / 2 : i / 2.0; })},
+        {"one cluster and one outlier", make(5000, [&](std::size_t i) { return i ? 1 + 1e-6 * u(rng) : 1e6; })},
+        {"few values repeated", make(5000, [&](std::size_t i) { return static_cast<double>(i % 7) - 3; })},
+        {"signed with zeros", make(5000, [&](std::size_t i) { return i % 3 == 0 ? (i % 2 ? -0.0 : 0.0) : u(rng) - 0.5; })},
+        {"range overflows", make(5000, [&](std::size_t i) { return i % 2 ? -1e308 * u(rng) : 1e308 * u(rng); })},
+        {"magnitudes", make(5000, [&](std::size_t) { return std::ldexp(u(rng) - 0.5, static_cast<int>(u(rng) * 600) - 300); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Geom1Part g(-1, c.x.data(), static_cast<int>(c.x.size()), 1e-10);
+        std::vector<double> sorted = c.x;
+        std::sort(sorted.begin(), sorted.end());
+        double scale = 0;
+        for (double v : c.x) scale = std::max(scale, std::fabs(v));
+        const double t = scale * 1e-10;
+        std::vector<double> expected;
+        for (std::size_t k = 0; k < sorted.size(); ++k)
+            if (k == 0 || std::floor(sorted[k] / t + 0.5) != std::floor(sorted[k - 1] / t + 0.5))
+                expected.push_back(sorted[k]);
+        const std::vector<double> got = coordsOf(g);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t k = 0; k < got.size(); ++k) ASSERT_EQ(got[k], expected[k]) << k;
+    }
 }
 
 TEST_F(Geom1PartTest, TolerancesAndCoordinatesFromOutside) {
@@ -591,6 +632,19 @@ TEST_F(Geom1PartTest, GoldenRecords) {
     EXPECT_EQ(textOf(*g, "4.0"), kText40);
     EXPECT_EQ(bytesOf(*g, "5.5"), le(2, -1, static_cast<unsigned char>(1), 0.25, 3, 0.0, 0.5, 1.0, 1, 0, -1, 1, 0, -1, 0));
     EXPECT_EQ(bytesOf(*g, "4.0a"), le(1, -1, 0.25, 3, 0.0, 0.5, 1.0, 1, 0, 0, 1, 0, 0, 0));
+}
+
+// The binary records of the fixtures and of random parts, against the fields packed one by one
+// with Python's struct.
+TEST_F(Geom1PartTest, BinaryRecordsMatchTheStructOracle) {
+    std::mt19937 rng(4043);
+    std::vector<std::shared_ptr<Geom1Part>> parts = {withVoid(), chain(2), std::make_shared<Geom1Part>(-1)};
+    for (int k = 0; k < 4; ++k) parts.push_back(randomPart(rng, k % 2 == 0));
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(bytesOf(*parts[k], "5.5"), recordoracle::pack(recordoracle::partLine(*parts[k], 2)));
+        EXPECT_EQ(bytesOf(*parts[k], "4.0"), recordoracle::pack(recordoracle::partLine(*parts[k], 1)));
+    }
 }
 
 std::shared_ptr<Geom1Part> fromText(const std::string& text) {

@@ -281,54 +281,182 @@ void dualBoxSweep(const EventPoints& a, const EventPoints& b, int axis, bounds::
 
 Node::Node() { indices.reserve(16); }
 
-struct BoxTree::Flat {
-    // One cache line a node.
-    struct alignas(64) FlatNode {
-        Box3 box;
-        // The first of the eight children, -1 for a leaf.
-        int firstChild = -1;
-        // The node's own indices [begin, end), those of its subtree [begin, subtreeEnd).
-        int begin = 0;
-        int end = 0;
-        int subtreeEnd = 0;
-    };
-    std::vector<FlatNode> nodes;
-    qnvec::Vector<int> indices;
-    qnvec::Vector<char> covers;
-    // Per entry, the place of its box in the boxes ordered by first appearance in depth-first
-    // order; order[place] is the box index.
-    qnvec::Vector<int> places;
-    qnvec::Vector<int> order;
+struct BoxTree::Packed {
+    static constexpr int c_fanout = 16;
 
-    Flat(const Node& root, int nBoxes) {
-        nodes.emplace_back();
-        qnvec::Vector<int> placeOf(static_cast<std::size_t>(nBoxes), -1);
-        fill(root, 0);
-        places.reserve(indices.size());
-        for (int k : indices) {
-            if (placeOf[k] < 0) {
-                placeOf[k] = static_cast<int>(order.size());
-                order.push_back(k);
+    // Level 0 holds the stored boxes; an entry i of level l > 0 bounds the entries
+    // [first[i], first[i + 1]) of level l - 1.
+    struct Level {
+        std::vector<double> lo[3], hi[3];
+        std::vector<int> first;
+
+        std::size_t size() const { return lo[0].size(); }
+        void resize(std::size_t n) {
+            for (int a = 0; a < 3; ++a) {
+                lo[a].resize(n);
+                hi[a].resize(n);
             }
-            places.push_back(placeOf[k]);
         }
+    };
+    std::vector<Level> levels;
+    // The box index of each entry of level 0.
+    std::vector<int> index;
+
+    explicit Packed(const qnvec::Vector<Box3>& boxes) {
+        // Only a box that can meet something is stored: an empty one, or one with a NaN bound,
+        // meets nothing.
+        std::vector<int> items;
+        for (int k = 0; k < static_cast<int>(boxes.size()); ++k) {
+            const Box3& b = boxes[k];
+            bool nan = false;
+            for (int a = 0; a < 3; ++a) nan = nan || std::isnan(b.getMinCoord(a)) || std::isnan(b.getMaxCoord(a));
+            if (!b.isEmpty() && !nan) items.push_back(k);
+        }
+        const auto centre = [&](int k, int a) {
+            const double c = boxes[k].getMinCoord(a) + boxes[k].getMaxCoord(a);
+            return std::isnan(c) ? 0.0 : c;
+        };
+        tile(items, 0, items.size(), 0, [&](int k, int a) { return centre(k, a); });
+        index = items;
+        Level base;
+        base.resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i)
+            for (int a = 0; a < 3; ++a) {
+                base.lo[a][i] = boxes[items[i]].getMinCoord(a);
+                base.hi[a][i] = boxes[items[i]].getMaxCoord(a);
+            }
+        levels.push_back(std::move(base));
+        while (levels.back().size() > static_cast<std::size_t>(c_fanout)) addLevel();
     }
-    // Entries in depth-first order, so that each subtree's indices form one range.
-    void fill(const Node& node, int at) {
-        nodes[at].box = node.box;
-        nodes[at].begin = static_cast<int>(indices.size());
-        for (std::size_t i = 0; i < node.indices.size(); ++i) {
-            indices.push_back(node.indices[i]);
-            covers.push_back(node.covers(i) ? 1 : 0);
+
+    // Orders [begin, end) in sort-tile-recursive fashion: slabs along axis, each tiled along the
+    // next axis, runs of c_fanout along the last.
+    template <class Centre>
+    static void tile(std::vector<int>& items, std::size_t begin, std::size_t end, int axis, const Centre& centre) {
+        const std::size_t n = end - begin;
+        if (n <= static_cast<std::size_t>(c_fanout)) return;
+        const auto less = [&](int x, int y) { return centre(x, axis) < centre(y, axis); };
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin), items.begin() + static_cast<std::ptrdiff_t>(end), less);
+        if (axis == 2) return;
+        const double runs = std::ceil(static_cast<double>(n) / c_fanout);
+        const auto slabs = static_cast<std::size_t>(std::ceil(std::pow(runs, 1.0 / (3 - axis))));
+        const std::size_t per = c_fanout * static_cast<std::size_t>(std::ceil(runs / static_cast<double>(slabs)));
+        for (std::size_t s = begin; s < end; s += per) tile(items, s, std::min(end, s + per), axis + 1, centre);
+    }
+
+    // Bounds runs of c_fanout consecutive entries of the top level; entries of a node level are
+    // tiled by their centres first (level 0 is tiled when made), their runs moving with them.
+    void addLevel() {
+        const std::size_t l = levels.size() - 1;
+        const std::size_t n = levels[l].size();
+        if (l > 0) {
+            std::vector<int> order(n);
+            for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+            const Level& lev = levels[l];
+            tile(order, 0, n, 0, [&](int i, int a) {
+                const auto k = static_cast<std::size_t>(i);
+                const double c = lev.lo[a][k] + lev.hi[a][k];
+                return std::isnan(c) ? 0.0 : c;
+            });
+            permute(l, order);
         }
-        nodes[at].end = static_cast<int>(indices.size());
-        if (!node.isLeaf()) {
-            const int first = static_cast<int>(nodes.size());
-            nodes[at].firstChild = first;
-            nodes.resize(nodes.size() + 8);
-            for (int c = 0; c < 8; ++c) fill(*node.children[c], first + c);
+        Level up;
+        const std::size_t m = (n + c_fanout - 1) / c_fanout;
+        up.resize(m);
+        up.first.resize(m + 1);
+        for (std::size_t j = 0; j < m; ++j) up.first[j] = static_cast<int>(j * c_fanout);
+        up.first[m] = static_cast<int>(n);
+        levels.push_back(std::move(up));
+        refresh(levels.size() - 1);
+    }
+
+    // Reorders the entries of level l by order (new entry i is old entry order[i]), with the
+    // runs beneath them, down to level 0 and the box indices.
+    void permute(std::size_t l, const std::vector<int>& order) {
+        Level& lev = levels[l];
+        Level moved;
+        moved.resize(lev.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            for (int a = 0; a < 3; ++a) {
+                moved.lo[a][i] = lev.lo[a][static_cast<std::size_t>(order[i])];
+                moved.hi[a][i] = lev.hi[a][static_cast<std::size_t>(order[i])];
+            }
+        if (l == 0) {
+            std::vector<int> reordered(order.size());
+            for (std::size_t i = 0; i < order.size(); ++i) reordered[i] = index[static_cast<std::size_t>(order[i])];
+            index.swap(reordered);
+        } else {
+            std::vector<int> lowOrder;
+            moved.first.resize(order.size() + 1);
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                moved.first[i] = static_cast<int>(lowOrder.size());
+                const auto o = static_cast<std::size_t>(order[i]);
+                for (int j = lev.first[o]; j < lev.first[o + 1]; ++j) lowOrder.push_back(j);
+            }
+            moved.first[order.size()] = static_cast<int>(lowOrder.size());
+            permute(l - 1, lowOrder);
         }
-        nodes[at].subtreeEnd = static_cast<int>(indices.size());
+        levels[l] = std::move(moved);
+    }
+
+    // The bounds of level l's entries from the level below.
+    void refresh(std::size_t l) {
+        Level& lev = levels[l];
+        const Level& low = levels[l - 1];
+        for (std::size_t i = 0; i + 1 < lev.first.size(); ++i)
+            for (int a = 0; a < 3; ++a) {
+                double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+                for (int j = lev.first[i]; j < lev.first[i + 1]; ++j) {
+                    lo = std::min(lo, low.lo[a][static_cast<std::size_t>(j)]);
+                    hi = std::max(hi, low.hi[a][static_cast<std::size_t>(j)]);
+                }
+                lev.lo[a][i] = lo;
+                lev.hi[a][i] = hi;
+            }
+    }
+
+    void scale(double s) {
+        Level& base = levels[0];
+        for (int a = 0; a < 3; ++a)
+            for (std::size_t i = 0; i < base.size(); ++i) {
+                base.lo[a][i] *= s;
+                base.hi[a][i] *= s;
+            }
+        for (std::size_t l = 1; l < levels.size(); ++l) refresh(l);
+    }
+
+    // Appends the indices of the stored boxes that meet q: as Box3::intersects, closed
+    // intervals on every axis and no empty box (an entry of level 0 with min x above max x).
+    void query(const Box3& q, qnvec::Vector<int>& out) const {
+        const double qlo[3] = {q.getMinCoord(0), q.getMinCoord(1), q.getMinCoord(2)};
+        const double qhi[3] = {q.getMaxCoord(0), q.getMaxCoord(1), q.getMaxCoord(2)};
+        const std::size_t top = levels.size() - 1;
+        visit(top, 0, static_cast<int>(levels[top].size()), qlo, qhi, out);
+    }
+
+    void visit(std::size_t l, int begin, int end, const double* qlo, const double* qhi, qnvec::Vector<int>& out) const {
+        const Level& lev = levels[l];
+        const double* lx = lev.lo[0].data();
+        const double* ly = lev.lo[1].data();
+        const double* lz = lev.lo[2].data();
+        const double* hx = lev.hi[0].data();
+        const double* hy = lev.hi[1].data();
+        const double* hz = lev.hi[2].data();
+        unsigned mask = 0;
+        for (int i = begin; i < end; ++i) {
+            const bool meets = (lx[i] <= qhi[0]) & (qlo[0] <= hx[i]) & (ly[i] <= qhi[1]) & (qlo[1] <= hy[i]) &
+                               (lz[i] <= qhi[2]) & (qlo[2] <= hz[i]) & (l > 0 || lx[i] <= hx[i]);
+            mask |= static_cast<unsigned>(meets) << (i - begin);
+        }
+        for (; mask; mask &= mask - 1) {
+            const int i = begin + __builtin_ctz(mask);
+            if (l == 0) {
+                out.push_back(index[static_cast<std::size_t>(i)]);
+            } else {
+                const auto k = static_cast<std::size_t>(i);
+                visit(l - 1, lev.first[k], lev.first[k + 1], qlo, qhi, out);
+            }
+        }
     }
 };
 
@@ -343,9 +471,7 @@ BoxTree::BoxTree(const qnvec::Vector<Box3>& boxes) : boxes_(boxes) {
     root_ = std::make_shared<Node>();
     root_->box = all;
     for (int k = 0; k < static_cast<int>(boxes_.size()); ++k) insert(*root_, k);
-    flat_ = std::make_shared<Flat>(*root_, static_cast<int>(boxes_.size()));
-    ordered_.reserve(flat_->order.size());
-    for (int k : flat_->order) ordered_.push_back(boxes_[k]);
+    packed_ = std::make_shared<Packed>(boxes_);
 }
 
 BoxTree::BoxTree(const BoxTree& other) = default;
@@ -393,30 +519,8 @@ void BoxTree::split(Node& node) {
     }
 }
 
-// As the node tree would answer: a node without indices and children, or one that misses the
-// query, adds nothing; one inside the query adds its subtree; else the stored boxes that cover
-// the node or meet the query, then the children.
-void BoxTree::collect(const Flat& flat, int n, const Box3& box, const qnvec::Vector<Box3>& ordered,
-                      qnvec::Vector<int>& out) {
-    const Flat::FlatNode& node = flat.nodes[n];
-    if ((node.begin == node.end && node.firstChild < 0) || !node.box.intersects(box)) return;
-    if (box.contains(node.box, 0.0)) {
-        out.insert(out.end(), flat.indices.begin() + node.begin, flat.indices.begin() + node.subtreeEnd);
-        return;
-    }
-    // Ask for the stored boxes and the children before testing the first box.
-    for (int i = node.begin; i < node.end; ++i) __builtin_prefetch(&ordered[flat.places[i]]);
-    if (node.firstChild >= 0)
-        for (int c = 0; c < 8; ++c) __builtin_prefetch(&flat.nodes[node.firstChild + c]);
-    for (int i = node.begin; i < node.end; ++i) {
-        if (flat.covers[i] || ordered[flat.places[i]].intersects(box)) out.push_back(flat.indices[i]);
-    }
-    if (node.firstChild < 0) return;
-    for (int c = 0; c < 8; ++c) collect(flat, node.firstChild + c, box, ordered, out);
-}
-
 void BoxTree::calculateIntersectionsFor(const Box3& box, qnvec::Vector<int>& out) const {
-    if (flat_) collect(*flat_, 0, box, ordered_, out);
+    if (packed_ && !box.isEmpty()) packed_->query(box, out);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
@@ -462,10 +566,12 @@ void scaleNodes(Node& node, double s) {
 
 void BoxTree::scale(double s) {
     for (auto& b : boxes_) b.scale(s);
-    for (auto& b : ordered_) b.scale(s);
     if (root_) scaleNodes(*root_, s);
-    if (flat_)
-        for (auto& node : flat_->nodes) node.box.scale(s);
+    // The query boxes follow this tree's boxes: a copy that shares them scales its own.
+    if (packed_) {
+        if (packed_.use_count() > 1) packed_ = std::make_shared<Packed>(*packed_);
+        packed_->scale(s);
+    }
 }
 
 }  // namespace qngeom

@@ -44,6 +44,15 @@ template <class Curve> int getMonotoneDirection(int n, const double* s, const Cu
 
 // Entry i of an output array that may be null.
 template <class P> P* entry(P* out, int i) { return out ? out + i : nullptr; }
+void negate(qnvec::DVec2& v) {
+    v.x = -v.x;
+    v.y = -v.y;
+}
+void negate(qnvec::DVec3& v) {
+    v.x = -v.x;
+    v.y = -v.y;
+    v.z = -v.z;
+}
 
 // The curve's point and derivatives up to nDeriv at t (outputs above nDeriv untouched, so they
 // may point anywhere); against the curve the odd derivatives change sign.
@@ -55,9 +64,9 @@ void evalOnCurve(const Curve& c, bool reverse, double t, int nDeriv, P* p, P* d1
     c.evaluate(t, nDeriv, p, o1, o2, o3);
     if (reverse) {
         if (o1)
-            *o1 = *o1 * -1.0;
+            negate(*o1);
         if (o3)
-            *o3 = *o3 * -1.0;
+            negate(*o3);
     }
 }
 
@@ -207,16 +216,24 @@ template <class P> void EdgePolygon::chainEval(int n, const double* s, int nDeri
             q1 = nDeriv >= 1 ? q1 : nullptr;
             q2 = nDeriv >= 2 ? q2 : nullptr;
             q3 = nDeriv >= 3 ? q3 : nullptr;
-            for (int i = i0; i < i1; ++i) {
-                P* o1 = entry(q1, i);
-                P* o3 = entry(q3, i);
-                c.evaluate(reverse ? hi - s[i] : s[i] - lo, nDeriv, entry(q, i), o1, entry(q2, i), o3);
-                if (reverse) {
-                    if (o1)
-                        *o1 = *o1 * -1.0;
-                    if (o3)
-                        *o3 = *o3 * -1.0;
-                }
+            // The outputs advance by one value each; a null one stays null (a step of 0).
+            P* o = entry(q, i0);
+            P* o1 = entry(q1, i0);
+            P* o2 = entry(q2, i0);
+            P* o3 = entry(q3, i0);
+            const int k = q ? 1 : 0, k1 = q1 ? 1 : 0, k2 = q2 ? 1 : 0, k3 = q3 ? 1 : 0;
+            if (!reverse) {
+                for (int i = i0; i < i1; ++i, o += k, o1 += k1, o2 += k2, o3 += k3)
+                    c.evaluate(s[i] - lo, nDeriv, o, o1, o2, o3);
+                return;
+            }
+            // Against the curve's sense odd derivatives change sign (exactly: the sign bit).
+            for (int i = i0; i < i1; ++i, o += k, o1 += k1, o2 += k2, o3 += k3) {
+                c.evaluate(hi - s[i], nDeriv, o, o1, o2, o3);
+                if (o1)
+                    negate(*o1);
+                if (o3)
+                    negate(*o3);
             }
         };
         if constexpr (std::is_same_v<P, qnvec::DVec2>) {

@@ -8,6 +8,7 @@
 
 #include "exception.h"
 #include "geom.h"
+#include "geom2.h"
 #include "geompart.h"
 #include "geomreal.h"
 
@@ -347,6 +348,14 @@ auto& assemblyOf(G& g) {
 std::shared_ptr<GeomAssembly> geomassembly_cast(std::shared_ptr<Geom>& g) {
     if (!g) return nullptr;
     return std::shared_ptr<GeomAssembly>(g, &assemblyOf(*g));
+}
+
+std::shared_ptr<GeomAssembly> geomassembly_cast(std::shared_ptr<Geom2> g) {
+    if (!g) return nullptr;
+    if (!g->isAssembly()) QN_THROW("Internal_geometry_error", "Assembly object expected.");
+    auto* assembly = dynamic_cast<GeomAssembly*>(g.get());
+    if (!assembly) QN_THROW("Internal_geometry_error", "Geom2Assembly object expected");
+    return std::shared_ptr<GeomAssembly>(std::move(g), assembly);
 }
 
 GeomAssembly& geomassembly_cast(Geom& g) { return assemblyOf(g); }

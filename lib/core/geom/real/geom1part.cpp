@@ -42,6 +42,47 @@ void checkLabel(int label, std::size_t n, std::size_t vertex) {
 
 std::string text(int i) { return std::to_string(i); }
 
+// The finite values in ascending order. Values go to n/8 buckets over equal parts of their range
+// (a monotone map: the buckets are in the values' order), then each bucket is sorted: about
+// two passes over the values for spread coordinates, std::sort within a bucket for clustered
+// ones. A range that overflows, or small lists, take std::sort.
+std::vector<double> sortedCopy(const double* values, std::size_t n) {
+    const auto [lo, hi] = std::minmax_element(values, values + n);
+    const double range = n ? *hi - *lo : 0.0;
+    if (n < 1024 || !(range > 0) || !std::isfinite(range)) {
+        std::vector<double> out(values, values + n);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    const double low = *lo;
+    const std::size_t buckets = n / 8;
+    const double scale = static_cast<double>(buckets) / range;
+    const auto bucketOf = [&](double x) {
+        return std::min(static_cast<std::size_t>((x - low) * scale), buckets - 1);
+    };
+    std::vector<std::uint32_t> start(buckets + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) ++start[bucketOf(values[i]) + 1];
+    for (std::size_t b = 1; b <= buckets; ++b) start[b] += start[b - 1];
+    std::vector<double> out(n);
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) out[next[bucketOf(values[i])]++] = values[i];
+    for (std::size_t b = 0; b < buckets; ++b) {
+        double* first = out.data() + start[b];
+        double* last = out.data() + start[b + 1];
+        if (last - first > 16) {
+            std::sort(first, last);
+            continue;
+        }
+        for (double* i = first + 1; i < last; ++i) {
+            const double v = *i;
+            double* j = i;
+            for (; j > first && v < *(j - 1); --j) *j = *(j - 1);
+            *j = v;
+        }
+    }
+    return out;
+}
+
 // n vertices in one allocation: each pointer shares ownership of the block, so a million
 // vertices cost one allocation instead of a million.
 Geom1Part::VertexList makeVertices(std::size_t n) {
@@ -68,8 +109,7 @@ Geom1Part::Geom1Part(int type, const double* coords, int n, double gtol) : Geom1
     // Snapping is monotone, so the raw order is an order of vertexCoordLess and the vertices
     // equal under it are neighbours there: sort the raw values, keep the first of each snapped
     // value.
-    std::vector<double> sorted(coords, coords + count);
-    std::sort(sorted.begin(), sorted.end());
+    std::vector<double> sorted = sortedCopy(coords, count);
     const auto snapped = [t](double x) { return std::floor(x / t + 0.5) * t; };
     std::size_t kept = 0;
     double last = 0.0;

@@ -118,7 +118,9 @@ private:
 };
 
 // A 2-D part built from a Part2Table (checked before it is kept), giving its current table back.
-// Copies share the curves and build their own polygons; duplicate copies the curves.
+// An edge over part of its ellipse gets an ellipse of its own over its interval (when the table
+// is kept, read or transformed), so that the knots of the ellipse's spline form are the edge's
+// ends. Copies share the curves and build their own polygons; duplicate copies the curves.
 //
 // Record "Tavrel2Part": version 1, type, voidsLabeled, gtol, resTol, domains, voids, each
 // distinct curve once as a whole serializable object, the vertices, the edges (curves by index,
@@ -181,19 +183,61 @@ public:
     // cached adjacency are dropped. Another space dimension throws "Bad_transformation_inputs".
     void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) override;
     using Geom::transform;
-    // Not offered by this kernel yet: "Unsupported_operation_on_this_type_of_object".
+    // The box (2 x 1 each) of the edges that bound domain dom (up and down differ, one is dom),
+    // whatever the box type; a domain outside 1..N or bounded by no edge throws
+    // "Invalid_domain_number" ("Domain").
     void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
+
+    // Extraction. A selection lists entities per dimension (vertices, edges, domains 1..N; at
+    // most three lists, the last the highest dimension given). From the highest dimension down,
+    // each selected entity brings the entities of its boundary. The old domains joined through
+    // the edges left out form the new ones (qngeom::findDomainMapping): the exterior's group
+    // 0, groups holding a void or a domain not selected become finite voids, the others
+    // domains 1, 2, ... in order. A vertex whose edges all stay behind becomes isolated in its
+    // region, a closed edge whose vertex stays behind keeps no vertex. The new part (curves
+    // shared, voids labelled, no attributes) has the type of the highest dimension given when
+    // it keeps that type's rules, else -1. Index failures: "Vertex_index_not_valid" ("Vertex"),
+    // "Edge_index_not_valid" ("Edge"), "Internal_geometry_error" ("Invalid domain index." for a
+    // domain, "Invalid dimension of entity to extract." for more lists or another dimension).
+    //
+    // The entities ents of dimension dim with their whole boundary; labels gets the old vertex
+    // and edge of every new one and, per new domain from 0, its old domain.
+    std::shared_ptr<Geom> extractEntities(int dim, const std::vector<int>& ents,
+                                          std::vector<std::vector<int>>& labels) const override;
+    // extractEntities of the domains doms (at least one, else "Internal_geometry_error"
+    // "Invalid domain index."), with the old edges and vertices of the new ones.
     void getSubReps(const std::vector<int>& doms, std::shared_ptr<Geom2>& out, std::vector<int>& edges,
                     std::vector<int>& vertices) const override;
+    // Splits at relative arc lengths in (0, 1) (sorted, duplicates and ends within resTol
+    // dropped): the edge keeps the first piece, the new vertices and edges are appended in order
+    // along it from its start and reported in that order. The pieces share the edge's curve and
+    // its sides; an ellipse piece gets its own TavrelEllipse2 over its interval, and the
+    // alternative values stay at the edge's own start and end (the inner ends take the
+    // interval). The flag is not read. A closed edge without vertex gets its vertices at the
+    // split points; its first and last pieces, which meet across its ends, become the one piece
+    // the edge keeps (from the last new vertex to the first; a circle's on a copy whose range
+    // starts there), the other pieces follow it from the first new vertex; its curve must be a
+    // full circle or ellipse ("Unsupported_operation_on_this_type_of_object" otherwise). An edge
+    // without curve throws "Internal_geometry_error"; the part is unchanged on failure.
     void partitionEdgeFromParam(int edge, const std::vector<double>& parameters, bool flag,
                                 std::vector<int>& newVertices, std::vector<int>& newEdges) override;
+    // The same at the points (x, y each), projected onto the edge's polygon first; an odd count
+    // throws "Internal_geometry_error".
     void partitionEdgeFromCoord(int edge, const std::vector<double>& coords, bool flag, std::vector<int>& newVertices,
                                 std::vector<int>& newEdges) override;
+    // The selection without its interior: an edge between two selected domains stays behind
+    // (the two merge), as does a vertex met only as both ends of a selected closed edge. map
+    // gets the old vertex and edge of every new one, domainMap per new domain from 0 the old
+    // domains it is made of ([0] for domain 0).
     std::shared_ptr<Geom> extractEntitiesExplicit(const std::vector<std::vector<int>>& entities,
                                                   std::vector<std::vector<int>>& map,
                                                   std::vector<std::vector<int>>& domainMap) const override;
 
 private:
+    // The extraction of both forms; keepInterior keeps every boundary entity.
+    std::shared_ptr<Tavrel2Part> extract(const std::vector<std::vector<int>>& selection, bool keepInterior,
+                                         std::vector<std::vector<int>>& oldOfNew,
+                                         std::vector<std::vector<int>>& domainsOfNew) const;
     std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override;
     void rebuildEntities();
     void setTable(Part2Table table);

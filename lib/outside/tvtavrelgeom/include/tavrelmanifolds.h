@@ -413,10 +413,11 @@ private:
     bool full_ = true;
 };
 
-// center + v (cos u e1 + sin u e2), e1 and e2 orthonormal: a plane in polar parameters, the
-// angle u and the radius v >= 0, so that the side v = 0 collapses to the center. Its normal
-// Su x Sv is -v (e1 x e2). A full angle range [0, 2 pi] is periodic. Similarity transforms
-// only.
+// center + v (cos u e1 + sin u e2), e1 and e2 orthogonal of one length k: a plane in polar
+// parameters, the angle u and v >= 0 the radius over k, so that the side v = 0 collapses to the
+// center. Its normal Su x Sv is -v (e1 x e2). A full angle range [0, 2 pi] is periodic.
+// Similarity transforms only; they map e1 and e2 and keep the parameters of every point, so k
+// is 1 until one scales the plane.
 class TVTAVRELGEOM_API TavrelPolarPlane : public KernelSurf {
 public:
     TavrelPolarPlane();
@@ -430,9 +431,10 @@ public:
     double getPeriod(int dir) const override;
     void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
                   qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
-    // The nearest point in closed form: the angle and radius of the point in the plane; the center for points on the normal through it. Points where that angle is not defined, points whose
-    // parameters lie outside the bounds of the job, unbounded jobs on a part of the surface and chains go
-    // to the Newton projection of the base.
+    // The nearest point in closed form: the angle and radius of the point's foot in the plane,
+    // the center (at the job's lower angle) for points on the normal through it. Points whose
+    // parameters lie outside the bounds of the job, unbounded jobs on a part of the plane and
+    // chains go to the Newton projection of the base.
     void surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const override;
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
@@ -455,11 +457,12 @@ private:
     bool full_ = true;
 };
 
-// apex + v (sin a (cos u e1 + sin u e2) + cos a axis), e1, e2 and axis orthonormal, the half
-// angle a in (0, pi/2): u the angle about the axis, v >= 0 the distance from the apex along the
-// generator, so that the side v = 0 collapses to the apex. Its normal Su x Sv points away from
-// the axis for a right-handed frame. A full angle range [0, 2 pi] is periodic. Similarity
-// transforms only.
+// apex + v (sin a (cos u e1 + sin u e2) + cos a axis), e1, e2 and axis orthogonal of one
+// length k, the half angle a in (0, pi/2): u the angle about the axis, v >= 0 the distance from
+// the apex along the generator over k, so that the side v = 0 collapses to the apex. Its normal
+// Su x Sv points away from the axis for a right-handed frame. A full angle range [0, 2 pi] is
+// periodic. Similarity transforms only; they map the frame and keep the parameters of every
+// point, so k is 1 until one scales the cone.
 class TVTAVRELGEOM_API TavrelCone : public KernelSurf {
 public:
     TavrelCone();
@@ -473,10 +476,11 @@ public:
     double getPeriod(int dir) const override;
     void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
                   qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
-    // The nearest point in closed form: the angle of the point about the axis and its distance along that generator, the apex where
-    // that distance would be negative. Points where that angle is not defined, points whose
-    // parameters lie outside the bounds of the job, unbounded jobs on a part of the surface and chains go
-    // to the Newton projection of the base.
+    // The nearest point in closed form: on the generator at the point's angle about the axis,
+    // at the distance of the point's foot from the apex, or the apex where that distance would
+    // be negative; points on the axis take the job's lower angle. Points whose parameters lie
+    // outside the bounds of the job, unbounded jobs on a part of the cone and chains go to the
+    // Newton projection of the base.
     void surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const override;
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
@@ -523,9 +527,10 @@ public:
     int getResPoints(int) const override { return 4; }
     void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
                   qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
-    // The nearest point in closed form: the angle of the point about the axis and its angle about the tube's center circle. Points where that angle is not defined, points whose
-    // parameters lie outside the bounds of the job, unbounded jobs on a part of the surface and chains go
-    // to the Newton projection of the base.
+    // The nearest point in closed form: the point's angle about the axis and its angle about
+    // the tube's center circle. Points on the axis or on the center circle, points whose
+    // parameters lie outside the bounds of the job, unbounded jobs on a patch and chains go to
+    // the Newton projection of the base.
     void surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const override;
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
