@@ -30,6 +30,7 @@ class EdgePolygon;
 namespace qngeom {
 class Box;
 class FaceShapeData;
+enum FaceShape : int;
 struct FacParRep;
 
 // A point in the parameter plane of a face. Plain record.
@@ -167,14 +168,19 @@ public:
     // Per entry the largest angle between the two faces along the edge.
     virtual void edgeMaxFaceAngle(const std::vector<int>& edges, const std::vector<int>& faces1,
                                   const std::vector<int>& faces2, std::vector<double>& angles, bool flag) const = 0;
-    virtual std::shared_ptr<qngeom::FaceShapeData> getFaceShapeData(int face, qnvec::DVec3& direction,
-                                                                    int shape) const = 0;
+    // The face's plane, cylinder or sphere when it is the wanted shape (NoShape: any); a plain
+    // record when any was wanted and none is recognised; null otherwise. dir gets the face's
+    // orientation relative to the shape (1 on entry).
+    virtual std::shared_ptr<qngeom::FaceShapeData> getFaceShapeData(int face, qngeom::Direction& dir,
+                                                                    qngeom::FaceShape wanted) const = 0;
     virtual std::shared_ptr<CircularEdgeData> getCircularData(int edge, double relTol) const = 0;
     virtual Array<double, 2> faceParallelWorkPlane(int face, const std::string& text, bool flag) const = 0;
     virtual std::vector<int> getEdgeSpannedDimension() const = 0;
     virtual Array<double, 2> planarEdgeWorkPlane(int edge, bool flag) const = 0;
     virtual bool getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& workPlane, bool flag) const = 0;
-    virtual Array<double, 2> edgeFaceWorkPlane(int edge, int face, int value, bool flag) const = 0;
+    // The plane through a straight edge, turned by angle (radians) about it from the tangent
+    // plane of the adjacent face.
+    virtual Array<double, 2> edgeFaceWorkPlane(int edge, int face, double angle, bool flag) const = 0;
     virtual void partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) = 0;
     // Builds one record per face (polygons: one per edge, indexed by edge number) once, under
     // a lock shared by the copies; later calls do nothing while the face count is unchanged

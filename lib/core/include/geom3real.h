@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "faceshapedata.h"
 #include "geom3.h"
 #include "geomreal.h"
 #include "tvgeom_export.h"
@@ -15,6 +17,9 @@ class Geom3Vtx;
 class Geom3Edg;
 class Geom3Fac;
 class GeomCurve3;
+namespace qnvec {
+class TvBoolVector;
+}
 namespace qngeom {
 class Transform;
 class RenderingMesh3D;
@@ -85,27 +90,52 @@ public:
     std::shared_ptr<Geom3> convertToTavrel() const override;
     void getSurfacesForFace(int face, std::vector<std::shared_ptr<GeomSurf>>& out) const override;
 
-    // Face evaluation, normals, projections, shapes and work planes: not offered yet.
+    // Face evaluation. Face numbers outside the faces throw "Face_index_not_valid" ("Face" =
+    // number). The array forms take one face per column of a 2 x n parameter array and refuse
+    // a count that differs ("Number_of_faces_and_parameter_values_disagree") or another row
+    // count ("There_must_be_two_rows_in_parameter_data"), in that order; they fetch the surface
+    // and classify singular points once per run of equal faces, so callers sort by face.
     void faceEval(int face, double u, double v, int order, qnvec::DVec3* p, qnvec::DVec3* du, qnvec::DVec3* dv,
                   qnvec::DVec3* duu, qnvec::DVec3* duv, qnvec::DVec3* dvv) const override;
+    // out becomes 3 x n x m, m = 1, 3, 6 derivatives (value, d/du, d/dv, d2/du2, d2/dudv,
+    // d2/dv2) for order 0, 1, 2; another order throws "Internal_geometry_error".
     void faceDeriv(const std::vector<int>& faces, const Array<double, 2>& params, int order,
                    Array<double, 3>& out) const override;
     void evalCoordFac(const qngeom::Param2d& par, qnvec::DVec3& out) const override;
+    // Unit normals oriented by the face's sense; NaN at singular points.
     void faceNormal(int face, const std::vector<qngeom::Param2d>& pars,
                     std::vector<qnvec::DVec3>& normals) const override;
-    void faceNormal(int face, const qngeom::Param2d& par, qnvec::DVec3& normal, bool flag) const override;
+    // The oriented unit normal; NaN at a singular point only when nanAtSingular.
+    void faceNormal(int face, const qngeom::Param2d& par, qnvec::DVec3& normal, bool nanAtSingular) const override;
+    // The normal at the vertex's parameters, extrapolated from neighbours at a singular point.
     void getFacNormalInVtx(int face, int vertex, qnvec::DVec3& normal) const override;
+    // normals becomes 3 x n: oriented unit normals, extrapolated at singular points.
     void evalNormal(const std::vector<int>& faces, const Array<double, 2>& params,
                     Array<double, 2>& normals) const override;
+    // tangents becomes 3 x n x 2 and ff2 3 x n: at regular points the first derivatives and
+    // the second fundamental form (L, M, N) against the unoriented unit normal; at singular
+    // points two unit tangent directions and the coefficients scaled by the tangents' lengths,
+    // extrapolated from neighbours.
     void faceFF2(const std::vector<int>& faces, const Array<double, 2>& params, Array<double, 3>& tangents,
                  Array<double, 3>& ff2) const override;
+
+    // Projections onto faces (tolerance gScale x gtol, no distance limit). A point that cannot
+    // be projected keeps what the surface's projection writes for it.
     double pointProjectFac(int face, const qngeom::Param2d& start, const qnvec::DVec3& point,
                            qngeom::Param2d& out) const override;
+    // The nodes of an edge from its start to its end vertex, chained from the parameters of an
+    // end vertex that is not singular on the face; with both singular from the middle node
+    // outwards (a single node alone, without start guess).
     void edgProjectFac(int face, const std::vector<qnvec::DVec3>& points, bool startSingular, bool endSingular,
                        const qnvec::DVec2& startParam, const qnvec::DVec2& endParam,
                        std::vector<qnvec::DVec2>& out) const override;
+    // One chain over all points without start guess.
     void edgProjectFac(int face, const std::vector<qnvec::DVec3>& points,
                        std::vector<qngeom::Param2d>& out) const override;
+    // Lifts a graph of points onto the face: points whose parameter entry names the face stay;
+    // the others are projected along paths of the graph, each from a neighbour already on the
+    // face. A graph whose size differs from the points' or that names a neighbour outside
+    // them throws "Internal_geometry_error" before anything is projected.
     void graphProjectFac(int face, const std::vector<qnvec::DVec3>& points,
                          const std::vector<qnvec::SmallSet<int, 8>>& graph, std::vector<qngeom::Param2d>& pars,
                          std::vector<qnvec::DVec3>& out) const override;
@@ -113,14 +143,19 @@ public:
     using Geom3::edgProjectFac;
     using Geom3::faceNormal;
     bool isSingularFac(const qngeom::Param2d& par) const override;
+    // Whether a vertex of the face lies on a collapsed side of its surface.
     bool isSingularFac(int face) const override;
     qngeom::SingularVertexType singularParamFac(const qngeom::Param2d& par) const override;
-    std::shared_ptr<qngeom::FaceShapeData> getFaceShapeData(int face, qnvec::DVec3& direction,
-                                                            int shape) const override;
-    Array<double, 2> faceParallelWorkPlane(int face, const std::string& text, bool flag) const override;
+    std::shared_ptr<qngeom::FaceShapeData> getFaceShapeData(int face, qngeom::Direction& dir,
+                                                            qngeom::FaceShape wanted) const override;
+    // Work planes: 3 x 3 arrays whose columns are the origin, a point on the first axis and a
+    // third point of the plane.
+    Array<double, 2> faceParallelWorkPlane(int face, const std::string& mode, bool flag) const override;
     Array<double, 2> planarEdgeWorkPlane(int edge, bool flag) const override;
     bool getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& workPlane, bool flag) const override;
-    Array<double, 2> edgeFaceWorkPlane(int edge, int face, int value, bool flag) const override;
+    // Always the same samples (a generator of its own seeded with 1; the process-wide seed is
+    // left alone).
+    Array<double, 2> edgeFaceWorkPlane(int edge, int face, double angle, bool flag) const override;
 
     // --- Slots of GeomReal ---
     Geom& geomReal() override { return *this; }
@@ -154,6 +189,29 @@ public:
     // With a CAD representation the vertex's own absolute tolerance; else its relative
     // tolerance (gtol when NaN) times scale.
     double getVtxAbsTol(int vertex, double scale) const;
+    // The neighbours lo and hi of a point on a collapsed side t of s: one mesh-resolution step
+    // along the side on both sides and one step into the face. A regular point (type -1)
+    // leaves them unchanged.
+    static void singularNeighbourParams(const GeomSurf& s, double u, double v, qngeom::SingularVertexType t,
+                                        qnvec::DVec2& lo, qnvec::DVec2& hi);
+    // out gets one bit per face, set for the faces isSingularFac finds singular.
+    void getSingularFaces(qnvec::TvBoolVector& out) const;
+    // Projection of one point without start guess.
+    void pointProjectFac(int face, const qnvec::DVec3& point, qnvec::DVec2& out) const;
+    // Curve parameters and distances of points near an edge (tolerance gtol); without a curve
+    // the edge polygon's arc lengths. "Edge_index_not_valid" ("Edge").
+    void edgeProject(int edge, const std::vector<qnvec::DVec3>& points, std::vector<double>& params,
+                     std::vector<double>& dist) const;
+    // The work plane of the first face of a list of face numbers counted from 1, by mode
+    // "boxcorner" (the corner of the vertices' parameters) or "facecenter" (the middle of the
+    // parameter box). An empty list or a number that names no face throws
+    // "Face_index_not_valid", another mode "Internal_geometry_error".
+    void getFaceWorkPlane(const std::vector<int>& faces, const std::string& mode, bool flag,
+                          Array<double, 2>& out) const;
+    // A checksum of the face's surface, sense, edges and vertices that does not depend on the
+    // numbering of vertices and edges. An edge without curve throws
+    // "Unsupported_operation_on_this_type_of_object".
+    std::uint64_t calculateFaceChecksum(int face) const;
     // The transform last recorded with "saveTransform"; null when none.
     const qngeom::Transform* getTransformFromParentGeom() const { return transformFromParentGeom_.get(); }
     // Replaces the recorded transform by a copy of t.
@@ -187,6 +245,18 @@ protected:
 
 private:
     struct AngleMemo;
+
+    const GeomSurf& checkedSurface(int face) const;
+    // Tangent directions and scaled second fundamental form at a singular point, extrapolated
+    // from pairs of samples approaching it between lo and hi.
+    void ff2Singular(const qngeom::Param2d& p, const qnvec::DVec2& lo, const qnvec::DVec2& hi, qnvec::DVec3& t1,
+                     qnvec::DVec3& t2, double& L, double& M, double& N) const;
+    void chainProjectFac(int count, int face, const qnvec::DVec3* points, double tol, const qnvec::DVec2& start,
+                         qnvec::DVec2* params, double* dist) const;
+    void edgProjectFacAux(int face, const qnvec::DVec3* points, int count, const qnvec::DVec2& start, bool backward,
+                          qnvec::DVec2* out) const;
+    // The face's vertices, then the middle of each of its edges' polygons.
+    void getFacBndPoints(int face, std::vector<qnvec::DVec3>& out) const;
 
     mutable std::vector<std::shared_ptr<qndatacarrier::RenderDrawGeom3D>> cachedRenderings_;
     mutable std::vector<std::shared_ptr<qngeom::RenderingMesh3D>> renderingMeshCache_;

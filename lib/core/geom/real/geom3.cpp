@@ -16,6 +16,7 @@
 #include "dom3adj.h"
 #include "edgepolygon.h"
 #include "exception.h"
+#include "faceshapedata.h"
 #include "facparrep.h"
 #include "geomsurf.h"
 #include "tavrelassert.h"
@@ -414,13 +415,13 @@ qngeom::Direction Geom3::getFacAdjFacSense(int face1, int face2, int edge) const
 }
 
 bool Geom3::isCylindrical(int face) const {
-    qnvec::DVec3 direction;
-    return getFaceShapeData(face, direction, 1) != nullptr;
+    qngeom::Direction dir = qngeom::Forward;
+    return getFaceShapeData(face, dir, qngeom::CylinderShape) != nullptr;
 }
 
 bool Geom3::isSpherical(int face) const {
-    qnvec::DVec3 direction;
-    return getFaceShapeData(face, direction, 2) != nullptr;
+    qngeom::Direction dir = qngeom::Forward;
+    return getFaceShapeData(face, dir, qngeom::SphereShape) != nullptr;
 }
 
 const std::vector<std::shared_ptr<const VirtualFacTopo>>& Geom3::getVirtFacTopo() const {
