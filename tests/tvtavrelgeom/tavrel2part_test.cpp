@@ -13,6 +13,7 @@
 #include "itavrelgeomutil.h"
 #include "prop.h"
 #include "real/tavrel2tables.h"
+#include "serialroundtrip.h"
 #include "serialstream.h"
 #include "transform.h"
 
@@ -144,21 +145,7 @@ TEST(Tavrel2Part, OrientationAfterReversals) {
 }
 
 void roundTrip(const Tavrel2Part& p, bool binary, Tavrel2Part& back, qnbase::Prop prop = {}) {
-    if (binary) {
-        SerialByteVector bytes;
-        OSerialBinaryMemoryStream os(bytes);
-        p.serializeRaw(os, prop);
-        ISerialBinaryMemoryStream is(bytes);
-        back.deserializeRaw(is);
-    } else {
-        std::ostringstream text;
-        text.precision(17);
-        OSerialTextStream os(text);
-        p.serializeRaw(os, prop);
-        std::istringstream in(text.str());
-        ISerialTextStream is(in);
-        back.deserializeRaw(is);
-    }
+    serialtest::roundTrip(p, back, binary, prop);
 }
 
 TEST(Tavrel2Part, RecordsRoundTripInBothStreamKinds) {

@@ -10,6 +10,7 @@
 
 #include "domadj.h"
 #include "geom.h"
+#include "geomcurve3.h"
 #include "geom3real.h"
 #include "geommfd.h"
 #include "pyoracle.h"

@@ -21,6 +21,7 @@
 #include <boost/graph/connected_components.hpp>
 
 #include "assoc/adjfixture.h"
+#include "model/checksumoracle.h"
 #include "assochistory.h"
 #include "filehandler.h"
 #include "geomserialfactory.h"
@@ -550,36 +551,17 @@ TEST_F(Geom1PartTest, ValidityAndCopies) {
     EXPECT_EQ(geom1part_cast(std::shared_ptr<Geom>(a)), a);
 }
 
-// The checksum oracle's line of a 1-D part: coordinates, no manifolds, the graphs (0,0), (0,1).
-std::string oracleLine(const Geom1Part& g) {
-    std::ostringstream os;
-    os.precision(17);
-    os << "geom 1 0 " << g.getNumVtx();
-    for (int i = 0; i < g.getNumVtx(); ++i) os << ' ' << g.getVtx(i)->getCoord();
-    os << " 0";
-    Geom::AdjGraphs graphs;
-    g.getDomAdj()->getAdjGraphs({{0, 0}, {0, 1}}, graphs);
-    os << ' ' << graphs.size();
-    for (const auto& graph : graphs) {
-        os << ' ' << graph->records.size();
-        for (const auto& r : graph->records) os << ' ' << r.first << ' ' << r.second << ' ' << r.value;
-    }
-    return os.str() + "\n";
-}
-
 TEST_F(Geom1PartTest, ChecksumAgainstTheOracle) {
     std::mt19937 rng(4042);
     std::vector<std::shared_ptr<Geom1Part>> parts = {chain(2), withVoidPart(), std::make_shared<Geom1Part>(-1)};
     for (int k = 0; k < 4; ++k) parts.push_back(randomPart(rng, k % 2 == 0));
     std::string input;
-    for (const auto& p : parts) input += oracleLine(*p);
-    const std::vector<double> halves = pyoracle::run("geomchecksum.py", input);
-    ASSERT_EQ(halves.size(), 2 * parts.size());
+    for (const auto& p : parts) input += checksumoracle::oracleLine(*p);
+    const std::vector<std::uint64_t> expected = checksumoracle::oracleChecksums(input);
+    ASSERT_EQ(expected.size(), parts.size());
     for (std::size_t k = 0; k < parts.size(); ++k) {
         SCOPED_TRACE(k);
-        const std::uint64_t expected =
-            (static_cast<std::uint64_t>(halves[2 * k]) << 32) | static_cast<std::uint64_t>(halves[2 * k + 1]);
-        EXPECT_EQ(parts[k]->calculateCheckSum(), expected);
+        EXPECT_EQ(parts[k]->calculateCheckSum(), expected[k]);
     }
 }
 

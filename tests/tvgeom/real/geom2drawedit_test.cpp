@@ -14,6 +14,7 @@
 #include "geom2.h"
 #include "prop.h"
 #include "real/geom2parts.h"
+#include "serialroundtrip.h"
 #include "serialstream.h"
 
 namespace {
@@ -141,23 +142,8 @@ TEST(Geom2DrawEdit, EveryCurveKindLiesOnItsEdge) {
 
 // The record as the sketch receives it: written to a serial stream of either kind and read back.
 Rep throughStream(const Rep& rep, bool binary) {
-    qnbase::Prop prop;
     Rep back;
-    if (binary) {
-        SerialByteVector bytes;
-        OSerialBinaryMemoryStream os(bytes);
-        rep.serializeRaw(os, prop);
-        ISerialBinaryMemoryStream is(bytes);
-        back.deserializeRaw(is);
-    } else {
-        std::ostringstream text;
-        text.precision(17);
-        OSerialTextStream os(text);
-        rep.serializeRaw(os, prop);
-        std::istringstream in(text.str());
-        ISerialTextStream is(in);
-        back.deserializeRaw(is);
-    }
+    serialtest::roundTrip(rep, back, binary);
     return back;
 }
 

@@ -120,6 +120,20 @@ std::shared_ptr<GeomCurve3> curveOrApprox(const Geom3Real& g, int edge) {
     return g.getEdg(edge).getApproxCurve(1e-6, g.getGScale(GeomMesh::BOX0));
 }
 
+// As curveOrApprox, with the edge's parameter interval: the edge's own on its curve, the whole
+// range of an approximating curve.
+std::shared_ptr<GeomCurve3> curveOverEdge(const Geom3Real& g, int edge, double& t0, double& t1) {
+    if (std::shared_ptr<GeomCurve3> curve = g.getEdgeCurve(edge)) {
+        t0 = g.getEdg(edge).getStartParam();
+        t1 = g.getEdg(edge).getEndParam();
+        return curve;
+    }
+    std::shared_ptr<GeomCurve3> approx = curveOrApprox(g, edge);
+    t0 = approx->getParMin(0);
+    t1 = approx->getParMax(0);
+    return approx;
+}
+
 }  // namespace
 
 std::vector<int> Geom3Real::isEdgeCircular() const {
@@ -1080,16 +1094,8 @@ void Geom3Real::getFaceWorkPlane(const std::vector<int>& faces, const std::strin
 
 Array<double, 2> Geom3Real::planarEdgeWorkPlane(int edge, bool flag) const {
     if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid");
-    std::shared_ptr<GeomCurve3> curve = getEdgeCurve(edge);
     double t0, t1;
-    if (curve) {
-        t0 = getEdg(edge).getStartParam();
-        t1 = getEdg(edge).getEndParam();
-    } else {
-        curve = curveOrApprox(*this, edge);
-        t0 = curve->getParMin(0);
-        t1 = curve->getParMax(0);
-    }
+    const std::shared_ptr<GeomCurve3> curve = curveOverEdge(*this, edge, t0, t1);
     DVec3 n;
     // Three points always span a plane; a twisted curve (a helix) is refused by its samples.
     if (!curve->getNormal(n, t0, t1, 1e-4) || curve->getSpannedDimension(1e-4) > 2)
@@ -1108,16 +1114,8 @@ Array<double, 2> Geom3Real::planarEdgeWorkPlane(int edge, bool flag) const {
 
 bool Geom3Real::getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& workPlane, bool flag) const {
     if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid");
-    std::shared_ptr<GeomCurve3> curve = getEdgeCurve(edge);
     double t0, t1;
-    if (curve) {
-        t0 = getEdg(edge).getStartParam();
-        t1 = getEdg(edge).getEndParam();
-    } else {
-        curve = curveOrApprox(*this, edge);
-        t0 = curve->getParMin(0);
-        t1 = curve->getParMax(0);
-    }
+    const std::shared_ptr<GeomCurve3> curve = curveOverEdge(*this, edge, t0, t1);
     if (!curve->getCircularData(qngeom::getCircularEdgeRelTol())) return false;
     const Geom3Edg& e = getEdg(edge);
     if (e.getStartVtxIndex() < 0 || e.getEndVtxIndex() < 0) return false;
