@@ -43,22 +43,26 @@ std::shared_ptr<qnutil::VMData> theVM;
     QN_THROW("Only_one_thread_allowed", params);
 }
 
-// Takes the exclusive right for (file, line) and returns the state that marks it as taken, or
-// throws "Only_one_thread_allowed" naming the holder's place and this one.
-std::uint64_t takeExclusive(const char* file, int line) {
+// Marks the right, moved from free to taken by this guard (state now taken), as held at
+// (file, line); returns taken.
+std::uint64_t publish(std::uint64_t taken, const char* file, int line) {
     Exclusive& ex = exclusiveRight;
-    std::uint64_t seen = ex.state.load(std::memory_order_acquire);
+    // Orders the state change before the place, for the readers' check.
+    std::atomic_thread_fence(std::memory_order_release);
+    ex.file.store(file, std::memory_order_relaxed);
+    ex.line.store(line, std::memory_order_relaxed);
+    ex.state.store(taken + 1, std::memory_order_release);
+    return taken;
+}
+
+// takeExclusive once the first attempt found the right held or lost the race for it.
+[[gnu::noinline]] std::uint64_t takeContended(std::uint64_t seen, const char* file, int line) {
+    Exclusive& ex = exclusiveRight;
     for (int spins = 0;; ++spins) {
         if ((seen & 3) == 0) {
             if (ex.state.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire,
-                                               std::memory_order_acquire)) {
-                // Orders the state change before the place, for the readers' check.
-                std::atomic_thread_fence(std::memory_order_release);
-                ex.file.store(file, std::memory_order_relaxed);
-                ex.line.store(line, std::memory_order_relaxed);
-                ex.state.store(seen + 2, std::memory_order_release);
-                return seen + 1;
-            }
+                                               std::memory_order_acquire))
+                return publish(seen + 1, file, line);
             continue;
         }
         if ((seen & 3) == 2) {
@@ -74,6 +78,17 @@ std::uint64_t takeExclusive(const char* file, int line) {
         }
         seen = ex.state.load(std::memory_order_acquire);
     }
+}
+
+// Takes the exclusive right for (file, line) and returns the state that marks it as taken by
+// this guard, or throws "Only_one_thread_allowed" naming the holder's place and this one.
+std::uint64_t takeExclusive(const char* file, int line) {
+    Exclusive& ex = exclusiveRight;
+    std::uint64_t seen = ex.state.load(std::memory_order_relaxed);
+    if ((seen & 3) == 0 &&
+        ex.state.compare_exchange_strong(seen, seen + 1, std::memory_order_acquire, std::memory_order_acquire))
+        return publish(seen + 1, file, line);
+    return takeContended(seen, file, line);
 }
 
 }  // namespace
