@@ -1,2 +1,2 @@
-# The call-guard tests include qnjcall.h, which needs jni.h.
+# The call-guard and work-space box tests include headers that need jni.h.
 target_link_libraries(tvutil_tests PRIVATE tv_jni)
