@@ -22,7 +22,7 @@ void recordArg(Rec::Args& a, const NativeObjectTag<T>& t) {
 namespace {
 
 // The recorder, reached without a call through the exported accessor on every operation.
-Rec& rec() {
+[[gnu::always_inline]] inline Rec& rec() {
     static Rec recorder;
     return recorder;
 }

@@ -162,11 +162,9 @@ public:
     // The next scripted result of op as T, or fallback when none is queued.
     template <class T>
     T result(const char* op, T fallback) {
-        if (armed_.load(std::memory_order_acquire) == 0) return fallback;
-        std::any v;
-        if (!popResult(op, v)) return fallback;
-        if (auto* t = std::any_cast<T>(&v)) return std::move(*t);
-        badScript(op);
+        if (armed_.load(std::memory_order_acquire) == 0) [[likely]]
+            return fallback;
+        return scriptedResult(op, std::move(fallback));
     }
 
     // Queues a result of op; call results in order of queueing.
@@ -205,6 +203,14 @@ private:
 
     void enter(const char* op, std::string args, bool locked, bool runnable);
     bool popResult(const char* op, std::any& out);
+    // result() once something is scripted, failed or latched somewhere in the recorder.
+    template <class T>
+    [[gnu::noinline]] T scriptedResult(const char* op, T fallback) {
+        std::any v;
+        if (!popResult(op, v)) return fallback;
+        if (auto* t = std::any_cast<T>(&v)) return std::move(*t);
+        badScript(op);
+    }
     [[noreturn]] void badScript(const char* op);
     int objectNumber(const void* p);
     // Keeps state.counted and armed_ in step with what state holds; under mutex_.
