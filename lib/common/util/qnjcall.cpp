@@ -47,10 +47,9 @@ std::shared_ptr<qnutil::VMData> theVM;
 // (file, line); returns taken.
 std::uint64_t publish(std::uint64_t taken, const char* file, int line) {
     Exclusive& ex = exclusiveRight;
-    // Orders the state change before the place, for the readers' check.
-    std::atomic_thread_fence(std::memory_order_release);
-    ex.file.store(file, std::memory_order_relaxed);
-    ex.line.store(line, std::memory_order_relaxed);
+    // Released after the state change: a reader that sees this place also sees the change.
+    ex.file.store(file, std::memory_order_release);
+    ex.line.store(line, std::memory_order_release);
     ex.state.store(taken + 1, std::memory_order_release);
     return taken;
 }
@@ -67,11 +66,10 @@ std::uint64_t publish(std::uint64_t taken, const char* file, int line) {
         }
         if ((seen & 3) == 2) {
             // Held: the holder's place, unless the holder left or another took over meanwhile.
-            const char* holderFile = ex.file.load(std::memory_order_relaxed);
-            const int holderLine = ex.line.load(std::memory_order_relaxed);
+            const char* holderFile = ex.file.load(std::memory_order_acquire);
+            const int holderLine = ex.line.load(std::memory_order_acquire);
             const std::string holderText = holderFile ? holderFile : "";
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (ex.state.load(std::memory_order_relaxed) == seen) refuse(holderText.c_str(), holderLine, file, line);
+            if (ex.state.load(std::memory_order_acquire) == seen) refuse(holderText.c_str(), holderLine, file, line);
         } else if (spins > 64) {
             // Taken by a holder still writing its place.
             std::this_thread::yield();
