@@ -244,27 +244,26 @@ void toCpp(JNIEnv* env, jobjectArray a, std::vector<std::vector<T, A1>, A2>& out
 
 namespace qnjni::detail {
 
-// dst[k * dstStride + b] = src[b * srcStride + k] for b < rows and k < cols, in square tiles
-// so that every cache line read or written is used whole while it is held.
+// dst[k * dstStride + b] = src[b * srcStride + k] for b < rows and k < cols. Sixteen rows at a
+// time: their cache lines stay in L1 while every column k takes their entries as one
+// contiguous run, read and written straight through without a staging tile (whose stack
+// stores the strided loads would have to wait for).
 template <class T>
 void transposeInto(const T* src, std::size_t srcStride, std::size_t rows, std::size_t cols, T* dst,
                    std::size_t dstStride) {
-    constexpr std::size_t tile = 8;
-    std::size_t b0 = 0;
-    for (; b0 + tile <= rows; b0 += tile) {
-        std::size_t k0 = 0;
-        for (; k0 + tile <= cols; k0 += tile) {
-            T t[tile][tile];
-            for (std::size_t b = 0; b < tile; ++b)
-                for (std::size_t k = 0; k < tile; ++k) t[k][b] = src[(b0 + b) * srcStride + k0 + k];
-            for (std::size_t k = 0; k < tile; ++k)
-                for (std::size_t b = 0; b < tile; ++b) dst[(k0 + k) * dstStride + b0 + b] = t[k][b];
+    constexpr std::size_t band = 16;
+    for (std::size_t b0 = 0; b0 < rows; b0 += band) {
+        const std::size_t nb = std::min(band, rows - b0);
+        const T* in = src + b0 * srcStride;
+        T* out = dst + b0;
+        if (nb == band) {
+            for (std::size_t k = 0; k < cols; ++k, out += dstStride)
+                for (std::size_t b = 0; b < band; ++b) out[b] = in[b * srcStride + k];
+        } else {
+            for (std::size_t k = 0; k < cols; ++k, out += dstStride)
+                for (std::size_t b = 0; b < nb; ++b) out[b] = in[b * srcStride + k];
         }
-        for (; k0 < cols; ++k0)
-            for (std::size_t b = b0; b < b0 + tile; ++b) dst[k0 * dstStride + b] = src[b * srcStride + k0];
     }
-    for (; b0 < rows; ++b0)
-        for (std::size_t k = 0; k < cols; ++k) dst[k * dstStride + b0] = src[b0 * srcStride + k];
 }
 
 }  // namespace qnjni::detail
@@ -372,16 +371,19 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 3>& out) {
 
 namespace qnjni {
 
-// A new Java array holding the size contiguous elements at data.
+// A new Java array holding the size contiguous elements at data. lastCall: the array is the
+// Java method's result and the method makes no JNI call after this one, so the write into
+// the new array of its own length, which cannot raise, is left without the exception check
+// that another JNI call would need first.
 template <JavaPrimitive T>
-typename JPrim<T>::ArrayType newArrayOf(JNIEnv* env, const T* data, std::uint64_t size) {
+typename JPrim<T>::ArrayType newArrayOf(JNIEnv* env, const T* data, std::uint64_t size, bool lastCall = false) {
     using A = typename JPrim<T>::ArrayType;
     jsize n = javaLength(size);
     qnutil::JObjectLocalRef a = qnutil::adoptLocalRef(env, JPrim<T>::newArray(env, n));
     if (!a.get()) QN_THROW("Out_of_memory_array_processing");
     if (n > 0) {
         JPrim<T>::setRegion(env, a.as<A>(), 0, n, data);
-        checkRegion(env);
+        if (!lastCall) checkRegion(env);
     }
     return static_cast<A>(a.release());
 }

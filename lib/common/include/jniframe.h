@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "exception.h"
@@ -45,8 +46,10 @@ inline qnbase::Exception currentException(const std::string& file, int line, con
     }
 }
 
+// file is only read when the body fails, and must stay valid until the frame returns (QN_HERE,
+// a literal, or the caller's string).
 template <class F>
-std::invoke_result_t<F&> frame(JNIEnv* env, const std::string& file, int line, const char* outOfMemoryKey,
+std::invoke_result_t<F&> frame(JNIEnv* env, std::string_view file, int line, const char* outOfMemoryKey,
                                const char* internalKey, F&& body) noexcept {
     using R = std::invoke_result_t<F&>;
     try {
@@ -54,7 +57,7 @@ std::invoke_result_t<F&> frame(JNIEnv* env, const std::string& file, int line, c
     } catch (...) {
         qnbase::Exception failure;
         try {
-            failure = currentException(file, line, outOfMemoryKey, internalKey);
+            failure = currentException(std::string(file), line, outOfMemoryKey, internalKey);
         } catch (...) {
             // No memory even for the message: throwException reports the empty exception.
         }

@@ -4,6 +4,7 @@
 
 #include <jni.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "tvutil_export.h"
@@ -14,7 +15,8 @@ namespace qnbase {
 // Opened as a scoped local, never copied. Records env as the calling thread's current Java
 // call. An exclusive guard holds the process-wide exclusive right; a second exclusive guard
 // while it is held (from any thread) throws "Only_one_thread_allowed" with the parameters
-// Filename, Line of the holder, then Filename, Line of the refused guard.
+// Filename, Line of the holder, then Filename, Line of the refused guard. file is kept by
+// pointer while the guard is open: a literal, or a string that outlives the guard.
 class TVUTIL_API QnJCall {
 public:
     QnJCall(JNIEnv* env, bool exclusive, const char* file, int line);
@@ -32,11 +34,12 @@ public:
 
 private:
     // The guards of a thread form a stack through previous_; newest_ is the thread's slot
-    // holding its top.
+    // holding its top. exclusiveState_ is 0, or for an exclusive guard the state of the
+    // exclusive right that marks it as this guard's.
     JNIEnv* env_;
     QnJCall** newest_;
     QnJCall* previous_;
-    bool setExclusive_;
+    std::uint64_t exclusiveState_;
 };
 
 }  // namespace qnbase

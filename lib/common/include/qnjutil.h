@@ -4,6 +4,8 @@
 
 #include <jni.h>
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "exception.h"
@@ -27,9 +29,26 @@ TVUTIL_API jclass findClass(JNIEnv* env, const std::string& name);
 // Looks up the field "peer" of com/tavrel/nativejni/CPointer (after setLoader, once).
 TVUTIL_API void initIDs(JNIEnv* env);
 
+namespace detail {
+
+// The field ID of CPointer.peer once initIDs has run, else null.
+TVUTIL_API extern std::atomic<jfieldID> peerField;
+// getWsPtr where the inline read does not succeed: the checks in full, throwing as it says.
+TVUTIL_API void* getWsPtrChecked(JNIEnv* env, jobject obj);
+
+}  // namespace detail
+
 // The native pointer held by a CPointer. Throws "Internal_error_JNI" for a null object, a
-// peer of 0, or before initIDs.
-TVUTIL_API void* getWsPtr(JNIEnv* env, jobject obj);
+// peer of 0, or before initIDs. Inline, as every Java method of a work space starts with it.
+inline void* getWsPtr(JNIEnv* env, jobject obj) {
+    const jfieldID id = detail::peerField.load(std::memory_order_acquire);
+    if (obj && id) [[likely]] {
+        const jlong v = env->GetLongField(obj, id);
+        if (v != 0) [[likely]]
+            return reinterpret_cast<void*>(static_cast<intptr_t>(v));
+    }
+    return detail::getWsPtrChecked(env, obj);
+}
 // The native pointer or null (null object, peer 0). Throws "Internal_error_JNI" before
 // initIDs.
 TVUTIL_API void* getWsPtrOrNull(JNIEnv* env, jobject obj);

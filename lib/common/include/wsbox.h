@@ -4,6 +4,7 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,7 +60,15 @@ public:
     std::uint64_t tag() const noexcept { return tag_; }
     const std::shared_ptr<void>& object() const noexcept { return object_; }
     // Replaces the object; the previous one is released.
-    void setObject(std::shared_ptr<void> object) noexcept { object_ = std::move(object); }
+    void setObject(std::shared_ptr<void> object) noexcept {
+        exactType_.store(nullptr, std::memory_order_relaxed);
+        object_ = std::move(object);
+    }
+
+    // The exact class of the object as a typed read found it (null until one did, and again
+    // after setObject): a later read of the same class skips the walk to the object's type.
+    const std::type_info* exactType() const noexcept { return exactType_.load(std::memory_order_relaxed); }
+    void setExactType(const std::type_info* type) const noexcept { exactType_.store(type, std::memory_order_relaxed); }
 
     // Throws (wsbox, "Internal_error_JNI") with the detail naming the class expected.
     [[noreturn]] static void wrongClass(const std::string& expected);
@@ -72,6 +81,7 @@ private:
 
     std::uint64_t tag_;
     std::shared_ptr<void> object_;
+    mutable std::atomic<const std::type_info*> exactType_{nullptr};
 };
 
 // Frees a box on scope exit unless released (a create whose store failed).
@@ -106,8 +116,13 @@ T* objectAs(const WsBox& box) {
         return base;
     } else {
         if (!base) return nullptr;
+        if (box.exactType() == &typeid(T)) return static_cast<T*>(base);
         // An object of exactly the class asked for needs no walk of the class graph.
-        T* t = typeid(*base) == typeid(T) ? static_cast<T*>(base) : dynamic_cast<T*>(base);
+        if (typeid(*base) == typeid(T)) {
+            box.setExactType(&typeid(T));
+            return static_cast<T*>(base);
+        }
+        T* t = dynamic_cast<T*>(base);
         if (!t) WsBox::wrongClass(WsBox::typeName(typeid(T)));
         return t;
     }

@@ -13,9 +13,11 @@ namespace qnbase {
 
 const char* const JNI_exception = "JNI_exception";
 
+std::atomic<jfieldID> detail::peerField{nullptr};
+
 namespace {
 
-std::atomic<jfieldID> peerField{nullptr};
+using detail::peerField;
 std::atomic<jmethodID> loadClassMethod{nullptr};
 
 // The registered class loader, null until setLoader. Never destroyed, so that no Java call
@@ -175,7 +177,7 @@ void initIDs(JNIEnv* env) {
     peerField.store(env->GetFieldID(cls.as<jclass>(), "peer", "J"), std::memory_order_release);
 }
 
-void* getWsPtr(JNIEnv* env, jobject obj) {
+void* detail::getWsPtrChecked(JNIEnv* env, jobject obj) {
     if (!obj) QN_THROW("Internal_error_JNI");
     jlong v = env->GetLongField(obj, peerFieldOrThrow());
     if (v == 0) QN_THROW("Internal_error_JNI");

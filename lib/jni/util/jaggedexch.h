@@ -53,8 +53,10 @@ struct Jagged {
         return static_cast<jint>(rowOf(file, env, ws, i).size());
     }
 
+    // The method's result and its last JNI call.
     static JArray getArr(const std::string& file, JNIEnv* env, jobject ws, jint i) {
-        return toJavaNew(env, rowOf(file, env, ws, i));
+        const qnvec::Vector<T>& row = rowOf(file, env, ws, i);
+        return qnjni::newArrayOf(env, row.data(), row.size(), true);
     }
 
     static double getAdr(const std::string& file, JNIEnv* env, jobject ws, jint i) {
@@ -74,8 +76,9 @@ struct Jagged {
                                     "values has length " + std::to_string(n) + ", row " + std::to_string(i) +
                                         " has " + std::to_string(row.size()));
         if (n == 0) return;
+        // The method's last JNI call, over exactly the length just read: it cannot raise, and
+        // nothing follows that would need the exception check first.
         qnjni::JPrim<T>::getRegion(env, values, 0, n, row.data());
-        qnjni::checkRegion(env);
     }
 };
 

@@ -5,7 +5,6 @@
 #include <jni.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,8 +32,8 @@ template <class R, class F>
 R run(JNIEnv* env, int line, Guard guard, F&& body) {
     return qnjni::frame(env, "Xmesh", line, "Out_of_memory_xmesh_processing", "Internal_error_xmesh_processing",
                         [&]() -> R {
-                            std::optional<qnbase::QnJCall> call;
-                            if (guard != Guard::None) call.emplace(env, guard == Guard::Exclusive, "Xmesh", line);
+                            if (guard == Guard::None) return body();
+                            qnbase::QnJCall call(env, guard == Guard::Exclusive, "Xmesh", line);
                             return body();
                         });
 }

@@ -19,11 +19,20 @@ void recordArg(Rec::Args& a, const NativeObjectTag<T>& t) {
     a.raw(")");
 }
 
+namespace {
+
+// The recorder, reached without a call through the exported accessor on every operation.
+[[gnu::always_inline]] inline Rec& rec() {
+    static Rec recorder;
+    return recorder;
+}
+
+}  // namespace
+
 namespace xmesh::standin {
 
 ::standin::StandInRecorder& recorder() {
-    static ::standin::StandInRecorder rec;
-    return rec;
+    return rec();
 }
 
 void registerOptionChecks() {
@@ -50,10 +59,6 @@ void registerOptionChecks() {
 }  // namespace xmesh::standin
 
 namespace {
-
-Rec& rec() {
-    return xmesh::standin::recorder();
-}
 
 std::atomic<std::int64_t> nextInstanceId{(std::int64_t{1} << 32) + 1};
 std::atomic<int> tempDbsMade{0};

@@ -168,28 +168,9 @@ public:
     // The next scripted result of op as T, or fallback when none is queued.
     template <class T>
     T result(const char* op, T fallback) {
-        if (armed_.load(std::memory_order_acquire) == 0) return fallback;
-        std::optional<T> out;
-        // Runs under the recorder's lock: a queued value is moved out, the repeated one copied.
-        auto take = [](std::any& v, bool repeated, void* to) {
-            T* t = std::any_cast<T>(&v);
-            if (!t) return false;
-            auto& o = *static_cast<std::optional<T>*>(to);
-            if (repeated)
-                o.emplace(*t);
-            else
-                o.emplace(std::move(*t));
-            return true;
-        };
-        switch (takeResult(op, take, &out)) {
-            case Taken::None:
-                return fallback;
-            case Taken::Value:
-                return std::move(*out);
-            case Taken::WrongType:
-                break;
-        }
-        badScript(op);
+        if (armed_.load(std::memory_order_acquire) == 0) [[likely]]
+            return fallback;
+        return scriptedResult(op, std::move(fallback));
     }
 
     // Queues a result of op; call results in order of queueing.
@@ -235,6 +216,31 @@ private:
     // Hands op's next result (a queued one, popped, else the repeated one) to take, which
     // tells whether it had the type asked for.
     Taken takeResult(const char* op, bool (*take)(std::any&, bool, void*), void* to);
+    // result() once something is scripted, failed or latched somewhere in the recorder.
+    template <class T>
+    [[gnu::noinline]] T scriptedResult(const char* op, T fallback) {
+        std::optional<T> out;
+        // Runs under the recorder's lock: a queued value is moved out, the repeated one copied.
+        auto take = [](std::any& v, bool repeated, void* to) {
+            T* t = std::any_cast<T>(&v);
+            if (!t) return false;
+            auto& o = *static_cast<std::optional<T>*>(to);
+            if (repeated)
+                o.emplace(*t);
+            else
+                o.emplace(std::move(*t));
+            return true;
+        };
+        switch (takeResult(op, take, &out)) {
+            case Taken::None:
+                return fallback;
+            case Taken::Value:
+                return std::move(*out);
+            case Taken::WrongType:
+                break;
+        }
+        badScript(op);
+    }
     [[noreturn]] void badScript(const char* op);
     int objectNumber(const void* p);
     // Keeps state's counted flags, armed_ and hooked_ in step with what state holds; under
