@@ -93,3 +93,60 @@ TEST_F(PostDataTest, RecordedOperationsAnswerWithTheirScripts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PostDataTest, GroupSplitGivesPartKThePointsOfGroupK) {
+    PostData whole;
+    whole.getP() = {{0, 1, 2, 3}, {10, 11, 12, 13}};
+    whole.getD() = {{5, 6, 7, 8}, {9}};
+    whole.getGrouping() = {1, 0, 1, 3};
+    whole.setDescription("whole");
+    whole.setCounts(2, 4, 4, 2, 0, 0, 4);
+    auto part0 = std::make_shared<PostData>();
+    auto part1 = std::make_shared<PostData>();
+    part1->setDescription("old");
+    PostData::List parts{part0, part1, nullptr};
+    whole.groupSplit(parts);
+
+    EXPECT_EQ((PostData::Rows{{1}, {11}}), part0->getP());
+    EXPECT_EQ((PostData::Rows{{6}, {}}), part0->getD());
+    EXPECT_EQ((PostData::Rows{{0, 2}, {10, 12}}), part1->getP());
+    EXPECT_EQ((PostData::Rows{{5, 7}, {9}}), part1->getD());
+    EXPECT_EQ((PostData::IntVec{1, 1}), part1->getGrouping());
+    EXPECT_EQ(2, part1->getNPoints());
+    EXPECT_EQ(2, part1->getNPointsD());
+    EXPECT_EQ(2, part1->getNData());
+    EXPECT_EQ(1, part1->getNGroups());
+    EXPECT_EQ("", part1->getDescription());
+    EXPECT_EQ(3u, parts.size());
+    EXPECT_EQ(4, whole.getNPoints());
+    EXPECT_EQ((PostData::Rows{{0, 1, 2, 3}, {10, 11, 12, 13}}), whole.getP());
+    EXPECT_EQ((std::vector<std::string>{"groupSplit([#1, #2, null])"}), log());
+}
+
+TEST_F(PostDataTest, OperationsRecordMatricesMasksAndTheirCopies) {
+    PostData a;
+    Array<double, 2> m(2, 2);
+    m(0, 0) = 1;
+    m(0, 1) = 2;
+    m(1, 0) = 3;
+    m(1, 1) = 4;
+    Array<double, 1> v(1);
+    v(0) = 0.5;
+    a.affineTransform(m, v);
+    a.filterPoints(std::vector<bool>{true, false});
+    PostData::DoubleVec first{1, 2}, second{3}, out{9};
+    rec().script("autoFocusRays", PostData::DoubleVec{7});
+    a.autoFocusRays(first, second, 4, out);
+    EXPECT_TRUE(first.empty());
+    EXPECT_EQ((PostData::DoubleVec{7}), out);
+    PostData::DoubleVec sol{1};
+    a.concatSolNum(sol, 1, 2, true, {{3}, {}}, 4);
+    EXPECT_TRUE(sol.empty());
+    EXPECT_EQ((std::vector<std::string>{"affineTransform([[1, 2], [3, 4]], [0.5])", "filterPoints([true, false])",
+                                        "autoFocusRays([1, 2], [3], 4)", "concatSolNum([1], 1, 2, true, [[3], []], 4)"}),
+              log());
+}
+
+}  // namespace

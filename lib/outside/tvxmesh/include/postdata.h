@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "array.h"
 #include "qnvecalloc.h"
@@ -21,7 +23,10 @@
 // independent. The operations that compute (share, isEqualMesh, the extremes and norms, the
 // listed setD, getSizeInMemory, getElemVolume) are recorded in xmesh::standin::recorder()
 // and answer with their scripted result or their default (0, false, an empty list); clear
-// empties the storage and the counts and is recorded too. serializeRaw and deserializeRaw
+// empties the storage and the counts and is recorded too. The operations on points, data and
+// elements below are recorded with their arguments and change nothing, except groupSplit
+// (see there); concatSolNum and autoFocusRays empty the vectors they may change, so that
+// callers can show that their own arrays were copies. serializeRaw and deserializeRaw
 // throw "Unsupported_xmesh_operation". Default visibility: held in boost::any values and cast
 // in other libraries.
 class TVXMESH_API PostData : public qnbase::Serializable {
@@ -30,6 +35,7 @@ public:
     using IntVec = qnvec::Vector<int>;
     using Rows = qnvec::Vector<DoubleVec>;
     using IntRows = qnvec::Vector<IntVec>;
+    using List = std::vector<std::shared_ptr<PostData>>;
 
     // Empty data, not recorded.
     PostData();
@@ -83,6 +89,82 @@ public:
     void getPMinMaxNoNaN(const Array<int, 1>& list, DoubleVec& out) const;
     void getDMinMax(int n, DoubleVec& out, bool flag) const;
     double maxDataNorm(const Array<int, 1>& list) const;
+
+    // Points, data and elements. addPoint answers its scripted int (0 by default).
+    int addPoint(const Array<double, 1>& first, const Array<double, 1>& second, int n);
+    void affineTransform(const Array<double, 2>& m, const Array<double, 1>& v);
+    void affineTransformD(const Array<double, 2>& m, const Array<double, 1>& v, const IntVec& l1, const IntVec& l2);
+    void scalePoints(double f);
+    void scalePoints(const Array<double, 1>& f);
+    void scaleData(double f);
+    void scaleData(double f, const Array<int, 1>& rows);
+    void scaleElems(const PostData& source, double f);
+    void shiftData(double x);
+    void cylProjection(const Array<double, 1>& first, const Array<double, 1>& second, double x1, double x2,
+                       const Array<double, 2>& m);
+    void dataProjection(const IntVec& l1, const IntVec& l2, bool flag);
+    void setDataProj(const DoubleVec& v);
+    void embed(int n);
+    void copyNormalsToD(int n);
+    void copyD(const PostData& source);
+    void copyD(const PostData& source, int i1, int i2, int i3);
+    void copyD(const PostData& source, const Array<int, 1>& l);
+    void copyD(const PostData& source, const Array<int, 1>& l1, const Array<int, 1>& l2);
+    void copyD(const List& list, const PostData& source, int n);
+    void copyP(const PostData& source, int i1, int i2);
+    void copyT(const PostData& source);
+    void copyDtoP(const PostData& source, const Array<int, 1>& l);
+    void copyPtoD(const PostData& source, const Array<int, 1>& l);
+    void transposeD(const PostData& source);
+    void concat(int n);
+    void concat(const List& list, bool flag);
+    // Records v and then empties it.
+    void concatSolNum(DoubleVec& v, int i1, int i2, bool flag, const Rows& rows, int i3);
+    void boundary(const PostData& source, bool b1, bool b2, bool b3, bool b4);
+    void delaunay();
+    void decomposeEdgeChains();
+    void invertElements();
+    void invertInvertedElements();
+
+    // Filtering, sorting, splitting and smoothing.
+    void filterData(int i1, int i2, double x);
+    void filterDataRows(const Array<int, 1>& rows);
+    void filterElems(int n, double x);
+    void filterElemsThreshold(const PostData& source, int n, const IntVec& l, double x);
+    void filterPoints(const IntVec& l);
+    void filterPoints(int n, const IntVec& l);
+    void filterPoints(int n, double x1, double x2);
+    void filterPoints(const std::vector<bool>& mask);
+    void filterPointsRandom(int n, double x);
+    void removeNaNInfElems(bool b1, bool b2);
+    void removeOutsideBox(const Array<double, 1>& box);
+    void pack(bool b1, bool b2, bool b3, bool b4, const IntVec& l);
+    void generatePointPartition(const PostData& source, int n, const IntVec& l);
+    void sortByCoordinate(int n);
+    void sortByData(int n);
+    // Recorded with the list's entries. Part k of the list (when not empty) gets the points of
+    // group k: the columns j of P and of the rows of D (where long enough) whose grouping[j]
+    // is k, grouping entries all k, the point counts (getNPoints, getNPointsD) set to their
+    // number, getSDim and getNData kept and one group; its other members are cleared. An entry
+    // that is this object is skipped. The list itself is not changed.
+    void groupSplit(List& parts) const;
+    void smoothData(const IntVec& l1, const IntVec& l2, bool flag, double x);
+    void setDConditional(double value, int n, const IntVec& l1, const IntVec& l2, bool flag);
+
+    // Particle and ray data. autoFocusRays records first and second, empties them, and out
+    // receives the scripted list (empty by default).
+    void filterParticles(double x);
+    void createRibbon(int i1, int i2);
+    void autoFocusRays(DoubleVec& first, DoubleVec& second, int n, DoubleVec& out);
+
+    // The particle-tracing quantities, read by name.
+    DoubleVec parttime;
+    Rows partvel;
+    double parthstart = 0;
+    double parthmax = 0;
+    double parttend = 0;
+    int partmaxsteps = 0;
+    IntVec partstill;
 
 private:
     Rows p_;
