@@ -57,6 +57,10 @@ JNIEXPORT void JNICALL QN_FIX(scriptSize)(JNIEnv* env, jclass, jstring o, jlong 
     body(env, [&] { rec().script(op(env, o), static_cast<std::uint64_t>(v)); });
 }
 
+JNIEXPORT void JNICALL QN_FIX(scriptInt)(JNIEnv* env, jclass, jstring o, jint v) {
+    body(env, [&] { rec().script(op(env, o), static_cast<int>(v)); });
+}
+
 JNIEXPORT void JNICALL QN_FIX(scriptDouble)(JNIEnv* env, jclass, jstring o, jdouble v) {
     body(env, [&] { rec().script(op(env, o), static_cast<double>(v)); });
 }
@@ -95,6 +99,29 @@ JNIEXPORT void JNICALL QN_FIX(setElind)(JNIEnv* env, jclass, jobject ws, jintArr
         PostData::IntVec v;
         toCpp(env, elind, v);
         postOf(env, ws).getElind() = v;
+    });
+}
+
+JNIEXPORT void JNICALL QN_FIX(setParticles)(JNIEnv* env, jclass, jobject ws, jdoubleArray time, jobjectArray vel,
+                                            jdouble hstart, jdouble hmax, jdouble tend, jint maxsteps,
+                                            jintArray still) {
+    body(env, [&] {
+        PostData& p = postOf(env, ws);
+        toCpp(env, time, p.parttime);
+        toCpp(env, vel, p.partvel);
+        p.parthstart = hstart;
+        p.parthmax = hmax;
+        p.parttend = tend;
+        p.partmaxsteps = maxsteps;
+        toCpp(env, still, p.partstill);
+    });
+}
+
+JNIEXPORT jstring JNICALL QN_FIX(objectTag)(JNIEnv* env, jclass, jobject ws) {
+    return body(env, [&] {
+        Rec::Args a(rec());
+        a.addObject(&postOf(env, ws));
+        return toJavaNew(env, a.take());
     });
 }
 

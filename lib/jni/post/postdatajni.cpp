@@ -12,11 +12,14 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "array.h"
 #include "jniarrayutil.h"
 #include "jniframe.h"
 #include "postdata.h"
+#include "qnjarray.h"
 #include "qnjstring.h"
 #include "wsbox.h"
 
@@ -101,6 +104,62 @@ Array<int, 1> intList(JNIEnv* env, jintArray a) {
     return out;
 }
 
+PostData::IntVec ints(JNIEnv* env, jintArray a) {
+    PostData::IntVec out;
+    toCpp(env, a, out);
+    return out;
+}
+
+PostData::DoubleVec doubles(JNIEnv* env, jdoubleArray a) {
+    PostData::DoubleVec out;
+    toCpp(env, a, out);
+    return out;
+}
+
+Array<double, 1> vec(JNIEnv* env, jdoubleArray a) {
+    Array<double, 1> out;
+    toCpp(env, a, out);
+    return out;
+}
+
+Array<double, 2> matrix(JNIEnv* env, jobjectArray a) {
+    Array<double, 2> out;
+    toCpp(env, a, out);
+    return out;
+}
+
+PostData::Rows rows(JNIEnv* env, jobjectArray a) {
+    PostData::Rows out;
+    toCpp(env, a, out);
+    return out;
+}
+
+// The objects of a CPointer[] in array order: a peer of 0 or an empty box gives an empty
+// entry, a null element "JNI_exception", a box of another class "Internal_error_JNI".
+PostData::List postList(JNIEnv* env, jobjectArray a) {
+    std::vector<std::shared_ptr<qnbase::Serializable>> objects;
+    qnbase::toCppSharedPtrVector(env, a, objects);
+    PostData::List out;
+    out.reserve(objects.size());
+    for (auto& o : objects) {
+        if (!o) {
+            out.emplace_back();
+            continue;
+        }
+        auto p = std::dynamic_pointer_cast<PostData>(std::move(o));
+        if (!p) qnjni::WsBox::wrongClass(qnjni::WsBox::typeName(typeid(PostData)));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// A Java boolean[] as a mask: entry i is true exactly when byte i is non-zero.
+std::vector<bool> mask(JNIEnv* env, jbooleanArray a) {
+    qnvec::Vector<std::uint8_t> bytes;
+    toCpp(env, a, bytes);
+    return std::vector<bool>(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
 #define QN_ARGS(...) __VA_ARGS__
@@ -177,7 +236,7 @@ QN_POST(getD__Lcom_tavrel_nativejni_CPointer_2Z, jobjectArray, (jobject ws, jboo
             for (std::int64_t i = 0; i < m; ++i) out(i, q) = d[q][i];
         return toJavaNew(env, out);)
 QN_POST(getD__Lcom_tavrel_nativejni_CPointer_2_3I, jobjectArray, (jobject ws, jintArray rows),
-        const PostData& p = PD; PostData::IntVec list; toCpp(env, rows, list);
+        const PostData& p = PD; const PostData::IntVec list = ints(env, rows);
         const std::int64_t m = count(__LINE__, "getNPointsD", p.getNPointsD());
         const auto& d = p.getD();
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -223,3 +282,106 @@ QN_POST(getDMinMax, jdoubleArray, (jobject ws, jint n, jboolean flag),
         PostData::DoubleVec out; PD.getDMinMax(n, out, flag); return toJavaNew(env, out);)
 QN_POST(getDataMaxNorm, jdouble, (jobject ws, jintArray list),
         const PostData& p = PD; return p.maxDataNorm(intList(env, list));)
+
+// Operations on points, data and elements: sources by const reference, lists of shared
+// pointers, the other arguments converted in the Java order unless the row says otherwise.
+#define SRC postOf(env, source)
+QN_POST(addPoint, jint, (jobject ws, jdoubleArray first, jdoubleArray second, jint n),
+        PostData& p = PD; const auto a = vec(env, first); return p.addPoint(a, vec(env, second), n);)
+QN_POST(affineTransform, void, (jobject ws, jobjectArray m, jdoubleArray v),
+        PostData& p = PD; const auto a = matrix(env, m); p.affineTransform(a, vec(env, v));)
+QN_POST(affineTransformD, void, (jobject ws, jobjectArray m, jdoubleArray v, jintArray l1, jintArray l2),
+        PostData& p = PD; const auto a = matrix(env, m); const auto b = vec(env, v); const auto c = ints(env, l1);
+        p.affineTransformD(a, b, c, ints(env, l2));)
+QN_POST(scalePoints, void, (jobject ws, jdouble f), PD.scalePoints(f);)
+QN_POST(scalePoints2, void, (jobject ws, jdoubleArray f), PostData& p = PD; p.scalePoints(vec(env, f));)
+QN_POST(scaleData__Lcom_tavrel_nativejni_CPointer_2D, void, (jobject ws, jdouble f), PD.scaleData(f);)
+// The factor goes first.
+QN_POST(scaleData__Lcom_tavrel_nativejni_CPointer_2_3ID, void, (jobject ws, jintArray rows, jdouble f),
+        PostData& p = PD; p.scaleData(f, intList(env, rows));)
+QN_POST(scaleElems, void, (jobject ws, jobject source, jdouble f), PostData& p = PD; p.scaleElems(SRC, f);)
+QN_POST(shiftData, void, (jobject ws, jdouble x), PD.shiftData(x);)
+QN_POST(cylProjection, void,
+        (jobject ws, jdoubleArray first, jdoubleArray second, jdouble x1, jdouble x2, jobjectArray m),
+        PostData& p = PD; const auto a = vec(env, first); const auto b = vec(env, second);
+        p.cylProjection(a, b, x1, x2, matrix(env, m));)
+QN_POST(dataProjection, void, (jobject ws, jintArray l1, jintArray l2, jboolean flag),
+        PostData& p = PD; const auto a = ints(env, l1); p.dataProjection(a, ints(env, l2), flag);)
+QN_POST(setDataProj, void, (jobject ws, jdoubleArray v), PostData& p = PD; p.setDataProj(doubles(env, v));)
+QN_POST(embed, void, (jobject ws, jint n), PD.embed(n);)
+QN_POST(copyNormalsToD, void, (jobject ws, jint n), PD.copyNormalsToD(n);)
+QN_POST(copyD__Lcom_tavrel_nativejni_CPointer_2Lcom_tavrel_nativejni_CPointer_2, void, (jobject ws, jobject source),
+        PostData& p = PD; p.copyD(SRC);)
+QN_POST(copyD__Lcom_tavrel_nativejni_CPointer_2Lcom_tavrel_nativejni_CPointer_2III, void,
+        (jobject ws, jobject source, jint i1, jint i2, jint i3), PostData& p = PD; p.copyD(SRC, i1, i2, i3);)
+QN_POST(copyD__Lcom_tavrel_nativejni_CPointer_2Lcom_tavrel_nativejni_CPointer_2_3I, void, (jobject ws, jobject source, jintArray l),
+        PostData& p = PD; const PostData& s = SRC; p.copyD(s, intList(env, l));)
+QN_POST(copyD__Lcom_tavrel_nativejni_CPointer_2Lcom_tavrel_nativejni_CPointer_2_3I_3I, void,
+        (jobject ws, jobject source, jintArray l1, jintArray l2),
+        PostData& p = PD; const PostData& s = SRC; const auto a = intList(env, l1); p.copyD(s, a, intList(env, l2));)
+// The list is converted before the source is read.
+QN_POST(copyD__Lcom_tavrel_nativejni_CPointer_2_3Lcom_tavrel_nativejni_CPointer_2Lcom_tavrel_nativejni_CPointer_2I, void,
+        (jobject ws, jobjectArray list, jobject source, jint n),
+        PostData& p = PD; const auto l = postList(env, list); p.copyD(l, SRC, n);)
+QN_POST(copyP, void, (jobject ws, jobject source, jint i1, jint i2), PostData& p = PD; p.copyP(SRC, i1, i2);)
+QN_POST(copyT, void, (jobject ws, jobject source), PostData& p = PD; p.copyT(SRC);)
+QN_POST(copyDtoP, void, (jobject ws, jobject source, jintArray l),
+        PostData& p = PD; const PostData& s = SRC; p.copyDtoP(s, intList(env, l));)
+QN_POST(copyPtoD, void, (jobject ws, jobject source, jintArray l),
+        PostData& p = PD; const PostData& s = SRC; p.copyPtoD(s, intList(env, l));)
+QN_POST(transposeD, void, (jobject ws, jobject source), PostData& p = PD; p.transposeD(SRC);)
+QN_POST(concat__Lcom_tavrel_nativejni_CPointer_2I, void, (jobject ws, jint n), PD.concat(n);)
+QN_POST(concat__Lcom_tavrel_nativejni_CPointer_2_3Lcom_tavrel_nativejni_CPointer_2Z, void, (jobject ws, jobjectArray list, jboolean flag),
+        PostData& p = PD; p.concat(postList(env, list), flag);)
+// v is a copy that the operation may change; the seventh argument is not read.
+QN_POST(concatSolNum, void,
+        (jobject ws, jdoubleArray v, jint i1, jint i2, jboolean flag, jobjectArray rs, jobject, jint i3),
+        PostData& p = PD; auto copy = doubles(env, v); p.concatSolNum(copy, i1, i2, flag, rows(env, rs), i3);)
+QN_POST(boundary, void, (jobject ws, jobject source, jboolean b1, jboolean b2, jboolean b3, jboolean b4),
+        PostData& p = PD; p.boundary(SRC, b1, b2, b3, b4);)
+QN_POST(delaunay, void, (jobject ws), PD.delaunay();)
+QN_POST(decomposeEdgeChains, void, (jobject ws), PD.decomposeEdgeChains();)
+QN_POST(invertElements, void, (jobject ws), PD.invertElements();)
+QN_POST(invertInvertedElements, void, (jobject ws), PD.invertInvertedElements();)
+
+// Filtering, sorting, splitting and smoothing.
+QN_POST(filterData, void, (jobject ws, jint i1, jint i2, jdouble x), PD.filterData(i1, i2, x);)
+QN_POST(filterDataRows, void, (jobject ws, jintArray rs), PostData& p = PD; p.filterDataRows(intList(env, rs));)
+QN_POST(filterElems, void, (jobject ws, jint n, jdouble x), PD.filterElems(n, x);)
+QN_POST(filterElemsThreshold, void, (jobject ws, jobject source, jint n, jintArray l, jdouble x),
+        PostData& p = PD; const PostData& s = SRC; p.filterElemsThreshold(s, n, ints(env, l), x);)
+QN_POST(filterPoints, void, (jobject ws, jintArray l), PostData& p = PD; p.filterPoints(ints(env, l));)
+QN_POST(filterPoints2, void, (jobject ws, jint n, jintArray l), PostData& p = PD; p.filterPoints(n, ints(env, l));)
+QN_POST(filterPoints4, void, (jobject ws, jint n, jdouble x1, jdouble x2), PD.filterPoints(n, x1, x2);)
+QN_POST(filterPoints5, void, (jobject ws, jbooleanArray m), PostData& p = PD; p.filterPoints(mask(env, m));)
+QN_POST(filterPointsRandom, void, (jobject ws, jint n, jdouble x), PD.filterPointsRandom(n, x);)
+QN_POST(removeNaNInfElems, void, (jobject ws, jboolean b1, jboolean b2), PD.removeNaNInfElems(b1, b2);)
+QN_POST(removeOutsideBox, void, (jobject ws, jdoubleArray box), PostData& p = PD; p.removeOutsideBox(vec(env, box));)
+QN_POST(pack, void, (jobject ws, jboolean b1, jboolean b2, jboolean b3, jboolean b4, jintArray l),
+        PostData& p = PD; p.pack(b1, b2, b3, b4, ints(env, l));)
+QN_POST(generatePointPartition, void, (jobject ws, jobject source, jint n, jintArray l),
+        PostData& p = PD; const PostData& s = SRC; p.generatePointPartition(s, n, ints(env, l));)
+QN_POST(sortByCoordinate, void, (jobject ws, jint n), PD.sortByCoordinate(n);)
+QN_POST(sortByData, void, (jobject ws, jint n), PD.sortByData(n);)
+// The parts are the Java side's own objects, shared; the list itself is not passed back.
+QN_POST(splitByGroup, void, (jobject ws, jobjectArray parts),
+        const PostData& p = PD; auto list = postList(env, parts); p.groupSplit(list);)
+QN_POST(smoothData, void, (jobject ws, jintArray l1, jintArray l2, jboolean flag, jdouble x),
+        PostData& p = PD; const auto a = ints(env, l1); p.smoothData(a, ints(env, l2), flag, x);)
+QN_POST(setDConditional, void, (jobject ws, jdouble value, jint n, jintArray l1, jintArray l2, jboolean flag),
+        PostData& p = PD; const auto a = ints(env, l1); p.setDConditional(value, n, a, ints(env, l2), flag);)
+
+// Particle and ray data: the members are read, never written.
+QN_POST(getParttime, jdoubleArray, (jobject ws), return toJavaNew(env, PD.parttime);)
+QN_POST(getPartvel, jobjectArray, (jobject ws), return rowsOf(env, PD.partvel);)
+QN_POST(getParthstart, jdouble, (jobject ws), return PD.parthstart;)
+QN_POST(getParthmax, jdouble, (jobject ws), return PD.parthmax;)
+QN_POST(getParttend, jdouble, (jobject ws), return PD.parttend;)
+QN_POST(getPartmaxsteps, jint, (jobject ws), return PD.partmaxsteps;)
+QN_POST(getPartstill, jintArray, (jobject ws), return toJavaNew(env, PD.partstill);)
+QN_POST(filterParticles, void, (jobject ws, jdouble x), PD.filterParticles(x);)
+QN_POST(createRibbon, void, (jobject ws, jint i1, jint i2), PD.createRibbon(i1, i2);)
+// first and second are copies that the operation may change.
+QN_POST(autoFocusRays, jdoubleArray, (jobject ws, jdoubleArray first, jdoubleArray second, jint n),
+        PostData& p = PD; auto a = doubles(env, first); auto b = doubles(env, second); PostData::DoubleVec out;
+        p.autoFocusRays(a, b, n, out); return toJavaNew(env, out);)

@@ -67,4 +67,75 @@ public final class PostData {
     public static native double[] getPMinMaxNoNaN(CPointer ws, int[] list);
     public static native double[] getDMinMax(CPointer ws, int n, boolean flag);
     public static native double getDataMaxNorm(CPointer ws, int[] list);
+
+    // Operations on points, data and elements; ws's object is the one changed.
+    public static native int addPoint(CPointer ws, double[] first, double[] second, int n);
+    public static native void affineTransform(CPointer ws, double[][] m, double[] v);
+    public static native void affineTransformD(CPointer ws, double[][] m, double[] v, int[] l1, int[] l2);
+    public static native void scalePoints(CPointer ws, double f);
+    public static native void scalePoints2(CPointer ws, double[] f);
+    public static native void scaleData(CPointer ws, double f);
+    public static native void scaleData(CPointer ws, int[] rows, double f);
+    public static native void scaleElems(CPointer ws, CPointer source, double f);
+    public static native void shiftData(CPointer ws, double x);
+    public static native void cylProjection(CPointer ws, double[] first, double[] second, double x1, double x2,
+            double[][] m);
+    public static native void dataProjection(CPointer ws, int[] l1, int[] l2, boolean flag);
+    public static native void setDataProj(CPointer ws, double[] v);
+    public static native void embed(CPointer ws, int n);
+    public static native void copyNormalsToD(CPointer ws, int n);
+    public static native void copyD(CPointer ws, CPointer source);
+    public static native void copyD(CPointer ws, CPointer source, int i1, int i2, int i3);
+    public static native void copyD(CPointer ws, CPointer source, int[] l);
+    public static native void copyD(CPointer ws, CPointer source, int[] l1, int[] l2);
+    public static native void copyD(CPointer ws, CPointer[] list, CPointer source, int n);
+    public static native void copyP(CPointer ws, CPointer source, int i1, int i2);
+    public static native void copyT(CPointer ws, CPointer source);
+    public static native void copyDtoP(CPointer ws, CPointer source, int[] l);
+    public static native void copyPtoD(CPointer ws, CPointer source, int[] l);
+    public static native void transposeD(CPointer ws, CPointer source);
+    public static native void concat(CPointer ws, int n);
+    public static native void concat(CPointer ws, CPointer[] list, boolean flag);
+    /** v is copied and left unchanged; unused is not read. */
+    public static native void concatSolNum(CPointer ws, double[] v, int i1, int i2, boolean flag, double[][] rows,
+            Object unused, int i3);
+    public static native void boundary(CPointer ws, CPointer source, boolean b1, boolean b2, boolean b3, boolean b4);
+    public static native void delaunay(CPointer ws);
+    public static native void decomposeEdgeChains(CPointer ws);
+    public static native void invertElements(CPointer ws);
+    public static native void invertInvertedElements(CPointer ws);
+
+    // Filtering, sorting, splitting and smoothing.
+    public static native void filterData(CPointer ws, int i1, int i2, double x);
+    public static native void filterDataRows(CPointer ws, int[] rows);
+    public static native void filterElems(CPointer ws, int n, double x);
+    public static native void filterElemsThreshold(CPointer ws, CPointer source, int n, int[] l, double x);
+    public static native void filterPoints(CPointer ws, int[] l);
+    public static native void filterPoints2(CPointer ws, int n, int[] l);
+    public static native void filterPoints4(CPointer ws, int n, double x1, double x2);
+    public static native void filterPoints5(CPointer ws, boolean[] mask);
+    public static native void filterPointsRandom(CPointer ws, int n, double x);
+    public static native void removeNaNInfElems(CPointer ws, boolean b1, boolean b2);
+    public static native void removeOutsideBox(CPointer ws, double[] box);
+    public static native void pack(CPointer ws, boolean b1, boolean b2, boolean b3, boolean b4, int[] l);
+    public static native void generatePointPartition(CPointer ws, CPointer source, int n, int[] l);
+    public static native void sortByCoordinate(CPointer ws, int n);
+    public static native void sortByData(CPointer ws, int n);
+    /** Splits ws's object (only read) into the objects of parts, which Java then reads. */
+    public static native void splitByGroup(CPointer ws, CPointer[] parts);
+    public static native void smoothData(CPointer ws, int[] l1, int[] l2, boolean flag, double x);
+    public static native void setDConditional(CPointer ws, double value, int n, int[] l1, int[] l2, boolean flag);
+
+    // Particle and ray data.
+    public static native double[] getParttime(CPointer ws);
+    public static native double[][] getPartvel(CPointer ws);
+    public static native double getParthstart(CPointer ws);
+    public static native double getParthmax(CPointer ws);
+    public static native double getParttend(CPointer ws);
+    public static native int getPartmaxsteps(CPointer ws);
+    public static native int[] getPartstill(CPointer ws);
+    public static native void filterParticles(CPointer ws, double x);
+    public static native void createRibbon(CPointer ws, int i1, int i2);
+    /** first and second are copied and left unchanged. */
+    public static native double[] autoFocusRays(CPointer ws, double[] first, double[] second, int n);
 }

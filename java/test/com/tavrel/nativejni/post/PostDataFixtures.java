@@ -26,6 +26,7 @@ final class PostDataFixtures {
     /** "op(args)" of each recorded call, oldest first. */
     static native String[] log();
     static native void scriptSize(String op, long v);
+    static native void scriptInt(String op, int v);
     static native void scriptDouble(String op, double v);
     static native void scriptBool(String op, boolean v);
     static native void scriptDoubles(String op, double[] v);
@@ -38,6 +39,10 @@ final class PostDataFixtures {
     /** The description's bytes, one per element. */
     static native void setDescription(CPointer ws, byte[] text);
     static native void setElind(CPointer ws, int[] elind);
+    static native void setParticles(CPointer ws, double[] time, double[][] vel, double hstart, double hmax,
+            double tend, int maxsteps, int[] still);
+    /** "#N": the number that the recorder's log gives ws's object. */
+    static native String objectTag(CPointer ws);
     /** Puts an extended mesh (a serializable of another class) into the box of the empty ws. */
     static native void makeXmeshBox(CPointer ws);
     /** The number of holders of ws's object, 0 for an empty box. */
