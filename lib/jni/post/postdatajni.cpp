@@ -1,5 +1,6 @@
-// Java methods of post PostData: the result-data work space, its counts and descriptors, and
-// the reads and writes of its arrays.
+// Java methods of post PostData: the result-data work space, its counts and descriptors, the
+// reads and writes of its arrays, the operations on points, data and elements, filtering and
+// splitting, and the particle and ray data.
 //
 // A row names the method (the JNI name's tail, long for overloads), its Java result type and
 // its Java arguments after (JNIEnv, jclass), then the body. Every method reads its boxes as
@@ -79,11 +80,6 @@ Array<T, 2> columns(int line, const Rows& rows, jint first, jint end) {
     for (std::int64_t i = 0; i < r; ++i)
         for (std::int64_t k = 0; k < c; ++k) out(i, k) = rows[i][first + k];
     return out;
-}
-
-template <class Rows>
-jobjectArray rowsOf(JNIEnv* env, const Rows& rows) {
-    return toJavaNew(env, rows);
 }
 
 double extreme(int line, const PostData& pd, jint row, bool largest) {
@@ -205,8 +201,8 @@ QN_POST(setNPoints, void, (jobject ws, jint n), PD.setNPoints(n);)
 QN_POST(setNData, void, (jobject ws, jint n), PD.setNData(n);)
 
 // The arrays as stored.
-QN_POST(getP__Lcom_tavrel_nativejni_CPointer_2, jobjectArray, (jobject ws), return rowsOf(env, PD.getP());)
-QN_POST(getT__Lcom_tavrel_nativejni_CPointer_2, jobjectArray, (jobject ws), return rowsOf(env, PD.getT());)
+QN_POST(getP__Lcom_tavrel_nativejni_CPointer_2, jobjectArray, (jobject ws), return toJavaNew(env, PD.getP());)
+QN_POST(getT__Lcom_tavrel_nativejni_CPointer_2, jobjectArray, (jobject ws), return toJavaNew(env, PD.getT());)
 QN_POST(setD__Lcom_tavrel_nativejni_CPointer_2_3_3D, void, (jobject ws, jobjectArray rows),
         PostData& p = PD; PostData::Rows d; toCpp(env, rows, d); p.getD() = std::move(d);)
 QN_POST(setD__Lcom_tavrel_nativejni_CPointer_2_3_3D_3IZ, void,
@@ -225,7 +221,7 @@ QN_POST(setGrouping, void, (jobject ws, jintArray groups),
 // Reshaping reads.
 QN_POST(getD__Lcom_tavrel_nativejni_CPointer_2Z, jobjectArray, (jobject ws, jboolean transposed),
         const PostData& p = PD;
-        if (!transposed) return rowsOf(env, p.getD());
+        if (!transposed) return toJavaNew(env, p.getD());
         const std::int64_t n = count(__LINE__, "getNData", p.getNData());
         const std::int64_t m = count(__LINE__, "getNPointsD", p.getNPointsD());
         const auto& d = p.getD();
@@ -373,7 +369,7 @@ QN_POST(setDConditional, void, (jobject ws, jdouble value, jint n, jintArray l1,
 
 // Particle and ray data: the members are read, never written.
 QN_POST(getParttime, jdoubleArray, (jobject ws), return toJavaNew(env, PD.parttime);)
-QN_POST(getPartvel, jobjectArray, (jobject ws), return rowsOf(env, PD.partvel);)
+QN_POST(getPartvel, jobjectArray, (jobject ws), return toJavaNew(env, PD.partvel);)
 QN_POST(getParthstart, jdouble, (jobject ws), return PD.parthstart;)
 QN_POST(getParthmax, jdouble, (jobject ws), return PD.parthmax;)
 QN_POST(getParttend, jdouble, (jobject ws), return PD.parttend;)
