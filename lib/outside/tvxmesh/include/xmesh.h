@@ -34,6 +34,7 @@
 #include "tvxmesh_export.h"
 
 class Geom;
+class PostData;
 class Xmesh;
 namespace qnutil {
 class RunInfo;
@@ -260,6 +261,19 @@ public:
     bool isLocked() const;
     std::int64_t getInstanceId() const;
     static void clearMATLABFunctions();
+
+    // Result evaluation (xmesheval.cpp). Each is recorded with its arguments (lists by their
+    // shared pointers, postMinMax's three lists by their lengths), whether the caller holds
+    // the lock and whether the run information is bound to a Java runnable; nothing is
+    // computed. postMinMax replaces a, b and c, in this order, by the next scripted
+    // qnvec::Vector<double> results of "postMinMax", leaving each unchanged when none is queued.
+    void postCoord(qnbase::PropPtr& p, qnbase::PropPtr& q);
+    void postEval(const StrVec& exprs, qnbase::PropPtr& p, std::shared_ptr<PostData> data, qnutil::RunInfo& info);
+    void postInt(const StrVec& exprs, qnbase::PropPtr& p, qnbase::PropPtr& q, qnutil::RunInfo& info);
+    void postSum(const StrVec& exprs, qnbase::PropPtr& p, qnbase::PropPtr& q, qnutil::RunInfo& info);
+    void postMinMax(const StrVec& exprs, const StrVec& exprs2, qnbase::PropPtr& p, DoubleVec& a, DoubleVec& b,
+                    DoubleVec& c, qnutil::RunInfo& info);
+    void postParticlePlot(qnbase::PropPtr& p, std::shared_ptr<PostData> data, qnutil::RunInfo& info);
 
 private:
     struct GeomEntry {
