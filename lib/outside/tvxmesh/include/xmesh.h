@@ -26,6 +26,7 @@
 #include <thread>
 #include <utility>
 
+#include "array.h"
 #include "jglobalref.h"
 #include "mesh.h"
 #include "prop.h"
@@ -35,6 +36,7 @@
 
 class Geom;
 class PostData;
+class PostInterp;
 class Xmesh;
 namespace qnutil {
 class RunInfo;
@@ -274,6 +276,9 @@ public:
     void postMinMax(const StrVec& exprs, const StrVec& exprs2, qnbase::PropPtr& p, DoubleVec& a, DoubleVec& b,
                     DoubleVec& c, qnutil::RunInfo& info);
     void postParticlePlot(qnbase::PropPtr& p, std::shared_ptr<PostData> data, qnutil::RunInfo& info);
+    // A new interpolator of this extended mesh's model (postinterp.cpp); recorded with the
+    // matrix's shape and its values in storage order.
+    std::shared_ptr<PostInterp> createPostInterp(qnbase::PropPtr& p, const Array<double, 2>& points);
 
 private:
     struct GeomEntry {
