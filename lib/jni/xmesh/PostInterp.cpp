@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "fullsol.h"
 #include "postdata.h"
 #include "postinterp.h"
-#include "qnjarray.h"
 #include "runinfo.h"
 #include "xmeshshim.h"
 
@@ -68,6 +68,78 @@ std::uint64_t elementCount(jint rows, jint cols) {
     return n;
 }
 
+
+// The rows of points, checked: rows of them (counted by the caller), none null ("JNI_exception"),
+// each of row 0's length ("Irregular_number_of_columns"), row 0 at least cols long (the
+// class's internal key).
+void checkRows(JNIEnv* env, jobjectArray points, jint rows, jint cols) {
+    jsize length = 0;
+    for (jint j = 0; j < rows; ++j) {
+        const qnutil::JObjectLocalRef r = qnjni::element(env, points, j);
+        if (!r.get()) QN_THROW(qnbase::JNI_exception);
+        const jsize n = env->GetArrayLength(static_cast<jarray>(r.get()));
+        if (j == 0) {
+            length = n;
+            (void)qnjni::checkLength(env, file, __LINE__, internal, "points[0]", static_cast<jarray>(r.get()), cols);
+        } else if (n != length) {
+            QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(j));
+        }
+    }
+}
+
+void readRow(JNIEnv* env, jobjectArray points, jint j, jint first, jint count, double* buf) {
+    const qnutil::JObjectLocalRef r = qnjni::element(env, points, j);
+    env->GetDoubleArrayRegion(static_cast<jdoubleArray>(r.get()), first, count, buf);
+    qnjni::checkRegion(env);
+}
+
+// Checks the rows of points as checkRows does and writes the first cols values of row j to
+// out[j + i * rows]. Few long rows are read a block of columns at a time, so that the writes
+// run contiguously; many rows are checked and read one after the other in a single pass (a
+// row found irregular then fails after the rows before it were copied, which nobody sees).
+void packRows(JNIEnv* env, jobjectArray points, jint rows, jint cols, double* out) {
+    if (!points) return;
+    const auto stride = static_cast<std::size_t>(rows);
+    if (rows <= 64 || cols == 0) {
+        checkRows(env, points, rows, cols);
+        if (cols == 0) return;
+        constexpr jint block = 512;
+        std::vector<double> buf(stride * block);
+        for (jint first = 0; first < cols; first += block) {
+            const jint count = std::min(block, cols - first);
+            for (jint j = 0; j < rows; ++j)
+                readRow(env, points, j, first, count, buf.data() + static_cast<std::size_t>(j) * count);
+            double* to = out + static_cast<std::size_t>(first) * stride;
+            for (jint i = 0; i < count; ++i)
+                for (jint j = 0; j < rows; ++j) *to++ = buf[static_cast<std::size_t>(j) * count + i];
+        }
+        return;
+    }
+    // Each row checked and read in one visit.
+    constexpr jint block = 2048;
+    double buf[block];
+    jsize length = 0;
+    for (jint j = 0; j < rows; ++j) {
+        const qnutil::JObjectLocalRef r = qnjni::element(env, points, j);
+        if (!r.get()) QN_THROW(qnbase::JNI_exception);
+        const auto a = static_cast<jdoubleArray>(r.get());
+        const jsize n = env->GetArrayLength(a);
+        if (j == 0) {
+            length = n;
+            (void)qnjni::checkLength(env, file, __LINE__, internal, "points[0]", a, cols);
+        } else if (n != length) {
+            QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(j));
+        }
+        for (jint first = 0; first < cols; first += block) {
+            const jint count = std::min(block, cols - first);
+            env->GetDoubleArrayRegion(a, first, count, buf);
+            qnjni::checkRegion(env);
+            double* to = out + j + static_cast<std::size_t>(first) * stride;
+            for (jint i = 0; i < count; ++i) to[static_cast<std::size_t>(i) * stride] = buf[i];
+        }
+    }
+}
+
 }  // namespace
 
 #define QN_ARGS(...) __VA_ARGS__
@@ -77,25 +149,18 @@ std::uint64_t elementCount(jint rows, jint cols) {
         runInterp<void>(env, __LINE__, Guard::guard, [&] { __VA_ARGS__ });                                   \
     }
 
-// The rows are pinned read-only and packed so that value i of row j lies at j + i * rows.
+// Each row is checked (the count asked for, no null row, all of row 0's length) and read
+// once, its first cols values going to j + i * rows. The rows are copied rather than pinned:
+// a pin holds a local reference per row, and the VM grants a few ten thousand at most, far
+// fewer than the points of a result.
 QN_INTERP(createPostInterp, Shared, (jobject ws, jobject xmesh, jobject prop, jobjectArray points, jint rows, jint cols),
           Xmesh& x = qnxmeshjni::xmeshOf(env, xmesh); qnxmeshjni::PropArg p(env, prop);
           const bool packs = rows > 0 && cols > 0;
           if (packs) (void)qnjni::checkLength(env, file, __LINE__, internal, "points", points, rows);
-          qnbase::DoubleRowHolders holders; qnbase::DoubleRows pinned; int length = 0;
-          jdM2vdAH(env, points, rows, holders, 2, pinned, length);
-          if (packs) {
-              const qnutil::JObjectLocalRef row0 = qnjni::element(env, points, 0);
-              (void)qnjni::checkLength(env, file, __LINE__, internal, "points[0]", static_cast<jarray>(row0.get()),
-                                       cols);
-          }
+          if (points && (rows < 0 || env->GetArrayLength(points) != rows)) QN_THROW("Illegal_number_of_rows");
           (void)elementCount(rows, cols);
           Array<double, 2> matrix(std::max<jint>(rows, 0), std::max<jint>(cols, 0));
-          double* out = matrix.data();
-          for (jint j = 0; packs && j < rows; ++j) {
-              const double* row = pinned[static_cast<std::size_t>(j)];
-              for (jint i = 0; i < cols; ++i) out[j + static_cast<std::size_t>(i) * rows] = row[i];
-          }
+          packRows(env, points, rows, packs ? cols : 0, matrix.data());
           std::shared_ptr<PostInterp> interp = x.createPostInterp(p.ptr(), matrix);
           qnjni::createWs<PostInterp>(env, ws, std::move(interp));
           p.commit();)
