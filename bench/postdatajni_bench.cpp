@@ -1,7 +1,9 @@
 // Result data from Java, each call crossing from a Java loop: getD transposed of 16 x 10^6
 // values against a bare native making the same double[10^6][16] from a point-major buffer;
 // getP of 3 x 10^6 against a bare native making the same rows; getNPoints against an empty
-// native of the same signature. The stand-in's call log is off.
+// native of the same signature; createPostInterp's checks and column-major packing of 10^6 x 3
+// and of 3 x 10^6 points against a bare native copying the same rows into one buffer. The
+// stand-in's call log is off.
 #include <jni.h>
 
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include "bench_ratio.h"
 #include "benchvm.h"
 #include "com_tavrel_nativejni_post_PostData.h"
+#include "com_tavrel_nativejni_util_Prop.h"
+#include "com_tavrel_nativejni_xmesh_Xmesh.h"
 #include "postdata.h"
 #include "standinrecorder.h"
 #include "wsbox.h"
@@ -86,6 +90,46 @@ jobjectArray JNICALL bareRows(JNIEnv* e, jclass) {
     return rowsOf(e, 3, kPoints, [](jsize i) -> const double* { return coordinates[static_cast<std::size_t>(i)].data(); });
 }
 
+std::vector<double> packed;
+
+jint JNICALL barePack(JNIEnv* e, jclass, jobjectArray points) {
+    const jsize rows = e->GetArrayLength(points);
+    jsize cols = 0;
+    for (jsize j = 0; j < rows; ++j) {
+        auto row = static_cast<jdoubleArray>(e->GetObjectArrayElement(points, j));
+        if (j == 0) {
+            cols = e->GetArrayLength(row);
+            packed.resize(static_cast<std::size_t>(rows) * cols);
+        }
+        e->GetDoubleArrayRegion(row, 0, cols, packed.data() + static_cast<std::size_t>(j) * cols);
+        e->DeleteLocalRef(row);
+    }
+    return static_cast<jint>(packed.size());
+}
+
+jobject newCPointer() {
+    jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
+    jobject p = global(env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V")));
+    env->DeleteLocalRef(cls);
+    return p;
+}
+
+// A points matrix of rows rows of cols values, as a global reference.
+jobjectArray pointsOf(jsize rows, jsize cols) {
+    jclass rowClass = env->FindClass("[D");
+    jobjectArray out = env->NewObjectArray(rows, rowClass, nullptr);
+    env->DeleteLocalRef(rowClass);
+    std::vector<double> values(static_cast<std::size_t>(cols));
+    for (jsize j = 0; j < rows; ++j) {
+        for (jsize i = 0; i < cols; ++i) values[static_cast<std::size_t>(i)] = j + 1e-3 * i;
+        jdoubleArray r = env->NewDoubleArray(cols);
+        env->SetDoubleArrayRegion(r, 0, cols, values.data());
+        env->SetObjectArrayElement(out, j, r);
+        env->DeleteLocalRef(r);
+    }
+    return static_cast<jobjectArray>(global(out));
+}
+
 jmethodID method(const char* name, const char* signature) {
     return env->GetStaticMethodID(bench, name, signature);
 }
@@ -146,6 +190,37 @@ void GetNPoints_peer(benchmark::State& state) {
 }
 BENCHMARK(GetNPoints_peer)->Name("GetNPoints/peer")->Unit(benchmark::kMillisecond);
 
+void interpOurs(benchmark::State& state, jsize rows, jsize cols) {
+    jobject ws = newCPointer(), xmesh = newCPointer(), prop = newCPointer();
+    Java_com_tavrel_nativejni_xmesh_Xmesh_createEmptyXmesh(env, nullptr, xmesh);
+    Java_com_tavrel_nativejni_util_Prop_constructProp__Lcom_tavrel_nativejni_CPointer_2(env, nullptr, prop);
+    jobjectArray points = pointsOf(rows, cols);
+    jmethodID m = method("interp", "(Lcom/tavrel/nativejni/CPointer;Lcom/tavrel/nativejni/CPointer;"
+                                   "Lcom/tavrel/nativejni/CPointer;[[DII)J");
+    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticLongMethod(bench, m, ws, xmesh, prop, points, rows, cols));
+    check(state);
+    Java_com_tavrel_nativejni_xmesh_Xmesh_cleanupWS(env, nullptr, xmesh);
+    Java_com_tavrel_nativejni_util_Prop_cleanupProp(env, nullptr, prop);
+    env->DeleteGlobalRef(points);
+}
+
+void interpPeer(benchmark::State& state, jsize rows, jsize cols) {
+    jobjectArray points = pointsOf(rows, cols);
+    jmethodID m = method("interpBare", "([[D)I");
+    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, points));
+    check(state);
+    env->DeleteGlobalRef(points);
+}
+
+void CreatePostInterpTall_ours(benchmark::State& state) { interpOurs(state, kPoints, 3); }
+BENCHMARK(CreatePostInterpTall_ours)->Name("CreatePostInterpTall/ours")->Unit(benchmark::kMillisecond);
+void CreatePostInterpTall_peer(benchmark::State& state) { interpPeer(state, kPoints, 3); }
+BENCHMARK(CreatePostInterpTall_peer)->Name("CreatePostInterpTall/peer")->Unit(benchmark::kMillisecond);
+void CreatePostInterpWide_ours(benchmark::State& state) { interpOurs(state, 3, kPoints); }
+BENCHMARK(CreatePostInterpWide_ours)->Name("CreatePostInterpWide/ours")->Unit(benchmark::kMillisecond);
+void CreatePostInterpWide_peer(benchmark::State& state) { interpPeer(state, 3, kPoints); }
+BENCHMARK(CreatePostInterpWide_peer)->Name("CreatePostInterpWide/peer")->Unit(benchmark::kMillisecond);
+
 bool startVm() {
     const std::vector<std::string> options = {std::string("-Djava.class.path=") + TV_CLASS_PATH,
                                               std::string("-Dtv.tvjni=") + TV_TVJNI, "-Xmx2g"};
@@ -157,6 +232,7 @@ bool startVm() {
          reinterpret_cast<void*>(bareCount)},
         {const_cast<char*>("bareTransposed"), const_cast<char*>("()[[D"), reinterpret_cast<void*>(bareTransposed)},
         {const_cast<char*>("bareRows"), const_cast<char*>("()[[D"), reinterpret_cast<void*>(bareRows)},
+        {const_cast<char*>("barePack"), const_cast<char*>("([[D)I"), reinterpret_cast<void*>(barePack)},
     };
     if (env->RegisterNatives(bench, natives, sizeof natives / sizeof natives[0]) != JNI_OK) return false;
     xmesh::standin::recorder().setLogging(false);

@@ -5,6 +5,7 @@ package com.tavrel.nativejni.bench;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.post.PostData;
+import com.tavrel.nativejni.xmesh.PostInterp;
 
 public final class PostDataJniBench {
     static {
@@ -18,6 +19,20 @@ public final class PostDataJniBench {
     static native double[][] bareTransposed();
 
     static native double[][] bareRows();
+
+    static native int barePack(double[][] points);
+
+    /** Makes an interpolator of the points and releases it. */
+    public static long interp(CPointer ws, CPointer xmesh, CPointer prop, double[][] points, int rows, int cols) {
+        PostInterp.createPostInterp(ws, xmesh, prop, points, rows, cols);
+        long peer = ws.peer;
+        PostInterp.cleanupWS(ws);
+        return peer;
+    }
+
+    public static int interpBare(double[][] points) {
+        return barePack(points);
+    }
 
     public static long counts(CPointer ws, int n) {
         long sum = 0;
