@@ -128,6 +128,19 @@ class PostInterpTest {
     }
 
     @Test
+    void moreRowsThanTheVmHasLocalReferencesFor() {
+        int rows = 100000;
+        double[][] points = new double[rows][2];
+        for (int j = 0; j < rows; ++j) points[j] = new double[] {j, -j};
+        CPointer made = new CPointer();
+        PostInterp.createPostInterp(made, xmesh, p, points, rows, 2);
+        PostInterp.cleanupWS(made);
+        String entry = XmeshFixtures.log()[0];
+        assertTrue(entry.startsWith("createPostInterp(#1, 100000, 2, [0, 1, 2, "), entry.substring(0, 60));
+        assertTrue(entry.endsWith(", -99998, -99999])"));
+    }
+
+    @Test
     void packingAgreesWithTheConverterOnRandomShapes() {
         Random random = new Random(107);
         for (int round = 0; round < 30; ++round) {
