@@ -285,4 +285,23 @@ class PostInterpTest {
         assertEquals(List.of("setCancel(\"null\")", "eval([], #1, #2)", "setCancel(\"null\")",
                 "postEval([], #1, #2)"), List.of(XmeshFixtures.log()));
     }
+
+    @Test
+    void failuresArriveWithTheClassKeys() {
+        record Row(String op, int kind, String key) {}
+        Row[] rows = {new Row("evalJac", XmeshFixtures.BAD_ALLOC, "Out_of_memory_xmesh_processing"),
+                new Row("setVar", XmeshFixtures.RUNTIME_ERROR, "Internal_error_xmesh_processing"),
+                new Row("createPostInterp", XmeshFixtures.INT, "Internal_error_xmesh_processing")};
+        CPointer made = new CPointer();
+        Runnable[] calls = {() -> PostInterp.evalJac(interp, null, p, q), () -> PostInterp.setVar(interp, "u", data),
+                () -> PostInterp.createPostInterp(made, xmesh, p, null, 0, 0)};
+        for (int i = 0; i < rows.length; ++i) {
+            XmeshFixtures.fail(rows[i].op, rows[i].kind, "x");
+            QnNativeException e = XmeshFixtures.failure(calls[i]);
+            assertEquals(rows[i].key, e.getMessageAt(0).key, rows[i].op);
+            assertEquals("PostInterp", e.getMessageAt(0).file, rows[i].op);
+        }
+        assertEquals(0, made.peer);
+        assertTrue(!Xmesh.isLocked(xmesh));
+    }
 }

@@ -200,4 +200,20 @@ class XmeshEvalTest {
             exclusive.join();
         }
     }
+
+    @Test
+    void failuresArriveWithTheClassKeysAndTheLockGivenBack() {
+        record Row(int kind, String key, String file) {}
+        Row[] rows = {new Row(XmeshFixtures.EXCEPTION, "Some_key", "standinrecorder"),
+                new Row(XmeshFixtures.BAD_ALLOC, "Out_of_memory_xmesh_processing", "Xmesh"),
+                new Row(XmeshFixtures.RUNTIME_ERROR, "Internal_error_xmesh_processing", "Xmesh"),
+                new Row(XmeshFixtures.INT, "Internal_error_xmesh_processing", "Xmesh")};
+        for (Row r : rows) {
+            XmeshFixtures.fail("postInt", r.kind, "Some_key");
+            QnNativeException e = XmeshFixtures.failure(() -> Xmesh.postInt(ws, null, p, q, runnable, info));
+            assertEquals(r.key, e.getMessageAt(0).key);
+            assertEquals(r.file, e.getMessageAt(0).file);
+            assertTrue(!Xmesh.isLocked(ws));
+        }
+    }
 }
