@@ -208,6 +208,12 @@ void StandInRecorder::release(const std::string& op) {
     changed_.notify_all();
 }
 
+bool StandInRecorder::latched(const std::string& op) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = ops_.find(op);
+    return it != ops_.end() && it->second.latched;
+}
+
 bool StandInRecorder::waitLatched(const std::string& op, int n, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] {

@@ -183,6 +183,8 @@ public:
     void latch(const std::string& op);
     // Releases the waiting and later calls of op and disarms the latch.
     void release(const std::string& op);
+    // Whether op's latch is armed (for stand-ins that poll while they wait).
+    bool latched(const std::string& op) const;
     // Whether n calls are waiting in op's latch, waited for up to timeout.
     bool waitLatched(const std::string& op, int n, std::chrono::milliseconds timeout);
     // The time a latched call waits before it fails (10 s at first).

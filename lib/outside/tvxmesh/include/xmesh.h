@@ -26,6 +26,7 @@
 #include <thread>
 #include <utility>
 
+#include "array.h"
 #include "jglobalref.h"
 #include "mesh.h"
 #include "prop.h"
@@ -34,6 +35,8 @@
 #include "tvxmesh_export.h"
 
 class Geom;
+class PostData;
+class PostInterp;
 class Xmesh;
 namespace qnutil {
 class RunInfo;
@@ -260,6 +263,22 @@ public:
     bool isLocked() const;
     std::int64_t getInstanceId() const;
     static void clearMATLABFunctions();
+
+    // Result evaluation (xmesheval.cpp). Each is recorded with its arguments (lists by their
+    // shared pointers, postMinMax's three lists by their lengths), whether the caller holds
+    // the lock and whether the run information is bound to a Java runnable; nothing is
+    // computed. postMinMax replaces a, b and c, in this order, by the next scripted
+    // qnvec::Vector<double> results of "postMinMax", leaving each unchanged when none is queued.
+    void postCoord(qnbase::PropPtr& p, qnbase::PropPtr& q);
+    void postEval(const StrVec& exprs, qnbase::PropPtr& p, std::shared_ptr<PostData> data, qnutil::RunInfo& info);
+    void postInt(const StrVec& exprs, qnbase::PropPtr& p, qnbase::PropPtr& q, qnutil::RunInfo& info);
+    void postSum(const StrVec& exprs, qnbase::PropPtr& p, qnbase::PropPtr& q, qnutil::RunInfo& info);
+    void postMinMax(const StrVec& exprs, const StrVec& exprs2, qnbase::PropPtr& p, DoubleVec& a, DoubleVec& b,
+                    DoubleVec& c, qnutil::RunInfo& info);
+    void postParticlePlot(qnbase::PropPtr& p, std::shared_ptr<PostData> data, qnutil::RunInfo& info);
+    // A new interpolator of this extended mesh's model (postinterp.cpp); recorded with the
+    // matrix's shape and its values in storage order.
+    std::shared_ptr<PostInterp> createPostInterp(qnbase::PropPtr& p, const Array<double, 2>& points);
 
 private:
     struct GeomEntry {

@@ -117,4 +117,20 @@ public final class Xmesh {
     public static native boolean isLocked(CPointer ws);
     public static native long getNativeInstanceId(CPointer ws);
     public static native void clearMATLABFunctions2();
+
+    // Result evaluation, under a shared guard and the extended-mesh lock. A null info, or one
+    // without a work space, runs with run information of the call's own; a bound one reports
+    // to runnable. postMinMax writes its three results from index 0 of first, second and
+    // third (null counts as length 0), which must be long enough for them.
+    public static native void postCoord(CPointer ws, CPointer prop, CPointer prop2);
+    public static native void postEval(CPointer ws, String[] exprs, CPointer prop, CPointer data, Object runnable,
+            CPointer info);
+    public static native void postInt(CPointer ws, String[] exprs, CPointer prop, CPointer prop2, Object runnable,
+            CPointer info);
+    public static native void postSum(CPointer ws, String[] exprs, CPointer prop, CPointer prop2, Object runnable,
+            CPointer info);
+    public static native void postMinMax(CPointer ws, String[] exprs, String[] exprs2, CPointer prop, double[] first,
+            double[] second, double[] third, Object runnable, CPointer info);
+    public static native void postParticlePlot(CPointer ws, CPointer prop, CPointer data, Object runnable,
+            CPointer info);
 }

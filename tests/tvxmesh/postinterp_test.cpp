@@ -1,0 +1,82 @@
+// Tests of the stand-in interpolator: it keeps its model alive, its eval polls the cancel
+// address while it waits, and the factory records the matrix in storage order.
+#include "postinterp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "catchexception.h"
+#include "exception.h"
+#include "fullsol.h"
+#include "postdata.h"
+#include "runinfo.h"
+#include "standinrecorder.h"
+#include "xmesh.h"
+
+namespace {
+
+standin::StandInRecorder& rec() {
+    return xmesh::standin::recorder();
+}
+
+class PostInterpTest : public ::testing::Test {
+protected:
+    void SetUp() override { rec().reset(); }
+    void TearDown() override { rec().reset(); }
+};
+
+TEST_F(PostInterpTest, KeepsItsModelAndRecordsThePointsInStorageOrder) {
+    auto x = std::make_shared<Xmesh>();
+    qnbase::PropPtr p = std::make_shared<qnbase::Prop>();
+    Array<double, 2> points(2, 3);
+    for (int k = 0; k < 6; ++k) points.data()[k] = k + 0.5;
+    std::shared_ptr<PostInterp> interp = x->createPostInterp(p, points);
+    const XModel* model = &x->getXModel();
+    x.reset();
+    EXPECT_EQ(model, &interp->getXModel());
+    EXPECT_FALSE(interp->getXModel().isLocked());
+    {
+        XmeshLock lock(interp->getXModel());
+        EXPECT_TRUE(interp->getXModel().heldByThisThread());
+    }
+    ASSERT_EQ(1u, rec().entries().size());
+    EXPECT_EQ("#1, 2, 3, [0.5, 1.5, 2.5, 3.5, 4.5, 5.5]", rec().entries()[0].args);
+}
+
+TEST_F(PostInterpTest, EvalPollsTheCancelAddressWhileItWaits) {
+    Xmesh x;
+    qnbase::PropPtr p = std::make_shared<qnbase::Prop>();
+    std::shared_ptr<PostInterp> interp = x.createPostInterp(p, Array<double, 2>());
+    PostData data;
+    FullSol sol;
+    qnutil::RunInfo info;
+    int flag = 0;
+    interp->setCancel(&flag);
+    rec().latch("eval.wait");
+    std::atomic<bool> cancelled{false};
+    std::thread t([&] {
+        try {
+            interp->eval({"u"}, p, sol, data, info);
+        } catch (const qnbase::Exception& e) {
+            cancelled = e.is("<CANCEL>");
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(cancelled);
+    std::atomic_ref<int>(flag).store(1);
+    t.join();
+    EXPECT_TRUE(cancelled);
+
+    // Without a cancel address the wait ends with the release.
+    interp->setCancel(nullptr);
+    std::thread u([&] { interp->eval({}, p, sol, data, info); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    rec().release("eval.wait");
+    u.join();
+    EXPECT_EQ(nullptr, interp->getCancel());
+}
+
+}  // namespace
