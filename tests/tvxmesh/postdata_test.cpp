@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +26,9 @@ protected:
 
     static std::vector<std::string> log() {
         std::vector<std::string> out;
-        for (const auto& e : rec().entries()) out.push_back(e.op + "(" + e.args + ")");
+        // Doubles as their values only: the recorder adds their bit patterns.
+        static const std::regex bits("=0x[0-9A-F]{16}");
+        for (const auto& e : rec().entries()) out.push_back(std::regex_replace(e.op + "(" + e.args + ")", bits, ""));
         return out;
     }
 };

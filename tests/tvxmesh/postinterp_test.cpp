@@ -43,7 +43,9 @@ TEST_F(PostInterpTest, KeepsItsModelAndRecordsThePointsInStorageOrder) {
         EXPECT_TRUE(interp->getXModel().heldByThisThread());
     }
     ASSERT_EQ(1u, rec().entries().size());
-    EXPECT_EQ("#1, 2, 3, [0.5, 1.5, 2.5, 3.5, 4.5, 5.5]", rec().entries()[0].args);
+    EXPECT_EQ("#1, 2, 3, [0.5=0x3FE0000000000000, 1.5=0x3FF8000000000000, 2.5=0x4004000000000000, "
+              "3.5=0x400C000000000000, 4.5=0x4012000000000000, 5.5=0x4016000000000000]",
+              rec().entries()[0].args);
 }
 
 TEST_F(PostInterpTest, EvalPollsTheCancelAddressWhileItWaits) {

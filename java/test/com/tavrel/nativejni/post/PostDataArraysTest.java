@@ -182,7 +182,7 @@ class PostDataArraysTest {
         assertArrayEquals(new double[0], PostData.getDMinMax(ws, 0, true));
         assertEquals(List.of("setD([[1.5, -2], []], [3, -1], true)", "getPMinMaxNoNaN([0, 2])",
                 "getDMinMax(-5, false)", "maxDataNorm([])", "getDMinMax(0, true)"),
-                List.of(PostDataFixtures.log()));
+                List.of(PostDataFixtures.plainLog()));
         // The listed form leaves D to the operation.
         assertArrayEquals(new double[0][], PostData.getD(ws, false));
     }

@@ -25,6 +25,14 @@ final class PostDataFixtures {
     static native void reset();
     /** "op(args)" of each recorded call, oldest first. */
     static native String[] log();
+
+    // The log with each double as its value only: the recorder adds its bit pattern
+    // ("1.5=0x3FF8000000000000"), which these tests do not compare.
+    static String[] plainLog() {
+        String[] out = log();
+        for (int i = 0; i < out.length; ++i) out[i] = out[i].replaceAll("=0x[0-9A-F]{16}", "");
+        return out;
+    }
     static native void scriptSize(String op, long v);
     static native void scriptInt(String op, int v);
     static native void scriptDouble(String op, double v);

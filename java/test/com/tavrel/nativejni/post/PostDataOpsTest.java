@@ -141,7 +141,7 @@ class PostDataOpsTest {
             PostDataFixtures.scriptInt("addPoint", 41);
             PostDataFixtures.scriptDoubles("autoFocusRays", new double[] {1, 2});
             Object got = r.call.get();
-            assertEquals(List.of(r.log), List.of(PostDataFixtures.log()), r.log);
+            assertEquals(List.of(r.log), List.of(PostDataFixtures.plainLog()), r.log);
             if (r.result instanceof double[] d) assertArrayEquals(d, (double[]) got, r.log);
             else assertEquals(r.result, got, r.log);
         }
@@ -155,7 +155,7 @@ class PostDataOpsTest {
         PostData.copyD(ws, ws);
         PostData.transposeD(ws, ws);
         assertEquals(List.of("copyD(" + PostDataFixtures.objectTag(ws) + ")",
-                "transposeD(" + PostDataFixtures.objectTag(ws) + ")"), List.of(PostDataFixtures.log()));
+                "transposeD(" + PostDataFixtures.objectTag(ws) + ")"), List.of(PostDataFixtures.plainLog()));
         assertEquals(0, PostData.addPoint(ws, null, null, 0));
         assertArrayEquals(new double[0], PostData.autoFocusRays(ws, null, null, 0));
         // A proxy passes the shared object.
@@ -165,7 +165,7 @@ class PostDataOpsTest {
         PostData.initProxy(src, proxy);
         PostDataFixtures.reset();
         PostData.copyT(ws, proxy);
-        assertEquals(List.of("copyT(" + PostDataFixtures.objectTag(src) + ")"), List.of(PostDataFixtures.log()));
+        assertEquals(List.of("copyT(" + PostDataFixtures.objectTag(src) + ")"), List.of(PostDataFixtures.plainLog()));
     }
 
     @Test
@@ -198,12 +198,12 @@ class PostDataOpsTest {
                             "Irregular_number_of_columns"),
             };
             for (Bad b : bad) assertEquals(b.key, PostDataFixtures.key(b.call), b.name);
-            assertEquals(0, PostDataFixtures.log().length);
+            assertEquals(0, PostDataFixtures.plainLog().length);
             // An empty box enters a list as an empty entry; rows of concatSolNum keep their lengths.
             PostData.concat(ws, new CPointer[] {empty, src}, true);
             PostData.concatSolNum(ws, null, 0, 0, false, ragged, null, 0);
             assertEquals(List.of("concat([null, #1], true)", "concatSolNum([], 0, 0, false, [[1], [2, 3]], 0)"),
-                    List.of(PostDataFixtures.log()));
+                    List.of(PostDataFixtures.plainLog()));
         } finally {
             Xmesh.cleanupWS(other);
         }
@@ -245,6 +245,6 @@ class PostDataOpsTest {
         assertEquals(9, PostData.getParttend(ws));
         assertEquals(1000, PostData.getPartmaxsteps(ws));
         assertArrayEquals(new int[] {0, 1}, PostData.getPartstill(ws));
-        assertEquals(0, PostDataFixtures.log().length);
+        assertEquals(0, PostDataFixtures.plainLog().length);
     }
 }

@@ -154,7 +154,7 @@ class PostDataTest {
         } finally {
             Xmesh.cleanupWS(other);
         }
-        assertEquals(0, PostDataFixtures.log().length - PostDataFixtures.calls("PostData").size());
+        assertEquals(0, PostDataFixtures.plainLog().length - PostDataFixtures.calls("PostData").size());
     }
 
     @Test
@@ -230,7 +230,7 @@ class PostDataTest {
         assertFalse(PostData.isEqualMesh(b, a, -0.0));
         PostData.clear(a);
         assertEquals(List.of("share(#1)", "getElemVolume()", "isEqualMesh(#1, 0.001)", "isEqualMesh(#2, -0)",
-                "clear()"), List.of(PostDataFixtures.log()));
+                "clear()"), List.of(PostDataFixtures.plainLog()));
     }
 
     @Test
