@@ -1,5 +1,5 @@
 // The work-space families of the extended-mesh library's own objects that Java holds:
-// constant evaluators and model entity providers (extended meshes, solutions and result data
+// constant evaluators, model entity providers and full solutions (extended meshes, solutions and result data
 // belong to the qnbase::Serializable family).
 #pragma once
 
@@ -7,6 +7,8 @@
 
 class XEvalConst;
 class NativeModelEntityProvider;
+class FullSol;
 
 QN_WS_FAMILY(XEvalConst);
 QN_WS_FAMILY(NativeModelEntityProvider);
+QN_WS_FAMILY(FullSol);
