@@ -1,0 +1,115 @@
+// Natives of the solution tests: the weak Java reference, T list, used u-types and block slots
+// of a native solution, and full-solution boxes.
+#include "com_tavrel_nativejni_xmesh_SolutionFixtures.h"
+
+#include <dlfcn.h>
+
+#include <memory>
+
+#include "jniarrayutil.h"
+#include "jniframe.h"
+#include "solution.h"
+#include "wsbox.h"
+#include "xmeshjni.h"
+
+namespace {
+
+template <class F>
+auto body(JNIEnv* env, F&& f) {
+    return qnjni::frame(env, QN_HERE, "Out_of_memory_test", "Internal_error_test", std::forward<F>(f));
+}
+
+Solution& solOf(JNIEnv* env, jobject sol) {
+    return qnjni::getWs<qnbase::Serializable, Solution>(env, sol);
+}
+
+}  // namespace
+
+#define QN_FIX(name) Java_com_tavrel_nativejni_xmesh_SolutionFixtures_##name
+
+extern "C" {
+
+JNIEXPORT jobject JNICALL QN_FIX(jsolution)(JNIEnv* env, jclass, jobject sol) {
+    return body(env, [&]() -> jobject {
+        jobject weak = solOf(env, sol).getJsolution();
+        return weak ? env->NewLocalRef(weak) : nullptr;
+    });
+}
+
+JNIEXPORT void JNICALL QN_FIX(setTList)(JNIEnv* env, jclass, jobject sol, jobjectArray re, jobjectArray im) {
+    body(env, [&] {
+        qnvec::Vector<qnvec::Vector<double>> r, i;
+        toCpp(env, re, r);
+        toCpp(env, im, i);
+        Solution::TList list;
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            Vector v(static_cast<int>(r[k].size()), !i.empty());
+            for (std::size_t j = 0; j < r[k].size(); ++j) {
+                v.getdArr()(j) = r[k][j];
+                if (!i.empty()) v.getdArrImag()(j) = i[k][j];
+            }
+            list.push_back(std::move(v));
+        }
+        solOf(env, sol).tList() = std::move(list);
+    });
+}
+
+JNIEXPORT void JNICALL QN_FIX(setUsedUtypes)(JNIEnv* env, jclass, jobject sol, jbooleanArray bits) {
+    body(env, [&] {
+        const jsize n = bits ? env->GetArrayLength(bits) : 0;
+        std::vector<jboolean> b(static_cast<std::size_t>(n));
+        if (n) env->GetBooleanArrayRegion(bits, 0, n, b.data());
+        auto& used = solOf(env, sol).usedUtypes;
+        used.assign(b.begin(), b.end());
+    });
+}
+
+JNIEXPORT jlong JNICALL QN_FIX(blockSlot)(JNIEnv* env, jclass, jobject sol, jint k) {
+    return body(env, [&]() -> jlong { return reinterpret_cast<jlong>(&solOf(env, sol).getBlock(k)); });
+}
+
+JNIEXPORT void JNICALL QN_FIX(makeFullSol)(JNIEnv* env, jclass, jobject p) {
+    body(env, [&] { qnjni::createWs<FullSol>(env, p, std::make_shared<FullSol>()); });
+}
+
+JNIEXPORT jboolean JNICALL QN_FIX(blockFlag)(JNIEnv* env, jclass, jobject p) {
+    return body(env, [&]() -> jboolean {
+        return qnjni::getWs<qnbase::Serializable, SolutionBlockData>(env, p).flag();
+    });
+}
+
+JNIEXPORT jboolean JNICALL QN_FIX(isStaticOf)(JNIEnv* env, jclass, jobject p, jobject sol) {
+    return body(env, [&]() -> jboolean {
+        return qnjni::getWsObject<qnbase::Serializable, SolutionStatic>(env, p) ==
+               solOf(env, sol).getSolutionStatic();
+    });
+}
+
+// Calls the native getSolSize of tvjni directly, so that its int result is seen beside the
+// exception it leaves pending (the Java VM hands a caller 0 in that case): { Integer result,
+// the Throwable or null }.
+JNIEXPORT jobjectArray JNICALL QN_FIX(solSizeCall)(JNIEnv* env, jclass cls, jobject sol) {
+    void* lib = dlopen("libtvjni.so", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return nullptr;
+    using GetSolSize = jint (*)(JNIEnv*, jclass, jobject);
+    auto native = reinterpret_cast<GetSolSize>(dlsym(lib, "Java_com_tavrel_nativejni_xmesh_Solution_getSolSize"));
+    dlclose(lib);
+    if (!native) return nullptr;
+    const jint size = native(env, cls, sol);
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    jclass objectClass = env->FindClass("java/lang/Object");
+    jclass integerClass = env->FindClass("java/lang/Integer");
+    if (!objectClass || !integerClass) return nullptr;
+    jmethodID valueOf = env->GetStaticMethodID(integerClass, "valueOf", "(I)Ljava/lang/Integer;");
+    if (!valueOf) return nullptr;
+    jobject boxed = env->CallStaticObjectMethod(integerClass, valueOf, size);
+    if (env->ExceptionCheck()) return nullptr;
+    jobjectArray out = env->NewObjectArray(2, objectClass, nullptr);
+    if (!out) return nullptr;
+    env->SetObjectArrayElement(out, 0, boxed);
+    env->SetObjectArrayElement(out, 1, thrown);
+    return out;
+}
+
+}  // extern "C"
