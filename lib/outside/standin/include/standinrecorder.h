@@ -159,6 +159,20 @@ public:
         enter(op, std::move(text), locked, runnable);
     }
 
+    // As call, but a wait in op's latch also ends, with "<CANCEL>", once *cancel (the run's
+    // cancel flag, set by another thread without notice) is non-zero; cancel may be null.
+    template <class... A>
+    void callCancellable(const char* op, const int* cancel, bool locked, bool runnable, const A&... args) {
+        if (quiet()) return;
+        std::string text;
+        if (logging_.load(std::memory_order_relaxed)) {
+            Args a(*this);
+            ((a.next(), a.add(args)), ...);
+            text = a.take();
+        }
+        enter(op, std::move(text), locked, runnable, cancel);
+    }
+
     // The next scripted result of op as T, or fallback when none is queued.
     template <class T>
     T result(const char* op, T fallback) {
@@ -204,6 +218,7 @@ private:
     };
 
     void enter(const char* op, std::string args, bool locked, bool runnable);
+    void enter(const char* op, std::string args, bool locked, bool runnable, const int* cancel);
     bool popResult(const char* op, std::any& out);
     [[noreturn]] void badScript(const char* op);
     int objectNumber(const void* p);
