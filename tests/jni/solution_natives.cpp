@@ -113,3 +113,94 @@ JNIEXPORT jobjectArray JNICALL QN_FIX(solSizeCall)(JNIEnv* env, jclass cls, jobj
 }
 
 }  // extern "C"
+
+// Natives of the solver tests.
+#include "com_tavrel_nativejni_solver_SolverFixtures.h"
+
+#include <chrono>
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "qnjstring.h"
+#include "standinrecorder.h"
+#include "xmesh.h"
+
+#define QN_SFIX(name) Java_com_tavrel_nativejni_solver_SolverFixtures_##name
+
+namespace {
+
+standin::StandInRecorder& rec() {
+    return xmesh::standin::recorder();
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL QN_SFIX(reset)(JNIEnv* env, jclass) {
+    body(env, [&] { rec().reset(); });
+}
+
+JNIEXPORT jobjectArray JNICALL QN_SFIX(log)(JNIEnv* env, jclass) {
+    return body(env, [&] {
+        qnbase::VecStr out;
+        for (const auto& e : rec().entries()) {
+            std::string f = std::string(e.guarded ? "g" : "") + (e.locked ? "l" : "") + (e.runnable ? "r" : "");
+            out.push_back(e.op + "(" + e.args + ") " + (f.empty() ? "-" : f));
+        }
+        return toJavaNew(env, out);
+    });
+}
+
+JNIEXPORT void JNICALL QN_SFIX(fail)(JNIEnv* env, jclass, jstring op, jint kind, jstring text) {
+    body(env, [&] {
+        rec().fail(qnbase::jStr2CppStr(env, op), static_cast<standin::StandInRecorder::Failure>(kind),
+                   qnbase::jStr2CppStr(env, text));
+    });
+}
+
+JNIEXPORT void JNICALL QN_SFIX(latch)(JNIEnv* env, jclass, jstring op) {
+    body(env, [&] { rec().latch(qnbase::jStr2CppStr(env, op)); });
+}
+
+JNIEXPORT void JNICALL QN_SFIX(release)(JNIEnv* env, jclass, jstring op) {
+    body(env, [&] { rec().release(qnbase::jStr2CppStr(env, op)); });
+}
+
+JNIEXPORT jboolean JNICALL QN_SFIX(awaitLatched)(JNIEnv* env, jclass, jstring op, jint n, jint ms) {
+    return body(env, [&]() -> jboolean {
+        return rec().waitLatched(qnbase::jStr2CppStr(env, op), n, std::chrono::milliseconds(ms));
+    });
+}
+
+JNIEXPORT jintArray JNICALL QN_SFIX(handles)(JNIEnv* env, jclass) {
+    return body(env, [&] {
+        return toJavaNew(env, qnvec::Vector<int>{TempDbsHandle::constructions(), TempDbsHandle::destructions()});
+    });
+}
+
+JNIEXPORT void JNICALL QN_SFIX(makeXmesh)(JNIEnv* env, jclass, jobject p) {
+    body(env, [&] { qnjni::createWs<qnbase::Serializable>(env, p, std::make_shared<Xmesh>()); });
+}
+
+// A thread of its own that takes the extended mesh's lock: lockState is 1 while it waits,
+// 2 once it held the lock (and released it).
+std::atomic<int> lockState{0};
+
+JNIEXPORT void JNICALL QN_SFIX(lockFromAnotherThread)(JNIEnv* env, jclass, jobject p) {
+    body(env, [&] {
+        auto x = qnjni::getWsObject<qnbase::Serializable, Xmesh>(env, p);
+        lockState = 1;
+        std::thread([x] {
+            XmeshLock lock(*x);
+            lockState = 2;
+        }).detach();
+    });
+}
+
+JNIEXPORT jint JNICALL QN_SFIX(lockState)(JNIEnv*, jclass) {
+    return lockState.load();
+}
+
+}  // extern "C"
