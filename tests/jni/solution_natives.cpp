@@ -119,9 +119,11 @@ JNIEXPORT jobjectArray JNICALL QN_FIX(solSizeCall)(JNIEnv* env, jclass cls, jobj
 
 #include <chrono>
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 
+#include "paramoptim.h"
 #include "qnjstring.h"
 #include "standinrecorder.h"
 #include "xmesh.h"
@@ -139,7 +141,29 @@ standin::StandInRecorder& rec() {
 extern "C" {
 
 JNIEXPORT void JNICALL QN_SFIX(reset)(JNIEnv* env, jclass) {
-    body(env, [&] { rec().reset(); });
+    body(env, [&] {
+        rec().reset();
+        qnarray::standin::resetOptim();
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL QN_SFIX(optimCalls)(JNIEnv* env, jclass) {
+    return body(env, [&] {
+        std::map<const void*, int> numbers;
+        const auto number = [&](const void* p) {
+            return std::to_string(numbers.emplace(p, static_cast<int>(numbers.size()) + 1).first->second);
+        };
+        qnbase::VecStr out;
+        for (const auto& c : qnarray::standin::optimCalls()) {
+            std::string first = number(c.first);
+            out.push_back(first + " " + number(c.second) + " " + (c.envReached ? "true" : "false"));
+        }
+        return toJavaNew(env, out);
+    });
+}
+
+JNIEXPORT void JNICALL QN_SFIX(setOptimFailure)(JNIEnv* env, jclass, jint kind, jstring text) {
+    body(env, [&] { qnarray::standin::setOptimFailure(kind, qnbase::jStr2CppStr(env, text)); });
 }
 
 JNIEXPORT jobjectArray JNICALL QN_SFIX(log)(JNIEnv* env, jclass) {

@@ -33,6 +33,10 @@ final class SolverFixtures {
     static native void makeXmesh(CPointer p);
     /** Starts a thread that takes the extended mesh's lock; see lockState. */
     static native void lockFromAnotherThread(CPointer xmesh);
+    /** "first second env" of each optimisation call: list numbers by first sight, env true/false. */
+    static native String[] optimCalls();
+    /** 0 none, 1 exception with key text, 2 out of memory, 3 runtime error. */
+    static native void setOptimFailure(int kind, String text);
     /** 1 while that thread waits for the lock, 2 once it held it. */
     static native int lockState();
 }
