@@ -99,28 +99,27 @@ std::string SolutionStatic::getClassID() const {
 
 FullSol::FullSol() = default;
 
-void FullSol::init(const IntVec& nd, const IntVec& off, int n, bool c, bool s, int k, const std::string& nm) {
-    QN_RECORD("FullSol::init", false, false, nd, off, n, c, s, k, nm);
-    ndofs = nd;
-    offsets = off;
-    nsol = n;
-    complex = c;
-    split = s;
-    kind = k;
-    name = nm;
+void FullSol::init(int f, int s, bool fl, const std::string& n, std::complex<double> v, bool x, bool y) {
+    QN_RECORD("FullSol::init", false, false, f, s, fl, n, std::make_pair(v.real(), v.imag()), x, y);
+    first = f;
+    second = s;
+    flag = fl;
+    name = n;
+    value = v;
+    a = x;
+    b = y;
 }
 
 int FullSol::getNDofs() const {
     QN_RECORD("FullSol::getNDofs", false, false);
-    int sum = 0;
-    for (int n : ndofs) sum += n;
-    return rec().result<int>("FullSol::getNDofs", sum);
+    return rec().result<int>("FullSol::getNDofs", first * second);
 }
 
 void FullSol::getExch(qnbase::PropPtr& prop) const {
     QN_RECORD("FullSol::getExch", false, false, prop);
     if (!prop) prop = std::make_shared<qnbase::Prop>();
-    prop->setInt("ndofs", getNDofs());
+    prop->setInt("ndofs", first * second);
+    prop->setString("name", name);
 }
 
 // Solution.

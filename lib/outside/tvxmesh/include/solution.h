@@ -69,24 +69,22 @@ public:
     std::string getClassID() const override;
 };
 
-// A full solution vector. init keeps its seven arguments; getNDofs is the first one's sum
-// (0 for a new one).
+// A full solution vector. init keeps its seven arguments; getNDofs is the first of them times
+// the second (0 for a new one); getExch writes "ndofs" and "name" into the list (a new one when
+// the pointer is empty).
 class TVXMESH_API FullSol {
 public:
-    using IntVec = qnvec::Vector<int>;
-
     FullSol();
-    void init(const IntVec& ndofs, const IntVec& offsets, int nsol, bool complex, bool split, int kind,
-              const std::string& name);
+    void init(int first, int second, bool flag, const std::string& name, std::complex<double> value, bool a,
+              bool b);
     int getNDofs() const;
-    // Writes the exchange form into prop (replacing the list when it is empty).
     void getExch(qnbase::PropPtr& prop) const;
 
-    IntVec ndofs, offsets;
-    int nsol = 0;
-    bool complex = false, split = false;
-    int kind = 0;
+    int first = 0, second = 0;
+    bool flag = false;
     std::string name;
+    std::complex<double> value;
+    bool a = false, b = false;
 };
 
 class TVXMESH_API Solution : public qnbase::Serializable {
