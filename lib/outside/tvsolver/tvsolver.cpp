@@ -3,6 +3,7 @@
 #include "tvsolver.h"
 
 #include <cctype>
+#include <mutex>
 
 #include "exception.h"
 #include "runinfo.h"
@@ -24,14 +25,8 @@ StandInHook hook;
 const char* const operations[] = {"Assemble", "femAwe",   "femCmbSol", "femEig", "femFFT", "femModal",
                                   "femOptim", "femState", "femStatic", "femTime", "qnNull", "solutionMerge"};
 
-// The options of the checks, process-wide, as the library registers them when it is loaded.
-const bool registered = [] {
-    for (const char* op : operations)
-        qnbase::Prop::setCheckGlobal(optionName(op), new qnbase::ChkIntInterval(10, 0, 1000));
-    return true;
-}();
-
 void check(const char* op, RunInfo* info, Prop& options) {
+    standin::registerOptionChecks();
     if (info) rec().call(op, false, info->hasjRunnable(), static_cast<const void*>(info), &options);
     else rec().call(op, false, false, &options);
     std::string base(op);
@@ -98,6 +93,14 @@ void solutionMergeCheck(RunInfo& i, Prop& o) { check("solutionMergeCheck", &i, o
 bool solutionMerge(RunInfo& i, Xmesh& x, const Prop& o, Prop& s, Solution& u, HandlePtr h) {
     operation("solutionMerge", i, &x, &x, &o, &s, &u, h);
     return rec().result<bool>("solutionMerge", true);
+}
+
+void standin::registerOptionChecks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const char* op : operations)
+            qnbase::Prop::setCheckGlobal(optionName(op), new qnbase::ChkIntInterval(10, 0, 1000));
+    });
 }
 
 int standin::calls() { return hook.calls(); }

@@ -2,8 +2,8 @@
 // initialisation, and the solver operations with their option checks.
 //
 // Each check validates one option of its own, an int in [0, 1000] with a default of 10 (its
-// name is optionName of the operation), and records its call; the library registers the
-// twelve options process-wide when it is loaded. Each operation records
+// name is optionName of the operation), and records its call; the twelve options are
+// registered process-wide by the first check (or standin::registerOptionChecks). Each operation records
 // its arguments, whether the caller holds the extended mesh's XmeshLock and whether the run
 // information is bound to a Java runnable, in the extended-mesh library's recorder
 // (xmesh::standin::recorder()), so that one log shows the order across both libraries; a
@@ -66,6 +66,8 @@ TVSOLVER_API bool solutionMerge(RunInfo& info, Xmesh& xmesh, const Prop& options
                                 HandlePtr handle);
 
 namespace standin {
+// Registers the process-wide checks of the twelve options (once per process).
+TVSOLVER_API void registerOptionChecks();
 // How often initializeSolver ran.
 TVSOLVER_API int calls();
 // Makes every later initializeSolver throw key ("" for none).

@@ -27,6 +27,7 @@ class QnSolverTest {
     @BeforeAll
     static void start() {
         SolverFixtures.start();
+        SolverFixtures.registerOptionChecks();
     }
 
     @BeforeEach

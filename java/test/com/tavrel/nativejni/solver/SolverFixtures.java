@@ -20,6 +20,8 @@ final class SolverFixtures {
     static void start() {}
 
     static native void reset();
+    /** Registers the solver options process-wide, as the first check would. */
+    static native void registerOptionChecks();
     /** "op(args) flags" of each call, flags g (guard), l (lock), r (runnable) or "-". */
     static native String[] log();
     static final int NONE = 0, EXCEPTION = 1, BAD_ALLOC = 2, RUNTIME_ERROR = 3;
