@@ -7,6 +7,10 @@
 #include <memory>
 
 #include "jniarrayutil.h"
+#include "qnjstring.h"
+#include "sparse.h"
+#include "standinrecorder.h"
+#include "xmesh.h"
 #include "jniframe.h"
 #include "solution.h"
 #include "wsbox.h"
@@ -112,6 +116,57 @@ JNIEXPORT jobjectArray JNICALL QN_FIX(solSizeCall)(JNIEnv* env, jclass cls, jobj
     return out;
 }
 
+JNIEXPORT void JNICALL QN_FIX(scriptSparse)(JNIEnv* env, jclass, jstring op, jintArray rows, jintArray cols,
+                                            jdoubleArray vals, jint m, jint n) {
+    body(env, [&] {
+        qnvec::Vector<int> r, c;
+        qnvec::Vector<double> v;
+        toCpp(env, rows, r);
+        toCpp(env, cols, c);
+        toCpp(env, vals, v);
+        Sparse s;
+        s.vectorTripletToSparse(Sparse::IndexVector(r.begin(), r.end()), Sparse::IndexVector(c.begin(), c.end()),
+                                Sparse::DoubleVector(v.begin(), v.end()), m, n);
+        xmesh::standin::recorder().script(qnbase::jStr2CppStr(env, op), s);
+    });
+}
+
+JNIEXPORT void JNICALL QN_FIX(scriptColind)(JNIEnv* env, jclass, jintArray indices) {
+    body(env, [&] {
+        auto a = std::make_shared<Array<int, 1>>();
+        toCpp(env, indices, *a);
+        xmesh::standin::recorder().script("xSORVecMatrix.colind", a);
+    });
+}
+
+// "m n rows cols values" of the Sparse under name, or "none".
+JNIEXPORT jstring JNICALL QN_FIX(sparseText)(JNIEnv* env, jclass, jobject prop, jstring name) {
+    return body(env, [&]() -> jstring {
+        const qnbase::Prop& p = qnjni::getWs<qnbase::Prop>(env, prop);
+        const std::string n = qnbase::jStr2CppStr(env, name);
+        if (!p.got(n)) return toJavaNew(env, std::string("none"));
+        const Sparse& s = boost::any_cast<const Sparse&>(p.getAny(n));
+        std::vector<int> r(s.getNnz()), c(s.getNnz());
+        std::vector<double> v(s.getNnz());
+        s.getIdx(r.data(), c.data());
+        s.getReal(v.data());
+        std::string out = std::to_string(s.getM()) + " " + std::to_string(s.getN());
+        for (std::size_t k = 0; k < r.size(); ++k)
+            out += " (" + std::to_string(r[k]) + "," + std::to_string(c[k]) + ")=" + std::to_string(v[k]);
+        return toJavaNew(env, out);
+    });
+}
+
+// The values of the Vector under name, or null.
+JNIEXPORT jdoubleArray JNICALL QN_FIX(vectorValues)(JNIEnv* env, jclass, jobject prop, jstring name) {
+    return body(env, [&]() -> jdoubleArray {
+        const qnbase::Prop& p = qnjni::getWs<qnbase::Prop>(env, prop);
+        const std::string n = qnbase::jStr2CppStr(env, name);
+        if (!p.got(n)) return nullptr;
+        return toJavaNew(env, boost::any_cast<const Vector&>(p.getAny(n)).getdArr());
+    });
+}
+
 }  // extern "C"
 
 // Natives of the solver tests.
@@ -124,6 +179,7 @@ JNIEXPORT jobjectArray JNICALL QN_FIX(solSizeCall)(JNIEnv* env, jclass cls, jobj
 #include <thread>
 
 #include "paramoptim.h"
+#include "tvsolver.h"
 #include "qnjstring.h"
 #include "standinrecorder.h"
 #include "xmesh.h"
@@ -145,6 +201,10 @@ JNIEXPORT void JNICALL QN_SFIX(reset)(JNIEnv* env, jclass) {
         rec().reset();
         qnarray::standin::resetOptim();
     });
+}
+
+JNIEXPORT void JNICALL QN_SFIX(registerOptionChecks)(JNIEnv* env, jclass) {
+    body(env, [&] { qnsolver::standin::registerOptionChecks(); });
 }
 
 JNIEXPORT jobjectArray JNICALL QN_SFIX(optimCalls)(JNIEnv* env, jclass) {

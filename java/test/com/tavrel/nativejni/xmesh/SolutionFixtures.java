@@ -24,6 +24,14 @@ final class SolutionFixtures {
     static native boolean blockFlag(CPointer p);
     /** Whether the static part in p is the one the solution holds. */
     static native boolean isStaticOf(CPointer p, CPointer sol);
+    /** The next result of op: the m by n matrix of the triplets. */
+    static native void scriptSparse(String op, int[] rows, int[] cols, double[] vals, int m, int n);
+    /** The next index array of xSORVecMatrix. */
+    static native void scriptColind(int[] indices);
+    /** "m n (row,col)=value ..." of the matrix under name in prop, or "none". */
+    static native String sparseText(CPointer prop, String name);
+    /** The values of the vector under name in prop, or null. */
+    static native double[] vectorValues(CPointer prop, String name);
     /** The native getSolSize(sol) called directly: its int result and the exception it left. */
     static native Object[] solSizeCall(CPointer sol);
 }
