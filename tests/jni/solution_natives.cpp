@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "jniarrayutil.h"
+#include "romdata.h"
+#include "romdatajni.h"
 #include "qnjstring.h"
 #include "sparse.h"
 #include "standinrecorder.h"
@@ -164,6 +166,16 @@ JNIEXPORT jdoubleArray JNICALL QN_FIX(vectorValues)(JNIEnv* env, jclass, jobject
         const std::string n = qnbase::jStr2CppStr(env, name);
         if (!p.got(n)) return nullptr;
         return toJavaNew(env, boost::any_cast<const Vector&>(p.getAny(n)).getdArr());
+    });
+}
+
+JNIEXPORT void JNICALL QN_FIX(setRomEntry)(JNIEnv* env, jclass, jobject rom, jstring name, jint m, jint n,
+                                           jboolean real, jdoubleArray re, jdoubleArray im) {
+    body(env, [&] {
+        ROMData::Values r, i;
+        toCpp(env, re, r);
+        toCpp(env, im, i);
+        qnjni::getWs<ROMData>(env, rom).setEntry(qnbase::jStr2CppStr(env, name), m, n, real, r, i);
     });
 }
 

@@ -13,6 +13,8 @@
 #include "jniframe.h"
 #include "prop.h"
 #include "qnjstring.h"
+#include "romdata.h"
+#include "romdatajni.h"
 #include "solution.h"
 #include "vmobj.h"
 #include "wsbox.h"
@@ -265,3 +267,5 @@ QN_SOL(setSolutionStatic, void, (jobject sol, jobject part),
 QN_SOL(getROMConfig, jstring, (jobject sol), return fromNarrow(env, S.getROMConfig());)
 QN_SOL(setROMConfig, void, (jobject sol, jstring config),
        Solution& s = S; s.setROMConfig(narrow(env, config));)
+QN_SOL(getROMData, void, (jobject sol, jobject rom),
+       const Solution& s = S; qnjni::createWs<ROMData>(env, rom, s.getROMData());)

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "exception.h"
+#include "romdata.h"
 #include "standinrecorder.h"
 #include "xmesh.h"
 
@@ -371,4 +372,10 @@ std::string Solution::getROMConfig() const {
 void Solution::setROMConfig(const std::string& config) {
     QN_RECORD("setROMConfig", false, false, config);
     romConfig_ = config;
+}
+
+std::shared_ptr<ROMData> Solution::getROMData() const {
+    QN_RECORD("getROMData", false, false);
+    if (!rom_) rom_ = std::make_shared<ROMData>();
+    return rom_;
 }

@@ -29,6 +29,7 @@
 #include "sparse.h"
 #include "tvxmesh_export.h"
 
+class ROMData;
 // The kind of a solution; values pass unchanged between Java and the library.
 enum SolutionType : int {};
 
@@ -172,6 +173,8 @@ public:
     // Reduced-order model.
     std::string getROMConfig() const;
     void setROMConfig(const std::string& config);
+    // The solution's model data, made on first request and shared from then on.
+    std::shared_ptr<ROMData> getROMData() const;
 
     // Description members, read and written in place.
     std::vector<bool> usedUtypes;
@@ -216,6 +219,7 @@ private:
     std::map<std::pair<int, std::uint64_t>, ComplexVec> tags_;
     std::string clusterStorage_;
     std::string romConfig_;
+    mutable std::shared_ptr<ROMData> rom_;
     std::deque<BlockPtr> blocks_;
     mutable StaticPtr static_;
 };

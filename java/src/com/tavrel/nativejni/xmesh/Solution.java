@@ -98,4 +98,6 @@ public final class Solution {
     // Reduced-order model.
     public static native String getROMConfig(CPointer sol);
     public static native void setROMConfig(CPointer sol, String config);
+    /** The solution's model data into the empty rom, shared with the solution. */
+    public static native void getROMData(CPointer sol, CPointer rom);
 }

@@ -32,6 +32,8 @@ final class SolutionFixtures {
     static native String sparseText(CPointer prop, String name);
     /** The values of the vector under name in prop, or null. */
     static native double[] vectorValues(CPointer prop, String name);
+    /** Sets the entry name of the model data in rom. */
+    static native void setRomEntry(CPointer rom, String name, int m, int n, boolean real, double[] re, double[] im);
     /** The native getSolSize(sol) called directly: its int result and the exception it left. */
     static native Object[] solSizeCall(CPointer sol);
 }
