@@ -63,7 +63,8 @@ std::uint64_t index64(jint i) {
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(i));
 }
 
-// The real or imaginary parts of the whole T list, vector after vector.
+// The real or imaginary parts of the whole T list, vector after vector, each written into the
+// Java array as one region (a real vector's imaginary parts are zeros).
 jdoubleArray tListPart(JNIEnv* env, const Solution& s, bool imag) {
     const Solution::TList& list = s.getTList();
     std::uint64_t total = 0;
@@ -72,16 +73,19 @@ jdoubleArray tListPart(JNIEnv* env, const Solution& s, bool imag) {
     jdoubleArray out = env->NewDoubleArray(n);
     if (!out || env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
     qnutil::JObjectLocalRef keep = qnutil::adoptLocalRef(env, out);
-    if (n > 0) {
-        qnvec::Vector<double> values;
-        values.reserve(total);
-        for (const Vector& v : list)
-            for (std::int64_t j = 0; j < v.getLength(); ++j) {
-                const std::complex<double> c = v.getComplex(j);
-                values.push_back(imag ? c.imag() : c.real());
-            }
-        env->SetDoubleArrayRegion(out, 0, n, values.data());
+    jsize offset = 0;
+    for (const Vector& v : list) {
+        const auto len = static_cast<jsize>(v.getLength());
+        if (len == 0) continue;
+        // A new Java array is zeros already: a real vector's imaginary parts need no write.
+        if (imag && v.isReal()) {
+            offset += len;
+            continue;
+        }
+        const Array<double, 1>& part = imag ? v.getdArrImag() : v.getdArr();
+        env->SetDoubleArrayRegion(out, offset, len, part.data());
         if (env->ExceptionCheck()) QN_THROW(qnbase::JNI_exception);
+        offset += len;
     }
     return static_cast<jdoubleArray>(keep.release());
 }
