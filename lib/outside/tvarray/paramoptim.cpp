@@ -2,6 +2,7 @@
 // injectable failure.
 #include "paramoptim.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -14,6 +15,7 @@ namespace qnarray {
 namespace {
 
 struct State {
+    std::atomic<bool> recording{true};
     std::mutex mutex;
     std::vector<standin::OptimCall> calls;
     int failure = 0;
@@ -29,6 +31,12 @@ State& state() {
 
 void paramOptimSolver(qnbase::Prop& first, qnbase::Prop& second) {
     State& s = state();
+    if (!s.recording.load(std::memory_order_relaxed)) {
+        // Counted per thread, so that unrecorded calls share nothing that is written.
+        thread_local int count = 0;
+        second.setInt("optimcalls", ++count);
+        return;
+    }
     int failure;
     std::string text;
     int n;
@@ -60,6 +68,10 @@ void standin::resetOptim() {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().calls.clear();
     state().failure = 0;
+}
+
+void standin::setOptimRecording(bool on) {
+    state().recording.store(on);
 }
 
 void standin::setOptimFailure(int kind, const std::string& text) {

@@ -24,6 +24,9 @@ struct OptimCall {
 // The calls since the last reset, oldest first.
 TVARRAY_API std::vector<OptimCall> optimCalls();
 TVARRAY_API void resetOptim();
+// Recording on (the default) or off; off, calls are only counted per thread (that count goes
+// to "optimcalls"), with no lock and no failure.
+TVARRAY_API void setOptimRecording(bool on);
 // kind 0 none, 1 qnbase::Exception with key text, 2 std::bad_alloc, 3 std::runtime_error(text).
 TVARRAY_API void setOptimFailure(int kind, const std::string& text);
 }  // namespace standin
