@@ -434,6 +434,22 @@ TEST(VectorTest, ComplexPartsInPlace) {
     EXPECT_TRUE(Vector().isReal());
 }
 
+TEST(VectorTest, ElementsAsComplexNumbersWithinTheLength) {
+    Vector z(2, true);
+    z.getdArr()(1) = 3.0;
+    z.getdArrImag()(1) = -4.0;
+    Vector r(3, false);
+    r.getdArr()(2) = 5.0;
+    EXPECT_EQ(z.getLength(), 2);
+    EXPECT_EQ(z.getComplex(1), std::complex<double>(3.0, -4.0));
+    EXPECT_EQ(r.getComplex(2), std::complex<double>(5.0, 0.0));
+    EXPECT_EQ(Vector().getLength(), 0);
+    for (std::int64_t j : {std::int64_t{-1}, std::int64_t{3}}) {
+        SCOPED_TRACE(j);
+        expectKey("Array_size_mismatch", [&] { (void)r.getComplex(j); });
+    }
+}
+
 TEST(SparseErrors, IndicesSizesAndModes) {
     Sparse a;
     a.eye(2, 3);

@@ -10,7 +10,7 @@
 
 #include "catchexception.h"
 #include "exception.h"
-#include "fullsol.h"
+#include "solution.h"
 #include "postdata.h"
 #include "runinfo.h"
 #include "standinrecorder.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "fullsol.h"
+#include "solution.h"
 #include "postdata.h"
 #include "postinterp.h"
 #include "runinfo.h"

@@ -114,6 +114,10 @@ void StandInRecorder::recount(OpState& s) {
 }
 
 void StandInRecorder::enter(const char* op, std::string args, bool locked, bool runnable) {
+    enter(op, std::move(args), locked, runnable, nullptr);
+}
+
+void StandInRecorder::enter(const char* op, std::string args, bool locked, bool runnable, const int* cancel) {
     const bool logOn = logging_.load(std::memory_order_relaxed);
     const bool inGuard = logOn && guarded();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -125,9 +129,19 @@ void StandInRecorder::enter(const char* op, std::string args, bool locked, bool 
         const std::uint64_t generation = s.generation;
         ++s.waiting;
         changed_.notify_all();
-        const bool released =
-            changed_.wait_for(lock, latchTimeout_, [&] { return s.generation != generation; });
+        const auto cancelled = [&] { return cancel && std::atomic_ref<int>(*const_cast<int*>(cancel)).load() != 0; };
+        bool released = false;
+        if (!cancel) {
+            released = changed_.wait_for(lock, latchTimeout_, [&] { return s.generation != generation; });
+        } else {
+            // The cancel flag is set without notice: poll it between short waits.
+            const auto end = std::chrono::steady_clock::now() + latchTimeout_;
+            while (!(released = s.generation != generation) && !cancelled() &&
+                   std::chrono::steady_clock::now() < end)
+                changed_.wait_for(lock, std::chrono::milliseconds(5));
+        }
         --s.waiting;
+        if (!released && cancelled()) throw qnbase::Exception(QN_HERE, "<CANCEL>");
         if (!released) throw qnbase::Exception(QN_HERE, "Stand_in_latch_timeout", std::string(op));
     }
     const Failure kind = s.failure;

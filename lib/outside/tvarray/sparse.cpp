@@ -133,6 +133,13 @@ std::string numberText(double v) {
 
 }  // namespace
 
+std::complex<double> Vector::getComplex(std::int64_t j) const {
+    if (j < 0 || j >= getLength())
+        sizeMismatch("Vector element " + std::to_string(j) + " of " + std::to_string(getLength()));
+    const auto u = static_cast<std::uint64_t>(j);
+    return {values_(u), real_ ? 0.0 : imag_(u)};
+}
+
 Vector::Vector() = default;
 
 Vector::Vector(int n, bool complex) : real_(!complex) {

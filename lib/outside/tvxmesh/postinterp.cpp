@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "exception.h"
-#include "fullsol.h"
+#include "solution.h"
 #include "postdata.h"
 #include "runinfo.h"
 #include "standinrecorder.h"
@@ -19,10 +19,6 @@ namespace {
 }
 
 }  // namespace
-
-FullSol::FullSol() = default;
-
-FullSol::~FullSol() = default;
 
 std::shared_ptr<PostInterp> Xmesh::createPostInterp(qnbase::PropPtr& p, const Array<double, 2>& points) {
     if (!rec().quiet()) {

@@ -725,6 +725,45 @@ void Xmesh::clearMATLABFunctions() {
     QN_RECORD("clearMATLABFunctions", false, false);
 }
 
+// Mesh extension, assembly set-up and mapping matrices.
+
+void Xmesh::meshExtend(qnutil::RunInfo& info, qnbase::Prop& prop) {
+    QN_RECORD("meshExtend", locked(), info.hasjRunnable(), &info, &prop);
+}
+
+bool Xmesh::getMeshExtendOK() const {
+    QN_RECORD("getMeshExtendOK", locked(), false);
+    return rec().result("getMeshExtendOK", false);
+}
+
+int Xmesh::varExtend() {
+    QN_RECORD("varExtend", locked(), false);
+    return rec().result("varExtend", 0);
+}
+
+void Xmesh::assemInitCheck(qnbase::Prop& prop) {
+    QN_RECORD("assemInitCheck", false, false, &prop);
+    prop.setCheck("asminitmode", new qnbase::ChkString("full", qnbase::VecStr{"full", "update"}));
+    prop.check("asminitmode", true);
+    prop.setCheck("asminitlevel", new qnbase::ChkIntInterval(0, 0, 10));
+    prop.check("asminitlevel", true);
+}
+
+void Xmesh::assemInit(qnbase::Prop& prop, Solution& sol) {
+    QN_RECORD("assemInit", locked(), false, &prop, static_cast<const void*>(&sol));
+}
+
+void Xmesh::xMapSolJac(qnutil::RunInfo& info, qnbase::Prop& prop, const Xmesh& second, Sparse& out) {
+    QN_RECORD("xMapSolJac", locked(), info.hasjRunnable(), &info, &prop, &second, second.locked());
+    out = rec().result("xMapSolJac", Sparse());
+}
+
+void Xmesh::xSORVecMatrix(qnbase::Prop& prop, Sparse& out, std::shared_ptr<Array<int, 1>>& indices) {
+    QN_RECORD("xSORVecMatrix", locked(), false, &prop);
+    out = rec().result("xSORVecMatrix", Sparse());
+    indices = rec().result("xSORVecMatrix.colind", std::shared_ptr<Array<int, 1>>());
+}
+
 // XEvalConst.
 
 XEvalConst::XEvalConst(std::shared_ptr<Xmesh> xmesh, std::shared_ptr<XEvalConst> parent, const std::string& text)

@@ -165,6 +165,20 @@ public:
         enter(op, std::move(text), locked, runnable);
     }
 
+    // As call, but a wait in op's latch also ends, with "<CANCEL>", once *cancel (the run's
+    // cancel flag, set by another thread without notice) is non-zero; cancel may be null.
+    template <class... A>
+    void callCancellable(const char* op, const int* cancel, bool locked, bool runnable, const A&... args) {
+        if (quiet()) return;
+        std::string text;
+        if (logging_.load(std::memory_order_relaxed)) {
+            Args a(*this);
+            ((a.next(), a.add(args)), ...);
+            text = a.take();
+        }
+        enter(op, std::move(text), locked, runnable, cancel);
+    }
+
     // The next scripted result of op as T, or fallback when none is queued.
     template <class T>
     T result(const char* op, T fallback) {
@@ -243,6 +257,7 @@ private:
         }
         badScript(op);
     }
+    void enter(const char* op, std::string args, bool locked, bool runnable, const int* cancel);
     [[noreturn]] void badScript(const char* op);
     int objectNumber(const void* p);
     // Keeps state's counted flags, armed_ and hooked_ in step with what state holds; under

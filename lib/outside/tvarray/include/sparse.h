@@ -35,6 +35,11 @@ public:
     Vector(int n, bool complex);
 
     bool isReal() const noexcept { return real_; }
+    // The number of values.
+    std::int64_t getLength() const noexcept { return static_cast<std::int64_t>(values_.extent(0)); }
+    // Value j as a complex number (imaginary part 0 for a real vector); j outside
+    // [0, getLength()) throws "Array_size_mismatch".
+    std::complex<double> getComplex(std::int64_t j) const;
 
     // The real parts, read and written in place.
     Array<double, 1>& getdArr() { return values_; }

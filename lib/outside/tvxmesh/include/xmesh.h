@@ -32,11 +32,13 @@
 #include "prop.h"
 #include "qnvecalloc.h"
 #include "serializable.h"
+#include "sparse.h"
 #include "tvxmesh_export.h"
 
 class Geom;
 class PostData;
 class PostInterp;
+class Solution;
 class Xmesh;
 namespace qnutil {
 class RunInfo;
@@ -279,6 +281,18 @@ public:
     // A new interpolator of this extended mesh's model (postinterp.cpp); recorded with the
     // matrix's shape and its values in storage order.
     std::shared_ptr<PostInterp> createPostInterp(qnbase::PropPtr& p, const Array<double, 2>& points);
+    // Mesh extension, assembly set-up and mapping matrices. xMapSolJac and xSORVecMatrix give
+    // the next scripted Sparse of their name (else an empty one); xSORVecMatrix sets indices to
+    // the next scripted std::shared_ptr<Array<int, 1>> of "xSORVecMatrix.colind" (else none).
+    void meshExtend(qnutil::RunInfo& info, qnbase::Prop& prop);
+    bool getMeshExtendOK() const;
+    int varExtend();
+    // Checks "asminitmode" ("full" or "update", default "full") and "asminitlevel" (an int in
+    // [0, 10], default 0), each with a check of the list's own.
+    static void assemInitCheck(qnbase::Prop& prop);
+    void assemInit(qnbase::Prop& prop, Solution& sol);
+    void xMapSolJac(qnutil::RunInfo& info, qnbase::Prop& prop, const Xmesh& second, Sparse& out);
+    void xSORVecMatrix(qnbase::Prop& prop, Sparse& out, std::shared_ptr<Array<int, 1>>& indices);
 
 private:
     struct GeomEntry {

@@ -133,4 +133,14 @@ public final class Xmesh {
             double[] second, double[] third, Object runnable, CPointer info);
     public static native void postParticlePlot(CPointer ws, CPointer prop, CPointer data, Object runnable,
             CPointer info);
+
+    // Mesh extension, assembly set-up and mapping matrices. The option lists are validated
+    // before the operation; "T" (a sparse matrix) and "colind" land in the result list.
+    /** info may be null or empty: the call then reports to nobody. */
+    public static native void meshExtend(CPointer ws, CPointer prop, Object runnable, CPointer info);
+    public static native boolean meshExtendOK(CPointer ws);
+    public static native int varExtend(CPointer ws);
+    public static native void assemInit(CPointer ws, CPointer prop, CPointer sol);
+    public static native void xMapSolJac(CPointer ws, CPointer other, CPointer prop, CPointer result);
+    public static native void xSORVecMatrix(CPointer ws, CPointer prop, CPointer result);
 }

@@ -24,14 +24,6 @@ import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 
 class PostInterpTest {
-    // The log with each double as its value only: the recorder adds its bit pattern
-    // ("1.5=0x3FF8000000000000"), which these tests do not compare.
-    private static String[] plainLog() {
-        String[] out = XmeshFixtures.log();
-        for (int i = 0; i < out.length; ++i) out[i] = out[i].replaceAll("=0x[0-9A-F]{16}", "");
-        return out;
-    }
-
     private XmeshFixtures.Made m;
     private CPointer xmesh, p, q, data, interp;
     private final List<CPointer> infos = new ArrayList<>();
@@ -110,7 +102,7 @@ class PostInterpTest {
             try {
                 if (r.expected.matches("^[0-9].*")) {
                     PostInterp.createPostInterp(made, xmesh, p, r.points, r.rows, r.cols);
-                    assertEquals(List.of("createPostInterp(#1, " + r.expected + ")"), List.of(plainLog()),
+                    assertEquals(List.of("createPostInterp(#1, " + r.expected + ")"), List.of(XmeshFixtures.plainLog()),
                             r.name);
                     assertEquals(List.of("g"), List.of(XmeshFixtures.flags()), r.name);
                     assertTrue(made.peer != 0, r.name);
@@ -121,7 +113,7 @@ class PostInterpTest {
                     if (r.expected.contains(" ")) got += " " + e.getMessageAt(0).detail;
                     assertEquals(r.expected, got, r.name);
                     if (got.contains("xmesh_processing")) assertEquals("PostInterp", e.getMessageAt(0).file, r.name);
-                    assertEquals(0, plainLog().length, r.name);
+                    assertEquals(0, XmeshFixtures.plainLog().length, r.name);
                     assertEquals(0, made.peer, r.name);
                 }
             } finally {
@@ -143,7 +135,7 @@ class PostInterpTest {
         CPointer made = new CPointer();
         PostInterp.createPostInterp(made, xmesh, p, points, rows, 2);
         PostInterp.cleanupWS(made);
-        String entry = plainLog()[0];
+        String entry = XmeshFixtures.plainLog()[0];
         assertTrue(entry.startsWith("createPostInterp(#1, 100000, 2, [0, 1, 2, "), entry.substring(0, 60));
         assertTrue(entry.endsWith(", -99998, -99999])"));
     }
@@ -162,7 +154,7 @@ class PostInterpTest {
             PostInterp.cleanupWS(made);
             String expected = "createPostInterp(#1, " + rows + ", " + cols + ", "
                     + list(PostInterpFixtures.columnMajor(points)) + ")";
-            assertEquals(List.of(expected), List.of(plainLog()), "round " + round);
+            assertEquals(List.of(expected), List.of(XmeshFixtures.plainLog()), "round " + round);
         }
     }
 
@@ -177,7 +169,7 @@ class PostInterpTest {
             PostInterp.eval(interp, e, p, data, r, kinds[k]);
             String cancel = k == 2 ? "\"set\"" : "\"null\"";
             assertEquals(List.of("setCancel(" + cancel + ")", "eval([\"T\"], #1, #2)", "setCancel(\"null\")"),
-                    List.of(plainLog()), "kind " + k);
+                    List.of(XmeshFixtures.plainLog()), "kind " + k);
             assertEquals(List.of("gl", k == 2 ? "glr" : "gl", "gl"), List.of(XmeshFixtures.flags()), "kind " + k);
         }
         XmeshFixtures.reset();
@@ -186,14 +178,14 @@ class PostInterpTest {
         PostInterp.setPoints(interp, data);
         PostInterp.setVar(interp, "u", data);
         assertEquals(List.of("setCancel(\"null\")", "evalJac([\"T\"], #1, #2)", "setCancel(\"null\")",
-                "evalJac2([], #2, #1)", "setPoints(#3, 1, 5000)", "setVar(\"u\", #3)"), List.of(plainLog()));
+                "evalJac2([], #2, #1)", "setPoints(#3, 1, 5000)", "setVar(\"u\", #3)"), List.of(XmeshFixtures.plainLog()));
         assertEquals(List.of("gl", "gl", "gl", "gl", "-", "-"), List.of(XmeshFixtures.flags()));
         // A failing evaluation clears the address too, and the lock is given back.
         XmeshFixtures.reset();
         XmeshFixtures.fail("eval", XmeshFixtures.EXCEPTION, "Some_eval_failure");
         assertEquals("Some_eval_failure", XmeshFixtures.key(() -> PostInterp.eval(interp, e, p, data, r, bound)));
         assertEquals(List.of("setCancel(\"set\")", "eval([\"T\"], #1, #2)", "setCancel(\"null\")"),
-                List.of(plainLog()));
+                List.of(XmeshFixtures.plainLog()));
         assertTrue(!Xmesh.isLocked(xmesh));
     }
 
@@ -216,7 +208,7 @@ class PostInterpTest {
                         "JNI_exception"),
         };
         for (Bad b : bad) assertEquals(b.key, XmeshFixtures.key(b.call), b.name);
-        assertEquals(0, plainLog().length);
+        assertEquals(0, XmeshFixtures.plainLog().length);
     }
 
     @Test
@@ -252,7 +244,7 @@ class PostInterpTest {
         second.start();
         Thread.sleep(200);
         // The second evaluation waits for the lock and has not touched the cancel address.
-        assertEquals(List.of("setCancel(\"set\")", "eval([], #1, #2)"), List.of(plainLog()));
+        assertEquals(List.of("setCancel(\"set\")", "eval([], #1, #2)"), List.of(XmeshFixtures.plainLog()));
         ra.cancel(a);
         first.join();
         assertEquals("<CANCEL>", firstFailure.get().getMessageAt(0).key);
@@ -262,7 +254,7 @@ class PostInterpTest {
         second.join();
         assertNull(secondFailure.get());
         assertEquals(List.of("setCancel(\"set\")", "eval([], #1, #2)", "setCancel(\"null\")", "setCancel(\"set\")",
-                "eval([], #1, #2)", "setCancel(\"null\")"), List.of(plainLog()));
+                "eval([], #1, #2)", "setCancel(\"null\")"), List.of(XmeshFixtures.plainLog()));
         assertEquals(Arrays.asList("gl", "glr", "gl", "gl", "gl", "gl"), List.of(XmeshFixtures.flags()));
         // Starting a run again clears the process's cancel flag.
         ra.initRun(a, false, false);
@@ -291,7 +283,7 @@ class PostInterpTest {
         second.join();
         assertNull(failure.get());
         assertEquals(List.of("setCancel(\"null\")", "eval([], #1, #2)", "setCancel(\"null\")",
-                "postEval([], #1, #2)"), List.of(plainLog()));
+                "postEval([], #1, #2)"), List.of(XmeshFixtures.plainLog()));
     }
 
     @Test

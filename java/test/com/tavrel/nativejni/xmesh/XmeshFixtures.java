@@ -30,6 +30,15 @@ final class XmeshFixtures {
     static native void setLogging(boolean on);
     /** "op(args)" of each recorded call, oldest first. */
     static native String[] log();
+
+    // The log with each double as its value only, for tests that do not compare the bit pattern
+    // the recorder adds ("1.5=0x3FF8000000000000").
+    static String[] plainLog() {
+        String[] out = log();
+        for (int i = 0; i < out.length; ++i) out[i] = out[i].replaceAll("=0x[0-9A-F]{16}", "");
+        return out;
+    }
+
     /** Flags of each call: g (guard open), l (lock held), r (runnable bound), or "-". */
     static native String[] flags();
 
