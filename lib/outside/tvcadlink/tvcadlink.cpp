@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef TVCADLINK_EXPORT_VERSION
@@ -62,9 +64,19 @@ State& sharedState() {
     return s;
 }
 
-// The buffers behind returned pointers, one set per thread.
-thread_local std::u16string resultBuffer;
-thread_local std::u16string messageBuffer;
+// The buffers behind returned pointers, one set per thread. Kept in a table rather than in
+// thread-local storage: the library is loaded and unloaded at run time, and a dynamic TLS
+// block of an unloaded library trips the address sanitizer's leak scan at exit.
+struct Buffers {
+    std::u16string result, message;
+};
+
+Buffers& threadBuffers() {
+    static std::mutex mutex;
+    static std::map<std::thread::id, Buffers> table;
+    std::lock_guard<std::mutex> lock(mutex);
+    return table[std::this_thread::get_id()];
+}
 
 std::string toUtf8(const std::u16string& s) {
     std::string out;
@@ -146,8 +158,9 @@ std::u16string multiText(TvCadText multi) {
 }
 
 TvCadText giveText(std::u16string s) {
-    resultBuffer = std::move(s);
-    return resultBuffer.c_str();
+    Buffers& b = threadBuffers();
+    b.result = std::move(s);
+    return b.result.c_str();
 }
 
 TvCadText giveList(const std::vector<std::u16string>& items) {
@@ -157,8 +170,9 @@ TvCadText giveList(const std::vector<std::u16string>& items) {
         s += u'\0';
     }
     s += u'\0';
-    resultBuffer = std::move(s);
-    return resultBuffer.data();
+    Buffers& b = threadBuffers();
+    b.result = std::move(s);
+    return b.result.data();
 }
 
 // One entry call: logs it and, unless it is one of the getters of the last failure, starts a
@@ -519,9 +533,10 @@ TVCADLINK_API TvCadText getParameterInfo(TvCadText names, TvCadText* message) {
         }
     }
     if (!unknown.empty() && message) {
-        messageBuffer = u"Unknown parameters:";
-        for (const std::u16string& u : unknown) messageBuffer += u" " + u;
-        *message = messageBuffer.c_str();
+        std::u16string& text = threadBuffers().message;
+        text = u"Unknown parameters:";
+        for (const std::u16string& u : unknown) text += u" " + u;
+        *message = text.c_str();
     }
     std::u16string records;
     for (const Parameter* p : chosen) {
@@ -531,8 +546,9 @@ TVCADLINK_API TvCadText getParameterInfo(TvCadText names, TvCadText* message) {
 #endif
     }
     records += u'\0';
-    resultBuffer = std::move(records);
-    return resultBuffer.data();
+    Buffers& b = threadBuffers();
+    b.result = std::move(records);
+    return b.result.data();
 }
 #endif
 
