@@ -2,6 +2,7 @@
 // and the full solution it evaluates with.
 #include "postinterp.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -42,7 +43,8 @@ void PostInterp::eval(const StrVec& exprs, qnbase::PropPtr& p, FullSol&, PostDat
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (rec().latched("eval.wait")) {
         const int* cancel = cancel_.load();
-        if (cancel && *cancel) QN_THROW("<CANCEL>");
+        // The flag is set from another thread while this one waits.
+        if (cancel && std::atomic_ref<int>(*const_cast<int*>(cancel)).load() != 0) QN_THROW("<CANCEL>");
         if (std::chrono::steady_clock::now() > deadline) QN_THROW("Stand_in_latch_timeout", "eval.wait");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
