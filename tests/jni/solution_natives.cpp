@@ -183,6 +183,10 @@ JNIEXPORT void JNICALL QN_FIX(setRomEntry)(JNIEnv* env, jclass, jobject rom, jst
     });
 }
 
+JNIEXPORT jboolean JNICALL QN_FIX(finished)(JNIEnv* env, jclass, jobject sol) {
+    return body(env, [&]() -> jboolean { return solOf(env, sol).finished; });
+}
+
 JNIEXPORT void JNICALL QN_FIX(romFail)(JNIEnv* env, jclass, jstring op, jint kind, jstring text) {
     body(env, [&] {
         online::standin::recorder().fail(qnbase::jStr2CppStr(env, op),

@@ -34,6 +34,8 @@ final class SolutionFixtures {
     static native double[] vectorValues(CPointer prop, String name);
     /** Sets the entry name of the model data in rom. */
     static native void setRomEntry(CPointer rom, String name, int m, int n, boolean real, double[] re, double[] im);
+    /** The solution's finished flag. */
+    static native boolean finished(CPointer sol);
     /** Makes op of the model data fail as XmeshFixtures.fail does; romReset clears it. */
     static native void romFail(String op, int kind, String text);
     static native void romReset();
