@@ -5,7 +5,11 @@
 // JNI returning the same 10^6 doubles.
 #include <jni.h>
 
+#include <atomic>
+#include <barrier>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,34 +81,84 @@ BENCHMARK(GetSolutionTag_peer)->Name("GetSolutionTag/peer");
 
 constexpr int kCalls = 1 << 17;
 
+std::int64_t threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
 void optimCalls(JNIEnv* e, jobject a, jobject b, int n) {
     for (int i = 0; i < n; ++i) Java_com_tavrel_nativejni_solver_OptimRunnable_paramOptimSolver(e, nullptr, a, b);
 }
 
-// kCalls calls split over 8 threads, each on lists of its own; "peer" is the same number of
-// calls on one thread, so that a ratio near 1 means no contention per call.
-void ParamOptim8_ours(benchmark::State& state) {
-    for (auto _ : state) {
-        std::vector<std::thread> pool;
-        for (int t = 0; t < 8; ++t) {
-            pool.emplace_back([] {
-                JNIEnv* e = nullptr;
-                vm->AttachCurrentThread(reinterpret_cast<void**>(&e), nullptr);
-                jobject a = propWs(e), b = propWs(e);
-                optimCalls(e, a, b, kCalls / 8);
-                vm->DetachCurrentThread();
-            });
-        }
-        for (auto& t : pool) t.join();
+// Eight threads, attached to the VM once and each with lists of its own, made before the
+// timing starts; run() lets all of them make their share of kCalls calls and waits for them,
+// so that a run times the calls only, not thread start, attach and list making.
+class OptimPool {
+public:
+    static constexpr int kThreads = 8;
+
+    OptimPool() {
+        for (int t = 0; t < kThreads; ++t) threads_.emplace_back([this] { work(); });
     }
+    ~OptimPool() {
+        stop_.store(true);
+        start_.arrive_and_wait();
+        for (auto& t : threads_) t.join();
+    }
+    void run() {
+        start_.arrive_and_wait();
+        done_.arrive_and_wait();
+    }
+    // The processor time of the workers' calls so far, summed over the threads, in ns.
+    double cpuNs() const { return static_cast<double>(cpuNs_.load()); }
+
+private:
+    void work() {
+        JNIEnv* e = nullptr;
+        vm->AttachCurrentThread(reinterpret_cast<void**>(&e), nullptr);
+        jobject a = propWs(e), b = propWs(e);
+        for (;;) {
+            start_.arrive_and_wait();
+            if (stop_.load()) break;
+            const std::int64_t t0 = threadCpuNs();
+            optimCalls(e, a, b, kCalls / kThreads);
+            cpuNs_.fetch_add(threadCpuNs() - t0);
+            done_.arrive_and_wait();
+        }
+        for (jobject w : {a, b}) {
+            Java_com_tavrel_nativejni_util_Prop_cleanupProp(e, nullptr, w);
+            e->DeleteGlobalRef(w);
+        }
+        vm->DetachCurrentThread();
+    }
+
+    std::barrier<> start_{kThreads + 1}, done_{kThreads + 1};
+    std::atomic<bool> stop_{false};
+    std::atomic<std::int64_t> cpuNs_{0};
+    std::vector<std::thread> threads_;
+};
+
+// kCalls calls split over 8 threads; "peer" is the same number of calls on one thread, so
+// that a ratio near 8 means no contention per call. Besides the wall time, "cpu_ns_per_call"
+// is the processor time of one call on its thread: a thread that the machine's other load
+// takes off its processor delays the wall time of a run, but not that.
+void ParamOptim8_ours(benchmark::State& state) {
+    OptimPool pool;
+    for (auto _ : state) pool.run();
+    state.counters["cpu_ns_per_call"] = pool.cpuNs() / (static_cast<double>(state.iterations()) * kCalls);
 }
 BENCHMARK(ParamOptim8_ours)->Name("ParamOptim8/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ParamOptim8_peer(benchmark::State& state) {
     static jobject a = propWs(env), b = propWs(env);
+    std::int64_t cpu = 0;
     for (auto _ : state) {
+        const std::int64_t t0 = threadCpuNs();
         optimCalls(env, a, b, kCalls);
+        cpu += threadCpuNs() - t0;
     }
+    state.counters["cpu_ns_per_call"] = static_cast<double>(cpu) / (static_cast<double>(state.iterations()) * kCalls);
 }
 BENCHMARK(ParamOptim8_peer)->Name("ParamOptim8/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,6 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <memory>
 
 #include "jniarrayutil.h"
@@ -176,6 +180,67 @@ JNIEXPORT void JNICALL QN_FIX(setRomEntry)(JNIEnv* env, jclass, jobject rom, jst
         toCpp(env, re, r);
         toCpp(env, im, i);
         qnjni::getWs<ROMData>(env, rom).setEntry(qnbase::jStr2CppStr(env, name), m, n, real, r, i);
+    });
+}
+
+JNIEXPORT jboolean JNICALL QN_FIX(finished)(JNIEnv* env, jclass, jobject sol) {
+    return body(env, [&]() -> jboolean { return solOf(env, sol).finished; });
+}
+
+JNIEXPORT void JNICALL QN_FIX(romFail)(JNIEnv* env, jclass, jstring op, jint kind, jstring text) {
+    body(env, [&] {
+        online::standin::recorder().fail(qnbase::jStr2CppStr(env, op),
+                                         static_cast<standin::StandInRecorder::Failure>(kind),
+                                         qnbase::jStr2CppStr(env, text));
+    });
+}
+
+JNIEXPORT void JNICALL QN_FIX(romReset)(JNIEnv* env, jclass) {
+    body(env, [&] {
+        online::standin::recorder().reset();
+        online::standin::recorder().setLogging(false);
+    });
+}
+
+// A thread of its own that holds one extended mesh's lock until releaseHeldLock.
+struct HeldLock {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool taken = false, release = false;
+    std::thread thread;
+};
+HeldLock held;
+
+JNIEXPORT void JNICALL QN_FIX(holdLock)(JNIEnv* env, jclass, jobject p) {
+    body(env, [&] {
+        auto x = qnjni::getWsObject<qnbase::Serializable, Xmesh>(env, p);
+        std::unique_lock<std::mutex> lock(held.mutex);
+        held.taken = held.release = false;
+        held.thread = std::thread([x] {
+            XmeshLock xl(*x);
+            std::unique_lock<std::mutex> l(held.mutex);
+            held.taken = true;
+            held.changed.notify_all();
+            held.changed.wait(l, [] { return held.release; });
+        });
+        held.changed.wait(lock, [] { return held.taken; });
+    });
+}
+
+JNIEXPORT void JNICALL QN_FIX(releaseHeldLock)(JNIEnv* env, jclass) {
+    body(env, [&] {
+        {
+            std::lock_guard<std::mutex> lock(held.mutex);
+            held.release = true;
+        }
+        held.changed.notify_all();
+        if (held.thread.joinable()) held.thread.join();
+    });
+}
+
+JNIEXPORT jboolean JNICALL QN_FIX(lockHeld)(JNIEnv* env, jclass, jobject p) {
+    return body(env, [&]() -> jboolean {
+        return qnjni::getWsObject<qnbase::Serializable, Xmesh>(env, p)->getXModel().isLocked();
     });
 }
 

@@ -1,5 +1,8 @@
 // ROMData, the reduced-order-model data of the outside online library (stand-in): named
 // entries of m by n values, real or complex, filled through setEntry.
+//
+// The constructor and the five queries record their call in online::standin::recorder()
+// (standinrecorder.h), so that a test can make them fail; its log starts off.
 #pragma once
 
 #include <map>
@@ -8,6 +11,16 @@
 
 #include "qnvecalloc.h"
 #include "tvonline_export.h"
+
+namespace standin {
+class StandInRecorder;
+}  // namespace standin
+
+namespace online::standin {
+// The recorder of ROMData's operations ("ROMData", "getM", "getN", "isReal",
+// "getVectorReal", "getVectorImag"); logging is off until a test turns it on.
+TVONLINE_API ::standin::StandInRecorder& recorder();
+}  // namespace online::standin
 
 // Default visibility: shared between libraries. Thread-safe. Every query of a name that no
 // entry has throws "ROM_entry_not_found" (source "romdata", detail: the name).

@@ -11,7 +11,17 @@ import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
 import com.tavrel.nativejni.server.QnRunnable;
 import com.tavrel.nativejni.util.Prop;
+import com.tavrel.nativejni.xmesh.FullSol;
+import com.tavrel.nativejni.xmesh.ROMData;
 import com.tavrel.nativejni.xmesh.Solution;
+import com.tavrel.nativejni.xmesh.SolutionBlock;
+import com.tavrel.nativejni.xmesh.SolutionStatic;
+import com.tavrel.nativejni.xmesh.Xmesh;
+import java.lang.reflect.Array;
+import java.lang.reflect.InvocationTargetException;
+import java.lang.reflect.Method;
+import java.lang.reflect.Modifier;
+import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.concurrent.atomic.AtomicReference;
@@ -250,5 +260,67 @@ class QnSolverTest {
         SolverFixtures.lockFromAnotherThread(xmesh);
         for (int i = 0; i < 200 && SolverFixtures.lockState() != 2; i++) Thread.sleep(10);
         assertEquals(2, SolverFixtures.lockState());
+    }
+
+    // The methods of these classes that take the exclusive guard, as a table of its own.
+    private static final List<String> EXCLUSIVE = List.of("QnSolver.assemble", "QnSolver.femAwe",
+            "QnSolver.femCmbSol", "QnSolver.femEig", "QnSolver.femFFT", "QnSolver.femModal", "QnSolver.femOptim",
+            "QnSolver.femState", "QnSolver.femStatic", "QnSolver.femTime", "QnSolver.qnnull",
+            "QnSolver.solutionMerge", "Xmesh.assemInit", "Xmesh.meshExtendOK", "Xmesh.varExtend",
+            "Xmesh.xMapSolJac", "Xmesh.xSORVecMatrix");
+    private static final List<String> XMESH_METHODS =
+            List.of("meshExtend", "meshExtendOK", "varExtend", "assemInit", "xMapSolJac", "xSORVecMatrix");
+
+    private static Object argumentOf(Class<?> type) {
+        if (type == CPointer.class) return new CPointer();
+        if (type == String.class) return "x";
+        if (type == int.class) return 0;
+        if (type == long.class) return 0L;
+        if (type == double.class) return 0.0;
+        if (type == boolean.class) return false;
+        if (type.isArray()) return Array.newInstance(type.getComponentType(), 0);
+        return null;
+    }
+
+    @Test
+    void whileAnExclusiveCallRunsExactlyTheExclusiveMethodsAreRefused() throws Exception {
+        SolverFixtures.latch("femTime");
+        AtomicReference<Throwable> thrown = new AtomicReference<>();
+        Thread t = new Thread(() -> {
+            try {
+                QnSolver.femTime(runnable, info, xmesh, options, second, sol);
+            } catch (Throwable e) {
+                thrown.set(e);
+            }
+        });
+        t.start();
+        List<String> refused = new ArrayList<>();
+        try {
+            assertTrue(SolverFixtures.awaitLatched("femTime", 1, 10000));
+            Class<?>[] classes = {QnSolver.class, OptimRunnable.class, Xmesh.class, Solution.class,
+                SolutionBlock.class, SolutionStatic.class, FullSol.class, ROMData.class};
+            for (Class<?> c : classes) {
+                for (Method method : c.getDeclaredMethods()) {
+                    int mod = method.getModifiers();
+                    if (!Modifier.isNative(mod) || !Modifier.isStatic(mod)) continue;
+                    if (c == Xmesh.class && !XMESH_METHODS.contains(method.getName())) continue;
+                    String name = c.getSimpleName() + "." + method.getName();
+                    Object[] args = Arrays.stream(method.getParameterTypes()).map(QnSolverTest::argumentOf).toArray();
+                    method.setAccessible(true);
+                    try {
+                        method.invoke(null, args);
+                    } catch (InvocationTargetException e) {
+                        if (e.getCause() instanceof QnNativeException q
+                                && q.getMessageAt(0).key.equals("Only_one_thread_allowed"))
+                            refused.add(name);
+                    }
+                }
+            }
+        } finally {
+            SolverFixtures.release("femTime");
+            t.join(10000);
+        }
+        assertEquals(null, thrown.get());
+        assertEquals(EXCLUSIVE.stream().sorted().toList(), refused.stream().sorted().toList());
     }
 }

@@ -76,4 +76,28 @@ class ROMDataTest {
         };
         for (Runnable r : calls) assertEquals("Internal_error_JNI", XmeshFixtures.key(r));
     }
+
+    @Test
+    void failuresOfTheModelDataReachJavaWithEachMethodsKeys() {
+        CPointer fresh = new CPointer();
+        Object[][] cases = {
+            {"ROMData", (Runnable) () -> ROMData.createROMData(fresh), "Internal_error_exch_processing"},
+            {"getM", (Runnable) () -> ROMData.getM(rom, "x"), "Internal_error_romdata_processing"},
+        };
+        try {
+            for (Object[] c : cases) {
+                String op = (String) c[0];
+                SolutionFixtures.romFail(op, XmeshFixtures.BAD_ALLOC, "");
+                var e = XmeshFixtures.failure((Runnable) c[1]);
+                assertEquals("Out_of_memory_when_transferring_data", e.getMessageAt(0).key, op);
+                assertEquals("ROMData", e.getMessageAt(0).file, op);
+                SolutionFixtures.romFail(op, XmeshFixtures.RUNTIME_ERROR, "r");
+                assertEquals(c[2], XmeshFixtures.key((Runnable) c[1]), op);
+                SolutionFixtures.romReset();
+            }
+            assertEquals(0, fresh.peer);
+        } finally {
+            SolutionFixtures.romReset();
+        }
+    }
 }

@@ -34,6 +34,16 @@ final class SolutionFixtures {
     static native double[] vectorValues(CPointer prop, String name);
     /** Sets the entry name of the model data in rom. */
     static native void setRomEntry(CPointer rom, String name, int m, int n, boolean real, double[] re, double[] im);
+    /** The solution's finished flag. */
+    static native boolean finished(CPointer sol);
+    /** Makes op of the model data fail as XmeshFixtures.fail does; romReset clears it. */
+    static native void romFail(String op, int kind, String text);
+    static native void romReset();
+    /** Holds the extended mesh's lock from a thread of its own until releaseHeldLock. */
+    static native void holdLock(CPointer xmesh);
+    static native void releaseHeldLock();
+    /** Whether the extended mesh's lock is held, without a call of the mesh. */
+    static native boolean lockHeld(CPointer xmesh);
     /** The native getSolSize(sol) called directly: its int result and the exception it left. */
     static native Object[] solSizeCall(CPointer sol);
 }

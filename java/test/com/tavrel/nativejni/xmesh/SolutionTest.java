@@ -279,6 +279,12 @@ class SolutionTest {
                 Solution.setSolutionTag(sol, 1L << 40);
                 return Solution.getSolutionTag(sol) + " " + Solution.getSolutionStaticTag(sol);
             }, "", (1L << 40) + " 5"),
+            new Row("setFinished", () -> {
+                Solution.setFinished(sol, true);
+                boolean set = SolutionFixtures.finished(sol);
+                Solution.setFinished(sol, false);
+                return set + " " + SolutionFixtures.finished(sol);
+            }, "", "true false"),
             new Row("untrackedTmpFiles, hasUntrackedTmpFiles", () -> {
                 Solution.setFinished(sol, true);
                 Solution.untrackedTmpFiles(sol, true);

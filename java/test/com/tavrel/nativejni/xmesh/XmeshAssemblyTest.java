@@ -15,6 +15,7 @@ import com.tavrel.nativejni.util.Prop;
 import java.time.Duration;
 import java.util.Arrays;
 import java.util.List;
+import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.BeforeEach;
@@ -172,5 +173,56 @@ class XmeshAssemblyTest {
         assertTimeoutPreemptively(Duration.ofSeconds(20), () -> Xmesh.xMapSolJac(a, a, opts, result));
         assertEquals("xMapSolJac(#1, #2, #3, true)", log().get(0));
         assertFalse(Xmesh.isLocked(a));
+    }
+
+    // Runs xMapSolJac(a, b) in a thread of its own while the given mesh's lock is held
+    // elsewhere, checks what holds while the call waits, then lets it finish.
+    private void xMapSolJacWhileHeld(CPointer held, Runnable whileWaiting) throws Exception {
+        var failed = new AtomicReference<Throwable>();
+        SolutionFixtures.holdLock(held);
+        Thread t = new Thread(() -> {
+            try {
+                Xmesh.xMapSolJac(a, b, opts, result);
+            } catch (Throwable e) {
+                failed.set(e);
+            }
+        });
+        try {
+            t.start();
+            whileWaiting.run();
+        } finally {
+            SolutionFixtures.releaseHeldLock();
+            t.join(20000);
+        }
+        assertFalse(t.isAlive());
+        assertNull(failed.get());
+        assertEquals(List.of("xMapSolJac(#1, #2, #3, true)"), log());
+        assertFalse(SolutionFixtures.lockHeld(a));
+        assertFalse(SolutionFixtures.lockHeld(b));
+    }
+
+    @Test
+    void xMapSolJacOnTwoMeshesLocksTheFirstThenTheSecond() throws Exception {
+        // The second held elsewhere: the call takes the first and waits for the second.
+        xMapSolJacWhileHeld(b, () -> {
+            for (int i = 0; i < 2000 && !SolutionFixtures.lockHeld(a); i++) sleep(10);
+            assertTrue(SolutionFixtures.lockHeld(a));
+            assertEquals(List.of(), log());
+        });
+        // The first held elsewhere: the second is not taken before it.
+        XmeshFixtures.reset();
+        xMapSolJacWhileHeld(a, () -> {
+            sleep(200);
+            assertFalse(SolutionFixtures.lockHeld(b));
+            assertEquals(List.of(), log());
+        });
+    }
+
+    private static void sleep(int ms) {
+        try {
+            Thread.sleep(ms);
+        } catch (InterruptedException e) {
+            throw new AssertionError(e);
+        }
     }
 }
