@@ -2,6 +2,7 @@
 // PostData that Java cannot set, and looks into boxes.
 #include "com_tavrel_nativejni_post_PostDataFixtures.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,30 @@ JNIEXPORT jobjectArray JNICALL QN_FIX(log)(JNIEnv* env, jclass) {
         for (const auto& e : rec().entries()) out.push_back(e.op + "(" + e.args + ")");
         return toJavaNew(env, out);
     });
+}
+
+// Entry i's flags: "g" guarded, "l" locked, "r" runnable, in this order, "-" for none.
+JNIEXPORT jobjectArray JNICALL QN_FIX(flags)(JNIEnv* env, jclass) {
+    return body(env, [&] {
+        qnbase::VecStr out;
+        for (const auto& e : rec().entries()) {
+            std::string f = std::string(e.guarded ? "g" : "") + (e.locked ? "l" : "") + (e.runnable ? "r" : "");
+            out.push_back(f.empty() ? "-" : f);
+        }
+        return toJavaNew(env, out);
+    });
+}
+
+JNIEXPORT void JNICALL QN_FIX(latch)(JNIEnv* env, jclass, jstring o) {
+    body(env, [&] { rec().latch(op(env, o)); });
+}
+
+JNIEXPORT void JNICALL QN_FIX(release)(JNIEnv* env, jclass, jstring o) {
+    body(env, [&] { rec().release(op(env, o)); });
+}
+
+JNIEXPORT jboolean JNICALL QN_FIX(awaitLatched)(JNIEnv* env, jclass, jstring o, jint n, jint ms) {
+    return body(env, [&]() -> jboolean { return rec().waitLatched(op(env, o), n, std::chrono::milliseconds(ms)); });
 }
 
 JNIEXPORT void JNICALL QN_FIX(scriptSize)(JNIEnv* env, jclass, jstring o, jlong v) {

@@ -69,50 +69,79 @@ std::uint64_t elementCount(jint rows, jint cols) {
 }
 
 
-// The rows of points, checked: rows of them (counted by the caller), none null ("JNI_exception"),
-// each of row 0's length ("Irregular_number_of_columns"), row 0 at least cols long (the
-// class's internal key).
-void checkRows(JNIEnv* env, jobjectArray points, jint rows, jint cols) {
+// Local references to rows of a Java matrix, deleted together.
+class HeldRows {
+public:
+    HeldRows(JNIEnv* env, jint n) : env_(env) { rows_.reserve(static_cast<std::size_t>(std::max<jint>(n, 0))); }
+    HeldRows(const HeldRows&) = delete;
+    HeldRows& operator=(const HeldRows&) = delete;
+    ~HeldRows() {
+        for (jobject r : rows_) env_->DeleteLocalRef(r);
+    }
+    void add(qnutil::JObjectLocalRef r) { rows_.push_back(r.release()); }
+    jdoubleArray operator[](jint j) const { return static_cast<jdoubleArray>(rows_[static_cast<std::size_t>(j)]); }
+
+private:
+    JNIEnv* env_;
+    std::vector<jobject> rows_;
+};
+
+// The rows of points, checked: rows of them (counted by the caller, at most a few dozen), none
+// null ("JNI_exception"), each of row 0's length ("Irregular_number_of_columns"), row 0 at least
+// cols long (the class's internal key). Their references stay in held for the reads that follow.
+void checkRows(JNIEnv* env, jobjectArray points, jint rows, jint cols, HeldRows& held) {
+    if (env->EnsureLocalCapacity(rows + 8) != 0) QN_THROW(qnbase::JNI_exception);
     jsize length = 0;
     for (jint j = 0; j < rows; ++j) {
-        const qnutil::JObjectLocalRef r = qnjni::element(env, points, j);
-        if (!r.get()) QN_THROW(qnbase::JNI_exception);
-        const jsize n = env->GetArrayLength(static_cast<jarray>(r.get()));
+        held.add(qnjni::element(env, points, j));
+        jdoubleArray r = held[j];
+        if (!r) QN_THROW(qnbase::JNI_exception);
+        const jsize n = env->GetArrayLength(r);
         if (j == 0) {
             length = n;
-            (void)qnjni::checkLength(env, file, __LINE__, internal, "points[0]", static_cast<jarray>(r.get()), cols);
+            (void)qnjni::checkLength(env, file, __LINE__, internal, "points[0]", r, cols);
         } else if (n != length) {
             QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(j));
         }
     }
 }
 
-void readRow(JNIEnv* env, jobjectArray points, jint j, jint first, jint count, double* buf) {
-    const qnutil::JObjectLocalRef r = qnjni::element(env, points, j);
-    env->GetDoubleArrayRegion(static_cast<jdoubleArray>(r.get()), first, count, buf);
-    qnjni::checkRegion(env);
+// out[b + k * rows] = from[b][k] for b < rows and k < cols, sixteen rows at a time so that
+// their reads stay few streams while every column is written as one contiguous run.
+void interleave(const double* const* from, std::size_t rows, std::size_t cols, double* out) noexcept {
+    constexpr std::size_t band = 16;
+    for (std::size_t b0 = 0; b0 < rows; b0 += band) {
+        const std::size_t nb = std::min(band, rows - b0);
+        double* to = out + b0;
+        for (std::size_t k = 0; k < cols; ++k, to += rows)
+            for (std::size_t b = 0; b < nb; ++b) to[b] = from[b0 + b][k];
+    }
 }
 
 // Checks the rows of points as checkRows does and writes the first cols values of row j to
-// out[j + i * rows]. Few long rows are read a block of columns at a time, so that the writes
-// run contiguously; many rows are checked and read one after the other in a single pass (a
-// row found irregular then fails after the rows before it were copied, which nobody sees).
+// out[j + i * rows]. Few long rows are pinned together with the critical form and read in
+// place, with no JNI call until each is released unchanged (mode 2); many rows are checked
+// and copied one after the other in a single pass (a row found irregular then fails after
+// the rows before it were copied, which nobody sees).
 void packRows(JNIEnv* env, jobjectArray points, jint rows, jint cols, double* out) {
     if (!points) return;
     const auto stride = static_cast<std::size_t>(rows);
     if (rows <= 64 || cols == 0) {
-        checkRows(env, points, rows, cols);
+        HeldRows held(env, rows);
+        checkRows(env, points, rows, cols, held);
         if (cols == 0) return;
-        constexpr jint block = 512;
-        std::vector<double> buf(stride * block);
-        for (jint first = 0; first < cols; first += block) {
-            const jint count = std::min(block, cols - first);
-            for (jint j = 0; j < rows; ++j)
-                readRow(env, points, j, first, count, buf.data() + static_cast<std::size_t>(j) * count);
-            double* to = out + static_cast<std::size_t>(first) * stride;
-            for (jint i = 0; i < count; ++i)
-                for (jint j = 0; j < rows; ++j) *to++ = buf[static_cast<std::size_t>(j) * count + i];
+        std::vector<const double*> from(stride);
+        jint pinned = 0;
+        for (; pinned < rows; ++pinned) {
+            void* p = env->GetPrimitiveArrayCritical(held[pinned], nullptr);
+            if (!p) break;
+            from[static_cast<std::size_t>(pinned)] = static_cast<const double*>(p);
         }
+        if (pinned == rows) interleave(from.data(), stride, static_cast<std::size_t>(cols), out);
+        for (jint j = pinned; j-- > 0;)
+            env->ReleasePrimitiveArrayCritical(held[j], const_cast<double*>(from[static_cast<std::size_t>(j)]),
+                                               JNI_ABORT);
+        if (pinned < rows) QN_THROW(qnbase::JNI_exception);
         return;
     }
     // Each row checked and read in one visit.
@@ -150,9 +179,9 @@ void packRows(JNIEnv* env, jobjectArray points, jint rows, jint cols, double* ou
     }
 
 // Each row is checked (the count asked for, no null row, all of row 0's length) and read
-// once, its first cols values going to j + i * rows. The rows are copied rather than pinned:
-// a pin holds a local reference per row, and the VM grants a few ten thousand at most, far
-// fewer than the points of a result.
+// once, its first cols values going to j + i * rows. Only a few rows are pinned at once: a pin
+// holds a local reference per row, and the VM grants a few ten thousand at most, far fewer
+// than the points of a result, whose rows are copied instead.
 QN_INTERP(createPostInterp, Shared, (jobject ws, jobject xmesh, jobject prop, jobjectArray points, jint rows, jint cols),
           Xmesh& x = qnxmeshjni::xmeshOf(env, xmesh); qnxmeshjni::PropArg p(env, prop);
           const bool packs = rows > 0 && cols > 0;

@@ -12,6 +12,7 @@ import com.tavrel.nativejni.QnNativeException;
 import java.util.List;
 import java.util.Random;
 import java.util.function.Consumer;
+import java.util.function.Supplier;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.BeforeEach;
@@ -40,38 +41,50 @@ class PostDataArraysTest {
 
     // D with 3 quantities at 4 points, rows longer than the counts.
     private void fill() {
+        fill(ws);
+    }
+
+    static void fill(CPointer ws) {
         PostData.setD(ws, new double[][] {{1, 2, 3, 4, 99}, {5, 6, 7, 8}, {9, 10, 11, 12, 13}, {77}});
         PostData.setP(ws, new double[][] {{0, 1, 2}, {3, 4, 5}});
         PostData.setT(ws, new int[][] {{0, 1}, {1, 2}, {2, 0}});
         PostDataFixtures.setCounts(ws, 2, 3, 4, 3, 2, 3, 0);
     }
 
+    record Row(String name, Supplier<Object> got, Object expected) {}
+
+    // The reshaping getters on the object that fill(ws) made, with what each returns.
+    static Row[] reshapingRows(CPointer ws) {
+        return new Row[] {
+                new Row("transposed", () -> PostData.getD(ws, true),
+                        new double[][] {{1, 5, 9}, {2, 6, 10}, {3, 7, 11}, {4, 8, 12}}),
+                new Row("as stored", () -> PostData.getD(ws, false),
+                        new double[][] {{1, 2, 3, 4, 99}, {5, 6, 7, 8}, {9, 10, 11, 12, 13}, {77}}),
+                new Row("listed rows", () -> PostData.getD(ws, new int[] {2, 0, 2}),
+                        new double[][] {{9, 10, 11, 12}, {1, 2, 3, 4}, {9, 10, 11, 12}}),
+                new Row("no listed rows", () -> PostData.getD(ws, (int[]) null), new double[0][]),
+                new Row("range of D", () -> PostData.getD3(ws, 0, 1),
+                        new double[][] {{1}, {5}, {9}, {77}}),
+                new Row("empty range of P", () -> PostData.getP(ws, 2, 2), new double[][] {{}, {}}),
+                new Row("range of P", () -> PostData.getP(ws, 1, 3), new double[][] {{1, 2}, {4, 5}}),
+                new Row("whole T", () -> PostData.getT(ws, 0, 2), PostData.getT(ws)),
+                new Row("column", () -> PostData.getDColumn(ws, 0), new double[] {1, 5, 9, 77}),
+                new Row("elind", () -> PostData.getElind(ws), new int[0]),
+        };
+    }
+
+    static void assertReshaped(Row r) {
+        Object got = r.got.get();
+        if (r.expected instanceof double[][] e) assertArrayEquals(e, (double[][]) got, r.name);
+        else if (r.expected instanceof int[][] e) assertArrayEquals(e, (int[][]) got, r.name);
+        else if (r.expected instanceof double[] e) assertArrayEquals(e, (double[]) got, r.name);
+        else assertArrayEquals((int[]) r.expected, (int[]) got, r.name);
+    }
+
     @Test
     void reshapingCases() {
         fill();
-        record Row(String name, Object got, Object expected) {}
-        Row[] rows = {
-                new Row("transposed", PostData.getD(ws, true),
-                        new double[][] {{1, 5, 9}, {2, 6, 10}, {3, 7, 11}, {4, 8, 12}}),
-                new Row("as stored", PostData.getD(ws, false),
-                        new double[][] {{1, 2, 3, 4, 99}, {5, 6, 7, 8}, {9, 10, 11, 12, 13}, {77}}),
-                new Row("listed rows", PostData.getD(ws, new int[] {2, 0, 2}),
-                        new double[][] {{9, 10, 11, 12}, {1, 2, 3, 4}, {9, 10, 11, 12}}),
-                new Row("no listed rows", PostData.getD(ws, (int[]) null), new double[0][]),
-                new Row("range of D", PostData.getD3(ws, 0, 1),
-                        new double[][] {{1}, {5}, {9}, {77}}),
-                new Row("empty range of P", PostData.getP(ws, 2, 2), new double[][] {{}, {}}),
-                new Row("range of P", PostData.getP(ws, 1, 3), new double[][] {{1, 2}, {4, 5}}),
-                new Row("whole T", PostData.getT(ws, 0, 2), PostData.getT(ws)),
-                new Row("column", PostData.getDColumn(ws, 0), new double[] {1, 5, 9, 77}),
-                new Row("elind", PostData.getElind(ws), new int[0]),
-        };
-        for (Row r : rows) {
-            if (r.expected instanceof double[][] e) assertArrayEquals(e, (double[][]) r.got, r.name);
-            else if (r.expected instanceof int[][] e) assertArrayEquals(e, (int[][]) r.got, r.name);
-            else if (r.expected instanceof double[] e) assertArrayEquals(e, (double[]) r.got, r.name);
-            else assertArrayEquals((int[]) r.expected, (int[]) r.got, r.name);
-        }
+        for (Row r : reshapingRows(ws)) assertReshaped(r);
         PostData.setD(ws, null);
         assertArrayEquals(new double[0], PostData.getDColumn(ws, 5));
         assertArrayEquals(new double[0][], PostData.getD3(ws, 4, 4));

@@ -33,6 +33,12 @@ final class PostDataFixtures {
         for (int i = 0; i < out.length; ++i) out[i] = out[i].replaceAll("=0x[0-9A-F]{16}", "");
         return out;
     }
+    /** Flags of each call: g (guard open), l (lock held), r (runnable bound), or "-". */
+    static native String[] flags();
+    /** Makes later calls of op wait inside the call until op is released. */
+    static native void latch(String op);
+    static native void release(String op);
+    static native boolean awaitLatched(String op, int n, int ms);
     static native void scriptSize(String op, long v);
     static native void scriptInt(String op, int v);
     static native void scriptDouble(String op, double v);

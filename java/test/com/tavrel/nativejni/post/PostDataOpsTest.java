@@ -7,11 +7,14 @@ package com.tavrel.nativejni.post;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotSame;
+import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.xmesh.Xmesh;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.atomic.AtomicReference;
 import java.util.function.Supplier;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
@@ -57,13 +60,14 @@ class PostDataOpsTest {
 
     record Row(String log, Supplier<Object> call, Object result) {}
 
-    @Test
-    void everyOperationForwardsItsArgumentsInOrder() {
-        int[] l = {3, -1};
-        int[] l2 = {0};
-        double[] v = {0.5, -2};
-        double[][] m = {{1, 2}, {3}};
-        Row[] rows = {
+    private final int[] l = {3, -1};
+    private final int[] l2 = {0};
+    private final double[] v = {0.5, -2};
+    private final double[][] m = {{1, 2}, {3}};
+
+    // One row per forwarding method: the entry it logs, the call, and its result.
+    private Row[] operationRows() {
+        return new Row[] {
                 new Row("addPoint([0.5, -2], [], 7)", () -> PostData.addPoint(ws, v, null, 7), 41),
                 new Row("affineTransform([[1, 2], [3, 0]], [0.5, -2])", run(() -> PostData.affineTransform(ws, m, v)),
                         null),
@@ -136,18 +140,144 @@ class PostDataOpsTest {
                 new Row("autoFocusRays([0.5, -2], [3, -1], 6)",
                         () -> PostData.autoFocusRays(ws, v, new double[] {3, -1}, 6), new double[] {1, 2}),
         };
-        for (Row r : rows) {
+    }
+
+    private static void scriptResults() {
+        PostDataFixtures.scriptInt("addPoint", 41);
+        PostDataFixtures.scriptDoubles("autoFocusRays", new double[] {1, 2});
+    }
+
+    private static void assertResult(Object expected, Object got, String at) {
+        if (expected instanceof double[] d) assertArrayEquals(d, (double[]) got, at);
+        else assertEquals(expected, got, at);
+    }
+
+    @Test
+    void everyOperationForwardsItsArgumentsInOrder() {
+        for (Row r : operationRows()) {
             PostDataFixtures.reset();
-            PostDataFixtures.scriptInt("addPoint", 41);
-            PostDataFixtures.scriptDoubles("autoFocusRays", new double[] {1, 2});
+            scriptResults();
             Object got = r.call.get();
             assertEquals(List.of(r.log), List.of(PostDataFixtures.plainLog()), r.log);
-            if (r.result instanceof double[] d) assertArrayEquals(d, (double[]) got, r.log);
-            else assertEquals(r.result, got, r.log);
+            assertResult(r.result, got, r.log);
         }
         // The operations that may change their copies left the Java arrays as they were.
         assertArrayEquals(new double[] {0.5, -2}, v);
         assertArrayEquals(new int[] {3, -1}, l);
+    }
+
+    // Calls that none of the tables of forwarding and reshaping methods makes, with the entries
+    // each logs.
+    private Call[] remainingCalls(CPointer proxy, CPointer fresh) {
+        return new Call[] {
+                new Call(() -> PostData.initWS(fresh, 1, 2), "PostData(1, 2)"),
+                new Call(() -> PostData.cleanupWSPtr(fresh)),
+                new Call(() -> PostData.cleanupWS(fresh)),
+                new Call(() -> PostData.initWSCopy(fresh, ws)),
+                new Call(() -> PostData.cleanupWS(fresh)),
+                new Call(() -> PostData.initProxy(ws, proxy)),
+                new Call(() -> PostData.updateFromProxy(proxy, ws)),
+                new Call(() -> PostData.share(ws, src), "share(#1)"),
+                new Call(() -> PostData.isEqualMesh(ws, src, 0.5), "isEqualMesh(#1, 0.5)"),
+                new Call(() -> PostData.getElemVolume(ws), "getElemVolume()"),
+                new Call(() -> PostData.getSizeInMemory(ws), "getSizeInMemory()"),
+                new Call(() -> PostData.getDescription(ws)),
+                new Call(() -> PostData.getSDim(ws)),
+                new Call(() -> PostData.getNPoints(ws)),
+                new Call(() -> PostData.getNPointsD(ws)),
+                new Call(() -> PostData.getNData(ws)),
+                new Call(() -> PostData.getNElemsT(ws)),
+                new Call(() -> PostData.getNRowsT(ws)),
+                new Call(() -> PostData.getNGroups(ws)),
+                new Call(() -> PostData.setNPoints(ws, 2), "setNPoints(2)"),
+                new Call(() -> PostData.setNData(ws, 1), "setNData(1)"),
+                new Call(() -> PostData.setP(ws, new double[][] {{1, 2}})),
+                new Call(() -> PostData.getP(ws)),
+                new Call(() -> PostData.getPMax(ws, 0)),
+                new Call(() -> PostData.getPMin(ws, 0)),
+                new Call(() -> PostData.setT(ws, new int[][] {{0, 1}})),
+                new Call(() -> PostData.getT(ws)),
+                new Call(() -> PostData.setD(ws, new double[][] {{1, 2}})),
+                new Call(() -> PostData.setDRow(ws, v, 1)),
+                new Call(() -> PostData.setDRow2(ws, 4, 1)),
+                new Call(() -> PostData.setGrouping(ws, l)),
+                new Call(() -> PostData.getGrouping(ws)),
+                new Call(() -> PostData.setD(ws, m, l, false), "setD([[1, 2], [3]], [3, -1], false)"),
+                new Call(() -> PostData.getPMinMaxNoNaN(ws, l), "getPMinMaxNoNaN([3, -1])"),
+                new Call(() -> PostData.getDMinMax(ws, 1, true), "getDMinMax(1, true)"),
+                new Call(() -> PostData.getDataMaxNorm(ws, l2), "maxDataNorm([0])"),
+                new Call(() -> PostData.getParttime(ws)),
+                new Call(() -> PostData.getPartvel(ws)),
+                new Call(() -> PostData.getParthstart(ws)),
+                new Call(() -> PostData.getParthmax(ws)),
+                new Call(() -> PostData.getParttend(ws)),
+                new Call(() -> PostData.getPartmaxsteps(ws)),
+                new Call(() -> PostData.getPartstill(ws)),
+                new Call(() -> PostData.clear(ws), "clear()"),
+        };
+    }
+
+    record Call(Runnable call, String... log) {}
+
+    // The entries logged since before, checked to have been made with no guard, lock or
+    // runnable: no result-data method is exclusive or reaches Java's environment.
+    private static List<String> loggedSince(int before, String at) {
+        String[] log = PostDataFixtures.plainLog();
+        String[] flags = PostDataFixtures.flags();
+        for (int i = before; i < log.length; ++i) assertEquals("-", flags[i], at + ": " + log[i]);
+        return List.of(log).subList(before, log.length);
+    }
+
+    @Test
+    void everyMethodRunsWhileAnExclusiveCallWaitsElsewhere() throws Exception {
+        CPointer xmesh = new CPointer();
+        Xmesh.createEmptyXmesh(xmesh);
+        CPointer filled = make();
+        CPointer proxy = make();
+        CPointer fresh = new CPointer();
+        PostDataArraysTest.fill(filled);
+        PostDataFixtures.reset();
+        // The rows name src #1 and ws #2.
+        assertEquals("#1", PostDataFixtures.objectTag(src));
+        assertEquals("#2", PostDataFixtures.objectTag(ws));
+        PostDataFixtures.latch("getNStateDofs");
+        AtomicReference<Throwable> held = new AtomicReference<>();
+        Thread exclusive = new Thread(() -> {
+            try {
+                Xmesh.getNStateDofs(xmesh, 0);
+            } catch (Throwable t) {
+                held.set(t);
+            }
+        });
+        exclusive.start();
+        try {
+            assertTrue(PostDataFixtures.awaitLatched("getNStateDofs", 1, 10000));
+            for (Row r : operationRows()) {
+                scriptResults();
+                int before = PostDataFixtures.log().length;
+                Object got = r.call.get();
+                assertEquals(List.of(r.log), loggedSince(before, r.log), r.log);
+                assertResult(r.result, got, r.log);
+            }
+            for (PostDataArraysTest.Row r : PostDataArraysTest.reshapingRows(filled)) {
+                int before = PostDataFixtures.log().length;
+                PostDataArraysTest.assertReshaped(r);
+                assertEquals(List.of(), loggedSince(before, r.name()), r.name());
+            }
+            Call[] calls = remainingCalls(proxy, fresh);
+            for (int i = 0; i < calls.length; ++i) {
+                int before = PostDataFixtures.log().length;
+                calls[i].call.run();
+                assertEquals(List.of(calls[i].log), loggedSince(before, "call " + i), "call " + i);
+            }
+            assertTrue(exclusive.isAlive());
+        } finally {
+            PostDataFixtures.release("getNStateDofs");
+            exclusive.join();
+            PostData.cleanupWS(fresh);
+            Xmesh.cleanupWS(xmesh);
+        }
+        assertNull(held.get());
     }
 
     @Test

@@ -144,16 +144,20 @@ class PostInterpTest {
     void packingAgreesWithTheConverterOnRandomShapes() {
         Random random = new Random(107);
         for (int round = 0; round < 30; ++round) {
-            int rows = 1 + random.nextInt(6), cols = 1 + random.nextInt(5);
-            double[][] points = new double[rows][cols];
+            // Every third shape has more rows than one band of sixteen, some more than 64;
+            // rows may be longer than cols.
+            int rows = 1 + random.nextInt(round % 3 == 0 ? 90 : 6), cols = 1 + random.nextInt(5);
+            double[][] points = new double[rows][cols + random.nextInt(3)];
             for (double[] row : points)
-                for (int i = 0; i < cols; ++i) row[i] = random.nextInt(1000) / 8.0;
+                for (int i = 0; i < row.length; ++i) row[i] = random.nextInt(1000) / 8.0;
+            double[][] used = new double[rows][];
+            for (int j = 0; j < rows; ++j) used[j] = Arrays.copyOf(points[j], cols);
             XmeshFixtures.reset();
             CPointer made = new CPointer();
             PostInterp.createPostInterp(made, xmesh, p, points, rows, cols);
             PostInterp.cleanupWS(made);
             String expected = "createPostInterp(#1, " + rows + ", " + cols + ", "
-                    + list(PostInterpFixtures.columnMajor(points)) + ")";
+                    + list(PostInterpFixtures.columnMajor(used)) + ")";
             assertEquals(List.of(expected), List.of(XmeshFixtures.plainLog()), "round " + round);
         }
     }
