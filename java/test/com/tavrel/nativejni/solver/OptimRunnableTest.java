@@ -95,10 +95,17 @@ class OptimRunnableTest {
         t.start();
         assertTrue(SolverFixtures.awaitLatched("femTime", 1, 10000));
         OptimRunnable.paramOptimSolver(a, b);
+        // Each worker has property lists of its own: a list is not shared between threads.
         Thread[] workers = new Thread[8];
         for (int i = 0; i < workers.length; i++) {
             workers[i] = new Thread(() -> {
-                for (int k = 0; k < 50; k++) OptimRunnable.paramOptimSolver(a, b);
+                CPointer wa = new CPointer();
+                CPointer wb = new CPointer();
+                Prop.constructProp(wa);
+                Prop.constructProp(wb);
+                for (int k = 0; k < 50; k++) OptimRunnable.paramOptimSolver(wa, wb);
+                Prop.cleanupProp(wa);
+                Prop.cleanupProp(wb);
             });
             workers[i].start();
         }
