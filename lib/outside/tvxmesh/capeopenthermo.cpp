@@ -2,8 +2,6 @@
 // the index checks against the layout.
 #include "capeopenthermo.h"
 
-#include <mutex>
-
 #include "exception.h"
 #include "recordedcall.h"
 
@@ -12,22 +10,15 @@ using xmesh::standin::record;
 
 namespace {
 
-std::mutex layoutMutex;
-xmesh::standin::ThermoLayout currentLayout;
+xmesh::standin::LockedValue<xmesh::standin::ThermoLayout> nextLayout;
 
 }  // namespace
 
 namespace xmesh::standin {
 
-void setThermoLayout(const ThermoLayout& layout) {
-    std::lock_guard<std::mutex> lock(layoutMutex);
-    currentLayout = layout;
-}
+void setThermoLayout(const ThermoLayout& layout) { nextLayout.set(layout); }
 
-ThermoLayout thermoLayout() {
-    std::lock_guard<std::mutex> lock(layoutMutex);
-    return currentLayout;
-}
+ThermoLayout thermoLayout() { return nextLayout.get(); }
 
 }  // namespace xmesh::standin
 

@@ -2,8 +2,6 @@
 // checks against the layout.
 #include "jdb.h"
 
-#include <mutex>
-
 #include "exception.h"
 #include "recordedcall.h"
 
@@ -12,22 +10,15 @@ using xmesh::standin::record;
 
 namespace {
 
-std::mutex layoutMutex;
-xmesh::standin::JdbLayout currentLayout;
+xmesh::standin::LockedValue<xmesh::standin::JdbLayout> nextLayout;
 
 }  // namespace
 
 namespace xmesh::standin {
 
-void setJdbLayout(const JdbLayout& layout) {
-    std::lock_guard<std::mutex> lock(layoutMutex);
-    currentLayout = layout;
-}
+void setJdbLayout(const JdbLayout& layout) { nextLayout.set(layout); }
 
-JdbLayout jdbLayout() {
-    std::lock_guard<std::mutex> lock(layoutMutex);
-    return currentLayout;
-}
+JdbLayout jdbLayout() { return nextLayout.get(); }
 
 }  // namespace xmesh::standin
 

@@ -2,6 +2,8 @@
 // no run information (private to the stand-in's sources).
 #pragma once
 
+#include <mutex>
+
 #include "standinrecorder.h"
 #include "xmesh.h"
 
@@ -23,5 +25,22 @@ inline void record(const char* op, const A&... args) {
     if (!rec().quiet()) [[unlikely]]
         recordCall(op, args...);
 }
+
+// A value that test hooks set and objects made later copy, under a lock of its own.
+template <class T> class LockedValue {
+public:
+    void set(const T& value) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        value_ = value;
+    }
+    T get() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return value_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    T value_{};
+};
 
 }  // namespace xmesh::standin

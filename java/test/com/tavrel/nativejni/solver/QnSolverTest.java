@@ -208,10 +208,9 @@ class QnSolverTest {
         QnSolver.femStatic(runnable, info, xmesh, options, second, sol);
     }
 
-    @Test
-    void aSecondExclusiveCallIsRefusedWhileOneRunsAndTheLockWaits() throws Exception {
+    // femTime on a thread of its own, held by its latch once it runs; a failure lands in thrown.
+    private Thread startLatchedFemTime(AtomicReference<Throwable> thrown) {
         SolverFixtures.latch("femTime");
-        AtomicReference<Throwable> thrown = new AtomicReference<>();
         Thread t = new Thread(() -> {
             try {
                 QnSolver.femTime(runnable, info, xmesh, options, second, sol);
@@ -220,6 +219,13 @@ class QnSolverTest {
             }
         });
         t.start();
+        return t;
+    }
+
+    @Test
+    void aSecondExclusiveCallIsRefusedWhileOneRunsAndTheLockWaits() throws Exception {
+        AtomicReference<Throwable> thrown = new AtomicReference<>();
+        Thread t = startLatchedFemTime(thrown);
         assertTrue(SolverFixtures.awaitLatched("femTime", 1, 10000));
         CPointer otherSol = new CPointer();
         Solution.createSolution(otherSol, null);
@@ -239,16 +245,8 @@ class QnSolverTest {
 
     @Test
     void aCancelEndsTheBlockedRunAndFreesLockAndGuard() throws Exception {
-        SolverFixtures.latch("femTime");
         AtomicReference<Throwable> thrown = new AtomicReference<>();
-        Thread t = new Thread(() -> {
-            try {
-                QnSolver.femTime(runnable, info, xmesh, options, second, sol);
-            } catch (Throwable e) {
-                thrown.set(e);
-            }
-        });
-        t.start();
+        Thread t = startLatchedFemTime(thrown);
         assertTrue(SolverFixtures.awaitLatched("femTime", 1, 10000));
         runnable.cancel(info);
         t.join(10000);
@@ -284,16 +282,8 @@ class QnSolverTest {
 
     @Test
     void whileAnExclusiveCallRunsExactlyTheExclusiveMethodsAreRefused() throws Exception {
-        SolverFixtures.latch("femTime");
         AtomicReference<Throwable> thrown = new AtomicReference<>();
-        Thread t = new Thread(() -> {
-            try {
-                QnSolver.femTime(runnable, info, xmesh, options, second, sol);
-            } catch (Throwable e) {
-                thrown.set(e);
-            }
-        });
-        t.start();
+        Thread t = startLatchedFemTime(thrown);
         List<String> refused = new ArrayList<>();
         try {
             assertTrue(SolverFixtures.awaitLatched("femTime", 1, 10000));
