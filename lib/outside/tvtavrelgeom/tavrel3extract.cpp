@@ -140,7 +140,7 @@ void Tavrel3Part::buildExtractedPart(std::shared_ptr<Geom3Part>& out, const std:
         t.vertices.push_back(std::move(row));
     }
 
-    auto part = std::make_shared<Tavrel3Part>(t);
+    auto part = std::make_shared<Tavrel3Part>(std::move(t));
     part->cadRep_ = flag && cadRep_;
     part->setResTol(getResTol());
     part->setVoidsLabeled(true);

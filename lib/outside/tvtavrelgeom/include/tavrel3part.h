@@ -202,8 +202,9 @@ public:
 
     // An empty part of type -1.
     Tavrel3Part();
-    // Checks the table (checkTable) and keeps it.
+    // Checks the table (checkTable) and keeps it (taking it over from an rvalue).
     explicit Tavrel3Part(const Part3Table& table);
+    explicit Tavrel3Part(Part3Table&& table);
     Tavrel3Part(const Tavrel3Part& other);
     Tavrel3Part& operator=(const Tavrel3Part& other);
     ~Tavrel3Part() override;
