@@ -100,6 +100,9 @@ TEST(Tavrel3Extract, EntitiesLeftWithoutFacesOtherwise) {
             {"the free vertex", cubeWithInnerEntities(), {{12}}, {{0, 0}}, {}, 0},
             {"the isolated edge", cubeWithInnerEntities(), {{}, {12}}, {}, {{0, 0}}, 1},
             {"the vertex inside the top face alone", cubeWithInnerEntities(), {{11}}, {{0, 0}}, {}, 0},
+            // The faces enclose the domain, which is not selected: it becomes a void, and the
+            // isolated vertex lies in it.
+            {"isolated vertex in a domain become a void", cubeWithInnerEntities(), {{8}, {}, {0, 1, 2, 3, 4, 5}}, {{8, -1}}, {}, -1},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
