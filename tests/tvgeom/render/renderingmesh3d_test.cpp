@@ -253,7 +253,8 @@ TEST(RenderingMesh3D, AssemblySharesAndReversesWithoutTouchingTheSource) {
     ASSERT_TRUE(cache[2]);
     const RenderingMesh3D& mesh = *cache[2];
     for (int e = 0; e < 12; ++e) {
-        if (e != 3) EXPECT_EQ(mesh.edgeMeshes[static_cast<std::size_t>(e)], sourceMesh->edgeMeshes[static_cast<std::size_t>(e)]);
+        if (e == 3) continue;
+        EXPECT_EQ(mesh.edgeMeshes[static_cast<std::size_t>(e)], sourceMesh->edgeMeshes[static_cast<std::size_t>(e)]);
     }
     ASSERT_TRUE(mesh.edgeMeshes[3]);
     EXPECT_NE(mesh.edgeMeshes[3], sourceEdge3);
