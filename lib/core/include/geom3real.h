@@ -231,6 +231,10 @@ public:
     // Whether rd was set from the caches.
     bool getCachedRendering(std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& rd, std::vector<std::vector<int>>& missing,
                             int level, bool flag) const;
+    // The finished render data per slot (tests).
+    const std::vector<std::shared_ptr<qndatacarrier::RenderDrawGeom3D>>& getCachedRenderings() const {
+        return cachedRenderings_;
+    }
     // Stores rd as the slot's finished render data. A negative slot: "Tavrel_assertion_failure".
     void setCachedRendering(int level, bool flag, const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& rd) const;
     // Makes the slot's mesh from rd, or updates it with the entities of missing (lists 1 and 2).
