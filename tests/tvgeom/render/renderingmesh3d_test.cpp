@@ -130,6 +130,28 @@ TEST(RenderingMesh3D, OrientationAgainstDeterminant) {
     }
 }
 
+// Positions go through the placement as transformPoint maps them (a rotation about z after a
+// translation, so neither a transposed matrix nor a lost translation passes).
+TEST(RenderingMesh3D, PlacementMapsPositions) {
+    Block b;
+    RenderingMesh3D mesh(*b.hand.rd, b.counts, false);
+    qngeom::Transform t(3);
+    t.addTranslation(DVec3(1, 2, 3)).addRotation(0.3, DVec3(0, 0, 1));
+    const auto source = mesh.faceMeshes[2];
+    mesh.faceMeshes[2] = std::make_shared<EmbeddedFaceRenderingMesh>(*source, &t, false, source->points, source->edges);
+    qndatacarrier::RenderGeom3D out;
+    std::vector<std::vector<int>> missing;
+    RenderingMesh3D::toRenderDrawGeom(mesh, *b.part, out, missing);
+    const auto& in = b.hand.rd->getSheet(2);
+    for (int k = 0; k < in.getNumberOfVertices(); ++k) {
+        DVec3 p(in.getVertex(k).x, in.getVertex(k).y, in.getVertex(k).z);
+        t.transformPoint(p);
+        EXPECT_EQ(out.getSheet(2).getVertex(k).x, static_cast<float>(p.x));
+        EXPECT_EQ(out.getSheet(2).getVertex(k).y, static_cast<float>(p.y));
+        EXPECT_EQ(out.getSheet(2).getVertex(k).z, static_cast<float>(p.z));
+    }
+}
+
 // A polyline of one vertex takes the start number, one of two vertices uses no counter value;
 // interior vertices count on.
 TEST(RenderingMesh3D, ShortPolylinesUseNoCounterValue) {

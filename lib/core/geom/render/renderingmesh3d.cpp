@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -61,16 +62,40 @@ EmbeddedFaceRenderingMesh::EmbeddedFaceRenderingMesh(const RenderDrawGeom3D& rd,
         corner.resize(static_cast<std::size_t>(nt));
         for (int t = 0; t < nt; ++t) corner[static_cast<std::size_t>(t)] = ta[3 * t + c];
     }
+    // Global number -> first local vertex carrying it, for the numbers of the sheet's points
+    // and curves only: the others are never looked up.
+    const qndatacarrier::Adjacent& sheetPoints = rd.getSheetToPointAdjacent();
+    const qndatacarrier::Adjacent& sheetCurves = rd.getSheetToCurveAdjacent();
+    const int np = sheetPoints.getNumberOfAdjacents(f), nc = sheetCurves.getNumberOfAdjacents(f);
     std::unordered_map<int, int> local;
-    const std::vector<int>& numbers =
-        static_cast<std::size_t>(f) < rd.sheetVertexNumbers.size() ? rd.sheetVertexNumbers[static_cast<std::size_t>(f)]
-                                                                   : std::vector<int>();
-    local.reserve(numbers.size());
-    for (std::size_t i = 0; i < numbers.size(); ++i) local.emplace(numbers[i], static_cast<int>(i));
+    int lo = INT_MAX, hi = INT_MIN;
+    const auto want = [&](int number) {
+        local.emplace(number, -1);
+        lo = std::min(lo, number);
+        hi = std::max(hi, number);
+    };
+    for (int j = 0; j < np; ++j) {
+        const int p = sheetPoints.getAdjacents(f)[j];
+        if (p >= 0 && static_cast<std::size_t>(p) < rd.pointVertexNumbers.size())
+            want(rd.pointVertexNumbers[static_cast<std::size_t>(p)]);
+    }
+    for (int k = 0; k < nc; ++k) {
+        const int c = sheetCurves.getAdjacents(f)[k];
+        if (c >= 0 && static_cast<std::size_t>(c) < rd.curveVertexNumbers.size())
+            for (int number : rd.curveVertexNumbers[static_cast<std::size_t>(c)]) want(number);
+    }
+    if (static_cast<std::size_t>(f) < rd.sheetVertexNumbers.size()) {
+        const std::vector<int>& numbers = rd.sheetVertexNumbers[static_cast<std::size_t>(f)];
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            // Interior numbers usually lie beyond every boundary number: no lookup for them.
+            if (numbers[i] < lo || numbers[i] > hi) continue;
+            const auto it = local.find(numbers[i]);
+            if (it != local.end() && it->second < 0) it->second = static_cast<int>(i);
+        }
+    }
+    for (auto it = local.begin(); it != local.end();) it = it->second < 0 ? local.erase(it) : std::next(it);
     const std::string face = "Face " + std::to_string(f + 1);
 
-    const qndatacarrier::Adjacent& sheetPoints = rd.getSheetToPointAdjacent();
-    const int np = sheetPoints.getNumberOfAdjacents(f);
     points.assign(sheetPoints.getAdjacents(f), sheetPoints.getAdjacents(f) + np);
     mesh->pointVertices.resize(static_cast<std::size_t>(np));
     for (int j = 0; j < np; ++j) {
@@ -82,8 +107,6 @@ EmbeddedFaceRenderingMesh::EmbeddedFaceRenderingMesh(const RenderDrawGeom3D& rd,
         mesh->pointVertices[static_cast<std::size_t>(j)] = it->second;
     }
 
-    const qndatacarrier::Adjacent& sheetCurves = rd.getSheetToCurveAdjacent();
-    const int nc = sheetCurves.getNumberOfAdjacents(f);
     mesh->edgeVertices.resize(static_cast<std::size_t>(nc));
     for (int k = 0; k < nc; ++k) {
         const int c = sheetCurves.getAdjacents(f)[k];
@@ -318,17 +341,37 @@ void RenderingMesh3D::writeFaceToRenderDrawGeom(const RenderingMesh3D& mesh, Ren
     sheet.setDownSolid(upDown(1, static_cast<std::uint64_t>(f)) - 1);
     sheet.allocate(nv, nt);
     Box6 box;
+    // The affine map as plain numbers; an identity placement copies the floats unchanged.
+    const Array<double, 2>& H = E.transform.ref();
+    double A[3][3], t[3];
+    bool identity = true;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            A[r][c] = H(static_cast<std::uint64_t>(r), static_cast<std::uint64_t>(c));
+            identity = identity && A[r][c] == (r == c ? 1.0 : 0.0);
+        }
+        t[r] = H(static_cast<std::uint64_t>(r), 3);
+        identity = identity && t[r] == 0.0;
+    }
+    const float sign = E.orientation == -1 ? -1.0f : 1.0f;
     for (int k = 0; k < nv; ++k) {
         const auto& v = M.vertices[static_cast<std::size_t>(k)];
-        qnvec::DVec3 p(v[0], v[1], v[2]), n(v[3], v[4], v[5]);
-        E.transform.transformPoint(p);
-        E.transform.transformVector(n);
-        if (E.orientation == -1) n = n * -1.0;
+        if (identity) {
+            sheet.setVertex(k, v[0], v[1], v[2], sign * v[3], sign * v[4], sign * v[5]);
+            box.add(v[0], v[1], v[2]);
+            continue;
+        }
+        double p[3], n[3];
+        for (int r = 0; r < 3; ++r) {
+            p[r] = A[r][0] * v[0] + A[r][1] * v[1] + A[r][2] * v[2] + t[r];
+            n[r] = (A[r][0] * v[3] + A[r][1] * v[4] + A[r][2] * v[5]) * sign;
+        }
         // Normalised again: a uniformly scaled placement must not scale the normals.
-        const double len = n.norm();
-        if (len > 0) n = n * (1.0 / len);
-        const float x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(p.z);
-        sheet.setVertex(k, x, y, z, static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z));
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (len > 0)
+            for (double& x : n) x /= len;
+        const float x = static_cast<float>(p[0]), y = static_cast<float>(p[1]), z = static_cast<float>(p[2]);
+        sheet.setVertex(k, x, y, z, static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]));
         box.add(x, y, z);
     }
     sheet.setBoundingBox(box.box());
@@ -342,15 +385,20 @@ void RenderingMesh3D::writeFaceToRenderDrawGeom(const RenderingMesh3D& mesh, Ren
             sheet.setTriangle(t, a, b, c);
     }
 
-    std::unordered_map<int, int> global;
-    global.reserve(M.pointVertices.size() + 4 * M.edgeVertices.size());
+    // Local vertex -> global number (-1: not yet mapped).
+    std::vector<int> global(static_cast<std::size_t>(nv), -1);
+    const auto mapped = [&](int k) { return k >= 0 && k < nv && global[static_cast<std::size_t>(k)] >= 0; };
+    const auto insert = [&](int k, int number) {
+        TAVREL_ASSERT(k >= 0 && k < nv && global[static_cast<std::size_t>(k)] < 0);
+        global[static_cast<std::size_t>(k)] = number;
+    };
     TAVREL_ASSERT(E.points.size() == M.pointVertices.size());
     for (std::size_t j = 0; j < E.points.size(); ++j) {
         const int p = E.points[j];
         TAVREL_ASSERT(p >= 0 && static_cast<std::size_t>(p) < rd.pointVertexNumbers.size());
         const int number = rd.pointVertexNumbers[static_cast<std::size_t>(p)];
         TAVREL_ASSERT(number >= 0);
-        TAVREL_ASSERT(global.emplace(M.pointVertices[j], number).second);
+        insert(M.pointVertices[j], number);
     }
     TAVREL_ASSERT(E.edges.size() == M.edgeVertices.size());
     for (std::size_t k = 0; k < E.edges.size(); ++k) {
@@ -360,20 +408,17 @@ void RenderingMesh3D::writeFaceToRenderDrawGeom(const RenderingMesh3D& mesh, Ren
                       mesh.edgeMeshes[static_cast<std::size_t>(c)] && rd.getCurve(c).isValid());
         const std::vector<int>& L = M.edgeVertices[k];
         const std::vector<int>& numbers = rd.curveVertexNumbers[static_cast<std::size_t>(c)];
-        TAVREL_ASSERT(!L.empty() && global.count(L.front()) == 1);
+        TAVREL_ASSERT(!L.empty() && mapped(L.front()));
         TAVREL_ASSERT(L.size() == numbers.size());
         const std::size_t size = L.size();
-        for (std::size_t m = 1; m + 1 < size; ++m) {
-            const std::size_t i = o == -1 ? size - 1 - m : m;
-            TAVREL_ASSERT(global.emplace(L[m], numbers[i]).second);
-        }
-        TAVREL_ASSERT(global.count(L.back()) == 1);
+        for (std::size_t m = 1; m + 1 < size; ++m) insert(L[m], numbers[o == -1 ? size - 1 - m : m]);
+        TAVREL_ASSERT(mapped(L.back()));
     }
     std::vector<int>& numbers = rd.sheetVertexNumbers[static_cast<std::size_t>(f)];
     numbers.resize(static_cast<std::size_t>(nv));
     for (int k = 0; k < nv; ++k) {
-        const auto it = global.find(k);
-        numbers[static_cast<std::size_t>(k)] = it != global.end() ? it->second : counter++;
+        const int g = global[static_cast<std::size_t>(k)];
+        numbers[static_cast<std::size_t>(k)] = g >= 0 ? g : counter++;
     }
     sheet.setValid(true);
     sheet.setComplete(true);
