@@ -34,11 +34,12 @@ class RenderDrawGeom3D;
 // backed by coordinates, curves and surfaces. It answers the geometric queries of the bases
 // through them.
 //
-// Caches: render data and rendering meshes per render slot (shared by copies), the transform
-// from the parent geometry (shared), the memory estimate (an atomic, computed once) and the
-// face-angle memo. The memo is one object shared by a geometry and its copies, with a lock of
-// its own, filled by several threads at once; a geometry whose shape or numbering changes in
-// place takes a fresh memo (renewAngleMemo) and its copies keep theirs.
+// Caches: render data and rendering meshes per render slot (shared by copies; no lock, one
+// thread at a time), the transform from the parent geometry (shared), the memory estimate (an
+// atomic, computed once) and the face-angle memo. The memo is one object shared by a geometry
+// and its copies, with a lock of its own, filled by several threads at once; a geometry whose
+// shape or numbering changes in place takes a fresh memo (renewAngleMemo) and its copies keep
+// theirs.
 //
 // Slots this class does not offer throw "Unsupported_operation_on_this_type_of_object"
 // (file geom3real).
@@ -219,16 +220,38 @@ public:
     std::vector<std::shared_ptr<qngeom::RenderingMesh3D>>& getRenderingMeshCache() const {
         return renderingMeshCache_;
     }
-    // The render caches per render slot. Each throws "Unsupported_operation_on_this_type_of_object"
-    // until rendering meshes are offered.
+    // The render caches per render slot (RenderingMesh3D::slotIndex of level and flag). They
+    // take no lock: one thread at a time uses a geometry's render caches. A negative slot holds
+    // nothing.
+    //
+    // rd shares the finished render data of the slot, or else becomes a new RenderGeom3D
+    // written from the slot's mesh with the entities it lacks in missing (none: missing empty);
+    // without either rd stays as passed. With flag false, a CAD representation and more than
+    // half of the faces missing, the mesh is dropped, rd becomes null and missing empty.
+    // Whether rd was set from the caches.
     bool getCachedRendering(std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& rd, std::vector<std::vector<int>>& missing,
                             int level, bool flag) const;
+    // The finished render data per slot (tests).
+    const std::vector<std::shared_ptr<qndatacarrier::RenderDrawGeom3D>>& getCachedRenderings() const {
+        return cachedRenderings_;
+    }
+    // Stores rd as the slot's finished render data. A negative slot: "Tavrel_assertion_failure".
     void setCachedRendering(int level, bool flag, const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& rd) const;
+    // Makes the slot's mesh from rd, or updates it with the entities of missing (lists 1 and 2).
+    // A failure empties the slot and is thrown on; a negative slot is
+    // "Tavrel_assertion_failure" and changes nothing.
     void updateRenderingMeshCache(int level, bool flag, const qndatacarrier::RenderDrawGeom3D& rd,
                                   const std::vector<std::vector<int>>& missing) const;
+    // Writes the slot's mesh into rd (a 3-D carrier, else "Internal_geometry_error" with
+    // "RenderDrawGeom3D object expected"); without a mesh rd is not touched.
     void getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* rd, int level, bool flag) const;
+    // From inputs and a manager: "Unsupported_operation_on_this_type_of_object" until the
+    // geometry manager offers parent maps.
     void assembleRenderingMeshCache(const std::vector<std::shared_ptr<const Geom>>& inputs, const GeomManager& manager,
                                     qnbase::Prop& options) const;
+    // Replaces the cache by the source's meshes carried over by per-dimension pairs (source
+    // entity, this geometry's entity, ~entity for a reversal); the first pair of an entity
+    // counts. No transform is applied.
     void assembleRenderingMeshCache(const std::shared_ptr<const Geom3Real>& source,
                                     const std::vector<std::vector<std::pair<int, int>>>& maps) const;
     // The memoised edgeMaxFaceAngleSingle, keyed by (edge1, edge2, face1, face2 or ~face2

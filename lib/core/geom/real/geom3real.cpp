@@ -18,6 +18,9 @@
 #include "geomutil.h"
 #include "hashutil.h"
 #include "qnarray.h"
+#include "renderdrawgeom.h"
+#include "renderingmesh3d.h"
+#include "tavrelassert.h"
 #include "transform.h"
 #include "tvboolvector.h"
 
@@ -158,27 +161,98 @@ void Geom3Real::orientBnd(qnbase::Prop& prop) {
     resetAdjCache();
 }
 
-bool Geom3Real::getCachedRendering(std::shared_ptr<qndatacarrier::RenderDrawGeom3D>&, std::vector<std::vector<int>>&,
-                                   int, bool) const {
-    unsupported();
+namespace {
+
+template <class T>
+T* slotOf(std::vector<std::shared_ptr<T>>& v, int slot) {
+    return slot >= 0 && static_cast<std::size_t>(slot) < v.size() ? v[static_cast<std::size_t>(slot)].get() : nullptr;
 }
-void Geom3Real::setCachedRendering(int, bool, const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>&) const {
-    unsupported();
+
+}  // namespace
+
+bool Geom3Real::getCachedRendering(std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& rd,
+                                   std::vector<std::vector<int>>& missing, int level, bool flag) const {
+    missing.clear();
+    const int slot = qngeom::RenderingMesh3D::slotIndex(level, flag);
+    if (slotOf(cachedRenderings_, slot)) {
+        rd = cachedRenderings_[static_cast<std::size_t>(slot)];
+        return true;
+    }
+    const qngeom::RenderingMesh3D* mesh = slotOf(renderingMeshCache_, slot);
+    if (!mesh) return false;
+    try {
+        auto out = std::make_shared<qndatacarrier::RenderGeom3D>();
+        rd = out;
+        qngeom::RenderingMesh3D::toRenderDrawGeom(*mesh, *this, *out, missing);
+    } catch (const qnbase::Exception&) {
+        rd.reset();
+        missing.clear();
+        throw;
+    }
+    if (!flag && hasCadRep() && !missing.empty() && static_cast<int>(missing[2].size()) > getNumFac() / 2) {
+        renderingMeshCache_[static_cast<std::size_t>(slot)].reset();
+        rd.reset();
+        missing.clear();
+        return false;
+    }
+    return true;
 }
-void Geom3Real::updateRenderingMeshCache(int, bool, const qndatacarrier::RenderDrawGeom3D&,
-                                         const std::vector<std::vector<int>>&) const {
-    unsupported();
+
+void Geom3Real::setCachedRendering(int level, bool flag, const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& rd) const {
+    const int slot = qngeom::RenderingMesh3D::slotIndex(level, flag);
+    // A negative slot holds nothing; it would index before the vector.
+    TAVREL_ASSERT(slot >= 0);
+    if (cachedRenderings_.size() <= static_cast<std::size_t>(slot)) cachedRenderings_.resize(static_cast<std::size_t>(slot) + 1);
+    cachedRenderings_[static_cast<std::size_t>(slot)] = rd;
 }
-void Geom3Real::getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom*, int, bool) const {
-    unsupported();
+
+void Geom3Real::updateRenderingMeshCache(int level, bool flag, const qndatacarrier::RenderDrawGeom3D& rd,
+                                         const std::vector<std::vector<int>>& missing) const {
+    const int slot = qngeom::RenderingMesh3D::slotIndex(level, flag);
+    TAVREL_ASSERT(slot >= 0);
+    if (renderingMeshCache_.size() <= static_cast<std::size_t>(slot)) renderingMeshCache_.resize(static_cast<std::size_t>(slot) + 1);
+    std::shared_ptr<qngeom::RenderingMesh3D>& entry = renderingMeshCache_[static_cast<std::size_t>(slot)];
+    const qngeom::RenderingMesh3D::Counts counts{getNumVtx(), getNumEdg(), getNumFac()};
+    try {
+        if (entry)
+            entry->setFromRenderDrawGeom(rd, counts, flag, missing);
+        else
+            entry = std::make_shared<qngeom::RenderingMesh3D>(rd, counts, flag);
+    } catch (const qnbase::Exception&) {
+        entry.reset();
+        throw;
+    }
 }
+
+void Geom3Real::getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* rd, int level, bool flag) const {
+    auto* target = dynamic_cast<qndatacarrier::RenderDrawGeom3D*>(rd);
+    if (!target || rd->getSDim() != 3) QN_THROW("Internal_geometry_error", "RenderDrawGeom3D object expected");
+    const qngeom::RenderingMesh3D* mesh = slotOf(renderingMeshCache_, qngeom::RenderingMesh3D::slotIndex(level, flag));
+    if (!mesh) return;
+    std::vector<std::vector<int>> missing;
+    qngeom::RenderingMesh3D::toRenderDrawGeom(*mesh, *this, *target, missing);
+}
+
 void Geom3Real::assembleRenderingMeshCache(const std::vector<std::shared_ptr<const Geom>>&, const GeomManager&,
                                            qnbase::Prop&) const {
     unsupported();
 }
-void Geom3Real::assembleRenderingMeshCache(const std::shared_ptr<const Geom3Real>&,
-                                           const std::vector<std::vector<std::pair<int, int>>>&) const {
-    unsupported();
+
+void Geom3Real::assembleRenderingMeshCache(const std::shared_ptr<const Geom3Real>& source,
+                                           const std::vector<std::vector<std::pair<int, int>>>& maps) const {
+    TAVREL_ASSERT(source && maps.size() >= 3);
+    std::vector<qngeom::RenderingMesh3D::EntityMap> entityMaps(3);
+    std::vector<std::vector<qngeom::RenderingMesh3D::InverseEntityMap>> inverseMaps(3);
+    for (int d = 0; d < 3; ++d) {
+        qngeom::RenderingMesh3D::InverseEntityMap& inverse = inverseMaps[static_cast<std::size_t>(d)].emplace_back();
+        for (const auto& [y, x] : maps[static_cast<std::size_t>(d)]) {
+            inverse.emplace(y, x);
+            const int k = x >= 0 ? x : ~x;
+            auto& sources = entityMaps[static_cast<std::size_t>(d)][k];
+            if (sources.size() == 0) sources.insert({0, x >= 0 ? y : ~y});
+        }
+    }
+    renderingMeshCache_ = qngeom::RenderingMesh3D::assembleFromGeom(*this, {source}, entityMaps, inverseMaps, false);
 }
 
 void Geom3Real::computeEdgePolygon(int edge) const {

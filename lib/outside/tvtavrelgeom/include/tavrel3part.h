@@ -270,6 +270,29 @@ public:
     // thrown together as "The_checked_geometry_is_invalid" after the type check.
     void checkValidityImpl(double scale) const override;
 
+    // Render data of the part, a new RenderGeom3D, at level 0 or 1 (the standard display) or
+    // 13 (fine): circles and the angular directions of cylinders, cones, spheres and tori in
+    // steps of sqrt(4 d) radians, other curves bisected until their chords lie within d x gScale,
+    // with d = c_renderDeflection0 for levels 0 and 1 and c_renderDeflection13 for 13 (so any
+    // circle of the part stays within d x gScale of its chords); straight edges and straight
+    // directions take one segment. Another level throws
+    // "Unsupported_operation_on_this_type_of_object".
+    //
+    // Points are the vertices, curves the edge polylines from start to end; planar faces (with
+    // any number of holes) are ear-clipped from their boundary, faces of those four surfaces are
+    // grids over their parameter boxes with one vertex per collapsed side and per seam point.
+    // Triangles wind counter-clockwise seen from the up side, normals are the face's unit
+    // normals. A face whose boundary vertices do not all meet its curves' vertices, and a face on
+    // any other surface, stays not valid. Vertex numbers: points 0 .. V-1, curve interiors in
+    // edge order, sheet interiors in face order; every sheet vertex on a curve carries the
+    // curve vertex's number. With flag only curves are made. With a non-empty lists[1] or
+    // lists[2] only the listed edges and faces become valid; numbers are those of a full render,
+    // and the curves bounding a listed face keep their numbers.
+    void generateRenderDrawGeom(std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& out, bool flag,
+                                const std::vector<std::vector<int>>& lists, int level) const override;
+    static constexpr double c_renderDeflection0 = 2e-3;
+    static constexpr double c_renderDeflection13 = 1e-4;
+
     // Gives up the CAD switch (the kernel's own copy of a CAD part).
     std::shared_ptr<Geom3> convertToTavrel() const override;
 
