@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +21,16 @@
 #include "runtestutil.h"
 #include "tvtavrelgeom.h"
 #include "vrmlparser.h"
+
+#ifdef TV_HAVE_COIN
+#include <Inventor/SbLinear.h>
+#include <Inventor/SoDB.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/SoPrimitiveVertex.h>
+#include <Inventor/actions/SoCallbackAction.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoShape.h>
+#endif
 
 namespace {
 
@@ -285,5 +297,122 @@ TEST(VrmlReaderFiles, DebianAndToolMadeFiles) {
         }
     }
 }
+
+// Hand-written scenes with several Separators, transforms, USE and Switch.
+std::vector<std::string> scenes() {
+    const std::string tri = "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 1 ] }\n"
+                            "IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 1, 3, 2, -1 ] }\n";
+    return {
+        "#VRML V1.0 ascii\nSeparator { Translation { translation 1 2 3 } " + tri + "}\n"
+        "Separator { Rotation { rotation 1 1 0 0.7 } Scale { scaleFactor 2 0.5 3 } " + tri + "}\n",
+        "#VRML V1.0 ascii\nSeparator { DEF Part Separator { " + tri + "}\n"
+        "Transform { translation 4 0 0 rotation 0 1 0 1.2 scaleFactor 1 2 3 scaleOrientation 1 0 0 0.3 "
+        "center 0.5 0.5 0 }\nUSE Part\nTransformSeparator { MatrixTransform { matrix 1 0 0 0 0 1 0 0 0 0 1 0 "
+        "5 6 7 1 } USE Part }\nUSE Part }\n",
+        "#VRML V1.0 ascii\nSeparator { " + tri + "Switch { whichChild 1 Cube { } Separator { Translation { "
+        "translation 0 0 9 } IndexedFaceSet { coordIndex [ 3, 2, 1, -1 ] } } }\nSwitch { whichChild -3 Group { "
+        "Scale { scaleFactor 3 3 3 } } IndexedFaceSet { coordIndex [ 0, 2, 3, -1 ] } }\n"
+        "Switch { IndexedFaceSet { coordIndex [ 0, 1, 3, -1 ] } } }\n",
+        "#VRML V1.0 ascii\nSeparator { Translation { translation 0 1 0 } Separator { Rotation { rotation 0 0 1 "
+        "1.5707963 } " + tri + "} Coordinate3 { point [ 2 2 2, 3 2 2, 2 3 2 ] } Translation { translation 1 0 0 } "
+        "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }\n",
+    };
+}
+
+using Tri = std::array<std::array<double, 3>, 3>;
+
+std::vector<Tri> sortedTriangles(std::vector<Tri> tris) {
+    for (Tri& t : tris) std::sort(t.begin(), t.end());
+    std::sort(tris.begin(), tris.end());
+    return tris;
+}
+
+void expectSameTriangles(std::vector<Tri> a, std::vector<Tri> b) {
+    a = sortedTriangles(a);
+    b = sortedTriangles(b);
+    ASSERT_EQ(a.size(), b.size());
+    std::vector<bool> used(b.size(), false);
+    for (const Tri& t : a) {
+        bool matched = false;
+        for (size_t j = 0; j < b.size() && !matched; ++j) {
+            if (used[j]) continue;
+            bool same = true;
+            for (int i = 0; i < 3 && same; ++i)
+                for (int c = 0; c < 3; ++c)
+                    same = same && std::fabs(t[i][c] - b[j][i][c]) <= 1e-6 * std::max(1.0, std::fabs(t[i][c]));
+            if (same) matched = used[j] = true;
+        }
+        EXPECT_TRUE(matched) << t[0][0] << " " << t[0][1] << " " << t[0][2];
+    }
+}
+
+std::vector<Tri> ours(const std::string& text) {
+    const Parsed p = parse(text);
+    EXPECT_TRUE(p.ok);
+    std::vector<Tri> out;
+    const auto c = corners(p);
+    for (size_t i = 0; i + 2 < c.size(); i += 3) out.push_back({c[i], c[i + 1], c[i + 2]});
+    return out;
+}
+
+TEST(VrmlParserOracles, HandWrittenScenesAreValidVrml1) {
+    const std::string ivinfo = meshfiles::tool("ivinfo");
+    const std::string tovrml = meshfiles::tool("tovrmlx3d");
+    if (ivinfo.empty() && tovrml.empty()) GTEST_SKIP() << "neither ivinfo nor tovrmlx3d is installed";
+    ScratchDir dir;
+    auto output = [](const std::string& cmd) {
+        std::string out;
+        FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+        char buf[512];
+        while (p && fgets(buf, sizeof buf, p)) out += buf;
+        if (p) pclose(p);
+        return out;
+    };
+    for (const std::string& s : scenes()) {
+        const std::string path = dir.write("scene.wrl", s);
+        if (!ivinfo.empty()) {
+            const std::string text = output(ivinfo + " " + path);
+            EXPECT_NE(text.find("number of nodes under root"), std::string::npos) << text;
+            EXPECT_EQ(text.find("error"), std::string::npos) << text;
+        }
+        if (!tovrml.empty()) {
+            const std::string text = output(tovrml + " " + path + " >/dev/null");
+            EXPECT_EQ(text.find("Error"), std::string::npos) << text;
+        }
+    }
+}
+
+#ifdef TV_HAVE_COIN
+void collect(void* data, SoCallbackAction* action, const SoPrimitiveVertex* v1, const SoPrimitiveVertex* v2,
+             const SoPrimitiveVertex* v3) {
+    auto* out = static_cast<std::vector<Tri>*>(data);
+    Tri t;
+    const SoPrimitiveVertex* v[3] = {v1, v2, v3};
+    for (int i = 0; i < 3; ++i) {
+        SbVec3f w;
+        action->getModelMatrix().multVecMatrix(v[i]->getPoint(), w);
+        t[i] = {w[0], w[1], w[2]};
+    }
+    out->push_back(t);
+}
+
+TEST(VrmlParserOracles, WorldSpaceTrianglesEqualCoin3D) {
+    SoDB::init();
+    for (const std::string& s : scenes()) {
+        SCOPED_TRACE(s);
+        SoInput in;
+        in.setBuffer(s.data(), s.size());
+        SoSeparator* root = SoDB::readAll(&in);
+        ASSERT_NE(root, nullptr);
+        root->ref();
+        std::vector<Tri> coin;
+        SoCallbackAction action;
+        action.addTriangleCallback(SoShape::getClassTypeId(), collect, &coin);
+        action.apply(root);
+        root->unref();
+        expectSameTriangles(ours(s), coin);
+    }
+}
+#endif
 
 }  // namespace
