@@ -73,6 +73,7 @@ bool closedAndOriented(const std::vector<StlReader::Tri>& tris) {
 }
 
 TEST(StlReader, BinaryCubeWeldsToEightPointsAndTwelveTriangles) {
+    meshtables::initialize();
     ScratchDir dir;
     for (const bool big : {false, true}) {
         SCOPED_TRACE(big ? "big-endian" : "little-endian");
@@ -259,6 +260,7 @@ TEST(StlReader, AsciiPrefixesFailOrReadTheCompleteFacets) {
 }
 
 TEST(StlReader, ExactWeldKeepsSignedZerosApartAndAcceptsEveryBitPattern) {
+    meshtables::initialize();
     // Coordinates whose low 32 bits are those of INT_MIN (one float in eight) weld too.
     float odd = 1.0f;
     for (uint32_t m = 1; m < 64; ++m) {
@@ -366,6 +368,7 @@ TEST(StlReader, OneTriangleAndAMeshAtTheOriginAreReported) {
 }
 
 TEST(StlReader, ShortEdgeCollapsesWithTheTriangleAcrossIt) {
+    meshtables::initialize();
     // Edge a-b is 1e-10 long: triangles abc and bad go, bec becomes aec, a keeps its place.
     ScratchDir dir;
     const std::vector<std::array<float, 3>> p = {{0, 0, 0}, {1e-10f, 0, 0}, {0, 1, 0}, {0, -1, 0}, {1, 1, 0}};
@@ -504,6 +507,7 @@ TEST(StlTriangleRepair, CleanIsolatedAndCollapsedMeshes) {
 }
 
 TEST(StlReader, MeshDataLabelsNameTheirDomainsAfterAnEmptiedSolid) {
+    meshtables::initialize();
     ScratchDir dir;
     std::string text = "solid first\n" + c_facet + "endsolid first\nsolid gone\n" +
                        facet("vertex 5 5 5", "vertex 5 5 5", "vertex 6 5 5") + "endsolid gone\nsolid last\n" +
