@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Times numpy-stl (read, and numpy.unique over the corners: the exact weld) and meshio (read)
 on the files stlreader_bench made in TV_BENCH_DIR (default /tmp/tvstlbench); medians of 3."""
 import os

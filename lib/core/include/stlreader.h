@@ -84,10 +84,11 @@ private:
     void readAscii(const std::u16string& path);
     void readBinary(const std::u16string& path, bool littleEndian);
     static void checkProp(qnbase::Prop& options);
-    // Welds and snaps points and triangles in place (see the class comment) with the
-    // tolerances of options; stores the ones used in result.
+    // Welds the corners of triangles (indices into soup) into points and snaps them (see
+    // the class comment) with the tolerances of options; stores the ones used in result.
     static void snapVertices(const qnbase::Prop& options, qnbase::Prop& result, qnutil::RunLog& log,
-                             std::vector<qnvec::DVec3>& points, std::vector<Tri>& triangles);
+                             const std::vector<qnvec::DVec3>& soup, std::vector<qnvec::DVec3>& points,
+                             std::vector<Tri>& triangles);
     // Welds, snaps and repairs copies of the mesh and keeps them when all of it succeeded.
     void weldAndRepair(const qnbase::Prop& options, qnbase::Prop& result, qnutil::RunLog& log);
     void getArrays(Array<double, 2>& points, Array<int, 2>& triangles) const;

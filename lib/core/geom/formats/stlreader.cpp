@@ -265,31 +265,35 @@ void StlReader::readBinary(const std::u16string& path, bool littleEndian) {
     const int32_t count = static_cast<int32_t>(word(head + 80));
     // Every declared record must be in the file before anything is allocated for it.
     if (count < 0 || 84 + 50 * static_cast<int64_t>(count) > static_cast<int64_t>(size)) parseError();
-    std::vector<unsigned char> records;
     try {
-        records.resize(50 * static_cast<size_t>(count));
-        points_.resize(3 * static_cast<size_t>(count));
-        triangles_.resize(static_cast<size_t>(count));
+        points_.reserve(3 * static_cast<size_t>(count));
+        triangles_.reserve(static_cast<size_t>(count));
         solidNames_.resize(1);
     } catch (const std::bad_alloc&) {
         parseError();
     }
-    if (count > 0 && !in.read(reinterpret_cast<char*>(records.data()), static_cast<std::streamsize>(records.size())))
-        parseError();
-    for (int32_t k = 0; k < count; ++k) {
-        const unsigned char* r = records.data() + 50 * static_cast<size_t>(k) + 12;
-        for (int i = 0; i < 3; ++i) {
-            double c[3];
-            for (int j = 0; j < 3; ++j) {
-                const uint32_t bits = word(r + 12 * i + 4 * j);
-                float f;
-                std::memcpy(&f, &bits, sizeof f);
-                c[j] = f;
-                if (qnIsNaNorInf(c[j])) parseError();
+    // Records in blocks of 8192 (400 kB).
+    constexpr int32_t block = 8192;
+    std::vector<unsigned char> records(50 * static_cast<size_t>(std::min(count, block)));
+    for (int32_t first = 0; first < count; first += block) {
+        const int32_t n = std::min(block, count - first);
+        if (!in.read(reinterpret_cast<char*>(records.data()), 50 * static_cast<std::streamsize>(n))) parseError();
+        for (int32_t j = 0; j < n; ++j) {
+            const unsigned char* r = records.data() + 50 * static_cast<size_t>(j) + 12;
+            for (int i = 0; i < 3; ++i) {
+                double c[3];
+                for (int q = 0; q < 3; ++q) {
+                    const uint32_t bits = word(r + 12 * i + 4 * q);
+                    float f;
+                    std::memcpy(&f, &bits, sizeof f);
+                    c[q] = f;
+                    if (qnIsNaNorInf(c[q])) parseError();
+                }
+                points_.emplace_back(c[0], c[1], c[2]);
             }
-            points_[3 * static_cast<size_t>(k) + i] = qnvec::DVec3(c[0], c[1], c[2]);
+            const int32_t k = first + j;
+            triangles_.push_back(Tri{0, {3 * k, 3 * k + 1, 3 * k + 2}});
         }
-        triangles_[k] = Tri{0, {3 * k, 3 * k + 1, 3 * k + 2}};
     }
     solidNames_[0] = "unnamed";
 }
@@ -304,7 +308,8 @@ void StlReader::checkProp(qnbase::Prop& options) {
 }
 
 void StlReader::snapVertices(const qnbase::Prop& options, qnbase::Prop& result, qnutil::RunLog& log,
-                             std::vector<qnvec::DVec3>& points, std::vector<Tri>& triangles) {
+                             const std::vector<qnvec::DVec3>& soup, std::vector<qnvec::DVec3>& points,
+                             std::vector<Tri>& triangles) {
     const size_t n = triangles.size();
     if (n == 0) QN_THROW("Error_parsing_file", "STL file is empty.");
     if (n == 1)
@@ -321,10 +326,10 @@ void StlReader::snapVertices(const qnbase::Prop& options, qnbase::Prop& result, 
         const size_t mask = size - 1;
         std::vector<int32_t> table(size, -1);
         std::vector<qnvec::DVec3> welded;
-        welded.reserve(std::min(points.size(), corners));
+        welded.reserve(std::min(soup.size(), corners));
         for (Tri& t : triangles)
             for (int32_t& v : t.v) {
-                const qnvec::DVec3& p = points[v];
+                const qnvec::DVec3& p = soup[v];
                 uint64_t b[3];
                 std::memcpy(b, &p, sizeof b);
                 uint64_t h = b[0] * 0x9E3779B97F4A7C15ull;
@@ -368,9 +373,9 @@ void StlReader::snapVertices(const qnbase::Prop& options, qnbase::Prop& result, 
 }
 
 void StlReader::weldAndRepair(const qnbase::Prop& options, qnbase::Prop& result, qnutil::RunLog& log) {
-    std::vector<qnvec::DVec3> points = points_;
+    std::vector<qnvec::DVec3> points;
     std::vector<Tri> triangles = triangles_;
-    snapVertices(options, result, log, points, triangles);
+    snapVertices(options, result, log, points_, points, triangles);
     const double t = result.getDouble("stltolabs");
     removeDegeneratedTriangles(points, triangles, t * t);
     points_.swap(points);
