@@ -30,6 +30,9 @@
 #include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoShape.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #endif
 
 namespace {
@@ -397,6 +400,10 @@ void collect(void* data, SoCallbackAction* action, const SoPrimitiveVertex* v1, 
 }
 
 TEST(VrmlParserOracles, WorldSpaceTrianglesEqualCoin3D) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Coin keeps what its type system allocates at initialisation until the process ends.
+    __lsan::ScopedDisabler coinKeepsItsTypes;
+#endif
     SoDB::init();
     for (const std::string& s : scenes()) {
         SCOPED_TRACE(s);
