@@ -291,7 +291,10 @@ TEST(VrmlReaderFiles, DebianAndToolMadeFiles) {
             // Every prefix fails unless it ends after the last closing brace.
             const std::string text = meshfiles::readAll(out);
             const size_t last = text.rfind('}');
-            for (size_t n = 0; n < text.size(); n += 997) {
+            std::vector<size_t> cuts;
+            for (size_t n = 0; n < text.size(); n += 997) cuts.push_back(n);
+            for (size_t n = last > 64 ? last - 64 : 0; n <= text.size(); ++n) cuts.push_back(n);
+            for (const size_t n : cuts) {
                 const Parsed p = parse(text.substr(0, n));
                 bool readerOk = p.ok;
                 if (p.ok) readerOk = !p.coords.empty() && p.indices.size() % 4 == 0;
