@@ -114,7 +114,9 @@ TEST(VrmlParser, LexicalAndGrammarForms) {
         if (!c.ok || !p.ok) continue;
         ASSERT_EQ(p.coords.size(), c.coords.size());
         for (size_t i = 0; i < c.coords.size(); ++i) EXPECT_EQ(p.coords[i], c.coords[i]) << i;
-        if (!c.indices.empty()) EXPECT_EQ(p.indices, c.indices);
+        if (!c.indices.empty()) {
+            EXPECT_EQ(p.indices, c.indices);
+        }
     }
     EXPECT_EQ(parse("IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }").indices, (std::vector<int>{0, 1, 2, -1}));
 }
