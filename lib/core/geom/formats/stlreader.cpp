@@ -322,7 +322,7 @@ void StlReader::snapVertices(const qnbase::Prop& options, qnbase::Prop& result, 
     {
         const size_t corners = 3 * n;
         size_t size = 16;
-        while (size < 2 * corners) size *= 2;
+        while (size < corners + corners / 4) size *= 2;
         const size_t mask = size - 1;
         std::vector<int32_t> table(size, -1);
         std::vector<qnvec::DVec3> welded;

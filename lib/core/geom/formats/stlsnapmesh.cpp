@@ -108,12 +108,15 @@ int StlSnapMesh::countOpenEdges(int v, int w) const {
 bool StlSnapMesh::isClosedFan(int v) const {
     const auto& tris = pointTriangles_[v].items;
     if (tris.empty()) return true;
-    SmallList shared;
-    for (const int x : neighbours_[v].items) {
-        shared.clear();
-        edgeTriangles(v, x, shared);
-        if (shared.size() != 2) return false;
-    }
+    // Every triangle on an edge of v is one of v's: the edge from v to x carries as many
+    // triangles as v's triangles hold x. Each neighbour must be met exactly twice.
+    Counts around;
+    for (const int t : tris)
+        for (const int x : triangles_[t].v)
+            if (x != v) count(around, x);
+    if (around.size() != neighbours_[v].items.size()) return false;
+    for (const auto& c : around)
+        if (c.second != 2 || !neighbours_[v].contains(c.first)) return false;
     if (tris.size() == 2) return true;
     // Walk around v across its edges, each shared by exactly two triangles.
     const int first = tris[0];
