@@ -593,6 +593,40 @@ TEST(StlReaderFiles, DebianModelsWeldToTheirKnownCounts) {
     }
 }
 
+// The number of distinct corners numpy-stl (python3-stl) finds with numpy.unique, or -1.
+long numpyUniqueCorners(const std::string& path) {
+    const std::string cmd = "/usr/bin/python3 -c 'import sys, numpy; from stl import mesh; "
+                            "m = mesh.Mesh.from_file(sys.argv[1]); "
+                            "print(len(numpy.unique(m.vectors.reshape(-1, 3), axis=0)))' " +
+                            path + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    long n = -1;
+    if (std::fscanf(p, "%ld", &n) != 1) n = -1;
+    return pclose(p) == 0 ? n : -1;
+}
+
+TEST(StlReaderFiles, ExactWeldCountsEqualNumpyUnique) {
+    meshtables::initialize();
+    int compared = 0;
+    for (const char* name : {"Spider_ascii.stl", "Spider_binary.stl", "Wuson.stl", "3DSMaxExport.STL", "sphereWithHole.stl"}) {
+        SCOPED_TRACE(name);
+        const std::string path = meshfiles::debianFile("assimp-testmodels", name);
+        if (path.empty()) continue;
+        const long expected = numpyUniqueCorners(path);
+        if (expected < 0) GTEST_SKIP() << "python3-stl is not installed";
+        StlReader r(wide(path));
+        // A relative tolerance of 1e-9 runs no snapping step: the exact weld alone.
+        qnbase::Prop opts;
+        opts.init("stltolabs", 0.0);
+        opts.init("stltolrel", 1e-9);
+        meshData(r, opts);
+        EXPECT_EQ(static_cast<long>(r.getPoints().size()), expected);
+        ++compared;
+    }
+    if (compared == 0) GTEST_SKIP() << "assimp-testmodels is not installed";
+}
+
 TEST(StlReaderFiles, DebianSolidsAndFailures) {
     const std::string two = meshfiles::debianFile("assimp-testmodels", "triangle_with_two_solids.stl");
     const std::string empty = meshfiles::debianFile("assimp-testmodels", "triangle_with_empty_solid.stl");
