@@ -72,13 +72,13 @@ const char* const c_enumNames[] = {
 enum ValueKind { SFFloat, MFFloat, SFVec2f, MFVec2f, SFVec3f, MFVec3f, SFColor, MFColor, SFRotation, SFMatrix,
                  SFLong, MFLong, SFBool, SFEnum, SFBitMask, SFImage, SFString, MFString };
 
-struct FieldSpec {
+struct FieldRule {
     const char* name;
     ValueKind kind;
 };
 
-struct NodeSpec {
-    std::vector<FieldSpec> fields;
+struct NodeRules {
+    std::vector<FieldRule> fields;
     bool children = false;
     // At most one field entry (Coordinate3, Info, LevelOfDetail).
     bool oneField = false;
@@ -86,8 +86,8 @@ struct NodeSpec {
     bool noDeclaration = false;
 };
 
-std::vector<NodeSpec> makeSpecs() {
-    std::vector<NodeSpec> s(NodeKindCount);
+std::vector<NodeRules> makeNodeRules() {
+    std::vector<NodeRules> s(NodeKindCount);
     s[AsciiText].fields = {{"string", MFString}, {"spacing", SFFloat}, {"justification", SFEnum}, {"width", MFFloat}};
     s[Cone].fields = {{"parts", SFBitMask}, {"bottomRadius", SFFloat}, {"height", SFFloat}};
     s[Coordinate3].fields = {{"point", MFVec3f}};
@@ -146,8 +146,8 @@ std::vector<NodeSpec> makeSpecs() {
     return s;
 }
 
-const std::vector<NodeSpec>& specs() {
-    static const std::vector<NodeSpec> s = makeSpecs();
+const std::vector<NodeRules>& nodeRules() {
+    static const std::vector<NodeRules> s = makeNodeRules();
     return s;
 }
 
@@ -626,17 +626,17 @@ void Parser::parseValue(ValueKind kind, std::vector<double>& numbers, std::vecto
 void Parser::field(int node, int fieldIndex) {
     Frame& f = stack_.back();
     const int kind = nodes_[node].kind;
-    const NodeSpec& spec = specs()[kind];
+    const NodeRules& rules = nodeRules()[kind];
     const char* name = c_fieldNames[fieldIndex];
-    const FieldSpec* fs = nullptr;
-    for (const FieldSpec& s : spec.fields)
-        if (std::strcmp(s.name, name) == 0) fs = &s;
-    if (!fs || f.sawChild || (spec.oneField && f.sawField)) failParse();
+    const FieldRule* rule = nullptr;
+    for (const FieldRule& s : rules.fields)
+        if (std::strcmp(s.name, name) == 0) rule = &s;
+    if (!rule || f.sawChild || (rules.oneField && f.sawField)) failParse();
     f.sawField = true;
     std::vector<double> numbers;
     std::vector<int64_t> ints;
     std::vector<bool> inRange;
-    parseValue(fs->kind, numbers, ints, inRange);
+    parseValue(rule->kind, numbers, ints, inRange);
     Node& n = nodes_[node];
     const std::string_view fname = name;
     if (kind == Coordinate3) {
@@ -732,7 +732,7 @@ void Parser::parse() {
         Frame& f = stack_.back();
         const int node = f.node;
         const int kind = nodes_[node].kind;
-        const NodeSpec& spec = specs()[kind];
+        const NodeRules& rules = nodeRules()[kind];
         if (t.type == Tok::Char && t.id == '}') {
             Node& n = nodes_[node];
             const double* v = pending_.data();
@@ -771,7 +771,7 @@ void Parser::parse() {
         }
         if (t.type == Tok::End) failParse();
         if (t.type == Tok::Declaration) {
-            if (f.sawField || f.sawChild || f.sawDeclaration || spec.noDeclaration) failParse();
+            if (f.sawField || f.sawChild || f.sawDeclaration || rules.noDeclaration) failParse();
             f.sawDeclaration = true;
             continue;
         }
@@ -779,7 +779,7 @@ void Parser::parse() {
             field(node, t.id);
             continue;
         }
-        if (spec.children && (t.type == Tok::Def || t.type == Tok::Use || t.type == Tok::Node || t.type == Tok::Skipped)) {
+        if (rules.children && (t.type == Tok::Def || t.type == Tok::Use || t.type == Tok::Node || t.type == Tok::Skipped)) {
             f.sawChild = true;
             startNode(t);
             continue;
