@@ -21,6 +21,8 @@ export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/ccache
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 common=(-max_len=65536 -timeout=20 -rss_limit_mb=4096)
+# Further libFuzzer flags of one target, one a line in fuzz/NAME_fuzz.flags.
+flags_of() { [[ -f fuzz/$1_fuzz.flags ]] && cat "fuzz/$1_fuzz.flags" || true; }
 
 long=0
 seconds=0
@@ -90,7 +92,8 @@ if [[ $long -eq 0 ]]; then
     [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
     echo "fuzz: $name ($runs runs, seed $seed)"
     status=0
-    "${fixed[@]}" "$t" -seed="$seed" -runs="$runs" -reload=0 "${common[@]}" -artifact_prefix="$work/" \
+    mapfile -t extra < <(flags_of "$name")
+    "${fixed[@]}" "$t" -seed="$seed" -runs="$runs" -reload=0 "${common[@]}" "${extra[@]}" -artifact_prefix="$work/" \
       "$work" >"$work.log" 2>&1 || status=$?
     grep -E '^#[0-9]+[[:space:]]+DONE' "$work.log" | sed 's/ exec\/s:.*//; s/^/  /' || true
     if [[ $status -ne 0 ]]; then
@@ -101,7 +104,7 @@ if [[ $long -eq 0 ]]; then
     if [[ ${#inputs[@]} -gt 0 ]]; then
       echo "fuzz: $name (${#inputs[@]} regression inputs)"
       log=$(mktemp)
-      if ! "$t" "${common[@]}" "${inputs[@]}" >"$log" 2>&1; then
+      if ! "$t" "${common[@]}" "${extra[@]}" "${inputs[@]}" >"$log" 2>&1; then
         tail -40 "$log"; failed=1
       fi
       rm -f "$log"
@@ -135,7 +138,8 @@ fuzz_long() {
     [[ $left -gt 0 ]] || break
     round=$((round + 1))
     log="$dir/logs/run$round.log"
-    "$t" -seed=0 -max_total_time="$left" "${common[@]}" -print_final_stats=1 \
+    mapfile -t extra < <(flags_of "$name")
+    "$t" -seed=0 -max_total_time="$left" "${common[@]}" "${extra[@]}" -print_final_stats=1 \
       -artifact_prefix="$dir/findings/" "$dir/corpus" >"$log" 2>&1 || true
     runs=$(runs_in "$log"); total=$((total + ${runs:-0}))
     [[ -n $cov0 ]] || cov0=$(grep -oE 'INITED cov: [0-9]+' "$log" | head -1 | cut -d' ' -f3 || true)

@@ -1,0 +1,3 @@
+# The STL and VRML readers; the peers are assimp (libassimp-dev), admesh (libadmesh-dev) and
+# Coin3D (libcoin-dev). numpy-stl and meshio are timed by stlreader_bench.py.
+target_link_libraries(stlreader_bench PRIVATE tvgeom assimp admesh Coin)

@@ -1,0 +1,46 @@
+#!/usr/bin/python3
+"""Times numpy-stl (read, and numpy.unique over the corners: the exact weld) and meshio (read)
+on the files stlreader_bench made in TV_BENCH_DIR (default /tmp/tvstlbench); medians of 3."""
+import os
+import statistics
+import sys
+import time
+
+import numpy
+from stl import mesh as stlmesh
+
+try:
+    import meshio
+except ImportError:
+    meshio = None
+
+d = os.environ.get("TV_BENCH_DIR", "/tmp/tvstlbench")
+
+
+def median(fn, reps=3):
+    times = []
+    for _ in range(reps):
+        t = time.perf_counter()
+        fn()
+        times.append(time.perf_counter() - t)
+    return statistics.median(times)
+
+
+def weld(path):
+    m = stlmesh.Mesh.from_file(path)
+    corners = m.vectors.reshape(-1, 3)
+    numpy.unique(corners, axis=0, return_inverse=True)
+
+
+for name in ("torus.stl", "torus_ascii.stl"):
+    path = os.path.join(d, name)
+    if not os.path.exists(path):
+        sys.exit("run stlreader_bench first: %s is missing" % path)
+    size = os.path.getsize(path)
+    t = median(lambda: stlmesh.Mesh.from_file(path))
+    print("%-18s numpy-stl read          %8.3f s  %7.3f GB/s" % (name, t, size / t / 1e9))
+    t = median(lambda: weld(path))
+    print("%-18s numpy-stl read+unique   %8.3f s" % (name, t))
+    if meshio is not None:
+        t = median(lambda: meshio.read(path))
+        print("%-18s meshio read             %8.3f s  %7.3f GB/s" % (name, t, size / t / 1e9))

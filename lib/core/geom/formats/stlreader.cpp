@@ -1,0 +1,473 @@
+// qngeom::StlReader: the ASCII and binary STL parsers, exact welding, the conversions to mesh
+// data and geometries, and the throw helper of the snapping and repair.
+#include "stlreader.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <string_view>
+
+#include "exception.h"
+#include "fileutil.h"
+#include "geom3.h"
+#include "prop.h"
+#include "qnnan.h"
+#include "runinfo.h"
+#include "runlog.h"
+#include "stlreaderfail.h"
+#include "stlsnapmesh.h"
+#include "stltrianglerepair.h"
+
+namespace qngeom {
+
+namespace stlreader {
+
+void fail(const char* key, const char* detail) {
+    if (detail) QN_THROW(key, detail);
+    QN_THROW(key);
+}
+
+}  // namespace stlreader
+
+namespace {
+
+// The longest line the ASCII form may hold; a longer one is no STL text.
+constexpr size_t c_maxLine = 65536;
+
+[[noreturn]] void parseError() { QN_THROW("Error_parsing_file"); }
+
+// The lines of a text stream (LF, CR or CR LF ends) through a block buffer; a line longer
+// than c_maxLine throws "Error_parsing_file".
+class LineSource {
+public:
+    explicit LineSource(std::ifstream& in) : in_(in), buffer_(1 << 20) {}
+
+    // The next line, or false at the end of the input with nothing read.
+    bool next(std::string_view& line) {
+        for (;;) {
+            const char* begin = buffer_.data() + pos_;
+            const char* end = buffer_.data() + count_;
+            const char* p = begin;
+            while (p < end && *p != '\n' && *p != '\r') ++p;
+            if (p < end) {
+                // A CR at the block's end may be the first half of CR LF.
+                if (*p == '\r' && p + 1 == end && !eof_) {
+                    refill();
+                    continue;
+                }
+                if (static_cast<size_t>(p - begin) > c_maxLine) parseError();
+                line = std::string_view(begin, p - begin);
+                pos_ = (p - buffer_.data()) + 1;
+                if (*p == '\r' && pos_ < count_ && buffer_[pos_] == '\n') ++pos_;
+                return true;
+            }
+            if (static_cast<size_t>(end - begin) > c_maxLine) parseError();
+            if (eof_) {
+                if (begin == end) return false;
+                line = std::string_view(begin, end - begin);
+                pos_ = count_;
+                return true;
+            }
+            refill();
+        }
+    }
+
+    // The next line that is not empty, or an empty one at the end of the input.
+    std::string_view nonempty() {
+        std::string_view line;
+        while (next(line))
+            if (!line.empty()) return line;
+        return {};
+    }
+
+private:
+    // Moves the unread rest to the front and reads more; false at the end of the input.
+    bool refill() {
+        const size_t rest = count_ - pos_;
+        std::memmove(buffer_.data(), buffer_.data() + pos_, rest);
+        pos_ = 0;
+        count_ = rest;
+        in_.read(buffer_.data() + count_, static_cast<std::streamsize>(buffer_.size() - count_));
+        const auto got = in_.gcount();
+        count_ += static_cast<size_t>(got);
+        if (got <= 0) eof_ = true;
+        if (in_.bad()) parseError();
+        return got > 0;
+    }
+
+    std::ifstream& in_;
+    std::vector<char> buffer_;
+    size_t pos_ = 0;
+    size_t count_ = 0;
+    bool eof_ = false;
+};
+
+bool contains(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+const locale_t& cLocale() {
+    static const locale_t loc = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+// Reads a double at pos as formatted input of a string stream in the classic locale does,
+// with every comma taken for a full stop: blanks skipped, then an optional sign, digits with
+// at most one point, and an exponent only after a digit; the text so gathered must convert
+// whole and finitely. Advances pos past the gathered text; false on failure.
+bool readDouble(std::string_view s, size_t& pos, double& value) {
+    while (pos < s.size() && isSpace(s[pos])) ++pos;
+    const size_t start = pos;
+    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) ++pos;
+    bool mantissa = false;
+    bool point = false;
+    bool exponent = false;
+    while (pos < s.size()) {
+        const char c = s[pos];
+        if (c >= '0' && c <= '9') {
+            mantissa = true;
+        } else if ((c == '.' || c == ',') && !point && !exponent) {
+            point = true;
+        } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
+            exponent = true;
+            if (pos + 1 < s.size() && (s[pos + 1] == '+' || s[pos + 1] == '-')) ++pos;
+        } else {
+            break;
+        }
+        ++pos;
+    }
+    if (pos == start) return false;
+    char small[96];
+    std::string large;
+    char* text = small;
+    const size_t n = pos - start;
+    if (n >= sizeof small) {
+        large.resize(n + 1);
+        text = large.data();
+    }
+    for (size_t k = 0; k < n; ++k) text[k] = s[start + k] == ',' ? '.' : s[start + k];
+    text[n] = 0;
+    const char* first = text[0] == '+' ? text + 1 : text;
+    const auto [end, ec] = std::from_chars(first, text + n, value);
+    if (ec == std::errc()) return end == text + n && std::isfinite(value);
+    if (ec == std::errc::result_out_of_range) {
+        // Overflow fails; underflow gives the nearest small value, as the C library does.
+        char* stop = nullptr;
+        value = strtod_l(first, &stop, cLocale());
+        return stop == text + n && std::isfinite(value);
+    }
+    return false;
+}
+
+}  // namespace
+
+StlReader::StlReader() = default;
+StlReader::StlReader(const StlReader& other) = default;
+StlReader& StlReader::operator=(const StlReader& other) = default;
+StlReader::~StlReader() = default;
+
+StlReader::StlReader(const std::u16string& path) {
+    if (path.empty()) QN_THROW("Internal_geometry_error");
+    try {
+        readAscii(path);
+        return;
+    } catch (const qnbase::Exception&) {
+    }
+    try {
+        readBinary(path, true);
+        return;
+    } catch (const qnbase::Exception&) {
+    } catch (const std::bad_alloc&) {
+    }
+    readBinary(path, false);
+}
+
+void StlReader::readAscii(const std::u16string& path) {
+    points_.clear();
+    triangles_.clear();
+    solidNames_.clear();
+    std::ifstream in;
+    qn::openstream(in, path, std::ios::binary);
+    if (!in.good()) QN_THROW("Cannot_open_STL_file", path);
+    LineSource lines(in);
+    int facets = 0;
+    int nameless = 0;
+    std::string_view line = lines.nonempty();
+    for (;;) {
+        if (contains(line, "solid")) {
+            size_t first = 6;
+            while (first < line.size() && line[first] == ' ') ++first;
+            size_t last = line.size();
+            while (last > 0 && line[last - 1] == ' ') --last;
+            if (first >= line.size() || last <= first + 1)
+                solidNames_.push_back("unnamed" + std::to_string(++nameless));
+            else
+                solidNames_.emplace_back(line.substr(first, last - first));
+            line = lines.nonempty();
+        } else if (facets == 0) {
+            parseError();
+        }
+        if (!contains(line, "facet")) break;
+        ++facets;
+        if (!contains(lines.nonempty(), "outer loop")) parseError();
+        const int32_t base = static_cast<int32_t>(points_.size());
+        for (int i = 0; i < 3; ++i) {
+            const std::string_view v = lines.nonempty();
+            size_t pos = 0;
+            while (pos < v.size() && isSpace(v[pos])) ++pos;
+            size_t end = pos;
+            while (end < v.size() && !isSpace(v[end])) ++end;
+            // Commas read as full stops, in the keyword too.
+            constexpr std::string_view keyword = "vertex";
+            if (end - pos != keyword.size()) parseError();
+            for (size_t k = 0; k < keyword.size(); ++k)
+                if (v[pos + k] != keyword[k]) parseError();
+            pos = end;
+            qnvec::DVec3 p;
+            if (!readDouble(v, pos, p.x) || !readDouble(v, pos, p.y) || !readDouble(v, pos, p.z)) parseError();
+            points_.push_back(p);
+        }
+        if (points_.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) parseError();
+        triangles_.push_back(Tri{static_cast<int32_t>(solidNames_.size()) - 1, {base, base + 1, base + 2}});
+        if (!contains(lines.nonempty(), "endloop")) parseError();
+        if (!contains(lines.nonempty(), "endfacet")) parseError();
+        line = lines.nonempty();
+        if (contains(line, "endsolid")) line = lines.nonempty();
+    }
+    if (facets == 0) parseError();
+    if (solidNames_.size() == 1 && solidNames_[0] == "unnamed1") solidNames_[0] = "unnamed";
+}
+
+void StlReader::readBinary(const std::u16string& path, bool littleEndian) {
+    points_.clear();
+    triangles_.clear();
+    solidNames_.clear();
+    std::ifstream in;
+    qn::openstream(in, path, std::ios::binary);
+    if (!in.good()) QN_THROW("Cannot_open_STL_file", path);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in.good()) parseError();
+    unsigned char head[84];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) parseError();
+    auto word = [littleEndian](const unsigned char* b) {
+        uint32_t w = littleEndian ? (uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24)
+                                  : (uint32_t(b[3]) | uint32_t(b[2]) << 8 | uint32_t(b[1]) << 16 | uint32_t(b[0]) << 24);
+        return w;
+    };
+    const int32_t count = static_cast<int32_t>(word(head + 80));
+    // Every declared record must be in the file before anything is allocated for it.
+    if (count < 0 || 84 + 50 * static_cast<int64_t>(count) > static_cast<int64_t>(size)) parseError();
+    try {
+        points_.reserve(3 * static_cast<size_t>(count));
+        triangles_.reserve(static_cast<size_t>(count));
+        solidNames_.resize(1);
+    } catch (const std::bad_alloc&) {
+        parseError();
+    }
+    // Records in blocks of 8192 (400 kB).
+    constexpr int32_t block = 8192;
+    std::vector<unsigned char> records(50 * static_cast<size_t>(std::min(count, block)));
+    for (int32_t first = 0; first < count; first += block) {
+        const int32_t n = std::min(block, count - first);
+        if (!in.read(reinterpret_cast<char*>(records.data()), 50 * static_cast<std::streamsize>(n))) parseError();
+        for (int32_t j = 0; j < n; ++j) {
+            const unsigned char* r = records.data() + 50 * static_cast<size_t>(j) + 12;
+            for (int i = 0; i < 3; ++i) {
+                double c[3];
+                for (int q = 0; q < 3; ++q) {
+                    const uint32_t bits = word(r + 12 * i + 4 * q);
+                    float f;
+                    std::memcpy(&f, &bits, sizeof f);
+                    c[q] = f;
+                    if (qnIsNaNorInf(c[q])) parseError();
+                }
+                points_.emplace_back(c[0], c[1], c[2]);
+            }
+            const int32_t k = first + j;
+            triangles_.push_back(Tri{0, {3 * k, 3 * k + 1, 3 * k + 2}});
+        }
+    }
+    solidNames_[0] = "unnamed";
+}
+
+void StlReader::checkProp(qnbase::Prop& options) {
+    if (options.got("snaptol")) {
+        options.check("snaptol", false);
+        options.setDouble("repairtol", options.getDouble("snaptol"));
+    }
+    options.check("stltolrel", true);
+    options.check("stltolabs", true);
+}
+
+void StlReader::snapVertices(const qnbase::Prop& options, qnbase::Prop& result, qnutil::RunLog& log,
+                             const std::vector<qnvec::DVec3>& soup, std::vector<qnvec::DVec3>& points,
+                             std::vector<Tri>& triangles) {
+    const size_t n = triangles.size();
+    if (n == 0) QN_THROW("Error_parsing_file", "STL file is empty.");
+    if (n == 1)
+        log.addMessage("STL_file_contains_1_triangle");
+    else
+        log.addMessage("STL_file_contains_X_triangles#" + std::to_string(n));
+
+    // Exact welding: corners equal bit for bit become one point (0.0 and -0.0 stay apart).
+    // An open-addressing table of indices into the new point list, hashed over the 24 bytes.
+    {
+        const size_t corners = 3 * n;
+        size_t size = 16;
+        while (size < corners + corners / 4) size *= 2;
+        const size_t mask = size - 1;
+        std::vector<int32_t> table(size, -1);
+        std::vector<qnvec::DVec3> welded;
+        welded.reserve(std::min(soup.size(), corners));
+        for (Tri& t : triangles)
+            for (int32_t& v : t.v) {
+                const qnvec::DVec3& p = soup[v];
+                uint64_t b[3];
+                std::memcpy(b, &p, sizeof b);
+                uint64_t h = b[0] * 0x9E3779B97F4A7C15ull;
+                h = (h ^ (h >> 29) ^ b[1]) * 0xBF58476D1CE4E5B9ull;
+                h = (h ^ (h >> 31) ^ b[2]) * 0x94D049BB133111EBull;
+                h ^= h >> 32;
+                size_t slot = h & mask;
+                for (;;) {
+                    const int32_t at = table[slot];
+                    if (at < 0) {
+                        table[slot] = static_cast<int32_t>(welded.size());
+                        v = table[slot];
+                        welded.push_back(p);
+                        break;
+                    }
+                    if (std::memcmp(&welded[at], &p, sizeof p) == 0) {
+                        v = at;
+                        break;
+                    }
+                    slot = (slot + 1) & mask;
+                }
+            }
+        points.swap(welded);
+    }
+
+    StlSnapMesh mesh(points, triangles);
+    double abs = options.getDouble("stltolabs");
+    double rel = options.getDouble("stltolrel");
+    if (abs != 0) {
+        rel = abs * mesh.scaleFactor();
+        if (rel > 1) QN_THROW("Too_large_repair_tolerance");
+    } else {
+        abs = rel / mesh.scaleFactor();
+    }
+    for (double step = 1e-9; step < rel; step *= 3) mesh.snapClusters(step);
+    mesh.collapseShortEdges(rel);
+    mesh.compact();
+    result.setDouble("stltolabs", abs);
+    result.setDouble("stltolrel", rel);
+    log.addMessage("Number_of_points_after_snapping_X#" + std::to_string(points.size()));
+}
+
+void StlReader::weldAndRepair(const qnbase::Prop& options, qnbase::Prop& result, qnutil::RunLog& log) {
+    std::vector<qnvec::DVec3> points;
+    std::vector<Tri> triangles = triangles_;
+    snapVertices(options, result, log, points_, points, triangles);
+    const double t = result.getDouble("stltolabs");
+    removeDegeneratedTriangles(points, triangles, t * t);
+    points_.swap(points);
+    triangles_.swap(triangles);
+}
+
+void StlReader::getArrays(Array<double, 2>& points, Array<int, 2>& triangles) const {
+    points.resize(3, static_cast<int64_t>(points_.size()));
+    for (size_t i = 0; i < points_.size(); ++i) {
+        points(0, i) = points_[i].x;
+        points(1, i) = points_[i].y;
+        points(2, i) = points_[i].z;
+    }
+    triangles.resize(3, static_cast<int64_t>(triangles_.size()));
+    for (size_t i = 0; i < triangles_.size(); ++i)
+        for (int k = 0; k < 3; ++k) triangles(k, i) = triangles_[i].v[k];
+}
+
+void StlReader::convertToGeoms(qnbase::Prop& options, qnutil::RunInfo& info) {
+    checkProp(options);
+    GeomMeshImport::checkGeomImport(options, 3, true);
+    qnutil::RunLog log(info, std::string(), true, true, false);
+    options.setDouble("stltolrel", 1e-8);
+    options.setDouble("stltolabs", 0.0);
+    qnbase::Prop result;
+    weldAndRepair(options, result, log);
+    Array<double, 2> points;
+    Array<int, 2> triangles;
+    getArrays(points, triangles);
+    geoms_.clear();
+    options.setInt("creategeom", 1);
+    createGeoms(points, triangles, options, info, log, 0.0, 1.0, geoms_);
+}
+
+void StlReader::convertToMeshData(qnbase::Prop& options, qnbase::Prop& result, qnutil::RunInfo& info,
+                                  Array<double, 2>& points) {
+    checkProp(options);
+    qnutil::RunLog log(info, std::string(), true, true, false);
+    weldAndRepair(options, result, log);
+    Array<int, 2> triangles;
+    getArrays(points, triangles);
+    // Solids left without triangles lose their names; the later domains move up, so that
+    // label i keeps naming domain i.
+    const int nSolids = static_cast<int>(solidNames_.size());
+    std::vector<int> used(nSolids, 0);
+    for (const Tri& t : triangles_)
+        if (t.solid >= 0 && t.solid < nSolids) used[t.solid] = 1;
+    std::vector<int> renumber(nSolids, -1);
+    std::vector<std::string> kept;
+    for (int s = 0; s < nSolids; ++s)
+        if (used[s]) {
+            renumber[s] = static_cast<int>(kept.size());
+            kept.push_back(solidNames_[s]);
+        }
+    IntVec domains(triangles_.size());
+    for (size_t i = 0; i < triangles_.size(); ++i) domains[i] = renumber[triangles_[i].solid];
+    solidNames_.swap(kept);
+    createMeshData(points, triangles, domains, options, info, log, 1.0);
+}
+
+void StlReader::getSelectionLabels(std::vector<std::string>& labels) const { labels = solidNames_; }
+
+void StlReader::removeDegeneratedTriangles(const std::vector<qnvec::DVec3>& points, std::vector<Tri>& triangles,
+                                           double tolerance) {
+    StlTriangleRepair(points, triangles, tolerance).run();
+}
+
+void StlReader::removeDegeneratedTriangles(std::vector<std::vector<double>>& coords,
+                                           std::vector<std::vector<int>>& triangles, double tolerance) {
+    if (coords.empty() || triangles.empty()) return;
+    if (coords.size() != 3 || triangles.size() != 3 || coords[1].size() != coords[0].size() ||
+        coords[2].size() != coords[0].size() || triangles[1].size() != triangles[0].size() ||
+        triangles[2].size() != triangles[0].size())
+        QN_THROW("Internal_error", "Coordinate or index vectors of unequal lengths");
+    const size_t np = coords[0].size();
+    std::vector<qnvec::DVec3> points(np);
+    for (size_t i = 0; i < np; ++i) points[i] = qnvec::DVec3(coords[0][i], coords[1][i], coords[2][i]);
+    std::vector<Tri> tris(triangles[0].size());
+    for (size_t i = 0; i < tris.size(); ++i) {
+        tris[i].solid = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int v = triangles[k][i];
+            if (v < 0 || static_cast<size_t>(v) >= np) QN_THROW("Internal_error", "Point index out of range");
+            tris[i].v[k] = v;
+        }
+    }
+    removeDegeneratedTriangles(points, tris, tolerance);
+    for (int k = 0; k < 3; ++k) {
+        coords[k].resize(np);
+        triangles[k].resize(tris.size());
+        for (size_t i = 0; i < tris.size(); ++i) triangles[k][i] = tris[i].v[k];
+    }
+}
+
+}  // namespace qngeom
