@@ -18,6 +18,7 @@ packages=(
   libxlsxwriter-dev liborcus-dev python3-openpyxl
   libxxhash-dev
   openscad openscad-testing-data libgmsh-dev
+  assimp-testmodels admesh gmsh libcoin-dev inventor-clients view3dscene python3-stl libassimp-dev libadmesh-dev python3-meshio
 )
 # Further packages may be named in the environment, e.g. TV_EXTRA_PACKAGES="foo bar".
 if [[ -n "${TV_EXTRA_PACKAGES:-}" ]]; then
