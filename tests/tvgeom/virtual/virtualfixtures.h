@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -14,6 +17,7 @@
 #include "real/parttables.h"
 #include "real/tavrel2tables.h"
 #include "virtualentity.h"
+#include "virtualtopo.h"
 
 namespace virtualtest {
 
@@ -157,6 +161,120 @@ inline Array<int, 2> edgVtxOf(const Geom& g) {
     Array<int, 2> out;
     g.getEdgVtx(out);
     return out;
+}
+
+// Edits a topology through its primitives the way the virtual operations do: every edit works
+// on the full mesh lists and then derives the physics lists (no mesh-control entities), so
+// that both lists, numPhysicsEnt and the ignored tail stay consistent.
+class TopoEditor {
+public:
+    // A topology laid over real, one RealEnt per real entity.
+    explicit TopoEditor(const Geom& real) { topo_.init(real); }
+
+    qngeom::VirtualTopo& topo() { return topo_; }
+
+    // Removes the listed entities of meshEnt[d] into the ignored tail; the others keep their
+    // order.
+    void ignore(int d, const std::vector<int>& entities) {
+        const int n = topo_.getNEntMesh(d);
+        qnvec::Vector<int> map(static_cast<std::size_t>(n));
+        int next = 0;
+        for (int i = 0; i < n; ++i)
+            map[static_cast<std::size_t>(i)] = std::find(entities.begin(), entities.end(), i) != entities.end() ? -1 : next++;
+        topo_.applyEntMap(d, map, false, false);
+        topo_.useFullMeshEnt();
+    }
+
+    // Joins the (entity, direction) members of meshEnt[d] into one composite in the place of
+    // its first member; the other entities keep their order.
+    void composite(int d, const qngeom::VirtualTopo::Group& members) {
+        std::vector<qngeom::VirtualTopo::Group> groups;
+        const int n = topo_.getNEntMesh(d);
+        for (int i = 0; i < n; ++i) {
+            auto in = std::find_if(members.begin(), members.end(), [i](const auto& m) { return m.first == i; });
+            if (in == members.begin()) {
+                groups.push_back(members);
+            } else if (in == members.end()) {
+                groups.push_back({{i, 1}});
+            }
+        }
+        topo_.numPhysicsEnt[static_cast<std::size_t>(d)] = static_cast<int>(groups.size());
+        topo_.compositeEntGroups(d, groups, false);
+        topo_.useFullMeshEnt();
+    }
+
+    // Merges the listed entities of meshEnt[d] (d 0 or 1) into one in the place of the first,
+    // the others removed into the ignored tail as they would be by a merge.
+    void merge(int d, const std::vector<int>& entities, const std::vector<int>& directions = {}) {
+        auto& list = topo_.meshEnt[static_cast<std::size_t>(d)];
+        VirtualEntList members;
+        for (int i : entities) members.push_back(list[static_cast<std::size_t>(i)]);
+        if (d == 0) {
+            list[static_cast<std::size_t>(entities[0])] = std::make_shared<qngeom::MergedVtx>(members);
+        } else {
+            std::vector<int> dirs = directions.empty() ? std::vector<int>(members.size(), 1) : directions;
+            list[static_cast<std::size_t>(entities[0])] = std::make_shared<qngeom::MergedEdg>(members, dirs);
+        }
+        removeOnly(d, std::vector<int>(entities.begin() + 1, entities.end()));
+        topo_.useFullMeshEnt();
+    }
+
+    // Collapses edge entity e: its real edges join collapsedEnt[0], the entity becomes a
+    // collapsed one in the ignored tail, and its two end vertex entities (a and b) merge.
+    void collapseEdge(int e, int a, int b) {
+        qngeom::RealEntList reals;
+        topo_.meshEnt[1][static_cast<std::size_t>(e)]->getAllRealEnt(true, reals);
+        std::set<int> set;
+        for (const auto& r : reals) set.insert(r.first);
+        topo_.collapsedEnt[0].insert(set.begin(), set.end());
+        auto& slot = topo_.meshEnt[1][static_cast<std::size_t>(e)];
+        slot = slot->collapse(set);
+        removeOnly(1, {e});
+        merge(0, {a, b});
+    }
+
+private:
+    void removeOnly(int d, const std::vector<int>& entities) {
+        const int n = topo_.getNEntMesh(d);
+        qnvec::Vector<int> map(static_cast<std::size_t>(n));
+        int next = 0;
+        for (int i = 0; i < n; ++i)
+            map[static_cast<std::size_t>(i)] = std::find(entities.begin(), entities.end(), i) != entities.end() ? -1 : next++;
+        topo_.applyEntMap(d, map, false, false);
+    }
+
+    qngeom::VirtualTopo topo_;
+};
+
+// The invariants of a topology without mesh-control entities: ent[d] the same objects as
+// meshEnt[d] up to its ignored tail, numPhysicsEnt that count, realToVirt from ent.
+inline void expectConsistent(const qngeom::VirtualTopo& t) {
+    ASSERT_EQ(t.ent.size(), static_cast<std::size_t>(t.sdim + 1));
+    ASSERT_EQ(t.meshEnt.size(), t.ent.size());
+    ASSERT_EQ(t.collapsedEnt.size(), static_cast<std::size_t>(t.sdim));
+    for (int d = 0; d <= t.sdim; ++d) {
+        SCOPED_TRACE(testing::Message() << "dimension " << d);
+        const auto& e = t.ent[static_cast<std::size_t>(d)];
+        const auto& m = t.meshEnt[static_cast<std::size_t>(d)];
+        EXPECT_EQ(static_cast<int>(e.size()), t.getNEntMesh(d));
+        EXPECT_EQ(t.numPhysicsEnt[static_cast<std::size_t>(d)], t.getNEntMesh(d));
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            if (i < e.size()) {
+                EXPECT_EQ(e[i], m[i]);
+                EXPECT_FALSE(m[i]->isIgnored());
+            } else {
+                EXPECT_TRUE(m[i]->isIgnored());
+            }
+        }
+        std::map<int, int> expected;
+        qngeom::RealEntList reals;
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            e[i]->getAllRealEnt(false, reals);
+            for (const auto& r : reals)
+                if (r.first != -1) expected.emplace(r.first, static_cast<int>(i));
+        }
+        EXPECT_EQ(t.realToVirt[static_cast<std::size_t>(d)], expected);
+    }
 }
 
 } // namespace virtualtest
