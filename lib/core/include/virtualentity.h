@@ -132,13 +132,22 @@ public:
     // (mergeMap: per real vertex its kept vertex, -1 when not merged), then partitionEdg.
     void partitionEdgAtVtx(std::set<int>& splitVtx, const Array<int, 2>& edgVtx, const qnvec::Vector<int>& mergeMap,
                            VirtualEntList& pieces, qnvec::Vector<int>& splitDone) const;
+
+    // Whether this is a RealEnt: containers read such members without virtual calls.
+    bool isRealEnt() const noexcept { return realEnt_; }
+
+protected:
+    explicit VirtualEnt(bool realEnt) : realEnt_(realEnt) {}
+
+private:
+    bool realEnt_ = false;
 };
 
 // One real entity unchanged.
-class TVGEOM_API RealEnt : public VirtualEnt, public std::enable_shared_from_this<RealEnt> {
+class TVGEOM_API RealEnt final : public VirtualEnt, public std::enable_shared_from_this<RealEnt> {
 public:
-    RealEnt() = default;
-    explicit RealEnt(int real) : realEnt(real) {}
+    RealEnt() : VirtualEnt(true) {}
+    explicit RealEnt(int real) : VirtualEnt(true), realEnt(real) {}
 
     VirtualEntPtr clone() const override;
     int getNumAllRealEnt(bool) const override { return 1; }
@@ -251,7 +260,9 @@ public:
     int getNumAllRealEnt(bool withCollapsed) const override;
     int getNumRealEnt(bool withCollapsed) const override;
     void fillAllRealEnt(bool withCollapsed, RealEntList& out, std::size_t& pos) const override;
+    void getAllRealEnt(bool withCollapsed, RealEntList& out) const override;
     void fillRealEnt(bool withCollapsed, RealEntList& out, std::size_t& pos) const override;
+    void getRealEnt(bool withCollapsed, RealEntList& out) const override;
     bool getRealEntParts(RealEntParts& parts) const override;
     int getRealEntIx() const override;
     void writeText(std::string& out) const override;
@@ -378,7 +389,9 @@ TVGEOM_API std::vector<std::vector<int>> getPartBoundaryVtx(const RealEntParts& 
 using VirtualEntCloneMemo = std::unordered_map<const VirtualEnt*, VirtualEntPtr>;
 // A deep clone of entity that clones every object reachable from it once across all calls
 // with one memo, so that objects shared in the source stay shared (and only shared) in the
-// clones. An empty entity gives an empty pointer.
-TVGEOM_API VirtualEntPtr cloneShared(const VirtualEntPtr& entity, VirtualEntCloneMemo& memo);
+// clones. holders is the number of owners of entity that the caller accounts for itself (it
+// hands the one clone to each); an object with no more owners is cloned without the memo.
+// The source must not change meanwhile. An empty entity gives an empty pointer.
+TVGEOM_API VirtualEntPtr cloneShared(const VirtualEntPtr& entity, VirtualEntCloneMemo& memo, long holders = 1);
 
 } // namespace qngeom

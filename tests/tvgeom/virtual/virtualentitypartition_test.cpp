@@ -84,8 +84,12 @@ TEST(VirtualEntPartition, RealEdgeAtParameters) {
         ASSERT_EQ(newVtx.size(), c.params.size());
         ASSERT_EQ(newEdg.size(), c.pieces) << texts(newEdg);
         EXPECT_EQ(text(*ent), "Real " + std::to_string(e) + " ");
-        if (c.startVertex) EXPECT_EQ(vertexOf(newVtx.front()), 0);
-        if (c.endVertex) EXPECT_EQ(vertexOf(newVtx.back()), 1);
+        if (c.startVertex) {
+            EXPECT_EQ(vertexOf(newVtx.front()), 0);
+        }
+        if (c.endVertex) {
+            EXPECT_EQ(vertexOf(newVtx.back()), 1);
+        }
         const std::size_t first = c.startVertex ? 1 : 0;
         ASSERT_EQ(vtxMap.size(), 8 + c.newX.size());
         for (std::size_t k = 0; k < c.newX.size(); ++k) {
@@ -98,7 +102,9 @@ TEST(VirtualEntPartition, RealEdgeAtParameters) {
         for (const auto& p : newEdg) total += p->getArcLength(real.geomReal());
         EXPECT_NEAR(total, 10.0, 1e-9);
         for (std::size_t k = 1; k < newEdg.size(); ++k) EXPECT_EQ(edgMap.at(static_cast<std::size_t>(newEdg[k]->getRealEntIx())), e);
-        if (c.newX.empty()) EXPECT_NE(newEdg[0], ent);  // a clone
+        if (c.newX.empty()) {
+            EXPECT_NE(newEdg[0], ent);  // a clone
+        }
         // The source stays as it was.
         EXPECT_EQ(block->getNumVtx(), 8);
         EXPECT_EQ(block->getNumEdg(), 12);

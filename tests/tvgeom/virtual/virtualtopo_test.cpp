@@ -329,7 +329,7 @@ TEST(VirtualTopo, RealToVirtualMapAgainstADenseMatrix) {
         for (int i = 0; i < t.getNEntMesh(d); ++i) {
             RealEntList reals;
             t.meshEnt[static_cast<std::size_t>(d)][static_cast<std::size_t>(i)]->getAllRealEnt(false, reals);
-            for (const auto& [r, dir] : reals) dense[static_cast<std::size_t>(i + sh)][static_cast<std::size_t>(r + sh)] += dir;
+            for (const auto& [r, dir] : reals) dense[static_cast<std::size_t>(i + sh)][static_cast<std::size_t>(r + sh)] += static_cast<int>(dir);
         }
         std::vector<std::vector<double>> got(static_cast<std::size_t>(rows), std::vector<double>(static_cast<std::size_t>(cols)));
         for (int j = 0; j < cols; ++j)

@@ -26,6 +26,10 @@ namespace {
 
 Direction toDirection(int d) { return d == -1 ? Reverse : Forward; }
 
+// e as a RealEnt when it is one (the common member of composites), else null: the
+// composites' lists read such members without two virtual calls each.
+const RealEnt* plainReal(const VirtualEnt* e) { return e->isRealEnt() ? static_cast<const RealEnt*>(e) : nullptr; }
+
 // Negates the directions of out[start, pos).
 void negateRange(RealEntList& out, std::size_t start, std::size_t pos) {
     for (std::size_t k = start; k < pos; ++k) out[k].second = toDirection(-out[k].second);
@@ -363,30 +367,81 @@ VirtualEntPtr CompositeEnt::clone() const {
 
 int CompositeEnt::getNumAllRealEnt(bool wc) const {
     int n = 0;
-    for (const auto& m : members) n += m->getNumAllRealEnt(wc);
+    for (const auto& m : members) n += plainReal(m.get()) ? 1 : m->getNumAllRealEnt(wc);
     return n;
 }
 
 int CompositeEnt::getNumRealEnt(bool wc) const {
     int n = 0;
-    for (const auto& m : members) n += m->getNumRealEnt(wc);
+    for (const auto& m : members) n += plainReal(m.get()) ? 1 : m->getNumRealEnt(wc);
     return n;
 }
 
-void CompositeEnt::fillAllRealEnt(bool wc, RealEntList& out, std::size_t& pos) const {
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const std::size_t start = pos;
-        members[i]->fillAllRealEnt(wc, out, pos);
-        if (directions[i] == -1) negateReverseRange(out, start, pos);
+namespace {
+
+// The fills of composites: real members written directly, the others through their fill.
+template <bool All>
+void fillComposite(const VirtualEntList& members, const std::vector<int>& directions, bool wc, RealEntList& out,
+                   std::size_t& posRef) {
+    std::size_t pos = posRef;
+    const std::size_t n = members.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const VirtualEnt* m = members[i].get();
+        if (const RealEnt* r = plainReal(m)) {
+            out[pos++] = {r->realEnt, toDirection(directions[i])};
+            continue;
+        }
+        // A position of its own, so that pos stays in a register across the real members.
+        std::size_t end = pos;
+        if (All) {
+            m->fillAllRealEnt(wc, out, end);
+        } else {
+            m->fillRealEnt(wc, out, end);
+        }
+        if (directions[i] == -1) negateReverseRange(out, pos, end);
+        pos = end;
+    }
+    posRef = pos;
+}
+
+// The list of a composite in one pass: sized for one pair per member, grown where a virtual
+// member holds another number.
+template <bool All>
+void listComposite(const VirtualEntList& members, const std::vector<int>& directions, bool wc, RealEntList& out) {
+    const std::size_t n = members.size();
+    out.resize(n);
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const VirtualEnt* m = members[i].get();
+        if (const RealEnt* r = plainReal(m)) {
+            out[pos++] = {r->realEnt, toDirection(directions[i])};
+            continue;
+        }
+        const int count = All ? m->getNumAllRealEnt(wc) : m->getNumRealEnt(wc);
+        out.resize(out.size() + static_cast<std::size_t>(count) - 1);
+        std::size_t end = pos;
+        if (All) {
+            m->fillAllRealEnt(wc, out, end);
+        } else {
+            m->fillRealEnt(wc, out, end);
+        }
+        TAVREL_ASSERT(end == pos + static_cast<std::size_t>(count));
+        if (directions[i] == -1) negateReverseRange(out, pos, end);
+        pos = end;
     }
 }
 
+} // namespace
+
+void CompositeEnt::getAllRealEnt(bool wc, RealEntList& out) const { listComposite<true>(members, directions, wc, out); }
+void CompositeEnt::getRealEnt(bool wc, RealEntList& out) const { listComposite<false>(members, directions, wc, out); }
+
+void CompositeEnt::fillAllRealEnt(bool wc, RealEntList& out, std::size_t& pos) const {
+    fillComposite<true>(members, directions, wc, out, pos);
+}
+
 void CompositeEnt::fillRealEnt(bool wc, RealEntList& out, std::size_t& pos) const {
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const std::size_t start = pos;
-        members[i]->fillRealEnt(wc, out, pos);
-        if (directions[i] == -1) negateReverseRange(out, start, pos);
-    }
+    fillComposite<false>(members, directions, wc, out, pos);
 }
 
 bool CompositeEnt::getRealEntParts(RealEntParts& parts) const {
@@ -1398,20 +1453,24 @@ void IgnoEnt::partitionFac(int dim, const std::set<int>& cut, const DomAdj& adj,
 
 // --- Cloning with shared objects kept ---
 
-VirtualEntPtr cloneShared(const VirtualEntPtr& entity, VirtualEntCloneMemo& memo) {
+VirtualEntPtr cloneShared(const VirtualEntPtr& entity, VirtualEntCloneMemo& memo, long holders) {
     if (!entity) return entity;
-    const auto found = memo.find(entity.get());
-    if (found != memo.end()) return found->second;
+    // Objects without other owners are reached once: only shared ones go through the memo.
+    const bool shared = entity.use_count() > holders;
+    const VirtualEnt* e = entity.get();
+    if (shared) {
+        const auto found = memo.find(e);
+        if (found != memo.end()) return found->second;
+    }
     auto cloneList = [&](const VirtualEntList& in) {
         VirtualEntList out;
         out.reserve(in.size());
-        for (const auto& m : in) out.push_back(cloneShared(m, memo));
+        for (const auto& m : in) out.push_back(cloneShared(m, memo, 1));
         return out;
     };
     VirtualEntPtr out;
-    const VirtualEnt* e = entity.get();
-    if (const auto* r = dynamic_cast<const RealEnt*>(e)) {
-        out = std::make_shared<RealEnt>(r->realEnt);
+    if (e->isRealEnt()) {
+        out = std::make_shared<RealEnt>(static_cast<const RealEnt*>(e)->realEnt);
     } else if (const auto* mk = dynamic_cast<const MeshKeepEnt*>(e)) {
         auto k = std::make_shared<MeshKeepEnt>();
         k->members = cloneList(mk->members);
@@ -1424,13 +1483,13 @@ VirtualEntPtr cloneShared(const VirtualEntPtr& entity, VirtualEntCloneMemo& memo
     } else if (const auto* mv = dynamic_cast<const MergedVtx*>(e)) {
         out = std::make_shared<MergedVtx>(cloneList(mv->members));
     } else if (const auto* co = dynamic_cast<const CollapsedEnt*>(e)) {
-        out = std::make_shared<CollapsedEnt>(cloneShared(co->wrappedEnt, memo));
+        out = std::make_shared<CollapsedEnt>(cloneShared(co->wrappedEnt, memo, 1));
     } else if (const auto* ig = dynamic_cast<const IgnoEnt*>(e)) {
-        out = std::make_shared<IgnoEnt>(cloneShared(ig->wrappedEnt, memo));
+        out = std::make_shared<IgnoEnt>(cloneShared(ig->wrappedEnt, memo, 1));
     } else {
         out = entity->clone();
     }
-    memo.emplace(e, out);
+    if (shared) memo.emplace(e, out);
     return out;
 }
 

@@ -42,16 +42,28 @@ VirtualTopo::VirtualTopo(const VirtualTopo& other)
       geomToMeshGeom(other.geomToMeshGeom), changed(false) {
     // One memo for both lists: an object shared by ent and meshEnt, or by two containers,
     // stays one object in the copy.
+    // An entity at the same place of both lists is cloned once for both without the memo.
     VirtualEntCloneMemo memo;
-    auto copyLists = [&memo](const EntLists& in, EntLists& out) {
-        out.resize(in.size());
-        for (std::size_t d = 0; d < in.size(); ++d) {
-            out[d].reserve(in[d].size());
-            for (const auto& e : in[d]) out[d].push_back(cloneShared(e, memo));
+    ent.resize(other.ent.size());
+    meshEnt.resize(other.meshEnt.size());
+    for (std::size_t d = 0; d < other.meshEnt.size(); ++d) {
+        const VirtualEntList& src = other.meshEnt[d];
+        const VirtualEntList* phys = d < other.ent.size() ? &other.ent[d] : nullptr;
+        meshEnt[d].reserve(src.size());
+        for (std::size_t i = 0; i < src.size(); ++i) {
+            const bool pair = phys && i < phys->size() && (*phys)[i] == src[i];
+            meshEnt[d].push_back(cloneShared(src[i], memo, pair ? 2 : 1));
         }
-    };
-    copyLists(other.ent, ent);
-    copyLists(other.meshEnt, meshEnt);
+    }
+    for (std::size_t d = 0; d < other.ent.size(); ++d) {
+        const VirtualEntList& src = other.ent[d];
+        const VirtualEntList* mesh = d < other.meshEnt.size() ? &other.meshEnt[d] : nullptr;
+        ent[d].reserve(src.size());
+        for (std::size_t i = 0; i < src.size(); ++i) {
+            const bool pair = mesh && i < mesh->size() && (*mesh)[i] == src[i];
+            ent[d].push_back(pair ? meshEnt[d][i] : cloneShared(src[i], memo, 1));
+        }
+    }
 }
 
 VirtualTopo::~VirtualTopo() = default;
