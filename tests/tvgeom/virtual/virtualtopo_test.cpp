@@ -173,6 +173,47 @@ TEST(VirtualTopo, EditedTopologiesOverTheFixtures) {
     }
 }
 
+TEST(VirtualTopo, EveryFixtureEditedAnswersItsQueries) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Geom> g;
+    };
+    const Case cases[] = {
+        {"unit box", virtualtest::unitBox()},
+        {"box with a split top", virtualtest::boxWithSplitTop()},
+        {"two boxes", virtualtest::twoBoxes()},
+        {"long edge block", virtualtest::longEdgeBlock()},
+        {"rectangle", virtualtest::rectangle()},
+        {"rectangle with a split bottom", virtualtest::rectangleWithSplitBottom()},
+        {"two rectangles", virtualtest::twoRectangles()},
+        {"disc", virtualtest::disc()},
+        {"slit square", virtualtest::slitSquare()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int sdim = c.g->getSdim();
+        TopoEditor ed(*c.g);
+        VirtualTopo& t = ed.topo();
+        for (int d = 0; d <= sdim; ++d) EXPECT_EQ(t.getNumEnt(d), c.g->getNumEnt(d));
+        ed.merge(1, {0, 1}, {1, -1});
+        ed.ignore(0, {0});
+        ed.composite(sdim - 1, {{0, 1}, {1, -1}});
+        expectConsistent(t);
+        EXPECT_EQ(t.getVirtEntIx(0, 0), -1);
+        EXPECT_EQ(t.getVirtEntIx(0, 1), 0);
+        EXPECT_EQ(t.getNumEnt(0), c.g->getNumVtx() - 1);
+        EXPECT_EQ(t.getNumEnt(sdim), c.g->getNumEnt(sdim));
+        EXPECT_EQ(t.getVirtEntIx(sdim - 1, 1), 0);
+        EXPECT_TRUE(t.isVirtual(sdim - 1, 0));
+        qnvec::Vector<int> unused;
+        t.getUnusedRealEnt(0, unused);
+        EXPECT_EQ(unused, (qnvec::Vector<int>{0}));
+        std::vector<qnvec::Vector<int>> used;
+        t.getUsedRealEnt(*c.g->getDomAdj(), used);
+        EXPECT_EQ(used[static_cast<std::size_t>(sdim)].size(), static_cast<std::size_t>(c.g->getNumEnt(sdim)));
+    }
+}
+
 TEST(VirtualTopo, CopiesKeepTheirSharingAndShareNothingWithTheSource) {
     std::vector<int> bottom;
     auto rect = virtualtest::rectangleWithSplitBottom(&bottom);
