@@ -170,6 +170,10 @@ TEST(VirtualTopo, EditedTopologiesOverTheFixtures) {
         std::string file;
         EXPECT_EQ(keyOf([&] { t.getRealEdgPartIx(2, part); }, &file), "Tavrel_assertion_failure");
         EXPECT_EQ(file, "virtualtopo");
+        // Parts of the ignored tail enter the map with -1 as edge index.
+        parts.clear();
+        t.getRealEdgParts(parts);
+        EXPECT_EQ(parts, (VirtualTopo::RealEdgPartMap{{2, std::make_tuple(-1, 1, -1)}}));
     }
 }
 
