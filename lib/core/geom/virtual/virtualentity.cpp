@@ -410,15 +410,20 @@ template <bool All>
 void listComposite(const VirtualEntList& members, const std::vector<int>& directions, bool wc, RealEntList& out) {
     const std::size_t n = members.size();
     out.resize(n);
+    // Raw pointers: the stores into out could otherwise alias the vectors' own pointers.
+    const VirtualEntPtr* member = members.data();
+    const int* dir = directions.data();
+    std::pair<int, Direction>* dst = out.data();
     std::size_t pos = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const VirtualEnt* m = members[i].get();
+        const VirtualEnt* m = member[i].get();
         if (const RealEnt* r = plainReal(m)) {
-            out[pos++] = {r->realEnt, toDirection(directions[i])};
+            dst[pos++] = {r->realEnt, toDirection(dir[i])};
             continue;
         }
         const int count = All ? m->getNumAllRealEnt(wc) : m->getNumRealEnt(wc);
         out.resize(out.size() + static_cast<std::size_t>(count) - 1);
+        dst = out.data();
         std::size_t end = pos;
         if (All) {
             m->fillAllRealEnt(wc, out, end);
