@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -647,14 +648,6 @@ void IgnoEnt::setVisited(bool v) {
 namespace {
 
 constexpr int maxTextDepth = 256;
-thread_local int textDepth = 0;
-
-struct TextDepthGuard {
-    TextDepthGuard() { ++textDepth; }
-    ~TextDepthGuard() { --textDepth; }
-    TextDepthGuard(const TextDepthGuard&) = delete;
-    TextDepthGuard& operator=(const TextDepthGuard&) = delete;
-};
 
 [[noreturn]] void parseError(const std::string& what, std::size_t pos) {
     QN_THROW("Error_parsing_file", what + " at position " + std::to_string(pos) + ".");
@@ -686,7 +679,8 @@ int readInt(const std::string& t, std::size_t& pos) {
     }
     if (negative) v = -v;
     if (v > INT_MAX || v < INT_MIN) parseError("A number outside int found", pos);
-    const std::size_t blank = t.find(' ', q);
+    // The blank follows the digits in every text the writer makes.
+    const std::size_t blank = q < n && t[q] == ' ' ? q : t.find(' ', q);
     if (blank == std::string::npos) parseError("The text ends without the blank after a number", pos);
     pos = blank + 1;
     return static_cast<int>(v);
@@ -709,14 +703,102 @@ void skipFiller(const std::string& t, std::size_t& pos) {
     pos += 2;
 }
 
-void readMembers(const std::string& t, std::size_t& pos, VirtualEntList& members, std::vector<int>& directions) {
+// The readers of the kinds' fields at a nesting depth (the entity's own, from 1); the slots
+// readText start at 1.
+VirtualEntPtr readEntity(const std::string& t, std::size_t& pos, int depth);
+
+void readMembers(const std::string& t, std::size_t& pos, VirtualEntList& members, std::vector<int>& directions,
+                 int depth) {
     const std::size_t n = readCount(t, pos);
     members.resize(n);
     directions.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        members[i] = readVirtualEnt(t, pos);
+        members[i] = readEntity(t, pos, depth + 1);
         directions[i] = readInt(t, pos) == 1 ? 1 : -1;
     }
+}
+
+void readMergedVtx(MergedVtx& e, const std::string& t, std::size_t& pos, int depth) {
+    const std::size_t n = readCount(t, pos);
+    e.members.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        e.members[i] = readEntity(t, pos, depth + 1);
+        skipFiller(t, pos);
+    }
+}
+
+void readCollapsed(CollapsedEnt& e, const std::string& t, std::size_t& pos, int depth) {
+    skipFiller(t, pos);
+    e.wrappedEnt = readEntity(t, pos, depth + 1);
+    skipFiller(t, pos);
+}
+
+void readIgnored(IgnoEnt& e, const std::string& t, std::size_t& pos, int depth) {
+    if (pos >= t.size()) parseError("The text ends where an ignored entity's content is expected", pos);
+    if (t[pos] == '-') {
+        // The blank after the '-' is required but stays unread.
+        if (pos + 1 >= t.size() || t[pos + 1] != ' ') parseError("No blank after '-' found", pos);
+        ++pos;
+        e.wrappedEnt.reset();
+        return;
+    }
+    e.wrappedEnt = readEntity(t, pos, depth + 1);
+}
+
+std::uint32_t word(const char* s) {
+    std::uint32_t w;
+    std::memcpy(&w, s, 4);
+    return w;
+}
+
+VirtualEntPtr readEntity(const std::string& t, std::size_t& pos, int depth) {
+    if (pos > t.size()) throw std::out_of_range("readVirtualEnt: position beyond the end of the text");
+    if (depth > maxTextDepth) parseError("Nesting deeper than 256 levels found", pos);
+    const std::size_t len = std::min<std::size_t>(4, t.size() - pos);
+    const char* tag = t.data() + pos;
+    const std::uint32_t w = len == 4 ? word(tag) : 0;
+    auto body = [&] {
+        if (t.size() - pos < 5) parseError("The text ends after the tag <" + std::string(tag, len) + ">", pos);
+        pos += 5;
+    };
+    if (w == word("Real")) {
+        auto e = std::make_shared<RealEnt>();
+        body();
+        e->realEnt = readInt(t, pos);
+        return e;
+    }
+    if (w == word("Comp") || w == word("Mesh")) {
+        std::shared_ptr<CompositeEnt> e =
+            w == word("Comp") ? std::make_shared<CompositeEnt>() : std::make_shared<MeshKeepEnt>();
+        body();
+        readMembers(t, pos, e->members, e->directions, depth);
+        return e;
+    }
+    if (w == word("MerE")) {
+        auto e = std::make_shared<MergedEdg>();
+        body();
+        readMembers(t, pos, e->members, e->directions, depth);
+        return e;
+    }
+    if (w == word("MerV")) {
+        auto e = std::make_shared<MergedVtx>();
+        body();
+        readMergedVtx(*e, t, pos, depth);
+        return e;
+    }
+    if (w == word("Coll")) {
+        auto e = std::make_shared<CollapsedEnt>();
+        body();
+        readCollapsed(*e, t, pos, depth);
+        return e;
+    }
+    if (w == word("Igno")) {
+        auto e = std::make_shared<IgnoEnt>();
+        body();
+        readIgnored(*e, t, pos, depth);
+        return e;
+    }
+    QN_THROW("Error_parsing_file", "Expected a virtual entity, found <" + std::string(tag, len) + ">");
 }
 
 void writeMembers(std::string& out, const VirtualEntList& members, const std::vector<int>& directions) {
@@ -771,66 +853,13 @@ void IgnoEnt::writeText(std::string& out) const {
 
 void RealEnt::readText(const std::string& text, std::size_t& pos) { realEnt = readInt(text, pos); }
 
-void MergedVtx::readText(const std::string& text, std::size_t& pos) {
-    const std::size_t n = readCount(text, pos);
-    members.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        members[i] = readVirtualEnt(text, pos);
-        skipFiller(text, pos);
-    }
-}
+void MergedVtx::readText(const std::string& text, std::size_t& pos) { readMergedVtx(*this, text, pos, 1); }
+void MergedEdg::readText(const std::string& text, std::size_t& pos) { readMembers(text, pos, members, directions, 1); }
+void CompositeEnt::readText(const std::string& text, std::size_t& pos) { readMembers(text, pos, members, directions, 1); }
+void CollapsedEnt::readText(const std::string& text, std::size_t& pos) { readCollapsed(*this, text, pos, 1); }
+void IgnoEnt::readText(const std::string& text, std::size_t& pos) { readIgnored(*this, text, pos, 1); }
 
-void MergedEdg::readText(const std::string& text, std::size_t& pos) { readMembers(text, pos, members, directions); }
-void CompositeEnt::readText(const std::string& text, std::size_t& pos) { readMembers(text, pos, members, directions); }
-
-void CollapsedEnt::readText(const std::string& text, std::size_t& pos) {
-    skipFiller(text, pos);
-    wrappedEnt = readVirtualEnt(text, pos);
-    skipFiller(text, pos);
-}
-
-void IgnoEnt::readText(const std::string& text, std::size_t& pos) {
-    if (pos >= text.size()) parseError("The text ends where an ignored entity's content is expected", pos);
-    if (text[pos] == '-') {
-        // The blank after the '-' is required but stays unread.
-        if (pos + 1 >= text.size() || text[pos + 1] != ' ') parseError("No blank after '-' found", pos);
-        ++pos;
-        wrappedEnt.reset();
-        return;
-    }
-    wrappedEnt = readVirtualEnt(text, pos);
-}
-
-VirtualEntPtr readVirtualEnt(const std::string& text, std::size_t& pos) {
-    if (pos > text.size()) throw std::out_of_range("readVirtualEnt: position beyond the end of the text");
-    const TextDepthGuard guard;
-    if (textDepth > maxTextDepth) parseError("Nesting deeper than 256 levels found", pos);
-    const std::size_t len = std::min<std::size_t>(4, text.size() - pos);
-    const char* tag = text.data() + pos;
-    auto is = [&](const char* t) { return len == 4 && std::memcmp(tag, t, 4) == 0; };
-    VirtualEntPtr e;
-    if (is("MerV")) {
-        e = std::make_shared<MergedVtx>();
-    } else if (is("MerE")) {
-        e = std::make_shared<MergedEdg>();
-    } else if (is("Coll")) {
-        e = std::make_shared<CollapsedEnt>();
-    } else if (is("Comp")) {
-        e = std::make_shared<CompositeEnt>();
-    } else if (is("Real")) {
-        e = std::make_shared<RealEnt>();
-    } else if (is("Mesh")) {
-        e = std::make_shared<MeshKeepEnt>();
-    } else if (is("Igno")) {
-        e = std::make_shared<IgnoEnt>();
-    } else {
-        QN_THROW("Error_parsing_file", "Expected a virtual entity, found <" + std::string(tag, len) + ">");
-    }
-    if (text.size() - pos < 5) parseError("The text ends after the tag <" + std::string(tag, len) + ">", pos);
-    pos += 5;
-    e->readText(text, pos);
-    return e;
-}
+VirtualEntPtr readVirtualEnt(const std::string& text, std::size_t& pos) { return readEntity(text, pos, 1); }
 
 // --- Partitioning ---
 
