@@ -1511,11 +1511,20 @@ VirtualEntPtr cloneShared(const VirtualEntPtr& entity, VirtualEntCloneMemo& memo
         k->directions = mk->directions;
         out = k;
     } else if (const auto* c = dynamic_cast<const CompositeEnt*>(e)) {
-        out = std::make_shared<CompositeEnt>(cloneList(c->members), c->directions);
+        // Lists moved into place: the constructors from lists would copy them once more.
+        auto k = std::make_shared<CompositeEnt>();
+        k->members = cloneList(c->members);
+        k->directions = c->directions;
+        out = k;
     } else if (const auto* me = dynamic_cast<const MergedEdg*>(e)) {
-        out = std::make_shared<MergedEdg>(cloneList(me->members), me->directions);
+        auto k = std::make_shared<MergedEdg>();
+        k->members = cloneList(me->members);
+        k->directions = me->directions;
+        out = k;
     } else if (const auto* mv = dynamic_cast<const MergedVtx*>(e)) {
-        out = std::make_shared<MergedVtx>(cloneList(mv->members));
+        auto k = std::make_shared<MergedVtx>();
+        k->members = cloneList(mv->members);
+        out = k;
     } else if (const auto* co = dynamic_cast<const CollapsedEnt*>(e)) {
         out = std::make_shared<CollapsedEnt>(cloneShared(co->wrappedEnt, memo, 1));
     } else if (const auto* ig = dynamic_cast<const IgnoEnt*>(e)) {

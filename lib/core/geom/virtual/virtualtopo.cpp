@@ -339,8 +339,10 @@ void VirtualTopo::updateRealToVirtMap(int d, bool fromMesh, bool flag) {
     RealEntList reals;
     for (std::size_t i = 0; i < list.size(); ++i) {
         list[i]->getAllRealEnt(flag, reals);
+        // Real indices mostly arrive ascending: the hint makes those insertions constant time; an
+        // existing key is kept either way.
         for (const auto& pr : reals)
-            if (pr.first != -1) m.emplace(pr.first, static_cast<int>(i));
+            if (pr.first != -1) m.emplace_hint(m.end(), pr.first, static_cast<int>(i));
     }
 }
 
