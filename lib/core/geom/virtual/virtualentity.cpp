@@ -410,7 +410,7 @@ void fillComposite(const VirtualEntList& members, const std::vector<int>& direct
 template <bool All>
 void listComposite(const VirtualEntList& members, const std::vector<int>& directions, bool wc, RealEntList& out) {
     const std::size_t n = members.size();
-    out.resize(n);
+    if (out.size() != n) out.resize(n);
     // Raw pointers: the stores into out could otherwise alias the vectors' own pointers.
     const VirtualEntPtr* member = members.data();
     const int* dir = directions.data();
