@@ -1,0 +1,1 @@
+target_link_libraries(virtualent_fuzz PRIVATE tvgeom)

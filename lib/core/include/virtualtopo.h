@@ -1,0 +1,176 @@
+// qngeom::VirtualTopo, the per-dimension lists of virtual entities that a virtual geometry lays
+// over its real geometry, with their queries, index maps and editing primitives.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "array.h"
+#include "qnvecalloc.h"
+#include "serializable.h"
+#include "tvgeom_export.h"
+#include "virtualentity.h"
+
+class Geom;
+class Geom3;
+class GeomReal;
+class GeomVirtual;
+class Sparse;
+
+namespace qnvec {
+class TvBoolVector;
+}
+
+namespace qngeom {
+
+class DomAdj;
+
+// The topology of a virtual geometry: per dimension d = 0..sdim the physics list ent[d] (what
+// selections, physics and queries see) and the full mesh list meshEnt[d] (the physics
+// entities first, then the mesh-control entities, then a tail of ignored entities). After
+// initialisation both lists hold the same entity objects; realToVirt[d] maps a real entity to
+// the index in ent[d] of the first entity holding it.
+//
+// The fields are plain public records that the virtual operations read and write by name. A
+// topology belongs to one geometry and is changed by one thread at a time; its const queries
+// insert nothing and may run on several threads at once. The copy constructor makes an
+// independent copy that keeps the source's sharing of entity objects among its own lists.
+//
+// Failures are qnbase::Exception with source "virtualtopo": "Internal_geometry_error" (an
+// addEnt kind other than 0, 1, 2), "Tavrel_assertion_failure" (a lookup of a real entity that
+// no entity holds, indices outside the real counts or the lists), "Unsupported_dimension".
+class TVGEOM_API VirtualTopo : public qnbase::Serializable {
+public:
+    using IndexMap = std::map<int, qnvec::Vector<int>>;
+    using EntLists = std::vector<VirtualEntList>;
+    // (entity index, direction) pairs of one new entity.
+    using Group = std::vector<std::pair<int, int>>;
+    // Real edge -> (edge entity index or -1 in the ignored tail, first real edge of its part,
+    // direction relative to that edge).
+    using RealEdgPartMap = std::map<int, std::tuple<int, int, int>>;
+
+    // sdim -1, all vectors empty, version 1.
+    VirtualTopo();
+    // Vectors sized for sdim: realToVirt, ent, meshEnt, numRealEnt, numPhysicsEnt (zeros) and
+    // geomToMeshGeom sdim + 1, collapsedEnt sdim, fullMeshMap empty; version 1.
+    explicit VirtualTopo(int sdim);
+    // Clones every distinct entity object of other once (sharing inside the copy kept, nothing
+    // shared with other); fullMeshMap empty, changed false, version -1.
+    VirtualTopo(const VirtualTopo& other);
+    VirtualTopo& operator=(const VirtualTopo&) = delete;
+    ~VirtualTopo() override;
+
+    // --- Slots of Serializable ---
+    // The record comes with the virtual geometry records: "Unsupported_operation_on_this_type_of_object".
+    void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
+    void deserializeRaw(ISerialStream& is) override;
+    std::string getClassID() const override { return "VirtualTopo"; }
+
+    // --- Life cycle ---
+    // One RealEnt per real entity of every dimension, in both lists.
+    void init(const Geom& real);
+    bool isEmpty() const { return realToVirt.empty() && ent.empty(); }
+    // numRealEnt[d] = the real geometry's entity count, for every existing entry.
+    void updateNumRealEnt(const GeomReal& real);
+
+    // --- Queries (d dimension, e index in ent[d], r real entity index) ---
+    int getNumEnt(int d) const { return static_cast<int>(ent[static_cast<std::size_t>(d)].size()); }
+    // meshEnt[d] without its trailing ignored entities.
+    int getNEntMesh(int d) const;
+    void getAllRealEnt(int d, int e, RealEntList& out, bool withCollapsed) const;
+    void getRealEnt(int d, int e, RealEntList& out, bool withCollapsed) const;
+    int getNumAllRealEnt(int d, int e, bool withCollapsed) const;
+    int getNumRealEnt(int d, int e, bool withCollapsed) const;
+    // The representative real entity of ent[0..2][e] or ent[sdim][e]; -1 outside the list.
+    int getRealVtxIx(int e) const { return realIx(0, e); }
+    int getRealEdgIx(int e) const { return realIx(1, e); }
+    int getRealFacIx(int e) const { return realIx(2, e); }
+    int getRealDomIx(int e) const { return realIx(sdim, e); }
+    // The direction of real edge (face) r in the entity of ent holding it.
+    int getRealEdgDirection(int r) const;
+    int getRealFacDirection(int r) const;
+    // realToVirt[d][r], -1 when r has no key.
+    int getVirtEntIx(int d, int r) const;
+    // As getVirtEntIx; else with searchIgnored the meshEnt index of the first ignored entity
+    // at or after ent[d].size() whose getAllRealEnt(flag) holds r; else -1.
+    int findVirtEntIx(int d, int r, bool searchIgnored, bool flag) const;
+    // Per real entity its entity index (-1 for none); withIgnored, the ignored entities of the
+    // meshEnt tail give their position (later ones win).
+    void getVirtEntIxVec(int d, bool withIgnored, qnvec::Vector<int>& out) const;
+    bool isRemoved(int d, int r) const { return getVirtEntIx(d, r) == -1; }
+    bool isIgnored(int d, int r) const;
+    bool isVirtual(int d, int e) const;
+    // Appends the real entities without an entity, ascending.
+    void getUnusedRealEnt(int d, qnvec::Vector<int>& out) const;
+    // Sets the bit of every real entity with an entity.
+    void markUsedRealEnt(int d, qnvec::TvBoolVector& bits) const;
+    // Per real vertex the kept real vertex of its merged vertex; -1 where none.
+    void getMergedVtxMap(bool withIgnored, qnvec::Vector<int>& out) const;
+    // Full-mesh entities (rows) by real entities (columns), entries +1.0 or -1.0 by direction;
+    // for domains row and column 0 stand for the exterior.
+    void getRealToVirtMap(int d, Sparse& out) const;
+    // Per dimension the real entities the full mesh list uses, ascending (domains plus one).
+    void getUsedRealEnt(const DomAdj& realAdj, std::vector<qnvec::Vector<int>>& out) const;
+    void getRealEdgParts(RealEdgPartMap& out) const;
+    // The part of the edge entity holding real edge r, oriented so that r runs forward.
+    void getRealEdgPartIx(int r, RealEntList& out) const;
+    // The end vertices of the real edges of every part of two or more real edges, over
+    // meshEnt[1] (addFacEdgData) or meshEnt[1][e].
+    void addFacEdgData(const Array<int, 2>& edgVtx, std::set<int>& out) const;
+    void addEdgPartVtx(int e, const Array<int, 2>& edgVtx, std::set<int>& out) const;
+
+    // --- Editing primitives (each sets changed unless said otherwise) ---
+    // Rebuilds realToVirt[d] from meshEnt[d] (fromMesh) or ent[d]; first holder wins. changed
+    // is not touched.
+    void updateRealToVirtMap(int d, bool fromMesh, bool flag);
+    // kind 0: a new physics entity, 1: a new mesh-control entity (before the ignored tail),
+    // 2: appended to the ignored tail (wrapped in an IgnoEnt unless ignored already).
+    void addEnt(int d, const VirtualEntPtr& entity, int kind);
+    // map[i]: the new index of entity i, or -1 to remove it.
+    void applyEntMap(int d, const qnvec::Vector<int>& map, bool onEnt, bool shrink);
+    void compositeEntGroups(int d, const std::vector<Group>& groups, bool onEnt);
+    void renumberRealEnt(const std::vector<std::map<int, int>>& maps);
+    // Entity orientation swaps of meshEnt[1][e] (meshEnt[2][e]); changed is not touched.
+    void swapEdgOrient(int e, GeomReal& real);
+    void swapFacOrient(int e, Geom3& real);
+
+    // --- Mesh-control entities and physics lists ---
+    // Rebuilds ent from meshEnt. Without mesh-control entities it stops there; with them
+    // "Unsupported_operation_on_virtual_geometry" (joining their pieces needs compositing).
+    void buildPhysicsEnt(const std::vector<qnvec::Vector<int>>& keep, bool shrink, GeomVirtual& geom);
+    void updatePhysicsEnt(GeomVirtual& geom);
+    // ent[d] = meshEnt[d] up to its first ignored entity (the same objects).
+    void copyFullMeshEnt();
+    void useFullMeshEnt();
+    bool meshEntCountsDiffer() const;
+    // Reads and clears changed: true once after a change, else whether mesh-control entities
+    // exist.
+    bool hasMeshControlEnt();
+    bool isMeshControlEnt(int d, int e) const;
+    // "Unsupported_dimension" for d outside the stored vector; an empty vector gives an empty map.
+    void getGeomToMeshGeom(int d, IndexMap& out) const;
+    void getFullMeshMap(int d, IndexMap& out) const;
+
+    int sdim = -1;
+    std::vector<std::map<int, int>> realToVirt;
+    EntLists ent;
+    EntLists meshEnt;
+    int version = 1;
+    std::vector<std::set<int>> collapsedEnt;
+    qnvec::Vector<int> numRealEnt;
+    qnvec::Vector<int> numPhysicsEnt;
+    std::vector<IndexMap> geomToMeshGeom;
+    std::vector<IndexMap> fullMeshMap;
+    bool changed = false;
+
+private:
+    int realIx(int d, int e) const;
+    int realDirection(int d, int r) const;
+};
+
+} // namespace qngeom

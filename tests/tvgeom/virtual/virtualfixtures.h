@@ -1,0 +1,280 @@
+// Real parts from the kernel's table parts for the tests of virtual entities and topologies,
+// and the helpers that lay a topology over a part and edit it through its primitives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "real/parttables.h"
+#include "real/tavrel2tables.h"
+#include "virtualentity.h"
+#include "virtualtopo.h"
+
+namespace virtualtest {
+
+using qngeom::RealEntList;
+using qngeom::VirtualEntList;
+using qngeom::VirtualEntPtr;
+using qntavrel::Part2Table;
+using qntavrel::Part3Table;
+using qntavrel::Tavrel2Part;
+using qntavrel::Tavrel3Part;
+using qnvec::DVec2;
+using qnvec::DVec3;
+
+// Runs f and answers the key of the qnbase::Exception it throws ("" for none); file gets the
+// thrower's source name, detail the newest detail.
+template <class F> std::string keyOf(F&& f, std::string* file = nullptr, std::string* detail = nullptr) {
+    try {
+        f();
+    } catch (const qnbase::Exception& e) {
+        if (file) *file = e.getFile(0);
+        if (detail) *detail = e.getDetail(0);
+        return e.getMessages().empty() ? std::string("?") : e.getMessage(0);
+    }
+    return "";
+}
+
+// The index of the table edge from vertex s to vertex e (-1 when none).
+template <class Table> int edgeBetween(const Table& t, int s, int e) {
+    for (std::size_t i = 0; i < t.edges.size(); ++i)
+        if (t.edges[i].start == s && t.edges[i].end == e) return static_cast<int>(i);
+    return -1;
+}
+
+// --- 3-D parts ---
+
+inline std::shared_ptr<Tavrel3Part> unitBox() { return parttest::part(parttest::cube()); }
+
+// The block [0, 10] x [0, 1] x [0, 1] whose edge from vertex 0 to vertex 1 (along x, length 10)
+// is made of three collinear real edges: edge 0 (x 0..3), then longEdgeChain[1] (3..6) and
+// longEdgeChain[2] (6..10).
+inline std::shared_ptr<Tavrel3Part> longEdgeBlock(std::vector<int>* longEdgeChain = nullptr) {
+    auto p = parttest::part(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(10, 1, 1)));
+    const int e = edgeBetween(p->table(), 0, 1);
+    std::vector<int> vertices, edges;
+    p->partitionEdgeFromParam(e, {0.3, 0.6}, true, vertices, edges);
+    if (longEdgeChain) *longEdgeChain = {e, edges.at(0), edges.at(1)};
+    return p;
+}
+
+// Two unit cubes sharing the face x = 1 (domain 1 below x = 1, domain 2 above).
+inline std::shared_ptr<Tavrel3Part> twoBoxes() {
+    Part3Table t = parttest::merge(parttest::cube(), qntavrel::makeBlock(DVec3(1, 0, 0), DVec3(2, 1, 1)));
+    // Face 6 is the second block's face x = 1, a copy of face 1 (normal +x, domain 1 below).
+    t.faces.erase(t.faces.begin() + 6);
+    t.faces[1].up = 2;
+    t.faces[1].down = 1;
+    return parttest::part(t);
+}
+
+// The unit cube whose top face (z = 1) is split at x = 0.5 into two coplanar faces.
+inline std::shared_ptr<Tavrel3Part> boxWithSplitTop() {
+    auto p = parttest::part(parttest::cube());
+    std::vector<int> v1, e1, v2, e2;
+    const int front = edgeBetween(p->table(), 4, 5), back = edgeBetween(p->table(), 6, 7);
+    p->partitionEdgeFromParam(front, {0.5}, true, v1, e1);
+    p->partitionEdgeFromParam(back, {0.5}, true, v2, e2);
+    Part3Table t = p->table();
+    const int m1 = v1.at(0), m2 = v2.at(0);
+    const int side = edgeBetween(t, 5, 7), left = edgeBetween(t, 4, 6);
+    Part3Table::Edge mid;
+    mid.start = m1;
+    mid.end = m2;
+    mid.curve = std::make_shared<qntavrel::TavrelLine3>(DVec3(0.5, 0, 1), DVec3(0, 1, 0), 0.0, 1.0);
+    const int midEdge = static_cast<int>(t.edges.size());
+    t.edges.push_back(mid);
+    Part3Table::Face top = t.faces[5];
+    Part3Table::Face a = top, b = top;
+    a.edges = {{front, 1}, {midEdge, 1}, {back, -1}, {left, -1}};
+    a.parBox = {0.0, 0.5, 0.0, 1.0};
+    a.vertexParams = {{4, 0, 0}, {m1, 0.5, 0}, {m2, 0.5, 1}, {6, 0, 1}};
+    b.edges = {{e1.at(0), 1}, {side, 1}, {e2.at(0), -1}, {midEdge, -1}};
+    b.parBox = {0.5, 1.0, 0.0, 1.0};
+    b.vertexParams = {{m1, 0.5, 0}, {5, 1, 0}, {7, 1, 1}, {m2, 0.5, 1}};
+    t.faces[5] = a;
+    t.faces.push_back(b);
+    return parttest::part(t);
+}
+
+// --- 2-D parts ---
+
+inline std::shared_ptr<Tavrel2Part> rectangle() { return table2test::part(table2test::square({0, 0}, {10, 2})); }
+
+// The rectangle [0, 10] x [0, 2] whose bottom edge is three collinear edges: edge 0 (x 0..3),
+// bottomChain[1] (3..6) and bottomChain[2] (6..10).
+inline std::shared_ptr<Tavrel2Part> rectangleWithSplitBottom(std::vector<int>* bottomChain = nullptr) {
+    auto p = rectangle();
+    std::vector<int> vertices, edges;
+    p->partitionEdgeFromParam(0, {0.3, 0.6}, true, vertices, edges);
+    if (bottomChain) *bottomChain = {0, edges.at(0), edges.at(1)};
+    return p;
+}
+
+inline std::shared_ptr<Tavrel2Part> twoRectangles() { return table2test::part(table2test::twoSquares()); }
+
+// The unit disc bounded by four quarter arcs of one circle, counter-clockwise from (1, 0).
+inline std::shared_ptr<Tavrel2Part> disc() {
+    Part2Table t;
+    t.type = 2;
+    t.numDomains = 1;
+    t.vertices = {{{1, 0}}, {{0, 1}}, {{-1, 0}}, {{0, -1}}};
+    auto circle = std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 0), DVec2(1, 0), DVec2(0, 1), 1.0);
+    for (int k = 0; k < 4; ++k) {
+        Part2Table::Edge e;
+        e.start = k;
+        e.end = (k + 1) % 4;
+        e.curve = circle;
+        e.t0 = k * std::numbers::pi / 2;
+        e.t1 = (k + 1) * std::numbers::pi / 2;
+        e.up = 1;
+        e.down = 0;
+        t.edges.push_back(e);
+    }
+    return table2test::part(t);
+}
+
+// The square [0, 2]^2 with a slit from (1, 0) to (1, 1): edge 1 runs up its left lip from
+// vertex 1 to the tip (vertex 2), edge 2 down its right lip to vertex 3, which lies on vertex 1.
+inline std::shared_ptr<Tavrel2Part> slitSquare() {
+    Part2Table t;
+    t.type = 2;
+    t.numDomains = 1;
+    t.vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}, {{1, 0}}, {{2, 0}}, {{2, 2}}, {{0, 2}}};
+    for (int k = 0; k < 7; ++k) t.edges.push_back(table2test::segment(t, k, (k + 1) % 7, 1, 0));
+    return table2test::part(t);
+}
+
+// --- Topologies ---
+
+// The edge-vertex table of a geometry.
+inline Array<int, 2> edgVtxOf(const Geom& g) {
+    Array<int, 2> out;
+    g.getEdgVtx(out);
+    return out;
+}
+
+// Edits a topology through its primitives the way the virtual operations do: every edit works
+// on the full mesh lists and then derives the physics lists (no mesh-control entities), so
+// that both lists, numPhysicsEnt and the ignored tail stay consistent.
+class TopoEditor {
+public:
+    // A topology laid over real, one RealEnt per real entity.
+    explicit TopoEditor(const Geom& real) { topo_.init(real); }
+
+    qngeom::VirtualTopo& topo() { return topo_; }
+
+    // Removes the listed entities of meshEnt[d] into the ignored tail; the others keep their
+    // order.
+    void ignore(int d, const std::vector<int>& entities) {
+        const int n = topo_.getNEntMesh(d);
+        qnvec::Vector<int> map(static_cast<std::size_t>(n));
+        int next = 0;
+        for (int i = 0; i < n; ++i)
+            map[static_cast<std::size_t>(i)] = std::find(entities.begin(), entities.end(), i) != entities.end() ? -1 : next++;
+        topo_.applyEntMap(d, map, false, false);
+        topo_.useFullMeshEnt();
+    }
+
+    // Joins the (entity, direction) members of meshEnt[d] into one composite in the place of
+    // its first member; the other entities keep their order.
+    void composite(int d, const qngeom::VirtualTopo::Group& members) {
+        std::vector<qngeom::VirtualTopo::Group> groups;
+        const int n = topo_.getNEntMesh(d);
+        for (int i = 0; i < n; ++i) {
+            auto in = std::find_if(members.begin(), members.end(), [i](const auto& m) { return m.first == i; });
+            if (in == members.begin()) {
+                groups.push_back(members);
+            } else if (in == members.end()) {
+                groups.push_back({{i, 1}});
+            }
+        }
+        topo_.numPhysicsEnt[static_cast<std::size_t>(d)] = static_cast<int>(groups.size());
+        topo_.compositeEntGroups(d, groups, false);
+        topo_.useFullMeshEnt();
+    }
+
+    // Merges the listed entities of meshEnt[d] (d 0 or 1) into one in the place of the first,
+    // the others removed into the ignored tail as they would be by a merge.
+    void merge(int d, const std::vector<int>& entities, const std::vector<int>& directions = {}) {
+        auto& list = topo_.meshEnt[static_cast<std::size_t>(d)];
+        VirtualEntList members;
+        for (int i : entities) members.push_back(list[static_cast<std::size_t>(i)]);
+        if (d == 0) {
+            list[static_cast<std::size_t>(entities[0])] = std::make_shared<qngeom::MergedVtx>(members);
+        } else {
+            std::vector<int> dirs = directions.empty() ? std::vector<int>(members.size(), 1) : directions;
+            list[static_cast<std::size_t>(entities[0])] = std::make_shared<qngeom::MergedEdg>(members, dirs);
+        }
+        removeOnly(d, std::vector<int>(entities.begin() + 1, entities.end()));
+        topo_.useFullMeshEnt();
+    }
+
+    // Collapses edge entity e: its real edges join collapsedEnt[0], the entity becomes a
+    // collapsed one in the ignored tail, and its two end vertex entities (a and b) merge.
+    void collapseEdge(int e, int a, int b) {
+        qngeom::RealEntList reals;
+        topo_.meshEnt[1][static_cast<std::size_t>(e)]->getAllRealEnt(true, reals);
+        std::set<int> set;
+        for (const auto& r : reals) set.insert(r.first);
+        topo_.collapsedEnt[0].insert(set.begin(), set.end());
+        auto& slot = topo_.meshEnt[1][static_cast<std::size_t>(e)];
+        slot = slot->collapse(set);
+        removeOnly(1, {e});
+        merge(0, {a, b});
+    }
+
+private:
+    void removeOnly(int d, const std::vector<int>& entities) {
+        const int n = topo_.getNEntMesh(d);
+        qnvec::Vector<int> map(static_cast<std::size_t>(n));
+        int next = 0;
+        for (int i = 0; i < n; ++i)
+            map[static_cast<std::size_t>(i)] = std::find(entities.begin(), entities.end(), i) != entities.end() ? -1 : next++;
+        topo_.applyEntMap(d, map, false, false);
+    }
+
+    qngeom::VirtualTopo topo_;
+};
+
+// The invariants of a topology without mesh-control entities: ent[d] the same objects as
+// meshEnt[d] up to its ignored tail, numPhysicsEnt that count, realToVirt from ent.
+inline void expectConsistent(const qngeom::VirtualTopo& t) {
+    ASSERT_EQ(t.ent.size(), static_cast<std::size_t>(t.sdim + 1));
+    ASSERT_EQ(t.meshEnt.size(), t.ent.size());
+    ASSERT_EQ(t.collapsedEnt.size(), static_cast<std::size_t>(t.sdim));
+    for (int d = 0; d <= t.sdim; ++d) {
+        SCOPED_TRACE(testing::Message() << "dimension " << d);
+        const auto& e = t.ent[static_cast<std::size_t>(d)];
+        const auto& m = t.meshEnt[static_cast<std::size_t>(d)];
+        EXPECT_EQ(static_cast<int>(e.size()), t.getNEntMesh(d));
+        EXPECT_EQ(t.numPhysicsEnt[static_cast<std::size_t>(d)], t.getNEntMesh(d));
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            if (i < e.size()) {
+                EXPECT_EQ(e[i], m[i]);
+                EXPECT_FALSE(m[i]->isIgnored());
+            } else {
+                EXPECT_TRUE(m[i]->isIgnored());
+            }
+        }
+        std::map<int, int> expected;
+        qngeom::RealEntList reals;
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            e[i]->getAllRealEnt(false, reals);
+            for (const auto& r : reals)
+                if (r.first != -1) expected.emplace(r.first, static_cast<int>(i));
+        }
+        EXPECT_EQ(t.realToVirt[static_cast<std::size_t>(d)], expected);
+    }
+}
+
+} // namespace virtualtest
