@@ -71,6 +71,7 @@ void CopyMapping2::checkInput(const std::shared_ptr<Dom2Adj>& srcAdjacency) {
     for (const auto& entry : edgMap_)
         if (!entry.empty()) ++nonEmpty;
     if (nonEmpty > 1) QN_THROW("Failed_to_copy_mesh", "Several specified edge pairs is not supported");
+    TAVREL_ASSERT(adjacencySet_);
     const AdjList& edgVtx = srcAdj_(1, 0);
     std::map<int, int> count;
     for (int e : srcEntities_) {
@@ -90,6 +91,7 @@ void CopyMapping2::checkInput(const std::shared_ptr<Dom2Adj>& srcAdjacency) {
 // --- User maps ---
 
 void CopyMapping2::checkUserMapRanges() const {
+    TAVREL_ASSERT(adjacencySet_);
     if (dstEntities_.empty() || dstEntities_[0] < 0 || dstEntities_[0] >= dstMesh_->getNumEnt(2))
         QN_THROW("Internal_geometry_error");
     for (int s : srcEntities_)
@@ -171,6 +173,7 @@ void CopyMapping2::setVertexMapFromProp(const qnvec::Vector<int>& srcVertices, c
 // --- The edge case ---
 
 void CopyMapping2::initPointMap(int direction) {
+    TAVREL_ASSERT(adjacencySet_);
     const AdjList& srcEdgVtx = srcAdj_(1, 0);
     const AdjList& dstEdgVtx = dstAdj_(1, 0);
     const AdjList& srcVtxEdg = srcAdj_(0, 1);
@@ -652,7 +655,7 @@ void CopyMapping2::mapMultipleEntities(int copyDim) {
     const double tol = 10.0 * resTol_;
     if (isSameMesh() && srcEntities_.size() != dstEntities_.size())
         QN_THROW("Failed_to_copy_mesh", "Number of source entities does not match number of destination entities.");
-    TAVREL_ASSERT(copyDim >= 1 && copyDim <= sdim_);
+    TAVREL_ASSERT(adjacencySet_ && copyDim >= 1 && copyDim <= sdim_);
     qnvec::Vector<EntityGroup> srcGroups, dstGroups;
     qnvec::Vector<EntityEdges> srcRequired, dstRequired;
     collectEntityGroups(srcAdj_, srcEntities_, copyDim, srcGroups, srcRequired);
