@@ -108,8 +108,9 @@ protected:
     bool hasEdgeMidpoints_ = false;
 
 private:
-    // Scratch of scoreCandidate: the transformed source points.
-    qnvec::Vector<VertexKey> scored_;
+    // scoreCandidate, exact when the score reaches need; below need it may stop early with a
+    // smaller count.
+    int scoreAtLeast(int need);
 };
 
 }  // namespace qngeom

@@ -503,11 +503,17 @@ void CopyMapping2::generateCandidates(const qnvec::Vector<int>& srcVertices, con
     int best = 0;
     const double d2 = dist2(dst0, dst1);
     Array<double, 2> h;
+    // The coordinates of B once, packed, for the pair loop.
+    qnvec::Vector<double> bxy(2 * b.size());
+    for (std::size_t j = 0; j < b.size(); ++j) {
+        srcPt(b[j], src1);
+        bxy[2 * j] = src1[0], bxy[2 * j + 1] = src1[1];
+    }
     for (int va : a) {
         srcPt(va, src0);
-        for (int vb : b) {
-            if (vb == va) continue;
-            srcPt(vb, src1);
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            if (b[j] == va) continue;
+            src1[0] = bxy[2 * j], src1[1] = bxy[2 * j + 1], src1[2] = 0.0;
             const double s2 = dist2(src0, src1);
             if (s2 == 0) continue;
             const double k = d2 / s2;
@@ -525,7 +531,7 @@ void CopyMapping2::generateCandidates(const qnvec::Vector<int>& srcVertices, con
                 }
                 if (duplicate) continue;
                 if (hasEdgeMidpoints_ && !mapsPointWithin(srcEdgeMidpoint_, dstEdgeMidpoint_, tol)) continue;
-                const int score = scoreCandidate();
+                const int score = scoreAtLeast(best);
                 if (score > best) {
                     candTransfMatr_.clear();
                     candTranslVect_.clear();
@@ -608,31 +614,32 @@ void CopyMapping2::prepareScoringAllVertices() {
     prepareScoring(collect(srcAdj_, srcEntities_), collect(dstAdj_, dstEntities_));
 }
 
-int CopyMapping2::scoreCandidate() {
+int CopyMapping2::scoreCandidate() { return scoreAtLeast(0); }
+
+// The sweep's verdict on one source point depends only on the sorted destination keys: from the
+// first key not below key - tol, the first record within tol in x (while keys stay below
+// key + tol) decides. So each point is looked up on its own, in any order, and the count can
+// stop as soon as it can no longer reach need.
+int CopyMapping2::scoreAtLeast(int need) {
     if (!scoringReady_) prepareScoringAllVertices();
     TAVREL_ASSERT(hasTransformation() && sdim_ == 2);
     const double m00 = transfMatr_[0][0], m01 = transfMatr_[0][1], m10 = transfMatr_[1][0], m11 = transfMatr_[1][1];
     if (m11 * m00 == m01 * m10) return 0;
     const double t0 = translVect_[0], t1 = translVect_[1];
-    scored_.resize(srcVertexPoints_.size());
-    for (std::size_t i = 0; i < srcVertexPoints_.size(); ++i) {
-        const VertexPoint& p = srcVertexPoints_[i];
-        const double x = m00 * p.x + m01 * p.y + t0, y = m10 * p.x + m11 * p.y + t1;
-        scored_[i] = {x + y, x, p.vertex};
-    }
-    std::sort(scored_.begin(), scored_.end(), keyLess);
     const double tol = resTol_;
+    const VertexKey* keys = dstVertexKeys_.data();
     const std::size_t n = dstVertexKeys_.size();
-    std::size_t pos = 0;
     int score = 0;
-    for (const VertexKey& s : scored_) {
-        while (pos > 0 && (pos == n || s.key - dstVertexKeys_[pos].key < tol)) --pos;
-        while (pos < n && s.key - dstVertexKeys_[pos].key > tol) ++pos;
-        std::size_t look = pos;
-        while (look < n && dstVertexKeys_[look].key - s.key < tol && std::fabs(dstVertexKeys_[look].x - s.x) > tol)
-            ++look;
-        if (look < n && std::fabs(s.x - dstVertexKeys_[look].x) + std::fabs(dstVertexKeys_[look].key - s.key) < tol)
-            ++score;
+    int left = static_cast<int>(srcVertexPoints_.size());
+    for (const VertexPoint& p : srcVertexPoints_) {
+        if (score + left < need) break;
+        --left;
+        const double x = m00 * p.x + m01 * p.y + t0, y = m10 * p.x + m11 * p.y + t1;
+        const double key = x + y;
+        std::size_t pos =
+            std::partition_point(keys, keys + n, [&](const VertexKey& k) { return key - k.key > tol; }) - keys;
+        while (pos < n && keys[pos].key - key < tol && std::fabs(keys[pos].x - x) > tol) ++pos;
+        if (pos < n && std::fabs(x - keys[pos].x) + std::fabs(keys[pos].key - key) < tol) ++score;
     }
     return score;
 }
