@@ -386,6 +386,50 @@ TEST(CopyMapping2Domains, SearchFailures) {
     expectFailure([&] { n->deduceMapping(data, false); }, "Failed_to_copy_mesh", "A source edge must be specified.");
 }
 
+// The quarter disc of radius 1 about the origin: two straight edges and a circular arc from
+// (1, 0) to (0, 1); the diagonal y = x is its one symmetry.
+Part2Table quarterDisc() {
+    Part2Table t;
+    t.type = 2;
+    t.numDomains = 1;
+    t.vertices = {{{0, 0}}, {{1, 0}}, {{0, 1}}};
+    t.edges.push_back(table2test::segment(t, 0, 1, 1, 0));
+    Part2Table::Edge arc;
+    arc.start = 1, arc.end = 2;
+    arc.curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 0), DVec2(1, 0), DVec2(0, 1), 1.0);
+    arc.t0 = 0, arc.t1 = std::numbers::pi / 2;
+    arc.up = 1;
+    t.edges.push_back(arc);
+    t.edges.push_back(table2test::segment(t, 2, 0, 1, 0));
+    return t;
+}
+
+TEST(CopyMapping2Domains, ArcsAreMatchedAlongTheirLength) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> angle(-3, 3), scale(0.5, 3), shift(-20, 20);
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const double s = scale(rng);
+        const Array<double, 2> h = similarity(angle(rng), s, false, shift(rng), shift(rng));
+        auto src = part(quarterDisc());
+        auto dst = image(quarterDisc(), h);
+        auto m = mapping(*src, *dst, {0}, {0});
+        TnVnCopyData data;
+        m->deduceMapping(data, true);
+        // The placement itself first, then its composition with the diagonal mirror.
+        ASSERT_EQ(data.vtxMaps.size(), 2u);
+        EXPECT_LT(maxDiff(h, m->getTransfMatr(), m->getTranslVect()), 1e-9 * s);
+        EXPECT_EQ(m->getEdgMap()[1], (qnvec::Vector<int>{1, 1}));
+        EXPECT_EQ(data.edgMaps[1][1], (qnvec::Vector<int>{1, -1}));
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto& mm = data.transfMatrs[i];
+            const bool mirrored = mm[0][0] * mm[1][1] - mm[0][1] * mm[1][0] < 0;
+            EXPECT_EQ(mirrored, i == 1);
+            EXPECT_LT(maxDiff(fitOfVtxMap(*src, *dst, data.vtxMaps[i], mirrored), mm, data.translVects[i]), 1e-9 * s);
+        }
+    }
+}
+
 // Domains 1 and 2: a unit square and a 2 x 1 rectangle; 3 and 4 the same shifted up by 5.
 Part2Table fourDomains() {
     Part2Table t;
@@ -415,6 +459,20 @@ TEST(CopyMapping2Multiple, PairsEachSourceWithTheDestinationItFits) {
     e->mapMultipleEntities(1);
     EXPECT_LT(maxDiff(similarity(0, 1, false, 0, 5), e->getTransfMatr(), e->getTranslVect()), 1e-12);
     EXPECT_EQ(e->getTgtMapSrc(), (qnvec::Vector<int>{1, 0}));
+    // A closed edge has one vertex: no diameter to scale by.
+    Part2Table circle;
+    circle.type = 2;
+    circle.numDomains = 1;
+    circle.vertices = {{{1, 0}}};
+    Part2Table::Edge c;
+    c.start = c.end = 0;
+    c.curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 0), DVec2(1, 0), DVec2(0, 1), 1.0);
+    c.t0 = 0, c.t1 = 2 * std::numbers::pi;
+    c.up = 1;
+    circle.edges.push_back(c);
+    auto round = part(circle);
+    auto closed = mapping(*round, *round, {0}, {0}, {}, true);
+    expectFailure([&] { closed->mapMultipleEntities(1); }, "Internal_mesh_error", "Scaling factor evaluation failed");
     auto bad = mapping(*g, *g, {0, 1}, {8, 12}, {}, true);
     expectFailure([&] { bad->mapMultipleEntities(1); }, "Failed_to_copy_mesh",
                   "Source and destination edges are not compatible. Split a single multiple copy operation into several "
