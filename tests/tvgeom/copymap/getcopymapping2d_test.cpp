@@ -2,6 +2,7 @@
 // strategies, progress, the automatic edge direction and the array copy.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 #include "copymap/copymapfixture.h"
@@ -162,6 +163,45 @@ TEST(GetCopyMapping2d, AutomaticDirectionKeepsTheFirstResultUpToMinusOneETen) {
             EXPECT_EQ(vm, (qnbase::VecInt{0, 1}));
         } else {
             EXPECT_EQ(vm, (qnbase::VecInt{1, 0}));  // second result: start onto end
+        }
+    }
+}
+
+TEST(GetCopyMapping2d, EdgeChainsRecoverRotationsScalesAndTranslations) {
+    // Three source edges from (0, 0) to (3, 0), listed out of order; one destination edge, the
+    // image of that segment.
+    Part2Table line;
+    line.type = 1;
+    line.vertices = {{{0, 0}}, {{1, 0}}, {{2.5, 0}}, {{3, 0}}};
+    line.edges = {table2test::segment(line, 1, 2, 0, 0), table2test::segment(line, 0, 1, 0, 0),
+                  table2test::segment(line, 2, 3, 0, 0)};
+    auto src = part(line);
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> angle(-3, 3), scale(0.5, 3), shift(-20, 20);
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        const double s = scale(rng);
+        const Array<double, 2> h = similarity(angle(rng), s, false, shift(rng), shift(rng));
+        Part2Table seg;
+        seg.type = 1;
+        seg.vertices = {{{0, 0}}, {{3, 0}}};
+        seg.edges = {table2test::segment(seg, 0, 1, 0, 0)};
+        auto dst = image(seg, h);
+        qnbase::Prop in = copyOptions({2, 0, 1}, {0}, 1, k % 2 ? "same" : "auto"), out;
+        std::shared_ptr<qnutil::SimpleProgress> none;
+        dst->getCopyMapping(*src, in, out, none);
+        // "auto" keeps the forward result when its T[0][0] is not below -1e-10; on a straight
+        // edge the reversed one maps as well, so it stays otherwise.
+        if (k % 2 || h(0, 0) >= -1e-10) {
+            EXPECT_LT(maxDiff(h, out.getVector2Double("transfMatr"), out.getVectorDouble("translVect")), 1e-9 * s);
+            EXPECT_EQ(out.getVectorInt("vtxmap"), (qnbase::VecInt{0, 3}));
+            EXPECT_EQ(out.getVector2Int("edgmap")[0], (qnbase::VecInt{1, 1, 0, 1, 2, 1}));
+        } else {
+            const Array<double, 2> r = similarity(std::atan2(h(1, 0), h(0, 0)) + std::numbers::pi, s, false, 0, 0);
+            const auto m = out.getVector2Double("transfMatr");
+            EXPECT_LT(std::fabs(m[0][0] - r(0, 0)) + std::fabs(m[1][0] - r(1, 0)), 1e-9 * s);
+            EXPECT_EQ(out.getVectorInt("vtxmap"), (qnbase::VecInt{3, 0}));
+            EXPECT_EQ(out.getVector2Int("edgmap")[0], (qnbase::VecInt{2, -1, 0, -1, 1, -1}));
         }
     }
 }
