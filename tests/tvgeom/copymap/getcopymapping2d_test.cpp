@@ -206,6 +206,57 @@ TEST(GetCopyMapping2d, EdgeChainsRecoverRotationsScalesAndTranslations) {
     }
 }
 
+TEST(GetCopyMapping2d, UserEdgeAndVertexPairsFixTheDomainPlacement) {
+    // A square onto its copy turned by 0.3: of the eight placements the user's pair leaves one.
+    const Part2Table t = table2test::square();
+    auto src = part(t);
+    auto dst = image(t, similarity(0.3, 2.0, false, 1, 1));
+    struct Case {
+        const char* name;
+        std::function<void(qnbase::Prop&)> edit;
+        int dstEdge;
+        qnbase::VecInt chain;
+    };
+    const std::vector<Case> cases = {
+        {"edge pair, same",
+         [](qnbase::Prop& in) {
+             in.set("sourceedg", qnbase::VecInt{1});
+             in.set("targetedg", qnbase::VecInt{3});
+             in.set("direction", std::string("same"));
+         },
+         3, {1, 1}},
+        {"edge pair, opposite",
+         [](qnbase::Prop& in) {
+             in.set("sourceedg", qnbase::VecInt{1});
+             in.set("targetedg", qnbase::VecInt{3});
+             in.set("direction", std::string("opposite"));
+         },
+         3, {1, -1}},
+        {"edge pair, auto",
+         [](qnbase::Prop& in) {
+             in.set("sourceedg", qnbase::VecInt{2});
+             in.set("targetedg", qnbase::VecInt{0});
+         },
+         0, {2, 1}},
+        {"vertex pairs",
+         [](qnbase::Prop& in) {
+             in.set("sourcevtx", qnbase::VecInt{3, 2});
+             in.set("destinationvtx", qnbase::VecInt{1, 2});
+         },
+         1, {2, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qnbase::Prop in = copyOptions({0}, {0}, 2), out;
+        c.edit(in);
+        std::shared_ptr<qnutil::SimpleProgress> none;
+        dst->getCopyMapping(*src, in, out, none);
+        EXPECT_EQ(out.getVector2Int("edgmap")[static_cast<std::size_t>(c.dstEdge)], c.chain);
+        const qnbase::Vec2Double m = out.getVector2Double("transfMatr");
+        EXPECT_NEAR(std::hypot(m[0][0], m[1][0]), 2.0, 1e-9);
+    }
+}
+
 TEST(GetCopyMapping2d, EdgeStrategyWithoutTransformationFails) {
     Part2Table circle;
     circle.type = 2;
