@@ -127,6 +127,17 @@ public:
     virtual void regenerateMfds() = 0;
 
     // --- Members ---
+    // Copy mappings onto this geometry, the destination, through GeomMesh::getCopyMapping2d.
+    // The forms without source map this geometry onto itself; those without a record use a
+    // fresh one and do not collect. source is the geometry the mesh is copied from.
+    void getCopyMapping(qnbase::Prop& in, qnbase::Prop& out) const;
+    void getCopyMapping(qnbase::Prop& in, qnbase::Prop& out, std::shared_ptr<qnutil::SimpleProgress>& progress,
+                        TnVnCopyData& copyData, bool collect) const;
+    void getCopyMapping(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                        std::shared_ptr<qnutil::SimpleProgress>& progress) const;
+    void getCopyMapping(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                        std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
+                        bool collect) const;
     void edgeEval0(int edge, double t, qnvec::DVec2& p) const { edgeEval(edge, t, 0, &p, nullptr, nullptr, nullptr); }
     void edgeEval1(int edge, double t, qnvec::DVec2& p, qnvec::DVec2& d1) const {
         edgeEval(edge, t, 1, &p, &d1, nullptr, nullptr);

@@ -11,6 +11,7 @@
 #include "dvec.h"
 #include "qnvecalloc.h"
 #include "serializable.h"
+#include "tnvncopydata.h"
 #include "tvgeom_export.h"
 
 class EdgePolygon;
@@ -23,6 +24,9 @@ class DomAdj;
 }
 namespace qndatacarrier {
 class RenderDrawGeom;
+}
+namespace qnutil {
+class SimpleProgress;
 }
 
 // A point and a unit direction: for an edge its tangent at the point, for a planar face one of
@@ -102,6 +106,17 @@ public:
 
 protected:
     void setResTol(double resTol) { resTol_ = resTol; }
+
+    // The 2-D copy-mapping driver: this geometry is the destination, source the source (possibly
+    // this very object). Checks and reads the options of in (defaults are stored there), runs
+    // the user transformation ("matrixhom"), the domain or "arraycopy" search or the edge chain,
+    // and writes "transfMatr", "translVect", "vtxmap", "edgmap", "matrixhom" and for "arraycopy"
+    // "tgtmapsrc" into out. progress (may be empty) advances by 0.85 on every path. With
+    // collectCandidates the domain search empties copyData and fills it with every acceptable
+    // mapping. Failures are qnbase::Exception with source "geommesh", or those of the mapping.
+    void getCopyMapping2d(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                          std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
+                          bool collectCandidates) const;
 
     // Samples entity ent of dim into points and the start parameters of the curvature fit into
     // guess: centre, for a cylinder the axis angles, radius, change of the last step.

@@ -1,14 +1,21 @@
-// GeomMesh: the base answers of its slots, the classification of linear entities and the
-// edge polygons handed out at once.
+// GeomMesh: the base answers of its slots, the classification of linear entities, the
+// edge polygons handed out at once and the copy-mapping driver.
 #include "geommesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <set>
+#include <string>
 
+#include "copymapping2.h"
+#include "dom2adj.h"
+#include "domadj.h"
 #include "edgepolygon.h"
 #include "exception.h"
 #include "prop.h"
 #include "qnnan.h"
+#include "runlog.h"
 
 GeomMesh::~GeomMesh() = default;
 
@@ -161,4 +168,205 @@ void GeomMesh::getCurvatureProperties(int dim, int ent, bool cylinder, qnbase::P
     out.setDouble("curvProp.radius", p(iR));
     out.setVectorDouble("curvProp.center", centre);
     out.setVectorDouble("curvProp.axis", axisOut);
+}
+
+// --- Copy mapping ---
+
+namespace {
+
+// What the copy-mapping drivers read of a request, validated: the entity dimension, the hint
+// flag, the same-geometry flag, the array-copy choice, the source and target entities and the
+// user's homogeneous matrix (empty unless "matrixhom" is given).
+struct CopyRequest {
+    int dim = 0;
+    bool hint = false;
+    bool sameGeometry = false;
+    bool arrayCopy = false;
+    qnbase::VecInt source;
+    qnbase::VecInt target;
+    qnbase::Array2DDoublePtr matrix;
+};
+
+// The entity list name of in: not empty (emptyKey), every index within the entities of dim of
+// geom and none twice ("Failed_to_copy_mesh" with invalidDetail).
+qnbase::VecInt readCopyEntities(const qnbase::Prop& in, const char* name, const GeomMesh& geom, int dim,
+                                const char* emptyKey, const char* invalidDetail) {
+    qnbase::VecInt list = in.getVectorInt(name);
+    if (list.empty()) throw qnbase::Exception(QN_SRC, __LINE__, emptyKey);
+    const int n = geom.getNumEnt(dim);
+    std::vector<char> seen(static_cast<std::size_t>(std::max(n, 0)), 0);
+    for (int i : list) {
+        if (i < 0 || i >= n || seen[static_cast<std::size_t>(i)]) QN_THROW("Failed_to_copy_mesh", invalidDetail);
+        seen[static_cast<std::size_t>(i)] = 1;
+    }
+    return list;
+}
+
+// The common reading of both drivers, after the options were checked: "copydimension" (1 to
+// the destination's space dimension), "showmappinghint", "isSeparateSrcTgtMesh", "source",
+// "copymethod", "target" and the shape of "matrixhom", failing in that order.
+CopyRequest readCopyRequest(const GeomMesh& destination, const GeomMesh& source, const qnbase::Prop& in) {
+    CopyRequest r;
+    const int sdim = destination.getSdim();
+    r.dim = in.getInt("copydimension");
+    if (r.dim < 1 || r.dim > sdim) QN_THROW("Failed_to_copy_mesh", "Invalid copy dimension.");
+    r.hint = in.getInt("showmappinghint") > 0;
+    const bool separate = in.got("isSeparateSrcTgtMesh") && in.getInt("isSeparateSrcTgtMesh") != 0;
+    r.sameGeometry = &source == &destination && !separate;
+    r.source = readCopyEntities(in, "source", source, r.dim, "You_must_specify_the_source", "Invalid source entity.");
+    r.arrayCopy = in.got("copymethod") && in.getString("copymethod") == "arraycopy";
+    r.target = readCopyEntities(in, "target", destination, r.dim, "You_must_specify_the_destination",
+                                "Invalid target entity.");
+    if (in.got("matrixhom")) {
+        r.matrix = in.getArray2DDouble("matrixhom");
+        const auto n = static_cast<std::uint64_t>(sdim + 1);
+        if (!r.matrix || r.matrix->extent(0) != n || r.matrix->extent(1) != n)
+            QN_THROW("Failed_to_copy_mesh", "Invalid transformation matrix.");
+    }
+    return r;
+}
+
+std::string directionOf(const qnbase::Prop& in) { return in.got("direction") ? in.getString("direction") : std::string(); }
+
+}  // namespace
+
+void GeomMesh::getCopyMapping2d(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                                std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
+                                bool collectCandidates) const {
+    for (const char* name : {"edim", "source", "target", "direction", "matrixhom", "copydimension", "showmappinghint"})
+        in.check(name, true);
+    const CopyRequest r = readCopyRequest(*this, source, in);
+    auto advance = [&](double x) {
+        if (progress) progress->increaseTaskProgress(x);
+    };
+    advance(0.02);
+    const int sdim = getSdim();
+    const int nDstEdg = getNumEnt(1);
+
+    if (r.matrix) {
+        const Array<double, 2>& m = *r.matrix;
+        const std::shared_ptr<qngeom::DomAdj> dstAdj = getDomAdj(), srcAdj = source.getDomAdj();
+        advance(0.29);
+        const int off = r.dim == sdim ? 1 : 0;
+        const qngeom::AdjList& dstDown = dstAdj->getAdjForDimPair(r.dim, 0, qngeom::MergeVoids);
+        const qngeom::AdjList& srcDown = srcAdj->getAdjForDimPair(r.dim, 0, qngeom::MergeVoids);
+        qnvec::Vector<int> dstVertices, srcVertices;
+        for (const qngeom::AdjItem& v : dstDown[static_cast<std::size_t>(r.target[0] + off)]) dstVertices.push_back(v.first);
+        std::set<int> srcSet;
+        for (int s : r.source)
+            for (const qngeom::AdjItem& v : srcDown[static_cast<std::size_t>(s + off)]) srcSet.insert(v.first);
+        srcVertices.assign(srcSet.begin(), srcSet.end());
+        qngeom::CopyMapping2 mapping(source, *this, r.sameGeometry, r.source, r.target, {});
+        mapping.setAdjacency(qngeom::dom2adj_cast(srcAdj), qngeom::dom2adj_cast(dstAdj));
+        mapping.setShowMappingHint(r.hint);
+        advance(0.07);
+        if (r.dim == 2) {
+            const qngeom::CopyAdjTable& sa = mapping.getSrcAdj();
+            const qngeom::CopyAdjTable& da = mapping.getDstAdj();
+            // The edges of the source domains: A all of them, B those met twice or lying inside.
+            std::set<int> a, b;
+            qnvec::Vector<int> srcEdges;
+            for (int s : r.source)
+                for (const qngeom::AdjItem& e : sa(2, 1)[static_cast<std::size_t>(s + 1)]) {
+                    srcEdges.push_back(e.first);
+                    if (a.count(e.first)) {
+                        b.insert(e.first);
+                    } else {
+                        a.insert(e.first);
+                        if (e.second == 2) b.insert(e.first);
+                    }
+                }
+            qnvec::Vector<int> dstEdges;
+            for (const qngeom::AdjItem& e : da(2, 1)[static_cast<std::size_t>(r.target[0] + 1)]) dstEdges.push_back(e.first);
+            const double tol = mapping.getPointTol(srcEdges, dstEdges);
+            mapping.checkTransformation(m, srcVertices, dstVertices, tol);
+            mapping.setHomMatrix(m);
+            qnvec::Vector<int> all(a.begin(), a.end()), boundary;
+            for (int e : a)
+                if (!b.count(e)) boundary.push_back(e);
+            mapping.deduceEdgeMap(all, dstEdges, boundary, sa(1, 0), da(1, 0), sa(0, 1));
+        } else {
+            const double tol = mapping.getPointTol(r.source, r.target);
+            mapping.checkTransformation(m, srcVertices, dstVertices, tol);
+            mapping.setHomMatrix(m);
+            mapping.checkEdgeTransformation(m, r.source, r.target, false);
+        }
+        mapping.setOutput(out);
+        advance(0.47);
+        return;
+    }
+
+    const std::string direction = directionOf(in);
+    if (r.dim == 2 || r.arrayCopy) {
+        for (const char* name : {"sourceedg", "targetedg", "sourcevtx", "destinationvtx"}) in.check(name, true);
+        const qnvec::Vector<qnvec::Vector<int>> edgMap(static_cast<std::size_t>(std::max(nDstEdg, 0)));
+        qngeom::CopyMapping2 mapping(source, *this, r.sameGeometry, r.source, r.target, edgMap);
+        mapping.setShowMappingHint(r.hint);
+        advance(0.07);
+        mapping.setAdjacency(qngeom::dom2adj_cast(source.getDomAdj()), qngeom::dom2adj_cast(getDomAdj()));
+        advance(0.29);
+        if (in.got("sourceedg") || in.got("targetedg")) {
+            const qnbase::VecInt se = in.got("sourceedg") ? in.getVectorInt("sourceedg") : qnbase::VecInt();
+            const qnbase::VecInt te = in.got("targetedg") ? in.getVectorInt("targetedg") : qnbase::VecInt();
+            if (se.size() != 1 || te.size() != 1)
+                QN_THROW("Failed_to_determine_entity_mapping", "Only one to one edge map is supported");
+            mapping.setEdgeMapFromProp(se[0], te[0], direction);
+        }
+        if (in.got("sourcevtx")) {
+            const qnbase::VecInt sv = in.getVectorInt("sourcevtx");
+            const qnbase::VecInt dv = in.got("destinationvtx") ? in.getVectorInt("destinationvtx") : qnbase::VecInt();
+            if (sv.size() != dv.size()) QN_THROW("Failed_to_determine_entity_mapping", "Incorrect point map.");
+            mapping.setVertexMapFromProp(sv, dv);
+        }
+        if (r.arrayCopy) mapping.mapMultipleEntities(r.dim);
+        else mapping.deduceMapping(copyData, collectCandidates);
+        advance(0.47);
+        mapping.setOutput(out);
+        if (r.arrayCopy) mapping.setTgtMapSrcProp(out);
+        return;
+    }
+
+    const bool automatic = direction == "auto";
+    qnvec::Vector<qnvec::Vector<int>> edgMap(static_cast<std::size_t>(std::max(nDstEdg, 0)));
+    const int smallest = *std::min_element(r.source.begin(), r.source.end());
+    auto& chain = edgMap[static_cast<std::size_t>(r.target[0])];
+    for (int s : r.source) {
+        chain.push_back(s);
+        chain.push_back(s != smallest ? 0 : direction == "same" ? 1 : automatic ? 0 : -1);
+    }
+    const std::shared_ptr<qngeom::DomAdj> srcAdj = source.getDomAdj();
+    auto mapping = std::make_shared<qngeom::CopyMapping2>(source, *this, r.sameGeometry, r.source, r.target, edgMap);
+    mapping->setShowMappingHint(r.hint);
+    advance(0.07);
+    mapping->setAdjacency(qngeom::dom2adj_cast(srcAdj), qngeom::dom2adj_cast(getDomAdj()));
+    advance(0.29);
+    mapping->checkInput(qngeom::dom2adj_cast(srcAdj));
+    // An empty or non-finite transformation is no result.
+    auto deduce = [&] {
+        if (!mapping->deduceTransformation()) QN_THROW("Failed_to_deduce_transformation");
+    };
+    if (!automatic) {
+        mapping->initPointMap(0);
+        deduce();
+        mapping->setOutput(out);
+        advance(0.47);
+        return;
+    }
+    mapping->initPointMap(1);
+    deduce();
+    mapping->setOutput(out);
+    const qnbase::Vec2Double ma = out.getVector2Double("transfMatr");
+    const qnbase::VecDouble ta = out.getVectorDouble("translVect");
+    const qnbase::Prop first(out);
+    mapping->resetMaps();
+    mapping->setEdgeMap(edgMap);
+    mapping->initPointMap(-1);
+    deduce();
+    advance(0.47);
+    mapping->setOutput(out);
+    const qnbase::Vec2Double mb = out.getVector2Double("transfMatr");
+    const qnbase::VecDouble tb = out.getVectorDouble("translVect");
+    const bool firstWins =
+        ma[0][0] >= -1e-10 ? mapping->checkEdgeMapping(ma, ta) : !mapping->checkEdgeMapping(mb, tb);
+    if (firstWins) out.copy(first);
 }

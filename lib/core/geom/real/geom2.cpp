@@ -403,6 +403,29 @@ namespace {
 
 }  // namespace
 
+void Geom2::getCopyMapping(qnbase::Prop& in, qnbase::Prop& out) const {
+    std::shared_ptr<qnutil::SimpleProgress> progress;
+    TnVnCopyData data;
+    getCopyMapping2d(*this, in, out, progress, data, false);
+}
+
+void Geom2::getCopyMapping(qnbase::Prop& in, qnbase::Prop& out, std::shared_ptr<qnutil::SimpleProgress>& progress,
+                           TnVnCopyData& copyData, bool collect) const {
+    getCopyMapping2d(*this, in, out, progress, copyData, collect);
+}
+
+void Geom2::getCopyMapping(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                           std::shared_ptr<qnutil::SimpleProgress>& progress) const {
+    TnVnCopyData data;
+    getCopyMapping2d(source, in, out, progress, data, false);
+}
+
+void Geom2::getCopyMapping(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                           std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
+                           bool collect) const {
+    getCopyMapping2d(source, in, out, progress, copyData, collect);
+}
+
 std::shared_ptr<Geom2> geom2_cast(const std::shared_ptr<Geom>& g) {
     if (!g || g->getSdim() != 2) geom2Expected();
     auto out = std::dynamic_pointer_cast<Geom2>(g);
