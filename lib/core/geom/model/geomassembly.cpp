@@ -328,6 +328,15 @@ std::shared_ptr<Geom> GeomAssembly::extractEntitiesExplicitAssembly(const std::v
     return result;
 }
 
+void GeomAssembly::partitionEdgesAssembly(const std::vector<int>&, qnbase::Prop&) {
+    QN_THROW("Unsupported_operation_on_this_type_of_object");
+}
+
+void GeomAssembly::partitionEdgeFromParamAssembly(int, const std::vector<double>&, bool, std::vector<int>&,
+                                                  std::vector<int>&) {
+    QN_THROW("Unsupported_operation_on_this_type_of_object");
+}
+
 // --- Casts ---
 
 namespace {
