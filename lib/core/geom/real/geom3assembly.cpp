@@ -322,26 +322,43 @@ void Geom3Assembly::edgeMaxFaceAngle(const std::vector<int>& edges, const std::v
     const std::size_t n = edges.size();
     if (faces1.size() != n || faces2.size() != n) QN_THROW("Input_vectors_must_have_the_same_length");
     angles.resize(n);
-    struct Lists {
-        std::vector<int> edges, faces1, faces2;
-        std::vector<std::size_t> positions;
-    };
-    std::vector<Lists> perPart(parts_.size());
+    // Every position is checked before any part is asked; the lists of each part are then
+    // filled at their final sizes.
+    std::vector<int> owner(n);
+    std::vector<std::size_t> counts(parts_.size(), 0);
     const int nEdg = getNumEdg(), nFac = getNumFac();
+    const auto& edgeParts = ass2PartIx_[1];
+    const auto& faceParts = ass2PartIx_[2];
     for (std::size_t i = 0; i < n; ++i) {
         const int e = edges[i], a = faces1[i], b = faces2[i];
         if (e < 0 || e >= nEdg) QN_THROW("Edge_index_not_valid", "Edge", e + 1);
         if (a < 0 || a >= nFac) QN_THROW("Face_index_not_valid", "Face", a + 1);
         if (b < 0 || b >= nFac) QN_THROW("Face_index_not_valid", "Face", b + 1);
-        const auto [pe, le] = ass2PartIx_[1][static_cast<std::size_t>(e)];
-        const auto [pa, la] = ass2PartIx_[2][static_cast<std::size_t>(a)];
-        const auto [pb, lb] = ass2PartIx_[2][static_cast<std::size_t>(b)];
-        if (pa != pe) QN_THROW("Face_not_adjacent_to_edge", qnbase::IntParams{{"Face", a + 1}, {"Edge", e + 1}});
-        if (pb != pe) QN_THROW("Face_not_adjacent_to_edge", qnbase::IntParams{{"Face", b + 1}, {"Edge", e + 1}});
-        Lists& lists = perPart[static_cast<std::size_t>(pe)];
-        lists.edges.push_back(le);
-        lists.faces1.push_back(la);
-        lists.faces2.push_back(lb);
+        const int pe = edgeParts[static_cast<std::size_t>(e)].first;
+        if (faceParts[static_cast<std::size_t>(a)].first != pe)
+            QN_THROW("Face_not_adjacent_to_edge", qnbase::IntParams{{"Face", a + 1}, {"Edge", e + 1}});
+        if (faceParts[static_cast<std::size_t>(b)].first != pe)
+            QN_THROW("Face_not_adjacent_to_edge", qnbase::IntParams{{"Face", b + 1}, {"Edge", e + 1}});
+        owner[i] = pe;
+        ++counts[static_cast<std::size_t>(pe)];
+    }
+    struct Lists {
+        std::vector<int> edges, faces1, faces2;
+        std::vector<std::size_t> positions;
+    };
+    std::vector<Lists> perPart(parts_.size());
+    for (std::size_t p = 0; p < perPart.size(); ++p) {
+        if (counts[p] == 0) continue;
+        perPart[p].edges.reserve(counts[p]);
+        perPart[p].faces1.reserve(counts[p]);
+        perPart[p].faces2.reserve(counts[p]);
+        perPart[p].positions.reserve(counts[p]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        Lists& lists = perPart[static_cast<std::size_t>(owner[i])];
+        lists.edges.push_back(edgeParts[static_cast<std::size_t>(edges[i])].second);
+        lists.faces1.push_back(faceParts[static_cast<std::size_t>(faces1[i])].second);
+        lists.faces2.push_back(faceParts[static_cast<std::size_t>(faces2[i])].second);
         lists.positions.push_back(i);
     }
     std::vector<double> partAngles;
