@@ -7,7 +7,12 @@
 
 #include "geom3real.h"
 #include "geompart.h"
+#include "tvboolvector.h"
 #include "tvgeom_export.h"
+
+namespace qngeom {
+class GeomAssoc;
+}
 
 // One body of the native geometry kernel: a real 3-D geometry whose topology queries are
 // answered from its vertex, edge and face entities. The kernel derives the concrete part and
@@ -15,6 +20,16 @@
 //
 // edgeMaxFaceAngle runs its entries through the parallel-loop helper from 16 entries on; each
 // worker turns its failure into a qnbase::Exception of file geom3part.
+//
+// Extraction makes a new part of a selection: a list of entity lists by dimension (vertices,
+// edges and faces from 0, domains by label; at most four lists, the last one the highest
+// dimension given). From that dimension down, every entity of the growing selection brings the
+// entities adjacent to it one or more dimensions lower; without the interior (keepInterior
+// false), a face between two selected domains stays behind, and so does a vertex or edge that
+// its selected entity uses from both sides (the vertex of a closed edge, a seam of a face). Old
+// domains joined through the faces left out form the new domains (qngeom::findDomainMapping):
+// the exterior's group 0, groups holding a void or a domain not selected voids, the others 1,
+// 2, ... by their smallest old domain. The kernel builds the part (buildExtractedPart).
 class TVGEOM_API Geom3Part : public Geom3Real, public GeomPart {
 public:
     Geom3Part();
@@ -34,7 +49,9 @@ public:
     // prepareEdgVtx, then per edge its start (row 0) and end vertex (row 1).
     void getEdgVtx(Array<int, 2>& edgVtx) const override;
     void getUpDownExt(Array<int, 2>& upDown) const override;
-    // "Unsupported_operation_on_this_type_of_object" until entity extraction is offered.
+    // extractEntities3D of the entities with the kernel flag set and the interior kept: labels
+    // gets the old vertices, edges and faces of the new ones and, per new domain from 0, its
+    // old domain. A new domain of several old ones throws "Tavrel_assertion_failure".
     std::shared_ptr<Geom> extractEntities(int dim, const std::vector<int>& ents,
                                           std::vector<std::vector<int>>& labels) const override;
     // From the cached adjacency when there is one (read through the cache's lock), else from
@@ -51,12 +68,28 @@ public:
     void preSwapOrient() override;
     void postSwapOrient(bool flag) override;
 
-    // "Unsupported_operation_on_this_type_of_object" until entity extraction is offered.
+    // extractEntitiesExplicit3D with the kernel flag set and without the interior.
     std::shared_ptr<Geom> extractEntitiesExplicit(const std::vector<std::vector<int>>& entities,
                                                   std::vector<std::vector<int>>& map,
                                                   std::vector<std::vector<int>>& domainMap) const override;
     Geom& geomPart() override { return *this; }
     const Geom& geomPart() const override { return *this; }
+
+    // The part of the selection (see the class comment), built by the kernel with kernelFlag.
+    // oldOfNew gets for vertices, edges and faces the old entity of each new one (ascending);
+    // domainsOfNew per new domain from 0 the old domains it is made of ([0] for domain 0). More
+    // than four lists, or an entity outside its dimension (domains 0..getNumDom()), throw
+    // "Internal_geometry_error" with a detail before anything is computed; the outputs change
+    // only on success.
+    std::shared_ptr<Geom3Part> extractEntitiesExplicit3D(const std::vector<std::vector<int>>& selection, bool kernelFlag,
+                                                         bool keepInterior, std::vector<std::vector<int>>& oldOfNew,
+                                                         std::vector<std::vector<int>>& domainsOfNew) const;
+    // The entities of dimension dim with everything they bring, the interior kept. assoc gets a
+    // new association of space dimension 3 from this part to the new one: each new vertex,
+    // edge and face from its old one, each old domain to its new domain (the void and the
+    // domains not taken to 0). A dimension outside 0..3 throws "Internal_geometry_error".
+    std::shared_ptr<Geom3Part> extractEntities3D(int dim, const std::vector<int>& ents, bool kernelFlag,
+                                                 std::shared_ptr<qngeom::GeomAssoc>& assoc) const;
 
     // --- Slots introduced by Geom3Part, in this order ---
     // "Unsupported_operation_on_this_type_of_object" here.
@@ -68,8 +101,11 @@ public:
     virtual void getEntityIDs(std::vector<std::vector<int>>& out) const;
     virtual void getCadSelectionData(std::u16string& out, qnbase::Prop& prop) const;
     virtual void removeCadGroups();
-    // "Unsupported_operation_on_this_type_of_object" here, until entity extraction is offered.
-    virtual void buildExtractedPart(std::shared_ptr<Geom3Part>& out, const std::vector<std::vector<int>>& masks,
+    // The kernel builds out from the selection masks (vertices, edges, faces, and domains by
+    // label 0..getNumDom()) and the domain mapping (new number of each label, at label +
+    // getNumFiniteVoids()); flag is the kernel's. Throws "Unsupported_operation_on_this_type_of_object"
+    // here.
+    virtual void buildExtractedPart(std::shared_ptr<Geom3Part>& out, const std::vector<qnvec::TvBoolVector>& masks,
                                     bool flag, std::vector<int>& domainMap) const;
     // Makes the edges' start and end vertices available; called before they are read.
     virtual void prepareEdgVtx() const = 0;

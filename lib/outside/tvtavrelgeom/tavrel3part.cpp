@@ -50,6 +50,13 @@ double projectOnFace(const Part3Table::Face& f, const DVec3& p, double tol, DVec
 
 std::string name(const char* kind, std::size_t i) { return std::string(kind) + " " + std::to_string(i); }
 
+// The entity a table error names, spelt out only when an error is raised.
+struct Who {
+    const char* kind;
+    std::size_t i;
+};
+std::string operator+(const Who& w, const char* text) { return name(w.kind, w.i) + text; }
+
 }  // namespace
 
 void checkTable(const Part3Table& t) {
@@ -62,13 +69,13 @@ void checkTable(const Part3Table& t) {
     // The labels the entities name, not a flag per label: the counts come from records, and
     // their range need not fit in an int nor be backed by entities.
     std::vector<int> used;
-    auto label = [&](int l, const std::string& who) {
+    auto label = [&](int l, const Who& who) {
         if (l < lo || l > hi) tableError(who + ": label " + std::to_string(l) + " outside the domains and voids");
         used.push_back(l);
     };
     for (std::size_t i = 0; i < t.vertices.size(); ++i) {
         const Part3Table::Vertex& v = t.vertices[i];
-        const std::string who = name("Vertex", i);
+        const Who who{"Vertex", i};
         if (!std::isfinite(v.point.x) || !std::isfinite(v.point.y) || !std::isfinite(v.point.z))
             tableError(who + ": point not finite");
         for (std::size_t k = 0; k < v.faces.size(); ++k) {
@@ -84,7 +91,7 @@ void checkTable(const Part3Table& t) {
     }
     for (std::size_t i = 0; i < t.edges.size(); ++i) {
         const Part3Table::Edge& e = t.edges[i];
-        const std::string who = name("Edge", i);
+        const Who who{"Edge", i};
         if (e.start < -1 || e.start >= nV || e.end < -1 || e.end >= nV) tableError(who + ": vertex index out of range");
         if ((e.start < 0) != (e.end < 0)) tableError(who + ": one end without vertex");
         if (e.sense != 1 && e.sense != -1) tableError(who + ": sense not 1 or -1");
@@ -106,43 +113,55 @@ void checkTable(const Part3Table& t) {
     std::vector<std::vector<int>> inside(t.faces.size());
     for (std::size_t v = 0; v < t.vertices.size(); ++v)
         for (int f : t.vertices[v].faces) inside[static_cast<std::size_t>(f)].push_back(static_cast<int>(v));
+    // Marks stamped with the face being checked (its edges, the vertices it gives parameters);
+    // per vertex the edge ends leaving minus those entering along the face's boundary.
+    std::vector<std::size_t> edgeSeen(static_cast<std::size_t>(nE), t.faces.size()),
+        paramGiven(static_cast<std::size_t>(nV), t.faces.size());
+    std::vector<int> balance(static_cast<std::size_t>(nV), 0), ends, needed;
     for (std::size_t i = 0; i < t.faces.size(); ++i) {
         const Part3Table::Face& f = t.faces[i];
-        const std::string who = name("Face", i);
+        const Who who{"Face", i};
         if (!f.surface) tableError(who + ": no surface");
         if (f.sense != 1 && f.sense != -1) tableError(who + ": sense not 1 or -1");
         label(f.up, who);
         label(f.down, who);
         if (!(f.parBox[0] <= f.parBox[1]) || !(f.parBox[2] <= f.parBox[3])) tableError(who + ": parameter box empty");
-        std::set<int> seen, needed;
-        // Per vertex: edge ends leaving minus edge ends entering along the face's boundary.
-        std::map<int, int> balance;
+        ends.clear();
+        needed.clear();
         for (const auto& [edge, value] : f.edges) {
             if (edge < 0 || edge >= nE) tableError(who + ": edge index out of range");
             if (value != 1 && value != -1 && value != 2) tableError(who + ": edge value not 1, -1 or 2");
-            if (!seen.insert(edge).second) tableError(who + ": edge " + std::to_string(edge) + " listed twice");
+            if (edgeSeen[static_cast<std::size_t>(edge)] == i) tableError(who + ": edge " + std::to_string(edge) + " listed twice");
+            edgeSeen[static_cast<std::size_t>(edge)] = i;
             edgeOnFace[static_cast<std::size_t>(edge)] = 1;
             const Part3Table::Edge& e = t.edges[static_cast<std::size_t>(edge)];
             if (e.start >= 0) {
-                needed.insert(e.start);
-                needed.insert(e.end);
+                needed.push_back(e.start);
+                needed.push_back(e.end);
                 if (value != 2) {
-                    balance[value == 1 ? e.start : e.end] += 1;
-                    balance[value == 1 ? e.end : e.start] -= 1;
+                    balance[static_cast<std::size_t>(value == 1 ? e.start : e.end)] += 1;
+                    balance[static_cast<std::size_t>(value == 1 ? e.end : e.start)] -= 1;
+                    ends.push_back(e.start);
+                    ends.push_back(e.end);
                 }
             }
         }
-        for (const auto& [vertex, b] : balance)
-            if (b != 0) tableError(who + ": boundary does not close into loops at vertex " + std::to_string(vertex));
-        needed.insert(inside[i].begin(), inside[i].end());
-        std::set<int> given;
+        std::sort(ends.begin(), ends.end());
+        ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+        for (int vertex : ends)
+            if (balance[static_cast<std::size_t>(vertex)] != 0)
+                tableError(who + ": boundary does not close into loops at vertex " + std::to_string(vertex));
+        for (int vertex : ends) balance[static_cast<std::size_t>(vertex)] = 0;
+        needed.insert(needed.end(), inside[i].begin(), inside[i].end());
         for (const Part3Table::VertexParam& p : f.vertexParams) {
             if (p.vertex < 0 || p.vertex >= nV) tableError(who + ": parameter of a vertex out of range");
             if (!std::isfinite(p.u) || !std::isfinite(p.v)) tableError(who + ": vertex parameter not finite");
-            if (!given.insert(p.vertex).second) tableError(who + ": vertex parameter listed twice");
+            if (paramGiven[static_cast<std::size_t>(p.vertex)] == i) tableError(who + ": vertex parameter listed twice");
+            paramGiven[static_cast<std::size_t>(p.vertex)] = i;
         }
+        std::sort(needed.begin(), needed.end());
         for (int v : needed)
-            if (!given.count(v)) tableError(who + ": no parameters of vertex " + std::to_string(v));
+            if (paramGiven[static_cast<std::size_t>(v)] != i) tableError(who + ": no parameters of vertex " + std::to_string(v));
     }
     for (std::size_t i = 0; i < t.edges.size(); ++i)
         if (t.edges[i].isolated && edgeOnFace[i]) tableError(name("Edge", i) + ": isolated edge on a face");
@@ -251,6 +270,12 @@ Tavrel3Part::Tavrel3Part() : Geom3Part(-1) {}
 Tavrel3Part::Tavrel3Part(const Part3Table& table) : Geom3Part(table.type, table.gtol) {
     checkTable(table);
     table_ = table;
+    rebuildEntities();
+}
+
+Tavrel3Part::Tavrel3Part(Part3Table&& table) : Geom3Part(table.type, table.gtol) {
+    checkTable(table);
+    table_ = std::move(table);
     rebuildEntities();
 }
 

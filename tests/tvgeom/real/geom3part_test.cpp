@@ -283,8 +283,6 @@ TEST(Geom3Part, DefaultsAndCasts) {
     auto& p = geom3part_cast(*g);
     EXPECT_EQ(p.getNameAttribute(), u"");
     thrown("Unsupported_operation_on_this_type_of_object", "geom3part", [&] { p.getBodyID(); });
-    std::vector<std::vector<int>> labels;
-    thrown("Unsupported_operation_on_this_type_of_object", "geom3part", [&] { p.extractEntities(2, {0}, labels); });
     EXPECT_EQ(p.getNumParts(), 1);
     EXPECT_FALSE(p.isAssembly());
     EXPECT_EQ(geom3part_cast(g).get(), &p);

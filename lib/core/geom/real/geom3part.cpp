@@ -1,4 +1,5 @@
-// Geom3Part: topology answers from the entities, the parallel maximum face angle and the casts.
+// Geom3Part: topology answers from the entities, the parallel maximum face angle, entity
+// extraction and the casts.
 #include "geom3part.h"
 
 #include <exception>
@@ -12,7 +13,10 @@
 #include "geom3edg.h"
 #include "geom3fac.h"
 #include "geom3vtx.h"
+#include "geomassoc.h"
+#include "geomutil.h"
 #include "parallel.h"
+#include "tavrelassert.h"
 
 namespace {
 
@@ -82,8 +86,21 @@ void Geom3Part::getUpDownExt(Array<int, 2>& upDown) const {
     }
 }
 
-std::shared_ptr<Geom> Geom3Part::extractEntities(int, const std::vector<int>&, std::vector<std::vector<int>>&) const {
-    unsupported();
+std::shared_ptr<Geom> Geom3Part::extractEntities(int dim, const std::vector<int>& ents,
+                                                 std::vector<std::vector<int>>& labels) const {
+    if (dim < 0 || dim > 3) QN_THROW("Internal_geometry_error", "Invalid dimension of entity to extract.");
+    std::vector<std::vector<int>> selection(static_cast<std::size_t>(dim) + 1), lists, domains;
+    selection[static_cast<std::size_t>(dim)] = ents;
+    std::shared_ptr<Geom3Part> out = extractEntitiesExplicit3D(selection, true, true, lists, domains);
+    std::vector<int> domainLabels;
+    domainLabels.reserve(domains.size());
+    for (const std::vector<int>& d : domains) {
+        TAVREL_ASSERT(d.size() == 1);
+        domainLabels.push_back(d[0]);
+    }
+    lists.push_back(std::move(domainLabels));
+    labels.swap(lists);
+    return out;
 }
 
 void Geom3Part::getIsolVtxFac(std::vector<std::vector<int>>& out) const {
@@ -152,10 +169,106 @@ void Geom3Part::preSwapOrient() {}
 
 void Geom3Part::postSwapOrient(bool) {}
 
-std::shared_ptr<Geom> Geom3Part::extractEntitiesExplicit(const std::vector<std::vector<int>>&,
-                                                         std::vector<std::vector<int>>&,
-                                                         std::vector<std::vector<int>>&) const {
-    unsupported();
+std::shared_ptr<Geom> Geom3Part::extractEntitiesExplicit(const std::vector<std::vector<int>>& entities,
+                                                         std::vector<std::vector<int>>& map,
+                                                         std::vector<std::vector<int>>& domainMap) const {
+    return extractEntitiesExplicit3D(entities, true, false, map, domainMap);
+}
+
+std::shared_ptr<Geom3Part> Geom3Part::extractEntitiesExplicit3D(const std::vector<std::vector<int>>& selection,
+                                                                bool kernelFlag, bool keepInterior,
+                                                                std::vector<std::vector<int>>& oldOfNew,
+                                                                std::vector<std::vector<int>>& domainsOfNew) const {
+    // Selections come from outside: every number is checked before the adjacency is read.
+    if (selection.size() > 4) QN_THROW("Internal_geometry_error", "Invalid dimension of entity to extract.");
+    const int N = getNumDom(), V = getNumFiniteVoids();
+    const int count[4] = {getNumVtx(), getNumEdg(), getNumFac(), N + 1};
+    static const char* const kind[4] = {"Vertex", "Edge", "Face", "Domain"};
+    for (std::size_t d = 0; d < selection.size(); ++d)
+        for (int x : selection[d])
+            if (x < 0 || x >= count[d]) QN_THROW("Internal_geometry_error", kind[d], x, "Selected entity outside the part.");
+
+    // The closure from the highest dimension given down. Domains are indexed by label, the
+    // void region (every label below 1) at 0.
+    const std::shared_ptr<qngeom::DomAdj> adjacency = getDomAdj();
+    const qngeom::AdjList& facDom = adjacency->getAdjForDimPair(2, 3, qngeom::MergeVoids);
+    std::vector<qnvec::TvBoolVector> masks;
+    masks.reserve(4);
+    for (int d = 0; d < 4; ++d) masks.emplace_back(static_cast<std::size_t>(count[d]));
+    auto interiorFace = [&](int face) {
+        const qngeom::AdjSet& sides = facDom[static_cast<std::size_t>(face)];
+        if (sides.size() != 2) return false;
+        for (const qngeom::AdjItem& side : sides)
+            if (side.first < 1 || !masks[3](static_cast<std::size_t>(side.first))) return false;
+        return true;
+    };
+    for (int e = static_cast<int>(selection.size()) - 1; e >= 0; --e) {
+        qnvec::TvBoolVector& members = masks[static_cast<std::size_t>(e)];
+        for (int x : selection[static_cast<std::size_t>(e)]) members.set(static_cast<std::size_t>(x));
+        for (int f = e - 1; f >= 0; --f) {
+            const qngeom::AdjList& down = adjacency->getAdjForDimPair(e, f, qngeom::MergeVoids);
+            qnvec::TvBoolVector& lower = masks[static_cast<std::size_t>(f)];
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                if (!members(m)) continue;
+                for (const qngeom::AdjItem& item : down[m]) {
+                    if (!keepInterior && (f == 2 ? interiorFace(item.first) : item.second == 2)) continue;
+                    lower.set(static_cast<std::size_t>(item.first));
+                }
+            }
+        }
+    }
+
+    std::vector<std::vector<int>> lists(3);
+    for (std::size_t d = 0; d < 3; ++d) {
+        lists[d].reserve(masks[d].count());
+        for (std::size_t i = 0; i < masks[d].size(); ++i)
+            if (masks[d](i)) lists[d].push_back(static_cast<int>(i));
+    }
+
+    // The old domains joined through the faces left out.
+    Array<int, 2> upDown;
+    getUpDownExt(upDown);
+    qnvec::Vector<std::pair<int, int>> pairs;
+    pairs.reserve(static_cast<std::size_t>(count[2]) - lists[2].size());
+    for (int f = 0; f < count[2]; ++f)
+        if (!masks[2](static_cast<std::size_t>(f))) pairs.emplace_back(upDown(0, f), upDown(1, f));
+    std::vector<bool> unselected(static_cast<std::size_t>(N) + 1);
+    for (int k = 0; k <= N; ++k) unselected[static_cast<std::size_t>(k)] = !masks[3](static_cast<std::size_t>(k));
+    qnvec::Vector<int> found;
+    qngeom::findDomainMapping(pairs, unselected, V, N, found);
+    std::vector<int> mapping(found.begin(), found.end());
+
+    std::vector<std::vector<int>> domains(1, std::vector<int>{0});
+    for (int k = 1; k <= N; ++k) {
+        const int j = mapping[static_cast<std::size_t>(V + k)];
+        if (j <= 0) continue;
+        if (domains.size() <= static_cast<std::size_t>(j)) domains.resize(static_cast<std::size_t>(j) + 1);
+        domains[static_cast<std::size_t>(j)].push_back(k);
+    }
+
+    std::shared_ptr<Geom3Part> out;
+    buildExtractedPart(out, masks, kernelFlag, mapping);
+    TAVREL_ASSERT(out);
+    oldOfNew.swap(lists);
+    domainsOfNew.swap(domains);
+    return out;
+}
+
+std::shared_ptr<Geom3Part> Geom3Part::extractEntities3D(int dim, const std::vector<int>& ents, bool kernelFlag,
+                                                        std::shared_ptr<qngeom::GeomAssoc>& assoc) const {
+    if (dim < 0 || dim > 3) QN_THROW("Internal_geometry_error", "Invalid dimension of entity to extract.");
+    std::vector<std::vector<int>> selection(static_cast<std::size_t>(dim) + 1), lists, domains;
+    selection[static_cast<std::size_t>(dim)] = ents;
+    std::shared_ptr<Geom3Part> out = extractEntitiesExplicit3D(selection, kernelFlag, true, lists, domains);
+    auto made = std::make_shared<qngeom::GeomAssoc>(3);
+    for (int d = 0; d < 3; ++d)
+        made->setAssocMapFromLabels(d, lists[static_cast<std::size_t>(d)], getNumEnt(d), out->getNumEnt(d));
+    std::vector<int> labels(static_cast<std::size_t>(getNumDom()) + 1, 0);
+    for (std::size_t j = 1; j < domains.size(); ++j)
+        for (int k : domains[j]) labels[static_cast<std::size_t>(k)] = static_cast<int>(j);
+    made->setAssocMap(3, labels, out->getNumDom() + 1);
+    assoc = std::move(made);
+    return out;
 }
 
 void Geom3Part::getNameAttributes(std::vector<std::vector<std::u16string>>&) const { unsupported(); }
@@ -165,7 +278,7 @@ int Geom3Part::getBodyID() const { unsupported(); }
 void Geom3Part::getEntityIDs(std::vector<std::vector<int>>&) const { unsupported(); }
 void Geom3Part::getCadSelectionData(std::u16string&, qnbase::Prop&) const { unsupported(); }
 void Geom3Part::removeCadGroups() { unsupported(); }
-void Geom3Part::buildExtractedPart(std::shared_ptr<Geom3Part>&, const std::vector<std::vector<int>>&, bool,
+void Geom3Part::buildExtractedPart(std::shared_ptr<Geom3Part>&, const std::vector<qnvec::TvBoolVector>&, bool,
                                    std::vector<int>&) const {
     unsupported();
 }

@@ -202,8 +202,9 @@ public:
 
     // An empty part of type -1.
     Tavrel3Part();
-    // Checks the table (checkTable) and keeps it.
+    // Checks the table (checkTable) and keeps it (taking it over from an rvalue).
     explicit Tavrel3Part(const Part3Table& table);
+    explicit Tavrel3Part(Part3Table&& table);
     Tavrel3Part(const Tavrel3Part& other);
     Tavrel3Part& operator=(const Tavrel3Part& other);
     ~Tavrel3Part() override;
@@ -271,6 +272,27 @@ public:
 
     // Gives up the CAD switch (the kernel's own copy of a CAD part).
     std::shared_ptr<Geom3> convertToTavrel() const override;
+
+    // The extracted part: the vertices, edges and faces whose mask bits are set, in ascending
+    // order (new entity i is the i-th kept one), the manifolds shared. Labels go through the
+    // domain mapping (new label of old label l at l + getNumFiniteVoids()), which also gives the
+    // counts (domains its largest value, voids minus its smallest); voids are labelled. Faces
+    // keep the incidences of kept edges and the parameters of kept vertices; a closed edge whose
+    // vertex was left out keeps no vertex. A kept vertex on no kept edge lies inside the kept
+    // faces it touched. A kept edge without kept faces, or vertex without kept edges and faces,
+    // lies isolated: in the new domain of the faces around it when each of them was left out
+    // between two selected domains, else in its own isolation domain mapped, or in the exterior
+    // (0) when it had none. The type is the one its free entities give (updateType), the
+    // tolerances are this part's, no attributes are taken.
+    //
+    // flag: the new part keeps this part's CAD-representation switch; false gives a plain
+    // kernel part (the kernel's own operations, such as extruding extracted faces, take it).
+    //
+    // Masks of other lengths than this part's counts (domains getNumDom() + 1), a mapping of
+    // another length, or an open edge kept without one of its vertices, throw
+    // "Internal_geometry_error"; so does a result that breaks the table's rules.
+    void buildExtractedPart(std::shared_ptr<Geom3Part>& out, const std::vector<qnvec::TvBoolVector>& masks, bool flag,
+                            std::vector<int>& domainMap) const override;
 
 private:
     std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override;

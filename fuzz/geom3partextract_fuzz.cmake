@@ -1,0 +1,2 @@
+target_link_libraries(geom3partextract_fuzz PRIVATE tvtavrelgeom tvgeom)
+target_include_directories(geom3partextract_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/tvgeom)
