@@ -337,6 +337,37 @@ TEST(Geom3Assembly, AdjacencyWithAndWithoutTheCache) {
     EXPECT_EQ(a->getMinCoord(0, GeomMesh::BOX0), -5.0);
 }
 
+TEST(Geom3Assembly, ExtractionThroughTheOwningPart) {
+    const auto a = assemble3(twoCubes(false));
+    auto range = [](int from, int n) {
+        std::vector<int> v(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = from + i;
+        return v;
+    };
+    std::vector<std::vector<int>> labels;
+    std::shared_ptr<Geom> cube;
+    parttest::reported([&] { cube = a->extractEntities(3, {2}, labels); });
+    ASSERT_TRUE(cube);
+    EXPECT_EQ(cube->getNumDom(), 1);
+    ASSERT_EQ(labels.size(), 4u);
+    EXPECT_EQ(labels[0], range(8, 8));
+    EXPECT_EQ(labels[1], range(12, 12));
+    EXPECT_EQ(labels[2], range(6, 6));
+    EXPECT_EQ(labels[3], (std::vector<int>{0, 2}));
+    thrown("Entities_belong_to_different_parts", "geomassembly", [&] { a->extractEntities(2, {0, 6}, labels); });
+
+    std::vector<std::vector<int>> map, domainMap;
+    std::shared_ptr<Geom> faces;
+    parttest::reported([&] { faces = a->extractEntitiesExplicit({{}, {}, {6, 7}}, map, domainMap); });
+    ASSERT_TRUE(faces);
+    EXPECT_EQ(faces->getNumEnt(2), 2);
+    ASSERT_EQ(map.size(), 3u);
+    EXPECT_EQ(map[2], (std::vector<int>{6, 7}));
+    for (int v : map[0]) EXPECT_GE(v, 8);
+    for (const auto& doms : domainMap)
+        for (int d : doms) EXPECT_TRUE(d == 0 || d == 2) << d;
+}
+
 // A CAD part whose kernel copy is no part.
 class ForeignCadPart : public qntavrel::Tavrel3Part {
 public:
