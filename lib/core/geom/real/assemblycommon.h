@@ -221,32 +221,38 @@ template <class Part> int numFreeIsolEnt(const PartList<Part>& parts, int dim) {
 
 namespace qngeom::assembly {
 
-// As upDownExt, the labels read from each part's own getUpDownExt, asked once per part.
+// As upDownExt, the labels read from each part's own getUpDownExt, asked once per part into
+// one buffer and written at the part's assembly numbers (the maps are inverse, as their
+// checks ensure, so every boundary entity is written once).
 template <class Part>
 void upDownExtOfParts(const PartList<Part>& parts, const qnvec::Vector<int>& partVoids,
                       const PartToAssemblyMap& part2ass, const AssemblyToPartMap& ass2part, int sdim,
                       Array<int, 2>& out, const std::string& file) {
-    const auto& entities = ass2part[static_cast<std::size_t>(sdim) - 1];
+    const auto bnd = static_cast<std::size_t>(sdim) - 1;
+    const std::int64_t n = static_cast<std::int64_t>(ass2part[bnd].size());
     const auto& domains = part2ass[static_cast<std::size_t>(sdim)];
-    std::vector<Array<int, 2>> partUpDown(parts.size());
-    for (std::size_t p = 0; p < parts.size(); ++p) parts[p]->getUpDownExt(partUpDown[p]);
-    out.resize(2, static_cast<int>(entities.size()));
-    for (std::size_t i = 0; i < entities.size(); ++i) {
-        const auto [p, j] = entities[i];
-        if (p < 0 || static_cast<std::size_t>(p) >= parts.size())
-            throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", p, "Part outside the assembly");
-        const Array<int, 2>& ud = partUpDown[static_cast<std::size_t>(p)];
-        if (j < 0 || static_cast<std::uint64_t>(j) >= ud.extent(1))
-            throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", p,
-                                    "Entity outside the part's up and down labels");
-        const auto& list = domains[static_cast<std::size_t>(p)];
-        const std::int64_t f = partVoids[static_cast<std::size_t>(p)];
-        for (int row = 0; row < 2; ++row) {
-            const std::int64_t at = f + ud(row, j);
-            if (at < 0 || static_cast<std::uint64_t>(at) >= list.size())
-                throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", p,
-                                        "Part label outside the part's domain map");
-            out(row, static_cast<int>(i)) = list[static_cast<std::size_t>(at)];
+    out.resize(2, static_cast<int>(n));
+    Array<int, 2> ud;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        parts[p]->getUpDownExt(ud);
+        const auto& numbers = part2ass[bnd][p];
+        if (ud.extent(1) != numbers.size())
+            throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(p),
+                                    "Part's up and down labels do not match its map");
+        const auto& list = domains[p];
+        const std::int64_t f = partVoids[p];
+        for (std::size_t j = 0; j < numbers.size(); ++j) {
+            const int i = numbers[j];
+            if (i < 0 || i >= n)
+                throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(p),
+                                        "Entity outside the assembly");
+            for (int row = 0; row < 2; ++row) {
+                const std::int64_t at = f + ud(row, static_cast<int>(j));
+                if (at < 0 || static_cast<std::uint64_t>(at) >= list.size())
+                    throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(p),
+                                            "Part label outside the part's domain map");
+                out(row, i) = list[static_cast<std::size_t>(at)];
+            }
         }
     }
 }
