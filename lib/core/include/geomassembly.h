@@ -133,6 +133,11 @@ TVGEOM_API void numberAssemblyDimension(bool domains, const std::vector<int>& co
 TVGEOM_API void buildAssemblyIndexMaps(int sdim, const std::vector<std::vector<int>>& counts,
                                        const std::vector<int>& voids, qnvec::Vector<int>& partVoids, int& nVoids,
                                        PartToAssemblyMap& part2ass, AssemblyToPartMap& ass2part);
+// The same from counts[d][p], part p's count of dimension d: one list per dimension 0..sdim,
+// each with one count per part ("Internal_geometry_error" otherwise).
+TVGEOM_API void buildAssemblyIndexMapsByDim(int sdim, const std::vector<std::vector<int>>& counts,
+                                            const std::vector<int>& voids, qnvec::Vector<int>& partVoids,
+                                            int& nVoids, PartToAssemblyMap& part2ass, AssemblyToPartMap& ass2part);
 
 // Per entity of dimension d of the assembly self, the part (parts true) or the part-local
 // number stored in ass2part; for d >= sdim out[0] the outside and out[k] domain k.

@@ -145,13 +145,27 @@ void buildAssemblyIndexMaps(int sdim, const std::vector<std::vector<int>>& count
                             qnvec::Vector<int>& partVoids, int& nVoids, PartToAssemblyMap& part2ass,
                             AssemblyToPartMap& ass2part) {
     const auto nDims = static_cast<std::size_t>(sdim) + 1;
+    std::vector<std::vector<int>> byDim(nDims, std::vector<int>(counts.size()));
+    for (std::size_t d = 0; d < nDims; ++d)
+        for (std::size_t p = 0; p < counts.size(); ++p) byDim[d][p] = d < counts[p].size() ? counts[p][d] : 0;
+    buildAssemblyIndexMapsByDim(sdim, byDim, voids, partVoids, nVoids, part2ass, ass2part);
+}
+
+void buildAssemblyIndexMapsByDim(int sdim, const std::vector<std::vector<int>>& counts, const std::vector<int>& voids,
+                                 qnvec::Vector<int>& partVoids, int& nVoids, PartToAssemblyMap& part2ass,
+                                 AssemblyToPartMap& ass2part) {
+    const auto nDims = static_cast<std::size_t>(sdim) + 1;
+    if (counts.size() != nDims)
+        QN_THROW("Internal_geometry_error", "Dimensions", static_cast<int>(counts.size()),
+                 "One count list per dimension expected");
     PartToAssemblyMap lists(nDims);
     AssemblyToPartMap inverse(nDims);
     qnvec::Vector<int> v;
     int nv = 0;
     for (std::size_t d = 0; d < nDims; ++d) {
-        std::vector<int> c(counts.size());
-        for (std::size_t p = 0; p < counts.size(); ++p) c[p] = d < counts[p].size() ? counts[p][d] : 0;
+        const std::vector<int>& c = counts[d];
+        if (c.size() != counts[0].size())
+            QN_THROW("Internal_geometry_error", "Dimension", static_cast<int>(d), "One count per part expected");
         const bool domains = d + 1 == nDims;
         qnvec::Vector<int> dimVoids;
         int dimNVoids = 0;
@@ -167,9 +181,11 @@ void buildAssemblyIndexMaps(int sdim, const std::vector<std::vector<int>>& count
         for (const auto& list : lists[d]) total += list.size();
         auto& pairs = inverse[d];
         pairs.resize(total);
-        std::size_t at = 0;
-        for (std::size_t p = 0; p < lists[d].size(); ++p)
-            for (std::size_t k = 0; k < lists[d][p].size(); ++k) pairs[at++] = {static_cast<int>(p), static_cast<int>(k)};
+        std::pair<int, int>* at = pairs.data();
+        for (std::size_t p = 0; p < lists[d].size(); ++p) {
+            const int n = static_cast<int>(lists[d][p].size());
+            for (int k = 0; k < n; ++k) *at++ = {static_cast<int>(p), k};
+        }
     }
     part2ass.swap(lists);
     ass2part.swap(inverse);

@@ -267,15 +267,15 @@ template <class Part> void partVoidCounts(const PartList<Part>& parts, qnvec::Ve
     }
 }
 
-// Per part its counts of dimensions 0..sdim (sdim: domains) and its finite voids, as
-// buildAssemblyIndexMaps takes them.
+// Per dimension 0..sdim the count of every part (sdim: domains) and per part its finite voids,
+// as buildAssemblyIndexMapsByDim takes them.
 template <class Part>
 void partCounts(const PartList<Part>& parts, int sdim, std::vector<std::vector<int>>& counts, std::vector<int>& voids) {
-    counts.assign(parts.size(), std::vector<int>(static_cast<std::size_t>(sdim) + 1));
+    counts.assign(static_cast<std::size_t>(sdim) + 1, std::vector<int>(parts.size()));
     voids.assign(parts.size(), 0);
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        for (int d = 0; d < sdim; ++d) counts[k][static_cast<std::size_t>(d)] = parts[k]->getNumEnt(d);
-        counts[k][static_cast<std::size_t>(sdim)] = parts[k]->getNumDom();
+        for (int d = 0; d < sdim; ++d) counts[static_cast<std::size_t>(d)][k] = parts[k]->getNumEnt(d);
+        counts[static_cast<std::size_t>(sdim)][k] = parts[k]->getNumDom();
         voids[k] = parts[k]->getNumFiniteVoids();
     }
 }

@@ -55,7 +55,7 @@ void Geom2Assembly::initIndexMaps() {
     std::vector<std::vector<int>> counts;
     std::vector<int> voids;
     qngeom::assembly::partCounts(parts_, 2, counts, voids);
-    qngeom::buildAssemblyIndexMaps(2, counts, voids, partNFiniteVoids_, nFiniteVoids_, part2AssIx_, ass2PartIx_);
+    qngeom::buildAssemblyIndexMapsByDim(2, counts, voids, partNFiniteVoids_, nFiniteVoids_, part2AssIx_, ass2PartIx_);
 }
 
 void Geom2Assembly::initFromParts(int type, bool voidsLabeled, double gtol, double resTol, const PartList& parts) {

@@ -59,7 +59,7 @@ void Geom3Assembly::initIndexMaps() {
     std::vector<std::vector<int>> counts;
     std::vector<int> voids;
     qngeom::assembly::partCounts(parts_, 3, counts, voids);
-    qngeom::buildAssemblyIndexMaps(3, counts, voids, partNFiniteVoids_, nFiniteVoids_, part2AssIx_, ass2PartIx_);
+    qngeom::buildAssemblyIndexMapsByDim(3, counts, voids, partNFiniteVoids_, nFiniteVoids_, part2AssIx_, ass2PartIx_);
 }
 
 void Geom3Assembly::initFromParts(int type, bool voidsLabeled, double gtol, double resTol, const PartList& parts) {
