@@ -13,6 +13,9 @@
 class Geom;
 class Geom2;
 class GeomPart;
+namespace qnbase {
+class Prop;
+}
 
 // Marks an assembly: a geometry of several parts whose entities keep their own numbering
 // inside each part. Holds no data; the concrete assemblies store the parts, the maps and the
@@ -73,6 +76,15 @@ public:
     // "Internal_geometry_error".
     std::shared_ptr<Geom> extractEntitiesAssembly(int d, const std::vector<int>& entities,
                                                   std::vector<std::vector<int>>& map) const;
+    // Splits every listed edge in its part and numbers the assembly afresh. Throws
+    // "Unsupported_operation_on_this_type_of_object" until the assemblies' edge partitioning is
+    // offered.
+    void partitionEdgesAssembly(const std::vector<int>& edges, qnbase::Prop& prop);
+    // Splits one assembly edge in its part and appends the new entities to the numbering.
+    // Throws "Unsupported_operation_on_this_type_of_object" until the assemblies' edge
+    // partitioning is offered.
+    void partitionEdgeFromParamAssembly(int edge, const std::vector<double>& parameters, bool flag,
+                                        std::vector<int>& newVertices, std::vector<int>& newEdges);
     // As extractEntitiesAssembly for per-dimension lists (at most sdim + 1, at least one entity
     // in all), through GeomReal::extractEntitiesExplicit of the part: map gets sdim lists,
     // domainMap one list per list of part domains, both in assembly numbers.
@@ -121,6 +133,11 @@ TVGEOM_API void numberAssemblyDimension(bool domains, const std::vector<int>& co
 TVGEOM_API void buildAssemblyIndexMaps(int sdim, const std::vector<std::vector<int>>& counts,
                                        const std::vector<int>& voids, qnvec::Vector<int>& partVoids, int& nVoids,
                                        PartToAssemblyMap& part2ass, AssemblyToPartMap& ass2part);
+// The same from counts[d][p], part p's count of dimension d: one list per dimension 0..sdim,
+// each with one count per part ("Internal_geometry_error" otherwise).
+TVGEOM_API void buildAssemblyIndexMapsByDim(int sdim, const std::vector<std::vector<int>>& counts,
+                                            const std::vector<int>& voids, qnvec::Vector<int>& partVoids,
+                                            int& nVoids, PartToAssemblyMap& part2ass, AssemblyToPartMap& ass2part);
 
 // Per entity of dimension d of the assembly self, the part (parts true) or the part-local
 // number stored in ass2part; for d >= sdim out[0] the outside and out[k] domain k.

@@ -145,19 +145,47 @@ void buildAssemblyIndexMaps(int sdim, const std::vector<std::vector<int>>& count
                             qnvec::Vector<int>& partVoids, int& nVoids, PartToAssemblyMap& part2ass,
                             AssemblyToPartMap& ass2part) {
     const auto nDims = static_cast<std::size_t>(sdim) + 1;
+    std::vector<std::vector<int>> byDim(nDims, std::vector<int>(counts.size()));
+    for (std::size_t d = 0; d < nDims; ++d)
+        for (std::size_t p = 0; p < counts.size(); ++p) byDim[d][p] = d < counts[p].size() ? counts[p][d] : 0;
+    buildAssemblyIndexMapsByDim(sdim, byDim, voids, partVoids, nVoids, part2ass, ass2part);
+}
+
+void buildAssemblyIndexMapsByDim(int sdim, const std::vector<std::vector<int>>& counts, const std::vector<int>& voids,
+                                 qnvec::Vector<int>& partVoids, int& nVoids, PartToAssemblyMap& part2ass,
+                                 AssemblyToPartMap& ass2part) {
+    const auto nDims = static_cast<std::size_t>(sdim) + 1;
+    if (counts.size() != nDims)
+        QN_THROW("Internal_geometry_error", "Dimensions", static_cast<int>(counts.size()),
+                 "One count list per dimension expected");
     PartToAssemblyMap lists(nDims);
     AssemblyToPartMap inverse(nDims);
     qnvec::Vector<int> v;
     int nv = 0;
     for (std::size_t d = 0; d < nDims; ++d) {
-        std::vector<int> c(counts.size());
-        for (std::size_t p = 0; p < counts.size(); ++p) c[p] = d < counts[p].size() ? counts[p][d] : 0;
+        const std::vector<int>& c = counts[d];
+        if (c.size() != counts[0].size())
+            QN_THROW("Internal_geometry_error", "Dimension", static_cast<int>(d), "One count per part expected");
         const bool domains = d + 1 == nDims;
         qnvec::Vector<int> dimVoids;
         int dimNVoids = 0;
         numberAssemblyDimension(domains, c, voids, lists[d], dimVoids, dimNVoids);
-        if (domains) v.swap(dimVoids), nv = dimNVoids;
-        inverse[d] = invertPart2assIx(lists[d], domains, v, nv, d);
+        if (domains) {
+            v.swap(dimVoids), nv = dimNVoids;
+            inverse[d] = invertPart2assIx(lists[d], domains, v, nv, d);
+            continue;
+        }
+        // Below the domains the numbers run on part after part: the inverse is the same
+        // sequence of (part, index) pairs that invertPart2assIx would scatter.
+        std::size_t total = 0;
+        for (const auto& list : lists[d]) total += list.size();
+        auto& pairs = inverse[d];
+        pairs.resize(total);
+        std::pair<int, int>* at = pairs.data();
+        for (std::size_t p = 0; p < lists[d].size(); ++p) {
+            const int n = static_cast<int>(lists[d][p].size());
+            for (int k = 0; k < n; ++k) *at++ = {static_cast<int>(p), k};
+        }
     }
     part2ass.swap(lists);
     ass2part.swap(inverse);
@@ -326,6 +354,15 @@ std::shared_ptr<Geom> GeomAssembly::extractEntitiesExplicitAssembly(const std::v
     map.swap(translated);
     domainMap.swap(domains);
     return result;
+}
+
+void GeomAssembly::partitionEdgesAssembly(const std::vector<int>&, qnbase::Prop&) {
+    QN_THROW("Unsupported_operation_on_this_type_of_object");
+}
+
+void GeomAssembly::partitionEdgeFromParamAssembly(int, const std::vector<double>&, bool, std::vector<int>&,
+                                                  std::vector<int>&) {
+    QN_THROW("Unsupported_operation_on_this_type_of_object");
 }
 
 // --- Casts ---
