@@ -39,14 +39,15 @@ inline SerialByteVector fromJavaBytes(JNIEnv* env, jbyteArray a) {
 }
 
 // A new byte[] of a sender's block: a block of one piece is copied straight from the
-// sender's memory, one with a header joined first.
+// sender's memory, one of two pieces joined first.
 inline jbyteArray toJavaBytes(JNIEnv* env, const BlockPieces& block) {
-    if (block.first.empty())
-        return qnjni::newArrayOf(env, reinterpret_cast<const std::int8_t*>(block.second.data()), block.second.size());
+    if (block.first.empty() || block.second.empty()) {
+        const std::span<const char> piece = block.first.empty() ? block.second : block.first;
+        return qnjni::newArrayOf(env, reinterpret_cast<const std::int8_t*>(piece.data()), piece.size());
+    }
     BlockOutVector joined(block.size());
     std::memcpy(joined.data(), block.first.data(), block.first.size());
-    if (!block.second.empty())
-        std::memcpy(joined.data() + block.first.size(), block.second.data(), block.second.size());
+    std::memcpy(joined.data() + block.first.size(), block.second.data(), block.second.size());
     return toJavaBytes(env, joined);
 }
 
