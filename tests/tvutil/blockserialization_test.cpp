@@ -133,6 +133,41 @@ TEST(BlockSerializationTest, EmptyRequestsHandOutNothing) {
     EXPECT_EQ(target->values, sent->values);
 }
 
+// The blocks handed out in place (nextBlock, as the Java methods send them) against the
+// copied ones, and the same blocks received from bytes in place against received vectors:
+// images of 0, 1, one block, one block and one, and many blocks of ints.
+TEST(BlockSerializationTest, PiecesInPlaceMatchCopiedBlocks) {
+    constexpr int c_block = 64;
+    const std::size_t emptyImage = Serialization(numbers(0)).getSize();
+    for (int n : {0, 1, 16, 17, 100}) {
+        auto sent = numbers(n);
+        for (int maxSize : {8, 9, c_block, static_cast<int>(emptyImage) + 8, c_block + 1}) {
+            SCOPED_TRACE(::testing::Message() << n << " ints, blocks of " << maxSize);
+            BlockSerialization copied(sent), viewed(sent);
+            copied.init();
+            viewed.init();
+            auto fromBlocks = std::make_shared<Numbers>(), fromBytes = std::make_shared<Numbers>();
+            BlockDeserialization byBlock(fromBlocks), byBytes(fromBytes);
+            for (;;) {
+                BlockOutVector expected;
+                copied.getBlock(maxSize, expected);
+                const BlockPieces pieces = viewed.nextBlock(maxSize);
+                BlockOutVector got(pieces.first.begin(), pieces.first.end());
+                got.insert(got.end(), pieces.second.begin(), pieces.second.end());
+                ASSERT_EQ(got, expected);
+                if (expected.empty())
+                    break;
+                byBlock.putBlock(toReceived(expected));
+                byBytes.putBytes(reinterpret_cast<const unsigned char*>(got.data()), got.size());
+            }
+            byBlock.done();
+            byBytes.done();
+            EXPECT_EQ(fromBlocks->values, sent->values);
+            EXPECT_EQ(fromBytes->values, sent->values);
+        }
+    }
+}
+
 TEST(BlockSerializationTest, HeaderMustFitTheFirstBlock) {
     BlockSerialization sender(numbers(1));
     sender.init();

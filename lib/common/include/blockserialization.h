@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,14 @@
 
 // The blocks that senders hand out.
 using BlockOutVector = qnvec::Vector<char>;
+
+// One block of a sender as two pieces that follow each other (either may be empty), viewing
+// the sender's own memory until its next call.
+struct BlockPieces {
+    std::span<const char> first;
+    std::span<const char> second;
+    std::size_t size() const noexcept { return first.size() + second.size(); }
+};
 
 // The raw data blocks of one in-place object: (length in bytes, address) pairs in the order
 // registered. The holder owns neither the object's memory nor anything the addresses point to;
@@ -54,12 +63,16 @@ public:
     // first block starts with the 8-byte header, so its maxSize must be at least 8 (else
     // "Invalid_block_data", parameter "Block_size"). Once everything is out, blocks are empty.
     virtual void getBlock(int maxSize, BlockOutVector& out);
+    // The block getBlock would give, without copying it: the header, then the image bytes
+    // (BlockPieces). The same failures as getBlock.
+    virtual BlockPieces nextBlock(int maxSize);
 
 protected:
     std::shared_ptr<qnbase::Serializable> object_;
 
 private:
     SerialByteVector image_;
+    char header_[8] = {};
     bool headerSent_ = false;
     std::uint64_t position_ = 0;
 };
@@ -81,6 +94,8 @@ public:
     // 2^31 bytes or more throw "Invalid_block_data" (parameter "Image_size"). Nothing is kept
     // from a refused block.
     virtual void putBlock(const SerialByteVector& block);
+    // putBlock of the size bytes at bytes, which the call only reads.
+    virtual void putBytes(const unsigned char* bytes, std::uint64_t size);
     // Reads the target from the collected bytes with deserialize ("Incompatible_version" for an
     // image of another class; stream and field errors pass through). The bytes stay.
     virtual void done();
@@ -152,11 +167,14 @@ public:
     // out becomes the next at most maxSize bytes, cut at any byte; empty after the last data
     // block. A negative maxSize throws std::length_error.
     void getBlock(int maxSize, BlockOutVector& out) override;
+    // getBlock's block, copied into a buffer of the sender's own.
+    BlockPieces nextBlock(int maxSize) override;
 
 private:
     void addIntBlock(const qnvec::Vector<int>& values);
 
     InPlaceSerDataHolder holder_;
+    BlockOutVector block_;
     std::vector<std::shared_ptr<qnvec::Vector<int>>> ownedBlocks_;
     int32_t blockIndex_ = 0;
     int32_t blockOffset_ = 0;
@@ -177,7 +195,7 @@ public:
     InPlaceBlockDeserialization& operator=(InPlaceBlockDeserialization&& other) noexcept = default;
     ~InPlaceBlockDeserialization() override;
 
-    void putBlock(const SerialByteVector& block) override;
+    void putBytes(const unsigned char* bytes, std::uint64_t size) override;
     // Nothing: the data is already in place.
     void done() override;
 

@@ -45,6 +45,15 @@ consteval std::string_view sourceStem(std::string_view path) {
     return path;
 }
 
+// A throw site's source name as QN_HERE passes it: a view of text fixed while compiling, made
+// a std::string only where the callee takes one, so that a callee taking a std::string_view
+// (the frame of the Java methods) copies nothing unless it fails.
+struct SourceName {
+    std::string_view text;
+    constexpr operator std::string_view() const noexcept { return text; }
+    operator std::string() const { return std::string(text); }
+};
+
 }  // namespace detail
 
 // A stack of messages (key, parameters, detail, file, line). Copies share one stack;
@@ -210,5 +219,6 @@ public:
 // Throws qnbase::Exception from this place: QN_THROW("Key", "Param", value, ...).
 #define QN_THROW(...) throw ::qnbase::Exception(QN_SRC, __LINE__, __VA_ARGS__)
 
-// Builds one (file, line) for an add() or a constructor: e.add(QN_HERE, "Key").
-#define QN_HERE QN_SRC, __LINE__
+// Builds one (file, line) for an add() or a constructor: e.add(QN_HERE, "Key"). The file
+// converts to a std::string or a std::string_view, whichever the callee takes.
+#define QN_HERE ::qnbase::detail::SourceName{::qnbase::detail::sourceStem(__FILE__)}, __LINE__

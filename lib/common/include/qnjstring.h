@@ -27,7 +27,8 @@ using WStringVecVec = qnvec::Vector<WStringVec>;
 TVUTIL_API std::string toModifiedUtf8(std::string_view bytes);
 
 // Java to native. A null Java string gives an empty result; failing to get the characters
-// throws "JNI_exception". The out forms replace the target's content.
+// throws "JNI_exception" (the narrow and wide forms copy regions of the string, which cannot
+// fail for a string). The out forms replace the target's content.
 TVUTIL_API void jStr2CppStr(JNIEnv* env, jstring s, std::string& out);       // units > 0xFF become '_'
 TVUTIL_API void jStr2CppWStr(JNIEnv* env, jstring s, std::u16string& out);
 TVUTIL_API void jStr2CppUStr(JNIEnv* env, jstring s, UString& out);

@@ -104,13 +104,19 @@ private:
 
 namespace detail {
 
+// wrongClass naming T, out of line so that the typed reads stay small enough to inline.
+template <class T>
+[[noreturn, gnu::cold, gnu::noinline]] void wrongClassOf() {
+    WsBox::wrongClass(WsBox::typeName(typeid(T)));
+}
+
 // box's object as T, T being Family or a class derived from it; null for an empty box, and
 // wrongClass for a box of another family or an object of another subclass.
 template <class Family, class T>
 T* objectAs(const WsBox& box) {
     static_assert(std::is_base_of_v<Family, T>, "T must belong to the family");
     if (box.tag() != WsFamily<Family>::tag) [[unlikely]]
-        WsBox::wrongClass(WsBox::typeName(typeid(T)));
+        wrongClassOf<T>();
     auto* base = static_cast<Family*>(box.object().get());
     if constexpr (std::is_same_v<Family, T>) {
         return base;
@@ -123,7 +129,7 @@ T* objectAs(const WsBox& box) {
             return static_cast<T*>(base);
         }
         T* t = dynamic_cast<T*>(base);
-        if (!t) WsBox::wrongClass(WsBox::typeName(typeid(T)));
+        if (!t) wrongClassOf<T>();
         return t;
     }
 }
@@ -148,7 +154,8 @@ WsBox& getWsBox(JNIEnv* env, jobject obj) {
 template <class Family, class T = Family>
 T& getWs(JNIEnv* env, jobject obj) {
     T* t = detail::objectAs<Family, T>(*static_cast<WsBox*>(qnbase::getWsPtr(env, obj)));
-    if (!t) WsBox::wrongClass(WsBox::typeName(typeid(T)));
+    if (!t) [[unlikely]]
+        detail::wrongClassOf<T>();
     return *t;
 }
 
@@ -165,7 +172,8 @@ std::shared_ptr<T> getWsShared(JNIEnv* env, jobject obj) {
 template <class Family, class T = Family>
 std::shared_ptr<T> getWsObject(JNIEnv* env, jobject obj) {
     std::shared_ptr<T> t = getWsShared<Family, T>(env, obj);
-    if (!t) WsBox::wrongClass(WsBox::typeName(typeid(T)));
+    if (!t) [[unlikely]]
+        detail::wrongClassOf<T>();
     return t;
 }
 

@@ -134,26 +134,39 @@ BlockSerialization::~BlockSerialization() = default;
 void BlockSerialization::init() {
     headerSent_ = false;
     position_ = 0;
+    std::memset(header_, 0, sizeof header_);
     serializeImage(*object_, image_);
+    SerialByteVector count;
+    OSerialBinaryMemoryStream os(count);
+    os.write(static_cast<double>(image_.size()));
+    std::memcpy(header_, count.data(), c_headerSize);
 }
 
-void BlockSerialization::getBlock(int maxSize, BlockOutVector& out) {
+BlockPieces BlockSerialization::nextBlock(int maxSize) {
     const std::uint64_t header = headerSent_ ? 0 : c_headerSize;
     const std::uint64_t room = maxSize < 0 ? 0 : static_cast<std::uint64_t>(maxSize);
     if (room < header)
         QN_THROW("Invalid_block_data", "Block_size", maxSize);
     const std::uint64_t end = std::min<std::uint64_t>(image_.size(), position_ + room - header);
-    out.resize(end - position_ + header);
+    BlockPieces block;
     if (!headerSent_) {
-        SerialByteVector count;
-        OSerialBinaryMemoryStream os(count);
-        os.write(static_cast<double>(image_.size()));
-        std::memcpy(out.data(), count.data(), c_headerSize);
+        block.first = std::span<const char>(header_, c_headerSize);
         headerSent_ = true;
     }
     if (end > position_)
-        std::memcpy(out.data() + header, image_.data() + position_, end - position_);
+        block.second = std::span<const char>(reinterpret_cast<const char*>(image_.data()) + position_,
+                                             static_cast<std::size_t>(end - position_));
     position_ = end;
+    return block;
+}
+
+void BlockSerialization::getBlock(int maxSize, BlockOutVector& out) {
+    const BlockPieces block = nextBlock(maxSize);
+    out.resize(block.size());
+    if (!block.first.empty())
+        std::memcpy(out.data(), block.first.data(), block.first.size());
+    if (!block.second.empty())
+        std::memcpy(out.data() + block.first.size(), block.second.data(), block.second.size());
 }
 
 BlockDeserialization::BlockDeserialization(const std::shared_ptr<qnbase::Serializable>& target)
@@ -161,19 +174,22 @@ BlockDeserialization::BlockDeserialization(const std::shared_ptr<qnbase::Seriali
 
 BlockDeserialization::~BlockDeserialization() = default;
 
-void BlockDeserialization::putBlock(const SerialByteVector& block) {
+void BlockDeserialization::putBlock(const SerialByteVector& block) { putBytes(block.data(), block.size()); }
+
+void BlockDeserialization::putBytes(const unsigned char* bytes, std::uint64_t size) {
     std::uint64_t skip = 0;
     std::uint64_t announced = announced_;
     if (!headerReceived_) {
-        if (block.size() < c_headerSize)
-            QN_THROW("Invalid_block_data", "Block_size", block.size());
-        ISerialBinaryMemoryStream is(block);
+        if (size < c_headerSize)
+            QN_THROW("Invalid_block_data", "Block_size", size);
+        const SerialByteVector head(bytes, bytes + c_headerSize);
+        ISerialBinaryMemoryStream is(head);
         double count = 0;
         is.read(count);
         announced = announcedBytes(count);
         skip = c_headerSize;
     }
-    const std::uint64_t arriving = block.size() - skip;
+    const std::uint64_t arriving = size - skip;
     if (size_ + arriving > c_maxImageSize)
         QN_THROW("Invalid_block_data", "Image_size", static_cast<std::uint64_t>(size_ + arriving));
     if (!headerReceived_) {
@@ -185,7 +201,7 @@ void BlockDeserialization::putBlock(const SerialByteVector& block) {
             chunks_.back().reserve(reservation);
         }
     }
-    append(block.data() + skip, arriving);
+    append(bytes + skip, arriving);
 }
 
 void BlockDeserialization::append(const unsigned char* bytes, std::uint64_t count) {
@@ -305,18 +321,23 @@ void InPlaceBlockSerialization::getBlock(int maxSize, BlockOutVector& out) {
     out.resize(copied);
 }
 
+BlockPieces InPlaceBlockSerialization::nextBlock(int maxSize) {
+    getBlock(maxSize, block_);
+    return BlockPieces{std::span<const char>(block_.data(), block_.size()), {}};
+}
+
 InPlaceBlockDeserialization::InPlaceBlockDeserialization(
     const std::shared_ptr<qnbase::InPlaceSerializable>& target)
     : BlockDeserialization(target), holder_(target) {}
 
 InPlaceBlockDeserialization::~InPlaceBlockDeserialization() = default;
 
-void InPlaceBlockDeserialization::putBlock(const SerialByteVector& block) {
+void InPlaceBlockDeserialization::putBytes(const unsigned char* bytes, std::uint64_t size) {
     if (stage_ == 2) {
-        fillBlocks(block.data(), block.size());
+        fillBlocks(bytes, size);
         return;
     }
-    pending_.insert(pending_.end(), block.begin(), block.end());
+    pending_.insert(pending_.end(), bytes, bytes + size);
     if (stage_ == 0) {
         if (pending_.size() < sizeof(int32_t))
             return;

@@ -27,6 +27,9 @@ void appendUtf8Unit(std::string& out, std::uint32_t u) {
 
 bool isCont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// The units a narrow conversion copies from Java at a time.
+constexpr jsize kUnitRun = 256;
+
 // Java units of a string: GetStringChars released on scope exit.
 class StringChars {
 public:
@@ -112,23 +115,27 @@ std::string toModifiedUtf8(std::string_view bytes) {
 void jStr2CppStr(JNIEnv* env, jstring s, std::string& out) {
     out.clear();
     if (!s) return;
-    jsize n = env->GetStringLength(s);
-    StringChars chars(env, s);
-    if (!chars.get()) QN_THROW(JNI_exception);
+    const jsize n = env->GetStringLength(s);
     out.resize(static_cast<std::size_t>(n));
-    for (jsize i = 0; i < n; ++i) {
-        jchar u = chars.get()[i];
-        out[i] = static_cast<char>(u <= 0xFF ? u : '_');
+    // Runs of units through a stack buffer: no copy of the whole string on the heap. Every
+    // region lies within the string, so none of the copies can raise.
+    jchar units[kUnitRun];
+    for (jsize at = 0; at < n; at += kUnitRun) {
+        const jsize k = n - at < kUnitRun ? n - at : kUnitRun;
+        env->GetStringRegion(s, at, k, units);
+        char* to = out.data() + at;
+        for (jsize i = 0; i < k; ++i) to[i] = static_cast<char>(units[i] <= 0xFF ? units[i] : '_');
     }
 }
 
 void jStr2CppWStr(JNIEnv* env, jstring s, std::u16string& out) {
+    static_assert(sizeof(char16_t) == sizeof(jchar));
     out.clear();
     if (!s) return;
-    jsize n = env->GetStringLength(s);
-    StringChars chars(env, s);
-    if (!chars.get()) QN_THROW(JNI_exception);
-    out.assign(reinterpret_cast<const char16_t*>(chars.get()), static_cast<std::size_t>(n));
+    const jsize n = env->GetStringLength(s);
+    out.resize(static_cast<std::size_t>(n));
+    // The whole string as one region, which cannot raise, straight into out.
+    env->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(out.data()));
 }
 
 void jStr2CppUStr(JNIEnv* env, jstring s, UString& out) {

@@ -5,6 +5,7 @@
 #include <jni.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "blockserialization.h"
 #include "exception.h"
@@ -37,27 +38,48 @@ inline SerialByteVector fromJavaBytes(JNIEnv* env, jbyteArray a) {
     return out;
 }
 
-// A block buffer of the calling thread, reused by its block calls one after the other so that
-// a transfer does not allocate and clear a buffer per block; one that grew past 1 MiB is
-// released when the call ends.
-template <class Bytes> class BlockBuffer {
-public:
-    BlockBuffer() : bytes_(kept()) {}
-    ~BlockBuffer() {
-        if (bytes_.capacity() > (std::size_t{1} << 20))
-            Bytes().swap(bytes_);
+// A new byte[] of a sender's block: a block of one piece is copied straight from the
+// sender's memory, one of two pieces joined first.
+inline jbyteArray toJavaBytes(JNIEnv* env, const BlockPieces& block) {
+    if (block.first.empty() || block.second.empty()) {
+        const std::span<const char> piece = block.first.empty() ? block.second : block.first;
+        return qnjni::newArrayOf(env, reinterpret_cast<const std::int8_t*>(piece.data()), piece.size());
     }
-    BlockBuffer(const BlockBuffer&) = delete;
-    BlockBuffer& operator=(const BlockBuffer&) = delete;
-    Bytes& get() { return bytes_; }
+    BlockOutVector joined(block.size());
+    std::memcpy(joined.data(), block.first.data(), block.first.size());
+    std::memcpy(joined.data() + block.first.size(), block.second.data(), block.second.size());
+    return toJavaBytes(env, joined);
+}
 
-private:
-    static Bytes& kept() {
-        thread_local Bytes bytes;
-        return bytes;
+// Calls put(bytes, size) with the bytes of a Java byte[] (none for null), read in place: the
+// array is held as a critical region for the call, so put must make no JNI call. The region
+// is released however put ends. Where the VM does not give the bytes in place, put reads a
+// copy (fromJavaBytes, with its failures).
+template <class Put>
+void withJavaBytes(JNIEnv* env, jbyteArray a, Put&& put) {
+    static const unsigned char none = 0;
+    const jsize n = a ? env->GetArrayLength(a) : 0;
+    if (n == 0) {
+        put(&none, std::uint64_t{0});
+        return;
     }
-    Bytes& bytes_;
-};
+    struct Critical {
+        JNIEnv* env;
+        jbyteArray a;
+        void* bytes;
+        ~Critical() {
+            if (bytes) env->ReleasePrimitiveArrayCritical(a, bytes, JNI_ABORT);
+        }
+    } held{env, a, env->GetPrimitiveArrayCritical(a, nullptr)};
+    if (!held.bytes) {
+        // Not to be had in place: a copy, failing as a region copy does.
+        qnjni::checkRegion(env);
+        const SerialByteVector copy = fromJavaBytes(env, a);
+        put(copy.data(), static_cast<std::uint64_t>(copy.size()));
+        return;
+    }
+    put(static_cast<const unsigned char*>(held.bytes), static_cast<std::uint64_t>(n));
+}
 
 }  // namespace transferjni
 
@@ -84,9 +106,7 @@ private:
     JNIEXPORT jbyteArray JNICALL Java_com_tavrel_nativejni_##JavaClass##_getBlock(JNIEnv* env, jclass, jobject ws, \
                                                                                 jint size) {                  \
         return qnjni::frame(env, QN_HERE, QN_BLOCK_KEYS, [&] {                                                \
-            transferjni::BlockBuffer<BlockOutVector> block;                                                    \
-            qnjni::getWs<BlockSerialization, Native>(env, ws).getBlock(size, block.get());                     \
-            return transferjni::toJavaBytes(env, block.get());                                                 \
+            return transferjni::toJavaBytes(env, qnjni::getWs<BlockSerialization, Native>(env, ws).nextBlock(size)); \
         });                                                                                                    \
     }                                                                                                          \
     }
@@ -109,9 +129,9 @@ private:
                                                                           jbyteArray block) {                 \
         qnjni::frame(env, QN_HERE, QN_BLOCK_KEYS, [&] {                                                       \
             auto& receiver = qnjni::getWs<BlockDeserialization, Native>(env, ws);                              \
-            transferjni::BlockBuffer<SerialByteVector> bytes;                                                  \
-            transferjni::fromJavaBytes(env, block, bytes.get());                                               \
-            receiver.putBlock(bytes.get());                                                                    \
+            transferjni::withJavaBytes(env, block, [&](const unsigned char* bytes, std::uint64_t n) {          \
+                receiver.putBytes(bytes, n);                                                                   \
+            });                                                                                                \
         });                                                                                                    \
     }                                                                                                          \
     JNIEXPORT void JNICALL Java_com_tavrel_nativejni_##JavaClass##_done(JNIEnv* env, jclass, jobject ws) {       \

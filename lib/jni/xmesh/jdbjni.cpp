@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "jdb.h"
 #include "materialsshim.h"
@@ -18,15 +19,12 @@ using namespace qnmaterialsjni;
 
 namespace {
 
-// The class's source file, made once rather than for every call.
-const std::string& file() {
-    static const std::string name("jdbjni");
-    return name;
-}
+// The class's source file as its failures name it; the frame copies it only when a call fails.
+constexpr std::string_view kFile = qnbase::detail::sourceStem(__FILE__);
 
 template <class R, class F>
 R run(JNIEnv* env, int line, F&& body) {
-    return qnjni::frame(env, file(), line, "Out_of_memory_xmesh_processing", "Internal_error_xmesh_processing",
+    return qnjni::frame(env, kFile, line, "Out_of_memory_xmesh_processing", "Internal_error_xmesh_processing",
                         std::forward<F>(body));
 }
 

@@ -46,6 +46,25 @@ class QnjstringTest {
         assertEquals("", wideAndUStringRoundTrip(null));
     }
 
+    /** Units from every range (Latin-1, beyond it, surrogates), different at each index. */
+    private static String mixed(int n) {
+        StringBuilder sb = new StringBuilder(n);
+        for (int i = 0; i < n; ++i) sb.append((char) (i % 3 == 0 ? 0x20 + i % 0xE0 : i % 3 == 1 ? 0x100 + i : 0xD800 + i % 0x800));
+        return sb.toString();
+    }
+
+    @Test
+    void longStringsConvertWholeAcrossCopyRuns() {
+        // Lengths around the runs of 256 units the narrow form copies at a time.
+        for (int n : new int[] {0, 1, 255, 256, 257, 513, 1000}) {
+            String s = mixed(n);
+            byte[] expected = new byte[n];
+            for (int i = 0; i < n; ++i) expected[i] = (byte) (s.charAt(i) <= 0xFF ? s.charAt(i) : '_');
+            assertArrayEquals(expected, narrow(s), "length " + n);
+            assertEquals(s, wideAndUStringRoundTrip(s), "length " + n);
+        }
+    }
+
     @Test
     void wideAndUStringKeepEveryUnit() {
         String s = "x\u00e9\u20ac\uD83D\uDE00\uDBFF";  // ends in a lone lead surrogate
