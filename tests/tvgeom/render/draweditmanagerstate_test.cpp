@@ -45,7 +45,9 @@ TEST(DrawEditManagerStateTest, RevisionsStartAtOneAndOnlyTheNewestIsAccepted) {
     FreeDEMUpdateData first(-1);
     a.setRevision(first);
     EXPECT_EQ(first.getRevision(), before + 1);
-    if (before == 0) EXPECT_EQ(first.getRevision(), 1);
+    if (before == 0) {
+        EXPECT_EQ(first.getRevision(), 1);
+    }
     first.generateFreeUpdateData({}, {{7, {1, 2}}});
     EXPECT_TRUE(b.applyEventData(first));
     EXPECT_EQ(b.getFeatureByteData(7), bytes({1, 2}));

@@ -521,8 +521,11 @@ TEST(RenderPickingPlaneTest, SectionsOfCubeAndCurves) {
         const auto& v = *grp.vertices;
         const auto& e = *grp.elementIndices;
         ASSERT_EQ(e.size(), 2u);
-        if (g < 2) EXPECT_TRUE(e[0].empty()) << "top and bottom sheets give nothing";
-        else EXPECT_EQ(e[0].size(), 2u) << "two elements per side sheet";
+        if (g < 2) {
+            EXPECT_TRUE(e[0].empty()) << "top and bottom sheets give nothing";
+        } else {
+            EXPECT_EQ(e[0].size(), 2u) << "two elements per side sheet";
+        }
         for (size_t k = 0; k < e[0].size(); ++k) {
             const int a = e[0][k], b = e[1][k];
             EXPECT_DOUBLE_EQ(v[2][a], 0.5);
