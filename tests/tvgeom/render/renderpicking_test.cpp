@@ -137,7 +137,9 @@ TEST(RenderPickingOverlapTest, SegmentBoxAgainstCGAL) {
             return K::Iso_rectangle_2(K::Point_2(b[0] - gx, b[2] - gy), K::Point_2(b[1] + gx, b[3] + gy));
         };
         const bool in2 = CGAL::do_intersect(s2, rect(-1e-6)), out2 = CGAL::do_intersect(s2, rect(1e-6));
-        if (in2 == out2) ASSERT_EQ(segmentBoxOverlap2D(b2, {p.x, p.y}, {q.x, q.y}), in2) << c;
+        if (in2 == out2) {
+            ASSERT_EQ(segmentBoxOverlap2D(b2, {p.x, p.y}, {q.x, q.y}), in2) << c;
+        }
     }
     EXPECT_GT(decided[0], 2000);
     EXPECT_GT(decided[1], 2000);
