@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// GCC 12 with the sanitizers sees a std::pair inside CGAL's exact segment-cuboid test as maybe
+// uninitialised (a false positive in inlined library code).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/intersections.h>
 #include <boost/geometry.hpp>
