@@ -274,7 +274,7 @@ RandomCylinder randomCylinder(std::mt19937& gen, bool withHole) {
     while (c.axis.norm() < 0.3);
     c.axis *= 1.0 / c.axis.norm();
     DVec3 r;
-    do r = DVec3(u(gen), u(gen), u(gen)) - c.axis * 0;
+    do r = DVec3(u(gen), u(gen), u(gen));
     while (qnvec::cross(r, c.axis).norm() < 0.3);
     r = r - c.axis * (r * c.axis);
     c.ref = r * (1.0 / r.norm());
