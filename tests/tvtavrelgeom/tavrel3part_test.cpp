@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "assochistory.h"
 #include "edgepolygon.h"
 #include "itavrelgeomutil.h"
 #include "prop.h"
@@ -680,6 +681,46 @@ TEST(Tavrel3Part, KernelMakesEmptyPartsAndListsManifolds) {
     thrown("Unsupported_operation_on_this_type_of_object", "tavrelgeomutil", [&] { tavrelGeomUtil().createEmptyPart(empty, 1); });
     EXPECT_EQ(part(cube())->getManifolds().size(), 18u);
     EXPECT_EQ(part(withPolylineEdge())->getManifolds().size(), 9u);
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel's own copy of a CAD part: the flag given up, the table and its numbering kept,
+// the history the identity; the CAD part itself stays as it was.
+TEST(Tavrel3Part, ConvertingACadPartKeepsItsNumbering) {
+    const Part3Table t = cubeWithInnerEntities();
+    auto cad = part(t);
+    cad->setCadRep(true);
+    const auto plain = std::dynamic_pointer_cast<Tavrel3Part>(cad->convertToTavrel());
+    ASSERT_TRUE(plain);
+    EXPECT_NE(plain.get(), cad.get());
+    EXPECT_FALSE(plain->hasCadRep());
+    EXPECT_TRUE(cad->hasCadRep());
+    EXPECT_FALSE(cad->getAssocHistory());
+    ASSERT_EQ(plain->table().vertices.size(), t.vertices.size());
+    for (std::size_t v = 0; v < t.vertices.size(); ++v)
+        EXPECT_EQ((plain->table().vertices[v].point - t.vertices[v].point).norm(), 0.0) << v;
+    ASSERT_EQ(plain->table().edges.size(), t.edges.size());
+    for (std::size_t e = 0; e < t.edges.size(); ++e) {
+        EXPECT_EQ(plain->table().edges[e].start, t.edges[e].start);
+        EXPECT_EQ(plain->table().edges[e].end, t.edges[e].end);
+    }
+    ASSERT_EQ(plain->table().faces.size(), t.faces.size());
+    for (std::size_t f = 0; f < t.faces.size(); ++f) EXPECT_EQ(plain->table().faces[f].edges, t.faces[f].edges);
+    EXPECT_EQ(plain->calculateCheckSum(), part(t)->calculateCheckSum());
+    const std::shared_ptr<AssocHistory> history = plain->getAssocHistory();
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->getNParents(), 1);
+    for (int d = 0; d <= 3; ++d) {
+        SCOPED_TRACE(d);
+        std::vector<int> from;
+        history->getMapFromAllParents(from, d);
+        const int n = plain->getNumEnt(d) + (d == 3 ? 1 : 0);
+        ASSERT_EQ(static_cast<int>(from.size()), n);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(from[static_cast<std::size_t>(i)], i);
+    }
 }
 
 }  // namespace

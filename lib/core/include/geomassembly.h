@@ -13,6 +13,9 @@
 class Geom;
 class Geom2;
 class GeomPart;
+namespace qnbase {
+class Prop;
+}
 
 // Marks an assembly: a geometry of several parts whose entities keep their own numbering
 // inside each part. Holds no data; the concrete assemblies store the parts, the maps and the
@@ -73,6 +76,15 @@ public:
     // "Internal_geometry_error".
     std::shared_ptr<Geom> extractEntitiesAssembly(int d, const std::vector<int>& entities,
                                                   std::vector<std::vector<int>>& map) const;
+    // Splits every listed edge in its part and numbers the assembly afresh. Throws
+    // "Unsupported_operation_on_this_type_of_object" until the assemblies' edge partitioning is
+    // offered.
+    void partitionEdgesAssembly(const std::vector<int>& edges, qnbase::Prop& prop);
+    // Splits one assembly edge in its part and appends the new entities to the numbering.
+    // Throws "Unsupported_operation_on_this_type_of_object" until the assemblies' edge
+    // partitioning is offered.
+    void partitionEdgeFromParamAssembly(int edge, const std::vector<double>& parameters, bool flag,
+                                        std::vector<int>& newVertices, std::vector<int>& newEdges);
     // As extractEntitiesAssembly for per-dimension lists (at most sdim + 1, at least one entity
     // in all), through GeomReal::extractEntitiesExplicit of the part: map gets sdim lists,
     // domainMap one list per list of part domains, both in assembly numbers.

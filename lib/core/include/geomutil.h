@@ -101,7 +101,8 @@ TVGEOM_API void initAss2partIx(const qnvec::Vector<int>& partVoids, int nVoids, 
 // (part, index) = ass2part[d][i], every entity i of every dimension below sdim; for domains j
 // from -nVoids to the domain count, with (part, index) = ass2part[sdim][j + nVoids],
 // part2ass[sdim][part][index + partVoids[part]] == j. False at the first mismatch, and for an
-// entry that points outside the maps.
+// entry that points outside the maps, except the outside's entry of an assembly without parts
+// (no part list in part2ass[sdim]), which names no part and is not compared.
 TVGEOM_API bool checkAss2partIx(const Geom& geom, const qnvec::Vector<int>& partVoids, int nVoids,
                                 const PartToAssemblyMap& part2ass, const AssemblyToPartMap& ass2part);
 

@@ -65,6 +65,7 @@ TEST_F(Geom1AssemblyTest, EmptyAssembly) {
     EXPECT_TRUE(a.isSolid());
     EXPECT_TRUE(a.isAssembly());
     EXPECT_EQ(a.calculateCheckSum(), 114345u);
+    EXPECT_NO_THROW(a.checkValidity());
     Array<double, 2> lo, hi;
     // The outside's pair names no existing part: no domain is asked for.
     thrown("Invalid_domain_number", "geom1assembly", [&] { a.getSubMinMaxCoord(0, lo, hi, GeomMesh::BOX0); });

@@ -4,6 +4,8 @@
 #include "geom0.h"
 #include "geom1assembly.h"
 #include "geom1part.h"
+#include "geom2assembly.h"
+#include "geom3assembly.h"
 #include "geomattrib.h"
 #include "utilserialfactory.h"
 
@@ -39,6 +41,14 @@ std::shared_ptr<qnbase::Serializable> GeomSerialFactory::createStatic(std::strin
     if (Geom1Assembly::isStaticClassID(classId)) {
         if (arg.empty()) return std::make_shared<Geom1Assembly>();
         return std::make_shared<Geom1Assembly>(*boost::any_cast<std::shared_ptr<Geom1Assembly>&>(arg));
+    }
+    if (Geom2Assembly::isStaticClassID(classId)) {
+        if (arg.empty()) return std::make_shared<Geom2Assembly>();
+        return std::make_shared<Geom2Assembly>(*boost::any_cast<std::shared_ptr<Geom2Assembly>&>(arg));
+    }
+    if (Geom3Assembly::isStaticClassID(classId)) {
+        if (arg.empty()) return std::make_shared<Geom3Assembly>();
+        return std::make_shared<Geom3Assembly>(*boost::any_cast<std::shared_ptr<Geom3Assembly>&>(arg));
     }
     return qnutil::UtilSerialFactory::createStatic(std::move(classId), arg);
 }

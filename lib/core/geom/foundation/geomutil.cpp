@@ -294,6 +294,7 @@ bool checkAss2partIx(const Geom& geom, const qnvec::Vector<int>& partVoids, int 
     const auto top = static_cast<std::size_t>(sdim);
     for (int j = -nVoids; j <= geom.getNumEnt(sdim); ++j) {
         if (!assemblyEntry(ass2part, top, static_cast<std::int64_t>(j) + nVoids, at)) return false;
+        if (j == 0 && top < part2ass.size() && part2ass[top].empty()) continue;
         if (at.first < 0 || static_cast<std::size_t>(at.first) >= partVoids.size()) return false;
         const std::int64_t index = static_cast<std::int64_t>(at.second) + partVoids[static_cast<std::size_t>(at.first)];
         if (!partEntry(part2ass, top, at.first, index, back) || back != j) return false;

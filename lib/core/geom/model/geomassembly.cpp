@@ -156,8 +156,20 @@ void buildAssemblyIndexMaps(int sdim, const std::vector<std::vector<int>>& count
         qnvec::Vector<int> dimVoids;
         int dimNVoids = 0;
         numberAssemblyDimension(domains, c, voids, lists[d], dimVoids, dimNVoids);
-        if (domains) v.swap(dimVoids), nv = dimNVoids;
-        inverse[d] = invertPart2assIx(lists[d], domains, v, nv, d);
+        if (domains) {
+            v.swap(dimVoids), nv = dimNVoids;
+            inverse[d] = invertPart2assIx(lists[d], domains, v, nv, d);
+            continue;
+        }
+        // Below the domains the numbers run on part after part: the inverse is the same
+        // sequence of (part, index) pairs that invertPart2assIx would scatter.
+        std::size_t total = 0;
+        for (const auto& list : lists[d]) total += list.size();
+        auto& pairs = inverse[d];
+        pairs.resize(total);
+        std::size_t at = 0;
+        for (std::size_t p = 0; p < lists[d].size(); ++p)
+            for (std::size_t k = 0; k < lists[d][p].size(); ++k) pairs[at++] = {static_cast<int>(p), static_cast<int>(k)};
     }
     part2ass.swap(lists);
     ass2part.swap(inverse);
@@ -326,6 +338,15 @@ std::shared_ptr<Geom> GeomAssembly::extractEntitiesExplicitAssembly(const std::v
     map.swap(translated);
     domainMap.swap(domains);
     return result;
+}
+
+void GeomAssembly::partitionEdgesAssembly(const std::vector<int>&, qnbase::Prop&) {
+    QN_THROW("Unsupported_operation_on_this_type_of_object");
+}
+
+void GeomAssembly::partitionEdgeFromParamAssembly(int, const std::vector<double>&, bool, std::vector<int>&,
+                                                  std::vector<int>&) {
+    QN_THROW("Unsupported_operation_on_this_type_of_object");
 }
 
 // --- Casts ---

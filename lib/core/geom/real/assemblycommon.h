@@ -83,12 +83,12 @@ void writeRecord(OSerialStream& os, qnbase::Prop& prop, const Geom& self, const 
     self.serializeAttributes(os, prop);
 }
 
-// Reads the record up to the maps (the attribute block is left to the caller). Versions
-// outside 0..maxVersion throw "Incompatible_native_file_version"; parts of another class fail
-// as cast fails.
+// Reads the record up to the maps (the attribute block is left to the caller); records older
+// than mapsVersion hold no maps and leave them empty. Versions outside 0..maxVersion throw
+// "Incompatible_native_file_version"; parts of another class fail as cast fails.
 template <class Part, class Cast>
 Record<Part> readRecord(ISerialStream& is, int sdim, int maxVersion, int voidsVersion, Cast cast,
-                        const std::string& file) {
+                        const std::string& file, int mapsVersion = 0) {
     Record<Part> r;
     is >> r.version;
     if (r.version < 0 || r.version > maxVersion)
@@ -100,6 +100,7 @@ Record<Part> readRecord(ISerialStream& is, int sdim, int maxVersion, int voidsVe
     const qnserial::CountRead nParts = assocread::readCount(is, 8, file, __LINE__);
     for (int k = 0; k < nParts.count; ++k)
         r.parts.push_back(cast(geom_cast(qnbase::Serializable::deserializePolymorphic(is))));
+    if (r.version < mapsVersion) return r;
     r.maps.assign(static_cast<std::size_t>(sdim) + 1, std::vector<qnvec::Vector<int>>(r.parts.size()));
     for (int d = 0; d <= sdim; ++d)
         for (std::size_t k = 0; k < r.parts.size(); ++k) {
@@ -214,6 +215,100 @@ template <class Part> int numFreeIsolEnt(const PartList<Part>& parts, int dim) {
     int n = 0;
     for (const auto& part : parts) n += part->getNumFreeIsolEnt(dim);
     return n;
+}
+
+}  // namespace qngeom::assembly
+
+namespace qngeom::assembly {
+
+// As upDownExt, the labels read from each part's own getUpDownExt, asked once per part into
+// one buffer and written at the part's assembly numbers (the maps are inverse, as their
+// checks ensure, so every boundary entity is written once).
+template <class Part>
+void upDownExtOfParts(const PartList<Part>& parts, const qnvec::Vector<int>& partVoids,
+                      const PartToAssemblyMap& part2ass, const AssemblyToPartMap& ass2part, int sdim,
+                      Array<int, 2>& out, const std::string& file) {
+    const auto bnd = static_cast<std::size_t>(sdim) - 1;
+    const std::int64_t n = static_cast<std::int64_t>(ass2part[bnd].size());
+    const auto& domains = part2ass[static_cast<std::size_t>(sdim)];
+    out.resize(2, static_cast<int>(n));
+    Array<int, 2> ud;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        parts[p]->getUpDownExt(ud);
+        const auto& numbers = part2ass[bnd][p];
+        if (ud.extent(1) != numbers.size())
+            throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(p),
+                                    "Part's up and down labels do not match its map");
+        const auto& list = domains[p];
+        const std::int64_t f = partVoids[p];
+        for (std::size_t j = 0; j < numbers.size(); ++j) {
+            const int i = numbers[j];
+            if (i < 0 || i >= n)
+                throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(p),
+                                        "Entity outside the assembly");
+            for (int row = 0; row < 2; ++row) {
+                const std::int64_t at = f + ud(row, static_cast<int>(j));
+                if (at < 0 || static_cast<std::uint64_t>(at) >= list.size())
+                    throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(p),
+                                            "Part label outside the part's domain map");
+                out(row, i) = list[static_cast<std::size_t>(at)];
+            }
+        }
+    }
+}
+
+// The finite-void counts of the parts and their sum.
+template <class Part> void partVoidCounts(const PartList<Part>& parts, qnvec::Vector<int>& voids, int& total) {
+    voids.resize(parts.size());
+    total = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        voids[k] = parts[k]->getNumFiniteVoids();
+        total += voids[k];
+    }
+}
+
+// Per part its counts of dimensions 0..sdim (sdim: domains) and its finite voids, as
+// buildAssemblyIndexMaps takes them.
+template <class Part>
+void partCounts(const PartList<Part>& parts, int sdim, std::vector<std::vector<int>>& counts, std::vector<int>& voids) {
+    counts.assign(parts.size(), std::vector<int>(static_cast<std::size_t>(sdim) + 1));
+    voids.assign(parts.size(), 0);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        for (int d = 0; d < sdim; ++d) counts[k][static_cast<std::size_t>(d)] = parts[k]->getNumEnt(d);
+        counts[k][static_cast<std::size_t>(sdim)] = parts[k]->getNumDom();
+        voids[k] = parts[k]->getNumFiniteVoids();
+    }
+}
+
+// The checks of the constructor from parts and maps: no part missing or with finite voids, one
+// map per dimension 0..sdim for every part; then the maps copied into part2ass and checked
+// against the parts (checkMaps without voids). Throws "Internal_geometry_error" naming the part.
+template <class Part, class Maps>
+void givenMaps(const PartList<Part>& parts, const Maps& maps, int sdim, PartToAssemblyMap& part2ass,
+               const std::string& file) {
+    const auto nDims = static_cast<std::size_t>(sdim) + 1;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (!parts[k])
+            throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(k), "Missing part");
+        if (parts[k]->getNumFiniteVoids() != 0)
+            throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(k),
+                                    "Part with finite voids in given maps");
+        if (k >= maps.size() || maps[k].size() != nDims)
+            throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(k),
+                                    "No map per dimension for the part");
+    }
+    PartToAssemblyMap copied(nDims, std::vector<qnvec::Vector<int>>(parts.size()));
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        for (std::size_t d = 0; d < nDims; ++d) copied[d][k].assign(maps[k][d].begin(), maps[k][d].end());
+    checkMaps(parts, copied, sdim, false, 0, file);
+    part2ass.swap(copied);
+}
+
+// The part of an assembly at position p; outside the parts "Internal_geometry_error".
+template <class Part> const std::shared_ptr<Part>& partAt(const PartList<Part>& parts, int p, const std::string& file) {
+    if (p < 0 || static_cast<std::size_t>(p) >= parts.size())
+        throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", p, "Part outside the assembly");
+    return parts[static_cast<std::size_t>(p)];
 }
 
 }  // namespace qngeom::assembly
