@@ -1,0 +1,637 @@
+// The conversion of the kernel's 3-D table into an Open CASCADE shape.
+#include "occtbridge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <BRepCheck.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Result.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Ax3.hxx>
+
+#include "tavrelmanifolds.h"
+
+namespace qntavrel::occt {
+
+using qnvec::DVec3;
+
+namespace {
+
+gp_Pnt pnt(const DVec3& p) { return gp_Pnt(p.x, p.y, p.z); }
+gp_Vec vec(const DVec3& p) { return gp_Vec(p.x, p.y, p.z); }
+DVec3 ours(const gp_XYZ& p) { return DVec3(p.X(), p.Y(), p.Z()); }
+DVec3 at(const qnvec::Vector<double>& n, std::size_t k) { return DVec3(n[k], n[k + 1], n[k + 2]); }
+
+// The right-handed or left-handed frame with origin o, main direction n and x direction x,
+// whose y direction follows y.
+gp_Ax3 frameOf(const DVec3& o, const DVec3& n, const DVec3& x, const DVec3& y) {
+    gp_Ax3 ax(pnt(o), gp_Dir(vec(n)), gp_Dir(vec(x)));
+    if (ax.YDirection().XYZ().Dot(vec(y).XYZ()) < 0) ax.YReverse();
+    return ax;
+}
+
+// A clamped Open CASCADE B-spline from flat knots.
+Handle(Geom_BSplineCurve) bspline(int degree, const std::vector<double>& knots, const TColgp_Array1OfPnt& poles,
+                                  const std::vector<double>& weights) {
+    std::vector<double> unique;
+    std::vector<int> mults;
+    for (double k : knots) {
+        if (!unique.empty() && k == unique.back()) ++mults.back();
+        else {
+            unique.push_back(k);
+            mults.push_back(1);
+        }
+    }
+    TColStd_Array1OfReal k(1, static_cast<int>(unique.size()));
+    TColStd_Array1OfInteger m(1, static_cast<int>(unique.size()));
+    for (std::size_t i = 0; i < unique.size(); ++i) {
+        k(static_cast<int>(i) + 1) = unique[i];
+        m(static_cast<int>(i) + 1) = mults[i];
+    }
+    if (weights.empty()) return new Geom_BSplineCurve(poles, k, m, degree);
+    TColStd_Array1OfReal w(1, static_cast<int>(weights.size()));
+    for (std::size_t i = 0; i < weights.size(); ++i) w(static_cast<int>(i) + 1) = weights[i];
+    return new Geom_BSplineCurve(poles, w, k, m, degree);
+}
+
+// An edge curve: Open CASCADE's parameter is scale x ours; tol the distance it may lie from ours.
+struct CurveOf {
+    Handle(Geom_Curve) curve;
+    double scale = 1.0;
+    double tol = 0.0;
+};
+
+CurveOf polylineCurve(const std::vector<DVec3>& points, const std::vector<double>& params) {
+    TColgp_Array1OfPnt poles(1, static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) poles(static_cast<int>(i) + 1) = pnt(points[i]);
+    std::vector<double> knots;
+    knots.push_back(params.front());
+    knots.insert(knots.end(), params.begin(), params.end());
+    knots.push_back(params.back());
+    return {bspline(1, knots, poles, {}), 1.0, 0.0};
+}
+
+CurveOf convertCurve(const GeomCurve3& c, double t0, double t1) {
+    qnvec::Vector<double> n;
+    if (auto* line = dynamic_cast<const TavrelLine3*>(&c)) {
+        line->getDefiningNumbers(n);
+        const DVec3 d = at(n, 3);
+        return {new Geom_Line(pnt(at(n, 0)), gp_Dir(vec(d))), d.norm(), 0.0};
+    }
+    if (auto* circle = dynamic_cast<const TavrelCircle3*>(&c)) {
+        circle->getDefiningNumbers(n);
+        const DVec3 e1 = at(n, 3), e2 = at(n, 6);
+        const gp_Ax3 ax = frameOf(at(n, 0), qnvec::cross(e1, e2), e1, e2);
+        return {new Geom_Circle(ax.Ax2(), n[9]), 1.0, 0.0};
+    }
+    if (auto* spline = dynamic_cast<const TavrelBSplineCurve3*>(&c)) {
+        const int nc = spline->getNumCtrlPoints();
+        TColgp_Array1OfPnt poles(1, nc);
+        std::vector<double> weights;
+        for (int j = 0; j < nc; ++j) {
+            poles(j + 1) = gp_Pnt(spline->getCtrlCoord(j, 0), spline->getCtrlCoord(j, 1), spline->getCtrlCoord(j, 2));
+            if (spline->isRational()) weights.push_back(spline->getWeight(j));
+        }
+        const qnvec::Vector<double>& k = spline->getKnots();
+        return {bspline(spline->getDegree(), std::vector<double>(k.begin(), k.end()), poles, weights), 1.0, 0.0};
+    }
+    if (auto* poly = dynamic_cast<const TavrelPolyline3*>(&c)) {
+        return polylineCurve(std::vector<DVec3>(poly->points().begin(), poly->points().end()),
+                             std::vector<double>(poly->params().begin(), poly->params().end()));
+    }
+    if (dynamic_cast<const TavrelHelix*>(&c)) {
+        // No helix class in Open CASCADE: a cubic approximation at our parameters, the edge
+        // tolerance raised to its error.
+        const int count = std::max(9, static_cast<int>(std::ceil((t1 - t0) / (M_PI / 8))) + 1);
+        TColgp_Array1OfPnt pts(1, count);
+        TColStd_Array1OfReal params(1, count);
+        for (int i = 0; i < count; ++i) {
+            const double t = t0 + (t1 - t0) * i / (count - 1);
+            DVec3 p;
+            c.curveEval0(t, p);
+            pts(i + 1) = pnt(p);
+            params(i + 1) = t;
+        }
+        GeomAPI_PointsToBSpline approx(pts, params, 3, 8, GeomAbs_C2, 1e-9);
+        CurveOf out{Handle(Geom_Curve)(approx.Curve()), 1.0, 0.0};
+        for (int i = 0; i < 4 * count; ++i) {
+            const double t = t0 + (t1 - t0) * (i + 0.5) / (4 * count);
+            DVec3 p;
+            c.curveEval0(t, p);
+            out.tol = std::max(out.tol, (ours(out.curve->Value(t).XYZ()) - p).norm());
+        }
+        return out;
+    }
+    QN_THROW("Unsupported_operation_on_this_type_of_object", "Curve without an Open CASCADE form");
+}
+
+// A face surface and the map of our parameters onto Open CASCADE's.
+struct SurfaceOf {
+    Handle(Geom_Surface) surface;
+    bool swap = false;    // our u is Open CASCADE's v
+    double vScale = 1.0;  // Open CASCADE's v is vScale x ours (after the swap)
+    double polarK = 0.0;  // polar parameters: (k v cos u, k v sin u) on the plane
+    gp_Pnt2d map(double u, double v) const {
+        if (polarK > 0) return gp_Pnt2d(polarK * v * std::cos(u), polarK * v * std::sin(u));
+        if (swap) std::swap(u, v);
+        return gp_Pnt2d(u, vScale * v);
+    }
+};
+
+SurfaceOf convertSurface(const GeomSurf& s) {
+    qnvec::Vector<double> n;
+    if (auto* plane = dynamic_cast<const TavrelPlane*>(&s)) {
+        plane->getDefiningNumbers(n);
+        const DVec3 o = at(n, 0), du = at(n, 3), dv = at(n, 6);
+        if (std::abs(du.norm() - 1) < 1e-14 && std::abs(dv.norm() - 1) < 1e-14 && std::abs(qnvec::dot(du, dv)) < 1e-14)
+            return {new Geom_Plane(frameOf(o, qnvec::cross(du, dv), du, dv))};
+        // Not orthonormal: the bilinear B-spline over the plane's bounds, parameters kept.
+        TColgp_Array2OfPnt poles(1, 2, 1, 2);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                poles(i + 1, j + 1) = pnt(o + du * n[9 + i] + dv * n[11 + j]);
+        TColStd_Array1OfReal uk(1, 2), vk(1, 2);
+        TColStd_Array1OfInteger m(1, 2);
+        uk(1) = n[9], uk(2) = n[10], vk(1) = n[11], vk(2) = n[12];
+        m(1) = m(2) = 2;
+        return {new Geom_BSplineSurface(poles, uk, vk, m, m, 1, 1)};
+    }
+    if (auto* cyl = dynamic_cast<const TavrelCylinder*>(&s)) {
+        cyl->getDefiningNumbers(n);
+        SurfaceOf out{new Geom_CylindricalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12])};
+        out.swap = n[17] == 0.0;
+        return out;
+    }
+    if (auto* sphere = dynamic_cast<const TavrelSphere*>(&s)) {
+        sphere->getDefiningNumbers(n);
+        return {new Geom_SphericalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12])};
+    }
+    if (auto* cone = dynamic_cast<const TavrelCone*>(&s)) {
+        cone->getDefiningNumbers(n);
+        SurfaceOf out{new Geom_ConicalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12], 0.0)};
+        out.vScale = at(n, 3).norm();
+        return out;
+    }
+    if (auto* torus = dynamic_cast<const TavrelTorus*>(&s)) {
+        torus->getDefiningNumbers(n);
+        return {new Geom_ToroidalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12], n[13])};
+    }
+    if (auto* polar = dynamic_cast<const TavrelPolarPlane*>(&s)) {
+        polar->getDefiningNumbers(n);
+        const DVec3 e1 = at(n, 3), e2 = at(n, 6);
+        SurfaceOf out{new Geom_Plane(frameOf(at(n, 0), qnvec::cross(e1, e2), e1, e2))};
+        out.polarK = e1.norm();
+        return out;
+    }
+    QN_THROW("Unsupported_operation_on_this_type_of_object", "Surface without an Open CASCADE form");
+}
+
+// One use of an edge in a face's boundary: the Open CASCADE orientation and the 2-D ends.
+struct Use {
+    int edge = 0;
+    TopAbs_Orientation orientation = TopAbs_FORWARD;
+    int from = -1, to = -1;
+    gp_Pnt2d start, end;
+    bool used = false;
+};
+
+class Converter {
+public:
+    Converter(const Part3Table& t, double scale) : t_(t), tol_(t.gtol * scale), scale_(scale) {}
+
+    TableShape run() {
+        out_.vertices.resize(t_.vertices.size());
+        for (std::size_t v = 0; v < t_.vertices.size(); ++v) {
+            const Part3Table::Vertex& row = t_.vertices[v];
+            builder_.MakeVertex(out_.vertices[v], pnt(row.point), tolOf(row.relTol));
+            out_.entityOf.Bind(out_.vertices[v], static_cast<int>(v));
+        }
+        out_.edges.resize(t_.edges.size());
+        for (std::size_t e = 0; e < t_.edges.size(); ++e) makeEdge(static_cast<int>(e));
+        out_.faces.resize(t_.faces.size());
+        for (std::size_t f = 0; f < t_.faces.size(); ++f) makeFace(static_cast<int>(f));
+        assemble();
+        BRepLib::SameParameter(out_.shape, tol_);
+        check();
+        return std::move(out_);
+    }
+
+private:
+    double tolOf(double relTol) const { return std::isnan(relTol) ? tol_ : std::max(tol_, relTol * scale_); }
+
+    void makeEdge(int e) {
+        const Part3Table::Edge& row = t_.edges[static_cast<std::size_t>(e)];
+        CurveOf c;
+        double a, b;
+        if (row.curve) {
+            c = convertCurve(*row.curve, row.t0, row.t1);
+            a = c.scale * row.t0;
+            b = c.scale * row.t1;
+        } else {
+            std::vector<double> params{0.0};
+            for (std::size_t i = 1; i < row.points.size(); ++i)
+                params.push_back(params.back() + (row.points[i] - row.points[i - 1]).norm());
+            c = polylineCurve(row.points, params);
+            a = params.front();
+            b = params.back();
+        }
+        const double tol = std::max(tolOf(row.relTol), c.tol * 1.01);
+        TopoDS_Edge& edge = out_.edges[static_cast<std::size_t>(e)];
+        builder_.MakeEdge(edge, c.curve, tol);
+        builder_.Range(edge, a, b);
+        const bool forward = !row.curve || row.sense > 0;
+        TopoDS_Vertex first, last;
+        if (row.start < 0) {
+            builder_.MakeVertex(first, c.curve->Value(a), tol);
+            last = first;
+        } else {
+            first = out_.vertices[static_cast<std::size_t>(forward ? row.start : row.end)];
+            last = out_.vertices[static_cast<std::size_t>(forward ? row.end : row.start)];
+        }
+        for (TopoDS_Vertex* v : {&first, &last})
+            if (BRep_Tool::Tolerance(*v) < tol) builder_.UpdateVertex(*v, tol);
+        builder_.Add(edge, first.Oriented(TopAbs_FORWARD));
+        builder_.Add(edge, last.Oriented(TopAbs_REVERSED));
+        builder_.UpdateVertex(TopoDS::Vertex(first.Oriented(TopAbs_FORWARD)), a, edge, tol);
+        builder_.UpdateVertex(TopoDS::Vertex(last.Oriented(TopAbs_REVERSED)), b, edge, tol);
+        out_.entityOf.Bind(edge, e);
+    }
+
+    // The table vertex at the start of the Open CASCADE edge (its curve's lower parameter).
+    int firstVertex(int e) const {
+        const Part3Table::Edge& row = t_.edges[static_cast<std::size_t>(e)];
+        return !row.curve || row.sense > 0 ? row.start : row.end;
+    }
+    int lastVertex(int e) const {
+        const Part3Table::Edge& row = t_.edges[static_cast<std::size_t>(e)];
+        return !row.curve || row.sense > 0 ? row.end : row.start;
+    }
+
+    void makeFace(int f) {
+        const Part3Table::Face& row = t_.faces[static_cast<std::size_t>(f)];
+        const SurfaceOf s = convertSurface(*row.surface);
+        TopoDS_Face& face = out_.faces[static_cast<std::size_t>(f)];
+        builder_.MakeFace(face, s.surface, tol_);
+        out_.entityOf.Bind(face, f);
+        // Open CASCADE's normal against ours at the middle of the box.
+        const double um = (row.parBox[0] + row.parBox[1]) / 2, vm = (row.parBox[2] + row.parBox[3]) / 2;
+        DVec3 p, su, sv;
+        row.surface->surfEval1(qnvec::DVec2(um, vm), p, su, sv);
+        gp_Pnt P;
+        gp_Vec U, V;
+        const gp_Pnt2d mid = s.map(um, vm);
+        s.surface->D1(mid.X(), mid.Y(), P, U, V);
+        const int normalSign = qnvec::dot(qnvec::cross(su, sv), ours(U.Crossed(V).XYZ())) < 0 ? -1 : 1;
+        // The box in Open CASCADE's parameters.
+        double box[4] = {mid.X(), mid.X(), mid.Y(), mid.Y()};
+        if (s.polarK == 0)
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j) {
+                    const gp_Pnt2d q = s.map(row.parBox[static_cast<std::size_t>(i)], row.parBox[2 + static_cast<std::size_t>(j)]);
+                    box[0] = std::min(box[0], q.X()), box[1] = std::max(box[1], q.X());
+                    box[2] = std::min(box[2], q.Y()), box[3] = std::max(box[3], q.Y());
+                }
+        const double extent = std::max(box[1] - box[0], box[3] - box[2]);
+        eps2d_ = 1e-7 * (1 + extent);
+        Handle(ShapeAnalysis_Surface) analysis = new ShapeAnalysis_Surface(s.surface);
+        // The periodic direction that this face's box spans in full, if any: its edges on the
+        // box's sides there are seams.
+        int seamDir = -1;
+        for (int d = 0; d < 2; ++d) {
+            const bool periodic = d == 0 ? s.surface->IsUPeriodic() : s.surface->IsVPeriodic();
+            if (!periodic) continue;
+            const double period = d == 0 ? s.surface->UPeriod() : s.surface->VPeriod();
+            if (std::abs(box[2 * d + 1] - box[2 * d] - period) < 1e-9 * period) seamDir = d;
+        }
+
+        std::vector<Use> uses;
+        for (const auto& [e, value] : row.edges) {
+            TopoDS_Edge& edge = out_.edges[static_cast<std::size_t>(e)];
+            const Part3Table::Edge& erow = t_.edges[static_cast<std::size_t>(e)];
+            const int edgeSense = erow.curve ? erow.sense : 1;
+            if (value == 2) {
+                if (seamDir < 0 || !setSeam(edge, face, s.surface, *analysis, box, seamDir)) {
+                    // A slit: one curve for both uses.
+                    addPCurve(edge, face, s.surface, box);
+                    double f0, l0;
+                    const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(edge, face, f0, l0);
+                    builder_.UpdateEdge(edge, pc, Handle(Geom2d_Curve)::DownCast(pc->Copy()), face,
+                                        BRep_Tool::Tolerance(edge));
+                }
+                for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) uses.push_back(use(e, o, face));
+            } else {
+                addPCurve(edge, face, s.surface, box);
+                const int sign = value * edgeSense * row.sense * normalSign;
+                uses.push_back(use(e, sign > 0 ? TopAbs_FORWARD : TopAbs_REVERSED, face));
+            }
+        }
+        for (std::vector<Use*>& loop : chain(uses)) builder_.Add(face, makeWire(loop, face, s.surface));
+        for (std::size_t v = 0; v < t_.vertices.size(); ++v) {
+            const std::vector<int>& in = t_.vertices[v].faces;
+            if (!std::binary_search(in.begin(), in.end(), f)) continue;
+            for (const Part3Table::VertexParam& vp : row.vertexParams)
+                if (vp.vertex == static_cast<int>(v)) {
+                    const gp_Pnt2d q = s.map(vp.u, vp.v);
+                    builder_.UpdateVertex(out_.vertices[v], q.X(), q.Y(), face, BRep_Tool::Tolerance(out_.vertices[v]));
+                }
+            builder_.Add(face, out_.vertices[v].Oriented(TopAbs_INTERNAL));
+        }
+        if (row.sense * normalSign < 0) placed_.push_back(TopoDS::Face(face.Reversed()));
+        else placed_.push_back(face);
+    }
+
+    // A pcurve by projection, moved by whole periods so that its middle lies in the box.
+    void addPCurve(TopoDS_Edge& edge, const TopoDS_Face& face, const Handle(Geom_Surface)& surface, const double* box) {
+        TopLoc_Location loc;
+        ShapeFix_Edge().FixAddPCurve(edge, surface, loc, false, tol_);
+        double f, l;
+        Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(edge, face, f, l);
+        if (pc.IsNull()) QN_THROW("Internal_error_geometry_decomposition", "Edge", out_.entityOf.Find(edge), "No curve on the face");
+        const gp_Pnt2d m = pc->Value((f + l) / 2);
+        gp_Vec2d shift(0, 0);
+        if (surface->IsUPeriodic())
+            shift.SetX(-surface->UPeriod() * std::round((m.X() - (box[0] + box[1]) / 2) / surface->UPeriod()));
+        if (surface->IsVPeriodic())
+            shift.SetY(-surface->VPeriod() * std::round((m.Y() - (box[2] + box[3]) / 2) / surface->VPeriod()));
+        if (shift.X() != 0 || shift.Y() != 0) {
+            pc = Handle(Geom2d_Curve)::DownCast(pc->Translated(shift));
+            builder_.UpdateEdge(edge, pc, face, BRep_Tool::Tolerance(edge));
+        }
+    }
+
+    // The two pcurves of a seam: lines on both sides of the box in the periodic direction d,
+    // the first for the FORWARD use (the face on its left in the parameter plane). False when
+    // the edge does not run along that direction.
+    bool setSeam(TopoDS_Edge& edge, const TopoDS_Face& face, const Handle(Geom_Surface)& surface,
+                 ShapeAnalysis_Surface& analysis, const double* box, int d) {
+        double a, b;
+        const Handle(Geom_Curve) c = BRep_Tool::Curve(edge, a, b);
+        const gp_Pnt2d p0 = analysis.ValueOfUV(c->Value(a), tol_);
+        const gp_Pnt2d pq = analysis.ValueOfUV(c->Value(a + (b - a) / 4), tol_);
+        const int o = 1 - d;
+        const double period = d == 0 ? surface->UPeriod() : surface->VPeriod();
+        double along = pq.Coord(o + 1) - p0.Coord(o + 1);
+        const bool otherPeriodic = o == 0 ? surface->IsUPeriodic() : surface->IsVPeriodic();
+        if (otherPeriodic) {
+            const double op = o == 0 ? surface->UPeriod() : surface->VPeriod();
+            along -= op * std::round(along / op);
+        }
+        const double slope = 4 * along / (b - a);
+        if (std::abs(slope) < 1e-12) return false;
+        double start = p0.Coord(o + 1);
+        if (otherPeriodic) {
+            const double op = o == 0 ? surface->UPeriod() : surface->VPeriod();
+            const double middle = start + slope * (b - a) / 2;
+            start -= op * std::round((middle - (box[2 * o] + box[2 * o + 1]) / 2) / op);
+        }
+        // In u the FORWARD use runs up the right side when it rises; in v along the bottom when
+        // it runs forward.
+        const double lo = box[2 * d], hi = lo + period;
+        const double forwardAt = d == 0 ? (slope > 0 ? hi : lo) : (slope > 0 ? lo : hi);
+        const double reversedAt = forwardAt == hi ? lo : hi;
+        // Degree-1 B-splines keep the edge's own parameter.
+        auto line = [&](double side) -> Handle(Geom2d_Curve) {
+            TColgp_Array1OfPnt2d poles(1, 2);
+            gp_Pnt2d p;
+            p.SetCoord(d + 1, side);
+            p.SetCoord(o + 1, start);
+            poles(1) = p;
+            p.SetCoord(o + 1, start + slope * (b - a));
+            poles(2) = p;
+            TColStd_Array1OfReal knots(1, 2);
+            TColStd_Array1OfInteger mults(1, 2);
+            knots(1) = a, knots(2) = b, mults(1) = mults(2) = 2;
+            return new Geom2d_BSplineCurve(poles, knots, mults, 1);
+        };
+        const Handle(Geom2d_Curve) c1 = line(forwardAt), c2 = line(reversedAt);
+        builder_.UpdateEdge(edge, c1, c2, face, BRep_Tool::Tolerance(edge));
+        return true;
+    }
+
+    Use use(int e, TopAbs_Orientation o, const TopoDS_Face& face) const {
+        Use u;
+        u.edge = e;
+        u.orientation = o;
+        const TopoDS_Edge oriented = TopoDS::Edge(out_.edges[static_cast<std::size_t>(e)].Oriented(o));
+        double f, l;
+        const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(oriented, face, f, l);
+        const bool forward = o == TopAbs_FORWARD;
+        u.start = pc->Value(forward ? f : l);
+        u.end = pc->Value(forward ? l : f);
+        u.from = forward ? firstVertex(e) : lastVertex(e);
+        u.to = forward ? lastVertex(e) : firstVertex(e);
+        return u;
+    }
+
+    // The boundary loops: uses chained through shared vertices, the next one the nearest in the
+    // parameter plane; a loop closes where it comes back to its first vertex and point.
+    std::vector<std::vector<Use*>> chain(std::vector<Use>& uses) const {
+        std::vector<std::vector<Use*>> loops;
+        for (Use& first : uses) {
+            if (first.used) continue;
+            first.used = true;
+            std::vector<Use*> loop{&first};
+            while (true) {
+                const Use& last = *loop.back();
+                // The nearest continuation, turning back along the same edge only where nothing
+                // else is as near.
+                Use* next = nullptr;
+                double best = 0;
+                for (Use& u : uses) {
+                    if (u.used || u.from != last.to || u.from < 0) continue;
+                    const double d = u.start.Distance(last.end) + (u.edge == last.edge ? eps2d_ : 0.0);
+                    if (!next || d < best) next = &u, best = d;
+                }
+                // The loop closes at its start unless a slit or another loop leaves from there.
+                const bool closes = last.to == first.from && last.end.Distance(first.start) < eps2d_;
+                if (closes && !(next && best < eps2d_)) break;
+                if (!next) break;
+                next->used = true;
+                loop.push_back(next);
+            }
+            loops.push_back(std::move(loop));
+        }
+        return loops;
+    }
+
+    TopoDS_Wire makeWire(const std::vector<Use*>& loop, const TopoDS_Face& face, const Handle(Geom_Surface)& surface) {
+        TopoDS_Wire wire;
+        builder_.MakeWire(wire);
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const Use& u = *loop[i];
+            builder_.Add(wire, out_.edges[static_cast<std::size_t>(u.edge)].Oriented(u.orientation));
+            const Use& next = *loop[(i + 1) % loop.size()];
+            const double gap = u.end.Distance(next.start);
+            if (gap < eps2d_ || u.to < 0) continue;
+            // A collapsed side of the box: a degenerated edge on the vertex along it.
+            gp_Pnt P;
+            gp_Vec du, dv;
+            surface->D1(u.end.X(), u.end.Y(), P, du, dv);
+            const gp_Vec2d step(u.end, next.start);
+            const double speed = (du * step.X() + dv * step.Y()).Magnitude() / gap;
+            if (speed > 1e-9) continue;
+            TopoDS_Edge degenerated;
+            builder_.MakeEdge(degenerated);
+            builder_.UpdateEdge(degenerated, new Geom2d_Line(u.end, gp_Dir2d(step)), face, tol_);
+            builder_.Range(degenerated, face, 0.0, gap);
+            builder_.Degenerated(degenerated, true);
+            const TopoDS_Vertex& v = out_.vertices[static_cast<std::size_t>(u.to)];
+            builder_.Add(degenerated, v.Oriented(TopAbs_FORWARD));
+            builder_.Add(degenerated, v.Oriented(TopAbs_REVERSED));
+            builder_.Add(wire, degenerated);
+        }
+        wire.Closed(true);
+        return wire;
+    }
+
+    void assemble() {
+        builder_.MakeCompound(out_.shape);
+        out_.solids.resize(static_cast<std::size_t>(t_.numDomains));
+        for (int d = 1; d <= t_.numDomains; ++d) {
+            TopoDS_Solid& solid = out_.solids[static_cast<std::size_t>(d - 1)];
+            builder_.MakeSolid(solid);
+            // Faces around the domain, normals out of it; one shell per connected set.
+            std::vector<int> around, inside;
+            for (std::size_t f = 0; f < t_.faces.size(); ++f) {
+                const Part3Table::Face& row = t_.faces[f];
+                if (row.up == d && row.down == d) inside.push_back(static_cast<int>(f));
+                else if (row.up == d || row.down == d) around.push_back(static_cast<int>(f));
+            }
+            for (const std::vector<int>& set : connectedSets(around)) {
+                TopoDS_Shell shell;
+                builder_.MakeShell(shell);
+                for (int f : set) {
+                    const TopoDS_Face& placed = placed_[static_cast<std::size_t>(f)];
+                    if (t_.faces[static_cast<std::size_t>(f)].down == d) builder_.Add(shell, placed);
+                    else builder_.Add(shell, placed.Reversed());
+                }
+                shell.Closed(true);
+                builder_.Add(solid, shell);
+            }
+            if (!inside.empty()) {
+                TopoDS_Shell shell;
+                builder_.MakeShell(shell);
+                for (int f : inside) builder_.Add(shell, placed_[static_cast<std::size_t>(f)].Oriented(TopAbs_INTERNAL));
+                builder_.Add(solid, shell);
+            }
+            for (std::size_t e = 0; e < t_.edges.size(); ++e)
+                if (t_.edges[e].isolated && t_.edges[e].domain == d)
+                    builder_.Add(solid, out_.edges[e].Oriented(TopAbs_INTERNAL));
+            for (std::size_t v = 0; v < t_.vertices.size(); ++v)
+                if (t_.vertices[v].isolated && t_.vertices[v].domain == d)
+                    builder_.Add(solid, out_.vertices[v].Oriented(TopAbs_INTERNAL));
+            builder_.Add(out_.shape, solid);
+        }
+        // Free entities: faces in no domain, edges on no face and vertices on nothing outside
+        // the domains.
+        for (std::size_t f = 0; f < t_.faces.size(); ++f)
+            if (t_.faces[f].up <= 0 && t_.faces[f].down <= 0) builder_.Add(out_.shape, placed_[f]);
+        for (std::size_t e = 0; e < t_.edges.size(); ++e)
+            if (t_.edges[e].isolated && t_.edges[e].domain <= 0) builder_.Add(out_.shape, out_.edges[e]);
+        for (std::size_t v = 0; v < t_.vertices.size(); ++v)
+            if (t_.vertices[v].isolated && t_.vertices[v].domain <= 0) builder_.Add(out_.shape, out_.vertices[v]);
+    }
+
+    // The faces split into sets connected through shared edges, each in ascending order.
+    std::vector<std::vector<int>> connectedSets(const std::vector<int>& faces) const {
+        std::map<int, int> parent;
+        for (int f : faces) parent[f] = f;
+        auto root = [&](int f) {
+            while (parent[f] != f) f = parent[f] = parent[parent[f]];
+            return f;
+        };
+        std::map<int, int> faceOfEdge;
+        for (int f : faces)
+            for (const auto& [e, value] : t_.faces[static_cast<std::size_t>(f)].edges) {
+                const auto [it, fresh] = faceOfEdge.emplace(e, f);
+                if (!fresh) parent[root(f)] = root(it->second);
+            }
+        std::map<int, std::vector<int>> sets;
+        for (int f : faces) sets[root(f)].push_back(f);
+        std::vector<std::vector<int>> out;
+        for (auto& [r, set] : sets) out.push_back(std::move(set));
+        return out;
+    }
+
+    void check() const {
+        BRepCheck_Analyzer analyzer(out_.shape);
+        if (analyzer.IsValid()) return;
+        // The first face, then the first domain, that fails a check of its own.
+        for (std::size_t f = 0; f < out_.faces.size(); ++f) {
+            const BRepCheck_Analyzer own(out_.faces[f]);
+            if (!own.IsValid())
+                QN_THROW("Internal_error_geometry_decomposition", "Face", static_cast<int>(f),
+                         "Refused by BRepCheck:" + statuses(own, out_.faces[f]));
+        }
+        for (std::size_t d = 0; d < out_.solids.size(); ++d)
+            if (!BRepCheck_Analyzer(out_.solids[d]).IsValid())
+                QN_THROW("Internal_error_geometry_decomposition", "Domain", static_cast<int>(d) + 1, "Refused by BRepCheck");
+        QN_THROW("Internal_error_geometry_decomposition", "Shape refused by BRepCheck");
+    }
+
+    // The names of the failed checks of a face and its wires and edges.
+    static std::string statuses(const BRepCheck_Analyzer& analyzer, const TopoDS_Face& face) {
+        std::ostringstream out;
+        auto add = [&](const TopoDS_Shape& sub) {
+            const Handle(BRepCheck_Result)& r = analyzer.Result(sub);
+            if (r.IsNull()) return;
+            for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext())
+                for (BRepCheck_ListOfStatus::Iterator it(r->StatusOnShape()); it.More(); it.Next())
+                    if (it.Value() != BRepCheck_NoError) {
+                        out << ' ';
+                        BRepCheck::Print(it.Value(), out);
+                    }
+        };
+        add(face);
+        for (TopExp_Explorer x(face, TopAbs_WIRE); x.More(); x.Next()) add(x.Current());
+        for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) add(x.Current());
+        std::string text = out.str();
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+        return text;
+    }
+
+    const Part3Table& t_;
+    double tol_;
+    double scale_;
+    double eps2d_ = 1e-7;
+    BRep_Builder builder_;
+    TableShape out_;
+    std::vector<TopoDS_Face> placed_;
+};
+
+}  // namespace
+
+TableShape tableToShape(const Part3Table& table, double scale) {
+    return guarded([&] { return Converter(table, scale).run(); });
+}
+
+}  // namespace qntavrel::occt
