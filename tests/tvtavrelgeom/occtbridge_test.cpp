@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_ConstructionError.hxx>
@@ -116,6 +117,132 @@ TEST(OcctBridge, FixturesBecomeValidShapesWithTheirVolumes) {
             for (const TopoDS_Face& f : s.faces) sum += area(f);
             EXPECT_NEAR(sum, c.area, 1e-6 * c.area);
         }
+    }
+}
+
+// The fixtures of the table tests.
+std::vector<std::pair<const char*, std::function<Part3Table()>>> fixtures() {
+    return {
+        {"block", [] { return qntavrel::makeBlock(DVec3(-1, 0, 2), DVec3(2, 1, 4)); }},
+        {"cylinder", [] { return qntavrel::makeCylinder(DVec3(1, 2, 3), DVec3(1, 1, 0), 0.5, 2.0); }},
+        {"tube", [] { return qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 1.0, 2); }},
+        {"sphere", [] { return qntavrel::makeSphere(DVec3(1, 0, 0), 2.0); }},
+        {"cone", [] { return qntavrel::makeCone(DVec3(0, 0, 0), DVec3(0, 1, 0), 1.0, 2.0); }},
+        {"sphere with poles", [] { return sphereWithPoles(); }},
+        {"torus patch", [] { return torusPatch(); }},
+        {"quarter polar disc", [] { return quarterPolarDisc(); }},
+        {"helix on cylinder", [] { return helixOnCylinder(); }},
+        {"seam tube", [] { return seamTube(); }},
+        {"block with void", [] { return blockWithVoid(); }},
+        {"inner entities", [] { return cubeWithInnerEntities(); }},
+        {"non-manifold edge", [] { return nonManifoldEdge(); }},
+        {"hole and bridge", [] { return faceWithHoleAndBridge(); }},
+        {"prism", [] { return prism(); }},
+    };
+}
+
+bool sameTol(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::abs(a - b) <= 1e-12 * std::abs(b); }
+
+// Table to shape to table is the identity: numbering, labels, incidences and manifold objects
+// equal, coordinates and parameters within gtol x scale.
+void expectSameTable(const Part3Table& a, const Part3Table& b, double tol) {
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.numDomains, b.numDomains);
+    EXPECT_EQ(a.numVoids, b.numVoids);
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    ASSERT_EQ(a.edges.size(), b.edges.size());
+    ASSERT_EQ(a.faces.size(), b.faces.size());
+    for (std::size_t v = 0; v < a.vertices.size(); ++v) {
+        SCOPED_TRACE("vertex " + std::to_string(v));
+        const Part3Table::Vertex &x = a.vertices[v], &y = b.vertices[v];
+        EXPECT_LE((x.point - y.point).norm(), tol);
+        EXPECT_EQ(x.isolated, y.isolated);
+        EXPECT_EQ(x.domain, y.domain);
+        EXPECT_EQ(x.faces, y.faces);
+        EXPECT_TRUE(sameTol(x.relTol, y.relTol)) << x.relTol << " " << y.relTol;
+    }
+    for (std::size_t e = 0; e < a.edges.size(); ++e) {
+        SCOPED_TRACE("edge " + std::to_string(e));
+        const Part3Table::Edge &x = a.edges[e], &y = b.edges[e];
+        EXPECT_EQ(x.start, y.start);
+        EXPECT_EQ(x.end, y.end);
+        EXPECT_EQ(x.curve, y.curve);
+        if (x.curve) {
+            EXPECT_NEAR(x.t0, y.t0, tol);
+            EXPECT_NEAR(x.t1, y.t1, tol);
+            EXPECT_EQ(x.sense, y.sense);
+        }
+        ASSERT_EQ(x.points.size(), y.points.size());
+        for (std::size_t i = 0; i < x.points.size(); ++i) EXPECT_LE((x.points[i] - y.points[i]).norm(), tol);
+        EXPECT_EQ(x.isolated, y.isolated);
+        EXPECT_EQ(x.domain, y.domain);
+    }
+    for (std::size_t f = 0; f < a.faces.size(); ++f) {
+        SCOPED_TRACE("face " + std::to_string(f));
+        const Part3Table::Face &x = a.faces[f], &y = b.faces[f];
+        EXPECT_EQ(x.surface, y.surface);
+        EXPECT_EQ(x.sense, y.sense);
+        EXPECT_EQ(x.up, y.up);
+        EXPECT_EQ(x.down, y.down);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(x.parBox[i], y.parBox[i], tol) << i;
+        auto sorted = [](std::vector<std::pair<int, int>> l) {
+            std::sort(l.begin(), l.end());
+            return l;
+        };
+        EXPECT_EQ(sorted(x.edges), sorted(y.edges));
+        ASSERT_EQ(x.vertexParams.size(), y.vertexParams.size());
+        for (const Part3Table::VertexParam& p : x.vertexParams) {
+            SCOPED_TRACE("vertex " + std::to_string(p.vertex));
+            const auto q = std::find_if(y.vertexParams.begin(), y.vertexParams.end(),
+                                        [&](const Part3Table::VertexParam& r) { return r.vertex == p.vertex; });
+            ASSERT_NE(q, y.vertexParams.end());
+            EXPECT_NEAR(p.u, q->u, tol);
+            EXPECT_NEAR(p.v, q->v, tol);
+        }
+    }
+}
+
+TEST(OcctBridge, RoundTripOfEveryFixtureIsTheIdentity) {
+    for (const auto& [name, make] : fixtures()) {
+        SCOPED_TRACE(name);
+        const Part3Table t = make();
+        try {
+            const TableShape s = tableToShape(t, 1.0);
+            const Part3Table back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 1.0);
+            expectSameTable(t, back, t.gtol);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+        }
+    }
+}
+
+// Tolerances at another scale: a vertex's own relative tolerance comes back, one that grew in
+// Open CASCADE past gtol x scale becomes its relTol.
+TEST(OcctBridge, RoundTripKeepsAndRecordsRelativeTolerances) {
+    Part3Table t = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(10, 10, 10));
+    t.gtol = 1e-7;
+    t.vertices[3].relTol = 1e-6;
+    t.edges[2].relTol = 1e-5;
+    const TableShape s = tableToShape(t, 10.0);
+    EXPECT_NEAR(BRep_Tool::Tolerance(s.vertices[3]), 1e-5, 1e-15);
+    EXPECT_NEAR(BRep_Tool::Tolerance(s.edges[2]), 1e-4, 1e-14);
+    Part3Table back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 10.0);
+    expectSameTable(t, back, t.gtol * 10);
+    // Grown: the shape's vertex 5 at 2e-5.
+    BRep_Builder().UpdateVertex(s.vertices[5], 2e-5);
+    back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 10.0);
+    EXPECT_NEAR(back.vertices[5].relTol, 2e-6, 1e-15);
+}
+
+// A shape with a sub-shape of no input is refused, not guessed.
+TEST(OcctBridge, ShapesWithoutInputEntitiesAreRefused) {
+    const Part3Table t = cube();
+    const TableShape s = tableToShape(t, 1.0);
+    try {
+        qntavrel::occt::shapeToTable(s.shape, {}, 3, t.gtol, 1.0);
+        ADD_FAILURE();
+    } catch (const qnbase::Exception& e) {
+        EXPECT_TRUE(e.is("Unsupported_operation_on_this_type_of_object")) << e.toString();
     }
 }
 

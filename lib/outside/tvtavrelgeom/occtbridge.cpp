@@ -10,7 +10,9 @@
 #include <BRepCheck.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Result.hxx>
+#include <BRepGProp.hxx>
 #include <BRepLib.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_PointsToBSpline.hxx>
@@ -32,7 +34,11 @@
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Wire.hxx>
@@ -43,6 +49,22 @@
 namespace qntavrel::occt {
 
 using qnvec::DVec3;
+
+gp_Pnt2d ParamMap::map(double u, double v) const {
+    if (polarK > 0) return gp_Pnt2d(polarK * v * std::cos(u), polarK * v * std::sin(u));
+    if (swap) std::swap(u, v);
+    return gp_Pnt2d(u, vScale * v);
+}
+
+gp_Pnt2d ParamMap::unmap(const gp_Pnt2d& p, double lo) const {
+    if (polarK > 0) {
+        double a = std::atan2(p.Y(), p.X());
+        a -= 2 * M_PI * std::floor((a - lo) / (2 * M_PI));
+        return gp_Pnt2d(a, std::hypot(p.X(), p.Y()) / polarK);
+    }
+    const double u = p.X(), v = p.Y() / vScale;
+    return swap ? gp_Pnt2d(v, u) : gp_Pnt2d(u, v);
+}
 
 namespace {
 
@@ -155,16 +177,9 @@ CurveOf convertCurve(const GeomCurve3& c, double t0, double t1) {
 }
 
 // A face surface and the map of our parameters onto Open CASCADE's.
-struct SurfaceOf {
+struct SurfaceOf : ParamMap {
+    explicit SurfaceOf(const Handle(Geom_Surface)& s) : surface(s) {}
     Handle(Geom_Surface) surface;
-    bool swap = false;    // our u is Open CASCADE's v
-    double vScale = 1.0;  // Open CASCADE's v is vScale x ours (after the swap)
-    double polarK = 0.0;  // polar parameters: (k v cos u, k v sin u) on the plane
-    gp_Pnt2d map(double u, double v) const {
-        if (polarK > 0) return gp_Pnt2d(polarK * v * std::cos(u), polarK * v * std::sin(u));
-        if (swap) std::swap(u, v);
-        return gp_Pnt2d(u, vScale * v);
-    }
 };
 
 SurfaceOf convertSurface(const GeomSurf& s) {
@@ -173,7 +188,7 @@ SurfaceOf convertSurface(const GeomSurf& s) {
         plane->getDefiningNumbers(n);
         const DVec3 o = at(n, 0), du = at(n, 3), dv = at(n, 6);
         if (std::abs(du.norm() - 1) < 1e-14 && std::abs(dv.norm() - 1) < 1e-14 && std::abs(qnvec::dot(du, dv)) < 1e-14)
-            return {new Geom_Plane(frameOf(o, qnvec::cross(du, dv), du, dv))};
+            return SurfaceOf(new Geom_Plane(frameOf(o, qnvec::cross(du, dv), du, dv)));
         // Not orthonormal: the bilinear B-spline over the plane's bounds, parameters kept.
         TColgp_Array2OfPnt poles(1, 2, 1, 2);
         for (int i = 0; i < 2; ++i)
@@ -183,32 +198,32 @@ SurfaceOf convertSurface(const GeomSurf& s) {
         TColStd_Array1OfInteger m(1, 2);
         uk(1) = n[9], uk(2) = n[10], vk(1) = n[11], vk(2) = n[12];
         m(1) = m(2) = 2;
-        return {new Geom_BSplineSurface(poles, uk, vk, m, m, 1, 1)};
+        return SurfaceOf(new Geom_BSplineSurface(poles, uk, vk, m, m, 1, 1));
     }
     if (auto* cyl = dynamic_cast<const TavrelCylinder*>(&s)) {
         cyl->getDefiningNumbers(n);
-        SurfaceOf out{new Geom_CylindricalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12])};
+        SurfaceOf out(new Geom_CylindricalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12]));
         out.swap = n[17] == 0.0;
         return out;
     }
     if (auto* sphere = dynamic_cast<const TavrelSphere*>(&s)) {
         sphere->getDefiningNumbers(n);
-        return {new Geom_SphericalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12])};
+        return SurfaceOf(new Geom_SphericalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12]));
     }
     if (auto* cone = dynamic_cast<const TavrelCone*>(&s)) {
         cone->getDefiningNumbers(n);
-        SurfaceOf out{new Geom_ConicalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12], 0.0)};
+        SurfaceOf out(new Geom_ConicalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12], 0.0));
         out.vScale = at(n, 3).norm();
         return out;
     }
     if (auto* torus = dynamic_cast<const TavrelTorus*>(&s)) {
         torus->getDefiningNumbers(n);
-        return {new Geom_ToroidalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12], n[13])};
+        return SurfaceOf(new Geom_ToroidalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12], n[13]));
     }
     if (auto* polar = dynamic_cast<const TavrelPolarPlane*>(&s)) {
         polar->getDefiningNumbers(n);
         const DVec3 e1 = at(n, 3), e2 = at(n, 6);
-        SurfaceOf out{new Geom_Plane(frameOf(at(n, 0), qnvec::cross(e1, e2), e1, e2))};
+        SurfaceOf out(new Geom_Plane(frameOf(at(n, 0), qnvec::cross(e1, e2), e1, e2)));
         out.polarK = e1.norm();
         return out;
     }
@@ -236,12 +251,17 @@ public:
             out_.entityOf.Bind(out_.vertices[v], static_cast<int>(v));
         }
         out_.edges.resize(t_.edges.size());
+        out_.curveScale.resize(t_.edges.size(), 1.0);
+        out_.paramMap.resize(t_.faces.size());
+        out_.normalSign.resize(t_.faces.size(), 1);
         for (std::size_t e = 0; e < t_.edges.size(); ++e) makeEdge(static_cast<int>(e));
         out_.faces.resize(t_.faces.size());
         for (std::size_t f = 0; f < t_.faces.size(); ++f) makeFace(static_cast<int>(f));
         assemble();
         BRepLib::SameParameter(out_.shape, tol_);
         check();
+        for (const TopoDS_Vertex& v : out_.vertices) out_.vertexTol.push_back(BRep_Tool::Tolerance(v));
+        for (const TopoDS_Edge& e : out_.edges) out_.edgeTol.push_back(BRep_Tool::Tolerance(e));
         return std::move(out_);
     }
 
@@ -267,12 +287,14 @@ private:
         const double tol = std::max(tolOf(row.relTol), c.tol * 1.01);
         TopoDS_Edge& edge = out_.edges[static_cast<std::size_t>(e)];
         builder_.MakeEdge(edge, c.curve, tol);
+        out_.curveScale[static_cast<std::size_t>(e)] = c.scale;
         builder_.Range(edge, a, b);
         const bool forward = !row.curve || row.sense > 0;
         TopoDS_Vertex first, last;
         if (row.start < 0) {
             builder_.MakeVertex(first, c.curve->Value(a), tol);
             last = first;
+            out_.madeVertices.Add(first);
         } else {
             first = out_.vertices[static_cast<std::size_t>(forward ? row.start : row.end)];
             last = out_.vertices[static_cast<std::size_t>(forward ? row.end : row.start)];
@@ -311,6 +333,8 @@ private:
         const gp_Pnt2d mid = s.map(um, vm);
         s.surface->D1(mid.X(), mid.Y(), P, U, V);
         const int normalSign = qnvec::dot(qnvec::cross(su, sv), ours(U.Crossed(V).XYZ())) < 0 ? -1 : 1;
+        out_.paramMap[static_cast<std::size_t>(f)] = s;
+        out_.normalSign[static_cast<std::size_t>(f)] = normalSign;
         // The box in Open CASCADE's parameters.
         double box[4] = {mid.X(), mid.X(), mid.Y(), mid.Y()};
         if (s.polarK == 0)
@@ -632,6 +656,374 @@ private:
 
 TableShape tableToShape(const Part3Table& table, double scale) {
     return guarded([&] { return Converter(table, scale).run(); });
+}
+
+namespace {
+
+// Where a sub-shape comes from: its input and the input entity.
+struct Origin {
+    int input = -1;
+    int entity = -1;
+    bool operator<(const Origin& o) const { return input != o.input ? input < o.input : entity < o.entity; }
+};
+
+class BackConverter {
+public:
+    BackConverter(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type, double gtol, double scale)
+        : shape_(shape), inputs_(inputs), scale_(scale) {
+        t_.type = type;
+        t_.gtol = gtol;
+    }
+
+    Part3Table run() {
+        number(TopAbs_VERTEX, vertices_, vertexIndex_);
+        number(TopAbs_EDGE, edges_, edgeIndex_);
+        number(TopAbs_FACE, faces_, faceIndex_);
+        for (std::size_t v = 0; v < vertices_.size(); ++v) makeVertex(v);
+        for (std::size_t e = 0; e < edges_.size(); ++e) makeEdge(e);
+        for (std::size_t f = 0; f < faces_.size(); ++f) makeFace(f);
+        label();
+        placeFree();
+        checkTable(t_);
+        return std::move(t_);
+    }
+
+private:
+    Origin originOf(const TopoDS_Shape& s) const {
+        for (std::size_t i = 0; i < inputs_.size(); ++i)
+            if (inputs_[i].shape->entityOf.IsBound(s)) return {static_cast<int>(i), inputs_[i].shape->entityOf.Find(s)};
+        return {};
+    }
+
+    // The sub-shapes of one kind, those of an input first by (input, entity), then new ones in
+    // TopExp::MapShapes order; degenerated edges and the vertices made for closed edges dropped.
+    void number(TopAbs_ShapeEnum kind, std::vector<std::pair<TopoDS_Shape, Origin>>& out,
+                TopTools_DataMapOfShapeInteger& index) const {
+        TopTools_IndexedMapOfShape all;
+        TopExp::MapShapes(shape_, kind, all);
+        std::vector<std::pair<TopoDS_Shape, Origin>> known, fresh;
+        for (int i = 1; i <= all.Extent(); ++i) {
+            const TopoDS_Shape& s = all(i);
+            if (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(s))) continue;
+            bool made = false;
+            for (const ShapeInput& in : inputs_) made = made || in.shape->madeVertices.Contains(s);
+            if (made) continue;
+            const Origin o = originOf(s);
+            (o.input >= 0 ? known : fresh).emplace_back(s.Oriented(TopAbs_FORWARD), o);
+        }
+        std::stable_sort(known.begin(), known.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        out = std::move(known);
+        out.insert(out.end(), fresh.begin(), fresh.end());
+        for (std::size_t k = 0; k < out.size(); ++k) index.Bind(out[k].first, static_cast<int>(k));
+    }
+
+    [[noreturn]] static void unsupported(const char* what, std::size_t k) {
+        QN_THROW("Unsupported_operation_on_this_type_of_object", what, static_cast<int>(k), "No input entity behind it");
+    }
+
+    // A tolerance past the one the conversion gave (at least gtol x scale) becomes a relative
+    // one; the input's own is kept otherwise.
+    double relTolOf(double tol, double given, double own) const {
+        if (tol <= std::max(given, t_.gtol * scale_) * (1 + 1e-9)) return own;
+        return tol / scale_;
+    }
+
+    void makeVertex(std::size_t k) {
+        const auto& [s, o] = vertices_[k];
+        if (o.input < 0) unsupported("Vertex", k);
+        const TopoDS_Vertex v = TopoDS::Vertex(s);
+        Part3Table::Vertex row;
+        row.point = ours(BRep_Tool::Pnt(v).XYZ());
+        const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
+        const std::size_t vi = static_cast<std::size_t>(o.entity);
+        row.relTol = relTolOf(BRep_Tool::Tolerance(v), in.shape->vertexTol[vi], in.table->vertices[vi].relTol);
+        t_.vertices.push_back(row);
+    }
+
+    void makeEdge(std::size_t k) {
+        const auto& [s, o] = edges_[k];
+        if (o.input < 0) unsupported("Edge", k);
+        const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
+        const Part3Table::Edge& from = in.table->edges[static_cast<std::size_t>(o.entity)];
+        const TopoDS_Edge e = TopoDS::Edge(s);
+        double a, b;
+        const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
+        double f0, l0;
+        if (c != BRep_Tool::Curve(in.shape->edges[static_cast<std::size_t>(o.entity)], f0, l0)) unsupported("Edge", k);
+        Part3Table::Edge row;
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(e, first, last);
+        auto indexOf = [&](const TopoDS_Vertex& v) { return vertexIndex_.IsBound(v) ? vertexIndex_.Find(v) : -1; };
+        row.relTol = relTolOf(BRep_Tool::Tolerance(e), in.shape->edgeTol[static_cast<std::size_t>(o.entity)], from.relTol);
+        if (from.curve) {
+            row.curve = from.curve;
+            row.sense = from.sense;
+            const double cs = in.shape->curveScale[static_cast<std::size_t>(o.entity)];
+            row.t0 = a / cs;
+            row.t1 = b / cs;
+            row.start = indexOf(row.sense > 0 ? first : last);
+            row.end = indexOf(row.sense > 0 ? last : first);
+        } else {
+            // A polyline: the poles of its degree-1 B-spline.
+            const Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(c);
+            for (int i = 1; i <= spline->NbPoles(); ++i) row.points.push_back(ours(spline->Pole(i).XYZ()));
+            row.start = indexOf(first);
+            row.end = indexOf(last);
+        }
+        t_.edges.push_back(row);
+    }
+
+    void makeFace(std::size_t k) {
+        const auto& [s, o] = faces_[k];
+        if (o.input < 0) unsupported("Face", k);
+        const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
+        const std::size_t fi = static_cast<std::size_t>(o.entity);
+        const Part3Table::Face& from = in.table->faces[fi];
+        const TopoDS_Face face = TopoDS::Face(s);
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        if (surface != BRep_Tool::Surface(in.shape->faces[fi])) unsupported("Face", k);
+        const ParamMap& pm = in.shape->paramMap[fi];
+        const int normalSign = in.shape->normalSign[fi];
+        Part3Table::Face row;
+        row.surface = from.surface;
+        row.sense = from.sense;
+        // Incidences in wire order; an edge used both ways has value 2.
+        std::map<int, int> valueOf;
+        std::vector<int> order;
+        std::vector<int> vertexOrder;
+        for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+            for (TopExp_Explorer x(w.Current(), TopAbs_EDGE); x.More(); x.Next()) {
+                const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+                if (BRep_Tool::Degenerated(e)) continue;
+                const int ei = edgeIndex_.Find(e);
+                const Part3Table::Edge& er = t_.edges[static_cast<std::size_t>(ei)];
+                const int o1 = x.Current().Orientation() == TopAbs_FORWARD ? 1 : -1;
+                const int value = o1 * (er.curve ? er.sense : 1) * row.sense * normalSign;
+                const auto [it, fresh] = valueOf.emplace(ei, value);
+                if (fresh) order.push_back(ei);
+                else if (it->second != value) it->second = 2;
+                TopoDS_Vertex v1, v2;
+                TopExp::Vertices(e, v1, v2, true);
+                if (vertexIndex_.IsBound(v1)) vertexOrder.push_back(vertexIndex_.Find(v1));
+            }
+        for (int ei : order) row.edges.emplace_back(ei, valueOf[ei]);
+        // The box: Open CASCADE's bounds of the pcurves, in our parameters.
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        if (pm.polarK > 0) {
+            row.parBox = polarBox(face, pm, from.parBox[0]);
+        } else {
+            const gp_Pnt2d lo = pm.unmap(gp_Pnt2d(u0, v0)), hi = pm.unmap(gp_Pnt2d(u1, v1));
+            row.parBox = {std::min(lo.X(), hi.X()), std::max(lo.X(), hi.X()), std::min(lo.Y(), hi.Y()), std::max(lo.Y(), hi.Y())};
+        }
+        for (TopoDS_Iterator it(face); it.More(); it.Next())
+            if (it.Value().ShapeType() == TopAbs_VERTEX) {
+                const int vi = vertexIndex_.Find(it.Value());
+                vertexOrder.push_back(vi);
+                std::vector<int>& in = t_.vertices[static_cast<std::size_t>(vi)].faces;
+                in.insert(std::lower_bound(in.begin(), in.end(), static_cast<int>(k)), static_cast<int>(k));
+            }
+        std::vector<bool> done(t_.vertices.size(), false);
+        for (int vi : vertexOrder) {
+            if (done[static_cast<std::size_t>(vi)]) continue;
+            done[static_cast<std::size_t>(vi)] = true;
+            const TopoDS_Vertex& v = TopoDS::Vertex(vertices_[static_cast<std::size_t>(vi)].first);
+            const gp_Pnt2d uv = pm.unmap(BRep_Tool::Parameters(v, face), row.parBox[0]);
+            Part3Table::VertexParam p{vi, uv.X(), uv.Y()};
+            snap(*row.surface, row.parBox, p);
+            row.vertexParams.push_back(p);
+        }
+        placed_.push_back(row.sense * normalSign);
+        t_.faces.push_back(std::move(row));
+    }
+
+    // The box of a face on a polar plane from samples of its boundary: radii over their range,
+    // angles (away from the centre) joined across the period at their widest gap; a boundary
+    // that goes all the way round starts at the angle given.
+    static std::array<double, 4> polarBox(const TopoDS_Face& face, const ParamMap& pm, double fullStart) {
+        std::vector<double> angles;
+        double r0 = std::numeric_limits<double>::infinity(), r1 = -r0;
+        for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+            double f, l;
+            const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, face, f, l);
+            if (pc.IsNull()) continue;
+            for (int i = 0; i <= 16; ++i) {
+                const gp_Pnt2d uv = pm.unmap(pc->Value(f + (l - f) * i / 16));
+                r0 = std::min(r0, uv.Y());
+                r1 = std::max(r1, uv.Y());
+                if (uv.Y() > 1e-12) angles.push_back(uv.X());
+            }
+        }
+        std::sort(angles.begin(), angles.end());
+        if (angles.empty()) return {fullStart, fullStart, r0, r1};
+        double gap = angles.front() + 2 * M_PI - angles.back(), lo = angles.front();
+        for (std::size_t i = 1; i < angles.size(); ++i)
+            if (angles[i] - angles[i - 1] > gap) gap = angles[i] - angles[i - 1], lo = angles[i];
+        if (gap < 0.3) return {fullStart, fullStart + 2 * M_PI, r0, r1};
+        return {lo, lo + 2 * M_PI - gap, r0, r1};
+    }
+
+    // The table format's rules: a vertex on a seam at the box's lower end, a vertex on a
+    // collapsed side in its middle.
+    static void snap(const GeomSurf& s, const std::array<double, 4>& box, Part3Table::VertexParam& p) {
+        double* c[2] = {&p.u, &p.v};
+        for (int d = 0; d < 2; ++d) {
+            const double lo = box[static_cast<std::size_t>(2 * d)], hi = box[static_cast<std::size_t>(2 * d + 1)];
+            if (s.isPeriodic(d) && std::abs(hi - lo - s.getPeriod(d)) < 1e-9 * s.getPeriod(d) &&
+                std::abs(*c[d] - hi) < 1e-9 * (1 + std::abs(hi)))
+                *c[d] = lo;
+        }
+        for (int d = 0; d < 2; ++d) {
+            const int o = 1 - d;
+            for (int side = 0; side < 2; ++side) {
+                const double at = box[static_cast<std::size_t>(2 * o + side)];
+                if (std::abs(*c[o] - at) > 1e-9 * (1 + std::abs(at))) continue;
+                DVec3 p0, p1;
+                qnvec::DVec2 a, b;
+                (d == 0 ? a.x : a.y) = box[static_cast<std::size_t>(2 * d)];
+                (d == 0 ? b.x : b.y) = box[static_cast<std::size_t>(2 * d + 1)];
+                (o == 0 ? a.x : a.y) = (o == 0 ? b.x : b.y) = at;
+                s.surfEval0(a, p0);
+                s.surfEval0(b, p1);
+                const DVec3 pm = [&] {
+                    qnvec::DVec2 m = a;
+                    (d == 0 ? m.x : m.y) = (box[static_cast<std::size_t>(2 * d)] + box[static_cast<std::size_t>(2 * d + 1)]) / 2;
+                    DVec3 q;
+                    s.surfEval0(m, q);
+                    return q;
+                }();
+                if ((p1 - p0).norm() < 1e-12 && (pm - p0).norm() < 1e-12)
+                    *c[d] = (box[static_cast<std::size_t>(2 * d)] + box[static_cast<std::size_t>(2 * d + 1)]) / 2;
+            }
+        }
+    }
+
+    // Labels: the side of a face inside a solid takes its domain; of the remaining sides, those
+    // of closed sets of faces that face inward bound voids.
+    void label() {
+        TopTools_IndexedMapOfShape solids;
+        TopExp::MapShapes(shape_, TopAbs_SOLID, solids);
+        // Domains numbered by their first face's place (the first origin).
+        std::vector<std::pair<int, int>> byFirst;
+        for (int i = 1; i <= solids.Extent(); ++i) {
+            int first = std::numeric_limits<int>::max();
+            for (TopExp_Explorer x(solids(i), TopAbs_FACE); x.More(); x.Next())
+                first = std::min(first, faceIndex_.Find(x.Current()));
+            byFirst.emplace_back(first, i);
+        }
+        std::sort(byFirst.begin(), byFirst.end());
+        t_.numDomains = static_cast<int>(byFirst.size());
+        std::vector<std::array<bool, 2>> set(t_.faces.size(), {false, false});  // up, down
+        for (std::size_t d = 0; d < byFirst.size(); ++d) {
+            const TopoDS_Shape& solid = solids(byFirst[d].second);
+            const int label = static_cast<int>(d) + 1;
+            for (TopExp_Explorer x(solid, TopAbs_FACE); x.More(); x.Next()) {
+                const std::size_t f = static_cast<std::size_t>(faceIndex_.Find(x.Current()));
+                Part3Table::Face& row = t_.faces[f];
+                const TopAbs_Orientation o = x.Current().Orientation();
+                if (o == TopAbs_INTERNAL || o == TopAbs_EXTERNAL) {
+                    row.up = row.down = label;
+                    set[f] = {true, true};
+                    continue;
+                }
+                // The placed normal points out of the solid: the side behind it is inside.
+                const int s = (o == TopAbs_FORWARD ? 1 : -1) * placed_[f];
+                if (s > 0) row.down = label, set[f][1] = true;
+                else row.up = label, set[f][0] = true;
+            }
+            for (TopoDS_Iterator it(solid); it.More(); it.Next()) {
+                const TopoDS_Shape& sub = it.Value();
+                if (sub.ShapeType() == TopAbs_EDGE) {
+                    Part3Table::Edge& e = t_.edges[static_cast<std::size_t>(edgeIndex_.Find(sub))];
+                    e.isolated = true, e.domain = label;
+                } else if (sub.ShapeType() == TopAbs_VERTEX) {
+                    Part3Table::Vertex& v = t_.vertices[static_cast<std::size_t>(vertexIndex_.Find(sub))];
+                    v.isolated = true, v.domain = label;
+                }
+            }
+        }
+        if (t_.numDomains == 0) return;
+        // Free sides: sets of faces connected through edges; a set whose faces, turned towards
+        // their free sides, enclose a negative volume is a void.
+        std::vector<int> freeFaces;
+        for (std::size_t f = 0; f < t_.faces.size(); ++f)
+            if (!set[f][0] || !set[f][1]) freeFaces.push_back(static_cast<int>(f));
+        std::map<int, int> parent;
+        for (int f : freeFaces) parent[f] = f;
+        auto root = [&](int f) {
+            while (parent[f] != f) f = parent[f] = parent[parent[f]];
+            return f;
+        };
+        std::map<int, int> faceOfEdge;
+        for (int f : freeFaces)
+            for (const auto& [e, value] : t_.faces[static_cast<std::size_t>(f)].edges) {
+                const auto [it, fresh] = faceOfEdge.emplace(e, f);
+                if (!fresh) parent[root(f)] = root(it->second);
+            }
+        std::map<int, std::vector<int>> sets;
+        for (int f : freeFaces) sets[root(f)].push_back(f);
+        std::vector<std::vector<int>> voids;
+        for (auto& [r, faces] : sets) {
+            TopoDS_Shell shell;
+            BRep_Builder b;
+            b.MakeShell(shell);
+            for (int f : faces) {
+                const std::size_t fi = static_cast<std::size_t>(f);
+                if (set[fi][0] == set[fi][1]) continue;  // both free: no enclosure
+                // Towards the free side: the up side is free when only down is set.
+                const bool upFree = !set[fi][0];
+                const TopoDS_Face& face = TopoDS::Face(faces_[fi].first);
+                b.Add(shell, (upFree ? placed_[fi] : -placed_[fi]) > 0 ? face : TopoDS::Face(face.Reversed()));
+            }
+            if (volume(shell) < 0) voids.push_back(faces);
+        }
+        std::sort(voids.begin(), voids.end());
+        t_.numVoids = static_cast<int>(voids.size());
+        for (std::size_t k = 0; k < voids.size(); ++k)
+            for (int f : voids[k]) {
+                Part3Table::Face& row = t_.faces[static_cast<std::size_t>(f)];
+                if (!set[static_cast<std::size_t>(f)][0]) row.up = -static_cast<int>(k) - 1;
+                if (!set[static_cast<std::size_t>(f)][1]) row.down = -static_cast<int>(k) - 1;
+            }
+    }
+
+    // Edges on no face and vertices on no edge and inside no face, outside the solids: isolated
+    // in the exterior.
+    void placeFree() {
+        std::vector<bool> onFace(t_.edges.size(), false), onEdge(t_.vertices.size(), false);
+        for (const Part3Table::Face& f : t_.faces)
+            for (const auto& [e, value] : f.edges) onFace[static_cast<std::size_t>(e)] = true;
+        for (std::size_t e = 0; e < t_.edges.size(); ++e) {
+            Part3Table::Edge& row = t_.edges[e];
+            if (!onFace[e]) row.isolated = true;
+            for (int v : {row.start, row.end})
+                if (v >= 0) onEdge[static_cast<std::size_t>(v)] = true;
+        }
+        for (std::size_t v = 0; v < t_.vertices.size(); ++v)
+            if (!onEdge[v] && t_.vertices[v].faces.empty()) t_.vertices[v].isolated = true;
+    }
+
+    static double volume(const TopoDS_Shape& s) {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(s, props);
+        return props.Mass();
+    }
+
+    const TopoDS_Shape& shape_;
+    const std::vector<ShapeInput>& inputs_;
+    double scale_;
+    Part3Table t_;
+    std::vector<std::pair<TopoDS_Shape, Origin>> vertices_, edges_, faces_;
+    TopTools_DataMapOfShapeInteger vertexIndex_, edgeIndex_, faceIndex_;
+    std::vector<int> placed_;  // per face: +1 where Open CASCADE's FORWARD normal is the up normal
+};
+
+}  // namespace
+
+Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type, double gtol,
+                        double scale) {
+    return guarded([&] { return BackConverter(shape, inputs, type, gtol, scale).run(); });
 }
 
 }  // namespace qntavrel::occt

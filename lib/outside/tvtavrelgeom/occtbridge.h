@@ -10,6 +10,8 @@
 #include <Standard_Failure.hxx>
 #include <Standard_OutOfMemory.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <gp_Pnt2d.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -39,6 +41,18 @@ template <class F> decltype(auto) guarded(F&& f) {
     }
 }
 
+// The map of a face's parameters onto Open CASCADE's: exchanged (our u is Open CASCADE's v),
+// v scaled (Open CASCADE's v is vScale x ours, after the exchange), or polar (a polar plane:
+// (k v cos u, k v sin u) on the plane).
+struct ParamMap {
+    bool swap = false;
+    double vScale = 1.0;
+    double polarK = 0.0;
+    gp_Pnt2d map(double u, double v) const;
+    // Ours of Open CASCADE's; polar angles in [lo, lo + 2 pi).
+    gp_Pnt2d unmap(const gp_Pnt2d& p, double lo = 0.0) const;
+};
+
 // The shape of a table and the table entity behind each of its sub-shapes.
 //
 // vertices, edges and faces hold the shape made for table entity i (faces as built, FORWARD on
@@ -53,6 +67,16 @@ struct TableShape {
     std::vector<TopoDS_Face> faces;
     std::vector<TopoDS_Solid> solids;
     TopTools_DataMapOfShapeInteger entityOf;
+    // Vertices made for closed edges without one.
+    TopTools_MapOfShape madeVertices;
+    // Per edge: Open CASCADE's parameter over ours. Per face: the parameter map and +1 where
+    // Open CASCADE's normal is ours (Su x Sv), -1 where it is the opposite.
+    std::vector<double> curveScale;
+    // The tolerances the conversion gave each vertex and edge (a vertex at least those of its edges).
+    std::vector<double> vertexTol;
+    std::vector<double> edgeTol;
+    std::vector<ParamMap> paramMap;
+    std::vector<int> normalSign;
 };
 
 // The shape of a checked table at the given scale (tolerances gtol x scale at least). Manifolds
@@ -61,5 +85,21 @@ struct TableShape {
 // throws "Internal_error_geometry_decomposition" naming the entity. Open CASCADE failures as
 // guarded.
 TVTAVRELGEOM_API TableShape tableToShape(const Part3Table& table, double scale);
+
+// One input of shapeToTable: a table and its shape.
+struct ShapeInput {
+    const Part3Table* table;
+    const TableShape* shape;
+};
+
+// The table of a shape whose sub-shapes are sub-shapes of the inputs' shapes: entities in the
+// order (input, input entity), each keeping its input entity's manifold, sense and tolerance;
+// intervals, parameter boxes and vertex parameters from the shape. A face side inside a solid
+// takes that solid's domain (domains numbered by their first input), a closed set of faces whose
+// free sides face inward bounds a void (numbered -1, -2, ... by its lowest face), any other side
+// the exterior; with no solid, every label is 0. A sub-shape on a manifold that no input holds
+// throws "Unsupported_operation_on_this_type_of_object"; the table is checked (checkTable).
+TVTAVRELGEOM_API Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type,
+                                         double gtol, double scale);
 
 }  // namespace qntavrel::occt
