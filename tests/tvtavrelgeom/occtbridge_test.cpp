@@ -234,6 +234,36 @@ TEST(OcctBridge, RoundTripKeepsAndRecordsRelativeTolerances) {
     EXPECT_NEAR(back.vertices[5].relTol, 2e-6, 1e-15);
 }
 
+// Two inputs in one compound come back joined unchanged, renumbered in input order: the
+// second's entities after the first's, its domain the second.
+TEST(OcctBridge, InputsJoinInInputOrder) {
+    const Part3Table a = qntavrel::makeSphere(DVec3(5, 0, 0), 1.0), b = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1));
+    const TableShape sa = tableToShape(a, 1.0), sb = tableToShape(b, 1.0);
+    TopoDS_Compound both;
+    BRep_Builder builder;
+    builder.MakeCompound(both);
+    builder.Add(both, sb.shape);
+    builder.Add(both, sa.shape);
+    const Part3Table t = qntavrel::occt::shapeToTable(both, {{&a, &sa}, {&b, &sb}}, 3, a.gtol, 1.0);
+    ASSERT_EQ(t.vertices.size(), 14u);
+    ASSERT_EQ(t.edges.size(), 24u);
+    ASSERT_EQ(t.faces.size(), 14u);
+    EXPECT_EQ(t.numDomains, 2);
+    for (std::size_t f = 0; f < 8; ++f) {
+        EXPECT_EQ(t.faces[f].surface, a.faces[f].surface);
+        EXPECT_EQ(t.faces[f].down, 1);
+    }
+    for (std::size_t f = 0; f < 6; ++f) {
+        EXPECT_EQ(t.faces[8 + f].surface, b.faces[f].surface);
+        EXPECT_EQ(t.faces[8 + f].down, 2);
+        for (const auto& [e, value] : t.faces[8 + f].edges) EXPECT_GE(e, 12);
+    }
+    for (std::size_t e = 0; e < 12; ++e) {
+        EXPECT_EQ(t.edges[12 + e].start, b.edges[e].start + 6);
+        EXPECT_EQ(t.edges[12 + e].end, b.edges[e].end + 6);
+    }
+}
+
 // A shape with a sub-shape of no input is refused, not guessed.
 TEST(OcctBridge, ShapesWithoutInputEntitiesAreRefused) {
     const Part3Table t = cube();
