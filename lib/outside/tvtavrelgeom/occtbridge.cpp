@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <BRepCheck.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Result.hxx>
 #include <BRepGProp.hxx>
@@ -27,6 +28,10 @@
 #include <Geom_Plane.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomLProp_SLProps.hxx>
+#include <Precision.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -37,7 +42,9 @@
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <NCollection_DataMap.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
@@ -664,7 +671,12 @@ namespace {
 struct Origin {
     int input = -1;
     int entity = -1;
-    bool operator<(const Origin& o) const { return input != o.input ? input < o.input : entity < o.entity; }
+    int place = 0;
+    bool merged = false;  // the image of more than one input entity
+    bool operator<(const Origin& o) const {
+        if (input != o.input) return input < o.input;
+        return entity != o.entity ? entity < o.entity : place < o.place;
+    }
 };
 
 class BackConverter {
@@ -675,7 +687,8 @@ public:
         t_.gtol = gtol;
     }
 
-    Part3Table run() {
+    Part3Table run(std::array<std::vector<std::pair<int, int>>, 3>* origins, std::vector<EntityHistory>* history) {
+        collectImages();
         number(TopAbs_VERTEX, vertices_, vertexIndex_);
         number(TopAbs_EDGE, edges_, edgeIndex_);
         number(TopAbs_FACE, faces_, faceIndex_);
@@ -685,11 +698,42 @@ public:
         label();
         placeFree();
         checkTable(t_);
+        if (history) makeHistory(*history);
+        if (origins) {
+            const std::vector<std::pair<TopoDS_Shape, Origin>>* lists[3] = {&vertices_, &edges_, &faces_};
+            for (int d = 0; d < 3; ++d) {
+                (*origins)[static_cast<std::size_t>(d)].clear();
+                for (const auto& [s, o] : *lists[d]) (*origins)[static_cast<std::size_t>(d)].emplace_back(o.input, o.entity);
+            }
+        }
         return std::move(t_);
     }
 
 private:
+    // The first origin of every image, and whether it has more than one.
+    void collectImages() {
+        for (std::size_t i = 0; i < inputs_.size(); ++i) {
+            const ShapeInput& in = inputs_[i];
+            if (!in.images) continue;
+            auto add = [&](const TopoDS_Shape& s, int entity) {
+                const std::vector<TopoDS_Shape> images = in.images(s);
+                for (std::size_t k = 0; k < images.size(); ++k) {
+                    const Origin o{static_cast<int>(i), entity, static_cast<int>(k), false};
+                    if (Origin* known = imageOrigin_.ChangeSeek(images[k])) {
+                        known->merged = true;
+                        continue;
+                    }
+                    imageOrigin_.Bind(images[k], o);
+                }
+            };
+            for (std::size_t v = 0; v < in.shape->vertices.size(); ++v) add(in.shape->vertices[v], static_cast<int>(v));
+            for (std::size_t e = 0; e < in.shape->edges.size(); ++e) add(in.shape->edges[e], static_cast<int>(e));
+            for (std::size_t f = 0; f < in.shape->faces.size(); ++f) add(in.shape->faces[f], static_cast<int>(f));
+        }
+    }
+
     Origin originOf(const TopoDS_Shape& s) const {
+        if (const Origin* o = imageOrigin_.Seek(s)) return *o;
         for (std::size_t i = 0; i < inputs_.size(); ++i)
             if (inputs_[i].shape->entityOf.IsBound(s)) return {static_cast<int>(i), inputs_[i].shape->entityOf.Find(s)};
         return {};
@@ -730,10 +774,14 @@ private:
 
     void makeVertex(std::size_t k) {
         const auto& [s, o] = vertices_[k];
-        if (o.input < 0) unsupported("Vertex", k);
         const TopoDS_Vertex v = TopoDS::Vertex(s);
         Part3Table::Vertex row;
         row.point = ours(BRep_Tool::Pnt(v).XYZ());
+        if (o.input < 0) {
+            row.relTol = relTolOf(BRep_Tool::Tolerance(v), Precision::Confusion(), Part3Table::none);
+            t_.vertices.push_back(row);
+            return;
+        }
         const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
         const std::size_t vi = static_cast<std::size_t>(o.entity);
         row.relTol = relTolOf(BRep_Tool::Tolerance(v), in.shape->vertexTol[vi], in.table->vertices[vi].relTol);
@@ -742,18 +790,32 @@ private:
 
     void makeEdge(std::size_t k) {
         const auto& [s, o] = edges_[k];
-        if (o.input < 0) unsupported("Edge", k);
-        const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
-        const Part3Table::Edge& from = in.table->edges[static_cast<std::size_t>(o.entity)];
         const TopoDS_Edge e = TopoDS::Edge(s);
         double a, b;
         const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
-        double f0, l0;
-        if (c != BRep_Tool::Curve(in.shape->edges[static_cast<std::size_t>(o.entity)], f0, l0)) unsupported("Edge", k);
-        Part3Table::Edge row;
         TopoDS_Vertex first, last;
         TopExp::Vertices(e, first, last);
         auto indexOf = [&](const TopoDS_Vertex& v) { return vertexIndex_.IsBound(v) ? vertexIndex_.Find(v) : -1; };
+        double f0, l0;
+        if (o.input < 0 || o.merged ||
+            c != BRep_Tool::Curve(inputs_[static_cast<std::size_t>(o.input)].shape->edges[static_cast<std::size_t>(o.entity)], f0, l0)) {
+            // A new manifold over the edge's extent.
+            const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(c);
+            if (line.IsNull()) unsupported("Edge", k);
+            Part3Table::Edge row;
+            const gp_Ax1& ax = line->Position();
+            row.curve = std::make_shared<TavrelLine3>(ours(ax.Location().XYZ()), ours(ax.Direction().XYZ()), a, b);
+            row.t0 = a;
+            row.t1 = b;
+            row.start = indexOf(first);
+            row.end = indexOf(last);
+            row.relTol = relTolOf(BRep_Tool::Tolerance(e), Precision::Confusion(), Part3Table::none);
+            t_.edges.push_back(row);
+            return;
+        }
+        const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
+        const Part3Table::Edge& from = in.table->edges[static_cast<std::size_t>(o.entity)];
+        Part3Table::Edge row;
         row.relTol = relTolOf(BRep_Tool::Tolerance(e), in.shape->edgeTol[static_cast<std::size_t>(o.entity)], from.relTol);
         if (from.curve) {
             row.curve = from.curve;
@@ -775,7 +837,7 @@ private:
 
     void makeFace(std::size_t k) {
         const auto& [s, o] = faces_[k];
-        if (o.input < 0) unsupported("Face", k);
+        if (o.input < 0 || o.merged) unsupported("Face", k);
         const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
         const std::size_t fi = static_cast<std::size_t>(o.entity);
         const Part3Table::Face& from = in.table->faces[fi];
@@ -918,6 +980,7 @@ private:
         for (std::size_t d = 0; d < byFirst.size(); ++d) {
             const TopoDS_Shape& solid = solids(byFirst[d].second);
             const int label = static_cast<int>(d) + 1;
+            domainIndex_.Bind(solid, static_cast<int>(d));
             for (TopExp_Explorer x(solid, TopAbs_FACE); x.More(); x.Next()) {
                 const std::size_t f = static_cast<std::size_t>(faceIndex_.Find(x.Current()));
                 Part3Table::Face& row = t_.faces[f];
@@ -988,6 +1051,99 @@ private:
             }
     }
 
+    std::vector<TopoDS_Shape> imagesOf(const ShapeInput& in, const TopoDS_Shape& s,
+                                       const TopTools_DataMapOfShapeInteger& index) const {
+        std::vector<TopoDS_Shape> images = in.images ? in.images(s) : std::vector<TopoDS_Shape>();
+        if (images.empty() && index.IsBound(s)) images.push_back(s);
+        return images;
+    }
+
+    // The direction of edge k of the table (start to end) at the point p on it, and of the input
+    // edge there.
+    static gp_Vec tangentAt(const TopoDS_Edge& e, int sense, const gp_Pnt& p) {
+        double a, b;
+        const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
+        GeomAPI_ProjectPointOnCurve proj(p, c, a, b);
+        const double t = proj.NbPoints() > 0 ? proj.LowerDistanceParameter() : (a + b) / 2;
+        gp_Pnt q;
+        gp_Vec d;
+        c->D1(t, q, d);
+        return d * sense;
+    }
+
+    // The up normal of a face (Open CASCADE's normal times upSign) at the point p near it.
+    static gp_Vec normalAt(const TopoDS_Face& f, int upSign, const gp_Pnt& p) {
+        const Handle(Geom_Surface) s = BRep_Tool::Surface(f);
+        GeomAPI_ProjectPointOnSurf proj(p, s);
+        double u = 0, v = 0;
+        if (proj.NbPoints() > 0) proj.LowerDistanceParameters(u, v);
+        gp_Pnt q;
+        gp_Vec du, dv;
+        s->D1(u, v, q, du, dv);
+        return du.Crossed(dv) * upSign;
+    }
+
+    void makeHistory(std::vector<EntityHistory>& out) const {
+        out.assign(inputs_.size(), EntityHistory());
+        for (std::size_t i = 0; i < inputs_.size(); ++i) {
+            const ShapeInput& in = inputs_[i];
+            EntityHistory& h = out[i];
+            h[0].resize(in.shape->vertices.size());
+            for (std::size_t v = 0; v < in.shape->vertices.size(); ++v)
+                for (const TopoDS_Shape& s : imagesOf(in, in.shape->vertices[v], vertexIndex_))
+                    if (vertexIndex_.IsBound(s)) h[0][v].emplace_back(vertexIndex_.Find(s), 1);
+            h[1].resize(in.shape->edges.size());
+            for (std::size_t e = 0; e < in.shape->edges.size(); ++e) {
+                const Part3Table::Edge& from = in.table->edges[e];
+                const int fromSense = from.curve ? from.sense : 1;
+                for (const TopoDS_Shape& s : imagesOf(in, in.shape->edges[e], edgeIndex_)) {
+                    if (!edgeIndex_.IsBound(s)) continue;
+                    const int r = edgeIndex_.Find(s);
+                    const Part3Table::Edge& row = t_.edges[static_cast<std::size_t>(r)];
+                    double a, b;
+                    const TopoDS_Edge& re = TopoDS::Edge(edges_[static_cast<std::size_t>(r)].first);
+                    const gp_Pnt p = BRep_Tool::Curve(re, a, b)->Value((a + b) / 2);
+                    const double dot = tangentAt(re, row.curve ? row.sense : 1, p)
+                                           .Dot(tangentAt(in.shape->edges[e], fromSense, p));
+                    h[1][e].emplace_back(r, dot < 0 ? -1 : 1);
+                }
+            }
+            h[2].resize(in.shape->faces.size());
+            for (std::size_t f = 0; f < in.shape->faces.size(); ++f) {
+                const int fromUp = in.table->faces[f].sense * in.shape->normalSign[f];
+                for (const TopoDS_Shape& s : imagesOf(in, in.shape->faces[f], faceIndex_)) {
+                    if (!faceIndex_.IsBound(s)) continue;
+                    const int r = faceIndex_.Find(s);
+                    const TopoDS_Face& rf = TopoDS::Face(faces_[static_cast<std::size_t>(r)].first);
+                    const gp_Pnt p = innerPoint(rf);
+                    const double dot = normalAt(rf, placed_[static_cast<std::size_t>(r)], p)
+                                           .Dot(normalAt(in.shape->faces[f], fromUp, p));
+                    h[2][f].emplace_back(r, dot < 0 ? -1 : 1);
+                }
+            }
+            h[3].resize(in.shape->solids.size());
+            for (std::size_t d = 0; d < in.shape->solids.size(); ++d)
+                for (const TopoDS_Shape& s : imagesOf(in, in.shape->solids[d], domainIndex_))
+                    if (domainIndex_.IsBound(s)) h[3][d].emplace_back(domainIndex_.Find(s) + 1, 1);
+        }
+    }
+
+    // A point inside a face: the middle of its parameter box moved onto the face when it
+    // lies outside (the face's first edge's middle pulled inwards otherwise).
+    static gp_Pnt innerPoint(const TopoDS_Face& f) {
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(f, u0, u1, v0, v1);
+        const Handle(Geom_Surface) s = BRep_Tool::Surface(f);
+        BRepClass_FaceClassifier classifier;
+        for (int i = 1; i < 8; ++i)
+            for (int j = 1; j < 8; ++j) {
+                const gp_Pnt2d uv(u0 + (u1 - u0) * i / 8, v0 + (v1 - v0) * j / 8);
+                classifier.Perform(f, uv, 1e-9);
+                if (classifier.State() == TopAbs_IN) return s->Value(uv.X(), uv.Y());
+            }
+        return s->Value((u0 + u1) / 2, (v0 + v1) / 2);
+    }
+
     // Edges on no face and vertices on no edge and inside no face, outside the solids: isolated
     // in the exterior.
     void placeFree() {
@@ -1015,15 +1171,17 @@ private:
     double scale_;
     Part3Table t_;
     std::vector<std::pair<TopoDS_Shape, Origin>> vertices_, edges_, faces_;
-    TopTools_DataMapOfShapeInteger vertexIndex_, edgeIndex_, faceIndex_;
+    TopTools_DataMapOfShapeInteger vertexIndex_, edgeIndex_, faceIndex_, domainIndex_;
+    NCollection_DataMap<TopoDS_Shape, Origin, TopTools_ShapeMapHasher> imageOrigin_;
     std::vector<int> placed_;  // per face: +1 where Open CASCADE's FORWARD normal is the up normal
 };
 
 }  // namespace
 
 Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type, double gtol,
-                        double scale) {
-    return guarded([&] { return BackConverter(shape, inputs, type, gtol, scale).run(); });
+                        double scale, std::array<std::vector<std::pair<int, int>>, 3>* origins,
+                        std::vector<EntityHistory>* history) {
+    return guarded([&] { return BackConverter(shape, inputs, type, gtol, scale).run(origins, history); });
 }
 
 }  // namespace qntavrel::occt

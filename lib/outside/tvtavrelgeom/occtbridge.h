@@ -3,6 +3,8 @@
 // header includes it.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -86,20 +88,35 @@ struct TableShape {
 // guarded.
 TVTAVRELGEOM_API TableShape tableToShape(const Part3Table& table, double scale);
 
-// One input of shapeToTable: a table and its shape.
+// What became of one input's entities, by dimension (0 vertices, 1 edges, 2 faces, 3 domains,
+// domain d at index d - 1): for each entity its images as (result entity, sign), result domains
+// by label, signs from the
+// geometry (face normals and edge directions compared at a common point; vertices and domains
+// +1); a removed entity has none.
+using EntityHistory = std::array<std::vector<std::vector<std::pair<int, int>>>, 4>;
+
+// One input of shapeToTable: a table and its shape, and for every sub-shape of the shape that an
+// operation changed, its images in the result in the operation's order (Modified of its history).
 struct ShapeInput {
     const Part3Table* table;
     const TableShape* shape;
+    std::function<std::vector<TopoDS_Shape>(const TopoDS_Shape&)> images = nullptr;
 };
 
-// The table of a shape whose sub-shapes are sub-shapes of the inputs' shapes: entities in the
-// order (input, input entity), each keeping its input entity's manifold, sense and tolerance;
+// The table of a shape whose sub-shapes are sub-shapes of the inputs' shapes or their images:
+// entities in the order (input, input entity, place among the images), then new ones; each
+// image of one input entity on its manifold keeps that manifold, sense and tolerance, a new
+// straight edge gets a TavrelLine3 over its extent;
 // intervals, parameter boxes and vertex parameters from the shape. A face side inside a solid
 // takes that solid's domain (domains numbered by their first input), a closed set of faces whose
 // free sides face inward bounds a void (numbered -1, -2, ... by its lowest face), any other side
 // the exterior; with no solid, every label is 0. A sub-shape on a manifold that no input holds
 // throws "Unsupported_operation_on_this_type_of_object"; the table is checked (checkTable).
+// history, when given, receives one EntityHistory per input. origins, when given, receives per dimension (0 vertices, 1 edges, 2 faces) the (input, input
+// entity) behind each new entity, (-1, -1) for one of no input.
 TVTAVRELGEOM_API Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type,
-                                         double gtol, double scale);
+                                         double gtol, double scale,
+                                         std::array<std::vector<std::pair<int, int>>, 3>* origins = nullptr,
+                                         std::vector<EntityHistory>* history = nullptr);
 
 }  // namespace qntavrel::occt
