@@ -799,14 +799,29 @@ private:
         double f0, l0;
         if (o.input < 0 || o.merged ||
             c != BRep_Tool::Curve(inputs_[static_cast<std::size_t>(o.input)].shape->edges[static_cast<std::size_t>(o.entity)], f0, l0)) {
-            // A new manifold over the edge's extent.
-            const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(c);
-            if (line.IsNull()) unsupported("Edge", k);
+            // A new manifold over the edge's extent: lines and circles.
             Part3Table::Edge row;
-            const gp_Ax1& ax = line->Position();
-            row.curve = std::make_shared<TavrelLine3>(ours(ax.Location().XYZ()), ours(ax.Direction().XYZ()), a, b);
             row.t0 = a;
             row.t1 = b;
+            if (const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(c); !line.IsNull()) {
+                const gp_Ax1& ax = line->Position();
+                row.curve = std::make_shared<TavrelLine3>(ours(ax.Location().XYZ()), ours(ax.Direction().XYZ()), a, b);
+            } else if (const Handle(Geom_Circle) circle = Handle(Geom_Circle)::DownCast(c); !circle.IsNull()) {
+                const gp_Ax2& ax = circle->Position();
+                const DVec3 x = ours(ax.XDirection().XYZ()), y = ours(ax.YDirection().XYZ());
+                if (std::abs(b - a - 2 * M_PI) < 1e-12) {
+                    // The full circle from the edge's start: our parameter is Open CASCADE's - a.
+                    const double ca = std::cos(a), sa = std::sin(a);
+                    row.curve = std::make_shared<TavrelCircle3>(ours(ax.Location().XYZ()), x * ca + y * sa, y * ca - x * sa,
+                                                                circle->Radius());
+                    row.t0 = 0.0;
+                    row.t1 = 2 * M_PI;
+                } else {
+                    row.curve = std::make_shared<TavrelCircle3>(ours(ax.Location().XYZ()), x, y, circle->Radius(), a, b);
+                }
+            } else {
+                unsupported("Edge", k);
+            }
             row.start = indexOf(first);
             row.end = indexOf(last);
             row.relTol = relTolOf(BRep_Tool::Tolerance(e), Precision::Confusion(), Part3Table::none);
@@ -837,18 +852,34 @@ private:
 
     void makeFace(std::size_t k) {
         const auto& [s, o] = faces_[k];
-        if (o.input < 0 || o.merged) unsupported("Face", k);
-        const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
-        const std::size_t fi = static_cast<std::size_t>(o.entity);
-        const Part3Table::Face& from = in.table->faces[fi];
         const TopoDS_Face face = TopoDS::Face(s);
         const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
-        if (surface != BRep_Tool::Surface(in.shape->faces[fi])) unsupported("Face", k);
-        const ParamMap& pm = in.shape->paramMap[fi];
-        const int normalSign = in.shape->normalSign[fi];
+        const ParamMap identity;
+        const ParamMap* mapping = &identity;
+        int normalSign = 1;
         Part3Table::Face row;
-        row.surface = from.surface;
-        row.sense = from.sense;
+        const std::array<double, 4>* fromBox = nullptr;
+        if (o.input >= 0 && !o.merged &&
+            surface == BRep_Tool::Surface(inputs_[static_cast<std::size_t>(o.input)].shape->faces[static_cast<std::size_t>(o.entity)])) {
+            const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
+            const std::size_t fi = static_cast<std::size_t>(o.entity);
+            mapping = &in.shape->paramMap[fi];
+            normalSign = in.shape->normalSign[fi];
+            row.surface = in.table->faces[fi].surface;
+            row.sense = in.table->faces[fi].sense;
+            fromBox = &in.table->faces[fi].parBox;
+        } else {
+            // A merged or new face: a new manifold over its extent, normal Su x Sv.
+            const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
+            if (plane.IsNull()) unsupported("Face", k);
+            double u0, u1, v0, v1;
+            BRepTools::UVBounds(face, u0, u1, v0, v1);
+            const gp_Ax3& ax = plane->Position();
+            row.surface = std::make_shared<TavrelPlane>(ours(ax.Location().XYZ()), ours(ax.XDirection().XYZ()),
+                                                        ours(ax.YDirection().XYZ()), u0, u1, v0, v1);
+            row.sense = 1;
+        }
+        const ParamMap& pm = *mapping;
         // Incidences in wire order; an edge used both ways has value 2.
         std::map<int, int> valueOf;
         std::vector<int> order;
@@ -873,7 +904,7 @@ private:
         double u0, u1, v0, v1;
         BRepTools::UVBounds(face, u0, u1, v0, v1);
         if (pm.polarK > 0) {
-            row.parBox = polarBox(face, pm, from.parBox[0]);
+            row.parBox = polarBox(face, pm, fromBox ? (*fromBox)[0] : 0.0);
         } else {
             const gp_Pnt2d lo = pm.unmap(gp_Pnt2d(u0, v0)), hi = pm.unmap(gp_Pnt2d(u1, v1));
             row.parBox = {std::min(lo.X(), hi.X()), std::max(lo.X(), hi.X()), std::min(lo.Y(), hi.Y()), std::max(lo.Y(), hi.Y())};
