@@ -264,12 +264,24 @@ TEST(OcctBridge, InputsJoinInInputOrder) {
     }
 }
 
-// A shape with a sub-shape of no input is refused, not guessed.
-TEST(OcctBridge, ShapesWithoutInputEntitiesAreRefused) {
+// A shape of no input: planes and lines become new manifolds over their extent (the cube comes
+// back as a cube of one domain); another surface is refused, not guessed.
+TEST(OcctBridge, ShapesWithoutInputEntitiesGetNewManifolds) {
     const Part3Table t = cube();
     const TableShape s = tableToShape(t, 1.0);
+    const Part3Table back = qntavrel::occt::shapeToTable(s.shape, {}, 3, t.gtol, 1.0);
+    EXPECT_EQ(back.vertices.size(), 8u);
+    EXPECT_EQ(back.edges.size(), 12u);
+    EXPECT_EQ(back.faces.size(), 6u);
+    EXPECT_EQ(back.numDomains, 1);
+    for (const Part3Table::Face& f : back.faces) {
+        EXPECT_NE(f.surface, nullptr);
+        EXPECT_EQ(f.down * f.up, 0);
+    }
+    const Part3Table ball = qntavrel::makeSphere(DVec3(0, 0, 0), 1.0);
+    const TableShape b = tableToShape(ball, 1.0);
     try {
-        qntavrel::occt::shapeToTable(s.shape, {}, 3, t.gtol, 1.0);
+        qntavrel::occt::shapeToTable(b.shape, {}, 3, ball.gtol, 1.0);
         ADD_FAILURE();
     } catch (const qnbase::Exception& e) {
         EXPECT_TRUE(e.is("Unsupported_operation_on_this_type_of_object")) << e.toString();

@@ -104,16 +104,18 @@ struct ShapeInput {
 };
 
 // The table of a shape whose sub-shapes are sub-shapes of the inputs' shapes or their images:
-// entities in the order (input, input entity, place among the images), then new ones; each
-// image of one input entity on its manifold keeps that manifold, sense and tolerance, a new
-// straight edge gets a TavrelLine3 over its extent;
-// intervals, parameter boxes and vertex parameters from the shape. A face side inside a solid
-// takes that solid's domain (domains numbered by their first input), a closed set of faces whose
-// free sides face inward bounds a void (numbered -1, -2, ... by its lowest face), any other side
-// the exterior; with no solid, every label is 0. A sub-shape on a manifold that no input holds
-// throws "Unsupported_operation_on_this_type_of_object"; the table is checked (checkTable).
-// history, when given, receives one EntityHistory per input. origins, when given, receives per dimension (0 vertices, 1 edges, 2 faces) the (input, input
-// entity) behind each new entity, (-1, -1) for one of no input.
+// entities in the order (input, input entity, place among the images), then new ones in
+// TopExp::MapShapes order. An image of one input entity on its manifold keeps that manifold,
+// sense and tolerance; a merged or new face on a plane gets a TavrelPlane over its extent, a
+// merged or new edge on a line or circle a TavrelLine3 or TavrelCircle3; any other throws
+// "Unsupported_operation_on_this_type_of_object". Intervals, parameter boxes and vertex
+// parameters come from the shape. A face side inside a solid takes that solid's domain (domains
+// numbered by their first face), a closed set of faces whose free sides face inward bounds a
+// void (numbered -1, -2, ... by its lowest face), any other side the exterior; with no solid,
+// every label is 0. The table is checked (checkTable).
+// history, when given, receives one EntityHistory per input. origins, when given, receives
+// per dimension (0 vertices, 1 edges, 2 faces) the (input, input entity) behind each new
+// entity, (-1, -1) for one of no input.
 TVTAVRELGEOM_API Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type,
                                          double gtol, double scale,
                                          std::array<std::vector<std::pair<int, int>>, 3>* origins = nullptr,
