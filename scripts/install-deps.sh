@@ -10,7 +10,7 @@ packages=(
   libgraphicsmagick-q16-3 libgraphicsmagick1-dev
   libexpat1-dev libpugixml-dev libxml2-utils
   python3 python3-numpy python3-scipy liblapack-dev libblas-dev libeigen3-dev
-  libcgal-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-visualization-dev libnanoflann-dev
+  libcgal-dev libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-visualization-dev libnanoflann-dev
   libc6-i386 locales-all
   graphicsmagick python3-pil gifsicle libvpx-dev libwebm-dev vpx-tools ffmpeg
   libabsl-dev

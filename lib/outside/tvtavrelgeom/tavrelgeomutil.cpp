@@ -213,6 +213,7 @@ struct Finalizer {
 void qntavrel::installKernel() {
     std::call_once(g_initialized, [] {
         qnbase::Serializable::addFactory(std::make_shared<TavrelSerialFactory>());
+        occt::setSerial();
         TavrelGeomUtil::installInstance();
     });
 }

@@ -6,4 +6,9 @@ namespace qntavrel {
 // kernel's manifolds, once per process; later calls do nothing. The library's finaliser clears
 // the interface again.
 void installKernel();
+namespace occt {
+// Turns Open CASCADE's parallel mode off for good (installKernel does), so that results never
+// depend on thread timing. Defined with the Booleans.
+void setSerial();
+}  // namespace occt
 } // namespace qntavrel

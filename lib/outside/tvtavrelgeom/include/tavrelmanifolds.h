@@ -58,6 +58,8 @@ public:
     std::uint64_t calculateCheckSum() const override;
     void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
     void deserializeRaw(ISerialStream& is) override;
+    // The defining numbers in record order (the Open CASCADE conversion reads them).
+    void getDefiningNumbers(qnvec::Vector<double>& out) const { definingNumbers(out); }
 
 protected:
     // Every number that defines the manifold, in record order.
@@ -338,6 +340,8 @@ public:
     std::uint64_t calculateCheckSum() const override;
     void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
     void deserializeRaw(ISerialStream& is) override;
+    // The defining numbers in record order (the Open CASCADE conversion reads them).
+    void getDefiningNumbers(qnvec::Vector<double>& out) const { definingNumbers(out); }
 
 protected:
     virtual void definingNumbers(qnvec::Vector<double>& out) const = 0;

@@ -1,0 +1,110 @@
+// The general fuse of overlapping boxes through the kernel's tables against Open CASCADE's
+// BRepAlgoAPI_BuilderAlgo on the same boxes, and the round trip of its result.
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <TopTools_ListOfShape.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "bench_ratio.h"
+#include "occtbooleans.h"
+#include "tvtavrelgeom.h"
+
+namespace {
+
+using qntavrel::Part3Table;
+using qnvec::DVec3;
+
+constexpr double c_repairTol = 1e-9;
+
+// n boxes in a staircase, each overlapping the next.
+std::vector<Part3Table> boxes(int n) {
+    std::vector<Part3Table> out;
+    for (int k = 0; k < n; ++k)
+        out.push_back(qntavrel::makeBlock(DVec3(0.5 * k, 0.1 * (k % 3), 0.05 * k), DVec3(0.5 * k + 1, 1 + 0.1 * (k % 3), 1 + 0.05 * k)));
+    return out;
+}
+
+double largest(const std::vector<Part3Table>& t) {
+    double m = 0;
+    for (const Part3Table& p : t)
+        for (const Part3Table::Vertex& v : p.vertices) m = std::max({m, std::abs(v.point.x), std::abs(v.point.y), std::abs(v.point.z)});
+    return m;
+}
+
+void Fuse_ours(benchmark::State& state) {
+    const std::vector<Part3Table> t = boxes(static_cast<int>(state.range(0)));
+    std::vector<const Part3Table*> in;
+    for (const Part3Table& p : t) in.push_back(&p);
+    const double scale = largest(t);
+    for (auto _ : state) benchmark::DoNotOptimize(qntavrel::occt::generalFuse(in, c_repairTol, scale));
+}
+
+void Fuse_peer(benchmark::State& state) {
+    const std::vector<Part3Table> t = boxes(static_cast<int>(state.range(0)));
+    TopTools_ListOfShape args;
+    for (const Part3Table& p : t) {
+        const DVec3 lo = p.vertices[0].point, hi = p.vertices[7].point;
+        args.Append(BRepPrimAPI_MakeBox(gp_Pnt(lo.x, lo.y, lo.z), gp_Pnt(hi.x, hi.y, hi.z)).Shape());
+    }
+    const double fuzzy = c_repairTol * largest(t);
+    for (auto _ : state) {
+        BRepAlgoAPI_BuilderAlgo algo;
+        algo.SetArguments(args);
+        algo.SetRunParallel(false);
+        algo.SetNonDestructive(true);
+        algo.SetToFillHistory(true);
+        algo.SetFuzzyValue(fuzzy);
+        algo.Build();
+        benchmark::DoNotOptimize(algo.Shape());
+    }
+}
+
+// Where our time goes: the general fuse alone on the shapes of our tables.
+void FuseOfConvertedShapes50(benchmark::State& state) {
+    const std::vector<Part3Table> t = boxes(50);
+    const double scale = largest(t);
+    std::vector<qntavrel::occt::TableShape> shapes;
+    TopTools_ListOfShape args;
+    for (const Part3Table& p : t) {
+        shapes.push_back(qntavrel::occt::tableToShape(p, scale));
+        args.Append(shapes.back().shape);
+    }
+    for (auto _ : state) {
+        BRepAlgoAPI_BuilderAlgo algo;
+        algo.SetArguments(args);
+        algo.SetRunParallel(false);
+        algo.SetNonDestructive(true);
+        algo.SetToFillHistory(true);
+        algo.SetFuzzyValue(c_repairTol * scale);
+        algo.Build();
+        benchmark::DoNotOptimize(algo.Shape());
+    }
+}
+
+// Table to shape to table of the 50-box result.
+void RoundTrip50(benchmark::State& state) {
+    const std::vector<Part3Table> t = boxes(50);
+    std::vector<const Part3Table*> in;
+    for (const Part3Table& p : t) in.push_back(&p);
+    const double scale = largest(t);
+    const Part3Table fused = qntavrel::occt::generalFuse(in, c_repairTol, scale).table;
+    for (auto _ : state) {
+        const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(fused, scale);
+        benchmark::DoNotOptimize(qntavrel::occt::shapeToTable(s.shape, {{&fused, &s}}, fused.type, fused.gtol, scale));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(Fuse_ours)->Name("Fuse/ours")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(Fuse_peer)->Name("Fuse/peer")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(FuseOfConvertedShapes50)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(RoundTrip50)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+int main(int argc, char** argv) {
+    initializeTavrelGeom();
+    return tvbench::runWithRatios(argc, argv);
+}

@@ -1,0 +1,1218 @@
+// The conversion of the kernel's 3-D table into an Open CASCADE shape.
+#include "occtbridge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <BRepCheck.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Result.hxx>
+#include <BRepGProp.hxx>
+#include <BRepLib.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomLProp_SLProps.hxx>
+#include <Precision.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <NCollection_DataMap.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Ax3.hxx>
+
+#include "tavrelmanifolds.h"
+
+namespace qntavrel::occt {
+
+using qnvec::DVec3;
+
+gp_Pnt2d ParamMap::map(double u, double v) const {
+    if (polarK > 0) return gp_Pnt2d(polarK * v * std::cos(u), polarK * v * std::sin(u));
+    if (swap) std::swap(u, v);
+    return gp_Pnt2d(u, vScale * v);
+}
+
+gp_Pnt2d ParamMap::unmap(const gp_Pnt2d& p, double lo) const {
+    if (polarK > 0) {
+        double a = std::atan2(p.Y(), p.X());
+        a -= 2 * M_PI * std::floor((a - lo) / (2 * M_PI));
+        return gp_Pnt2d(a, std::hypot(p.X(), p.Y()) / polarK);
+    }
+    const double u = p.X(), v = p.Y() / vScale;
+    return swap ? gp_Pnt2d(v, u) : gp_Pnt2d(u, v);
+}
+
+namespace {
+
+gp_Pnt pnt(const DVec3& p) { return gp_Pnt(p.x, p.y, p.z); }
+gp_Vec vec(const DVec3& p) { return gp_Vec(p.x, p.y, p.z); }
+DVec3 ours(const gp_XYZ& p) { return DVec3(p.X(), p.Y(), p.Z()); }
+DVec3 at(const qnvec::Vector<double>& n, std::size_t k) { return DVec3(n[k], n[k + 1], n[k + 2]); }
+
+// The right-handed or left-handed frame with origin o, main direction n and x direction x,
+// whose y direction follows y.
+gp_Ax3 frameOf(const DVec3& o, const DVec3& n, const DVec3& x, const DVec3& y) {
+    gp_Ax3 ax(pnt(o), gp_Dir(vec(n)), gp_Dir(vec(x)));
+    if (ax.YDirection().XYZ().Dot(vec(y).XYZ()) < 0) ax.YReverse();
+    return ax;
+}
+
+// A clamped Open CASCADE B-spline from flat knots.
+Handle(Geom_BSplineCurve) bspline(int degree, const std::vector<double>& knots, const TColgp_Array1OfPnt& poles,
+                                  const std::vector<double>& weights) {
+    std::vector<double> unique;
+    std::vector<int> mults;
+    for (double k : knots) {
+        if (!unique.empty() && k == unique.back()) ++mults.back();
+        else {
+            unique.push_back(k);
+            mults.push_back(1);
+        }
+    }
+    TColStd_Array1OfReal k(1, static_cast<int>(unique.size()));
+    TColStd_Array1OfInteger m(1, static_cast<int>(unique.size()));
+    for (std::size_t i = 0; i < unique.size(); ++i) {
+        k(static_cast<int>(i) + 1) = unique[i];
+        m(static_cast<int>(i) + 1) = mults[i];
+    }
+    if (weights.empty()) return new Geom_BSplineCurve(poles, k, m, degree);
+    TColStd_Array1OfReal w(1, static_cast<int>(weights.size()));
+    for (std::size_t i = 0; i < weights.size(); ++i) w(static_cast<int>(i) + 1) = weights[i];
+    return new Geom_BSplineCurve(poles, w, k, m, degree);
+}
+
+// An edge curve: Open CASCADE's parameter is scale x ours; tol the distance it may lie from ours.
+struct CurveOf {
+    Handle(Geom_Curve) curve;
+    double scale = 1.0;
+    double tol = 0.0;
+};
+
+CurveOf polylineCurve(const std::vector<DVec3>& points, const std::vector<double>& params) {
+    TColgp_Array1OfPnt poles(1, static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) poles(static_cast<int>(i) + 1) = pnt(points[i]);
+    std::vector<double> knots;
+    knots.push_back(params.front());
+    knots.insert(knots.end(), params.begin(), params.end());
+    knots.push_back(params.back());
+    return {bspline(1, knots, poles, {}), 1.0, 0.0};
+}
+
+CurveOf convertCurve(const GeomCurve3& c, double t0, double t1) {
+    qnvec::Vector<double> n;
+    if (auto* line = dynamic_cast<const TavrelLine3*>(&c)) {
+        line->getDefiningNumbers(n);
+        const DVec3 d = at(n, 3);
+        return {new Geom_Line(pnt(at(n, 0)), gp_Dir(vec(d))), d.norm(), 0.0};
+    }
+    if (auto* circle = dynamic_cast<const TavrelCircle3*>(&c)) {
+        circle->getDefiningNumbers(n);
+        const DVec3 e1 = at(n, 3), e2 = at(n, 6);
+        const gp_Ax3 ax = frameOf(at(n, 0), qnvec::cross(e1, e2), e1, e2);
+        return {new Geom_Circle(ax.Ax2(), n[9]), 1.0, 0.0};
+    }
+    if (auto* spline = dynamic_cast<const TavrelBSplineCurve3*>(&c)) {
+        const int nc = spline->getNumCtrlPoints();
+        TColgp_Array1OfPnt poles(1, nc);
+        std::vector<double> weights;
+        for (int j = 0; j < nc; ++j) {
+            poles(j + 1) = gp_Pnt(spline->getCtrlCoord(j, 0), spline->getCtrlCoord(j, 1), spline->getCtrlCoord(j, 2));
+            if (spline->isRational()) weights.push_back(spline->getWeight(j));
+        }
+        const qnvec::Vector<double>& k = spline->getKnots();
+        return {bspline(spline->getDegree(), std::vector<double>(k.begin(), k.end()), poles, weights), 1.0, 0.0};
+    }
+    if (auto* poly = dynamic_cast<const TavrelPolyline3*>(&c)) {
+        return polylineCurve(std::vector<DVec3>(poly->points().begin(), poly->points().end()),
+                             std::vector<double>(poly->params().begin(), poly->params().end()));
+    }
+    if (dynamic_cast<const TavrelHelix*>(&c)) {
+        // No helix class in Open CASCADE: a cubic approximation at our parameters, the edge
+        // tolerance raised to its error.
+        const int count = std::max(9, static_cast<int>(std::ceil((t1 - t0) / (M_PI / 8))) + 1);
+        TColgp_Array1OfPnt pts(1, count);
+        TColStd_Array1OfReal params(1, count);
+        for (int i = 0; i < count; ++i) {
+            const double t = t0 + (t1 - t0) * i / (count - 1);
+            DVec3 p;
+            c.curveEval0(t, p);
+            pts(i + 1) = pnt(p);
+            params(i + 1) = t;
+        }
+        GeomAPI_PointsToBSpline approx(pts, params, 3, 8, GeomAbs_C2, 1e-9);
+        CurveOf out{Handle(Geom_Curve)(approx.Curve()), 1.0, 0.0};
+        for (int i = 0; i < 4 * count; ++i) {
+            const double t = t0 + (t1 - t0) * (i + 0.5) / (4 * count);
+            DVec3 p;
+            c.curveEval0(t, p);
+            out.tol = std::max(out.tol, (ours(out.curve->Value(t).XYZ()) - p).norm());
+        }
+        return out;
+    }
+    QN_THROW("Unsupported_operation_on_this_type_of_object", "Curve without an Open CASCADE form");
+}
+
+// A face surface and the map of our parameters onto Open CASCADE's.
+struct SurfaceOf : ParamMap {
+    explicit SurfaceOf(const Handle(Geom_Surface)& s) : surface(s) {}
+    Handle(Geom_Surface) surface;
+};
+
+SurfaceOf convertSurface(const GeomSurf& s) {
+    qnvec::Vector<double> n;
+    if (auto* plane = dynamic_cast<const TavrelPlane*>(&s)) {
+        plane->getDefiningNumbers(n);
+        const DVec3 o = at(n, 0), du = at(n, 3), dv = at(n, 6);
+        if (std::abs(du.norm() - 1) < 1e-14 && std::abs(dv.norm() - 1) < 1e-14 && std::abs(qnvec::dot(du, dv)) < 1e-14)
+            return SurfaceOf(new Geom_Plane(frameOf(o, qnvec::cross(du, dv), du, dv)));
+        // Not orthonormal: the bilinear B-spline over the plane's bounds, parameters kept.
+        TColgp_Array2OfPnt poles(1, 2, 1, 2);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                poles(i + 1, j + 1) = pnt(o + du * n[9 + i] + dv * n[11 + j]);
+        TColStd_Array1OfReal uk(1, 2), vk(1, 2);
+        TColStd_Array1OfInteger m(1, 2);
+        uk(1) = n[9], uk(2) = n[10], vk(1) = n[11], vk(2) = n[12];
+        m(1) = m(2) = 2;
+        return SurfaceOf(new Geom_BSplineSurface(poles, uk, vk, m, m, 1, 1));
+    }
+    if (auto* cyl = dynamic_cast<const TavrelCylinder*>(&s)) {
+        cyl->getDefiningNumbers(n);
+        SurfaceOf out(new Geom_CylindricalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12]));
+        out.swap = n[17] == 0.0;
+        return out;
+    }
+    if (auto* sphere = dynamic_cast<const TavrelSphere*>(&s)) {
+        sphere->getDefiningNumbers(n);
+        return SurfaceOf(new Geom_SphericalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12]));
+    }
+    if (auto* cone = dynamic_cast<const TavrelCone*>(&s)) {
+        cone->getDefiningNumbers(n);
+        SurfaceOf out(new Geom_ConicalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12], 0.0));
+        out.vScale = at(n, 3).norm();
+        return out;
+    }
+    if (auto* torus = dynamic_cast<const TavrelTorus*>(&s)) {
+        torus->getDefiningNumbers(n);
+        return SurfaceOf(new Geom_ToroidalSurface(frameOf(at(n, 0), at(n, 9), at(n, 3), at(n, 6)), n[12], n[13]));
+    }
+    if (auto* polar = dynamic_cast<const TavrelPolarPlane*>(&s)) {
+        polar->getDefiningNumbers(n);
+        const DVec3 e1 = at(n, 3), e2 = at(n, 6);
+        SurfaceOf out(new Geom_Plane(frameOf(at(n, 0), qnvec::cross(e1, e2), e1, e2)));
+        out.polarK = e1.norm();
+        return out;
+    }
+    QN_THROW("Unsupported_operation_on_this_type_of_object", "Surface without an Open CASCADE form");
+}
+
+// One use of an edge in a face's boundary: the Open CASCADE orientation and the 2-D ends.
+struct Use {
+    int edge = 0;
+    TopAbs_Orientation orientation = TopAbs_FORWARD;
+    int from = -1, to = -1;
+    gp_Pnt2d start, end;
+    bool used = false;
+};
+
+class Converter {
+public:
+    Converter(const Part3Table& t, double scale) : t_(t), tol_(t.gtol * scale), scale_(scale) {}
+
+    TableShape run() {
+        out_.vertices.resize(t_.vertices.size());
+        for (std::size_t v = 0; v < t_.vertices.size(); ++v) {
+            const Part3Table::Vertex& row = t_.vertices[v];
+            builder_.MakeVertex(out_.vertices[v], pnt(row.point), tolOf(row.relTol));
+            out_.entityOf.Bind(out_.vertices[v], static_cast<int>(v));
+        }
+        out_.edges.resize(t_.edges.size());
+        out_.curveScale.resize(t_.edges.size(), 1.0);
+        out_.paramMap.resize(t_.faces.size());
+        out_.normalSign.resize(t_.faces.size(), 1);
+        for (std::size_t e = 0; e < t_.edges.size(); ++e) makeEdge(static_cast<int>(e));
+        out_.faces.resize(t_.faces.size());
+        for (std::size_t f = 0; f < t_.faces.size(); ++f) makeFace(static_cast<int>(f));
+        assemble();
+        BRepLib::SameParameter(out_.shape, tol_);
+        check();
+        for (const TopoDS_Vertex& v : out_.vertices) out_.vertexTol.push_back(BRep_Tool::Tolerance(v));
+        for (const TopoDS_Edge& e : out_.edges) out_.edgeTol.push_back(BRep_Tool::Tolerance(e));
+        return std::move(out_);
+    }
+
+private:
+    double tolOf(double relTol) const { return std::isnan(relTol) ? tol_ : std::max(tol_, relTol * scale_); }
+
+    void makeEdge(int e) {
+        const Part3Table::Edge& row = t_.edges[static_cast<std::size_t>(e)];
+        CurveOf c;
+        double a, b;
+        if (row.curve) {
+            c = convertCurve(*row.curve, row.t0, row.t1);
+            a = c.scale * row.t0;
+            b = c.scale * row.t1;
+        } else {
+            std::vector<double> params{0.0};
+            for (std::size_t i = 1; i < row.points.size(); ++i)
+                params.push_back(params.back() + (row.points[i] - row.points[i - 1]).norm());
+            c = polylineCurve(row.points, params);
+            a = params.front();
+            b = params.back();
+        }
+        const double tol = std::max(tolOf(row.relTol), c.tol * 1.01);
+        TopoDS_Edge& edge = out_.edges[static_cast<std::size_t>(e)];
+        builder_.MakeEdge(edge, c.curve, tol);
+        out_.curveScale[static_cast<std::size_t>(e)] = c.scale;
+        builder_.Range(edge, a, b);
+        const bool forward = !row.curve || row.sense > 0;
+        TopoDS_Vertex first, last;
+        if (row.start < 0) {
+            builder_.MakeVertex(first, c.curve->Value(a), tol);
+            last = first;
+            out_.madeVertices.Add(first);
+        } else {
+            first = out_.vertices[static_cast<std::size_t>(forward ? row.start : row.end)];
+            last = out_.vertices[static_cast<std::size_t>(forward ? row.end : row.start)];
+        }
+        for (TopoDS_Vertex* v : {&first, &last})
+            if (BRep_Tool::Tolerance(*v) < tol) builder_.UpdateVertex(*v, tol);
+        builder_.Add(edge, first.Oriented(TopAbs_FORWARD));
+        builder_.Add(edge, last.Oriented(TopAbs_REVERSED));
+        builder_.UpdateVertex(TopoDS::Vertex(first.Oriented(TopAbs_FORWARD)), a, edge, tol);
+        builder_.UpdateVertex(TopoDS::Vertex(last.Oriented(TopAbs_REVERSED)), b, edge, tol);
+        out_.entityOf.Bind(edge, e);
+    }
+
+    // The table vertex at the start of the Open CASCADE edge (its curve's lower parameter).
+    int firstVertex(int e) const {
+        const Part3Table::Edge& row = t_.edges[static_cast<std::size_t>(e)];
+        return !row.curve || row.sense > 0 ? row.start : row.end;
+    }
+    int lastVertex(int e) const {
+        const Part3Table::Edge& row = t_.edges[static_cast<std::size_t>(e)];
+        return !row.curve || row.sense > 0 ? row.end : row.start;
+    }
+
+    void makeFace(int f) {
+        const Part3Table::Face& row = t_.faces[static_cast<std::size_t>(f)];
+        const SurfaceOf s = convertSurface(*row.surface);
+        TopoDS_Face& face = out_.faces[static_cast<std::size_t>(f)];
+        builder_.MakeFace(face, s.surface, tol_);
+        out_.entityOf.Bind(face, f);
+        // Open CASCADE's normal against ours at the middle of the box.
+        const double um = (row.parBox[0] + row.parBox[1]) / 2, vm = (row.parBox[2] + row.parBox[3]) / 2;
+        DVec3 p, su, sv;
+        row.surface->surfEval1(qnvec::DVec2(um, vm), p, su, sv);
+        gp_Pnt P;
+        gp_Vec U, V;
+        const gp_Pnt2d mid = s.map(um, vm);
+        s.surface->D1(mid.X(), mid.Y(), P, U, V);
+        const int normalSign = qnvec::dot(qnvec::cross(su, sv), ours(U.Crossed(V).XYZ())) < 0 ? -1 : 1;
+        out_.paramMap[static_cast<std::size_t>(f)] = s;
+        out_.normalSign[static_cast<std::size_t>(f)] = normalSign;
+        // The box in Open CASCADE's parameters.
+        double box[4] = {mid.X(), mid.X(), mid.Y(), mid.Y()};
+        if (s.polarK == 0)
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j) {
+                    const gp_Pnt2d q = s.map(row.parBox[static_cast<std::size_t>(i)], row.parBox[2 + static_cast<std::size_t>(j)]);
+                    box[0] = std::min(box[0], q.X()), box[1] = std::max(box[1], q.X());
+                    box[2] = std::min(box[2], q.Y()), box[3] = std::max(box[3], q.Y());
+                }
+        const double extent = std::max(box[1] - box[0], box[3] - box[2]);
+        eps2d_ = 1e-7 * (1 + extent);
+        Handle(ShapeAnalysis_Surface) analysis = new ShapeAnalysis_Surface(s.surface);
+        // The periodic direction that this face's box spans in full, if any: its edges on the
+        // box's sides there are seams.
+        int seamDir = -1;
+        for (int d = 0; d < 2; ++d) {
+            const bool periodic = d == 0 ? s.surface->IsUPeriodic() : s.surface->IsVPeriodic();
+            if (!periodic) continue;
+            const double period = d == 0 ? s.surface->UPeriod() : s.surface->VPeriod();
+            if (std::abs(box[2 * d + 1] - box[2 * d] - period) < 1e-9 * period) seamDir = d;
+        }
+
+        std::vector<Use> uses;
+        for (const auto& [e, value] : row.edges) {
+            TopoDS_Edge& edge = out_.edges[static_cast<std::size_t>(e)];
+            const Part3Table::Edge& erow = t_.edges[static_cast<std::size_t>(e)];
+            const int edgeSense = erow.curve ? erow.sense : 1;
+            if (value == 2) {
+                if (seamDir < 0 || !setSeam(edge, face, s.surface, *analysis, box, seamDir)) {
+                    // A slit: one curve for both uses.
+                    addPCurve(edge, face, s.surface, box);
+                    double f0, l0;
+                    const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(edge, face, f0, l0);
+                    builder_.UpdateEdge(edge, pc, Handle(Geom2d_Curve)::DownCast(pc->Copy()), face,
+                                        BRep_Tool::Tolerance(edge));
+                }
+                for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) uses.push_back(use(e, o, face));
+            } else {
+                addPCurve(edge, face, s.surface, box);
+                const int sign = value * edgeSense * row.sense * normalSign;
+                uses.push_back(use(e, sign > 0 ? TopAbs_FORWARD : TopAbs_REVERSED, face));
+            }
+        }
+        for (std::vector<Use*>& loop : chain(uses)) builder_.Add(face, makeWire(loop, face, s.surface));
+        for (std::size_t v = 0; v < t_.vertices.size(); ++v) {
+            const std::vector<int>& in = t_.vertices[v].faces;
+            if (!std::binary_search(in.begin(), in.end(), f)) continue;
+            for (const Part3Table::VertexParam& vp : row.vertexParams)
+                if (vp.vertex == static_cast<int>(v)) {
+                    const gp_Pnt2d q = s.map(vp.u, vp.v);
+                    builder_.UpdateVertex(out_.vertices[v], q.X(), q.Y(), face, BRep_Tool::Tolerance(out_.vertices[v]));
+                }
+            builder_.Add(face, out_.vertices[v].Oriented(TopAbs_INTERNAL));
+        }
+        if (row.sense * normalSign < 0) placed_.push_back(TopoDS::Face(face.Reversed()));
+        else placed_.push_back(face);
+    }
+
+    // A pcurve by projection, moved by whole periods so that its middle lies in the box.
+    void addPCurve(TopoDS_Edge& edge, const TopoDS_Face& face, const Handle(Geom_Surface)& surface, const double* box) {
+        TopLoc_Location loc;
+        ShapeFix_Edge().FixAddPCurve(edge, surface, loc, false, tol_);
+        double f, l;
+        Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(edge, face, f, l);
+        if (pc.IsNull()) QN_THROW("Internal_error_geometry_decomposition", "Edge", out_.entityOf.Find(edge), "No curve on the face");
+        const gp_Pnt2d m = pc->Value((f + l) / 2);
+        gp_Vec2d shift(0, 0);
+        if (surface->IsUPeriodic())
+            shift.SetX(-surface->UPeriod() * std::round((m.X() - (box[0] + box[1]) / 2) / surface->UPeriod()));
+        if (surface->IsVPeriodic())
+            shift.SetY(-surface->VPeriod() * std::round((m.Y() - (box[2] + box[3]) / 2) / surface->VPeriod()));
+        if (shift.X() != 0 || shift.Y() != 0) {
+            pc = Handle(Geom2d_Curve)::DownCast(pc->Translated(shift));
+            builder_.UpdateEdge(edge, pc, face, BRep_Tool::Tolerance(edge));
+        }
+    }
+
+    // The two pcurves of a seam: lines on both sides of the box in the periodic direction d,
+    // the first for the FORWARD use (the face on its left in the parameter plane). False when
+    // the edge does not run along that direction.
+    bool setSeam(TopoDS_Edge& edge, const TopoDS_Face& face, const Handle(Geom_Surface)& surface,
+                 ShapeAnalysis_Surface& analysis, const double* box, int d) {
+        double a, b;
+        const Handle(Geom_Curve) c = BRep_Tool::Curve(edge, a, b);
+        const gp_Pnt2d p0 = analysis.ValueOfUV(c->Value(a), tol_);
+        const gp_Pnt2d pq = analysis.ValueOfUV(c->Value(a + (b - a) / 4), tol_);
+        const int o = 1 - d;
+        const double period = d == 0 ? surface->UPeriod() : surface->VPeriod();
+        double along = pq.Coord(o + 1) - p0.Coord(o + 1);
+        const bool otherPeriodic = o == 0 ? surface->IsUPeriodic() : surface->IsVPeriodic();
+        if (otherPeriodic) {
+            const double op = o == 0 ? surface->UPeriod() : surface->VPeriod();
+            along -= op * std::round(along / op);
+        }
+        const double slope = 4 * along / (b - a);
+        if (std::abs(slope) < 1e-12) return false;
+        double start = p0.Coord(o + 1);
+        if (otherPeriodic) {
+            const double op = o == 0 ? surface->UPeriod() : surface->VPeriod();
+            const double middle = start + slope * (b - a) / 2;
+            start -= op * std::round((middle - (box[2 * o] + box[2 * o + 1]) / 2) / op);
+        }
+        // In u the FORWARD use runs up the right side when it rises; in v along the bottom when
+        // it runs forward.
+        const double lo = box[2 * d], hi = lo + period;
+        const double forwardAt = d == 0 ? (slope > 0 ? hi : lo) : (slope > 0 ? lo : hi);
+        const double reversedAt = forwardAt == hi ? lo : hi;
+        // Degree-1 B-splines keep the edge's own parameter.
+        auto line = [&](double side) -> Handle(Geom2d_Curve) {
+            TColgp_Array1OfPnt2d poles(1, 2);
+            gp_Pnt2d p;
+            p.SetCoord(d + 1, side);
+            p.SetCoord(o + 1, start);
+            poles(1) = p;
+            p.SetCoord(o + 1, start + slope * (b - a));
+            poles(2) = p;
+            TColStd_Array1OfReal knots(1, 2);
+            TColStd_Array1OfInteger mults(1, 2);
+            knots(1) = a, knots(2) = b, mults(1) = mults(2) = 2;
+            return new Geom2d_BSplineCurve(poles, knots, mults, 1);
+        };
+        const Handle(Geom2d_Curve) c1 = line(forwardAt), c2 = line(reversedAt);
+        builder_.UpdateEdge(edge, c1, c2, face, BRep_Tool::Tolerance(edge));
+        return true;
+    }
+
+    Use use(int e, TopAbs_Orientation o, const TopoDS_Face& face) const {
+        Use u;
+        u.edge = e;
+        u.orientation = o;
+        const TopoDS_Edge oriented = TopoDS::Edge(out_.edges[static_cast<std::size_t>(e)].Oriented(o));
+        double f, l;
+        const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(oriented, face, f, l);
+        const bool forward = o == TopAbs_FORWARD;
+        u.start = pc->Value(forward ? f : l);
+        u.end = pc->Value(forward ? l : f);
+        u.from = forward ? firstVertex(e) : lastVertex(e);
+        u.to = forward ? lastVertex(e) : firstVertex(e);
+        return u;
+    }
+
+    // The boundary loops: uses chained through shared vertices, the next one the nearest in the
+    // parameter plane; a loop closes where it comes back to its first vertex and point.
+    std::vector<std::vector<Use*>> chain(std::vector<Use>& uses) const {
+        std::vector<std::vector<Use*>> loops;
+        for (Use& first : uses) {
+            if (first.used) continue;
+            first.used = true;
+            std::vector<Use*> loop{&first};
+            while (true) {
+                const Use& last = *loop.back();
+                // The nearest continuation, turning back along the same edge only where nothing
+                // else is as near.
+                Use* next = nullptr;
+                double best = 0;
+                for (Use& u : uses) {
+                    if (u.used || u.from != last.to || u.from < 0) continue;
+                    const double d = u.start.Distance(last.end) + (u.edge == last.edge ? eps2d_ : 0.0);
+                    if (!next || d < best) next = &u, best = d;
+                }
+                // The loop closes at its start unless a slit or another loop leaves from there.
+                const bool closes = last.to == first.from && last.end.Distance(first.start) < eps2d_;
+                if (closes && !(next && best < eps2d_)) break;
+                if (!next) break;
+                next->used = true;
+                loop.push_back(next);
+            }
+            loops.push_back(std::move(loop));
+        }
+        return loops;
+    }
+
+    TopoDS_Wire makeWire(const std::vector<Use*>& loop, const TopoDS_Face& face, const Handle(Geom_Surface)& surface) {
+        TopoDS_Wire wire;
+        builder_.MakeWire(wire);
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const Use& u = *loop[i];
+            builder_.Add(wire, out_.edges[static_cast<std::size_t>(u.edge)].Oriented(u.orientation));
+            const Use& next = *loop[(i + 1) % loop.size()];
+            const double gap = u.end.Distance(next.start);
+            if (gap < eps2d_ || u.to < 0) continue;
+            // A collapsed side of the box: a degenerated edge on the vertex along it.
+            gp_Pnt P;
+            gp_Vec du, dv;
+            surface->D1(u.end.X(), u.end.Y(), P, du, dv);
+            const gp_Vec2d step(u.end, next.start);
+            const double speed = (du * step.X() + dv * step.Y()).Magnitude() / gap;
+            if (speed > 1e-9) continue;
+            TopoDS_Edge degenerated;
+            builder_.MakeEdge(degenerated);
+            builder_.UpdateEdge(degenerated, new Geom2d_Line(u.end, gp_Dir2d(step)), face, tol_);
+            builder_.Range(degenerated, face, 0.0, gap);
+            builder_.Degenerated(degenerated, true);
+            const TopoDS_Vertex& v = out_.vertices[static_cast<std::size_t>(u.to)];
+            builder_.Add(degenerated, v.Oriented(TopAbs_FORWARD));
+            builder_.Add(degenerated, v.Oriented(TopAbs_REVERSED));
+            builder_.Add(wire, degenerated);
+        }
+        wire.Closed(true);
+        return wire;
+    }
+
+    void assemble() {
+        builder_.MakeCompound(out_.shape);
+        out_.solids.resize(static_cast<std::size_t>(t_.numDomains));
+        for (int d = 1; d <= t_.numDomains; ++d) {
+            TopoDS_Solid& solid = out_.solids[static_cast<std::size_t>(d - 1)];
+            builder_.MakeSolid(solid);
+            // Faces around the domain, normals out of it; one shell per connected set.
+            std::vector<int> around, inside;
+            for (std::size_t f = 0; f < t_.faces.size(); ++f) {
+                const Part3Table::Face& row = t_.faces[f];
+                if (row.up == d && row.down == d) inside.push_back(static_cast<int>(f));
+                else if (row.up == d || row.down == d) around.push_back(static_cast<int>(f));
+            }
+            for (const std::vector<int>& set : connectedSets(around)) {
+                TopoDS_Shell shell;
+                builder_.MakeShell(shell);
+                for (int f : set) {
+                    const TopoDS_Face& placed = placed_[static_cast<std::size_t>(f)];
+                    if (t_.faces[static_cast<std::size_t>(f)].down == d) builder_.Add(shell, placed);
+                    else builder_.Add(shell, placed.Reversed());
+                }
+                shell.Closed(true);
+                builder_.Add(solid, shell);
+            }
+            if (!inside.empty()) {
+                TopoDS_Shell shell;
+                builder_.MakeShell(shell);
+                for (int f : inside) builder_.Add(shell, placed_[static_cast<std::size_t>(f)].Oriented(TopAbs_INTERNAL));
+                builder_.Add(solid, shell);
+            }
+            for (std::size_t e = 0; e < t_.edges.size(); ++e)
+                if (t_.edges[e].isolated && t_.edges[e].domain == d)
+                    builder_.Add(solid, out_.edges[e].Oriented(TopAbs_INTERNAL));
+            for (std::size_t v = 0; v < t_.vertices.size(); ++v)
+                if (t_.vertices[v].isolated && t_.vertices[v].domain == d)
+                    builder_.Add(solid, out_.vertices[v].Oriented(TopAbs_INTERNAL));
+            builder_.Add(out_.shape, solid);
+        }
+        // Free entities: faces in no domain, edges on no face and vertices on nothing outside
+        // the domains.
+        for (std::size_t f = 0; f < t_.faces.size(); ++f)
+            if (t_.faces[f].up <= 0 && t_.faces[f].down <= 0) builder_.Add(out_.shape, placed_[f]);
+        for (std::size_t e = 0; e < t_.edges.size(); ++e)
+            if (t_.edges[e].isolated && t_.edges[e].domain <= 0) builder_.Add(out_.shape, out_.edges[e]);
+        for (std::size_t v = 0; v < t_.vertices.size(); ++v)
+            if (t_.vertices[v].isolated && t_.vertices[v].domain <= 0) builder_.Add(out_.shape, out_.vertices[v]);
+    }
+
+    // The faces split into sets connected through shared edges, each in ascending order.
+    std::vector<std::vector<int>> connectedSets(const std::vector<int>& faces) const {
+        std::map<int, int> parent;
+        for (int f : faces) parent[f] = f;
+        auto root = [&](int f) {
+            while (parent[f] != f) f = parent[f] = parent[parent[f]];
+            return f;
+        };
+        std::map<int, int> faceOfEdge;
+        for (int f : faces)
+            for (const auto& [e, value] : t_.faces[static_cast<std::size_t>(f)].edges) {
+                const auto [it, fresh] = faceOfEdge.emplace(e, f);
+                if (!fresh) parent[root(f)] = root(it->second);
+            }
+        std::map<int, std::vector<int>> sets;
+        for (int f : faces) sets[root(f)].push_back(f);
+        std::vector<std::vector<int>> out;
+        for (auto& [r, set] : sets) out.push_back(std::move(set));
+        return out;
+    }
+
+    void check() const {
+        BRepCheck_Analyzer analyzer(out_.shape);
+        if (analyzer.IsValid()) return;
+        // The first face, then the first domain, that fails a check of its own.
+        for (std::size_t f = 0; f < out_.faces.size(); ++f) {
+            const BRepCheck_Analyzer own(out_.faces[f]);
+            if (!own.IsValid())
+                QN_THROW("Internal_error_geometry_decomposition", "Face", static_cast<int>(f),
+                         "Refused by BRepCheck:" + statuses(own, out_.faces[f]));
+        }
+        for (std::size_t d = 0; d < out_.solids.size(); ++d)
+            if (!BRepCheck_Analyzer(out_.solids[d]).IsValid())
+                QN_THROW("Internal_error_geometry_decomposition", "Domain", static_cast<int>(d) + 1, "Refused by BRepCheck");
+        QN_THROW("Internal_error_geometry_decomposition", "Shape refused by BRepCheck");
+    }
+
+    // The names of the failed checks of a face and its wires and edges.
+    static std::string statuses(const BRepCheck_Analyzer& analyzer, const TopoDS_Face& face) {
+        std::ostringstream out;
+        auto add = [&](const TopoDS_Shape& sub) {
+            const Handle(BRepCheck_Result)& r = analyzer.Result(sub);
+            if (r.IsNull()) return;
+            for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext())
+                for (BRepCheck_ListOfStatus::Iterator it(r->StatusOnShape()); it.More(); it.Next())
+                    if (it.Value() != BRepCheck_NoError) {
+                        out << ' ';
+                        BRepCheck::Print(it.Value(), out);
+                    }
+        };
+        add(face);
+        for (TopExp_Explorer x(face, TopAbs_WIRE); x.More(); x.Next()) add(x.Current());
+        for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) add(x.Current());
+        std::string text = out.str();
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+        return text;
+    }
+
+    const Part3Table& t_;
+    double tol_;
+    double scale_;
+    double eps2d_ = 1e-7;
+    BRep_Builder builder_;
+    TableShape out_;
+    std::vector<TopoDS_Face> placed_;
+};
+
+}  // namespace
+
+TableShape tableToShape(const Part3Table& table, double scale) {
+    return guarded([&] { return Converter(table, scale).run(); });
+}
+
+namespace {
+
+// Where a sub-shape comes from: its input and the input entity.
+struct Origin {
+    int input = -1;
+    int entity = -1;
+    int place = 0;
+    bool merged = false;  // the image of more than one input entity
+    bool operator<(const Origin& o) const {
+        if (input != o.input) return input < o.input;
+        return entity != o.entity ? entity < o.entity : place < o.place;
+    }
+};
+
+class BackConverter {
+public:
+    BackConverter(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type, double gtol, double scale)
+        : shape_(shape), inputs_(inputs), scale_(scale) {
+        t_.type = type;
+        t_.gtol = gtol;
+    }
+
+    Part3Table run(std::array<std::vector<std::pair<int, int>>, 3>* origins, std::vector<EntityHistory>* history) {
+        collectImages();
+        number(TopAbs_VERTEX, vertices_, vertexIndex_);
+        number(TopAbs_EDGE, edges_, edgeIndex_);
+        number(TopAbs_FACE, faces_, faceIndex_);
+        for (std::size_t v = 0; v < vertices_.size(); ++v) makeVertex(v);
+        for (std::size_t e = 0; e < edges_.size(); ++e) makeEdge(e);
+        for (std::size_t f = 0; f < faces_.size(); ++f) makeFace(f);
+        label();
+        placeFree();
+        checkTable(t_);
+        if (history) makeHistory(*history);
+        if (origins) {
+            const std::vector<std::pair<TopoDS_Shape, Origin>>* lists[3] = {&vertices_, &edges_, &faces_};
+            for (int d = 0; d < 3; ++d) {
+                (*origins)[static_cast<std::size_t>(d)].clear();
+                for (const auto& [s, o] : *lists[d]) (*origins)[static_cast<std::size_t>(d)].emplace_back(o.input, o.entity);
+            }
+        }
+        return std::move(t_);
+    }
+
+private:
+    // The first origin of every image, and whether it has more than one.
+    void collectImages() {
+        for (std::size_t i = 0; i < inputs_.size(); ++i) {
+            const ShapeInput& in = inputs_[i];
+            if (!in.images) continue;
+            auto add = [&](const TopoDS_Shape& s, int entity) {
+                const std::vector<TopoDS_Shape> images = in.images(s);
+                for (std::size_t k = 0; k < images.size(); ++k) {
+                    const Origin o{static_cast<int>(i), entity, static_cast<int>(k), false};
+                    if (Origin* known = imageOrigin_.ChangeSeek(images[k])) {
+                        known->merged = true;
+                        continue;
+                    }
+                    imageOrigin_.Bind(images[k], o);
+                }
+            };
+            for (std::size_t v = 0; v < in.shape->vertices.size(); ++v) add(in.shape->vertices[v], static_cast<int>(v));
+            for (std::size_t e = 0; e < in.shape->edges.size(); ++e) add(in.shape->edges[e], static_cast<int>(e));
+            for (std::size_t f = 0; f < in.shape->faces.size(); ++f) add(in.shape->faces[f], static_cast<int>(f));
+        }
+    }
+
+    Origin originOf(const TopoDS_Shape& s) const {
+        if (const Origin* o = imageOrigin_.Seek(s)) return *o;
+        for (std::size_t i = 0; i < inputs_.size(); ++i)
+            if (inputs_[i].shape->entityOf.IsBound(s)) return {static_cast<int>(i), inputs_[i].shape->entityOf.Find(s)};
+        return {};
+    }
+
+    // The sub-shapes of one kind, those of an input first by (input, entity), then new ones in
+    // TopExp::MapShapes order; degenerated edges and the vertices made for closed edges dropped.
+    void number(TopAbs_ShapeEnum kind, std::vector<std::pair<TopoDS_Shape, Origin>>& out,
+                TopTools_DataMapOfShapeInteger& index) const {
+        TopTools_IndexedMapOfShape all;
+        TopExp::MapShapes(shape_, kind, all);
+        std::vector<std::pair<TopoDS_Shape, Origin>> known, fresh;
+        for (int i = 1; i <= all.Extent(); ++i) {
+            const TopoDS_Shape& s = all(i);
+            if (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(s))) continue;
+            bool made = false;
+            for (const ShapeInput& in : inputs_) made = made || in.shape->madeVertices.Contains(s);
+            if (made) continue;
+            const Origin o = originOf(s);
+            (o.input >= 0 ? known : fresh).emplace_back(s.Oriented(TopAbs_FORWARD), o);
+        }
+        std::stable_sort(known.begin(), known.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        out = std::move(known);
+        out.insert(out.end(), fresh.begin(), fresh.end());
+        for (std::size_t k = 0; k < out.size(); ++k) index.Bind(out[k].first, static_cast<int>(k));
+    }
+
+    [[noreturn]] static void unsupported(const char* what, std::size_t k) {
+        QN_THROW("Unsupported_operation_on_this_type_of_object", what, static_cast<int>(k), "No input entity behind it");
+    }
+
+    // A tolerance past the one the conversion gave (at least gtol x scale) becomes a relative
+    // one; the input's own is kept otherwise.
+    double relTolOf(double tol, double given, double own) const {
+        if (tol <= std::max(given, t_.gtol * scale_) * (1 + 1e-9)) return own;
+        return tol / scale_;
+    }
+
+    void makeVertex(std::size_t k) {
+        const auto& [s, o] = vertices_[k];
+        const TopoDS_Vertex v = TopoDS::Vertex(s);
+        Part3Table::Vertex row;
+        row.point = ours(BRep_Tool::Pnt(v).XYZ());
+        if (o.input < 0) {
+            row.relTol = relTolOf(BRep_Tool::Tolerance(v), Precision::Confusion(), Part3Table::none);
+            t_.vertices.push_back(row);
+            return;
+        }
+        const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
+        const std::size_t vi = static_cast<std::size_t>(o.entity);
+        row.relTol = relTolOf(BRep_Tool::Tolerance(v), in.shape->vertexTol[vi], in.table->vertices[vi].relTol);
+        t_.vertices.push_back(row);
+    }
+
+    void makeEdge(std::size_t k) {
+        const auto& [s, o] = edges_[k];
+        const TopoDS_Edge e = TopoDS::Edge(s);
+        double a, b;
+        const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(e, first, last);
+        auto indexOf = [&](const TopoDS_Vertex& v) { return vertexIndex_.IsBound(v) ? vertexIndex_.Find(v) : -1; };
+        double f0, l0;
+        if (o.input < 0 || o.merged ||
+            c != BRep_Tool::Curve(inputs_[static_cast<std::size_t>(o.input)].shape->edges[static_cast<std::size_t>(o.entity)], f0, l0)) {
+            // A new manifold over the edge's extent: lines and circles.
+            Part3Table::Edge row;
+            row.t0 = a;
+            row.t1 = b;
+            if (const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(c); !line.IsNull()) {
+                const gp_Ax1& ax = line->Position();
+                row.curve = std::make_shared<TavrelLine3>(ours(ax.Location().XYZ()), ours(ax.Direction().XYZ()), a, b);
+            } else if (const Handle(Geom_Circle) circle = Handle(Geom_Circle)::DownCast(c); !circle.IsNull()) {
+                const gp_Ax2& ax = circle->Position();
+                const DVec3 x = ours(ax.XDirection().XYZ()), y = ours(ax.YDirection().XYZ());
+                if (std::abs(b - a - 2 * M_PI) < 1e-12) {
+                    // The full circle from the edge's start: our parameter is Open CASCADE's - a.
+                    const double ca = std::cos(a), sa = std::sin(a);
+                    row.curve = std::make_shared<TavrelCircle3>(ours(ax.Location().XYZ()), x * ca + y * sa, y * ca - x * sa,
+                                                                circle->Radius());
+                    row.t0 = 0.0;
+                    row.t1 = 2 * M_PI;
+                } else {
+                    row.curve = std::make_shared<TavrelCircle3>(ours(ax.Location().XYZ()), x, y, circle->Radius(), a, b);
+                }
+            } else {
+                unsupported("Edge", k);
+            }
+            row.start = indexOf(first);
+            row.end = indexOf(last);
+            row.relTol = relTolOf(BRep_Tool::Tolerance(e), Precision::Confusion(), Part3Table::none);
+            t_.edges.push_back(row);
+            return;
+        }
+        const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
+        const Part3Table::Edge& from = in.table->edges[static_cast<std::size_t>(o.entity)];
+        Part3Table::Edge row;
+        row.relTol = relTolOf(BRep_Tool::Tolerance(e), in.shape->edgeTol[static_cast<std::size_t>(o.entity)], from.relTol);
+        if (from.curve) {
+            row.curve = from.curve;
+            row.sense = from.sense;
+            const double cs = in.shape->curveScale[static_cast<std::size_t>(o.entity)];
+            row.t0 = a / cs;
+            row.t1 = b / cs;
+            row.start = indexOf(row.sense > 0 ? first : last);
+            row.end = indexOf(row.sense > 0 ? last : first);
+        } else {
+            // A polyline: the poles of its degree-1 B-spline.
+            const Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(c);
+            for (int i = 1; i <= spline->NbPoles(); ++i) row.points.push_back(ours(spline->Pole(i).XYZ()));
+            row.start = indexOf(first);
+            row.end = indexOf(last);
+        }
+        t_.edges.push_back(row);
+    }
+
+    void makeFace(std::size_t k) {
+        const auto& [s, o] = faces_[k];
+        const TopoDS_Face face = TopoDS::Face(s);
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        const ParamMap identity;
+        const ParamMap* mapping = &identity;
+        int normalSign = 1;
+        Part3Table::Face row;
+        const std::array<double, 4>* fromBox = nullptr;
+        if (o.input >= 0 && !o.merged &&
+            surface == BRep_Tool::Surface(inputs_[static_cast<std::size_t>(o.input)].shape->faces[static_cast<std::size_t>(o.entity)])) {
+            const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
+            const std::size_t fi = static_cast<std::size_t>(o.entity);
+            mapping = &in.shape->paramMap[fi];
+            normalSign = in.shape->normalSign[fi];
+            row.surface = in.table->faces[fi].surface;
+            row.sense = in.table->faces[fi].sense;
+            fromBox = &in.table->faces[fi].parBox;
+        } else {
+            // A merged or new face: a new manifold over its extent, normal Su x Sv.
+            const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
+            if (plane.IsNull()) unsupported("Face", k);
+            double u0, u1, v0, v1;
+            BRepTools::UVBounds(face, u0, u1, v0, v1);
+            const gp_Ax3& ax = plane->Position();
+            row.surface = std::make_shared<TavrelPlane>(ours(ax.Location().XYZ()), ours(ax.XDirection().XYZ()),
+                                                        ours(ax.YDirection().XYZ()), u0, u1, v0, v1);
+            row.sense = 1;
+        }
+        const ParamMap& pm = *mapping;
+        // Incidences in wire order; an edge used both ways has value 2.
+        std::map<int, int> valueOf;
+        std::vector<int> order;
+        std::vector<int> vertexOrder;
+        for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+            for (TopExp_Explorer x(w.Current(), TopAbs_EDGE); x.More(); x.Next()) {
+                const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+                if (BRep_Tool::Degenerated(e)) continue;
+                const int ei = edgeIndex_.Find(e);
+                const Part3Table::Edge& er = t_.edges[static_cast<std::size_t>(ei)];
+                const int o1 = x.Current().Orientation() == TopAbs_FORWARD ? 1 : -1;
+                const int value = o1 * (er.curve ? er.sense : 1) * row.sense * normalSign;
+                const auto [it, fresh] = valueOf.emplace(ei, value);
+                if (fresh) order.push_back(ei);
+                else if (it->second != value) it->second = 2;
+                TopoDS_Vertex v1, v2;
+                TopExp::Vertices(e, v1, v2, true);
+                if (vertexIndex_.IsBound(v1)) vertexOrder.push_back(vertexIndex_.Find(v1));
+            }
+        for (int ei : order) row.edges.emplace_back(ei, valueOf[ei]);
+        // The box: Open CASCADE's bounds of the pcurves, in our parameters.
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        if (pm.polarK > 0) {
+            row.parBox = polarBox(face, pm, fromBox ? (*fromBox)[0] : 0.0);
+        } else {
+            const gp_Pnt2d lo = pm.unmap(gp_Pnt2d(u0, v0)), hi = pm.unmap(gp_Pnt2d(u1, v1));
+            row.parBox = {std::min(lo.X(), hi.X()), std::max(lo.X(), hi.X()), std::min(lo.Y(), hi.Y()), std::max(lo.Y(), hi.Y())};
+        }
+        for (TopoDS_Iterator it(face); it.More(); it.Next())
+            if (it.Value().ShapeType() == TopAbs_VERTEX) {
+                const int vi = vertexIndex_.Find(it.Value());
+                vertexOrder.push_back(vi);
+                std::vector<int>& in = t_.vertices[static_cast<std::size_t>(vi)].faces;
+                in.insert(std::lower_bound(in.begin(), in.end(), static_cast<int>(k)), static_cast<int>(k));
+            }
+        std::vector<bool> done(t_.vertices.size(), false);
+        for (int vi : vertexOrder) {
+            if (done[static_cast<std::size_t>(vi)]) continue;
+            done[static_cast<std::size_t>(vi)] = true;
+            const TopoDS_Vertex& v = TopoDS::Vertex(vertices_[static_cast<std::size_t>(vi)].first);
+            const gp_Pnt2d uv = pm.unmap(BRep_Tool::Parameters(v, face), row.parBox[0]);
+            Part3Table::VertexParam p{vi, uv.X(), uv.Y()};
+            snap(*row.surface, row.parBox, p);
+            row.vertexParams.push_back(p);
+        }
+        placed_.push_back(row.sense * normalSign);
+        t_.faces.push_back(std::move(row));
+    }
+
+    // The box of a face on a polar plane from samples of its boundary: radii over their range,
+    // angles (away from the centre) joined across the period at their widest gap; a boundary
+    // that goes all the way round starts at the angle given.
+    static std::array<double, 4> polarBox(const TopoDS_Face& face, const ParamMap& pm, double fullStart) {
+        std::vector<double> angles;
+        double r0 = std::numeric_limits<double>::infinity(), r1 = -r0;
+        for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+            double f, l;
+            const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, face, f, l);
+            if (pc.IsNull()) continue;
+            for (int i = 0; i <= 16; ++i) {
+                const gp_Pnt2d uv = pm.unmap(pc->Value(f + (l - f) * i / 16));
+                r0 = std::min(r0, uv.Y());
+                r1 = std::max(r1, uv.Y());
+                if (uv.Y() > 1e-12) angles.push_back(uv.X());
+            }
+        }
+        std::sort(angles.begin(), angles.end());
+        if (angles.empty()) return {fullStart, fullStart, r0, r1};
+        double gap = angles.front() + 2 * M_PI - angles.back(), lo = angles.front();
+        for (std::size_t i = 1; i < angles.size(); ++i)
+            if (angles[i] - angles[i - 1] > gap) gap = angles[i] - angles[i - 1], lo = angles[i];
+        if (gap < 0.3) return {fullStart, fullStart + 2 * M_PI, r0, r1};
+        return {lo, lo + 2 * M_PI - gap, r0, r1};
+    }
+
+    // The table format's rules: a vertex on a seam at the box's lower end, a vertex on a
+    // collapsed side in its middle.
+    static void snap(const GeomSurf& s, const std::array<double, 4>& box, Part3Table::VertexParam& p) {
+        double* c[2] = {&p.u, &p.v};
+        for (int d = 0; d < 2; ++d) {
+            const double lo = box[static_cast<std::size_t>(2 * d)], hi = box[static_cast<std::size_t>(2 * d + 1)];
+            if (s.isPeriodic(d) && std::abs(hi - lo - s.getPeriod(d)) < 1e-9 * s.getPeriod(d) &&
+                std::abs(*c[d] - hi) < 1e-9 * (1 + std::abs(hi)))
+                *c[d] = lo;
+        }
+        for (int d = 0; d < 2; ++d) {
+            const int o = 1 - d;
+            for (int side = 0; side < 2; ++side) {
+                const double at = box[static_cast<std::size_t>(2 * o + side)];
+                if (std::abs(*c[o] - at) > 1e-9 * (1 + std::abs(at))) continue;
+                DVec3 p0, p1;
+                qnvec::DVec2 a, b;
+                (d == 0 ? a.x : a.y) = box[static_cast<std::size_t>(2 * d)];
+                (d == 0 ? b.x : b.y) = box[static_cast<std::size_t>(2 * d + 1)];
+                (o == 0 ? a.x : a.y) = (o == 0 ? b.x : b.y) = at;
+                s.surfEval0(a, p0);
+                s.surfEval0(b, p1);
+                const DVec3 pm = [&] {
+                    qnvec::DVec2 m = a;
+                    (d == 0 ? m.x : m.y) = (box[static_cast<std::size_t>(2 * d)] + box[static_cast<std::size_t>(2 * d + 1)]) / 2;
+                    DVec3 q;
+                    s.surfEval0(m, q);
+                    return q;
+                }();
+                if ((p1 - p0).norm() < 1e-12 && (pm - p0).norm() < 1e-12)
+                    *c[d] = (box[static_cast<std::size_t>(2 * d)] + box[static_cast<std::size_t>(2 * d + 1)]) / 2;
+            }
+        }
+    }
+
+    // Labels: the side of a face inside a solid takes its domain; of the remaining sides, those
+    // of closed sets of faces that face inward bound voids.
+    void label() {
+        TopTools_IndexedMapOfShape solids;
+        TopExp::MapShapes(shape_, TopAbs_SOLID, solids);
+        // Domains numbered by their first face's place (the first origin).
+        std::vector<std::pair<int, int>> byFirst;
+        for (int i = 1; i <= solids.Extent(); ++i) {
+            int first = std::numeric_limits<int>::max();
+            for (TopExp_Explorer x(solids(i), TopAbs_FACE); x.More(); x.Next())
+                first = std::min(first, faceIndex_.Find(x.Current()));
+            byFirst.emplace_back(first, i);
+        }
+        std::sort(byFirst.begin(), byFirst.end());
+        t_.numDomains = static_cast<int>(byFirst.size());
+        std::vector<std::array<bool, 2>> set(t_.faces.size(), {false, false});  // up, down
+        for (std::size_t d = 0; d < byFirst.size(); ++d) {
+            const TopoDS_Shape& solid = solids(byFirst[d].second);
+            const int label = static_cast<int>(d) + 1;
+            domainIndex_.Bind(solid, static_cast<int>(d));
+            for (TopExp_Explorer x(solid, TopAbs_FACE); x.More(); x.Next()) {
+                const std::size_t f = static_cast<std::size_t>(faceIndex_.Find(x.Current()));
+                Part3Table::Face& row = t_.faces[f];
+                const TopAbs_Orientation o = x.Current().Orientation();
+                if (o == TopAbs_INTERNAL || o == TopAbs_EXTERNAL) {
+                    row.up = row.down = label;
+                    set[f] = {true, true};
+                    continue;
+                }
+                // The placed normal points out of the solid: the side behind it is inside.
+                const int s = (o == TopAbs_FORWARD ? 1 : -1) * placed_[f];
+                if (s > 0) row.down = label, set[f][1] = true;
+                else row.up = label, set[f][0] = true;
+            }
+            for (TopoDS_Iterator it(solid); it.More(); it.Next()) {
+                const TopoDS_Shape& sub = it.Value();
+                if (sub.ShapeType() == TopAbs_EDGE) {
+                    Part3Table::Edge& e = t_.edges[static_cast<std::size_t>(edgeIndex_.Find(sub))];
+                    e.isolated = true, e.domain = label;
+                } else if (sub.ShapeType() == TopAbs_VERTEX) {
+                    Part3Table::Vertex& v = t_.vertices[static_cast<std::size_t>(vertexIndex_.Find(sub))];
+                    v.isolated = true, v.domain = label;
+                }
+            }
+        }
+        if (t_.numDomains == 0) return;
+        // Free sides: sets of faces connected through edges; a set whose faces, turned towards
+        // their free sides, enclose a negative volume is a void.
+        std::vector<int> freeFaces;
+        for (std::size_t f = 0; f < t_.faces.size(); ++f)
+            if (!set[f][0] || !set[f][1]) freeFaces.push_back(static_cast<int>(f));
+        std::map<int, int> parent;
+        for (int f : freeFaces) parent[f] = f;
+        auto root = [&](int f) {
+            while (parent[f] != f) f = parent[f] = parent[parent[f]];
+            return f;
+        };
+        std::map<int, int> faceOfEdge;
+        for (int f : freeFaces)
+            for (const auto& [e, value] : t_.faces[static_cast<std::size_t>(f)].edges) {
+                const auto [it, fresh] = faceOfEdge.emplace(e, f);
+                if (!fresh) parent[root(f)] = root(it->second);
+            }
+        std::map<int, std::vector<int>> sets;
+        for (int f : freeFaces) sets[root(f)].push_back(f);
+        std::vector<std::vector<int>> voids;
+        for (auto& [r, faces] : sets) {
+            TopoDS_Shell shell;
+            BRep_Builder b;
+            b.MakeShell(shell);
+            for (int f : faces) {
+                const std::size_t fi = static_cast<std::size_t>(f);
+                if (set[fi][0] == set[fi][1]) continue;  // both free: no enclosure
+                // Towards the free side: the up side is free when only down is set.
+                const bool upFree = !set[fi][0];
+                const TopoDS_Face& face = TopoDS::Face(faces_[fi].first);
+                b.Add(shell, (upFree ? placed_[fi] : -placed_[fi]) > 0 ? face : TopoDS::Face(face.Reversed()));
+            }
+            if (volume(shell) < 0) voids.push_back(faces);
+        }
+        std::sort(voids.begin(), voids.end());
+        t_.numVoids = static_cast<int>(voids.size());
+        for (std::size_t k = 0; k < voids.size(); ++k)
+            for (int f : voids[k]) {
+                Part3Table::Face& row = t_.faces[static_cast<std::size_t>(f)];
+                if (!set[static_cast<std::size_t>(f)][0]) row.up = -static_cast<int>(k) - 1;
+                if (!set[static_cast<std::size_t>(f)][1]) row.down = -static_cast<int>(k) - 1;
+            }
+    }
+
+    std::vector<TopoDS_Shape> imagesOf(const ShapeInput& in, const TopoDS_Shape& s,
+                                       const TopTools_DataMapOfShapeInteger& index) const {
+        std::vector<TopoDS_Shape> images = in.images ? in.images(s) : std::vector<TopoDS_Shape>();
+        if (images.empty() && index.IsBound(s)) images.push_back(s);
+        return images;
+    }
+
+    // The direction of edge k of the table (start to end) at the point p on it, and of the input
+    // edge there.
+    static gp_Vec tangentAt(const TopoDS_Edge& e, int sense, const gp_Pnt& p) {
+        double a, b;
+        const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
+        GeomAPI_ProjectPointOnCurve proj(p, c, a, b);
+        const double t = proj.NbPoints() > 0 ? proj.LowerDistanceParameter() : (a + b) / 2;
+        gp_Pnt q;
+        gp_Vec d;
+        c->D1(t, q, d);
+        return d * sense;
+    }
+
+    // The up normal of a face (Open CASCADE's normal times upSign) at the point p near it.
+    static gp_Vec normalAt(const TopoDS_Face& f, int upSign, const gp_Pnt& p) {
+        const Handle(Geom_Surface) s = BRep_Tool::Surface(f);
+        GeomAPI_ProjectPointOnSurf proj(p, s);
+        double u = 0, v = 0;
+        if (proj.NbPoints() > 0) proj.LowerDistanceParameters(u, v);
+        gp_Pnt q;
+        gp_Vec du, dv;
+        s->D1(u, v, q, du, dv);
+        return du.Crossed(dv) * upSign;
+    }
+
+    void makeHistory(std::vector<EntityHistory>& out) const {
+        out.assign(inputs_.size(), EntityHistory());
+        for (std::size_t i = 0; i < inputs_.size(); ++i) {
+            const ShapeInput& in = inputs_[i];
+            EntityHistory& h = out[i];
+            h[0].resize(in.shape->vertices.size());
+            for (std::size_t v = 0; v < in.shape->vertices.size(); ++v)
+                for (const TopoDS_Shape& s : imagesOf(in, in.shape->vertices[v], vertexIndex_))
+                    if (vertexIndex_.IsBound(s)) h[0][v].emplace_back(vertexIndex_.Find(s), 1);
+            h[1].resize(in.shape->edges.size());
+            for (std::size_t e = 0; e < in.shape->edges.size(); ++e) {
+                const Part3Table::Edge& from = in.table->edges[e];
+                const int fromSense = from.curve ? from.sense : 1;
+                for (const TopoDS_Shape& s : imagesOf(in, in.shape->edges[e], edgeIndex_)) {
+                    if (!edgeIndex_.IsBound(s)) continue;
+                    const int r = edgeIndex_.Find(s);
+                    const Part3Table::Edge& row = t_.edges[static_cast<std::size_t>(r)];
+                    double a, b;
+                    const TopoDS_Edge& re = TopoDS::Edge(edges_[static_cast<std::size_t>(r)].first);
+                    const gp_Pnt p = BRep_Tool::Curve(re, a, b)->Value((a + b) / 2);
+                    const double dot = tangentAt(re, row.curve ? row.sense : 1, p)
+                                           .Dot(tangentAt(in.shape->edges[e], fromSense, p));
+                    h[1][e].emplace_back(r, dot < 0 ? -1 : 1);
+                }
+            }
+            h[2].resize(in.shape->faces.size());
+            for (std::size_t f = 0; f < in.shape->faces.size(); ++f) {
+                const int fromUp = in.table->faces[f].sense * in.shape->normalSign[f];
+                for (const TopoDS_Shape& s : imagesOf(in, in.shape->faces[f], faceIndex_)) {
+                    if (!faceIndex_.IsBound(s)) continue;
+                    const int r = faceIndex_.Find(s);
+                    const TopoDS_Face& rf = TopoDS::Face(faces_[static_cast<std::size_t>(r)].first);
+                    const gp_Pnt p = innerPoint(rf);
+                    const double dot = normalAt(rf, placed_[static_cast<std::size_t>(r)], p)
+                                           .Dot(normalAt(in.shape->faces[f], fromUp, p));
+                    h[2][f].emplace_back(r, dot < 0 ? -1 : 1);
+                }
+            }
+            h[3].resize(in.shape->solids.size());
+            for (std::size_t d = 0; d < in.shape->solids.size(); ++d)
+                for (const TopoDS_Shape& s : imagesOf(in, in.shape->solids[d], domainIndex_))
+                    if (domainIndex_.IsBound(s)) h[3][d].emplace_back(domainIndex_.Find(s) + 1, 1);
+        }
+    }
+
+    // A point inside a face: the middle of its parameter box moved onto the face when it
+    // lies outside (the face's first edge's middle pulled inwards otherwise).
+    static gp_Pnt innerPoint(const TopoDS_Face& f) {
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(f, u0, u1, v0, v1);
+        const Handle(Geom_Surface) s = BRep_Tool::Surface(f);
+        BRepClass_FaceClassifier classifier;
+        for (int i = 1; i < 8; ++i)
+            for (int j = 1; j < 8; ++j) {
+                const gp_Pnt2d uv(u0 + (u1 - u0) * i / 8, v0 + (v1 - v0) * j / 8);
+                classifier.Perform(f, uv, 1e-9);
+                if (classifier.State() == TopAbs_IN) return s->Value(uv.X(), uv.Y());
+            }
+        return s->Value((u0 + u1) / 2, (v0 + v1) / 2);
+    }
+
+    // Edges on no face and vertices on no edge and inside no face, outside the solids: isolated
+    // in the exterior.
+    void placeFree() {
+        std::vector<bool> onFace(t_.edges.size(), false), onEdge(t_.vertices.size(), false);
+        for (const Part3Table::Face& f : t_.faces)
+            for (const auto& [e, value] : f.edges) onFace[static_cast<std::size_t>(e)] = true;
+        for (std::size_t e = 0; e < t_.edges.size(); ++e) {
+            Part3Table::Edge& row = t_.edges[e];
+            if (!onFace[e]) row.isolated = true;
+            for (int v : {row.start, row.end})
+                if (v >= 0) onEdge[static_cast<std::size_t>(v)] = true;
+        }
+        for (std::size_t v = 0; v < t_.vertices.size(); ++v)
+            if (!onEdge[v] && t_.vertices[v].faces.empty()) t_.vertices[v].isolated = true;
+    }
+
+    static double volume(const TopoDS_Shape& s) {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(s, props);
+        return props.Mass();
+    }
+
+    const TopoDS_Shape& shape_;
+    const std::vector<ShapeInput>& inputs_;
+    double scale_;
+    Part3Table t_;
+    std::vector<std::pair<TopoDS_Shape, Origin>> vertices_, edges_, faces_;
+    TopTools_DataMapOfShapeInteger vertexIndex_, edgeIndex_, faceIndex_, domainIndex_;
+    NCollection_DataMap<TopoDS_Shape, Origin, TopTools_ShapeMapHasher> imageOrigin_;
+    std::vector<int> placed_;  // per face: +1 where Open CASCADE's FORWARD normal is the up normal
+};
+
+}  // namespace
+
+Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type, double gtol,
+                        double scale, std::array<std::vector<std::pair<int, int>>, 3>* origins,
+                        std::vector<EntityHistory>* history) {
+    return guarded([&] { return BackConverter(shape, inputs, type, gtol, scale).run(origins, history); });
+}
+
+}  // namespace qntavrel::occt

@@ -1,0 +1,124 @@
+// The bridge between the kernel's 3-D table and Open CASCADE shapes, with the one catch that
+// turns Open CASCADE failures into the project's exceptions. Private to the kernel: no public
+// header includes it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <Standard_Failure.hxx>
+#include <Standard_OutOfMemory.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <gp_Pnt2d.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Vertex.hxx>
+
+#include "exception.h"
+#include "tavrel3part.h"
+
+namespace qntavrel::occt {
+
+// Runs f, turning Open CASCADE's failures into the project's: Standard_OutOfMemory and
+// std::bad_alloc "Out_of_memory_geometry_processing", any other Standard_Failure
+// "Internal_error_geometry_decomposition" with the detail "<type name>: <message>". The
+// project's own exceptions pass unchanged.
+template <class F> decltype(auto) guarded(F&& f) {
+    try {
+        return f();
+    } catch (const Standard_OutOfMemory&) {
+        QN_THROW("Out_of_memory_geometry_processing");
+    } catch (const std::bad_alloc&) {
+        QN_THROW("Out_of_memory_geometry_processing");
+    } catch (const Standard_Failure& failure) {
+        const char* message = failure.GetMessageString();
+        QN_THROW("Internal_error_geometry_decomposition",
+                 std::string(failure.DynamicType()->Name()) + ": " + (message ? message : ""));
+    }
+}
+
+// The map of a face's parameters onto Open CASCADE's: exchanged (our u is Open CASCADE's v),
+// v scaled (Open CASCADE's v is vScale x ours, after the exchange), or polar (a polar plane:
+// (k v cos u, k v sin u) on the plane).
+struct ParamMap {
+    bool swap = false;
+    double vScale = 1.0;
+    double polarK = 0.0;
+    gp_Pnt2d map(double u, double v) const;
+    // Ours of Open CASCADE's; polar angles in [lo, lo + 2 pi).
+    gp_Pnt2d unmap(const gp_Pnt2d& p, double lo = 0.0) const;
+};
+
+// The shape of a table and the table entity behind each of its sub-shapes.
+//
+// vertices, edges and faces hold the shape made for table entity i (faces as built, FORWARD on
+// their surface; edges FORWARD along their curve's parameter); solids[d - 1] is domain d. The
+// shape is a compound of the solids and the free entities. entityOf maps every vertex, edge and
+// face (orientation ignored) to its table index; vertices made for closed edges without a vertex
+// and the degenerated edges at collapsed sides of faces are not in it.
+struct TableShape {
+    TopoDS_Compound shape;
+    std::vector<TopoDS_Vertex> vertices;
+    std::vector<TopoDS_Edge> edges;
+    std::vector<TopoDS_Face> faces;
+    std::vector<TopoDS_Solid> solids;
+    TopTools_DataMapOfShapeInteger entityOf;
+    // Vertices made for closed edges without one.
+    TopTools_MapOfShape madeVertices;
+    // Per edge: Open CASCADE's parameter over ours. Per face: the parameter map and +1 where
+    // Open CASCADE's normal is ours (Su x Sv), -1 where it is the opposite.
+    std::vector<double> curveScale;
+    // The tolerances the conversion gave each vertex and edge (a vertex at least those of its edges).
+    std::vector<double> vertexTol;
+    std::vector<double> edgeTol;
+    std::vector<ParamMap> paramMap;
+    std::vector<int> normalSign;
+};
+
+// The shape of a checked table at the given scale (tolerances gtol x scale at least). Manifolds
+// that Open CASCADE cannot hold (mesh surfaces, curves of other kernels) throw
+// "Unsupported_operation_on_this_type_of_object"; a shape that BRepCheck_Analyzer refuses
+// throws "Internal_error_geometry_decomposition" naming the entity. Open CASCADE failures as
+// guarded.
+TVTAVRELGEOM_API TableShape tableToShape(const Part3Table& table, double scale);
+
+// What became of one input's entities, by dimension (0 vertices, 1 edges, 2 faces, 3 domains,
+// domain d at index d - 1): for each entity its images as (result entity, sign), result domains
+// by label, signs from the
+// geometry (face normals and edge directions compared at a common point; vertices and domains
+// +1); a removed entity has none.
+using EntityHistory = std::array<std::vector<std::vector<std::pair<int, int>>>, 4>;
+
+// One input of shapeToTable: a table and its shape, and for every sub-shape of the shape that an
+// operation changed, its images in the result in the operation's order (Modified of its history).
+struct ShapeInput {
+    const Part3Table* table;
+    const TableShape* shape;
+    std::function<std::vector<TopoDS_Shape>(const TopoDS_Shape&)> images = nullptr;
+};
+
+// The table of a shape whose sub-shapes are sub-shapes of the inputs' shapes or their images:
+// entities in the order (input, input entity, place among the images), then new ones in
+// TopExp::MapShapes order. An image of one input entity on its manifold keeps that manifold,
+// sense and tolerance; a merged or new face on a plane gets a TavrelPlane over its extent, a
+// merged or new edge on a line or circle a TavrelLine3 or TavrelCircle3; any other throws
+// "Unsupported_operation_on_this_type_of_object". Intervals, parameter boxes and vertex
+// parameters come from the shape. A face side inside a solid takes that solid's domain (domains
+// numbered by their first face), a closed set of faces whose free sides face inward bounds a
+// void (numbered -1, -2, ... by its lowest face), any other side the exterior; with no solid,
+// every label is 0. The table is checked (checkTable).
+// history, when given, receives one EntityHistory per input. origins, when given, receives
+// per dimension (0 vertices, 1 edges, 2 faces) the (input, input entity) behind each new
+// entity, (-1, -1) for one of no input.
+TVTAVRELGEOM_API Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type,
+                                         double gtol, double scale,
+                                         std::array<std::vector<std::pair<int, int>>, 3>* origins = nullptr,
+                                         std::vector<EntityHistory>* history = nullptr);
+
+}  // namespace qntavrel::occt

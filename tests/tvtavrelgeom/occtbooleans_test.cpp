@@ -1,0 +1,207 @@
+// Tests of the general fuse over Open CASCADE: the cells of overlapping blocks as domains with
+// the volumes of the closed forms, and a history checked against a geometric brute force.
+#include "occtbooleans.h"
+
+#include <gtest/gtest.h>
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include "real/parttables.h"
+
+namespace {
+
+using namespace parttest;
+using qntavrel::occt::BooleanResult;
+using qntavrel::occt::generalFuse;
+using qntavrel::occt::tableToShape;
+
+double volume(const TopoDS_Shape& s) {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(s, props);
+    return props.Mass();
+}
+
+TEST(OcctBooleans, BoxThroughBoxGivesThreeCells) {
+    const Part3Table a = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 2, 2));
+    const Part3Table b = qntavrel::makeBlock(DVec3(1, 0.5, 0.5), DVec3(3, 1.5, 1.5));
+    BooleanResult r;
+    try {
+        r = generalFuse({&a, &b}, 1e-9, 3.0);
+    } catch (const qnbase::Exception& e) {
+        FAIL() << e.toString();
+    }
+    EXPECT_EQ(r.table.type, 3);
+    EXPECT_EQ(r.table.numDomains, 3);
+    EXPECT_EQ(r.table.numVoids, 0);
+    EXPECT_DOUBLE_EQ(r.absRepairTol, 3e-9);
+    // The cells converted again: volumes 7 (a only), 1 (both) and 1 (b only).
+    const qntavrel::occt::TableShape s = tableToShape(r.table, 3.0);
+    std::vector<double> volumes;
+    for (const TopoDS_Solid& solid : s.solids) volumes.push_back(volume(solid));
+    std::sort(volumes.begin(), volumes.end());
+    ASSERT_EQ(volumes.size(), 3u);
+    EXPECT_NEAR(volumes[0], 1.0, 1e-9);
+    EXPECT_NEAR(volumes[1], 1.0, 1e-9);
+    EXPECT_NEAR(volumes[2], 7.0, 1e-9);
+    // Domains numbered by first origin: a's cells first.
+    ASSERT_EQ(r.history.size(), 2u);
+    EXPECT_EQ(r.history[0][3].size(), 1u);
+    std::set<int> ofA, ofB;
+    for (const auto& [d, sign] : r.history[0][3][0]) ofA.insert(d);
+    for (const auto& [d, sign] : r.history[1][3][0]) ofB.insert(d);
+    EXPECT_EQ(ofA.size(), 2u);
+    EXPECT_EQ(ofB.size(), 2u);
+    EXPECT_EQ(*ofA.begin(), 1);
+    EXPECT_EQ(ofA.count(*ofB.begin()) + ofA.count(*ofB.rbegin()), 1u);
+    // b's faces along x and four of its edges split at a's face x = 2, which loses the
+    // cross-section: 17 faces, 32 edges (4 new on x = 2), 20 vertices (4 new).
+    EXPECT_EQ(r.table.faces.size(), 17u);
+    EXPECT_EQ(r.table.edges.size(), 32u);
+    EXPECT_EQ(r.table.vertices.size(), 20u);
+    // Entities of a come first, in a's order: its unchanged vertices keep their numbers.
+    for (std::size_t v = 0; v < 8; ++v) EXPECT_EQ(r.history[0][0][v], (std::vector<std::pair<int, int>>{{static_cast<int>(v), 1}}));
+
+    // History against brute force: the middle of each result face lies on exactly the input
+    // faces whose history names it, with sign +1 (no face turns); every input face is mapped.
+    const Part3Table* inputs[2] = {&a, &b};
+    for (std::size_t f = 0; f < r.table.faces.size(); ++f) {
+        SCOPED_TRACE("face " + std::to_string(f));
+        const Part3Table::Face& row = r.table.faces[f];
+        DVec3 p;
+        row.surface->surfEval0(qnvec::DVec2((row.parBox[0] + row.parBox[1]) / 2, (row.parBox[2] + row.parBox[3]) / 2), p);
+        std::set<std::pair<int, int>> on, named;
+        for (int i = 0; i < 2; ++i)
+            for (std::size_t g = 0; g < inputs[i]->faces.size(); ++g) {
+                const Part3Table::Face& q = inputs[i]->faces[g];
+                DVec3 lo, hi;
+                // Input faces are axis-parallel rectangles: on one when in its plane and box.
+                qnvec::DVec2 uv0(q.parBox[0], q.parBox[2]), uv1(q.parBox[1], q.parBox[3]);
+                q.surface->surfEval0(uv0, lo);
+                q.surface->surfEval0(uv1, hi);
+                const double c[3] = {p.x, p.y, p.z}, l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
+                bool inside = true;
+                for (int k = 0; k < 3; ++k)
+                    inside = inside && c[k] >= std::min(l[k], h[k]) - 1e-9 && c[k] <= std::max(l[k], h[k]) + 1e-9;
+                if (inside) on.emplace(i, static_cast<int>(g));
+                for (const auto& [image, sign] : r.history[static_cast<std::size_t>(i)][2][g])
+                    if (image == static_cast<int>(f)) {
+                        named.emplace(i, static_cast<int>(g));
+                        EXPECT_EQ(sign, 1);
+                    }
+            }
+        EXPECT_EQ(on, named);
+    }
+    for (int i = 0; i < 2; ++i)
+        for (std::size_t g = 0; g < inputs[i]->faces.size(); ++g) EXPECT_FALSE(r.history[static_cast<std::size_t>(i)][2][g].empty());
+}
+
+// Two blocks sharing a face: two domains, one interior face that both input faces map to, with
+// opposite signs; the shared edges and vertices merge.
+TEST(OcctBooleans, BlocksSharingAFaceShareOneInteriorFace) {
+    const Part3Table a = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1));
+    const Part3Table b = qntavrel::makeBlock(DVec3(1, 0, 0), DVec3(2, 1, 1));
+    BooleanResult r;
+    try {
+        r = generalFuse({&a, &b}, 1e-9, 2.0);
+    } catch (const qnbase::Exception& e) {
+        FAIL() << e.toString();
+    }
+    EXPECT_EQ(r.table.numDomains, 2);
+    EXPECT_EQ(r.table.faces.size(), 11u);
+    EXPECT_EQ(r.table.edges.size(), 20u);
+    EXPECT_EQ(r.table.vertices.size(), 12u);
+    // a's face x = 1 is face 1, b's face x = 1 (its lower x side) face 0.
+    ASSERT_EQ(r.history[0][2][1].size(), 1u);
+    ASSERT_EQ(r.history[1][2][0].size(), 1u);
+    const int shared = r.history[0][2][1][0].first;
+    EXPECT_EQ(r.history[1][2][0][0].first, shared);
+    EXPECT_EQ(r.history[0][2][1][0].second, -r.history[1][2][0][0].second);
+    const Part3Table::Face& f = r.table.faces[static_cast<std::size_t>(shared)];
+    EXPECT_EQ(std::set<int>({f.up, f.down}), std::set<int>({1, 2}));
+    int interior = 0;
+    for (const Part3Table::Face& g : r.table.faces) interior += g.up > 0 && g.down > 0;
+    EXPECT_EQ(interior, 1);
+    const qntavrel::occt::TableShape s = tableToShape(r.table, 2.0);
+    for (const TopoDS_Solid& solid : s.solids) EXPECT_NEAR(volume(solid), 1.0, 1e-9);
+}
+
+// A cylinder through a block: four cells (the block outside the cylinder, their common part and
+// the cylinder's ends above and below), new circles where the side meets the block.
+TEST(OcctBooleans, CylinderThroughBlock) {
+    const Part3Table a = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1));
+    const Part3Table b = qntavrel::makeCylinder(DVec3(0.5, 0.5, -1), DVec3(0, 0, 1), 0.25, 3.0);
+    BooleanResult r;
+    try {
+        r = generalFuse({&a, &b}, 1e-9, 2.0);
+    } catch (const qnbase::Exception& e) {
+        FAIL() << e.toString();
+    }
+    EXPECT_EQ(r.table.numDomains, 4);
+    const qntavrel::occt::TableShape s = tableToShape(r.table, 2.0);
+    std::vector<double> volumes;
+    for (const TopoDS_Solid& solid : s.solids) volumes.push_back(volume(solid));
+    std::sort(volumes.begin(), volumes.end());
+    const double disc = M_PI / 16;
+    ASSERT_EQ(volumes.size(), 4u);
+    EXPECT_NEAR(volumes[0], disc, 1e-6);
+    EXPECT_NEAR(volumes[1], disc, 1e-6);
+    EXPECT_NEAR(volumes[2], disc, 1e-6);
+    EXPECT_NEAR(volumes[3], 1 - disc, 1e-6);
+    for (int i = 0; i < 2; ++i)
+        for (const auto& images : r.history[static_cast<std::size_t>(i)][2]) EXPECT_FALSE(images.empty());
+}
+
+// Two runs give equal tables.
+TEST(OcctBooleans, RunsAreRepeatable) {
+    const Part3Table a = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 2, 2));
+    const Part3Table b = qntavrel::makeSphere(DVec3(2, 2, 2), 1.0);
+    const BooleanResult r1 = generalFuse({&a, &b}, 1e-9, 4.0), r2 = generalFuse({&a, &b}, 1e-9, 4.0);
+    ASSERT_EQ(r1.table.faces.size(), r2.table.faces.size());
+    ASSERT_EQ(r1.table.edges.size(), r2.table.edges.size());
+    ASSERT_EQ(r1.table.vertices.size(), r2.table.vertices.size());
+    for (std::size_t v = 0; v < r1.table.vertices.size(); ++v)
+        EXPECT_EQ((r1.table.vertices[v].point - r2.table.vertices[v].point).norm(), 0.0);
+    for (std::size_t f = 0; f < r1.table.faces.size(); ++f) {
+        EXPECT_EQ(r1.table.faces[f].edges, r2.table.faces[f].edges);
+        EXPECT_EQ(r1.table.faces[f].parBox, r2.table.faces[f].parBox);
+    }
+    EXPECT_EQ(r1.history, r2.history);
+}
+
+// Four threads fusing separate inputs get the serial results.
+TEST(OcctBooleans, ThreadsGetTheSerialResults) {
+    std::vector<std::array<Part3Table, 2>> inputs;
+    for (int k = 0; k < 4; ++k)
+        inputs.push_back({qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 2, 2)),
+                          qntavrel::makeBlock(DVec3(1, 0.5 + 0.1 * k, 0.5), DVec3(3, 1.5, 1.5 + 0.1 * k))});
+    std::vector<BooleanResult> serial, parallel(4);
+    for (auto& in : inputs) serial.push_back(generalFuse({&in[0], &in[1]}, 1e-9, 3.0));
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] { parallel[k] = generalFuse({&inputs[k][0], &inputs[k][1]}, 1e-9, 3.0); });
+    for (std::thread& t : threads) t.join();
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(parallel[k].table.faces.size(), serial[k].table.faces.size());
+        for (std::size_t v = 0; v < serial[k].table.vertices.size(); ++v)
+            EXPECT_EQ((parallel[k].table.vertices[v].point - serial[k].table.vertices[v].point).norm(), 0.0);
+        for (std::size_t f = 0; f < serial[k].table.faces.size(); ++f)
+            EXPECT_EQ(parallel[k].table.faces[f].edges, serial[k].table.faces[f].edges);
+        EXPECT_EQ(parallel[k].history, serial[k].history);
+    }
+}
+
+TEST(OcctBooleans, NoInputsGiveAnEmptyTable) {
+    const BooleanResult r = generalFuse({}, 1e-9, 1.0);
+    EXPECT_TRUE(r.table.faces.empty());
+    EXPECT_EQ(r.table.numDomains, 0);
+    EXPECT_TRUE(r.history.empty());
+    EXPECT_EQ(r.absRepairTol, 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,377 @@
+// Tests of the bridge between the kernel's 3-D table and Open CASCADE shapes: every fixture
+// becomes a shape that BRepCheck_Analyzer accepts, with volumes and areas of the closed forms,
+// the table entity behind every sub-shape, and Open CASCADE failures as the project's keys.
+#include "occtbridge.h"
+
+#include <gtest/gtest.h>
+
+#include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_ConstructionError.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <cmath>
+#include <algorithm>
+#include <functional>
+
+#include "real/curvedtables.h"
+#include "real/parttables.h"
+
+namespace {
+
+using namespace parttest;
+using qntavrel::occt::TableShape;
+using qntavrel::occt::tableToShape;
+
+double volume(const TopoDS_Shape& s) {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(s, props);
+    return props.Mass();
+}
+
+double area(const TopoDS_Shape& s) {
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(s, props);
+    return props.Mass();
+}
+
+// The shape's vertices, edges and faces that carry a table entity, with each table entity
+// behind exactly one of them, and degenerated edges only where the table has none.
+void expectEntitiesMapped(const Part3Table& t, const TableShape& s) {
+    const TopAbs_ShapeEnum kinds[3] = {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE};
+    const std::size_t counts[3] = {t.vertices.size(), t.edges.size(), t.faces.size()};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        TopTools_IndexedMapOfShape all;
+        TopExp::MapShapes(s.shape, kinds[k], all);
+        std::vector<int> seen(counts[k], 0);
+        for (int i = 1; i <= all.Extent(); ++i) {
+            const TopoDS_Shape& sub = all(i);
+            if (!s.entityOf.IsBound(sub)) {
+                // Only degenerated edges and the vertex of a closed edge without one.
+                if (k == 1) {
+                    EXPECT_TRUE(BRep_Tool::Degenerated(TopoDS::Edge(sub)));
+                }
+                continue;
+            }
+            const int e = s.entityOf.Find(sub);
+            ASSERT_GE(e, 0);
+            ASSERT_LT(e, static_cast<int>(counts[k]));
+            ++seen[static_cast<std::size_t>(e)];
+        }
+        for (std::size_t e = 0; e < counts[k]; ++e) EXPECT_EQ(seen[e], 1) << "entity " << e;
+    }
+    EXPECT_EQ(s.solids.size(), static_cast<std::size_t>(t.numDomains));
+}
+
+TEST(OcctBridge, FixturesBecomeValidShapesWithTheirVolumes) {
+    const double pi = M_PI;
+    struct Case {
+        const char* name;
+        std::function<Part3Table()> table;
+        double volume;  // NaN: not a solid
+        double area;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"block", [] { return qntavrel::makeBlock(DVec3(-1, 0, 2), DVec3(2, 1, 4)); }, 6.0, 2 * (3 + 6 + 2)},
+        {"cylinder", [] { return qntavrel::makeCylinder(DVec3(1, 2, 3), DVec3(1, 1, 0), 0.5, 2.0); }, pi * 0.5, 2 * pi * 0.5 * 2 + 2 * pi * 0.25},
+        {"tube", [] { return qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 1.0, 2); }, nan, 2 * pi},
+        {"sphere", [] { return qntavrel::makeSphere(DVec3(1, 0, 0), 2.0); }, 4.0 / 3 * pi * 8, 4 * pi * 4},
+        {"cone", [] { return qntavrel::makeCone(DVec3(0, 0, 0), DVec3(0, 1, 0), 1.0, 2.0); }, pi * 2 / 3, pi + pi * std::sqrt(5.0)},
+        {"sphere with poles", [] { return sphereWithPoles(); }, 4.0 / 3 * pi, 4 * pi},
+        {"torus patch", [] { return torusPatch(); }, nan, 0.5 * (pi / 2) * (pi + 0.5)},
+        {"quarter polar disc", [] { return quarterPolarDisc(); }, nan, pi / 4},
+        {"helix on cylinder", [] { return helixOnCylinder(); }, nan, pi / 2 * 0.5},
+        {"seam tube", [] { return seamTube(); }, nan, nan},
+        {"block with void", [] { return blockWithVoid(); }, 26.0, 6 * 9 + 6},
+        {"inner entities", [] { return cubeWithInnerEntities(); }, 1.0, 6.0},
+        {"non-manifold edge", [] { return nonManifoldEdge(); }, 2.0, 12.0},
+        {"hole and bridge", [] { return faceWithHoleAndBridge(); }, nan, 8.0},
+        {"prism", [] { return prism(); }, 0.5, 1 + 1 + 1 + std::sqrt(2.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Part3Table t = c.table();
+        TableShape s;
+        try {
+            s = tableToShape(t, 1.0);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+            continue;
+        }
+        expectEntitiesMapped(t, s);
+        if (!std::isnan(c.volume)) {
+            double sum = 0;
+            for (const TopoDS_Solid& solid : s.solids) sum += volume(solid);
+            EXPECT_NEAR(sum, c.volume, 1e-6 * c.volume);
+        }
+        if (!std::isnan(c.area)) {
+            double sum = 0;
+            for (const TopoDS_Face& f : s.faces) sum += area(f);
+            EXPECT_NEAR(sum, c.area, 1e-6 * c.area);
+        }
+    }
+}
+
+// The fixtures of the table tests.
+std::vector<std::pair<const char*, std::function<Part3Table()>>> fixtures() {
+    return {
+        {"block", [] { return qntavrel::makeBlock(DVec3(-1, 0, 2), DVec3(2, 1, 4)); }},
+        {"cylinder", [] { return qntavrel::makeCylinder(DVec3(1, 2, 3), DVec3(1, 1, 0), 0.5, 2.0); }},
+        {"tube", [] { return qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 1.0, 2); }},
+        {"sphere", [] { return qntavrel::makeSphere(DVec3(1, 0, 0), 2.0); }},
+        {"cone", [] { return qntavrel::makeCone(DVec3(0, 0, 0), DVec3(0, 1, 0), 1.0, 2.0); }},
+        {"sphere with poles", [] { return sphereWithPoles(); }},
+        {"torus patch", [] { return torusPatch(); }},
+        {"quarter polar disc", [] { return quarterPolarDisc(); }},
+        {"helix on cylinder", [] { return helixOnCylinder(); }},
+        {"seam tube", [] { return seamTube(); }},
+        {"block with void", [] { return blockWithVoid(); }},
+        {"inner entities", [] { return cubeWithInnerEntities(); }},
+        {"non-manifold edge", [] { return nonManifoldEdge(); }},
+        {"hole and bridge", [] { return faceWithHoleAndBridge(); }},
+        {"prism", [] { return prism(); }},
+    };
+}
+
+bool sameTol(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::abs(a - b) <= 1e-12 * std::abs(b); }
+
+// Table to shape to table is the identity: numbering, labels, incidences and manifold objects
+// equal, coordinates and parameters within gtol x scale.
+void expectSameTable(const Part3Table& a, const Part3Table& b, double tol) {
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.numDomains, b.numDomains);
+    EXPECT_EQ(a.numVoids, b.numVoids);
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    ASSERT_EQ(a.edges.size(), b.edges.size());
+    ASSERT_EQ(a.faces.size(), b.faces.size());
+    for (std::size_t v = 0; v < a.vertices.size(); ++v) {
+        SCOPED_TRACE("vertex " + std::to_string(v));
+        const Part3Table::Vertex &x = a.vertices[v], &y = b.vertices[v];
+        EXPECT_LE((x.point - y.point).norm(), tol);
+        EXPECT_EQ(x.isolated, y.isolated);
+        EXPECT_EQ(x.domain, y.domain);
+        EXPECT_EQ(x.faces, y.faces);
+        EXPECT_TRUE(sameTol(x.relTol, y.relTol)) << x.relTol << " " << y.relTol;
+    }
+    for (std::size_t e = 0; e < a.edges.size(); ++e) {
+        SCOPED_TRACE("edge " + std::to_string(e));
+        const Part3Table::Edge &x = a.edges[e], &y = b.edges[e];
+        EXPECT_EQ(x.start, y.start);
+        EXPECT_EQ(x.end, y.end);
+        EXPECT_EQ(x.curve, y.curve);
+        if (x.curve) {
+            EXPECT_NEAR(x.t0, y.t0, tol);
+            EXPECT_NEAR(x.t1, y.t1, tol);
+            EXPECT_EQ(x.sense, y.sense);
+        }
+        ASSERT_EQ(x.points.size(), y.points.size());
+        for (std::size_t i = 0; i < x.points.size(); ++i) EXPECT_LE((x.points[i] - y.points[i]).norm(), tol);
+        EXPECT_EQ(x.isolated, y.isolated);
+        EXPECT_EQ(x.domain, y.domain);
+    }
+    for (std::size_t f = 0; f < a.faces.size(); ++f) {
+        SCOPED_TRACE("face " + std::to_string(f));
+        const Part3Table::Face &x = a.faces[f], &y = b.faces[f];
+        EXPECT_EQ(x.surface, y.surface);
+        EXPECT_EQ(x.sense, y.sense);
+        EXPECT_EQ(x.up, y.up);
+        EXPECT_EQ(x.down, y.down);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(x.parBox[i], y.parBox[i], tol) << i;
+        auto sorted = [](std::vector<std::pair<int, int>> l) {
+            std::sort(l.begin(), l.end());
+            return l;
+        };
+        EXPECT_EQ(sorted(x.edges), sorted(y.edges));
+        ASSERT_EQ(x.vertexParams.size(), y.vertexParams.size());
+        for (const Part3Table::VertexParam& p : x.vertexParams) {
+            SCOPED_TRACE("vertex " + std::to_string(p.vertex));
+            const auto q = std::find_if(y.vertexParams.begin(), y.vertexParams.end(),
+                                        [&](const Part3Table::VertexParam& r) { return r.vertex == p.vertex; });
+            ASSERT_NE(q, y.vertexParams.end());
+            EXPECT_NEAR(p.u, q->u, tol);
+            EXPECT_NEAR(p.v, q->v, tol);
+        }
+    }
+}
+
+TEST(OcctBridge, RoundTripOfEveryFixtureIsTheIdentity) {
+    for (const auto& [name, make] : fixtures()) {
+        SCOPED_TRACE(name);
+        const Part3Table t = make();
+        try {
+            const TableShape s = tableToShape(t, 1.0);
+            const Part3Table back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 1.0);
+            expectSameTable(t, back, t.gtol);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+        }
+    }
+}
+
+// Tolerances at another scale: a vertex's own relative tolerance comes back, one that grew in
+// Open CASCADE past gtol x scale becomes its relTol.
+TEST(OcctBridge, RoundTripKeepsAndRecordsRelativeTolerances) {
+    Part3Table t = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(10, 10, 10));
+    t.gtol = 1e-7;
+    t.vertices[3].relTol = 1e-6;
+    t.edges[2].relTol = 1e-5;
+    const TableShape s = tableToShape(t, 10.0);
+    EXPECT_NEAR(BRep_Tool::Tolerance(s.vertices[3]), 1e-5, 1e-15);
+    EXPECT_NEAR(BRep_Tool::Tolerance(s.edges[2]), 1e-4, 1e-14);
+    Part3Table back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 10.0);
+    expectSameTable(t, back, t.gtol * 10);
+    // Grown: the shape's vertex 5 at 2e-5.
+    BRep_Builder().UpdateVertex(s.vertices[5], 2e-5);
+    back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 10.0);
+    EXPECT_NEAR(back.vertices[5].relTol, 2e-6, 1e-15);
+}
+
+// Two inputs in one compound come back joined unchanged, renumbered in input order: the
+// second's entities after the first's, its domain the second.
+TEST(OcctBridge, InputsJoinInInputOrder) {
+    const Part3Table a = qntavrel::makeSphere(DVec3(5, 0, 0), 1.0), b = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1));
+    const TableShape sa = tableToShape(a, 1.0), sb = tableToShape(b, 1.0);
+    TopoDS_Compound both;
+    BRep_Builder builder;
+    builder.MakeCompound(both);
+    builder.Add(both, sb.shape);
+    builder.Add(both, sa.shape);
+    const Part3Table t = qntavrel::occt::shapeToTable(both, {{&a, &sa}, {&b, &sb}}, 3, a.gtol, 1.0);
+    ASSERT_EQ(t.vertices.size(), 14u);
+    ASSERT_EQ(t.edges.size(), 24u);
+    ASSERT_EQ(t.faces.size(), 14u);
+    EXPECT_EQ(t.numDomains, 2);
+    for (std::size_t f = 0; f < 8; ++f) {
+        EXPECT_EQ(t.faces[f].surface, a.faces[f].surface);
+        EXPECT_EQ(t.faces[f].down, 1);
+    }
+    for (std::size_t f = 0; f < 6; ++f) {
+        EXPECT_EQ(t.faces[8 + f].surface, b.faces[f].surface);
+        EXPECT_EQ(t.faces[8 + f].down, 2);
+        for (const auto& [e, value] : t.faces[8 + f].edges) EXPECT_GE(e, 12);
+    }
+    for (std::size_t e = 0; e < 12; ++e) {
+        EXPECT_EQ(t.edges[12 + e].start, b.edges[e].start + 6);
+        EXPECT_EQ(t.edges[12 + e].end, b.edges[e].end + 6);
+    }
+}
+
+// A shape of no input: planes and lines become new manifolds over their extent (the cube comes
+// back as a cube of one domain); another surface is refused, not guessed.
+TEST(OcctBridge, ShapesWithoutInputEntitiesGetNewManifolds) {
+    const Part3Table t = cube();
+    const TableShape s = tableToShape(t, 1.0);
+    const Part3Table back = qntavrel::occt::shapeToTable(s.shape, {}, 3, t.gtol, 1.0);
+    EXPECT_EQ(back.vertices.size(), 8u);
+    EXPECT_EQ(back.edges.size(), 12u);
+    EXPECT_EQ(back.faces.size(), 6u);
+    EXPECT_EQ(back.numDomains, 1);
+    for (const Part3Table::Face& f : back.faces) {
+        EXPECT_NE(f.surface, nullptr);
+        EXPECT_EQ(f.down * f.up, 0);
+    }
+    const Part3Table ball = qntavrel::makeSphere(DVec3(0, 0, 0), 1.0);
+    const TableShape b = tableToShape(ball, 1.0);
+    try {
+        qntavrel::occt::shapeToTable(b.shape, {}, 3, ball.gtol, 1.0);
+        ADD_FAILURE();
+    } catch (const qnbase::Exception& e) {
+        EXPECT_TRUE(e.is("Unsupported_operation_on_this_type_of_object")) << e.toString();
+    }
+}
+
+// Face normals point out of the domain: the volume of every solid is positive, and a void's
+// faces sit in the domain's inner shell.
+TEST(OcctBridge, SolidsBoundTheirDomainsWithVoidsAsInnerShells) {
+    const Part3Table t = blockWithVoid();
+    const TableShape s = tableToShape(t, 1.0);
+    ASSERT_EQ(s.solids.size(), 1u);
+    std::vector<double> shells;
+    for (TopExp_Explorer x(s.solids[0], TopAbs_SHELL); x.More(); x.Next()) shells.push_back(volume(x.Current()));
+    std::sort(shells.begin(), shells.end());
+    ASSERT_EQ(shells.size(), 2u);
+    EXPECT_NEAR(shells[0], -1.0, 1e-9);
+    EXPECT_NEAR(shells[1], 27.0, 1e-9);
+    EXPECT_NEAR(volume(s.solids[0]), 26.0, 1e-9);
+    // Two touching cubes: two solids of volume 1 sharing the edge.
+    const TableShape two = tableToShape(nonManifoldEdge(), 1.0);
+    ASSERT_EQ(two.solids.size(), 2u);
+    for (const TopoDS_Solid& solid : two.solids) EXPECT_NEAR(volume(solid), 1.0, 1e-9);
+}
+
+// Isolated entities are INTERNAL in the solid of their domain, a vertex inside a face INTERNAL
+// in the face, free ones loose in the compound.
+TEST(OcctBridge, IsolatedEntitiesAreInternal) {
+    const Part3Table t = cubeWithInnerEntities();
+    const TableShape s = tableToShape(t, 1.0);
+    int internalInSolid = 0;
+    for (TopoDS_Iterator it(s.solids[0]); it.More(); it.Next())
+        if (it.Value().ShapeType() != TopAbs_SHELL) {
+            EXPECT_EQ(it.Value().Orientation(), TopAbs_INTERNAL);
+            ++internalInSolid;
+        }
+    EXPECT_GE(internalInSolid, 2);
+    int internalInFace = 0;
+    for (std::size_t f = 0; f < t.faces.size(); ++f)
+        for (TopoDS_Iterator it(s.faces[f]); it.More(); it.Next())
+            if (it.Value().ShapeType() == TopAbs_VERTEX) {
+                EXPECT_EQ(it.Value().Orientation(), TopAbs_INTERNAL);
+                ++internalInFace;
+            }
+    EXPECT_EQ(internalInFace, 1);
+    int loose = 0;
+    for (TopoDS_Iterator it(s.shape); it.More(); it.Next())
+        if (it.Value().ShapeType() == TopAbs_VERTEX) ++loose;
+    EXPECT_EQ(loose, 1);
+}
+
+// A face whose boundary runs the wrong way round is refused by BRepCheck_Analyzer, named by
+// entity.
+TEST(OcctBridge, RefusedShapesNameTheEntity) {
+    Part3Table t = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1));
+    for (auto& [e, value] : t.faces[3].edges) value = -value;
+    try {
+        tableToShape(t, 1.0);
+        ADD_FAILURE() << "accepted";
+    } catch (const qnbase::Exception& e) {
+        EXPECT_TRUE(e.is("Internal_error_geometry_decomposition")) << e.toString();
+        EXPECT_EQ(e.getFile(0), "occtbridge");
+        EXPECT_EQ(e.toString().find("Face") != std::string::npos, true) << e.toString();
+    }
+}
+
+TEST(OcctBridge, FailuresBecomeTheProjectsKeys) {
+    using qntavrel::occt::guarded;
+    try {
+        guarded([]() -> int { throw Standard_ConstructionError("no circle"); });
+        ADD_FAILURE();
+    } catch (const qnbase::Exception& e) {
+        EXPECT_TRUE(e.is("Internal_error_geometry_decomposition"));
+        EXPECT_EQ(e.getDetail(0), "Standard_ConstructionError: no circle");
+    }
+    for (const std::function<void()>& f : std::vector<std::function<void()>>{
+             [] { throw Standard_OutOfMemory("full"); }, [] { throw std::bad_alloc(); }}) {
+        try {
+            guarded(f);
+            ADD_FAILURE();
+        } catch (const qnbase::Exception& e) {
+            EXPECT_TRUE(e.is("Out_of_memory_geometry_processing"));
+        }
+    }
+    // The project's own pass unchanged.
+    try {
+        guarded([] { QN_THROW("Internal_geometry_error", "own"); });
+    } catch (const qnbase::Exception& e) {
+        EXPECT_TRUE(e.is("Internal_geometry_error"));
+    }
+}
+
+}  // namespace
