@@ -1,0 +1,842 @@
+// Geom3Virtual: construction, copies and casts, the queries it answers itself or forwards to
+// the real geometry, entity and adjacency queries through the topology, orientation swaps and
+// transforms.
+#include "geom3virtual.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "box.h"
+#include "concomp.h"
+#include "dom3adj.h"
+#include "exception.h"
+#include "geom3edg.h"
+#include "geom3fac.h"
+#include "geom3real.h"
+#include "geom3vtx.h"
+#include "renderdrawgeom.h"
+#include "tavrelassert.h"
+#include "tvboolvector.h"
+#include "virtualtopo.h"
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// Throws the key of an operation of the virtual layer that this object does not offer.
+#define TV_VIRTUAL_UNSUPPORTED(what) QN_THROW("Unsupported_operation_on_virtual_geometry", what)
+
+// The real entities of entity e of dimension d, collapsed members excluded.
+qngeom::RealEntList realEnts(const qngeom::VirtualTopo& topo, int d, int e) {
+    qngeom::RealEntList out;
+    topo.getRealEnt(d, e, out, false);
+    return out;
+}
+
+qngeom::RealEntList allRealEnts(const qngeom::VirtualTopo& topo, int d, int e) {
+    qngeom::RealEntList out;
+    topo.getAllRealEnt(d, e, out, false);
+    return out;
+}
+
+} // namespace
+
+// --- Construction and copies ---
+
+Geom3Virtual::Geom3Virtual() { setVoidsLabeled(false); }
+
+Geom3Virtual::Geom3Virtual(int type) : Geom3(type) { setVoidsLabeled(false); }
+
+Geom3Virtual::Geom3Virtual(const Geom3Virtual& other)
+    : Geom3(other), GeomVirtual(other), std::enable_shared_from_this<Geom3Virtual>(), realGeom_(other.realGeom_),
+      virtTopo_(other.virtTopo_), edgePolygons_(other.edgePolygons_), renderCache_(other.renderCache_) {}
+
+Geom3Virtual& Geom3Virtual::operator=(const Geom3Virtual& other) {
+    if (this == &other) return *this;
+    Geom3::operator=(other);
+    realGeom_ = other.realGeom_;
+    virtTopo_ = other.virtTopo_;
+    edgePolygons_ = other.edgePolygons_;
+    renderCache_ = other.renderCache_;
+    return *this;
+}
+
+Geom3Virtual::~Geom3Virtual() = default;
+
+void Geom3Virtual::duplicateTo(Geom3Virtual& target, bool shareReal) const {
+    target.realGeom_ = shareReal ? realGeom_ : geom3real_cast(realGeom_->duplicate());
+    target.virtTopo_ = std::make_shared<qngeom::VirtualTopo>(*virtTopo_);
+    duplicateGeom(target);
+}
+
+std::shared_ptr<Geom> Geom3Virtual::duplicate() const {
+    auto copy = std::make_shared<Geom3Virtual>();
+    duplicateTo(*copy, false);
+    return copy;
+}
+
+std::shared_ptr<Geom> Geom3Virtual::duplicateVirt() const {
+    auto copy = std::make_shared<Geom3Virtual>();
+    duplicateTo(*copy, true);
+    return copy;
+}
+
+void Geom3Virtual::init() {
+    if (!virtTopo_) virtTopo_ = std::make_shared<qngeom::VirtualTopo>();
+    if (virtTopo_->isEmpty()) virtTopo_->init(*realGeom_);
+}
+
+void Geom3Virtual::initVirtual(const std::shared_ptr<GeomReal>& real) {
+    realGeom_ = geom3real_cast(real);
+    virtTopo_.reset();
+    init();
+    setType(realGeom_->getType());
+    resetEdgePolygons();
+    resetAdjCache();
+}
+
+GeomReal& Geom3Virtual::geomRealRef() { return *realGeom_; }
+const GeomReal& Geom3Virtual::geomRealConstRef() const { return *realGeom_; }
+std::shared_ptr<GeomReal> Geom3Virtual::geomRealPtr() { return realGeom_; }
+std::shared_ptr<const GeomReal> Geom3Virtual::geomRealConstPtr() const { return realGeom_; }
+
+void Geom3Virtual::copyGeomReal() { realGeom_ = geom3real_cast(realGeom_->duplicate()); }
+
+void Geom3Virtual::setGeomReal(const std::shared_ptr<GeomReal>& real) {
+    realGeom_ = geom3real_cast(real);
+    resetEdgePolygons();
+}
+
+void Geom3Virtual::setCadGeometry(const std::shared_ptr<Geom3Real>& cad) {
+    if (!cad || !cad->hasCadRep())
+        QN_THROW("Internal_geometry_error", "The new geometry has no CAD representation");
+    if (realGeom_->hasCadRep()) QN_THROW("Internal_geometry_error", "The geometry has a CAD representation already");
+    for (int d = 0; d <= 3; ++d)
+        if (cad->getNumEnt(d) != realGeom_->getNumEnt(d))
+            QN_THROW("Internal_geometry_error", "Dimension", d, "The CAD geometry has other entity counts");
+    realGeom_ = cad;
+    resetEdgePolygons();
+}
+
+void Geom3Virtual::resetEdgePolygons() { edgePolygons_.clear(); }
+
+void Geom3Virtual::useFullMeshGeometry(bool full) {
+    if (!virtTopo_->hasMeshControlEnt()) return;
+    resetAdjCache();
+    resetEdgePolygons();
+    if (full)
+        virtTopo_->useFullMeshEnt();
+    else
+        virtTopo_->updatePhysicsEnt(*this);
+}
+
+// --- Casts ---
+
+namespace {
+
+Geom3Virtual* asGeom3Virtual(Geom& g) {
+    if (g.getSdim() != 3 || !g.isVirtual()) return nullptr;
+    return dynamic_cast<Geom3Virtual*>(&g);
+}
+
+} // namespace
+
+std::shared_ptr<Geom3Virtual> geom3virtual_cast(const std::shared_ptr<Geom>& g) {
+    Geom3Virtual* v = g ? asGeom3Virtual(*g) : nullptr;
+    if (!v) QN_THROW("Internal_geometry_error", "Geom3Virtual object expected");
+    return std::shared_ptr<Geom3Virtual>(g, v);
+}
+
+std::shared_ptr<const Geom3Virtual> geom3virtual_const_ptr_cast(const std::shared_ptr<const Geom>& g) {
+    const Geom3Virtual* v = g ? asGeom3Virtual(const_cast<Geom&>(*g)) : nullptr;
+    if (!v) QN_THROW("Internal_geometry_error", "Geom3Virtual object expected");
+    return std::shared_ptr<const Geom3Virtual>(g, v);
+}
+
+Geom3Virtual& geom3virtual_cast(Geom& g) {
+    Geom3Virtual* v = asGeom3Virtual(g);
+    if (!v) QN_THROW("Internal_geometry_error", "Geom3Virtual object expected");
+    return *v;
+}
+
+const Geom3Virtual& geom3virtual_cast(const Geom& g) { return geom3virtual_cast(const_cast<Geom&>(g)); }
+
+const Geom3Virtual& geom3virtual_cast(const GeomVirtual& g) {
+    const Geom& geom = g.geomVirtual();
+    if (geom.getSdim() != 3) QN_THROW("Internal_geometry_error", "3D geometry expected");
+    return geom3virtual_cast(geom);
+}
+
+// --- Records: their reader and writer come with the native-file record ---
+
+void Geom3Virtual::serializeRaw(OSerialStream&, qnbase::Prop&) const {
+    TV_VIRTUAL_UNSUPPORTED("Writing the record of a virtual geometry is not available.");
+}
+
+void Geom3Virtual::deserializeRaw(ISerialStream&) {
+    TV_VIRTUAL_UNSUPPORTED("Reading the record of a virtual geometry is not available.");
+}
+
+// --- Counts, flags and forwarded queries ---
+
+int Geom3Virtual::getNumVtx() const { return virtTopo_->getNumEnt(0); }
+int Geom3Virtual::getNumEdg() const { return virtTopo_->getNumEnt(1); }
+int Geom3Virtual::getNumFac() const { return virtTopo_->getNumEnt(2); }
+int Geom3Virtual::getNumDom() const { return virtTopo_->getNumEnt(3); }
+
+bool Geom3Virtual::isVirtual(int dim, int ent) const { return virtTopo_->isVirtual(dim, ent); }
+bool Geom3Virtual::isAssembly() const { return realGeom_->isAssembly(); }
+bool Geom3Virtual::hasCadRep() const { return realGeom_->hasCadRep(); }
+
+int Geom3Virtual::getNumParts() const {
+    if (!realGeom_->isAssembly()) QN_THROW("Internal_geometry_error", "The real geometry is not an assembly");
+    return realGeom_->getNumParts();
+}
+
+void Geom3Virtual::getNEntMesh(std::vector<int>& n) const {
+    n.resize(4);
+    for (int d = 0; d <= 3; ++d) n[at(d)] = virtTopo_->getNEntMesh(d);
+}
+
+void Geom3Virtual::getNEntPhysics(std::vector<int>& n) const {
+    n.resize(4);
+    for (int d = 0; d <= 3; ++d)
+        n[at(d)] = at(d) < virtTopo_->numPhysicsEnt.size() ? virtTopo_->numPhysicsEnt[at(d)] : 0;
+}
+
+void Geom3Virtual::getGeomToMeshGeom(int dim, std::map<int, std::vector<int>>& map) const {
+    qngeom::VirtualTopo::IndexMap m;
+    virtTopo_->getGeomToMeshGeom(dim, m);
+    map.clear();
+    for (const auto& [k, v] : m) map.emplace(k, std::vector<int>(v.begin(), v.end()));
+}
+
+std::shared_ptr<qngeom::Box> Geom3Virtual::getCoordBox(BoxType type) const { return realGeom_->getCoordBox(type); }
+std::shared_ptr<qngeom::Box> Geom3Virtual::makeBox(BoxType type) const { return realGeom_->getCoordBox(type); }
+
+void Geom3Virtual::getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const {
+    getSubMinMaxCoordVirtual(dom, min, max, type);
+}
+
+const Geom3Virtual& Geom3Virtual::getMeshGeometry(const std::vector<std::vector<int>>& sel,
+                                                  std::shared_ptr<Geom>& holder) const {
+    return geom3virtual_cast(getMeshGeometryVirtual(sel, holder));
+}
+
+void Geom3Virtual::checkValidityImpl(double scale) const { realGeom_->checkValidityImpl(scale); }
+
+void Geom3Virtual::checkType(int) const {}
+
+int Geom3Virtual::getNumFreeIsolEnt(int dim) const {
+    if (dim >= 3) return getNumDom();
+    const std::shared_ptr<qngeom::DomAdj> adj = getDomAdj();
+    auto list = [&](int a, int b) -> const qngeom::AdjList& {
+        return adj->getAdjForDimPair(a, b, qngeom::MergeVoids);
+    };
+    auto outsideOnly = [](const qngeom::AdjSet& doms) { return doms.size() == 1 && doms.begin()->first < 1; };
+    int count = 0;
+    if (dim == 0) {
+        const auto &ve = list(0, 1), &vf = list(0, 2), &vd = list(0, 3);
+        for (int v = 0; v < getNumVtx(); ++v)
+            if (ve[at(v)].size() == 0 && vf[at(v)].size() == 0 && outsideOnly(vd[at(v)])) ++count;
+    } else if (dim == 1) {
+        const auto &ef = list(1, 2), &ed = list(1, 3);
+        for (int e = 0; e < getNumEdg(); ++e)
+            if (ef[at(e)].size() == 0 && outsideOnly(ed[at(e)])) ++count;
+    } else if (dim == 2) {
+        const auto& fd = list(2, 3);
+        for (int f = 0; f < getNumFac(); ++f)
+            if (outsideOnly(fd[at(f)])) ++count;
+    }
+    return count;
+}
+
+void Geom3Virtual::mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const {
+    const int n = virtTopo_->getNumEnt(dim);
+    const std::size_t lead = dim == 3 ? 1 : 0;
+    out.assign(at(n) + lead, -1);
+    if (lead && !real.empty()) out[0] = real[0];
+    for (int i = 0; i < n; ++i) {
+        const int r = getRealEntIx(dim, i);
+        // An entity without a representative has no part.
+        if (r < 0) continue;
+        const std::size_t slot = at(r) + lead;
+        if (slot < real.size()) out[at(i) + lead] = real[slot];
+    }
+}
+
+void Geom3Virtual::getEntityPartID(int dim, std::vector<int>& v) const {
+    std::vector<int> real;
+    realGeom_->getEntityPartID(dim, real);
+    mapRealEntityVector(dim, real, v);
+}
+
+void Geom3Virtual::getEntityIndicesInPart(int dim, std::vector<int>& v) const {
+    std::vector<int> real;
+    realGeom_->getEntityIndicesInPart(dim, real);
+    mapRealEntityVector(dim, real, v);
+}
+
+std::uint64_t Geom3Virtual::calculateCheckSum() const {
+    const std::uint64_t c1 = checksumTopology(realGeom_->calculateCheckSum());
+    std::shared_ptr<Geom> holder;
+    const Geom3Virtual& mesh = getMeshGeometry({}, holder);
+    return mesh.checksumTopology(c1);
+}
+
+std::uint64_t Geom3Virtual::getSizeInMemory() const { return 4 * Geom::getSizeInMemory() + realGeom_->getSizeInMemory(); }
+
+std::shared_ptr<qngeom::DomAdj> Geom3Virtual::getDomAdjMeshGeom() const {
+    Geom3Virtual temp;
+    temp.realGeom_ = realGeom_;
+    temp.virtTopo_ = std::make_shared<qngeom::VirtualTopo>(*virtTopo_);
+    duplicateGeom(temp);
+    if (temp.virtTopo_->hasMeshControlEnt()) {
+        temp.resetAdjCache();
+        temp.resetEdgePolygons();
+        temp.virtTopo_->useFullMeshEnt();
+    }
+    return temp.getDomAdj();
+}
+
+void Geom3Virtual::getSurfacesForFace(int face, std::vector<std::shared_ptr<GeomSurf>>& out) const {
+    out.clear();
+    for (const auto& r : realEnts(*virtTopo_, 2, face)) out.push_back(r.first < 0 ? nullptr : realGeom_->getFacMfd(r.first));
+}
+
+// --- Representative entities ---
+
+int Geom3Virtual::getRealVtxIx(int vertex) const { return virtTopo_->getRealVtxIx(vertex); }
+
+int Geom3Virtual::getRealEdgIx(int edge) const {
+    if (isVirtual(1, edge)) QN_THROW("Unsupported_operation_on_virtual_edge", "Edge", edge + 1);
+    return virtTopo_->getRealEdgIx(edge);
+}
+
+int Geom3Virtual::getRealFacIx(int face) const {
+    if (isVirtual(2, face)) QN_THROW("Unsupported_operation_on_virtual_face", "Face", face + 1);
+    return virtTopo_->getRealFacIx(face);
+}
+
+int Geom3Virtual::getRealEntIx(int dim, int ent) const {
+    switch (dim) {
+    case 0: return virtTopo_->getRealVtxIx(ent);
+    case 1: return virtTopo_->getRealEdgIx(ent);
+    case 2: return virtTopo_->getRealFacIx(ent);
+    case 3: return virtTopo_->getRealDomIx(ent);
+    default: QN_THROW("Internal geometry error.", "Dimension", dim);
+    }
+}
+
+qngeom::Direction Geom3Virtual::getRealFacDirection(int realFace) const {
+    return static_cast<qngeom::Direction>(virtTopo_->getRealFacDirection(realFace));
+}
+
+double Geom3Virtual::getVtxAbsTol(int vertex, double x) const {
+    return realGeom_->getVtxAbsTol(getRealVtxIx(vertex), x);
+}
+
+const Geom3Vtx* Geom3Virtual::getRealVtx1(int edge) const {
+    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
+    if (reals.empty() || reals.front().first < 0) return nullptr;
+    const Geom3Edg& e = realGeom_->getEdg(reals.front().first);
+    return reals.front().second == -1 ? &e.getEndVtx() : &e.getStartVtx();
+}
+
+const Geom3Vtx* Geom3Virtual::getRealVtx2(int edge) const {
+    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
+    if (reals.empty() || reals.back().first < 0) return nullptr;
+    const Geom3Edg& e = realGeom_->getEdg(reals.back().first);
+    return reals.back().second == -1 ? &e.getStartVtx() : &e.getEndVtx();
+}
+
+int Geom3Virtual::getEdgCrvSense(int edge) const { return realGeom_->getEdgCrvSense(getRealEdgIx(edge)); }
+
+// --- Entity and adjacency queries ---
+
+void Geom3Virtual::getVtxCoord(Array<double, 1>& out, int vertex) const {
+    const int r = getRealVtxIx(vertex);
+    if (r < 0) QN_THROW("Vertex_index_is_not_valid", "Point", vertex + 1);
+    realGeom_->getVtxCoord(out, r);
+}
+
+void Geom3Virtual::getVtxCoord(Array<double, 2>& coords) const {
+    const int n = getNumVtx();
+    coords.resize(3, n);
+    for (int v = 0; v < n; ++v) {
+        const int r = getRealVtxIx(v);
+        if (r < 0) {
+            for (int k = 0; k < 3; ++k) coords(k, v) = std::numeric_limits<double>::quiet_NaN();
+            continue;
+        }
+        const Geom3Vtx& vtx = realGeom_->getVtx(r);
+        for (int k = 0; k < 3; ++k) coords(k, v) = vtx.getCoord(k);
+    }
+}
+
+void Geom3Virtual::getEdgVtx(Array<int, 2>& edgVtx) const {
+    Array<int, 2> real;
+    realGeom_->getEdgVtx(real);
+    const int n = getNumEdg();
+    edgVtx.resize(2, n);
+    qngeom::RealEntList reals;
+    for (int e = 0; e < n; ++e) {
+        virtTopo_->getRealEnt(1, e, reals, false);
+        if (reals.empty()) {
+            edgVtx(0, e) = -1;
+            edgVtx(1, e) = -1;
+            continue;
+        }
+        const auto& first = reals.front();
+        const auto& last = reals.back();
+        if (first.first < 0 || last.first < 0)
+            QN_THROW("Internal_geometry_error", "Edge", e + 1, "A real edge of the edge no longer exists");
+        int s = real(first.second == -1 ? 1 : 0, first.first);
+        int t = real(last.second == -1 ? 0 : 1, last.first);
+        edgVtx(0, e) = s < 0 ? s : virtTopo_->getVirtEntIx(0, s);
+        edgVtx(1, e) = t < 0 ? t : virtTopo_->getVirtEntIx(0, t);
+    }
+}
+
+void Geom3Virtual::getUpDownExt(Array<int, 2>& upDown) const {
+    Array<int, 2> real;
+    realGeom_->getUpDown(real, false);
+    const int n = getNumFac();
+    upDown.resize(2, n);
+    auto virtDom = [&](int d) { return d <= 0 ? 0 : 1 + virtTopo_->getVirtEntIx(3, d - 1); };
+    qngeom::RealEntList reals;
+    for (int f = 0; f < n; ++f) {
+        virtTopo_->getRealEnt(2, f, reals, false);
+        if (reals.empty() || reals.front().first < 0) {
+            upDown(0, f) = 0;
+            upDown(1, f) = 0;
+            continue;
+        }
+        const int r = reals.front().first;
+        int up = virtDom(real(0, r)), down = virtDom(real(1, r));
+        if (reals.front().second == -1) std::swap(up, down);
+        upDown(0, f) = up;
+        upDown(1, f) = down;
+    }
+}
+
+void Geom3Virtual::getEdgAdjFac(int edge, EdgAdjFac& out) const {
+    if (const std::shared_ptr<qngeom::DomAdj> adj = getCachedDomAdj()) {
+        out = adj->getAdjForDimPair(1, 2, qngeom::MergeVoids)[at(edge)];
+        return;
+    }
+    out.clear();
+    EdgAdjFac realFaces;
+    for (const auto& [r, dir] : allRealEnts(*virtTopo_, 1, edge)) {
+        if (r < 0) continue;
+        realGeom_->getEdgAdjFac(r, realFaces);
+        for (auto [rf, side] : realFaces) {
+            if (dir == -1 && side != 2) side = -side;
+            const int f = virtTopo_->getVirtEntIx(2, rf);
+            if (f < 0) continue;
+            if (side != 2 && isVirtual(2, f) && virtTopo_->getRealFacDirection(rf) == -1) side = -side;
+            const std::pair<int, int> item(f, side);
+            if (std::find(out.begin(), out.end(), item) == out.end()) out.insert(item);
+        }
+    }
+}
+
+void Geom3Virtual::getVtxIsolDomExt(std::vector<std::pair<bool, int>>& v) const {
+    std::vector<std::pair<bool, int>> real;
+    realGeom_->getVtxIsolDom(real, false);
+    const std::shared_ptr<qngeom::DomAdj> adj = realGeom_->getDomAdj();
+    const auto& ve = adj->getAdjForDimPair(0, 1, qngeom::MergeVoids);
+    const auto& vf = adj->getAdjForDimPair(0, 2, qngeom::MergeVoids);
+    const auto& vd = adj->getAdjForDimPair(0, 3, qngeom::MergeVoids);
+    const int n = getNumVtx();
+    if (v.size() != at(n)) v.resize(at(n));
+    auto virtDom = [&](int d) { return 1 + virtTopo_->getVirtEntIx(3, d - 1); };
+    for (int i = 0; i < n; ++i) {
+        std::pair<bool, int> result(false, -1);
+        const int r = getRealVtxIx(i);
+        if (r >= 0) {
+            if (real[at(r)].first) {
+                const int d = real[at(r)].second;
+                if (d != -1) result = {true, d <= 0 ? 0 : virtDom(d)};
+            } else {
+                bool free = true;
+                for (const auto& item : ve[at(r)]) free = free && virtTopo_->isRemoved(1, item.first);
+                for (const auto& item : vf[at(r)]) free = free && virtTopo_->isRemoved(2, item.first);
+                if (free) {
+                    result = {true, 0};
+                    for (const auto& item : vd[at(r)])
+                        if (item.first > 0 && !virtTopo_->isRemoved(3, item.first - 1)) {
+                            result.second = virtDom(item.first);
+                            break;
+                        }
+                }
+            }
+        }
+        v[at(i)] = result;
+    }
+}
+
+void Geom3Virtual::getEdgIsolDomExt(std::vector<std::pair<bool, int>>& out) const {
+    std::vector<std::pair<bool, int>> real;
+    realGeom_->getEdgIsolDom(real, false);
+    const std::shared_ptr<qngeom::DomAdj> adj = realGeom_->getDomAdj();
+    const auto& ef = adj->getAdjForDimPair(1, 2, qngeom::MergeVoids);
+    const auto& ed = adj->getAdjForDimPair(1, 3, qngeom::MergeVoids);
+    const int n = getNumEdg();
+    out.resize(at(n), {false, 0});
+    auto virtDom = [&](int d) { return 1 + virtTopo_->getVirtEntIx(3, d - 1); };
+    for (int i = 0; i < n; ++i) {
+        const qngeom::RealEntList reals = allRealEnts(*virtTopo_, 1, i);
+        if (reals.empty()) continue;
+        const int r = reals.front().first;
+        std::pair<bool, int> result(false, -1);
+        if (r >= 0) {
+            if (real[at(r)].first) {
+                const int d = real[at(r)].second;
+                if (d != -1) result = {true, d <= 0 ? 0 : virtDom(d)};
+            } else {
+                bool free = true;
+                for (const auto& item : ef[at(r)]) free = free && virtTopo_->isRemoved(2, item.first);
+                if (free) {
+                    result = {true, 0};
+                    for (const auto& item : ed[at(r)])
+                        if (item.first > 0 && !virtTopo_->isRemoved(3, item.first - 1)) {
+                            result.second = virtDom(item.first);
+                            break;
+                        }
+                }
+            }
+        }
+        out[at(i)] = result;
+    }
+}
+
+void Geom3Virtual::getIsolVtxFac(std::vector<std::vector<int>>& out) const {
+    const std::shared_ptr<qngeom::DomAdj> adj = realGeom_->getDomAdj();
+    const auto* adj3 = dynamic_cast<const qngeom::Dom3Adj*>(adj.get());
+    TAVREL_ASSERT(adj3 != nullptr);
+    const std::vector<std::vector<int>>& isolated = adj3->getIsolVtxFac();
+    std::vector<EdgAdjFac> edgFac;
+    realGeom_->getEdgFac(edgFac);
+    Array<int, 2> edgVtx;
+    realGeom_->getEdgVtx(edgVtx);
+    const int nv = realGeom_->getNumVtx(), ne = realGeom_->getNumEdg();
+
+    std::set<std::pair<int, int>> incident;
+    std::vector<std::vector<int>> facesByEdges(at(nv)), edgesOf(at(nv));
+    for (int e = 0; e < ne; ++e) {
+        for (const auto& item : edgFac[at(e)]) incident.emplace(e, item.first);
+        for (int k = 0; k < 2; ++k) {
+            const int v = edgVtx(k, e);
+            if (v < 0) continue;
+            edgesOf[at(v)].push_back(e);
+            for (const auto& item : edgFac[at(e)]) facesByEdges[at(v)].push_back(item.first);
+        }
+    }
+
+    // Real vertices joined through collapsed edges form one group.
+    qnvec::Vector<std::pair<int, int>> links;
+    if (!virtTopo_->collapsedEnt.empty() && virtTopo_->collapsedEnt.size() > 1)
+        for (int e : virtTopo_->collapsedEnt[1])
+            if (e >= 0 && e < ne && edgVtx(0, e) >= 0 && edgVtx(1, e) >= 0) links.emplace_back(edgVtx(0, e), edgVtx(1, e));
+    qnvec::Vector<int> comp;
+    const int ncomp = conComp(comp, nv, links, true);
+    std::vector<int> compVirt(at(ncomp), -1), compBest(at(ncomp), -1);
+    for (int r = 0; r < nv; ++r) {
+        const int v = virtTopo_->getVirtEntIx(0, r);
+        if (v >= 0 && r > compBest[at(comp[at(r)])]) {
+            compBest[at(comp[at(r)])] = r;
+            compVirt[at(comp[at(r)])] = v;
+        }
+    }
+    const int n = getNumVtx();
+    std::vector<std::vector<int>> groups(at(n));
+    for (int r = 0; r < nv; ++r) {
+        const int v = compVirt[at(comp[at(r)])];
+        if (v >= 0 && v < n) groups[at(v)].push_back(r);
+    }
+
+    qnvec::TvBoolVector used(static_cast<std::size_t>(ne));
+    virtTopo_->markUsedRealEnt(1, used);
+
+    out.assign(at(n), {});
+    for (int v = 0; v < n; ++v) {
+        std::map<int, bool> status; // virtual face -> still isolated
+        for (int r : groups[at(v)]) {
+            std::vector<int> candidates = facesByEdges[at(r)];
+            if (at(r) < isolated.size()) candidates.insert(candidates.end(), isolated[at(r)].begin(), isolated[at(r)].end());
+            for (int l : candidates) {
+                const int m = virtTopo_->getVirtEntIx(2, l);
+                if (m < 0) continue;
+                bool touches = false;
+                for (int e : edgesOf[at(r)])
+                    if (used(static_cast<std::size_t>(e)) && incident.count({e, l})) touches = true;
+                if (touches)
+                    status[m] = false;
+                else
+                    status.emplace(m, true);
+            }
+        }
+        for (const auto& [m, iso] : status)
+            if (iso) out[at(v)].push_back(m);
+    }
+}
+
+void Geom3Virtual::getRealToVirtualMap(const std::vector<std::vector<int>>& real,
+                                       std::vector<std::vector<int>>& virt) const {
+    std::shared_ptr<Geom> holder;
+    const Geom3Virtual& mesh = getMeshGeometry(real, holder);
+    virt.assign(4, {});
+    for (int d = 0; d <= 3; ++d) {
+        virt[at(d)].assign(at(realGeom_->getNumEnt(d)), -1);
+        for (const auto& [r, v] : mesh.virtTopo_->realToVirt[at(d)])
+            if (v >= 0 && r >= 0 && at(r) < virt[at(d)].size()) virt[at(d)][at(r)] = v;
+    }
+}
+
+bool Geom3Virtual::getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* target, int, bool) const {
+    if (!dynamic_cast<qndatacarrier::RenderDrawGeom3D*>(target))
+        QN_THROW("Internal_geometry_error", "RenderDrawGeom3D object expected");
+    if (!renderCache_) return false;
+    TV_VIRTUAL_UNSUPPORTED("Render data from the rendering-mesh cache of a virtual geometry is not available.");
+}
+
+void Geom3Virtual::setVirtRenderCache(int, bool, const qndatacarrier::RenderDrawGeom3D&) const {}
+
+void Geom3Virtual::getSubReps(const std::vector<int>&, std::shared_ptr<Geom3>&, std::vector<int>&, std::vector<int>&,
+                              std::vector<int>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Sub-geometries of virtual domains are not available.");
+}
+
+// --- Orientation ---
+
+void Geom3Virtual::orientBnd(qnbase::Prop& prop) {
+    useFullMeshGeometry(true);
+    orientBndAux(prop);
+    useFullMeshGeometry(false);
+}
+
+void Geom3Virtual::preSwapOrient() {
+    makeSwapPrivate();
+    realGeom_->preSwapOrient();
+}
+
+void Geom3Virtual::postSwapOrient(bool flag) { realGeom_->postSwapOrient(flag); }
+
+void Geom3Virtual::makeSwapPrivate() {
+    if (realGeom_.use_count() > 1) copyGeomReal();
+    if (virtTopo_.use_count() > 1) virtTopo_ = std::make_shared<qngeom::VirtualTopo>(*virtTopo_);
+}
+
+void Geom3Virtual::swapEdgOrient(int edge) {
+    makeSwapPrivate();
+    virtTopo_->swapEdgOrient(edge, *realGeom_);
+    resetAdjCache();
+    if (edge >= 0 && at(edge) < edgePolygons_.size()) edgePolygons_[at(edge)].reset();
+}
+
+void Geom3Virtual::swapFacOrient(int face) {
+    makeSwapPrivate();
+    virtTopo_->swapFacOrient(face, *realGeom_);
+    resetAdjCache();
+}
+
+// --- New geometries from the real one ---
+
+std::shared_ptr<Geom3> Geom3Virtual::convertToTavrel() const {
+    auto copy = std::make_shared<Geom3Virtual>();
+    duplicateTo(*copy, true);
+    copy->realGeom_ = geom3real_cast(std::shared_ptr<Geom3>(realGeom_->convertToTavrel()));
+    copy->setIdentityAssocHistory(false);
+    return copy;
+}
+
+std::shared_ptr<Geom> Geom3Virtual::scale(const Array<double, 2>& factors, const Array<double, 2>& point) const {
+    std::shared_ptr<Geom> real = realGeom_->scale(factors, point);
+    auto copy = std::make_shared<Geom3Virtual>();
+    copy->initVirtual(geom3real_cast(real));
+    copy->virtTopo_ = std::make_shared<qngeom::VirtualTopo>(*virtTopo_);
+    duplicateGeom(*copy);
+    return copy;
+}
+
+void Geom3Virtual::transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) {
+    std::shared_ptr<Geom3Real> copy = geom3real_cast(realGeom_->duplicate());
+    copy->transform(t, in, out);
+    realGeom_ = copy;
+    resetEdgePolygons();
+}
+
+// --- Static helpers of the virtual operations ---
+
+void Geom3Virtual::determineOld2NewEnt(int n,
+                                       const std::vector<std::vector<std::pair<int, qngeom::Direction>>>& groups,
+                                       std::vector<int>& old2new) {
+    old2new.assign(at(n), -1);
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        for (const auto& member : groups[i]) old2new.at(at(member.first)) = static_cast<int>(i);
+}
+
+void Geom3Virtual::updateEntSet(const std::vector<int>& old2new, bool allowRemoved, std::set<int>& ents) {
+    std::set<int> result;
+    for (int s : ents) {
+        const int v = old2new.at(at(s));
+        TAVREL_ASSERT(v >= -1 && (allowRemoved || v >= 0));
+        if (v != -1) result.insert(v);
+    }
+    ents.swap(result);
+}
+
+// --- Operations that come with later parts of the virtual layer ---
+
+void Geom3Virtual::virtualize(qnbase::Prop&, qnbase::Prop&) {
+    TV_VIRTUAL_UNSUPPORTED("The virtualize operation is not available.");
+}
+
+void Geom3Virtual::virtualizeAux(qnbase::Prop&, qnbase::Prop&, std::shared_ptr<qngeom::DomAdj>&) {
+    TV_VIRTUAL_UNSUPPORTED("The virtualize operation is not available.");
+}
+
+void Geom3Virtual::compositeDom(std::vector<int>&, bool, qngeom::DomAdj&, bool) {
+    TV_VIRTUAL_UNSUPPORTED("Compositing domains is not available.");
+}
+
+void Geom3Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
+    TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
+}
+
+void Geom3Virtual::del(qnbase::Prop&, qnbase::Prop&) {
+    TV_VIRTUAL_UNSUPPORTED("Deleting entities of a virtual geometry is not available.");
+}
+
+std::shared_ptr<Geom> Geom3Virtual::extractEntities(int, const std::vector<int>&, std::vector<std::vector<int>>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Extracting entities of a virtual geometry is not available.");
+}
+
+void Geom3Virtual::partitionEdges(const std::vector<int>&, qnbase::Prop&) {
+    TV_VIRTUAL_UNSUPPORTED("Partitioning edges of a virtual geometry is not available.");
+}
+
+void Geom3Virtual::setupVirtFacTopo(const qnvec::Vector<std::shared_ptr<EdgePolygon>>&) const {
+    TV_VIRTUAL_UNSUPPORTED("The face topology records of a virtual geometry are not available.");
+}
+
+void Geom3Virtual::fillParRepData(VirtualFacFac&, const std::vector<int>&) const {
+    TV_VIRTUAL_UNSUPPORTED("The face topology records of a virtual geometry are not available.");
+}
+
+void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>&, const std::vector<int>&, const std::vector<int>&,
+                                    std::vector<double>&, bool) const {
+    TV_VIRTUAL_UNSUPPORTED("Face angles along virtual edges are not available.");
+}
+
+// Face evaluation.
+void Geom3Virtual::faceEval(int, double, double, int, qnvec::DVec3*, qnvec::DVec3*, qnvec::DVec3*, qnvec::DVec3*,
+                            qnvec::DVec3*, qnvec::DVec3*) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::faceDeriv(const std::vector<int>&, const Array<double, 2>&, int, Array<double, 3>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::evalCoordFac(const qngeom::Param2d&, qnvec::DVec3&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::faceNormal(int, const std::vector<qngeom::Param2d>&, std::vector<qnvec::DVec3>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::faceNormal(int, const qngeom::Param2d&, qnvec::DVec3&, bool) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::getFacNormalInVtx(int, int, qnvec::DVec3&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::evalNormal(const std::vector<int>&, const Array<double, 2>&, Array<double, 2>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::faceFF2(const std::vector<int>&, const Array<double, 2>&, Array<double, 3>&,
+                           Array<double, 3>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::getVtxParFac(int, int, qnvec::DVec2&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+std::shared_ptr<GeomSurf> Geom3Virtual::getFacMfd(int) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+bool Geom3Virtual::isSingularFac(const qngeom::Param2d&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+bool Geom3Virtual::isSingularFac(int) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+qngeom::SingularVertexType Geom3Virtual::singularParamFac(const qngeom::Param2d&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+std::shared_ptr<qngeom::Box> Geom3Virtual::getFacBox(int) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::getFacParBox(Array<double, 2>&, int) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+std::shared_ptr<qngeom::FaceShapeData> Geom3Virtual::getFaceShapeData(int, qngeom::Direction&,
+                                                                      qngeom::FaceShape) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+Array<double, 2> Geom3Virtual::faceParallelWorkPlane(int, const std::string&, bool) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+Array<double, 2> Geom3Virtual::edgeFaceWorkPlane(int, int, double, bool) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+int Geom3Virtual::getBndMfdSense(int) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+
+// Projection onto virtual faces.
+double Geom3Virtual::pointProjectFac(int, const qngeom::Param2d&, const qnvec::DVec3&, qngeom::Param2d&) const {
+    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
+}
+void Geom3Virtual::edgProjectFac(int, const std::vector<qnvec::DVec3>&, bool, bool, const qnvec::DVec2&,
+                                 const qnvec::DVec2&, std::vector<qnvec::DVec2>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
+}
+void Geom3Virtual::edgProjectFac(int, const std::vector<qnvec::DVec3>&, std::vector<qngeom::Param2d>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
+}
+void Geom3Virtual::graphProjectFac(int, const std::vector<qnvec::DVec3>&, const std::vector<qnvec::SmallSet<int, 8>>&,
+                                   std::vector<qngeom::Param2d>&, std::vector<qnvec::DVec3>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
+}
+
+// Edge polygons and arc lengths.
+bool Geom3Virtual::isEntityLinear(int, int) const {
+    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+}
+const std::shared_ptr<EdgePolygon>& Geom3Virtual::getEdgePolygon(int, bool) const {
+    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+}
+void Geom3Virtual::computeEdgePolygons() const {
+    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+}
+void Geom3Virtual::computeEdgePolygon(int) const {
+    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+}
+std::vector<int> Geom3Virtual::isEdgeCircular() const {
+    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+}
+int Geom3Virtual::getEdgNumMeshResPoints(int) const {
+    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+}
+std::shared_ptr<CircularEdgeData> Geom3Virtual::getCircularData(int, double) const {
+    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+}
+std::vector<int> Geom3Virtual::getEdgeSpannedDimension() const {
+    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+}
+Array<double, 2> Geom3Virtual::planarEdgeWorkPlane(int, bool) const {
+    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+}
+bool Geom3Virtual::getWorkPlaneFromCircularEdge(int, Array<double, 2>&, bool) const {
+    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+}
