@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "domadj.h"
 #include "exception.h"
@@ -347,6 +348,33 @@ TEST(Geom3Virtual, VertexInsideACompositeFaceIsIsolatedOnlyWithoutUsedEdges) {
     const auto& topo = bare->virtualTopoConstRef();
     const int v = topo.getVirtEntIx(0, m1), top = topo.getVirtEntIx(2, 5);
     EXPECT_NE(std::find(out[v].begin(), out[v].end(), top), out[v].end());
+}
+
+TEST(Geom3Virtual, SingularNormalComesFromTheRealFaceInItsVirtualSense) {
+    const double h = std::numbers::pi / 2;
+    auto sphere = std::shared_ptr<Geom3Real>(parttest::part(qntavrel::makeSphere(DVec3(1, 2, 3), 2.0)));
+    const auto g = identityOver(sphere);
+    for (int face = 0; face < sphere->getNumFac(); ++face) {
+        SCOPED_TRACE(face);
+        const qngeom::Param2d p{h / 2, h, face}, a{0.1, 1.2, face}, b{1.4, 1.2, face};
+        DVec3 n, expected;
+        g->faceNormalSingular(p, a, b, n);
+        sphere->faceNormalSingular(p, a, b, expected);
+        EXPECT_EQ(n.x, expected.x);
+        EXPECT_EQ(n.y, expected.y);
+        EXPECT_EQ(n.z, expected.z);
+    }
+    // A composite face whose representative real face runs reversed turns the normal over.
+    auto real = std::shared_ptr<Geom3Real>(boxWithSplitTop());
+    const auto composite = editedOver(real, [&](TopoEditor& t) { t.composite(2, {{5, -1}, {6, 1}}); });
+    const qngeom::Param2d p{0.25, 0.5, 5}, a{0.1, 0.5, 5}, b{0.4, 0.5, 5};
+    DVec3 n, expected;
+    composite->faceNormalSingular(p, a, b, n);
+    real->faceNormalSingular(p, a, b, expected);
+    EXPECT_EQ(n.x, -expected.x);
+    EXPECT_EQ(n.y, -expected.y);
+    EXPECT_EQ(n.z, -expected.z);
+    EXPECT_NEAR(std::fabs(expected.z), 1.0, 1e-12);
 }
 
 TEST(Geom3Virtual, SwapsNeverChangeAnotherHoldersGeometry) {
