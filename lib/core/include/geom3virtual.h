@@ -275,9 +275,21 @@ private:
                                     std::vector<int>& old2new);
     static void updateEntSet(const std::vector<int>& old2new, bool allowRemoved, std::set<int>& ents);
 
+    // The edge-polygon cache: one slot per edge, each built at most once behind its own flag
+    // and published for lock-free reads; slots never move while the cache lives, growth runs
+    // under the cache's lock.
+    struct PolygonCache;
+    struct PolygonSlot;
+    // The cache's slot of an edge, the cache first grown to the edges (outside a parallel
+    // region only).
+    PolygonSlot& polygonSlot(int edge) const;
+    void buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const;
+    // A new cache holding the polygons other has built.
+    static std::shared_ptr<PolygonCache> copyPolygons(const Geom3Virtual& other);
+
     std::shared_ptr<Geom3Real> realGeom_;
     std::shared_ptr<qngeom::VirtualTopo> virtTopo_;
-    mutable std::vector<std::shared_ptr<EdgePolygon>> edgePolygons_;
+    std::shared_ptr<PolygonCache> edgePolygons_;
     std::shared_ptr<qngeom::Geom3VirtualRenderCache> renderCache_;
 };
 

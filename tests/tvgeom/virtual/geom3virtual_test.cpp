@@ -14,7 +14,11 @@
 #include "geomserialfactory.h"
 #include "prop.h"
 #include "runinfo.h"
+#include "edgepolygon.h"
+#include "parallel.h"
 #include "real/assemblyfixtures.h"
+#include "real/cubegrid.h"
+#include "transform.h"
 #include "virtualfixtures.h"
 
 namespace {
@@ -433,6 +437,129 @@ TEST(Geom3Virtual, FailuresCarryTheirKeys) {
               "Unsupported_operation_on_virtual_geometry");
     EXPECT_EQ(file, "geomvirtual");
     EXPECT_EQ(keyOf([&] { Array<double, 1> p; g->getVtxCoord(p, 99); }), "Vertex_index_is_not_valid");
+}
+
+// --- Edge polygons ---
+
+DVec3 pointAt(const EdgePolygon& p, double s) {
+    DVec3 x;
+    p.edgeChainEval(1, &s, 0, &x, nullptr, nullptr, nullptr);
+    return x;
+}
+
+TEST(Geom3VirtualPolygon, ForwardSingleEdgeSharesTheRealPolygon) {
+    auto real = std::shared_ptr<Geom3Real>(cubegrid::makePart(3));
+    const auto g = identityOver(real);
+    ASSERT_GE(g->getNumEdg(), 50);
+    g->computeEdgePolygons();
+    for (int e = 0; e < g->getNumEdg(); ++e) EXPECT_EQ(g->getEdgePolygon(e, false).get(), real->getEdgePolygon(e, false).get());
+    const auto small = identityOver(unitBox());
+    for (int e = 0; e < small->getNumEdg(); ++e)
+        EXPECT_EQ(small->getEdgePolygon(e, false).get(), small->getGeomReal()->getEdgePolygon(e, false).get());
+    EXPECT_EQ(g->getEdgeSpannedDimension(), std::vector<int>(g->getNumEdg(), 1));
+    EXPECT_EQ(g->isEdgeCircular(), std::vector<int>(g->getNumEdg(), 0));
+    for (int e = 0; e < g->getNumEdg(); ++e) EXPECT_EQ(g->getEdgNumMeshResPoints(e), real->getEdgNumMeshResPoints(e));
+    std::string file;
+    EXPECT_EQ(keyOf([&] { (void)g->getEdgePolygon(g->getNumEdg(), false); }, &file), "Edge_index_not_valid");
+    EXPECT_EQ(keyOf([&] { (void)g->getEdgePolygon(-1, true); }), "Edge_index_not_valid");
+}
+
+TEST(Geom3VirtualPolygon, CompositeOfCollinearEdgesRunsByArcLength) {
+    std::vector<int> chain;
+    auto real = std::shared_ptr<Geom3Real>(longEdgeBlock(&chain));
+    real->swapEdgOrient(chain[1]);
+    const auto g = editedOver(real, [&](TopoEditor& t) {
+        t.composite(1, {{chain[0], 1}, {chain[1], -1}, {chain[2], 1}});
+    });
+    const int e = g->virtualTopoConstRef().getVirtEntIx(1, chain[0]);
+    const auto& polygon = g->getEdgePolygon(e, false);
+    ASSERT_TRUE(polygon);
+    EXPECT_NEAR(polygon->getTotArcLen(), 10.0, 1e-9);
+    for (double s : {0.0, 2.5, 3.0, 4.5, 7.25, 10.0}) {
+        const DVec3 x = pointAt(*polygon, s);
+        EXPECT_NEAR(x.x, s, 1e-9);
+        EXPECT_NEAR(x.y, 0.0, 1e-12);
+        EXPECT_NEAR(x.z, 0.0, 1e-12);
+    }
+    EXPECT_EQ(g->getEdgeSpannedDimension()[e], 1);
+    // The densest part (points per length) over the whole length of 10.
+    const double lengths[] = {3.0, 3.0, 4.0};
+    double density = 0.0;
+    for (int k = 0; k < 3; ++k) density = std::max(density, real->getEdgNumMeshResPoints(chain[k]) / lengths[k]);
+    EXPECT_EQ(g->getEdgNumMeshResPoints(e), static_cast<int>(density * 10.0 + 0.5));
+}
+
+TEST(Geom3VirtualPolygon, ReversedSingleEdgeGetsANewPolygon) {
+    auto real = std::shared_ptr<Geom3Real>(unitBox());
+    const Array<int, 2> ev = edgVtxOf(*real);
+    // A composite of the one real edge taken backwards.
+    const auto g = editedOver(real, [&](TopoEditor& t) {
+        auto& list = t.topo().meshEnt[1];
+        list[0] = std::make_shared<qngeom::CompositeEnt>(VirtualEntList{list[0]}, std::vector<int>{-1});
+        t.topo().useFullMeshEnt();
+        t.topo().updateRealToVirtMap(1, false, false);
+    });
+    const int e = g->virtualTopoConstRef().getVirtEntIx(1, 0);
+    const auto& polygon = g->getEdgePolygon(e, false);
+    const auto& forward = real->getEdgePolygon(0, false);
+    ASSERT_TRUE(polygon);
+    EXPECT_NE(polygon.get(), forward.get());
+    EXPECT_NEAR(polygon->getTotArcLen(), forward->getTotArcLen(), 1e-12);
+    Array<double, 1> end;
+    real->getVtxCoord(end, ev(1, 0));
+    const DVec3 start = pointAt(*polygon, 0.0);
+    EXPECT_NEAR(start.x, end(0), 1e-12);
+    EXPECT_NEAR(start.y, end(1), 1e-12);
+    EXPECT_NEAR(start.z, end(2), 1e-12);
+    // Swapping the composite drops its slot: the new polygon runs the real edge's way.
+    g->swapEdgOrient(e);
+    const DVec3 swapped = pointAt(*g->getEdgePolygon(e, false), 0.0);
+    const DVec3 realStart = pointAt(*forward, 0.0);
+    EXPECT_NEAR(swapped.x, realStart.x, 1e-12);
+    EXPECT_NEAR(swapped.y, realStart.y, 1e-12);
+    EXPECT_NEAR(swapped.z, realStart.z, 1e-12);
+}
+
+TEST(Geom3VirtualPolygon, CacheFollowsCopiesAndChanges) {
+    const auto g = identityOver(unitBox());
+    const EdgePolygon* first = g->getEdgePolygon(0, false).get();
+    Geom3Virtual copy(*g);
+    g->resetEdgePolygons();
+    EXPECT_EQ(copy.getEdgePolygon(0, false).get(), first);
+    // A moved geometry evaluates at its new place.
+    const DVec3 before = pointAt(*g->getEdgePolygon(0, false), 0.0);
+    Array<double, 2> shift(3, 1);
+    shift(0, 0) = 5.0;
+    shift(1, 0) = 0.0;
+    shift(2, 0) = 0.0;
+    qnbase::Prop in, out;
+    static_cast<Geom&>(*g).move(shift, in, out);
+    const DVec3 after = pointAt(*g->getEdgePolygon(0, false), 0.0);
+    EXPECT_NEAR(after.x, before.x + 5.0, 1e-12);
+    EXPECT_EQ(copy.getEdgePolygon(0, false).get(), first);
+}
+
+TEST(Geom3VirtualPolygon, WorkersNeverGrowOrBuildLazily) {
+    const auto g = identityOver(std::shared_ptr<Geom3Real>(cubegrid::makePart(3)));
+    std::atomic<int> inRegion{0}, refused{0}, grown{0};
+    // The cache is empty: inside a region even a forced build may not grow it.
+    qnbase::parallelForBlocks(4, 1, 10000, [&](std::uint64_t, std::uint64_t) {
+        if (!qnbase::inParallelRegion()) return;
+        ++inRegion;
+        if (keyOf([&] { (void)g->getEdgePolygon(1, true); }) == "Tavrel_assertion_failure") ++grown;
+    });
+    EXPECT_EQ(grown.load(), inRegion.load());
+    (void)g->getEdgePolygon(0, false);  // sizes the cache, builds slot 0 only
+    inRegion = 0;
+    qnbase::parallelForBlocks(4, 1, 10000, [&](std::uint64_t b, std::uint64_t) {
+        if (!qnbase::inParallelRegion()) return;
+        ++inRegion;
+        if (keyOf([&] { (void)g->getEdgePolygon(1 + static_cast<int>(b), false); }) == "Tavrel_assertion_failure") ++refused;
+        (void)g->getEdgePolygon(10 + static_cast<int>(b), true);
+    });
+    EXPECT_EQ(refused.load(), inRegion.load());
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ(g->getEdgePolygon(10 + b, false).get(), g->getGeomReal()->getEdgePolygon(10 + b, false).get());
 }
 
 } // namespace

@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <limits>
+#include <mutex>
 
 #include "box.h"
 #include "concomp.h"
 #include "dom3adj.h"
+#include "edgepolygon.h"
 #include "exception.h"
+#include "geomcurve3.h"
+#include "parallel.h"
 #include "geom3edg.h"
 #include "geom3fac.h"
 #include "geom3real.h"
@@ -42,22 +47,65 @@ qngeom::RealEntList allRealEnts(const qngeom::VirtualTopo& topo, int d, int e) {
 
 } // namespace
 
+// --- The edge-polygon cache ---
+
+struct Geom3Virtual::PolygonSlot {
+    std::shared_ptr<EdgePolygon> polygon;
+    std::atomic<bool> built{false};
+    std::mutex lock;
+};
+
+struct Geom3Virtual::PolygonCache {
+    struct Block {
+        explicit Block(int n) : size(n), slots(new PolygonSlot[at(std::max(n, 0))]) {}
+        int size;
+        std::unique_ptr<PolygonSlot[]> slots;
+    };
+    std::mutex growLock;
+    std::atomic<Block*> current{nullptr};
+    // Every block made, so that a slot handed out stays valid while the cache lives.
+    std::vector<std::unique_ptr<Block>> blocks;
+
+    // The current block grown to at least n slots, the built slots carried over.
+    Block& grow(int n) {
+        std::lock_guard<std::mutex> guard(growLock);
+        Block* old = current.load(std::memory_order_acquire);
+        if (old && old->size >= n) return *old;
+        auto block = std::make_unique<Block>(n);
+        if (old)
+            for (int i = 0; i < old->size; ++i) {
+                PolygonSlot& from = old->slots[at(i)];
+                std::lock_guard<std::mutex> slotGuard(from.lock);
+                if (!from.built.load(std::memory_order_acquire)) continue;
+                block->slots[at(i)].polygon = from.polygon;
+                block->slots[at(i)].built.store(true, std::memory_order_release);
+            }
+        Block* raw = block.get();
+        blocks.push_back(std::move(block));
+        current.store(raw, std::memory_order_release);
+        return *raw;
+    }
+};
+
+
 // --- Construction and copies ---
 
-Geom3Virtual::Geom3Virtual() { setVoidsLabeled(false); }
+Geom3Virtual::Geom3Virtual() : edgePolygons_(std::make_shared<PolygonCache>()) { setVoidsLabeled(false); }
 
-Geom3Virtual::Geom3Virtual(int type) : Geom3(type) { setVoidsLabeled(false); }
+Geom3Virtual::Geom3Virtual(int type) : Geom3(type), edgePolygons_(std::make_shared<PolygonCache>()) {
+    setVoidsLabeled(false);
+}
 
 Geom3Virtual::Geom3Virtual(const Geom3Virtual& other)
     : Geom3(other), GeomVirtual(other), std::enable_shared_from_this<Geom3Virtual>(), realGeom_(other.realGeom_),
-      virtTopo_(other.virtTopo_), edgePolygons_(other.edgePolygons_), renderCache_(other.renderCache_) {}
+      virtTopo_(other.virtTopo_), edgePolygons_(copyPolygons(other)), renderCache_(other.renderCache_) {}
 
 Geom3Virtual& Geom3Virtual::operator=(const Geom3Virtual& other) {
     if (this == &other) return *this;
     Geom3::operator=(other);
     realGeom_ = other.realGeom_;
     virtTopo_ = other.virtTopo_;
-    edgePolygons_ = other.edgePolygons_;
+    edgePolygons_ = copyPolygons(other);
     renderCache_ = other.renderCache_;
     return *this;
 }
@@ -119,7 +167,6 @@ void Geom3Virtual::setCadGeometry(const std::shared_ptr<Geom3Real>& cad) {
     resetEdgePolygons();
 }
 
-void Geom3Virtual::resetEdgePolygons() { edgePolygons_.clear(); }
 
 void Geom3Virtual::useFullMeshGeometry(bool full) {
     if (!virtTopo_->hasMeshControlEnt()) return;
@@ -633,7 +680,11 @@ void Geom3Virtual::swapEdgOrient(int edge) {
     makeSwapPrivate();
     virtTopo_->swapEdgOrient(edge, *realGeom_);
     resetAdjCache();
-    if (edge >= 0 && at(edge) < edgePolygons_.size()) edgePolygons_[at(edge)].reset();
+    if (const auto* block = edgePolygons_->current.load(std::memory_order_acquire); block && edge >= 0 && edge < block->size) {
+        PolygonSlot& slot = block->slots[at(edge)];
+        slot.polygon.reset();
+        slot.built.store(false, std::memory_order_release);
+    }
 }
 
 void Geom3Virtual::swapFacOrient(int face) {
@@ -809,34 +860,126 @@ void Geom3Virtual::graphProjectFac(int, const std::vector<qnvec::DVec3>&, const 
     TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
 }
 
-// Edge polygons and arc lengths.
-bool Geom3Virtual::isEntityLinear(int, int) const {
-    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+// --- Edge polygons ---
+
+Geom3Virtual::PolygonSlot& Geom3Virtual::polygonSlot(int edge) const {
+    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
+    PolygonCache& cache = *edgePolygons_;
+    PolygonCache::Block* block = cache.current.load(std::memory_order_acquire);
+    if (!block || edge >= block->size) {
+        // Inside a parallel region the cache never grows: its users size it first.
+        TAVREL_ASSERT(!qnbase::inParallelRegion());
+        block = &cache.grow(getNumEdg());
+    }
+    return block->slots[at(edge)];
 }
-const std::shared_ptr<EdgePolygon>& Geom3Virtual::getEdgePolygon(int, bool) const {
-    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+
+void Geom3Virtual::buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const {
+    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
+    if (reals.size() == 1 && reals.front().second == 1 && reals.front().first >= 0) {
+        out = realGeom_->getEdgePolygon(reals.front().first, false);
+        return;
+    }
+    const double scale = getGScale(BOX0);
+    EdgePolygon::Curve3Set curves;
+    EdgePolygon::DirectionSet directions;
+    for (const auto& [r, dir] : reals) {
+        TAVREL_ASSERT(r >= 0);
+        const std::shared_ptr<EdgePolygon>& real = realGeom_->getEdgePolygon(r, false);
+        TAVREL_ASSERT(real != nullptr);
+        if (!real->isValid()) {
+            // The recorded failure surfaces when the polygon is used.
+            out = real;
+            return;
+        }
+        curves.insert(real->getApproxCurve3());
+        directions.insert(static_cast<qngeom::Direction>(dir));
+    }
+    out = std::make_shared<EdgePolygon>(curves, directions, scale * getResTol(), scale * getGTol());
 }
+
+const std::shared_ptr<EdgePolygon>& Geom3Virtual::getEdgePolygon(int edge, bool force) const {
+    PolygonSlot& slot = polygonSlot(edge);
+    if (slot.built.load(std::memory_order_acquire)) return slot.polygon;
+    // Workers never build lazily: a parallel user calls computeEdgePolygons first.
+    TAVREL_ASSERT(force || !qnbase::inParallelRegion());
+    std::lock_guard<std::mutex> guard(slot.lock);
+    if (!slot.built.load(std::memory_order_relaxed)) {
+        buildPolygon(edge, slot.polygon);
+        slot.built.store(true, std::memory_order_release);
+    }
+    return slot.polygon;
+}
+
+void Geom3Virtual::computeEdgePolygon(int edge) const { (void)getEdgePolygon(edge, true); }
+
 void Geom3Virtual::computeEdgePolygons() const {
-    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+    realGeom_->computeEdgePolygons();
+    getGScale(BOX0);
+    if (getNumEdg() > 0) (void)polygonSlot(getNumEdg() - 1);
+    Geom::computeEdgePolygons();
 }
-void Geom3Virtual::computeEdgePolygon(int) const {
-    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+
+void Geom3Virtual::resetEdgePolygons() { edgePolygons_ = std::make_shared<PolygonCache>(); }
+
+std::shared_ptr<Geom3Virtual::PolygonCache> Geom3Virtual::copyPolygons(const Geom3Virtual& other) {
+    auto cache = std::make_shared<PolygonCache>();
+    const PolygonCache::Block* block = other.edgePolygons_ ? other.edgePolygons_->current.load(std::memory_order_acquire) : nullptr;
+    if (!block) return cache;
+    PolygonCache::Block& mine = cache->grow(block->size);
+    for (int i = 0; i < block->size; ++i) {
+        PolygonSlot& from = block->slots[at(i)];
+        std::lock_guard<std::mutex> guard(from.lock);
+        if (!from.built.load(std::memory_order_acquire)) continue;
+        mine.slots[at(i)].polygon = from.polygon;
+        mine.slots[at(i)].built.store(true, std::memory_order_release);
+    }
+    return cache;
 }
+
 std::vector<int> Geom3Virtual::isEdgeCircular() const {
-    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+    std::vector<int> out(at(getNumEdg()), 0);
+    for (int e = 0; e < getNumEdg(); ++e) out[at(e)] = getEdgePolygon(e, false)->isCircular() ? 1 : 0;
+    return out;
 }
-int Geom3Virtual::getEdgNumMeshResPoints(int) const {
-    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+
+std::vector<int> Geom3Virtual::getEdgeSpannedDimension() const {
+    std::vector<int> out(at(getNumEdg()), 0);
+    for (int e = 0; e < getNumEdg(); ++e) out[at(e)] = getEdgePolygon(e, false)->getSpannedDimension(1e-6);
+    return out;
+}
+
+int Geom3Virtual::getEdgNumMeshResPoints(int edge) const {
+    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
+    if (reals.empty()) return 0;
+    const double scale = getGScale(BOX0);
+    std::vector<double> lengths;
+    std::vector<int> counts;
+    double total = 0.0;
+    for (const auto& [r, dir] : reals) {
+        TAVREL_ASSERT(r >= 0);
+        const Geom3Edg& e = realGeom_->getEdg(r);
+        counts.push_back(e.getNumMeshResPoints());
+        lengths.push_back(e.getApproxCurve(getResTol(), scale)->getParMax(0));
+        total += lengths.back();
+    }
+    // Parts of length 0 throughout: the largest part count (0 / 0 has no integer value).
+    if (!(total > 0.0)) return *std::max_element(counts.begin(), counts.end());
+    double density = 0.0;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        density = std::max(density, counts[i] / std::max(lengths[i], 0.005 * total));
+    return static_cast<int>(density * total + 0.5);
+}
+
+bool Geom3Virtual::isEntityLinear(int, int) const {
+    TV_VIRTUAL_UNSUPPORTED("Linearity of virtual entities is not available.");
 }
 std::shared_ptr<CircularEdgeData> Geom3Virtual::getCircularData(int, double) const {
-    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
-}
-std::vector<int> Geom3Virtual::getEdgeSpannedDimension() const {
-    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+    TV_VIRTUAL_UNSUPPORTED("Circles of virtual edges are not available.");
 }
 Array<double, 2> Geom3Virtual::planarEdgeWorkPlane(int, bool) const {
-    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+    TV_VIRTUAL_UNSUPPORTED("Work planes of virtual edges are not available.");
 }
 bool Geom3Virtual::getWorkPlaneFromCircularEdge(int, Array<double, 2>&, bool) const {
-    TV_VIRTUAL_UNSUPPORTED("Edge polygons of virtual edges are not available.");
+    TV_VIRTUAL_UNSUPPORTED("Work planes of virtual edges are not available.");
 }
