@@ -448,7 +448,7 @@ DVec3 pointAt(const EdgePolygon& p, double s) {
 }
 
 TEST(Geom3VirtualPolygon, ForwardSingleEdgeSharesTheRealPolygon) {
-    auto real = std::shared_ptr<Geom3Real>(cubegrid::makePart(3));
+    auto real = std::shared_ptr<Geom3Real>((parttest::init(), cubegrid::makePart(3)));
     const auto g = identityOver(real);
     ASSERT_GE(g->getNumEdg(), 50);
     g->computeEdgePolygons();
@@ -540,7 +540,7 @@ TEST(Geom3VirtualPolygon, CacheFollowsCopiesAndChanges) {
 }
 
 TEST(Geom3VirtualPolygon, WorkersNeverGrowOrBuildLazily) {
-    const auto g = identityOver(std::shared_ptr<Geom3Real>(cubegrid::makePart(3)));
+    const auto g = identityOver(std::shared_ptr<Geom3Real>((parttest::init(), cubegrid::makePart(3))));
     std::atomic<int> inRegion{0}, refused{0}, grown{0};
     // The cache is empty: inside a region even a forced build may not grow it.
     qnbase::parallelForBlocks(4, 1, 10000, [&](std::uint64_t, std::uint64_t) {

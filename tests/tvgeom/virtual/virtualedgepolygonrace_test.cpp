@@ -19,7 +19,7 @@ TEST(VirtualEdgePolygonRace, ThreadsShareOnePolygonPerEdge) {
     virtualtest::TopoEditor editor(*real);
     editor.composite(1, {{chain[0], 1}, {chain[1], 1}, {chain[2], 1}});
     auto grid = std::make_shared<Geom3Virtual>();
-    grid->initVirtual(std::shared_ptr<Geom3Real>(cubegrid::makePart(3)));
+    grid->initVirtual(std::shared_ptr<Geom3Real>((parttest::init(), cubegrid::makePart(3))));
     auto composite = std::make_shared<Geom3Virtual>();
     composite->initVirtual(real);
     composite->setVirtualTopo(std::make_shared<qngeom::VirtualTopo>(editor.topo()));
