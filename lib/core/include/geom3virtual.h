@@ -271,6 +271,24 @@ private:
     // Entry i of the real per-entity vector for each entity's representative (-1 without one).
     void mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const;
 
+    // Arc lengths along edge polygon of the points list names in coords (the edge's start
+    // first, its end last): out[k] for point k + 1, the last entry the total length; an empty
+    // list gives nothing, a list of one point an empty result.
+    static void computeEdgVtxArcLen(const EdgePolygon& polygon, const std::vector<int>& points,
+                                    const std::vector<qnvec::DVec3>& coords, double tol, std::vector<double>& out,
+                                    std::vector<qnvec::DVec3>& scratchPoints, std::vector<double>& scratchDist);
+    // computeEdgVtxArcLen of positions [50 block, 50 block + 50) of edges; lists by edge number.
+    void computeEdgVtxArcLenBlock(int block, const std::vector<int>& edges, const std::vector<std::vector<int>>& points,
+                                  const std::vector<qnvec::DVec3>& coords, double tol,
+                                  std::vector<std::vector<double>>& out, std::vector<qnvec::DVec3>& scratchPoints,
+                                  std::vector<double>& scratchDist) const;
+    // The same for every edge of the list, in blocks of 50 over a team (edge by edge on the
+    // caller below 50 edges); the polygons must be built. The first failure of this call's
+    // workers is thrown to the caller.
+    void computeEdgVtxArcLenPar(const std::vector<int>& edges, const std::vector<std::vector<int>>& points,
+                                const std::vector<qnvec::DVec3>& coords, double tol,
+                                std::vector<std::vector<double>>& out) const;
+
     static void determineOld2NewEnt(int n, const std::vector<std::vector<std::pair<int, qngeom::Direction>>>& groups,
                                     std::vector<int>& old2new);
     static void updateEntSet(const std::vector<int>& old2new, bool allowRemoved, std::set<int>& ents);

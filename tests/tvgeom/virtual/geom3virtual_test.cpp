@@ -563,3 +563,83 @@ TEST(Geom3VirtualPolygon, WorkersNeverGrowOrBuildLazily) {
 }
 
 } // namespace
+
+// Reaches the private arc-length operations.
+class Geom3VirtualTest {
+public:
+    static void arcLen(const EdgePolygon& p, const std::vector<int>& points, const std::vector<DVec3>& coords,
+                       std::vector<double>& out) {
+        std::vector<DVec3> sp;
+        std::vector<double> sd;
+        Geom3Virtual::computeEdgVtxArcLen(p, points, coords, 1e-10, out, sp, sd);
+    }
+    static void arcLenPar(const Geom3Virtual& g, const std::vector<int>& edges, const std::vector<std::vector<int>>& points,
+                          const std::vector<DVec3>& coords, std::vector<std::vector<double>>& out) {
+        g.computeEdgVtxArcLenPar(edges, points, coords, 1e-10, out);
+    }
+};
+
+namespace {
+
+TEST(Geom3VirtualArcLength, PointsAlongACompositeGiveTheirArcLengths) {
+    std::vector<int> chain;
+    auto real = std::shared_ptr<Geom3Real>(longEdgeBlock(&chain));
+    const auto g = editedOver(real, [&](TopoEditor& t) {
+        t.composite(1, {{chain[0], 1}, {chain[1], 1}, {chain[2], 1}});
+    });
+    const int e = g->virtualTopoConstRef().getVirtEntIx(1, chain[0]);
+    const EdgePolygon& polygon = *g->getEdgePolygon(e, false);
+    const std::vector<double> at = {0.0, 1.5, 3.0, 5.0, 6.5, 9.0, 10.0};
+    std::vector<DVec3> coords;
+    for (double s : at) coords.emplace_back(s, 0.0, 0.0);
+    std::vector<double> out;
+    Geom3VirtualTest::arcLen(polygon, {0, 1, 2, 3, 4, 5, 6}, coords, out);
+    ASSERT_EQ(out.size(), at.size() - 1);
+    for (std::size_t k = 0; k < out.size(); ++k) EXPECT_NEAR(out[k], at[k + 1], 1e-9);
+    Geom3VirtualTest::arcLen(polygon, {0, 6}, coords, out);
+    EXPECT_EQ(out, std::vector<double>{polygon.getTotArcLen()});
+    Geom3VirtualTest::arcLen(polygon, {3}, coords, out);
+    EXPECT_TRUE(out.empty());
+    out = {7.0};
+    Geom3VirtualTest::arcLen(polygon, {}, coords, out);
+    EXPECT_EQ(out, std::vector<double>{7.0});
+}
+
+TEST(Geom3VirtualArcLength, ParallelFormEqualsTheSerialOne) {
+    const auto g = identityOver(std::shared_ptr<Geom3Real>((parttest::init(), cubegrid::makePart(3))));
+    g->computeEdgePolygons();
+    const Array<int, 2> ev = edgVtxOf(*g);
+    Array<double, 2> xyz;
+    g->getVtxCoord(xyz);
+    std::vector<DVec3> coords;
+    for (int v = 0; v < g->getNumVtx(); ++v) coords.emplace_back(xyz(0, v), xyz(1, v), xyz(2, v));
+    const int n = g->getNumEdg();
+    std::vector<std::vector<int>> points(n);
+    for (int e = 0; e < n; ++e) {
+        coords.push_back((coords[ev(0, e)] * 0.7 + coords[ev(1, e)] * 0.3));
+        points[e] = {ev(0, e), static_cast<int>(coords.size()) - 1, ev(1, e)};
+    }
+    for (int count : {49, 50, n}) {
+        SCOPED_TRACE(count);
+        std::vector<int> edges;
+        // Positions and edge numbers differ: the lists are read by edge number.
+        for (int e = 0; e < count; ++e) edges.push_back(n - 1 - e);
+        std::vector<std::vector<double>> par(n), serial(n);
+        Geom3VirtualTest::arcLenPar(*g, edges, points, coords, par);
+        for (int e : edges) Geom3VirtualTest::arcLen(*g->getEdgePolygon(e, false), points[e], coords, serial[e]);
+        EXPECT_EQ(par, serial);
+        for (int e : edges) {
+            ASSERT_EQ(par[e].size(), 2u);
+            EXPECT_NEAR(par[e][0], 0.3, 1e-9);
+        }
+    }
+    // A failure on one edge reaches the caller.
+    std::vector<int> all(n);
+    for (int e = 0; e < n; ++e) all[e] = e;
+    points[n / 2] = {0, 999999, 1};
+    std::vector<std::vector<double>> out(n);
+    EXPECT_EQ(keyOf([&] { Geom3VirtualTest::arcLenPar(*g, all, points, coords, out); }),
+              "Internal_error_geometry_processing");
+}
+
+} // namespace

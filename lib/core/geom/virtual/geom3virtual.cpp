@@ -8,10 +8,13 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <optional>
 
 #include "box.h"
 #include "concomp.h"
 #include "dom3adj.h"
+#include "attachthread.h"
 #include "edgepolygon.h"
 #include "exception.h"
 #include "geomcurve3.h"
@@ -969,6 +972,97 @@ int Geom3Virtual::getEdgNumMeshResPoints(int edge) const {
     for (std::size_t i = 0; i < counts.size(); ++i)
         density = std::max(density, counts[i] / std::max(lengths[i], 0.005 * total));
     return static_cast<int>(density * total + 0.5);
+}
+
+// --- Arc lengths of points along edges ---
+
+void Geom3Virtual::computeEdgVtxArcLen(const EdgePolygon& polygon, const std::vector<int>& points,
+                                       const std::vector<qnvec::DVec3>& coords, double tol, std::vector<double>& out,
+                                       std::vector<qnvec::DVec3>& scratchPoints, std::vector<double>& scratchDist) {
+    const std::size_t c = points.size();
+    if (c == 0) return;
+    // One point has no end to measure to.
+    if (c == 1) {
+        out.clear();
+        return;
+    }
+    out.resize(c - 1);
+    polygon.checkError();
+    out[c - 2] = polygon.getTotArcLen();
+    if (c == 2) return;
+    scratchPoints.resize(c - 2);
+    scratchDist.resize(c - 2);
+    for (std::size_t k = 0; k + 2 < c; ++k) scratchPoints[k] = coords.at(at(points[k + 1]));
+    const double start = (scratchPoints[0] - coords.at(at(points[0]))).norm();
+    polygon.edgeChainProject(static_cast<int>(c - 2), scratchPoints.data(), start, out.data(), scratchDist.data(), tol);
+}
+
+void Geom3Virtual::computeEdgVtxArcLenBlock(int block, const std::vector<int>& edges,
+                                            const std::vector<std::vector<int>>& points,
+                                            const std::vector<qnvec::DVec3>& coords, double tol,
+                                            std::vector<std::vector<double>>& out,
+                                            std::vector<qnvec::DVec3>& scratchPoints,
+                                            std::vector<double>& scratchDist) const {
+    const std::size_t begin = at(block) * 50, end = std::min(edges.size(), begin + 50);
+    for (std::size_t i = begin; i < end; ++i) {
+        const int e = edges[i];
+        computeEdgVtxArcLen(*getEdgePolygon(e, false), points.at(at(e)), coords, tol, out.at(at(e)), scratchPoints,
+                            scratchDist);
+    }
+}
+
+namespace {
+
+// The failure being handled, as the caller of a parallel loop receives it.
+qnbase::Exception workerFailure() {
+    try {
+        throw;
+    } catch (const qnbase::Exception& e) {
+        return e;
+    } catch (const std::bad_alloc&) {
+        return qnbase::Exception(QN_HERE, "Out_of_memory_geometry_processing");
+    } catch (const std::exception& e) {
+        const char* what = e.what();
+        return qnbase::Exception(QN_HERE, "Internal_error_geometry_processing",
+                                 std::string(what && *what ? what : "Unknown exception"));
+    } catch (...) {
+        return qnbase::Exception(QN_HERE, "Internal_error_geometry_processing");
+    }
+}
+
+} // namespace
+
+void Geom3Virtual::computeEdgVtxArcLenPar(const std::vector<int>& edges, const std::vector<std::vector<int>>& points,
+                                          const std::vector<qnvec::DVec3>& coords, double tol,
+                                          std::vector<std::vector<double>>& out) const {
+    const std::size_t n = edges.size();
+    if (n < 50) {
+        std::vector<qnvec::DVec3> scratchPoints;
+        std::vector<double> scratchDist;
+        for (int e : edges)
+            computeEdgVtxArcLen(*getEdgePolygon(e, false), points.at(at(e)), coords, tol, out.at(at(e)), scratchPoints,
+                                scratchDist);
+        return;
+    }
+    // The first failure of this call's workers, kept for this caller alone.
+    std::mutex failureLock;
+    std::optional<qnbase::Exception> failure;
+    qnbase::parallelForBlocks((n + 49) / 50, 1, 10000, [&](std::uint64_t b, std::uint64_t e) {
+        thread_local std::vector<qnvec::DVec3> scratchPoints;
+        thread_local std::vector<double> scratchDist;
+        for (std::uint64_t block = b; block < e; ++block) {
+            try {
+                computeEdgVtxArcLenBlock(static_cast<int>(block), edges, points, coords, tol, out, scratchPoints,
+                                         scratchDist);
+            } catch (...) {
+                qnbase::Exception caught = workerFailure();
+                std::lock_guard<std::mutex> guard(failureLock);
+                if (!failure) failure = std::move(caught);
+            }
+            qnutil::AttachThread::clear();
+        }
+    });
+    if (failure) throw *failure;
 }
 
 bool Geom3Virtual::isEntityLinear(int, int) const {
