@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "array.h"
+#include "direction.h"
 #include "geom.h"
 #include "tvgeom_export.h"
 
@@ -91,8 +92,11 @@ public:
     // max are left untouched for a domain without real domains.
     void getSubMinMaxCoordVirtual(int dom, Array<double, 2>& min, Array<double, 2>& max,
                                   GeomMesh::BoxType type) const;
-    // The circle behind a virtual edge of a 2-D geometry.
-    std::shared_ptr<CircularEdgeData> getCircularDataVirtual(int edge, double relTol) const;
+    // The circle shared by every real part of a virtual edge (relative tolerance relTol), with
+    // the averaged centre and radius; empty when a part is no arc, the parts lie on different
+    // circles or the edge has no real parts. In 2-D dir gets the first part's sense around the
+    // circle, reversed when that part runs backwards in the edge; in 3-D it is not written.
+    std::shared_ptr<CircularEdgeData> getCircularDataVirtual(int edge, qngeom::Direction& dir, double relTol) const;
 };
 
 // g as a GeomVirtual sharing ownership with g: a geometry of space dimension above 1 that

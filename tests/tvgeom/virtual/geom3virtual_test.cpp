@@ -15,6 +15,7 @@
 #include "prop.h"
 #include "runinfo.h"
 #include "edgepolygon.h"
+#include "geomcurve3.h"
 #include "parallel.h"
 #include "real/assemblyfixtures.h"
 #include "real/cubegrid.h"
@@ -640,6 +641,27 @@ TEST(Geom3VirtualArcLength, ParallelFormEqualsTheSerialOne) {
     std::vector<std::vector<double>> out(n);
     EXPECT_EQ(keyOf([&] { Geom3VirtualTest::arcLenPar(*g, all, points, coords, out); }),
               "Internal_error_geometry_processing");
+}
+
+TEST(Geom3VirtualPolygon, CircularDataOfCompositeArcs) {
+    auto real = std::shared_ptr<Geom3Real>(parttest::part(qntavrel::makeCylinder(DVec3(1, 2, 3), DVec3(0, 0, 1), 2.0, 5.0)));
+    std::vector<int> bottom, top;
+    for (int e = 0; e < real->getNumEdg(); ++e)
+        if (auto c = real->getCircularData(e, 1e-3)) (std::fabs(c->center.z - 3.0) < 1e-9 ? bottom : top).push_back(e);
+    ASSERT_EQ(bottom.size(), 2u);
+    ASSERT_EQ(top.size(), 2u);
+    const auto oneCircle = editedOver(real, [&](TopoEditor& t) { t.composite(1, {{bottom[0], 1}, {bottom[1], 1}}); });
+    const auto c = oneCircle->getCircularData(oneCircle->virtualTopoConstRef().getVirtEntIx(1, bottom[0]), 1e-3);
+    ASSERT_TRUE(c);
+    EXPECT_NEAR(c->radius, 2.0, 1e-9);
+    EXPECT_NEAR(c->center.x, 1.0, 1e-9);
+    EXPECT_NEAR(c->center.y, 2.0, 1e-9);
+    EXPECT_NEAR(c->center.z, 3.0, 1e-9);
+    const auto twoCircles = editedOver(real, [&](TopoEditor& t) { t.composite(1, {{bottom[0], 1}, {top[0], 1}}); });
+    EXPECT_FALSE(twoCircles->getCircularData(twoCircles->virtualTopoConstRef().getVirtEntIx(1, bottom[0]), 1e-3));
+    // Identity: the real edge's own circle.
+    const auto g = identityOver(real);
+    for (int e = 0; e < real->getNumEdg(); ++e) EXPECT_EQ(!g->getCircularData(e, 1e-3), !real->getCircularData(e, 1e-3));
 }
 
 } // namespace

@@ -1068,8 +1068,9 @@ void Geom3Virtual::computeEdgVtxArcLenPar(const std::vector<int>& edges, const s
 bool Geom3Virtual::isEntityLinear(int, int) const {
     TV_VIRTUAL_UNSUPPORTED("Linearity of virtual entities is not available.");
 }
-std::shared_ptr<CircularEdgeData> Geom3Virtual::getCircularData(int, double) const {
-    TV_VIRTUAL_UNSUPPORTED("Circles of virtual edges are not available.");
+std::shared_ptr<CircularEdgeData> Geom3Virtual::getCircularData(int edge, double relTol) const {
+    qngeom::Direction unused = qngeom::Forward;
+    return getCircularDataVirtual(edge, unused, relTol);
 }
 Array<double, 2> Geom3Virtual::planarEdgeWorkPlane(int, bool) const {
     TV_VIRTUAL_UNSUPPORTED("Work planes of virtual edges are not available.");

@@ -3,10 +3,14 @@
 #include "geomvirtual.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "box.h"
 #include "exception.h"
+#include "geom2.h"
 #include "geom3virtual.h"
+#include "geomcurve3.h"
+#include "hashutil.h"
 #include "geomassoc.h"
 #include "geompart.h"
 #include "geomreal.h"
@@ -82,8 +86,49 @@ void GeomVirtual::getSubMinMaxCoordVirtual(int dom, Array<double, 2>& min, Array
     }
 }
 
-std::shared_ptr<CircularEdgeData> GeomVirtual::getCircularDataVirtual(int, double) const {
-    QN_THROW("Unsupported_operation_on_virtual_geometry", "The circle of a virtual 2-D edge is not available.");
+std::shared_ptr<CircularEdgeData> GeomVirtual::getCircularDataVirtual(int edge, qngeom::Direction& dir,
+                                                                   double relTol) const {
+    const qngeom::VirtualTopo& topo = virtualTopoConstRef();
+    qngeom::RealEntList reals;
+    topo.getRealEnt(1, edge, reals, false);
+    if (reals.empty()) return nullptr;
+    const Geom& real = geomRealConstRef().geomReal();
+    const int sdim = real.getSdim();
+    std::vector<std::shared_ptr<CircularEdgeData>> parts;
+    qngeom::Direction firstDir = qngeom::Forward;
+    for (std::size_t i = 0; i < reals.size(); ++i) {
+        if (reals[i].first < 0) return nullptr;
+        std::shared_ptr<CircularEdgeData> c;
+        if (sdim == 2) {
+            qngeom::Direction d = qngeom::Forward;
+            c = dynamic_cast<const Geom2&>(real).getCircularData(reals[i].first, d, relTol);
+            if (i == 0) firstDir = d;
+        } else {
+            c = dynamic_cast<const Geom3&>(real).getCircularData(reals[i].first, relTol);
+        }
+        if (!c) return nullptr;
+        parts.push_back(c);
+    }
+    double scale = 0.0;
+    for (const auto& c : parts) {
+        scale = std::max(scale, c->radius);
+        for (int k = 0; k < sdim; ++k) scale = std::max(scale, std::fabs(c->center[k]));
+    }
+    CoordHashMap circles(4, scale, static_cast<unsigned>(parts.size()), false, relTol, 0.1);
+    qnvec::DVec3 centre(0, 0, 0);
+    double radius = 0.0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const double key[4] = {parts[i]->radius, parts[i]->center[0], parts[i]->center[1],
+                               sdim == 2 ? 0.0 : parts[i]->center[2]};
+        // A part that matches no stored circle lies on another circle.
+        if (circles.insert(key, static_cast<int>(i), true).second && i > 0) return nullptr;
+        centre += parts[i]->center;
+        radius += parts[i]->radius;
+    }
+    const double n = static_cast<double>(parts.size());
+    if (sdim == 2)
+        dir = reals.front().second == -1 ? (firstDir == qngeom::Forward ? qngeom::Reverse : qngeom::Forward) : firstDir;
+    return std::make_shared<CircularEdgeData>(centre / n, radius / n);
 }
 
 namespace {
