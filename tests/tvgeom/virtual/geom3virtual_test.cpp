@@ -664,4 +664,29 @@ TEST(Geom3VirtualPolygon, CircularDataOfCompositeArcs) {
     for (int e = 0; e < real->getNumEdg(); ++e) EXPECT_EQ(!g->getCircularData(e, 1e-3), !real->getCircularData(e, 1e-3));
 }
 
+TEST(Geom3VirtualPolygon, LinearityOfCompositeEntities) {
+    std::vector<int> chain;
+    auto block = std::shared_ptr<Geom3Real>(longEdgeBlock(&chain));
+    const auto straight = editedOver(block, [&](TopoEditor& t) {
+        t.composite(1, {{chain[0], 1}, {chain[1], 1}, {chain[2], 1}});
+    });
+    const int e = straight->virtualTopoConstRef().getVirtEntIx(1, chain[0]);
+    EXPECT_TRUE(straight->isEntityLinear(1, e));
+    EXPECT_TRUE(straight->isEntityLinear(0, 0));
+    EXPECT_TRUE(straight->isEntityLinear(3, 0));
+    // Two edges of the unit box meeting at a right angle at vertex 1.
+    auto boxPart = unitBox();
+    const int a = edgeBetween(boxPart->table(), 0, 1), b = edgeBetween(boxPart->table(), 1, 3);
+    auto box = std::shared_ptr<Geom3Real>(boxPart);
+    const auto bent = editedOver(box, [&](TopoEditor& t) { t.composite(1, {{a, 1}, {b, 1}}); });
+    EXPECT_FALSE(bent->isEntityLinear(1, bent->virtualTopoConstRef().getVirtEntIx(1, a)));
+    // Two coplanar faces joined are planar; the identity answers as the real part.
+    auto split = std::shared_ptr<Geom3Real>(boxWithSplitTop());
+    const auto top = editedOver(split, [&](TopoEditor& t) { t.composite(2, {{5, 1}, {6, 1}}); });
+    EXPECT_TRUE(top->isEntityLinear(2, top->virtualTopoConstRef().getVirtEntIx(2, 5)));
+    const auto g = identityOver(box);
+    for (int d = 1; d <= 2; ++d)
+        for (int i = 0; i < box->getNumEnt(d); ++i) EXPECT_EQ(g->isEntityLinear(d, i), box->isEntityLinear(d, i));
+}
+
 } // namespace

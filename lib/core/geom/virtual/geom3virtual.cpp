@@ -18,7 +18,9 @@
 #include "edgepolygon.h"
 #include "exception.h"
 #include "geomcurve3.h"
+#include "geomsurf.h"
 #include "parallel.h"
+#include "qnarray.h"
 #include "geom3edg.h"
 #include "geom3fac.h"
 #include "geom3real.h"
@@ -1065,8 +1067,55 @@ void Geom3Virtual::computeEdgVtxArcLenPar(const std::vector<int>& edges, const s
     if (failure) throw *failure;
 }
 
-bool Geom3Virtual::isEntityLinear(int, int) const {
-    TV_VIRTUAL_UNSUPPORTED("Linearity of virtual entities is not available.");
+bool Geom3Virtual::isEntityLinear(int dim, int ent) const {
+    if (dim <= 0 || dim > 2) return true;
+    std::vector<qnvec::DVec3> samples;
+    for (const auto& [r, dir] : realEnts(*virtTopo_, dim, ent)) {
+        if (r < 0 || !realGeom_->isEntityLinear(dim, r)) return false;
+        Array<double, 2> coords;
+        if (dim == 1) {
+            const std::shared_ptr<GeomCurve3> curve = realGeom_->getEdgeCurve(r);
+            if (!curve) return false;
+            curve->getCoordForSpannedDim(coords);
+        } else {
+            realGeom_->getFacMfd(r)->getCoordForSpannedDim(coords);
+        }
+        for (std::uint64_t j = 0; j < coords.extent(1); ++j) samples.emplace_back(coords(0, j), coords(1, j), coords(2, j));
+    }
+    if (samples.empty()) return false;
+    const qnvec::DVec3 p0 = samples.front();
+    std::vector<qnvec::DVec3> points;
+    if (isVirtual(dim, ent)) {
+        const std::shared_ptr<qngeom::DomAdj> adj = getDomAdj();
+        Array<double, 1> x;
+        const qngeom::AdjSet& vertices = adj->getAdjForDimPair(dim, 0, qngeom::MergeVoids)[at(ent)];
+        if (dim == 1) TAVREL_ASSERT(vertices.size() == 2);
+        for (const auto& item : vertices) {
+            getVtxCoord(x, item.first);
+            points.emplace_back(x(0), x(1), x(2));
+        }
+        if (dim == 2)
+            for (const auto& item : adj->getAdjForDimPair(2, 1, qngeom::MergeVoids)[at(ent)]) {
+                const std::shared_ptr<EdgePolygon>& polygon = getEdgePolygon(item.first, false);
+                polygon->checkError();
+                const double length = polygon->getTotArcLen();
+                for (double f : {0.174, 0.487, 0.793}) {
+                    const double s = f * length;
+                    qnvec::DVec3 q;
+                    polygon->edgeChainEval(1, &s, 0, &q, nullptr, nullptr, nullptr);
+                    points.push_back(q);
+                }
+            }
+    }
+    points.insert(points.end(), samples.begin() + 1, samples.end());
+    Array<double, 2> diff(3, static_cast<std::int64_t>(points.size()));
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        const qnvec::DVec3 d = points[j] - p0;
+        diff(0, j) = d.x;
+        diff(1, j) = d.y;
+        diff(2, j) = d.z;
+    }
+    return qnarray::rank(diff, getGTol()) == dim;
 }
 std::shared_ptr<CircularEdgeData> Geom3Virtual::getCircularData(int edge, double relTol) const {
     qngeom::Direction unused = qngeom::Forward;
