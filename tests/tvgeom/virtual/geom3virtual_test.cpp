@@ -689,4 +689,34 @@ TEST(Geom3VirtualPolygon, LinearityOfCompositeEntities) {
         for (int i = 0; i < box->getNumEnt(d); ++i) EXPECT_EQ(g->isEntityLinear(d, i), box->isEntityLinear(d, i));
 }
 
+TEST(Geom3VirtualPolygon, WorkPlanesOfCircularEdges) {
+    auto real = std::shared_ptr<Geom3Real>(parttest::part(qntavrel::makeCylinder(DVec3(1, 2, 3), DVec3(0, 0, 1), 2.0, 5.0)));
+    const auto g = identityOver(real);
+    for (int e = 0; e < real->getNumEdg(); ++e) {
+        SCOPED_TRACE(e);
+        Array<double, 2> a, b;
+        const bool circular = real->getWorkPlaneFromCircularEdge(e, b, true);
+        ASSERT_EQ(g->getWorkPlaneFromCircularEdge(e, a, true), circular);
+        if (!circular) continue;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(a(i, j), b(i, j), 1e-6);
+        const Array<double, 2> p = g->planarEdgeWorkPlane(e, false), q = real->planarEdgeWorkPlane(e, false);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(p(i, j), q(i, j), 1e-6);
+    }
+    std::vector<int> bottom;
+    for (int e = 0; e < real->getNumEdg(); ++e)
+        if (auto c = real->getCircularData(e, 1e-3); c && std::fabs(c->center.z - 3.0) < 1e-9) bottom.push_back(e);
+    ASSERT_EQ(bottom.size(), 2u);
+    const auto circle = editedOver(real, [&](TopoEditor& t) { t.composite(1, {{bottom[0], 1}, {bottom[1], 1}}); });
+    const int e = circle->virtualTopoConstRef().getVirtEntIx(1, bottom[0]);
+    Array<double, 2> w;
+    // The whole circle starts and ends at one point: no three distinct points to fit.
+    EXPECT_FALSE(circle->getWorkPlaneFromCircularEdge(e, w, true));
+    const Array<double, 2> plane = circle->planarEdgeWorkPlane(e, true);
+    EXPECT_NEAR(plane(2, 0), 3.0, 1e-9);
+    EXPECT_NEAR(plane(2, 1), 3.0, 1e-6);
+    EXPECT_NEAR(plane(2, 2), 3.0, 1e-6);
+}
+
 } // namespace

@@ -1121,9 +1121,58 @@ std::shared_ptr<CircularEdgeData> Geom3Virtual::getCircularData(int edge, double
     qngeom::Direction unused = qngeom::Forward;
     return getCircularDataVirtual(edge, unused, relTol);
 }
-Array<double, 2> Geom3Virtual::planarEdgeWorkPlane(int, bool) const {
-    TV_VIRTUAL_UNSUPPORTED("Work planes of virtual edges are not available.");
+namespace {
+
+// A work plane of three points, one a column.
+Array<double, 2> planeColumns(const qnvec::DVec3& a, const qnvec::DVec3& b, const qnvec::DVec3& c) {
+    Array<double, 2> out(3, 3);
+    const qnvec::DVec3* points[3] = {&a, &b, &c};
+    for (int j = 0; j < 3; ++j) {
+        out(0, j) = points[j]->x;
+        out(1, j) = points[j]->y;
+        out(2, j) = points[j]->z;
+    }
+    return out;
 }
-bool Geom3Virtual::getWorkPlaneFromCircularEdge(int, Array<double, 2>&, bool) const {
-    TV_VIRTUAL_UNSUPPORTED("Work planes of virtual edges are not available.");
+
+qnvec::DVec3 coordOf(const Geom3Vtx& v) { return {v.getCoord(0), v.getCoord(1), v.getCoord(2)}; }
+
+qnvec::DVec3 polygonPoint(const EdgePolygon& p, double s, qnvec::DVec3* tangent = nullptr) {
+    qnvec::DVec3 x;
+    p.edgeChainEval(1, &s, tangent ? 1 : 0, &x, tangent, nullptr, nullptr);
+    return x;
+}
+
+} // namespace
+
+Array<double, 2> Geom3Virtual::planarEdgeWorkPlane(int edge, bool atStart) const {
+    const std::shared_ptr<EdgePolygon>& polygon = getEdgePolygon(edge, false);
+    polygon->checkError();
+    qnvec::DVec3 n;
+    if (!polygon->getNormal(n, 1e-4)) QN_THROW("You_must_specify_a_planar_curved_edge");
+    qnvec::DVec3 tangent;
+    qnvec::DVec3 p = polygonPoint(*polygon, atStart ? 0.0 : polygon->getTotArcLen(), &tangent);
+    if (const Geom3Vtx* v = atStart ? getRealVtx1(edge) : getRealVtx2(edge)) p = coordOf(*v);
+    tangent /= tangent.norm();
+    qnvec::DVec3 side = cross(n, tangent);
+    side /= side.norm();
+    return planeColumns(p, p + tangent, p + side);
+}
+
+bool Geom3Virtual::getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& workPlane, bool atStart) const {
+    const std::shared_ptr<EdgePolygon>& polygon = getEdgePolygon(edge, false);
+    polygon->checkError();
+    if (!polygon->isCircular()) return false;
+    const double length = polygon->getTotArcLen();
+    const Geom3Vtx* v1 = getRealVtx1(edge);
+    const Geom3Vtx* v2 = getRealVtx2(edge);
+    const qnvec::DVec3 start = v1 ? coordOf(*v1) : polygonPoint(*polygon, 0.0);
+    const qnvec::DVec3 middle = polygonPoint(*polygon, 0.5 * length);
+    const qnvec::DVec3 end = v2 ? coordOf(*v2) : polygonPoint(*polygon, length);
+    qnvec::DVec3 centre, normal;
+    if (!GeomCurve3::getCircle(qnvec::Vector<qnvec::DVec3>{start, middle, end}, centre, normal,
+                               getGScale(BOX0) * getGTol()))
+        return false;
+    workPlane = planeColumns(centre, atStart ? start : end, centre + normal);
+    return true;
 }
