@@ -296,11 +296,11 @@ private:
     // The edge-polygon cache: one slot per edge, each built at most once behind its own flag
     // and published for lock-free reads; slots never move while the cache lives, growth runs
     // under the cache's lock.
+    struct PolygonBlock;
     struct PolygonCache;
-    struct PolygonSlot;
-    // The cache's slot of an edge, the cache first grown to the edges (outside a parallel
-    // region only).
-    PolygonSlot& polygonSlot(int edge) const;
+    // The cache's slots holding an edge, the cache first grown to the edges (outside a parallel
+    // region only); "Edge_index_not_valid" outside the edges.
+    PolygonBlock& polygonBlock(int edge) const;
     void buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const;
     // A new cache holding the polygons other has built.
     static std::shared_ptr<PolygonCache> copyPolygons(const Geom3Virtual& other);

@@ -54,21 +54,26 @@ qngeom::RealEntList allRealEnts(const qngeom::VirtualTopo& topo, int d, int e) {
 
 // --- The edge-polygon cache ---
 
-struct Geom3Virtual::PolygonSlot {
-    std::shared_ptr<EdgePolygon> polygon;
-    std::atomic<bool> built{false};
-    std::mutex lock;
+// The slots of one size: the polygons side by side for cheap reads, a built flag each and a
+// few locks shared by the edges.
+struct Geom3Virtual::PolygonBlock {
+    explicit PolygonBlock(int n)
+        : size(n), polygons(new std::shared_ptr<EdgePolygon>[at(std::max(n, 0))]),
+          built(new std::atomic<bool>[at(std::max(n, 0))]) {
+        for (int i = 0; i < n; ++i) built[at(i)].store(false, std::memory_order_relaxed);
+    }
+    std::mutex& lockOf(int e) { return locks[at(e) % 64]; }
+    int size;
+    std::unique_ptr<std::shared_ptr<EdgePolygon>[]> polygons;
+    std::unique_ptr<std::atomic<bool>[]> built;
+    std::mutex locks[64];
 };
 
 struct Geom3Virtual::PolygonCache {
-    struct Block {
-        explicit Block(int n) : size(n), slots(new PolygonSlot[at(std::max(n, 0))]) {}
-        int size;
-        std::unique_ptr<PolygonSlot[]> slots;
-    };
+    using Block = PolygonBlock;
     std::mutex growLock;
     std::atomic<Block*> current{nullptr};
-    // Every block made, so that a slot handed out stays valid while the cache lives.
+    // Every block made, so that a polygon reference handed out stays valid while the cache lives.
     std::vector<std::unique_ptr<Block>> blocks;
 
     // The current block grown to at least n slots, the built slots carried over.
@@ -77,21 +82,22 @@ struct Geom3Virtual::PolygonCache {
         Block* old = current.load(std::memory_order_acquire);
         if (old && old->size >= n) return *old;
         auto block = std::make_unique<Block>(n);
-        if (old)
-            for (int i = 0; i < old->size; ++i) {
-                PolygonSlot& from = old->slots[at(i)];
-                std::lock_guard<std::mutex> slotGuard(from.lock);
-                if (!from.built.load(std::memory_order_acquire)) continue;
-                block->slots[at(i)].polygon = from.polygon;
-                block->slots[at(i)].built.store(true, std::memory_order_release);
-            }
+        if (old) copyBuilt(*old, *block);
         Block* raw = block.get();
         blocks.push_back(std::move(block));
         current.store(raw, std::memory_order_release);
         return *raw;
     }
-};
 
+    static void copyBuilt(Block& from, Block& to) {
+        for (int i = 0; i < from.size && i < to.size; ++i) {
+            std::lock_guard<std::mutex> slotGuard(from.lockOf(i));
+            if (!from.built[at(i)].load(std::memory_order_acquire)) continue;
+            to.polygons[at(i)] = from.polygons[at(i)];
+            to.built[at(i)].store(true, std::memory_order_release);
+        }
+    }
+};
 
 // --- Construction and copies ---
 
@@ -685,10 +691,9 @@ void Geom3Virtual::swapEdgOrient(int edge) {
     makeSwapPrivate();
     virtTopo_->swapEdgOrient(edge, *realGeom_);
     resetAdjCache();
-    if (const auto* block = edgePolygons_->current.load(std::memory_order_acquire); block && edge >= 0 && edge < block->size) {
-        PolygonSlot& slot = block->slots[at(edge)];
-        slot.polygon.reset();
-        slot.built.store(false, std::memory_order_release);
+    if (auto* block = edgePolygons_->current.load(std::memory_order_acquire); block && edge >= 0 && edge < block->size) {
+        block->polygons[at(edge)].reset();
+        block->built[at(edge)].store(false, std::memory_order_release);
     }
 }
 
@@ -867,16 +872,15 @@ void Geom3Virtual::graphProjectFac(int, const std::vector<qnvec::DVec3>&, const 
 
 // --- Edge polygons ---
 
-Geom3Virtual::PolygonSlot& Geom3Virtual::polygonSlot(int edge) const {
-    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
+Geom3Virtual::PolygonBlock& Geom3Virtual::polygonBlock(int edge) const {
     PolygonCache& cache = *edgePolygons_;
     PolygonCache::Block* block = cache.current.load(std::memory_order_acquire);
-    if (!block || edge >= block->size) {
-        // Inside a parallel region the cache never grows: its users size it first.
-        TAVREL_ASSERT(!qnbase::inParallelRegion());
-        block = &cache.grow(getNumEdg());
-    }
-    return block->slots[at(edge)];
+    // A block never holds more slots than there are edges: every change of the edges drops it.
+    if (block && edge >= 0 && edge < block->size) return *block;
+    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
+    // Inside a parallel region the cache never grows: its users size it first.
+    TAVREL_ASSERT(!qnbase::inParallelRegion());
+    return cache.grow(getNumEdg());
 }
 
 void Geom3Virtual::buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const {
@@ -904,16 +908,17 @@ void Geom3Virtual::buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) con
 }
 
 const std::shared_ptr<EdgePolygon>& Geom3Virtual::getEdgePolygon(int edge, bool force) const {
-    PolygonSlot& slot = polygonSlot(edge);
-    if (slot.built.load(std::memory_order_acquire)) return slot.polygon;
+    PolygonBlock& block = polygonBlock(edge);
+    const std::size_t e = at(edge);
+    if (block.built[e].load(std::memory_order_acquire)) return block.polygons[e];
     // Workers never build lazily: a parallel user calls computeEdgePolygons first.
     TAVREL_ASSERT(force || !qnbase::inParallelRegion());
-    std::lock_guard<std::mutex> guard(slot.lock);
-    if (!slot.built.load(std::memory_order_relaxed)) {
-        buildPolygon(edge, slot.polygon);
-        slot.built.store(true, std::memory_order_release);
+    std::lock_guard<std::mutex> guard(block.lockOf(edge));
+    if (!block.built[e].load(std::memory_order_relaxed)) {
+        buildPolygon(edge, block.polygons[e]);
+        block.built[e].store(true, std::memory_order_release);
     }
-    return slot.polygon;
+    return block.polygons[e];
 }
 
 void Geom3Virtual::computeEdgePolygon(int edge) const { (void)getEdgePolygon(edge, true); }
@@ -921,7 +926,7 @@ void Geom3Virtual::computeEdgePolygon(int edge) const { (void)getEdgePolygon(edg
 void Geom3Virtual::computeEdgePolygons() const {
     realGeom_->computeEdgePolygons();
     getGScale(BOX0);
-    if (getNumEdg() > 0) (void)polygonSlot(getNumEdg() - 1);
+    if (getNumEdg() > 0) (void)polygonBlock(getNumEdg() - 1);
     Geom::computeEdgePolygons();
 }
 
@@ -929,16 +934,8 @@ void Geom3Virtual::resetEdgePolygons() { edgePolygons_ = std::make_shared<Polygo
 
 std::shared_ptr<Geom3Virtual::PolygonCache> Geom3Virtual::copyPolygons(const Geom3Virtual& other) {
     auto cache = std::make_shared<PolygonCache>();
-    const PolygonCache::Block* block = other.edgePolygons_ ? other.edgePolygons_->current.load(std::memory_order_acquire) : nullptr;
-    if (!block) return cache;
-    PolygonCache::Block& mine = cache->grow(block->size);
-    for (int i = 0; i < block->size; ++i) {
-        PolygonSlot& from = block->slots[at(i)];
-        std::lock_guard<std::mutex> guard(from.lock);
-        if (!from.built.load(std::memory_order_acquire)) continue;
-        mine.slots[at(i)].polygon = from.polygon;
-        mine.slots[at(i)].built.store(true, std::memory_order_release);
-    }
+    PolygonCache::Block* block = other.edgePolygons_ ? other.edgePolygons_->current.load(std::memory_order_acquire) : nullptr;
+    if (block) PolygonCache::copyBuilt(*block, cache->grow(block->size));
     return cache;
 }
 
