@@ -264,6 +264,15 @@ TEST(ParallelLoops, SmallAndEmptyLoopsRunOnTheCaller) {
     }
 }
 
+TEST(ParallelLoops, InParallelRegionTellsWorkersFromTheCaller) {
+    EXPECT_FALSE(qnbase::inParallelRegion());
+    std::atomic<int> disagree{0};
+    qnbase::parallelForBlocks(64, 1, 10000, [&](uint64_t, uint64_t) {
+        if (qnbase::inParallelRegion() != (omp_in_parallel() != 0)) ++disagree;
+    });
+    EXPECT_EQ(disagree.load(), 0);
+}
+
 TEST(ParallelLoops, FirstFailureReachesTheCaller) {
     const uint64_t n = 200000;
     for (int helper = 0; helper < 3; ++helper) {

@@ -123,5 +123,7 @@ TVUTIL_API void parallelForBlocks(uint64_t n, uint64_t blockSize, uint64_t workS
 // offsets); the total work is the work size.
 TVUTIL_API void parallelForWeighted(uint64_t count, uint64_t totalWork, const uint64_t* offsets,
                                     RangeBody body);
+// True on a thread of an active parallel region (a team of two or more threads).
+TVUTIL_API bool inParallelRegion();
 
 } // namespace qnbase

@@ -233,6 +233,8 @@ void parallelFor(uint64_t n, uint64_t workSize, RangeBody body) {
     });
 }
 
+bool inParallelRegion() { return omp_in_parallel() != 0; }
+
 void parallelForBlocks(uint64_t n, uint64_t blockSize, uint64_t workSize, RangeBody body) {
     blockSize = std::max<uint64_t>(blockSize, 1);
     const uint64_t blocks = n / blockSize + (n % blockSize != 0 ? 1 : 0);

@@ -654,7 +654,8 @@ TEST(Geom3SingularNormal, SpherePolesGiveTheAxis) {
     expectNear(n, generator, 1e-6);
     EXPECT_GT(n.z, 0.0);  // outward and up
     auto v = std::make_shared<VirtualPart>(qntavrel::makeSphere(DVec3(0, 0, 0), 1.0));
-    thrown("Unsupported_operation_on_virtual_geometry", "geom3",
+    // The virtual branch reads the real geometry of a Geom3Virtual, which this stand-in is not.
+    thrown("Internal_geometry_error", "geom3virtual",
            [&] { v->faceNormalSingular({h / 2, h, 0}, {0.1, 1.2, 0}, {1.4, 1.2, 0}, n); });
 }
 

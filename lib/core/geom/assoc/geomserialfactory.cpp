@@ -6,6 +6,7 @@
 #include "geom1part.h"
 #include "geom2assembly.h"
 #include "geom3assembly.h"
+#include "geom3virtual.h"
 #include "geomattrib.h"
 #include "utilserialfactory.h"
 
@@ -49,6 +50,10 @@ std::shared_ptr<qnbase::Serializable> GeomSerialFactory::createStatic(std::strin
     if (Geom3Assembly::isStaticClassID(classId)) {
         if (arg.empty()) return std::make_shared<Geom3Assembly>();
         return std::make_shared<Geom3Assembly>(*boost::any_cast<std::shared_ptr<Geom3Assembly>&>(arg));
+    }
+    if (Geom3Virtual::isStaticClassID(classId)) {
+        if (arg.empty()) return std::make_shared<Geom3Virtual>();
+        return std::make_shared<Geom3Virtual>(*boost::any_cast<std::shared_ptr<Geom3Virtual>&>(arg));
     }
     return qnutil::UtilSerialFactory::createStatic(std::move(classId), arg);
 }

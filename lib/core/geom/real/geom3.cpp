@@ -17,6 +17,8 @@
 #include "edgepolygon.h"
 #include "exception.h"
 #include "faceshapedata.h"
+#include "geom3real.h"
+#include "geom3virtual.h"
 #include "facparrep.h"
 #include "geomsurf.h"
 #include "tavrelassert.h"
@@ -628,10 +630,20 @@ qnvec::DVec3 normalised(const qnvec::DVec3& v) {
 
 void Geom3::faceNormalSingular(const qngeom::Param2d& p, const qngeom::Param2d& a, const qngeom::Param2d& b,
                                qnvec::DVec3& normal) const {
-    if (isVirtual()) QN_THROW("Unsupported_operation_on_virtual_geometry");
-    const std::shared_ptr<GeomSurf> surface = getFacMfd(p.face);
+    // p.face of a virtual geometry is a face of its real geometry: the surface and its sense
+    // come from there, turned by the real face's direction inside its virtual face.
+    std::shared_ptr<GeomSurf> surface;
+    int sense = 1;
+    if (isVirtual()) {
+        const Geom3Virtual& v = geom3virtual_cast(*this);
+        const Geom3Real& real = *v.getGeomReal();
+        surface = real.getFacMfd(p.face);
+        sense = real.getBndMfdSense(p.face) * static_cast<int>(v.getRealFacDirection(p.face));
+    } else {
+        surface = getFacMfd(p.face);
+        sense = getBndMfdSense(p.face);
+    }
     TAVREL_ASSERT(surface);
-    const int sense = getBndMfdSense(p.face);
     const qnvec::DVec2 at(p.u, p.v);
     // Five pairs closing in on p, at distances 1, 2^-2, 2^-5, 2^-9 and 2^-14 of the first.
     static constexpr int pairs = 5;

@@ -1,0 +1,1175 @@
+// Geom3Virtual: construction, copies and casts, the queries it answers itself or forwards to
+// the real geometry, entity and adjacency queries through the topology, orientation swaps and
+// transforms.
+#include "geom3virtual.h"
+
+#include <algorithm>
+#include <cmath>
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <optional>
+
+#include "box.h"
+#include "concomp.h"
+#include "dom3adj.h"
+#include "attachthread.h"
+#include "edgepolygon.h"
+#include "exception.h"
+#include "geomcurve3.h"
+#include "geomsurf.h"
+#include "parallel.h"
+#include "qnarray.h"
+#include "geom3edg.h"
+#include "geom3fac.h"
+#include "geom3real.h"
+#include "geom3vtx.h"
+#include "renderdrawgeom.h"
+#include "tavrelassert.h"
+#include "tvboolvector.h"
+#include "virtualtopo.h"
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// Throws the key of an operation of the virtual layer that this object does not offer.
+#define TV_VIRTUAL_UNSUPPORTED(what) QN_THROW("Unsupported_operation_on_virtual_geometry", what)
+
+// The real entities of entity e of dimension d, collapsed members excluded.
+qngeom::RealEntList realEnts(const qngeom::VirtualTopo& topo, int d, int e) {
+    qngeom::RealEntList out;
+    topo.getRealEnt(d, e, out, false);
+    return out;
+}
+
+qngeom::RealEntList allRealEnts(const qngeom::VirtualTopo& topo, int d, int e) {
+    qngeom::RealEntList out;
+    topo.getAllRealEnt(d, e, out, false);
+    return out;
+}
+
+} // namespace
+
+// --- The edge-polygon cache ---
+
+// The slots of one size: the polygons side by side for cheap reads, a built flag each and a
+// few locks shared by the edges.
+struct Geom3Virtual::PolygonBlock {
+    explicit PolygonBlock(int n)
+        : size(n), polygons(new std::shared_ptr<EdgePolygon>[at(std::max(n, 0))]),
+          built(new std::atomic<bool>[at(std::max(n, 0))]) {
+        for (int i = 0; i < n; ++i) built[at(i)].store(false, std::memory_order_relaxed);
+    }
+    std::mutex& lockOf(int e) { return locks[at(e) % 64]; }
+    int size;
+    std::unique_ptr<std::shared_ptr<EdgePolygon>[]> polygons;
+    std::unique_ptr<std::atomic<bool>[]> built;
+    std::mutex locks[64];
+};
+
+struct Geom3Virtual::PolygonCache {
+    using Block = PolygonBlock;
+    std::mutex growLock;
+    std::atomic<Block*> current{nullptr};
+    // Every block made, so that a polygon reference handed out stays valid while the cache lives.
+    std::vector<std::unique_ptr<Block>> blocks;
+
+    // The current block grown to at least n slots, the built slots carried over.
+    Block& grow(int n) {
+        std::lock_guard<std::mutex> guard(growLock);
+        Block* old = current.load(std::memory_order_acquire);
+        if (old && old->size >= n) return *old;
+        auto block = std::make_unique<Block>(n);
+        if (old) copyBuilt(*old, *block);
+        Block* raw = block.get();
+        blocks.push_back(std::move(block));
+        current.store(raw, std::memory_order_release);
+        return *raw;
+    }
+
+    static void copyBuilt(Block& from, Block& to) {
+        for (int i = 0; i < from.size && i < to.size; ++i) {
+            std::lock_guard<std::mutex> slotGuard(from.lockOf(i));
+            if (!from.built[at(i)].load(std::memory_order_acquire)) continue;
+            to.polygons[at(i)] = from.polygons[at(i)];
+            to.built[at(i)].store(true, std::memory_order_release);
+        }
+    }
+};
+
+// --- Construction and copies ---
+
+Geom3Virtual::Geom3Virtual() : edgePolygons_(std::make_shared<PolygonCache>()) { setVoidsLabeled(false); }
+
+Geom3Virtual::Geom3Virtual(int type) : Geom3(type), edgePolygons_(std::make_shared<PolygonCache>()) {
+    setVoidsLabeled(false);
+}
+
+Geom3Virtual::Geom3Virtual(const Geom3Virtual& other)
+    : Geom3(other), GeomVirtual(other), std::enable_shared_from_this<Geom3Virtual>(), realGeom_(other.realGeom_),
+      virtTopo_(other.virtTopo_), edgePolygons_(copyPolygons(other)), renderCache_(other.renderCache_) {}
+
+Geom3Virtual& Geom3Virtual::operator=(const Geom3Virtual& other) {
+    if (this == &other) return *this;
+    Geom3::operator=(other);
+    realGeom_ = other.realGeom_;
+    virtTopo_ = other.virtTopo_;
+    edgePolygons_ = copyPolygons(other);
+    renderCache_ = other.renderCache_;
+    return *this;
+}
+
+Geom3Virtual::~Geom3Virtual() = default;
+
+void Geom3Virtual::duplicateTo(Geom3Virtual& target, bool shareReal) const {
+    target.realGeom_ = shareReal ? realGeom_ : geom3real_cast(realGeom_->duplicate());
+    target.virtTopo_ = std::make_shared<qngeom::VirtualTopo>(*virtTopo_);
+    duplicateGeom(target);
+}
+
+std::shared_ptr<Geom> Geom3Virtual::duplicate() const {
+    auto copy = std::make_shared<Geom3Virtual>();
+    duplicateTo(*copy, false);
+    return copy;
+}
+
+std::shared_ptr<Geom> Geom3Virtual::duplicateVirt() const {
+    auto copy = std::make_shared<Geom3Virtual>();
+    duplicateTo(*copy, true);
+    return copy;
+}
+
+void Geom3Virtual::init() {
+    if (!virtTopo_) virtTopo_ = std::make_shared<qngeom::VirtualTopo>();
+    if (virtTopo_->isEmpty()) virtTopo_->init(*realGeom_);
+}
+
+void Geom3Virtual::initVirtual(const std::shared_ptr<GeomReal>& real) {
+    realGeom_ = geom3real_cast(real);
+    virtTopo_.reset();
+    init();
+    setType(realGeom_->getType());
+    resetEdgePolygons();
+    resetAdjCache();
+}
+
+GeomReal& Geom3Virtual::geomRealRef() { return *realGeom_; }
+const GeomReal& Geom3Virtual::geomRealConstRef() const { return *realGeom_; }
+std::shared_ptr<GeomReal> Geom3Virtual::geomRealPtr() { return realGeom_; }
+std::shared_ptr<const GeomReal> Geom3Virtual::geomRealConstPtr() const { return realGeom_; }
+
+void Geom3Virtual::copyGeomReal() { realGeom_ = geom3real_cast(realGeom_->duplicate()); }
+
+void Geom3Virtual::setGeomReal(const std::shared_ptr<GeomReal>& real) {
+    realGeom_ = geom3real_cast(real);
+    resetEdgePolygons();
+}
+
+void Geom3Virtual::setCadGeometry(const std::shared_ptr<Geom3Real>& cad) {
+    if (!cad || !cad->hasCadRep())
+        QN_THROW("Internal_geometry_error", "The new geometry has no CAD representation");
+    if (realGeom_->hasCadRep()) QN_THROW("Internal_geometry_error", "The geometry has a CAD representation already");
+    for (int d = 0; d <= 3; ++d)
+        if (cad->getNumEnt(d) != realGeom_->getNumEnt(d))
+            QN_THROW("Internal_geometry_error", "Dimension", d, "The CAD geometry has other entity counts");
+    realGeom_ = cad;
+    resetEdgePolygons();
+}
+
+
+void Geom3Virtual::useFullMeshGeometry(bool full) {
+    if (!virtTopo_->hasMeshControlEnt()) return;
+    resetAdjCache();
+    resetEdgePolygons();
+    if (full)
+        virtTopo_->useFullMeshEnt();
+    else
+        virtTopo_->updatePhysicsEnt(*this);
+}
+
+// --- Casts ---
+
+namespace {
+
+Geom3Virtual* asGeom3Virtual(Geom& g) {
+    if (g.getSdim() != 3 || !g.isVirtual()) return nullptr;
+    return dynamic_cast<Geom3Virtual*>(&g);
+}
+
+} // namespace
+
+std::shared_ptr<Geom3Virtual> geom3virtual_cast(const std::shared_ptr<Geom>& g) {
+    Geom3Virtual* v = g ? asGeom3Virtual(*g) : nullptr;
+    if (!v) QN_THROW("Internal_geometry_error", "Geom3Virtual object expected");
+    return std::shared_ptr<Geom3Virtual>(g, v);
+}
+
+std::shared_ptr<const Geom3Virtual> geom3virtual_const_ptr_cast(const std::shared_ptr<const Geom>& g) {
+    const Geom3Virtual* v = g ? asGeom3Virtual(const_cast<Geom&>(*g)) : nullptr;
+    if (!v) QN_THROW("Internal_geometry_error", "Geom3Virtual object expected");
+    return std::shared_ptr<const Geom3Virtual>(g, v);
+}
+
+Geom3Virtual& geom3virtual_cast(Geom& g) {
+    Geom3Virtual* v = asGeom3Virtual(g);
+    if (!v) QN_THROW("Internal_geometry_error", "Geom3Virtual object expected");
+    return *v;
+}
+
+const Geom3Virtual& geom3virtual_cast(const Geom& g) { return geom3virtual_cast(const_cast<Geom&>(g)); }
+
+const Geom3Virtual& geom3virtual_cast(const GeomVirtual& g) {
+    const Geom& geom = g.geomVirtual();
+    if (geom.getSdim() != 3) QN_THROW("Internal_geometry_error", "3D geometry expected");
+    return geom3virtual_cast(geom);
+}
+
+// --- Records: their reader and writer come with the native-file record ---
+
+void Geom3Virtual::serializeRaw(OSerialStream&, qnbase::Prop&) const {
+    TV_VIRTUAL_UNSUPPORTED("Writing the record of a virtual geometry is not available.");
+}
+
+void Geom3Virtual::deserializeRaw(ISerialStream&) {
+    TV_VIRTUAL_UNSUPPORTED("Reading the record of a virtual geometry is not available.");
+}
+
+// --- Counts, flags and forwarded queries ---
+
+int Geom3Virtual::getNumVtx() const { return virtTopo_->getNumEnt(0); }
+int Geom3Virtual::getNumEdg() const { return virtTopo_->getNumEnt(1); }
+int Geom3Virtual::getNumFac() const { return virtTopo_->getNumEnt(2); }
+int Geom3Virtual::getNumDom() const { return virtTopo_->getNumEnt(3); }
+
+bool Geom3Virtual::isVirtual(int dim, int ent) const { return virtTopo_->isVirtual(dim, ent); }
+bool Geom3Virtual::isAssembly() const { return realGeom_->isAssembly(); }
+bool Geom3Virtual::hasCadRep() const { return realGeom_->hasCadRep(); }
+
+int Geom3Virtual::getNumParts() const {
+    if (!realGeom_->isAssembly()) QN_THROW("Internal_geometry_error", "The real geometry is not an assembly");
+    return realGeom_->getNumParts();
+}
+
+void Geom3Virtual::getNEntMesh(std::vector<int>& n) const {
+    n.resize(4);
+    for (int d = 0; d <= 3; ++d) n[at(d)] = virtTopo_->getNEntMesh(d);
+}
+
+void Geom3Virtual::getNEntPhysics(std::vector<int>& n) const {
+    n.resize(4);
+    for (int d = 0; d <= 3; ++d)
+        n[at(d)] = at(d) < virtTopo_->numPhysicsEnt.size() ? virtTopo_->numPhysicsEnt[at(d)] : 0;
+}
+
+void Geom3Virtual::getGeomToMeshGeom(int dim, std::map<int, std::vector<int>>& map) const {
+    qngeom::VirtualTopo::IndexMap m;
+    virtTopo_->getGeomToMeshGeom(dim, m);
+    map.clear();
+    for (const auto& [k, v] : m) map.emplace(k, std::vector<int>(v.begin(), v.end()));
+}
+
+std::shared_ptr<qngeom::Box> Geom3Virtual::getCoordBox(BoxType type) const { return realGeom_->getCoordBox(type); }
+std::shared_ptr<qngeom::Box> Geom3Virtual::makeBox(BoxType type) const { return realGeom_->getCoordBox(type); }
+
+void Geom3Virtual::getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const {
+    getSubMinMaxCoordVirtual(dom, min, max, type);
+}
+
+const Geom3Virtual& Geom3Virtual::getMeshGeometry(const std::vector<std::vector<int>>& sel,
+                                                  std::shared_ptr<Geom>& holder) const {
+    return geom3virtual_cast(getMeshGeometryVirtual(sel, holder));
+}
+
+void Geom3Virtual::checkValidityImpl(double scale) const { realGeom_->checkValidityImpl(scale); }
+
+void Geom3Virtual::checkType(int) const {}
+
+int Geom3Virtual::getNumFreeIsolEnt(int dim) const {
+    if (dim >= 3) return getNumDom();
+    const std::shared_ptr<qngeom::DomAdj> adj = getDomAdj();
+    auto list = [&](int a, int b) -> const qngeom::AdjList& {
+        return adj->getAdjForDimPair(a, b, qngeom::MergeVoids);
+    };
+    auto outsideOnly = [](const qngeom::AdjSet& doms) { return doms.size() == 1 && doms.begin()->first < 1; };
+    int count = 0;
+    if (dim == 0) {
+        const auto &ve = list(0, 1), &vf = list(0, 2), &vd = list(0, 3);
+        for (int v = 0; v < getNumVtx(); ++v)
+            if (ve[at(v)].size() == 0 && vf[at(v)].size() == 0 && outsideOnly(vd[at(v)])) ++count;
+    } else if (dim == 1) {
+        const auto &ef = list(1, 2), &ed = list(1, 3);
+        for (int e = 0; e < getNumEdg(); ++e)
+            if (ef[at(e)].size() == 0 && outsideOnly(ed[at(e)])) ++count;
+    } else if (dim == 2) {
+        const auto& fd = list(2, 3);
+        for (int f = 0; f < getNumFac(); ++f)
+            if (outsideOnly(fd[at(f)])) ++count;
+    }
+    return count;
+}
+
+void Geom3Virtual::mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const {
+    const int n = virtTopo_->getNumEnt(dim);
+    const std::size_t lead = dim == 3 ? 1 : 0;
+    out.assign(at(n) + lead, -1);
+    if (lead && !real.empty()) out[0] = real[0];
+    for (int i = 0; i < n; ++i) {
+        const int r = getRealEntIx(dim, i);
+        // An entity without a representative has no part.
+        if (r < 0) continue;
+        const std::size_t slot = at(r) + lead;
+        if (slot < real.size()) out[at(i) + lead] = real[slot];
+    }
+}
+
+void Geom3Virtual::getEntityPartID(int dim, std::vector<int>& v) const {
+    std::vector<int> real;
+    realGeom_->getEntityPartID(dim, real);
+    mapRealEntityVector(dim, real, v);
+}
+
+void Geom3Virtual::getEntityIndicesInPart(int dim, std::vector<int>& v) const {
+    std::vector<int> real;
+    realGeom_->getEntityIndicesInPart(dim, real);
+    mapRealEntityVector(dim, real, v);
+}
+
+std::uint64_t Geom3Virtual::calculateCheckSum() const {
+    const std::uint64_t c1 = checksumTopology(realGeom_->calculateCheckSum());
+    std::shared_ptr<Geom> holder;
+    const Geom3Virtual& mesh = getMeshGeometry({}, holder);
+    return mesh.checksumTopology(c1);
+}
+
+std::uint64_t Geom3Virtual::getSizeInMemory() const { return 4 * Geom::getSizeInMemory() + realGeom_->getSizeInMemory(); }
+
+std::shared_ptr<qngeom::DomAdj> Geom3Virtual::getDomAdjMeshGeom() const {
+    Geom3Virtual temp;
+    temp.realGeom_ = realGeom_;
+    temp.virtTopo_ = std::make_shared<qngeom::VirtualTopo>(*virtTopo_);
+    duplicateGeom(temp);
+    if (temp.virtTopo_->hasMeshControlEnt()) {
+        temp.resetAdjCache();
+        temp.resetEdgePolygons();
+        temp.virtTopo_->useFullMeshEnt();
+    }
+    return temp.getDomAdj();
+}
+
+void Geom3Virtual::getSurfacesForFace(int face, std::vector<std::shared_ptr<GeomSurf>>& out) const {
+    out.clear();
+    for (const auto& r : realEnts(*virtTopo_, 2, face)) out.push_back(r.first < 0 ? nullptr : realGeom_->getFacMfd(r.first));
+}
+
+// --- Representative entities ---
+
+int Geom3Virtual::getRealVtxIx(int vertex) const { return virtTopo_->getRealVtxIx(vertex); }
+
+int Geom3Virtual::getRealEdgIx(int edge) const {
+    if (isVirtual(1, edge)) QN_THROW("Unsupported_operation_on_virtual_edge", "Edge", edge + 1);
+    return virtTopo_->getRealEdgIx(edge);
+}
+
+int Geom3Virtual::getRealFacIx(int face) const {
+    if (isVirtual(2, face)) QN_THROW("Unsupported_operation_on_virtual_face", "Face", face + 1);
+    return virtTopo_->getRealFacIx(face);
+}
+
+int Geom3Virtual::getRealEntIx(int dim, int ent) const {
+    switch (dim) {
+    case 0: return virtTopo_->getRealVtxIx(ent);
+    case 1: return virtTopo_->getRealEdgIx(ent);
+    case 2: return virtTopo_->getRealFacIx(ent);
+    case 3: return virtTopo_->getRealDomIx(ent);
+    default: QN_THROW("Internal geometry error.", "Dimension", dim);
+    }
+}
+
+qngeom::Direction Geom3Virtual::getRealFacDirection(int realFace) const {
+    return static_cast<qngeom::Direction>(virtTopo_->getRealFacDirection(realFace));
+}
+
+double Geom3Virtual::getVtxAbsTol(int vertex, double x) const {
+    return realGeom_->getVtxAbsTol(getRealVtxIx(vertex), x);
+}
+
+const Geom3Vtx* Geom3Virtual::getRealVtx1(int edge) const {
+    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
+    if (reals.empty() || reals.front().first < 0) return nullptr;
+    const Geom3Edg& e = realGeom_->getEdg(reals.front().first);
+    return reals.front().second == -1 ? &e.getEndVtx() : &e.getStartVtx();
+}
+
+const Geom3Vtx* Geom3Virtual::getRealVtx2(int edge) const {
+    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
+    if (reals.empty() || reals.back().first < 0) return nullptr;
+    const Geom3Edg& e = realGeom_->getEdg(reals.back().first);
+    return reals.back().second == -1 ? &e.getStartVtx() : &e.getEndVtx();
+}
+
+int Geom3Virtual::getEdgCrvSense(int edge) const { return realGeom_->getEdgCrvSense(getRealEdgIx(edge)); }
+
+// --- Entity and adjacency queries ---
+
+void Geom3Virtual::getVtxCoord(Array<double, 1>& out, int vertex) const {
+    const int r = getRealVtxIx(vertex);
+    if (r < 0) QN_THROW("Vertex_index_is_not_valid", "Point", vertex + 1);
+    realGeom_->getVtxCoord(out, r);
+}
+
+void Geom3Virtual::getVtxCoord(Array<double, 2>& coords) const {
+    const int n = getNumVtx();
+    coords.resize(3, n);
+    for (int v = 0; v < n; ++v) {
+        const int r = getRealVtxIx(v);
+        if (r < 0) {
+            for (int k = 0; k < 3; ++k) coords(k, v) = std::numeric_limits<double>::quiet_NaN();
+            continue;
+        }
+        const Geom3Vtx& vtx = realGeom_->getVtx(r);
+        for (int k = 0; k < 3; ++k) coords(k, v) = vtx.getCoord(k);
+    }
+}
+
+void Geom3Virtual::getEdgVtx(Array<int, 2>& edgVtx) const {
+    Array<int, 2> real;
+    realGeom_->getEdgVtx(real);
+    const int n = getNumEdg();
+    edgVtx.resize(2, n);
+    qngeom::RealEntList reals;
+    for (int e = 0; e < n; ++e) {
+        virtTopo_->getRealEnt(1, e, reals, false);
+        if (reals.empty()) {
+            edgVtx(0, e) = -1;
+            edgVtx(1, e) = -1;
+            continue;
+        }
+        const auto& first = reals.front();
+        const auto& last = reals.back();
+        if (first.first < 0 || last.first < 0)
+            QN_THROW("Internal_geometry_error", "Edge", e + 1, "A real edge of the edge no longer exists");
+        int s = real(first.second == -1 ? 1 : 0, first.first);
+        int t = real(last.second == -1 ? 0 : 1, last.first);
+        edgVtx(0, e) = s < 0 ? s : virtTopo_->getVirtEntIx(0, s);
+        edgVtx(1, e) = t < 0 ? t : virtTopo_->getVirtEntIx(0, t);
+    }
+}
+
+void Geom3Virtual::getUpDownExt(Array<int, 2>& upDown) const {
+    Array<int, 2> real;
+    realGeom_->getUpDown(real, false);
+    const int n = getNumFac();
+    upDown.resize(2, n);
+    auto virtDom = [&](int d) { return d <= 0 ? 0 : 1 + virtTopo_->getVirtEntIx(3, d - 1); };
+    qngeom::RealEntList reals;
+    for (int f = 0; f < n; ++f) {
+        virtTopo_->getRealEnt(2, f, reals, false);
+        if (reals.empty() || reals.front().first < 0) {
+            upDown(0, f) = 0;
+            upDown(1, f) = 0;
+            continue;
+        }
+        const int r = reals.front().first;
+        int up = virtDom(real(0, r)), down = virtDom(real(1, r));
+        if (reals.front().second == -1) std::swap(up, down);
+        upDown(0, f) = up;
+        upDown(1, f) = down;
+    }
+}
+
+void Geom3Virtual::getEdgAdjFac(int edge, EdgAdjFac& out) const {
+    if (const std::shared_ptr<qngeom::DomAdj> adj = getCachedDomAdj()) {
+        out = adj->getAdjForDimPair(1, 2, qngeom::MergeVoids)[at(edge)];
+        return;
+    }
+    out.clear();
+    EdgAdjFac realFaces;
+    for (const auto& [r, dir] : allRealEnts(*virtTopo_, 1, edge)) {
+        if (r < 0) continue;
+        realGeom_->getEdgAdjFac(r, realFaces);
+        for (auto [rf, side] : realFaces) {
+            if (dir == -1 && side != 2) side = -side;
+            const int f = virtTopo_->getVirtEntIx(2, rf);
+            if (f < 0) continue;
+            if (side != 2 && isVirtual(2, f) && virtTopo_->getRealFacDirection(rf) == -1) side = -side;
+            const std::pair<int, int> item(f, side);
+            if (std::find(out.begin(), out.end(), item) == out.end()) out.insert(item);
+        }
+    }
+}
+
+void Geom3Virtual::getVtxIsolDomExt(std::vector<std::pair<bool, int>>& v) const {
+    std::vector<std::pair<bool, int>> real;
+    realGeom_->getVtxIsolDom(real, false);
+    const std::shared_ptr<qngeom::DomAdj> adj = realGeom_->getDomAdj();
+    const auto& ve = adj->getAdjForDimPair(0, 1, qngeom::MergeVoids);
+    const auto& vf = adj->getAdjForDimPair(0, 2, qngeom::MergeVoids);
+    const auto& vd = adj->getAdjForDimPair(0, 3, qngeom::MergeVoids);
+    const int n = getNumVtx();
+    if (v.size() != at(n)) v.resize(at(n));
+    auto virtDom = [&](int d) { return 1 + virtTopo_->getVirtEntIx(3, d - 1); };
+    for (int i = 0; i < n; ++i) {
+        std::pair<bool, int> result(false, -1);
+        const int r = getRealVtxIx(i);
+        if (r >= 0) {
+            if (real[at(r)].first) {
+                const int d = real[at(r)].second;
+                if (d != -1) result = {true, d <= 0 ? 0 : virtDom(d)};
+            } else {
+                bool free = true;
+                for (const auto& item : ve[at(r)]) free = free && virtTopo_->isRemoved(1, item.first);
+                for (const auto& item : vf[at(r)]) free = free && virtTopo_->isRemoved(2, item.first);
+                if (free) {
+                    result = {true, 0};
+                    for (const auto& item : vd[at(r)])
+                        if (item.first > 0 && !virtTopo_->isRemoved(3, item.first - 1)) {
+                            result.second = virtDom(item.first);
+                            break;
+                        }
+                }
+            }
+        }
+        v[at(i)] = result;
+    }
+}
+
+void Geom3Virtual::getEdgIsolDomExt(std::vector<std::pair<bool, int>>& out) const {
+    std::vector<std::pair<bool, int>> real;
+    realGeom_->getEdgIsolDom(real, false);
+    const std::shared_ptr<qngeom::DomAdj> adj = realGeom_->getDomAdj();
+    const auto& ef = adj->getAdjForDimPair(1, 2, qngeom::MergeVoids);
+    const auto& ed = adj->getAdjForDimPair(1, 3, qngeom::MergeVoids);
+    const int n = getNumEdg();
+    out.resize(at(n), {false, 0});
+    auto virtDom = [&](int d) { return 1 + virtTopo_->getVirtEntIx(3, d - 1); };
+    for (int i = 0; i < n; ++i) {
+        const qngeom::RealEntList reals = allRealEnts(*virtTopo_, 1, i);
+        if (reals.empty()) continue;
+        const int r = reals.front().first;
+        std::pair<bool, int> result(false, -1);
+        if (r >= 0) {
+            if (real[at(r)].first) {
+                const int d = real[at(r)].second;
+                if (d != -1) result = {true, d <= 0 ? 0 : virtDom(d)};
+            } else {
+                bool free = true;
+                for (const auto& item : ef[at(r)]) free = free && virtTopo_->isRemoved(2, item.first);
+                if (free) {
+                    result = {true, 0};
+                    for (const auto& item : ed[at(r)])
+                        if (item.first > 0 && !virtTopo_->isRemoved(3, item.first - 1)) {
+                            result.second = virtDom(item.first);
+                            break;
+                        }
+                }
+            }
+        }
+        out[at(i)] = result;
+    }
+}
+
+void Geom3Virtual::getIsolVtxFac(std::vector<std::vector<int>>& out) const {
+    const std::shared_ptr<qngeom::DomAdj> adj = realGeom_->getDomAdj();
+    const auto* adj3 = dynamic_cast<const qngeom::Dom3Adj*>(adj.get());
+    TAVREL_ASSERT(adj3 != nullptr);
+    const std::vector<std::vector<int>>& isolated = adj3->getIsolVtxFac();
+    std::vector<EdgAdjFac> edgFac;
+    realGeom_->getEdgFac(edgFac);
+    Array<int, 2> edgVtx;
+    realGeom_->getEdgVtx(edgVtx);
+    const int nv = realGeom_->getNumVtx(), ne = realGeom_->getNumEdg();
+
+    std::set<std::pair<int, int>> incident;
+    std::vector<std::vector<int>> facesByEdges(at(nv)), edgesOf(at(nv));
+    for (int e = 0; e < ne; ++e) {
+        for (const auto& item : edgFac[at(e)]) incident.emplace(e, item.first);
+        for (int k = 0; k < 2; ++k) {
+            const int v = edgVtx(k, e);
+            if (v < 0) continue;
+            edgesOf[at(v)].push_back(e);
+            for (const auto& item : edgFac[at(e)]) facesByEdges[at(v)].push_back(item.first);
+        }
+    }
+
+    // Real vertices joined through collapsed edges form one group.
+    qnvec::Vector<std::pair<int, int>> links;
+    if (!virtTopo_->collapsedEnt.empty() && virtTopo_->collapsedEnt.size() > 1)
+        for (int e : virtTopo_->collapsedEnt[1])
+            if (e >= 0 && e < ne && edgVtx(0, e) >= 0 && edgVtx(1, e) >= 0) links.emplace_back(edgVtx(0, e), edgVtx(1, e));
+    qnvec::Vector<int> comp;
+    const int ncomp = conComp(comp, nv, links, true);
+    std::vector<int> compVirt(at(ncomp), -1), compBest(at(ncomp), -1);
+    for (int r = 0; r < nv; ++r) {
+        const int v = virtTopo_->getVirtEntIx(0, r);
+        if (v >= 0 && r > compBest[at(comp[at(r)])]) {
+            compBest[at(comp[at(r)])] = r;
+            compVirt[at(comp[at(r)])] = v;
+        }
+    }
+    const int n = getNumVtx();
+    std::vector<std::vector<int>> groups(at(n));
+    for (int r = 0; r < nv; ++r) {
+        const int v = compVirt[at(comp[at(r)])];
+        if (v >= 0 && v < n) groups[at(v)].push_back(r);
+    }
+
+    qnvec::TvBoolVector used(static_cast<std::size_t>(ne));
+    virtTopo_->markUsedRealEnt(1, used);
+
+    out.assign(at(n), {});
+    for (int v = 0; v < n; ++v) {
+        std::map<int, bool> status; // virtual face -> still isolated
+        for (int r : groups[at(v)]) {
+            std::vector<int> candidates = facesByEdges[at(r)];
+            if (at(r) < isolated.size()) candidates.insert(candidates.end(), isolated[at(r)].begin(), isolated[at(r)].end());
+            for (int l : candidates) {
+                const int m = virtTopo_->getVirtEntIx(2, l);
+                if (m < 0) continue;
+                bool touches = false;
+                for (int e : edgesOf[at(r)])
+                    if (used(static_cast<std::size_t>(e)) && incident.count({e, l})) touches = true;
+                if (touches)
+                    status[m] = false;
+                else
+                    status.emplace(m, true);
+            }
+        }
+        for (const auto& [m, iso] : status)
+            if (iso) out[at(v)].push_back(m);
+    }
+}
+
+void Geom3Virtual::getRealToVirtualMap(const std::vector<std::vector<int>>& real,
+                                       std::vector<std::vector<int>>& virt) const {
+    std::shared_ptr<Geom> holder;
+    const Geom3Virtual& mesh = getMeshGeometry(real, holder);
+    virt.assign(4, {});
+    for (int d = 0; d <= 3; ++d) {
+        virt[at(d)].assign(at(realGeom_->getNumEnt(d)), -1);
+        for (const auto& [r, v] : mesh.virtTopo_->realToVirt[at(d)])
+            if (v >= 0 && r >= 0 && at(r) < virt[at(d)].size()) virt[at(d)][at(r)] = v;
+    }
+}
+
+bool Geom3Virtual::getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* target, int, bool) const {
+    if (!dynamic_cast<qndatacarrier::RenderDrawGeom3D*>(target))
+        QN_THROW("Internal_geometry_error", "RenderDrawGeom3D object expected");
+    if (!renderCache_) return false;
+    TV_VIRTUAL_UNSUPPORTED("Render data from the rendering-mesh cache of a virtual geometry is not available.");
+}
+
+void Geom3Virtual::setVirtRenderCache(int, bool, const qndatacarrier::RenderDrawGeom3D&) const {}
+
+void Geom3Virtual::getSubReps(const std::vector<int>&, std::shared_ptr<Geom3>&, std::vector<int>&, std::vector<int>&,
+                              std::vector<int>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Sub-geometries of virtual domains are not available.");
+}
+
+// --- Orientation ---
+
+void Geom3Virtual::orientBnd(qnbase::Prop& prop) {
+    useFullMeshGeometry(true);
+    orientBndAux(prop);
+    useFullMeshGeometry(false);
+}
+
+void Geom3Virtual::preSwapOrient() {
+    makeSwapPrivate();
+    realGeom_->preSwapOrient();
+}
+
+void Geom3Virtual::postSwapOrient(bool flag) { realGeom_->postSwapOrient(flag); }
+
+void Geom3Virtual::makeSwapPrivate() {
+    if (realGeom_.use_count() > 1) copyGeomReal();
+    if (virtTopo_.use_count() > 1) virtTopo_ = std::make_shared<qngeom::VirtualTopo>(*virtTopo_);
+}
+
+void Geom3Virtual::swapEdgOrient(int edge) {
+    makeSwapPrivate();
+    virtTopo_->swapEdgOrient(edge, *realGeom_);
+    resetAdjCache();
+    if (auto* block = edgePolygons_->current.load(std::memory_order_acquire); block && edge >= 0 && edge < block->size) {
+        block->polygons[at(edge)].reset();
+        block->built[at(edge)].store(false, std::memory_order_release);
+    }
+}
+
+void Geom3Virtual::swapFacOrient(int face) {
+    makeSwapPrivate();
+    virtTopo_->swapFacOrient(face, *realGeom_);
+    resetAdjCache();
+}
+
+// --- New geometries from the real one ---
+
+std::shared_ptr<Geom3> Geom3Virtual::convertToTavrel() const {
+    auto copy = std::make_shared<Geom3Virtual>();
+    duplicateTo(*copy, true);
+    copy->realGeom_ = geom3real_cast(std::shared_ptr<Geom3>(realGeom_->convertToTavrel()));
+    copy->setIdentityAssocHistory(false);
+    return copy;
+}
+
+std::shared_ptr<Geom> Geom3Virtual::scale(const Array<double, 2>& factors, const Array<double, 2>& point) const {
+    std::shared_ptr<Geom> real = realGeom_->scale(factors, point);
+    auto copy = std::make_shared<Geom3Virtual>();
+    copy->initVirtual(geom3real_cast(real));
+    copy->virtTopo_ = std::make_shared<qngeom::VirtualTopo>(*virtTopo_);
+    duplicateGeom(*copy);
+    return copy;
+}
+
+void Geom3Virtual::transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) {
+    std::shared_ptr<Geom3Real> copy = geom3real_cast(realGeom_->duplicate());
+    copy->transform(t, in, out);
+    realGeom_ = copy;
+    resetEdgePolygons();
+}
+
+// --- Static helpers of the virtual operations ---
+
+void Geom3Virtual::determineOld2NewEnt(int n,
+                                       const std::vector<std::vector<std::pair<int, qngeom::Direction>>>& groups,
+                                       std::vector<int>& old2new) {
+    old2new.assign(at(n), -1);
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        for (const auto& member : groups[i]) old2new.at(at(member.first)) = static_cast<int>(i);
+}
+
+void Geom3Virtual::updateEntSet(const std::vector<int>& old2new, bool allowRemoved, std::set<int>& ents) {
+    std::set<int> result;
+    for (int s : ents) {
+        const int v = old2new.at(at(s));
+        TAVREL_ASSERT(v >= -1 && (allowRemoved || v >= 0));
+        if (v != -1) result.insert(v);
+    }
+    ents.swap(result);
+}
+
+// --- Operations that come with later parts of the virtual layer ---
+
+void Geom3Virtual::virtualize(qnbase::Prop&, qnbase::Prop&) {
+    TV_VIRTUAL_UNSUPPORTED("The virtualize operation is not available.");
+}
+
+void Geom3Virtual::virtualizeAux(qnbase::Prop&, qnbase::Prop&, std::shared_ptr<qngeom::DomAdj>&) {
+    TV_VIRTUAL_UNSUPPORTED("The virtualize operation is not available.");
+}
+
+void Geom3Virtual::compositeDom(std::vector<int>&, bool, qngeom::DomAdj&, bool) {
+    TV_VIRTUAL_UNSUPPORTED("Compositing domains is not available.");
+}
+
+void Geom3Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
+    TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
+}
+
+void Geom3Virtual::del(qnbase::Prop&, qnbase::Prop&) {
+    TV_VIRTUAL_UNSUPPORTED("Deleting entities of a virtual geometry is not available.");
+}
+
+std::shared_ptr<Geom> Geom3Virtual::extractEntities(int, const std::vector<int>&, std::vector<std::vector<int>>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Extracting entities of a virtual geometry is not available.");
+}
+
+void Geom3Virtual::partitionEdges(const std::vector<int>&, qnbase::Prop&) {
+    TV_VIRTUAL_UNSUPPORTED("Partitioning edges of a virtual geometry is not available.");
+}
+
+void Geom3Virtual::setupVirtFacTopo(const qnvec::Vector<std::shared_ptr<EdgePolygon>>&) const {
+    TV_VIRTUAL_UNSUPPORTED("The face topology records of a virtual geometry are not available.");
+}
+
+void Geom3Virtual::fillParRepData(VirtualFacFac&, const std::vector<int>&) const {
+    TV_VIRTUAL_UNSUPPORTED("The face topology records of a virtual geometry are not available.");
+}
+
+void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>&, const std::vector<int>&, const std::vector<int>&,
+                                    std::vector<double>&, bool) const {
+    TV_VIRTUAL_UNSUPPORTED("Face angles along virtual edges are not available.");
+}
+
+// Face evaluation.
+void Geom3Virtual::faceEval(int, double, double, int, qnvec::DVec3*, qnvec::DVec3*, qnvec::DVec3*, qnvec::DVec3*,
+                            qnvec::DVec3*, qnvec::DVec3*) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::faceDeriv(const std::vector<int>&, const Array<double, 2>&, int, Array<double, 3>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::evalCoordFac(const qngeom::Param2d&, qnvec::DVec3&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::faceNormal(int, const std::vector<qngeom::Param2d>&, std::vector<qnvec::DVec3>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::faceNormal(int, const qngeom::Param2d&, qnvec::DVec3&, bool) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::getFacNormalInVtx(int, int, qnvec::DVec3&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::evalNormal(const std::vector<int>&, const Array<double, 2>&, Array<double, 2>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::faceFF2(const std::vector<int>&, const Array<double, 2>&, Array<double, 3>&,
+                           Array<double, 3>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::getVtxParFac(int, int, qnvec::DVec2&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+std::shared_ptr<GeomSurf> Geom3Virtual::getFacMfd(int) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+bool Geom3Virtual::isSingularFac(const qngeom::Param2d&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+bool Geom3Virtual::isSingularFac(int) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+qngeom::SingularVertexType Geom3Virtual::singularParamFac(const qngeom::Param2d&) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+std::shared_ptr<qngeom::Box> Geom3Virtual::getFacBox(int) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+void Geom3Virtual::getFacParBox(Array<double, 2>&, int) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+std::shared_ptr<qngeom::FaceShapeData> Geom3Virtual::getFaceShapeData(int, qngeom::Direction&,
+                                                                      qngeom::FaceShape) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+Array<double, 2> Geom3Virtual::faceParallelWorkPlane(int, const std::string&, bool) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+Array<double, 2> Geom3Virtual::edgeFaceWorkPlane(int, int, double, bool) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+int Geom3Virtual::getBndMfdSense(int) const {
+    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
+}
+
+// Projection onto virtual faces.
+double Geom3Virtual::pointProjectFac(int, const qngeom::Param2d&, const qnvec::DVec3&, qngeom::Param2d&) const {
+    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
+}
+void Geom3Virtual::edgProjectFac(int, const std::vector<qnvec::DVec3>&, bool, bool, const qnvec::DVec2&,
+                                 const qnvec::DVec2&, std::vector<qnvec::DVec2>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
+}
+void Geom3Virtual::edgProjectFac(int, const std::vector<qnvec::DVec3>&, std::vector<qngeom::Param2d>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
+}
+void Geom3Virtual::graphProjectFac(int, const std::vector<qnvec::DVec3>&, const std::vector<qnvec::SmallSet<int, 8>>&,
+                                   std::vector<qngeom::Param2d>&, std::vector<qnvec::DVec3>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
+}
+
+// --- Edge polygons ---
+
+Geom3Virtual::PolygonBlock& Geom3Virtual::polygonBlock(int edge) const {
+    PolygonCache& cache = *edgePolygons_;
+    PolygonCache::Block* block = cache.current.load(std::memory_order_acquire);
+    // A block never holds more slots than there are edges: every change of the edges drops it.
+    if (block && edge >= 0 && edge < block->size) return *block;
+    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
+    // Inside a parallel region the cache never grows: its users size it first.
+    TAVREL_ASSERT(!qnbase::inParallelRegion());
+    return cache.grow(getNumEdg());
+}
+
+void Geom3Virtual::buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const {
+    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
+    if (reals.size() == 1 && reals.front().second == 1 && reals.front().first >= 0) {
+        out = realGeom_->getEdgePolygon(reals.front().first, false);
+        return;
+    }
+    const double scale = getGScale(BOX0);
+    EdgePolygon::Curve3Set curves;
+    EdgePolygon::DirectionSet directions;
+    for (const auto& [r, dir] : reals) {
+        TAVREL_ASSERT(r >= 0);
+        const std::shared_ptr<EdgePolygon>& real = realGeom_->getEdgePolygon(r, false);
+        TAVREL_ASSERT(real != nullptr);
+        if (!real->isValid()) {
+            // The recorded failure surfaces when the polygon is used.
+            out = real;
+            return;
+        }
+        curves.insert(real->getApproxCurve3());
+        directions.insert(static_cast<qngeom::Direction>(dir));
+    }
+    out = std::make_shared<EdgePolygon>(curves, directions, scale * getResTol(), scale * getGTol());
+}
+
+const std::shared_ptr<EdgePolygon>& Geom3Virtual::getEdgePolygon(int edge, bool force) const {
+    PolygonBlock& block = polygonBlock(edge);
+    const std::size_t e = at(edge);
+    if (block.built[e].load(std::memory_order_acquire)) return block.polygons[e];
+    // Workers never build lazily: a parallel user calls computeEdgePolygons first.
+    TAVREL_ASSERT(force || !qnbase::inParallelRegion());
+    std::lock_guard<std::mutex> guard(block.lockOf(edge));
+    if (!block.built[e].load(std::memory_order_relaxed)) {
+        buildPolygon(edge, block.polygons[e]);
+        block.built[e].store(true, std::memory_order_release);
+    }
+    return block.polygons[e];
+}
+
+void Geom3Virtual::computeEdgePolygon(int edge) const { (void)getEdgePolygon(edge, true); }
+
+void Geom3Virtual::computeEdgePolygons() const {
+    realGeom_->computeEdgePolygons();
+    getGScale(BOX0);
+    if (getNumEdg() > 0) (void)polygonBlock(getNumEdg() - 1);
+    Geom::computeEdgePolygons();
+}
+
+void Geom3Virtual::resetEdgePolygons() { edgePolygons_ = std::make_shared<PolygonCache>(); }
+
+std::shared_ptr<Geom3Virtual::PolygonCache> Geom3Virtual::copyPolygons(const Geom3Virtual& other) {
+    auto cache = std::make_shared<PolygonCache>();
+    PolygonCache::Block* block = other.edgePolygons_ ? other.edgePolygons_->current.load(std::memory_order_acquire) : nullptr;
+    if (block) PolygonCache::copyBuilt(*block, cache->grow(block->size));
+    return cache;
+}
+
+std::vector<int> Geom3Virtual::isEdgeCircular() const {
+    std::vector<int> out(at(getNumEdg()), 0);
+    for (int e = 0; e < getNumEdg(); ++e) out[at(e)] = getEdgePolygon(e, false)->isCircular() ? 1 : 0;
+    return out;
+}
+
+std::vector<int> Geom3Virtual::getEdgeSpannedDimension() const {
+    std::vector<int> out(at(getNumEdg()), 0);
+    for (int e = 0; e < getNumEdg(); ++e) out[at(e)] = getEdgePolygon(e, false)->getSpannedDimension(1e-6);
+    return out;
+}
+
+int Geom3Virtual::getEdgNumMeshResPoints(int edge) const {
+    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
+    if (reals.empty()) return 0;
+    const double scale = getGScale(BOX0);
+    std::vector<double> lengths;
+    std::vector<int> counts;
+    double total = 0.0;
+    for (const auto& [r, dir] : reals) {
+        TAVREL_ASSERT(r >= 0);
+        const Geom3Edg& e = realGeom_->getEdg(r);
+        counts.push_back(e.getNumMeshResPoints());
+        lengths.push_back(e.getApproxCurve(getResTol(), scale)->getParMax(0));
+        total += lengths.back();
+    }
+    // Parts of length 0 throughout: the largest part count (0 / 0 has no integer value).
+    if (!(total > 0.0)) return *std::max_element(counts.begin(), counts.end());
+    double density = 0.0;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        density = std::max(density, counts[i] / std::max(lengths[i], 0.005 * total));
+    return static_cast<int>(density * total + 0.5);
+}
+
+// --- Arc lengths of points along edges ---
+
+void Geom3Virtual::computeEdgVtxArcLen(const EdgePolygon& polygon, const std::vector<int>& points,
+                                       const std::vector<qnvec::DVec3>& coords, double tol, std::vector<double>& out,
+                                       std::vector<qnvec::DVec3>& scratchPoints, std::vector<double>& scratchDist) {
+    const std::size_t c = points.size();
+    if (c == 0) return;
+    // One point has no end to measure to.
+    if (c == 1) {
+        out.clear();
+        return;
+    }
+    out.resize(c - 1);
+    polygon.checkError();
+    out[c - 2] = polygon.getTotArcLen();
+    if (c == 2) return;
+    scratchPoints.resize(c - 2);
+    scratchDist.resize(c - 2);
+    for (std::size_t k = 0; k + 2 < c; ++k) scratchPoints[k] = coords.at(at(points[k + 1]));
+    const double start = (scratchPoints[0] - coords.at(at(points[0]))).norm();
+    polygon.edgeChainProject(static_cast<int>(c - 2), scratchPoints.data(), start, out.data(), scratchDist.data(), tol);
+}
+
+void Geom3Virtual::computeEdgVtxArcLenBlock(int block, const std::vector<int>& edges,
+                                            const std::vector<std::vector<int>>& points,
+                                            const std::vector<qnvec::DVec3>& coords, double tol,
+                                            std::vector<std::vector<double>>& out,
+                                            std::vector<qnvec::DVec3>& scratchPoints,
+                                            std::vector<double>& scratchDist) const {
+    const std::size_t begin = at(block) * 50, end = std::min(edges.size(), begin + 50);
+    for (std::size_t i = begin; i < end; ++i) {
+        const int e = edges[i];
+        computeEdgVtxArcLen(*getEdgePolygon(e, false), points.at(at(e)), coords, tol, out.at(at(e)), scratchPoints,
+                            scratchDist);
+    }
+}
+
+namespace {
+
+// The failure being handled, as the caller of a parallel loop receives it.
+qnbase::Exception workerFailure() {
+    try {
+        throw;
+    } catch (const qnbase::Exception& e) {
+        return e;
+    } catch (const std::bad_alloc&) {
+        return qnbase::Exception(QN_HERE, "Out_of_memory_geometry_processing");
+    } catch (const std::exception& e) {
+        const char* what = e.what();
+        return qnbase::Exception(QN_HERE, "Internal_error_geometry_processing",
+                                 std::string(what && *what ? what : "Unknown exception"));
+    } catch (...) {
+        return qnbase::Exception(QN_HERE, "Internal_error_geometry_processing");
+    }
+}
+
+} // namespace
+
+void Geom3Virtual::computeEdgVtxArcLenPar(const std::vector<int>& edges, const std::vector<std::vector<int>>& points,
+                                          const std::vector<qnvec::DVec3>& coords, double tol,
+                                          std::vector<std::vector<double>>& out) const {
+    const std::size_t n = edges.size();
+    if (n < 50) {
+        std::vector<qnvec::DVec3> scratchPoints;
+        std::vector<double> scratchDist;
+        for (int e : edges)
+            computeEdgVtxArcLen(*getEdgePolygon(e, false), points.at(at(e)), coords, tol, out.at(at(e)), scratchPoints,
+                                scratchDist);
+        return;
+    }
+    // The first failure of this call's workers, kept for this caller alone.
+    std::mutex failureLock;
+    std::optional<qnbase::Exception> failure;
+    qnbase::parallelForBlocks((n + 49) / 50, 1, 10000, [&](std::uint64_t b, std::uint64_t e) {
+        thread_local std::vector<qnvec::DVec3> scratchPoints;
+        thread_local std::vector<double> scratchDist;
+        for (std::uint64_t block = b; block < e; ++block) {
+            try {
+                computeEdgVtxArcLenBlock(static_cast<int>(block), edges, points, coords, tol, out, scratchPoints,
+                                         scratchDist);
+            } catch (...) {
+                qnbase::Exception caught = workerFailure();
+                std::lock_guard<std::mutex> guard(failureLock);
+                if (!failure) failure = std::move(caught);
+            }
+            qnutil::AttachThread::clear();
+        }
+    });
+    if (failure) throw *failure;
+}
+
+bool Geom3Virtual::isEntityLinear(int dim, int ent) const {
+    if (dim <= 0 || dim > 2) return true;
+    std::vector<qnvec::DVec3> samples;
+    for (const auto& [r, dir] : realEnts(*virtTopo_, dim, ent)) {
+        if (r < 0 || !realGeom_->isEntityLinear(dim, r)) return false;
+        Array<double, 2> coords;
+        if (dim == 1) {
+            const std::shared_ptr<GeomCurve3> curve = realGeom_->getEdgeCurve(r);
+            if (!curve) return false;
+            curve->getCoordForSpannedDim(coords);
+        } else {
+            realGeom_->getFacMfd(r)->getCoordForSpannedDim(coords);
+        }
+        for (std::uint64_t j = 0; j < coords.extent(1); ++j) samples.emplace_back(coords(0, j), coords(1, j), coords(2, j));
+    }
+    if (samples.empty()) return false;
+    const qnvec::DVec3 p0 = samples.front();
+    std::vector<qnvec::DVec3> points;
+    if (isVirtual(dim, ent)) {
+        const std::shared_ptr<qngeom::DomAdj> adj = getDomAdj();
+        Array<double, 1> x;
+        const qngeom::AdjSet& vertices = adj->getAdjForDimPair(dim, 0, qngeom::MergeVoids)[at(ent)];
+        if (dim == 1) TAVREL_ASSERT(vertices.size() == 2);
+        for (const auto& item : vertices) {
+            getVtxCoord(x, item.first);
+            points.emplace_back(x(0), x(1), x(2));
+        }
+        if (dim == 2)
+            for (const auto& item : adj->getAdjForDimPair(2, 1, qngeom::MergeVoids)[at(ent)]) {
+                const std::shared_ptr<EdgePolygon>& polygon = getEdgePolygon(item.first, false);
+                polygon->checkError();
+                const double length = polygon->getTotArcLen();
+                for (double f : {0.174, 0.487, 0.793}) {
+                    const double s = f * length;
+                    qnvec::DVec3 q;
+                    polygon->edgeChainEval(1, &s, 0, &q, nullptr, nullptr, nullptr);
+                    points.push_back(q);
+                }
+            }
+    }
+    points.insert(points.end(), samples.begin() + 1, samples.end());
+    Array<double, 2> diff(3, static_cast<std::int64_t>(points.size()));
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        const qnvec::DVec3 d = points[j] - p0;
+        diff(0, j) = d.x;
+        diff(1, j) = d.y;
+        diff(2, j) = d.z;
+    }
+    return qnarray::rank(diff, getGTol()) == dim;
+}
+std::shared_ptr<CircularEdgeData> Geom3Virtual::getCircularData(int edge, double relTol) const {
+    qngeom::Direction unused = qngeom::Forward;
+    return getCircularDataVirtual(edge, unused, relTol);
+}
+namespace {
+
+// A work plane of three points, one a column.
+Array<double, 2> planeColumns(const qnvec::DVec3& a, const qnvec::DVec3& b, const qnvec::DVec3& c) {
+    Array<double, 2> out(3, 3);
+    const qnvec::DVec3* points[3] = {&a, &b, &c};
+    for (int j = 0; j < 3; ++j) {
+        out(0, j) = points[j]->x;
+        out(1, j) = points[j]->y;
+        out(2, j) = points[j]->z;
+    }
+    return out;
+}
+
+qnvec::DVec3 coordOf(const Geom3Vtx& v) { return {v.getCoord(0), v.getCoord(1), v.getCoord(2)}; }
+
+qnvec::DVec3 polygonPoint(const EdgePolygon& p, double s, qnvec::DVec3* tangent = nullptr) {
+    qnvec::DVec3 x;
+    p.edgeChainEval(1, &s, tangent ? 1 : 0, &x, tangent, nullptr, nullptr);
+    return x;
+}
+
+} // namespace
+
+Array<double, 2> Geom3Virtual::planarEdgeWorkPlane(int edge, bool atStart) const {
+    const std::shared_ptr<EdgePolygon>& polygon = getEdgePolygon(edge, false);
+    polygon->checkError();
+    qnvec::DVec3 n;
+    if (!polygon->getNormal(n, 1e-4)) QN_THROW("You_must_specify_a_planar_curved_edge");
+    qnvec::DVec3 tangent;
+    qnvec::DVec3 p = polygonPoint(*polygon, atStart ? 0.0 : polygon->getTotArcLen(), &tangent);
+    if (const Geom3Vtx* v = atStart ? getRealVtx1(edge) : getRealVtx2(edge)) p = coordOf(*v);
+    tangent /= tangent.norm();
+    qnvec::DVec3 side = cross(n, tangent);
+    side /= side.norm();
+    return planeColumns(p, p + tangent, p + side);
+}
+
+bool Geom3Virtual::getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& workPlane, bool atStart) const {
+    const std::shared_ptr<EdgePolygon>& polygon = getEdgePolygon(edge, false);
+    polygon->checkError();
+    if (!polygon->isCircular()) return false;
+    const double length = polygon->getTotArcLen();
+    const Geom3Vtx* v1 = getRealVtx1(edge);
+    const Geom3Vtx* v2 = getRealVtx2(edge);
+    const qnvec::DVec3 start = v1 ? coordOf(*v1) : polygonPoint(*polygon, 0.0);
+    const qnvec::DVec3 middle = polygonPoint(*polygon, 0.5 * length);
+    const qnvec::DVec3 end = v2 ? coordOf(*v2) : polygonPoint(*polygon, length);
+    qnvec::DVec3 centre, normal;
+    if (!GeomCurve3::getCircle(qnvec::Vector<qnvec::DVec3>{start, middle, end}, centre, normal,
+                               getGScale(BOX0) * getGTol()))
+        return false;
+    workPlane = planeColumns(centre, atStart ? start : end, centre + normal);
+    return true;
+}

@@ -1,0 +1,322 @@
+// Geom3Virtual, the virtual 3-D geometry laid over a real 3-D geometry through a virtual
+// topology, and its casts geom3virtual_cast and geom3virtual_const_ptr_cast.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "direction.h"
+#include "geom3.h"
+#include "geomvirtual.h"
+#include "tvgeom_export.h"
+
+class Geom3Real;
+class Geom3Vtx;
+class EdgePolygon;
+
+namespace qndatacarrier {
+class RenderDrawGeom;
+class RenderDrawGeom3D;
+} // namespace qndatacarrier
+
+namespace qngeom {
+class Geom3VirtualRenderCache;
+class VirtualTopo;
+} // namespace qngeom
+
+// A Geom3 whose vertices, edges, faces and domains are the entities of a qngeom::VirtualTopo
+// over a real 3-D geometry (Geom3Real). Every query translates virtual indices into real ones
+// through the topology and asks the real geometry; over an identity topology the object
+// answers as its real geometry.
+//
+// Copies made by the copy constructor share the real geometry, the topology, the edge
+// polygons and the render cache with the source; duplicate owns a private real geometry,
+// duplicateVirt shares the real geometry and copies the topology. A real geometry that
+// another object holds is never changed in place: the orientation swaps first give this
+// object a private real geometry, and a private topology when another object holds it.
+//
+// Const queries may run on several threads while nothing changes the object; the edge-polygon
+// cache is filled under the rules of getEdgePolygon. Operations of the virtual layer that are
+// not available on this object throw "Unsupported_operation_on_virtual_geometry" (file
+// geom3virtual) with a detail naming them.
+class TVGEOM_API Geom3Virtual : public Geom3, public GeomVirtual, public std::enable_shared_from_this<Geom3Virtual> {
+public:
+    using Geom3::getVtxCoord;
+    using Geom3::faceNormal;
+    using Geom3::edgProjectFac;
+    using Geom::scale;
+    using Geom::transform;
+
+    // The newest record version.
+    static constexpr int VERSION = 2;
+
+    // Empty: no real geometry and no topology until initVirtual; voids not labelled.
+    Geom3Virtual();
+    explicit Geom3Virtual(int type);
+    // Shares the real geometry, the topology, the polygons and the render cache.
+    Geom3Virtual(const Geom3Virtual& other);
+    Geom3Virtual& operator=(const Geom3Virtual& other);
+    ~Geom3Virtual() override;
+
+    static std::string getStaticClassID() { return "Geom3Virtual"; }
+    static bool isStaticClassID(const std::string& id) { return id == "Geom3Virtual"; }
+
+    // --- Slots of Serializable ---
+    void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
+    void deserializeRaw(ISerialStream& is) override;
+    std::string getClassID() const override { return getStaticClassID(); }
+    // The topology checksum of this object and of its mesh geometry, seeded with the real
+    // geometry's checksum.
+    std::uint64_t calculateCheckSum() const override;
+
+    // --- Slots of GeomMesh ---
+    bool isEntityLinear(int dim, int ent) const override;
+    // The cached polygon of an edge, built on demand.
+    const std::shared_ptr<EdgePolygon>& getEdgePolygon(int edge, bool inParallel) const override;
+    void computeEdgePolygons() const override;
+    // 3 x vertices: the representative real vertex's coordinates, NaN for a vertex without one.
+    void getVtxCoord(Array<double, 2>& coords) const override;
+
+    // --- Slots of Geom ---
+    std::shared_ptr<Geom> duplicate() const override;
+    std::shared_ptr<Geom> duplicateVirt() const override;
+    bool isVirtual(int dim, int ent) const override;
+    bool isVirtual() const override { return true; }
+    bool isAssembly() const override;
+    // The real assembly's part count; "Internal_geometry_error" over a real geometry that is
+    // not an assembly.
+    int getNumParts() const override;
+    // The real geometry's answer for each representative real entity, -1 for an entity
+    // without one.
+    void getEntityPartID(int dim, std::vector<int>& v) const override;
+    void getEntityIndicesInPart(int dim, std::vector<int>& v) const override;
+    bool hasCadRep() const override;
+    std::uint64_t getSizeInMemory() const override;
+    std::vector<int> isEdgeCircular() const override;
+    int getNumFreeIsolEnt(int dim) const override;
+    int getNumVtx() const override;
+    int getNumEdg() const override;
+    int getNumDom() const override;
+    int getNumFiniteVoids() const override { return 0; }
+    void getVtxIsolDomExt(std::vector<std::pair<bool, int>>& v) const override;
+    void getEdgVtx(Array<int, 2>& edgVtx) const override;
+    void getUpDownExt(Array<int, 2>& upDown) const override;
+    // The adjacency of the full mesh view, from a temporary copy; this object is unchanged.
+    std::shared_ptr<qngeom::DomAdj> getDomAdjMeshGeom() const override;
+    // Plain edges only, else "Unsupported_operation_on_virtual_edge".
+    int getEdgCrvSense(int edge) const override;
+    int getBndMfdSense(int bnd) const override;
+    void orientBnd(qnbase::Prop& prop) override;
+    std::shared_ptr<qngeom::Box> getCoordBox(BoxType type) const override;
+
+private:
+    std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override;
+
+public:
+    void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
+    void computeEdgePolygon(int edge) const override;
+    std::shared_ptr<Geom> scale(const Array<double, 2>& factors, const Array<double, 2>& point) const override;
+    // The real geometry is duplicated and the copy transformed; the edge polygons are dropped.
+    void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) override;
+    void coerce(int type, qnbase::Prop& in, qnbase::Prop& out) override;
+    void del(qnbase::Prop& in, qnbase::Prop& out) override;
+    std::shared_ptr<Geom> extractEntities(int dim, const std::vector<int>& ents,
+                                          std::vector<std::vector<int>>& labels) const override;
+    void getNEntMesh(std::vector<int>& n) const override;
+    void getNEntPhysics(std::vector<int>& n) const override;
+    const Geom3Virtual& getMeshGeometry(const std::vector<std::vector<int>>& sel,
+                                        std::shared_ptr<Geom>& holder) const override;
+    void getGeomToMeshGeom(int dim, std::map<int, std::vector<int>>& map) const override;
+    void checkValidityImpl(double scale) const override;
+
+private:
+    // Every type code is accepted.
+    void checkType(int type) const override;
+
+public:
+    // --- Slots of Geom3 ---
+    int getNumFac() const override;
+    void getIsolVtxFac(std::vector<std::vector<int>>& out) const override;
+    void getEdgAdjFac(int edge, EdgAdjFac& out) const override;
+    void getEdgIsolDomExt(std::vector<std::pair<bool, int>>& out) const override;
+    void faceEval(int face, double u, double v, int order, qnvec::DVec3* p, qnvec::DVec3* du, qnvec::DVec3* dv,
+                  qnvec::DVec3* duu, qnvec::DVec3* duv, qnvec::DVec3* dvv) const override;
+    void faceDeriv(const std::vector<int>& faces, const Array<double, 2>& params, int order,
+                   Array<double, 3>& out) const override;
+    void evalCoordFac(const qngeom::Param2d& par, qnvec::DVec3& out) const override;
+    void faceNormal(int face, const std::vector<qngeom::Param2d>& pars,
+                    std::vector<qnvec::DVec3>& normals) const override;
+    void faceNormal(int face, const qngeom::Param2d& par, qnvec::DVec3& normal, bool flag) const override;
+    void getFacNormalInVtx(int face, int vertex, qnvec::DVec3& normal) const override;
+    void evalNormal(const std::vector<int>& faces, const Array<double, 2>& params,
+                    Array<double, 2>& normals) const override;
+    void faceFF2(const std::vector<int>& faces, const Array<double, 2>& params, Array<double, 3>& tangents,
+                 Array<double, 3>& ff2) const override;
+    double pointProjectFac(int face, const qngeom::Param2d& start, const qnvec::DVec3& point,
+                           qngeom::Param2d& out) const override;
+    void edgProjectFac(int face, const std::vector<qnvec::DVec3>& points, bool startSingular, bool endSingular,
+                       const qnvec::DVec2& startParam, const qnvec::DVec2& endParam,
+                       std::vector<qnvec::DVec2>& out) const override;
+    void edgProjectFac(int face, const std::vector<qnvec::DVec3>& points,
+                       std::vector<qngeom::Param2d>& out) const override;
+    void graphProjectFac(int face, const std::vector<qnvec::DVec3>& points,
+                         const std::vector<qnvec::SmallSet<int, 8>>& graph, std::vector<qngeom::Param2d>& pars,
+                         std::vector<qnvec::DVec3>& out) const override;
+    // The representative real vertex's coordinates; a vertex without one throws
+    // "Vertex_index_is_not_valid" ("Point" = vertex + 1).
+    void getVtxCoord(Array<double, 1>& out, int vertex) const override;
+    void getVtxParFac(int face, int vertex, qnvec::DVec2& out) const override;
+    int getEdgNumMeshResPoints(int edge) const override;
+    std::shared_ptr<GeomSurf> getFacMfd(int face) const override;
+    bool isSingularFac(const qngeom::Param2d& par) const override;
+    bool isSingularFac(int face) const override;
+    qngeom::SingularVertexType singularParamFac(const qngeom::Param2d& par) const override;
+    std::shared_ptr<qngeom::Box> getFacBox(int face) const override;
+    void getFacParBox(Array<double, 2>& out, int face) const override;
+    void edgeMaxFaceAngle(const std::vector<int>& edges, const std::vector<int>& faces1,
+                          const std::vector<int>& faces2, std::vector<double>& angles, bool flag) const override;
+    std::shared_ptr<qngeom::FaceShapeData> getFaceShapeData(int face, qngeom::Direction& dir,
+                                                            qngeom::FaceShape wanted) const override;
+    std::shared_ptr<CircularEdgeData> getCircularData(int edge, double relTol) const override;
+    Array<double, 2> faceParallelWorkPlane(int face, const std::string& text, bool flag) const override;
+    std::vector<int> getEdgeSpannedDimension() const override;
+    Array<double, 2> planarEdgeWorkPlane(int edge, bool flag) const override;
+    bool getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& workPlane, bool flag) const override;
+    Array<double, 2> edgeFaceWorkPlane(int edge, int face, double angle, bool flag) const override;
+    void partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) override;
+    void setupVirtFacTopo(const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons) const override;
+    // Per dimension, per real entity of the real geometry, its entity in the mesh geometry
+    // of the lists, -1 for none.
+    void getRealToVirtualMap(const std::vector<std::vector<int>>& real,
+                             std::vector<std::vector<int>>& virt) const override;
+    // A copy over the real geometry's native-kernel form, with an identity history.
+    std::shared_ptr<Geom3> convertToTavrel() const override;
+    void preSwapOrient() override;
+    void postSwapOrient(bool flag) override;
+    // Reverses an edge (face) through the topology. A real geometry or topology held elsewhere
+    // is first replaced by a private copy; the adjacency cache is dropped, and for an edge its
+    // polygon slot.
+    void swapEdgOrient(int edge) override;
+    void swapFacOrient(int face) override;
+    // One surface per real face of the face, in the face's own sense.
+    void getSurfacesForFace(int face, std::vector<std::shared_ptr<GeomSurf>>& out) const override;
+    void fillParRepData(VirtualFacFac& record, const std::vector<int>& globalVertices) const override;
+
+    // --- Slots of GeomVirtual ---
+    void initVirtual(const std::shared_ptr<GeomReal>& real) override;
+    Geom& geomVirtual() override { return *this; }
+    const Geom& geomVirtual() const override { return *this; }
+    GeomReal& geomRealRef() override;
+    const GeomReal& geomRealConstRef() const override;
+    std::shared_ptr<GeomReal> geomRealPtr() override;
+    std::shared_ptr<const GeomReal> geomRealConstPtr() const override;
+    std::shared_ptr<qngeom::VirtualTopo>& virtualTopo() override { return virtTopo_; }
+    const qngeom::VirtualTopo& virtualTopoConstRef() const override { return *virtTopo_; }
+    void copyGeomReal() override;
+    void virtualizeAux(qnbase::Prop& in, qnbase::Prop& out, std::shared_ptr<qngeom::DomAdj>& adj) override;
+    void setupArcLengthParameters() override {}
+    void setVirtualTopo(const std::shared_ptr<qngeom::VirtualTopo>& topo) override { virtTopo_ = topo; }
+    // A geometry that is not a real 3-D geometry throws geom3real_cast's failure.
+    void setGeomReal(const std::shared_ptr<GeomReal>& real) override;
+    void compositeDom(std::vector<int>& flags, bool flag, qngeom::DomAdj& adj, bool flag2) override;
+    void resetEdgePolygons() override;
+    void useFullMeshGeometry(bool full) override;
+
+    // --- Own operations ---
+    const std::shared_ptr<Geom3Real>& getGeomReal() const { return realGeom_; }
+    // Replaces a real geometry without CAD representation by cad, one with one and with the
+    // same entity counts; otherwise "Internal_geometry_error", the old geometry kept.
+    void setCadGeometry(const std::shared_ptr<Geom3Real>& cad);
+    // target gets this object's real geometry (shareReal) or a private duplicate, a copy of
+    // the topology and the Geom base state; its caches are not touched.
+    void duplicateTo(Geom3Virtual& target, bool shareReal) const;
+    qngeom::Geom3VirtualRenderCache* getVirtRenderCache() const { return renderCache_.get(); }
+    // Does nothing: no cache is made here.
+    void setVirtRenderCache(int level, bool flag, const qndatacarrier::RenderDrawGeom3D& rd) const;
+    // false without a render cache; a target that is no RenderDrawGeom3D throws
+    // "Internal_geometry_error" ("RenderDrawGeom3D object expected").
+    bool getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* target, int level, bool flag) const;
+    void virtualize(qnbase::Prop& in, qnbase::Prop& out);
+    void getSubReps(const std::vector<int>& domains, std::shared_ptr<Geom3>& sub, std::vector<int>& faceMap,
+                    std::vector<int>& edgeMap, std::vector<int>& vertexMap) const;
+
+    // --- Representative entities ---
+    // Plain faces only, else "Unsupported_operation_on_virtual_face".
+    int getRealFacIx(int face) const;
+    // The topology's representative of dimension 0 to 3 without a plainness check; another
+    // dimension throws "Internal geometry error.".
+    int getRealEntIx(int dim, int ent) const;
+    // The direction of a real face inside the face holding it.
+    qngeom::Direction getRealFacDirection(int realFace) const;
+    double getVtxAbsTol(int vertex, double x) const;
+    // The start (end) vertex of an edge's real chain; null for an edge without real edges.
+    const Geom3Vtx* getRealVtx1(int edge) const;
+    const Geom3Vtx* getRealVtx2(int edge) const;
+
+private:
+    friend class Geom3VirtualTest;
+
+    int getRealVtxIx(int vertex) const;
+    int getRealEdgIx(int edge) const;
+    // A new empty topology when there is none; an empty one is laid over the real geometry.
+    void init();
+    // Gives the object a private real geometry and topology before a swap when others hold them.
+    void makeSwapPrivate();
+    // Entry i of the real per-entity vector for each entity's representative (-1 without one).
+    void mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const;
+
+    // Arc lengths along edge polygon of the points list names in coords (the edge's start
+    // first, its end last): out[k] for point k + 1, the last entry the total length; an empty
+    // list gives nothing, a list of one point an empty result.
+    static void computeEdgVtxArcLen(const EdgePolygon& polygon, const std::vector<int>& points,
+                                    const std::vector<qnvec::DVec3>& coords, double tol, std::vector<double>& out,
+                                    std::vector<qnvec::DVec3>& scratchPoints, std::vector<double>& scratchDist);
+    // computeEdgVtxArcLen of positions [50 block, 50 block + 50) of edges; lists by edge number.
+    void computeEdgVtxArcLenBlock(int block, const std::vector<int>& edges, const std::vector<std::vector<int>>& points,
+                                  const std::vector<qnvec::DVec3>& coords, double tol,
+                                  std::vector<std::vector<double>>& out, std::vector<qnvec::DVec3>& scratchPoints,
+                                  std::vector<double>& scratchDist) const;
+    // The same for every edge of the list, in blocks of 50 over a team (edge by edge on the
+    // caller below 50 edges); the polygons must be built. The first failure of this call's
+    // workers is thrown to the caller.
+    void computeEdgVtxArcLenPar(const std::vector<int>& edges, const std::vector<std::vector<int>>& points,
+                                const std::vector<qnvec::DVec3>& coords, double tol,
+                                std::vector<std::vector<double>>& out) const;
+
+    static void determineOld2NewEnt(int n, const std::vector<std::vector<std::pair<int, qngeom::Direction>>>& groups,
+                                    std::vector<int>& old2new);
+    static void updateEntSet(const std::vector<int>& old2new, bool allowRemoved, std::set<int>& ents);
+
+    // The edge-polygon cache: one slot per edge, each built at most once behind its own flag
+    // and published for lock-free reads; slots never move while the cache lives, growth runs
+    // under the cache's lock.
+    struct PolygonBlock;
+    struct PolygonCache;
+    // The cache's slots holding an edge, the cache first grown to the edges (outside a parallel
+    // region only); "Edge_index_not_valid" outside the edges.
+    PolygonBlock& polygonBlock(int edge) const;
+    void buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const;
+    // A new cache holding the polygons other has built.
+    static std::shared_ptr<PolygonCache> copyPolygons(const Geom3Virtual& other);
+
+    std::shared_ptr<Geom3Real> realGeom_;
+    std::shared_ptr<qngeom::VirtualTopo> virtTopo_;
+    std::shared_ptr<PolygonCache> edgePolygons_;
+    std::shared_ptr<qngeom::Geom3VirtualRenderCache> renderCache_;
+};
+
+// g as a Geom3Virtual when its space dimension is 3 and it isVirtual(); otherwise
+// "Internal_geometry_error" ("Geom3Virtual object expected").
+TVGEOM_API std::shared_ptr<Geom3Virtual> geom3virtual_cast(const std::shared_ptr<Geom>& g);
+TVGEOM_API std::shared_ptr<const Geom3Virtual> geom3virtual_const_ptr_cast(const std::shared_ptr<const Geom>& g);
+TVGEOM_API Geom3Virtual& geom3virtual_cast(Geom& g);
+TVGEOM_API const Geom3Virtual& geom3virtual_cast(const Geom& g);
+// The mixin's geometry when its space dimension is 3; otherwise "Internal_geometry_error"
+// ("3D geometry expected").
+TVGEOM_API const Geom3Virtual& geom3virtual_cast(const GeomVirtual& g);

@@ -1,0 +1,109 @@
+// GeomVirtual, the data-free mixin of every virtual geometry, and the casts geomvirtual_cast
+// and geom_cast of a mixin pointer.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "array.h"
+#include "direction.h"
+#include "geom.h"
+#include "tvgeom_export.h"
+
+class GeomReal;
+struct CircularEdgeData;
+
+namespace qnbase {
+class Prop;
+}
+namespace qnutil {
+class RunInfo;
+}
+namespace qngeom {
+class DomAdj;
+class GeomAssoc;
+class VirtualTopo;
+} // namespace qngeom
+
+// The interface through which the virtual operations, the Boolean operations and the Java
+// layer reach the real geometry, the topology and the operation driver of a virtual geometry
+// without knowing its dimension. The 2-D and 3-D virtual geometries implement it beside their
+// Geom base. Operations that other parts of the virtual layer provide throw
+// "Unsupported_operation_on_virtual_geometry" until then (file geomvirtual).
+class TVGEOM_API GeomVirtual {
+public:
+    GeomVirtual() = default;
+    GeomVirtual(const GeomVirtual&) = default;
+    GeomVirtual& operator=(const GeomVirtual&) = default;
+
+    // --- Slots, in the order of the virtual table ---
+    virtual ~GeomVirtual();
+    // Lays an identity topology (one plain entity per real entity) over real, which becomes
+    // the real geometry (shared); the type becomes real's. A geometry of another kind or
+    // dimension throws the real cast's failure.
+    virtual void initVirtual(const std::shared_ptr<GeomReal>& real) = 0;
+    // The geometry that carries this mixin.
+    virtual Geom& geomVirtual() = 0;
+    virtual const Geom& geomVirtual() const = 0;
+    // The real-geometry mixin of the real geometry.
+    virtual GeomReal& geomRealRef() = 0;
+    virtual const GeomReal& geomRealConstRef() const = 0;
+    // The real geometry, sharing ownership.
+    virtual std::shared_ptr<GeomReal> geomRealPtr() = 0;
+    virtual std::shared_ptr<const GeomReal> geomRealConstPtr() const = 0;
+    virtual std::shared_ptr<qngeom::VirtualTopo>& virtualTopo() = 0;
+    virtual const qngeom::VirtualTopo& virtualTopoConstRef() const = 0;
+    // Gives the object a private duplicate of its real geometry.
+    virtual void copyGeomReal() = 0;
+    // The Boolean operation on virtual inputs.
+    virtual void csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool assembly, qnbase::Prop& in,
+                            qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // Runs the ordered virtual operations of one virtualize call.
+    virtual void virtualizeAux(qnbase::Prop& in, qnbase::Prop& out, std::shared_ptr<qngeom::DomAdj>& adj) = 0;
+    // Builds the per-edge arc-length flags (2-D); nothing in 3-D.
+    virtual void setupArcLengthParameters() = 0;
+    // Replaces the topology (shared).
+    virtual void setVirtualTopo(const std::shared_ptr<qngeom::VirtualTopo>& topo) = 0;
+    // Replaces the real geometry (shared).
+    virtual void setGeomReal(const std::shared_ptr<GeomReal>& real) = 0;
+    // Composites the flagged domains.
+    virtual void compositeDom(std::vector<int>& flags, bool flag, qngeom::DomAdj& adj, bool flag2) = 0;
+    // Empties the edge-polygon cache.
+    virtual void resetEdgePolygons() = 0;
+    // Switches between the physics view (false) and the full mesh view (true). Nothing
+    // happens when the topology reports no mesh-control entities and no pending change;
+    // otherwise the adjacency and edge-polygon caches are dropped first.
+    virtual void useFullMeshGeometry(bool full) = 0;
+
+    // --- Services ---
+    // For sdim 2 a new Geom2Virtual, for any other value a new Geom3Virtual, laid over a new
+    // empty part of dimension sdim made by the native kernel.
+    static std::shared_ptr<GeomVirtual> createGeomVirtual(int sdim);
+    // Per dimension the full mesh entities (rows) by real entities (columns), entries +1 or -1
+    // by direction; in the top dimension row and column 0 stand for the exterior.
+    std::shared_ptr<qngeom::GeomAssoc> getRealToVirtAssoc() const;
+    // The geometry that meshers mesh: this object when the topology has no mesh-control
+    // entities (holder untouched); else a duplicate sharing the real geometry, in the full mesh
+    // view (empty keep) or with the physics lists rebuilt keeping the listed entities, owned
+    // by holder.
+    const GeomVirtual& getMeshGeometryVirtual(const std::vector<std::vector<int>>& keep,
+                                              std::shared_ptr<Geom>& holder) const;
+    // The box of virtual domain dom (from 1): the union of its real domains' boxes; min and
+    // max are left untouched for a domain without real domains.
+    void getSubMinMaxCoordVirtual(int dom, Array<double, 2>& min, Array<double, 2>& max,
+                                  GeomMesh::BoxType type) const;
+    // The circle shared by every real part of a virtual edge (relative tolerance relTol), with
+    // the averaged centre and radius; empty when a part is no arc, the parts lie on different
+    // circles or the edge has no real parts. In 2-D dir gets the first part's sense around the
+    // circle, reversed when that part runs backwards in the edge; in 3-D it is not written.
+    std::shared_ptr<CircularEdgeData> getCircularDataVirtual(int edge, qngeom::Direction& dir, double relTol) const;
+};
+
+// g as a GeomVirtual sharing ownership with g: a geometry of space dimension above 1 that
+// isVirtual(); otherwise "Internal_geometry_error" ("Virtual geometry object expected").
+TVGEOM_API std::shared_ptr<GeomVirtual> geomvirtual_cast(std::shared_ptr<Geom>& g);
+TVGEOM_API GeomVirtual& geomvirtual_cast(Geom& g);
+TVGEOM_API const GeomVirtual& geomvirtual_cast(const Geom& g);
+// The Geom of a virtual geometry, sharing ownership; an empty pointer throws
+// "Internal_geometry_error" ("Geom object expected").
+TVGEOM_API std::shared_ptr<Geom> geom_cast(const std::shared_ptr<GeomVirtual>& g);
