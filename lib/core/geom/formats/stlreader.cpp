@@ -373,37 +373,50 @@ void StlReader::snapVertices(const qnbase::Prop& options, qnbase::Prop& result, 
             }
         };
         grow(size);
-        for (Tri& t : triangles)
-            for (int32_t& v : t.v) {
-                const qnvec::DVec3& p = soup[v];
-                uint64_t b[3];
-                std::memcpy(b, &p, sizeof b);
-                const uint64_t h = hashOf(b);
-                const uint64_t tag = h & 0xFFFFFFFF00000000ull;
-                size_t slot = h & mask;
-                for (;;) {
-                    const uint64_t at = table[slot];
-                    if (at == empty) {
-                        v = static_cast<int32_t>(welded.size());
-                        welded.push_back(p);
-                        if (2 * welded.size() > table.size())
-                            grow(2 * table.size());
-                        else
-                            table[slot] = tag | static_cast<uint32_t>(v);
+        // The corners' hashes are made a few corners ahead and their slots fetched early:
+        // the table is read at random, the soup in order.
+        constexpr size_t ahead = 16;
+        uint64_t hashes[ahead];
+        auto hashAt = [&](size_t c) {
+            uint64_t b[3];
+            std::memcpy(b, &soup[triangles[c / 3].v[c % 3]], sizeof b);
+            const uint64_t h = hashOf(b);
+            __builtin_prefetch(&table[h & mask]);
+            return h;
+        };
+        for (size_t c = 0; c < std::min(ahead, corners); ++c) hashes[c] = hashAt(c);
+        for (size_t c = 0; c < corners; ++c) {
+            int32_t& v = triangles[c / 3].v[c % 3];
+            const qnvec::DVec3& p = soup[v];
+            uint64_t b[3];
+            std::memcpy(b, &p, sizeof b);
+            const uint64_t h = hashes[c % ahead];
+            if (c + ahead < corners) hashes[c % ahead] = hashAt(c + ahead);
+            const uint64_t tag = h & 0xFFFFFFFF00000000ull;
+            size_t slot = h & mask;
+            for (;;) {
+                const uint64_t at = table[slot];
+                if (at == empty) {
+                    v = static_cast<int32_t>(welded.size());
+                    welded.push_back(p);
+                    if (2 * welded.size() > table.size())
+                        grow(2 * table.size());
+                    else
+                        table[slot] = tag | static_cast<uint32_t>(v);
+                    break;
+                }
+                if ((at & 0xFFFFFFFF00000000ull) == tag) {
+                    const uint32_t index = static_cast<uint32_t>(at);
+                    uint64_t w[3];
+                    std::memcpy(w, &welded[index], sizeof w);
+                    if (w[0] == b[0] && w[1] == b[1] && w[2] == b[2]) {
+                        v = static_cast<int32_t>(index);
                         break;
                     }
-                    if ((at & 0xFFFFFFFF00000000ull) == tag) {
-                        const uint32_t index = static_cast<uint32_t>(at);
-                        uint64_t w[3];
-                        std::memcpy(w, &welded[index], sizeof w);
-                        if (w[0] == b[0] && w[1] == b[1] && w[2] == b[2]) {
-                            v = static_cast<int32_t>(index);
-                            break;
-                        }
-                    }
-                    slot = (slot + 1) & mask;
                 }
+                slot = (slot + 1) & mask;
             }
+        }
         points.swap(welded);
     }
 
