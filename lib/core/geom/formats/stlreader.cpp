@@ -3,6 +3,7 @@
 #include "stlreader.h"
 
 #include <locale.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <charconv>
@@ -33,6 +34,14 @@ void fail(const char* key, const char* detail) {
     QN_THROW(key);
 }
 
+void adviseHugePages(const void* data, size_t bytes) {
+    constexpr uintptr_t huge = uintptr_t(1) << 21;
+    if (bytes < 4 * huge) return;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 }  // namespace stlreader
 
 namespace {
@@ -41,6 +50,7 @@ namespace {
 constexpr size_t c_maxLine = 65536;
 
 [[noreturn]] void parseError() { QN_THROW("Error_parsing_file"); }
+
 
 // The lines of a text stream (LF, CR or CR LF ends) through a block buffer; a line longer
 // than c_maxLine throws "Error_parsing_file".
@@ -290,6 +300,8 @@ void StlReader::readBinary(const std::u16string& path, bool littleEndian) {
     try {
         points_.reserve(3 * static_cast<size_t>(count));
         triangles_.reserve(static_cast<size_t>(count));
+        stlreader::adviseHugePages(points_.data(), points_.capacity() * sizeof(qnvec::DVec3));
+        stlreader::adviseHugePages(triangles_.data(), triangles_.capacity() * sizeof(Tri));
         solidNames_.resize(1);
     } catch (const std::bad_alloc&) {
         parseError();
@@ -357,6 +369,7 @@ void StlReader::snapVertices(const qnbase::Prop& options, qnbase::Prop& result, 
         std::vector<uint64_t> table;
         std::vector<qnvec::DVec3> welded;
         welded.reserve(std::min(soup.size(), corners));
+        stlreader::adviseHugePages(welded.data(), welded.capacity() * sizeof(qnvec::DVec3));
         size_t mask = 0;
         auto place = [&](uint64_t h, uint32_t index) {
             size_t slot = h & mask;
@@ -442,7 +455,10 @@ void StlReader::snapVertices(const qnbase::Prop& options, qnbase::Prop& result, 
 
 void StlReader::weldAndRepair(const qnbase::Prop& options, qnbase::Prop& result, qnutil::RunLog& log) {
     std::vector<qnvec::DVec3> points;
-    std::vector<Tri> triangles = triangles_;
+    std::vector<Tri> triangles;
+    triangles.reserve(triangles_.size());
+    stlreader::adviseHugePages(triangles.data(), triangles.capacity() * sizeof(Tri));
+    triangles.assign(triangles_.begin(), triangles_.end());
     snapVertices(options, result, log, points_, points, triangles);
     const double t = result.getDouble("stltolabs");
     removeDegeneratedTriangles(points, triangles, t * t);

@@ -111,7 +111,10 @@ bool mayHaveNearPoints(const std::vector<qnvec::DVec3>& points, double scale, do
     std::vector<uint32_t> start(slabs + 1, 0);
     for (const qnvec::DVec3& p : points) ++start[slabOf(p) + 1];
     for (size_t b = 0; b < slabs; ++b) start[b + 1] += start[b];
-    std::vector<qnvec::DVec3> sorted(n);
+    std::vector<qnvec::DVec3> sorted;
+    sorted.reserve(n);
+    stlreader::adviseHugePages(sorted.data(), n * sizeof(qnvec::DVec3));
+    sorted.resize(n);
     {
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
         for (const qnvec::DVec3& p : points) sorted[fill[slabOf(p)]++] = p * scale;
@@ -169,7 +172,10 @@ bool StlSnapMesh::compactIfNothingToSnap(std::vector<qnvec::DVec3>& points, std:
             if (!collapsed(t))
                 for (const int x : t.v) ++start[x + 1];
         for (size_t p = 0; p < np; ++p) start[p + 1] += start[p];
-        std::vector<uint32_t> fans(start[np]);
+        std::vector<uint32_t> fans;
+        fans.reserve(start[np]);
+        stlreader::adviseHugePages(fans.data(), start[np] * sizeof(uint32_t));
+        fans.resize(start[np]);
         {
             std::vector<uint32_t> fill(start.begin(), start.end() - 1);
             for (size_t t = 0; t < triangles.size(); ++t)
