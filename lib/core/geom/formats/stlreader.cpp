@@ -147,25 +147,23 @@ const locale_t& cLocale() {
 bool readDouble(std::string_view s, size_t& pos, double& value) {
     while (pos < s.size() && isSpace(s[pos])) ++pos;
     const size_t start = pos;
-    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) ++pos;
-    bool mantissa = false;
-    bool point = false;
-    bool exponent = false;
+    const size_t size = s.size();
+    auto digit = [&](size_t k) { return k < size && s[k] >= '0' && s[k] <= '9'; };
+    if (pos < size && (s[pos] == '+' || s[pos] == '-')) ++pos;
+    const size_t digits = pos;
+    while (digit(pos)) ++pos;
+    bool mantissa = pos > digits;
     bool comma = false;
-    while (pos < s.size()) {
-        const char c = s[pos];
-        if (c >= '0' && c <= '9') {
-            mantissa = true;
-        } else if ((c == '.' || c == ',') && !point && !exponent) {
-            point = true;
-            comma = c == ',';
-        } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
-            exponent = true;
-            if (pos + 1 < s.size() && (s[pos + 1] == '+' || s[pos + 1] == '-')) ++pos;
-        } else {
-            break;
-        }
+    if (pos < size && (s[pos] == '.' || s[pos] == ',')) {
+        comma = s[pos] == ',';
+        const size_t fraction = ++pos;
+        while (digit(pos)) ++pos;
+        mantissa = mantissa || pos > fraction;
+    }
+    if (mantissa && pos < size && (s[pos] == 'e' || s[pos] == 'E')) {
         ++pos;
+        if (pos < size && (s[pos] == '+' || s[pos] == '-')) ++pos;
+        while (digit(pos)) ++pos;
     }
     if (pos == start) return false;
     if (!comma) {
