@@ -182,9 +182,21 @@ struct AsciiCase {
     std::vector<std::string> labels;  // empty: the file fails
 };
 
+// Facets over several read blocks whose lines end in turn with LF, CR and CR LF.
+std::string mixedEndsOverBlocks() {
+    const char* ends[] = {"\n", "\r", "\r\n"};
+    std::string text = "solid mixed\n";
+    const char* lines[] = {"facet normal 0 0 1", "outer loop", "vertex 0 0 0", "vertex 1 0 0", "vertex 0 1,5 0",
+                           "endloop", "endfacet"};
+    for (size_t k = 0; text.size() < (5u << 18); ++k)
+        for (size_t i = 0; i < 7; ++i) (text += lines[i]) += ends[(k + i) % 3];
+    return text + "endsolid";
+}
+
 std::vector<AsciiCase> asciiCases() {
     const std::string f = c_facet;
     return {
+        {"mixed ends over blocks", mixedEndsOverBlocks(), {"mixed"}},
         {"plain", "solid cube\n" + f + "endsolid cube\n", {"cube"}},
         {"trailing blanks", "solid cube   \n" + f + "endsolid\n", {"cube"}},
         {"one-character name", "solid c\n" + f, {"unnamed"}},

@@ -51,7 +51,6 @@ constexpr size_t c_maxLine = 65536;
 
 [[noreturn]] void parseError() { QN_THROW("Error_parsing_file"); }
 
-
 // The lines of a text stream (LF, CR or CR LF ends) through a block buffer; a line longer
 // than c_maxLine throws "Error_parsing_file".
 class LineSource {
@@ -98,7 +97,7 @@ public:
 private:
     // The offset of the first c at or after pos_, else count_; found by memchr and kept until
     // pos_ passes it or the buffer is refilled.
-    size_t nextOf(char c, size_t& cached) const {
+    size_t nextOf(char c, size_t& cached) {
         if (cached != c_unknown && cached >= pos_) return cached;
         const void* at = std::memchr(buffer_.data() + pos_, c, count_ - pos_);
         cached = at ? static_cast<size_t>(static_cast<const char*>(at) - buffer_.data()) : count_;
@@ -127,8 +126,8 @@ private:
     size_t count_ = 0;
     bool eof_ = false;
     static constexpr size_t c_unknown = ~size_t(0);
-    mutable size_t lf_ = c_unknown;
-    mutable size_t cr_ = c_unknown;
+    size_t lf_ = c_unknown;
+    size_t cr_ = c_unknown;
 };
 
 bool contains(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
