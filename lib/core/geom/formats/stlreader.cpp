@@ -194,6 +194,26 @@ bool readDouble(std::string_view s, size_t& pos, double& value) {
     return false;
 }
 
+void reserveForText(std::ifstream& in, std::vector<qnvec::DVec3>& points, std::vector<StlReader::Tri>& triangles) {
+    // Room for the points of a typical text (some 64 bytes a corner), so that a large file
+    // is read without growing the lists; any shortfall grows them as usual.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    in.clear();
+    if (size <= 0) return;
+    const size_t corners = std::min<size_t>(static_cast<size_t>(size) / 64, size_t(1) << 28);
+    try {
+        points.reserve(corners);
+        triangles.reserve(corners / 3);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    stlreader::adviseHugePages(points.data(), points.capacity() * sizeof(qnvec::DVec3));
+    stlreader::adviseHugePages(triangles.data(), triangles.capacity() * sizeof(StlReader::Tri));
+}
+
 }  // namespace
 
 StlReader::StlReader() = default;
@@ -224,6 +244,7 @@ void StlReader::readAscii(const std::u16string& path) {
     std::ifstream in;
     qn::openstream(in, path, std::ios::binary);
     if (!in.good()) QN_THROW("Cannot_open_STL_file", path);
+    reserveForText(in, points_, triangles_);
     LineSource lines(in);
     int facets = 0;
     int nameless = 0;
