@@ -182,9 +182,21 @@ struct AsciiCase {
     std::vector<std::string> labels;  // empty: the file fails
 };
 
+// Facets over several read blocks whose lines end in turn with LF, CR and CR LF.
+std::string mixedEndsOverBlocks() {
+    const char* ends[] = {"\n", "\r", "\r\n"};
+    std::string text = "solid mixed\n";
+    const char* lines[] = {"facet normal 0 0 1", "outer loop", "vertex 0 0 0", "vertex 1 0 0", "vertex 0 1,5 0",
+                           "endloop", "endfacet"};
+    for (size_t k = 0; text.size() < (5u << 18); ++k)
+        for (size_t i = 0; i < 7; ++i) (text += lines[i]) += ends[(k + i) % 3];
+    return text + "endsolid";
+}
+
 std::vector<AsciiCase> asciiCases() {
     const std::string f = c_facet;
     return {
+        {"mixed ends over blocks", mixedEndsOverBlocks(), {"mixed"}},
         {"plain", "solid cube\n" + f + "endsolid cube\n", {"cube"}},
         {"trailing blanks", "solid cube   \n" + f + "endsolid\n", {"cube"}},
         {"one-character name", "solid c\n" + f, {"unnamed"}},
@@ -338,6 +350,57 @@ TEST(StlReader, SnappingWeldsCracksAndReportsTolerances) {
     EXPECT_EQ(key(e), "Too_large_repair_tolerance");
     EXPECT_EQ(again.getPoints().size(), 36u);
     EXPECT_EQ(again.getTriangles().size(), 12u);
+}
+
+// ASCII text (doubles) of triangles given by points and corner triples.
+std::string asciiOf(const std::vector<qnvec::DVec3>& p, const std::vector<std::array<int, 3>>& tris) {
+    std::ostringstream text;
+    text.precision(17);
+    text << "solid t\n";
+    for (const auto& t : tris) {
+        text << "facet\nouter loop\n";
+        for (const int k : t) text << "vertex " << p[k].x << " " << p[k].y << " " << p[k].z << "\n";
+        text << "endloop\nendfacet\n";
+    }
+    return text.str();
+}
+
+TEST(StlReader, CracksAlongALongStripCloseAtEveryGapBelowTheTolerance) {
+    meshtables::initialize();
+    ScratchDir dir;
+    // Two strips of 100 quads along x; the second one's first row is the first one's last,
+    // moved by gap relative in x and y. Whether points are near is decided along x here.
+    const int n = 100;
+    for (const double gap : {1e-12, 3e-9, 1e-6}) {
+        std::vector<qnvec::DVec3> p;
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i <= n; ++i) {
+                const double f = j == 2 ? 1 + gap : 1;
+                p.emplace_back(i * f, (j < 2 ? j : j - 1) * f + 0.5, 0);
+            }
+        std::vector<std::array<int, 3>> tris;
+        for (const int row : {0, 2})
+            for (int i = 0; i < n; ++i) {
+                const int a = row * (n + 1) + i;
+                const int c = a + n + 1;
+                tris.push_back({a, a + 1, c + 1});
+                tris.push_back({a, c + 1, c});
+            }
+        StlReader r(wide(dir.write("strip.stl", asciiOf(p, tris))));
+        qnbase::Prop opts;
+        opts.init("stltolabs", 0.0);
+        EXPECT_EQ(meshData(r, opts).extent(1), static_cast<size_t>((gap < 1e-8 ? 3 : 4) * (n + 1))) << gap;
+        EXPECT_EQ(r.getTriangles().size(), static_cast<size_t>(4 * n)) << gap;
+    }
+    // A point whose fan holds a triangle twice, far from every other point, still reaches
+    // the fan walk's error; a triangle with a repeated corner is dropped with its lone point.
+    const std::vector<qnvec::DVec3> q = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {5, 5, 5}};
+    StlReader twice(wide(dir.write("twice.stl", asciiOf(q, {{0, 1, 2}, {0, 2, 1}, {0, 3, 4}, {0, 4, 3}}))));
+    EXPECT_EQ(key(catchException([&] { meshData(twice); })), "Internal_error");
+    StlReader lone(wide(dir.write("lone.stl", asciiOf(q, {{0, 1, 2}, {5, 5, 1}, {0, 2, 3}}))));
+    EXPECT_EQ(meshData(lone).extent(1), 4u);
+    ASSERT_EQ(lone.getTriangles().size(), 2u);
+    EXPECT_EQ(lone.getTriangles()[1].v[2], 3);
 }
 
 TEST(StlReader, OneTriangleAndAMeshAtTheOriginAreReported) {

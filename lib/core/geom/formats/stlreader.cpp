@@ -3,6 +3,7 @@
 #include "stlreader.h"
 
 #include <locale.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <charconv>
@@ -33,6 +34,14 @@ void fail(const char* key, const char* detail) {
     QN_THROW(key);
 }
 
+void adviseHugePages(const void* data, size_t bytes) {
+    constexpr uintptr_t huge = uintptr_t(1) << 21;
+    if (bytes < 4 * huge) return;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 }  // namespace stlreader
 
 namespace {
@@ -53,8 +62,7 @@ public:
         for (;;) {
             const char* begin = buffer_.data() + pos_;
             const char* end = buffer_.data() + count_;
-            const char* p = begin;
-            while (p < end && *p != '\n' && *p != '\r') ++p;
+            const char* p = buffer_.data() + std::min(nextOf('\n', lf_), nextOf('\r', cr_));
             if (p < end) {
                 // A CR at the block's end may be the first half of CR LF.
                 if (*p == '\r' && p + 1 == end && !eof_) {
@@ -87,12 +95,23 @@ public:
     }
 
 private:
+    // The offset of the first c at or after pos_, else count_; found by memchr and kept until
+    // pos_ passes it or the buffer is refilled.
+    size_t nextOf(char c, size_t& cached) {
+        if (cached != c_unknown && cached >= pos_) return cached;
+        const void* at = std::memchr(buffer_.data() + pos_, c, count_ - pos_);
+        cached = at ? static_cast<size_t>(static_cast<const char*>(at) - buffer_.data()) : count_;
+        return cached;
+    }
+
     // Moves the unread rest to the front and reads more; false at the end of the input.
     bool refill() {
         const size_t rest = count_ - pos_;
         std::memmove(buffer_.data(), buffer_.data() + pos_, rest);
         pos_ = 0;
         count_ = rest;
+        lf_ = c_unknown;
+        cr_ = c_unknown;
         in_.read(buffer_.data() + count_, static_cast<std::streamsize>(buffer_.size() - count_));
         const auto got = in_.gcount();
         count_ += static_cast<size_t>(got);
@@ -106,6 +125,9 @@ private:
     size_t pos_ = 0;
     size_t count_ = 0;
     bool eof_ = false;
+    static constexpr size_t c_unknown = ~size_t(0);
+    size_t lf_ = c_unknown;
+    size_t cr_ = c_unknown;
 };
 
 bool contains(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
@@ -124,25 +146,32 @@ const locale_t& cLocale() {
 bool readDouble(std::string_view s, size_t& pos, double& value) {
     while (pos < s.size() && isSpace(s[pos])) ++pos;
     const size_t start = pos;
-    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) ++pos;
-    bool mantissa = false;
-    bool point = false;
-    bool exponent = false;
-    while (pos < s.size()) {
-        const char c = s[pos];
-        if (c >= '0' && c <= '9') {
-            mantissa = true;
-        } else if ((c == '.' || c == ',') && !point && !exponent) {
-            point = true;
-        } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
-            exponent = true;
-            if (pos + 1 < s.size() && (s[pos + 1] == '+' || s[pos + 1] == '-')) ++pos;
-        } else {
-            break;
-        }
+    const size_t size = s.size();
+    auto digit = [&](size_t k) { return k < size && s[k] >= '0' && s[k] <= '9'; };
+    if (pos < size && (s[pos] == '+' || s[pos] == '-')) ++pos;
+    const size_t digits = pos;
+    while (digit(pos)) ++pos;
+    bool mantissa = pos > digits;
+    bool comma = false;
+    if (pos < size && (s[pos] == '.' || s[pos] == ',')) {
+        comma = s[pos] == ',';
+        const size_t fraction = ++pos;
+        while (digit(pos)) ++pos;
+        mantissa = mantissa || pos > fraction;
+    }
+    if (mantissa && pos < size && (s[pos] == 'e' || s[pos] == 'E')) {
         ++pos;
+        if (pos < size && (s[pos] == '+' || s[pos] == '-')) ++pos;
+        while (digit(pos)) ++pos;
     }
     if (pos == start) return false;
+    if (!comma) {
+        // The usual case converts in place; out-of-range text goes on to the copy below.
+        const char* first = s.data() + start + (s[start] == '+' ? 1 : 0);
+        const auto [end, ec] = std::from_chars(first, s.data() + pos, value);
+        if (ec == std::errc()) return end == s.data() + pos && std::isfinite(value);
+        if (ec != std::errc::result_out_of_range) return false;
+    }
     char small[96];
     std::string large;
     char* text = small;
@@ -163,6 +192,26 @@ bool readDouble(std::string_view s, size_t& pos, double& value) {
         return stop == text + n && std::isfinite(value);
     }
     return false;
+}
+
+void reserveForText(std::ifstream& in, std::vector<qnvec::DVec3>& points, std::vector<StlReader::Tri>& triangles) {
+    // Room for the points of a typical text (some 64 bytes a corner), so that a large file
+    // is read without growing the lists; any shortfall grows them as usual.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    in.clear();
+    if (size <= 0) return;
+    const size_t corners = std::min<size_t>(static_cast<size_t>(size) / 64, size_t(1) << 28);
+    try {
+        points.reserve(corners);
+        triangles.reserve(corners / 3);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    stlreader::adviseHugePages(points.data(), points.capacity() * sizeof(qnvec::DVec3));
+    stlreader::adviseHugePages(triangles.data(), triangles.capacity() * sizeof(StlReader::Tri));
 }
 
 }  // namespace
@@ -195,6 +244,7 @@ void StlReader::readAscii(const std::u16string& path) {
     std::ifstream in;
     qn::openstream(in, path, std::ios::binary);
     if (!in.good()) QN_THROW("Cannot_open_STL_file", path);
+    reserveForText(in, points_, triangles_);
     LineSource lines(in);
     int facets = 0;
     int nameless = 0;
@@ -268,6 +318,8 @@ void StlReader::readBinary(const std::u16string& path, bool littleEndian) {
     try {
         points_.reserve(3 * static_cast<size_t>(count));
         triangles_.reserve(static_cast<size_t>(count));
+        stlreader::adviseHugePages(points_.data(), points_.capacity() * sizeof(qnvec::DVec3));
+        stlreader::adviseHugePages(triangles_.data(), triangles_.capacity() * sizeof(Tri));
         solidNames_.resize(1);
     } catch (const std::bad_alloc&) {
         parseError();
@@ -318,55 +370,102 @@ void StlReader::snapVertices(const qnbase::Prop& options, qnbase::Prop& result, 
         log.addMessage("STL_file_contains_X_triangles#" + std::to_string(n));
 
     // Exact welding: corners equal bit for bit become one point (0.0 and -0.0 stay apart).
-    // An open-addressing table of indices into the new point list, hashed over the 24 bytes.
+    // An open-addressing table, hashed over the 24 bytes, of the new points' indices, each
+    // beside the hash's upper half so that most probes end without reading the point; it is
+    // kept at most half full, growing as points are added.
     {
         const size_t corners = 3 * n;
+        auto hashOf = [](const uint64_t* b) {
+            uint64_t h = b[0] * 0x9E3779B97F4A7C15ull;
+            h = (h ^ (h >> 29) ^ b[1]) * 0xBF58476D1CE4E5B9ull;
+            h = (h ^ (h >> 31) ^ b[2]) * 0x94D049BB133111EBull;
+            return h ^ (h >> 32);
+        };
+        constexpr uint64_t empty = ~uint64_t(0);
         size_t size = 16;
-        while (size < corners + corners / 4) size *= 2;
-        const size_t mask = size - 1;
-        std::vector<int32_t> table(size, -1);
+        while (size < corners / 3) size *= 2;
+        std::vector<uint64_t> table;
         std::vector<qnvec::DVec3> welded;
         welded.reserve(std::min(soup.size(), corners));
-        for (Tri& t : triangles)
-            for (int32_t& v : t.v) {
-                const qnvec::DVec3& p = soup[v];
+        stlreader::adviseHugePages(welded.data(), welded.capacity() * sizeof(qnvec::DVec3));
+        size_t mask = 0;
+        auto place = [&](uint64_t h, uint32_t index) {
+            size_t slot = h & mask;
+            while (table[slot] != empty) slot = (slot + 1) & mask;
+            table[slot] = (h & 0xFFFFFFFF00000000ull) | index;
+        };
+        auto grow = [&](size_t to) {
+            table.assign(to, empty);
+            mask = to - 1;
+            for (size_t i = 0; i < welded.size(); ++i) {
                 uint64_t b[3];
-                std::memcpy(b, &p, sizeof b);
-                uint64_t h = b[0] * 0x9E3779B97F4A7C15ull;
-                h = (h ^ (h >> 29) ^ b[1]) * 0xBF58476D1CE4E5B9ull;
-                h = (h ^ (h >> 31) ^ b[2]) * 0x94D049BB133111EBull;
-                h ^= h >> 32;
-                size_t slot = h & mask;
-                for (;;) {
-                    const int32_t at = table[slot];
-                    if (at < 0) {
-                        table[slot] = static_cast<int32_t>(welded.size());
-                        v = table[slot];
-                        welded.push_back(p);
-                        break;
-                    }
-                    if (std::memcmp(&welded[at], &p, sizeof p) == 0) {
-                        v = at;
-                        break;
-                    }
-                    slot = (slot + 1) & mask;
-                }
+                std::memcpy(b, &welded[i], sizeof b);
+                place(hashOf(b), static_cast<uint32_t>(i));
             }
+        };
+        grow(size);
+        // The corners' hashes are made a few corners ahead and their slots fetched early:
+        // the table is read at random, the soup in order.
+        constexpr size_t ahead = 16;
+        uint64_t hashes[ahead];
+        auto hashAt = [&](size_t c) {
+            uint64_t b[3];
+            std::memcpy(b, &soup[triangles[c / 3].v[c % 3]], sizeof b);
+            const uint64_t h = hashOf(b);
+            __builtin_prefetch(&table[h & mask]);
+            return h;
+        };
+        for (size_t c = 0; c < std::min(ahead, corners); ++c) hashes[c] = hashAt(c);
+        for (size_t c = 0; c < corners; ++c) {
+            int32_t& v = triangles[c / 3].v[c % 3];
+            const qnvec::DVec3& p = soup[v];
+            uint64_t b[3];
+            std::memcpy(b, &p, sizeof b);
+            const uint64_t h = hashes[c % ahead];
+            if (c + ahead < corners) hashes[c % ahead] = hashAt(c + ahead);
+            const uint64_t tag = h & 0xFFFFFFFF00000000ull;
+            size_t slot = h & mask;
+            for (;;) {
+                const uint64_t at = table[slot];
+                if (at == empty) {
+                    v = static_cast<int32_t>(welded.size());
+                    welded.push_back(p);
+                    if (2 * welded.size() > table.size())
+                        grow(2 * table.size());
+                    else
+                        table[slot] = tag | static_cast<uint32_t>(v);
+                    break;
+                }
+                if ((at & 0xFFFFFFFF00000000ull) == tag) {
+                    const uint32_t index = static_cast<uint32_t>(at);
+                    uint64_t w[3];
+                    std::memcpy(w, &welded[index], sizeof w);
+                    if (w[0] == b[0] && w[1] == b[1] && w[2] == b[2]) {
+                        v = static_cast<int32_t>(index);
+                        break;
+                    }
+                }
+                slot = (slot + 1) & mask;
+            }
+        }
         points.swap(welded);
     }
 
-    StlSnapMesh mesh(points, triangles);
+    const double scale = StlSnapMesh::scaleFactorOf(points);
     double abs = options.getDouble("stltolabs");
     double rel = options.getDouble("stltolrel");
     if (abs != 0) {
-        rel = abs * mesh.scaleFactor();
+        rel = abs * scale;
         if (rel > 1) QN_THROW("Too_large_repair_tolerance");
     } else {
-        abs = rel / mesh.scaleFactor();
+        abs = rel / scale;
     }
-    for (double step = 1e-9; step < rel; step *= 3) mesh.snapClusters(step);
-    mesh.collapseShortEdges(rel);
-    mesh.compact();
+    if (!StlSnapMesh::compactIfNothingToSnap(points, triangles, rel, scale)) {
+        StlSnapMesh mesh(points, triangles);
+        for (double step = 1e-9; step < rel; step *= 3) mesh.snapClusters(step);
+        mesh.collapseShortEdges(rel);
+        mesh.compact();
+    }
     result.setDouble("stltolabs", abs);
     result.setDouble("stltolrel", rel);
     log.addMessage("Number_of_points_after_snapping_X#" + std::to_string(points.size()));
@@ -374,7 +473,10 @@ void StlReader::snapVertices(const qnbase::Prop& options, qnbase::Prop& result, 
 
 void StlReader::weldAndRepair(const qnbase::Prop& options, qnbase::Prop& result, qnutil::RunLog& log) {
     std::vector<qnvec::DVec3> points;
-    std::vector<Tri> triangles = triangles_;
+    std::vector<Tri> triangles;
+    triangles.reserve(triangles_.size());
+    stlreader::adviseHugePages(triangles.data(), triangles.capacity() * sizeof(Tri));
+    triangles.assign(triangles_.begin(), triangles_.end());
     snapVertices(options, result, log, points_, points, triangles);
     const double t = result.getDouble("stltolabs");
     removeDegeneratedTriangles(points, triangles, t * t);

@@ -65,15 +65,147 @@ StlSnapMesh::StlSnapMesh(std::vector<qnvec::DVec3>& points, std::vector<Tri>& tr
             pointTriangles_[a].add(static_cast<int>(t));
         }
     }
-    double largest = 0;
-    for (size_t p = 0; p < points_.size(); ++p) {
+    for (size_t p = 0; p < points_.size(); ++p)
         if (pointTriangles_[p].items.empty()) retired_.set(p);
-        largest = std::max({largest, std::fabs(points_[p].x), std::fabs(points_[p].y), std::fabs(points_[p].z)});
-    }
-    // A mesh at the origin only keeps its coordinates (an infinite factor would make NaNs).
-    scale_ = largest > 0 ? 1.0 / largest : 1.0;
+    scale_ = scaleFactorOf(points_);
     scaled_.resize(points_.size());
     for (size_t p = 0; p < points_.size(); ++p) scaled_[p] = points_[p] * scale_;
+}
+
+double StlSnapMesh::scaleFactorOf(const std::vector<qnvec::DVec3>& points) {
+    double largest = 0;
+    for (const qnvec::DVec3& p : points) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    // A mesh at the origin only keeps its coordinates (an infinite factor would make NaNs).
+    return largest > 0 ? 1.0 / largest : 1.0;
+}
+
+namespace {
+
+// True when two of the points, scaled, lie closer than reach, or when that cannot be told
+// cheaply. The points are counted into slabs across the axis of the largest extent, each at
+// least reach wide, and each point is compared with the rest of its slab and the next one.
+bool mayHaveNearPoints(const std::vector<qnvec::DVec3>& points, double scale, double reach) {
+    const size_t n = points.size();
+    if (n < 2) return false;
+    if (!(reach > 0) || !std::isfinite(reach)) return true;
+    double lo[3] = {points[0].x, points[0].y, points[0].z};
+    double hi[3] = {lo[0], lo[1], lo[2]};
+    for (const qnvec::DVec3& p : points) {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (hi[k] - lo[k] > hi[axis] - lo[axis]) axis = k;
+    const double origin = lo[axis] * scale;
+    const double extent = (hi[axis] - lo[axis]) * scale;
+    const double width = std::max(reach, extent / static_cast<double>(n));
+    const size_t slabs = static_cast<size_t>(std::min(static_cast<double>(n), extent / width)) + 1;
+    auto slabOf = [&](const qnvec::DVec3& p) {
+        const double x = ((axis == 0 ? p.x : axis == 1 ? p.y : p.z) * scale - origin) / width;
+        return std::min(slabs - 1, static_cast<size_t>(std::max(0.0, x)));
+    };
+    std::vector<uint32_t> start(slabs + 1, 0);
+    for (const qnvec::DVec3& p : points) ++start[slabOf(p) + 1];
+    for (size_t b = 0; b < slabs; ++b) start[b + 1] += start[b];
+    std::vector<qnvec::DVec3> sorted;
+    sorted.reserve(n);
+    stlreader::adviseHugePages(sorted.data(), n * sizeof(qnvec::DVec3));
+    sorted.resize(n);
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (const qnvec::DVec3& p : points) sorted[fill[slabOf(p)]++] = p * scale;
+    }
+    const double reach2 = reach * reach;
+    // Many points in a few slabs (a flat model across the axis) are left to the full run.
+    size_t budget = 32 * n + 1024;
+    for (size_t b = 0; b < slabs; ++b) {
+        const size_t end = b + 2 <= slabs ? start[b + 2] : start[b + 1];
+        for (size_t i = start[b]; i < start[b + 1]; ++i)
+            for (size_t j = i + 1; j < end; ++j) {
+                if (budget-- == 0) return true;
+                if (dist2(sorted[i], sorted[j]) < reach2) return true;
+            }
+    }
+    return false;
+}
+
+// Whether isClosedFan, on the adjacency just built, surely gets through point v without an
+// error: tris are v's live triangles in ascending order. Where every other corner is met
+// twice, the triangles around v form cycles through their shared edges, and the walk from
+// the first one can only stop short where that one has a twin (the same three corners),
+// the two alone on both of their edges at v; so v is let through unless the first triangle
+// of more than two has a twin.
+bool fanWalks(int v, const uint32_t* tris, size_t size, const std::vector<StlReader::Tri>& triangles) {
+    if (size <= 2) return true;
+    const StlReader::Tri& first = triangles[tris[0]];
+    int x = -1;
+    int y = -1;
+    for (const int c : first.v)
+        if (c != v) (x < 0 ? x : y) = c;
+    for (size_t i = 1; i < size; ++i) {
+        const StlReader::Tri& o = triangles[tris[i]];
+        const bool hasX = o.v[0] == x || o.v[1] == x || o.v[2] == x;
+        const bool hasY = o.v[0] == y || o.v[1] == y || o.v[2] == y;
+        if (hasX && hasY) return false;
+    }
+    return true;
+}
+
+bool collapsed(const StlReader::Tri& t) { return t.v[0] == t.v[1] || t.v[1] == t.v[2] || t.v[2] == t.v[0]; }
+
+}  // namespace
+
+bool StlSnapMesh::compactIfNothingToSnap(std::vector<qnvec::DVec3>& points, std::vector<Tri>& triangles, double tol,
+                                         double scale) {
+    // Snapping merges only points of one grid cell (three cells of at most the step across
+    // per axis, and every step is below tol); the collapse only ends of edges below tol.
+    if (!std::isfinite(tol) || mayHaveNearPoints(points, scale, 8 * std::fabs(tol))) return false;
+    const size_t np = points.size();
+    if (1e-9 < tol) {
+        // The first step tests every point's fan: where that would fail, the full run reports it.
+        std::vector<uint32_t> start(np + 1, 0);
+        for (const Tri& t : triangles)
+            if (!collapsed(t))
+                for (const int x : t.v) ++start[x + 1];
+        for (size_t p = 0; p < np; ++p) start[p + 1] += start[p];
+        std::vector<uint32_t> fans;
+        fans.reserve(start[np]);
+        stlreader::adviseHugePages(fans.data(), start[np] * sizeof(uint32_t));
+        fans.resize(start[np]);
+        {
+            std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+            for (size_t t = 0; t < triangles.size(); ++t)
+                if (!collapsed(triangles[t]))
+                    for (const int x : triangles[t].v) fans[fill[x]++] = static_cast<uint32_t>(t);
+        }
+        for (size_t p = 0; p < np; ++p)
+            if (!fanWalks(static_cast<int>(p), fans.data() + start[p], start[p + 1] - start[p], triangles))
+                return false;
+    }
+    std::vector<int> renumber(np, -1);
+    for (const Tri& t : triangles)
+        if (!collapsed(t))
+            for (const int x : t.v) renumber[x] = 0;
+    size_t used = 0;
+    for (size_t p = 0; p < np; ++p)
+        if (renumber[p] == 0) {
+            renumber[p] = static_cast<int>(used);
+            points[used++] = points[p];
+        }
+    points.resize(used);
+    size_t kept = 0;
+    for (const Tri& t : triangles)
+        if (!collapsed(t)) {
+            Tri tri = t;
+            for (int& x : tri.v) x = renumber[x];
+            triangles[kept++] = tri;
+        }
+    triangles.resize(kept);
+    return true;
 }
 
 void StlSnapMesh::edgeTriangles(int a, int b, SmallList& out) const {

@@ -22,6 +22,15 @@ public:
 
     // 1 / the largest absolute coordinate, or 1 when every coordinate is 0.
     double scaleFactor() const { return scale_; }
+    static double scaleFactorOf(const std::vector<qnvec::DVec3>& points);
+
+    // The outcome of snapClusters for the steps below tol, collapseShortEdges(tol) and
+    // compact() where none of them can merge anything: no two points lie near each other and
+    // every fan that the first step tests can be walked. Then the collapsed triangles and the
+    // points left unused are dropped as compact() does and true is returned; else nothing is
+    // changed and false is returned, and the full run must be made.
+    static bool compactIfNothingToSnap(std::vector<qnvec::DVec3>& points, std::vector<Tri>& triangles,
+                                       double tol, double scale);
 
     void snapClusters(double step);
     void collapseShortEdges(double tol);
