@@ -405,26 +405,25 @@ void fillComposite(const VirtualEntList& members, const std::vector<int>& direct
     posRef = pos;
 }
 
-// The list of a composite in one pass: sized for one pair per member, grown where a virtual
-// member holds another number.
 template <bool All>
-void listComposite(const VirtualEntList& members, const std::vector<int>& directions, bool wc, RealEntList& out) {
+void listComposite(const CompositeEnt& c, bool wc, RealEntList& out);
+
+// The rest of a composite's list from member i on, once member i is not a RealEnt: out has one
+// pair per member so far and is grown where a virtual member holds another number.
+template <bool All>
+[[gnu::noinline]] void listCompositeFrom(const CompositeEnt& c, bool wc, RealEntList& out, std::size_t i) {
+    const VirtualEntList& members = c.members;
+    const std::vector<int>& directions = c.directions;
     const std::size_t n = members.size();
-    if (out.size() != n) out.resize(n);
-    // Raw pointers: the stores into out could otherwise alias the vectors' own pointers.
-    const VirtualEntPtr* member = members.data();
-    const int* dir = directions.data();
-    std::pair<int, Direction>* dst = out.data();
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const VirtualEnt* m = member[i].get();
+    std::size_t pos = i;
+    for (; i < n; ++i) {
+        const VirtualEnt* m = members[i].get();
         if (const RealEnt* r = plainReal(m)) {
-            dst[pos++] = {r->realEnt, toDirection(dir[i])};
+            out[pos++] = {r->realEnt, toDirection(directions[i])};
             continue;
         }
         const int count = All ? m->getNumAllRealEnt(wc) : m->getNumRealEnt(wc);
         out.resize(out.size() + static_cast<std::size_t>(count) - 1);
-        dst = out.data();
         std::size_t end = pos;
         if (All) {
             m->fillAllRealEnt(wc, out, end);
@@ -437,10 +436,48 @@ void listComposite(const VirtualEntList& members, const std::vector<int>& direct
     }
 }
 
+template <bool All>
+[[gnu::noinline]] void listCompositeResized(const CompositeEnt& c, bool wc, RealEntList& out) {
+    out.resize(c.members.size());
+    listComposite<All>(c, wc, out);
+}
+
+// The list of a composite in one pass, sized for one pair per member. While the members are
+// RealEnt objects (the common case) pair i is member i, written four members at a time without
+// a branch per member. Resizing out and the first other member leave through calls in tail
+// position, so that this path makes no call and keeps its values in registers.
+template <bool All>
+void listComposite(const CompositeEnt& c, bool wc, RealEntList& out) {
+    const std::size_t n = c.members.size();
+    if (out.size() != n) return listCompositeResized<All>(c, wc, out);
+    // Raw pointers: the stores into out could otherwise alias the vectors' own pointers.
+    const VirtualEntPtr* member = c.members.data();
+    const int* dir = c.directions.data();
+    std::pair<int, Direction>* dst = out.data();
+    auto real = [](const VirtualEnt* m) { return static_cast<const RealEnt*>(m)->realEnt; };
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const VirtualEnt* a = member[i].get();
+        const VirtualEnt* b = member[i + 1].get();
+        const VirtualEnt* d = member[i + 2].get();
+        const VirtualEnt* e = member[i + 3].get();
+        if (!(a->isRealEnt() & b->isRealEnt() & d->isRealEnt() & e->isRealEnt())) break;
+        dst[i] = {real(a), toDirection(dir[i])};
+        dst[i + 1] = {real(b), toDirection(dir[i + 1])};
+        dst[i + 2] = {real(d), toDirection(dir[i + 2])};
+        dst[i + 3] = {real(e), toDirection(dir[i + 3])};
+    }
+    for (; i < n; ++i) {
+        const VirtualEnt* m = member[i].get();
+        if (!m->isRealEnt()) return listCompositeFrom<All>(c, wc, out, i);
+        dst[i] = {real(m), toDirection(dir[i])};
+    }
+}
+
 } // namespace
 
-void CompositeEnt::getAllRealEnt(bool wc, RealEntList& out) const { listComposite<true>(members, directions, wc, out); }
-void CompositeEnt::getRealEnt(bool wc, RealEntList& out) const { listComposite<false>(members, directions, wc, out); }
+void CompositeEnt::getAllRealEnt(bool wc, RealEntList& out) const { listComposite<true>(*this, wc, out); }
+void CompositeEnt::getRealEnt(bool wc, RealEntList& out) const { listComposite<false>(*this, wc, out); }
 
 void CompositeEnt::fillAllRealEnt(bool wc, RealEntList& out, std::size_t& pos) const {
     fillComposite<true>(members, directions, wc, out, pos);
