@@ -443,34 +443,34 @@ template <bool All>
 }
 
 // The list of a composite in one pass, sized for one pair per member. While the members are
-// RealEnt objects (the common case) pair i is member i, written four members at a time without
-// a branch per member. Resizing out and the first other member leave through calls in tail
-// position, so that this path makes no call and keeps its values in registers.
+// RealEnt objects (the common case) pair i is member i, written four members at a time with one
+// branch. Resizing out and the first other member leave through calls in tail position, and
+// the loop runs on pointers, so that this path makes no call and needs no saved registers.
 template <bool All>
 void listComposite(const CompositeEnt& c, bool wc, RealEntList& out) {
-    const std::size_t n = c.members.size();
-    if (out.size() != n) return listCompositeResized<All>(c, wc, out);
-    // Raw pointers: the stores into out could otherwise alias the vectors' own pointers.
     const VirtualEntPtr* member = c.members.data();
+    const VirtualEntPtr* const end = member + c.members.size();
+    if (out.size() != c.members.size()) return listCompositeResized<All>(c, wc, out);
+    // Raw pointers: the stores into out could otherwise alias the vectors' own pointers.
     const int* dir = c.directions.data();
     std::pair<int, Direction>* dst = out.data();
     auto real = [](const VirtualEnt* m) { return static_cast<const RealEnt*>(m)->realEnt; };
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const VirtualEnt* a = member[i].get();
-        const VirtualEnt* b = member[i + 1].get();
-        const VirtualEnt* d = member[i + 2].get();
-        const VirtualEnt* e = member[i + 3].get();
+    for (; end - member >= 4; member += 4, dir += 4, dst += 4) {
+        const VirtualEnt* a = member[0].get();
+        const VirtualEnt* b = member[1].get();
+        const VirtualEnt* d = member[2].get();
+        const VirtualEnt* e = member[3].get();
         if (!(a->isRealEnt() & b->isRealEnt() & d->isRealEnt() & e->isRealEnt())) break;
-        dst[i] = {real(a), toDirection(dir[i])};
-        dst[i + 1] = {real(b), toDirection(dir[i + 1])};
-        dst[i + 2] = {real(d), toDirection(dir[i + 2])};
-        dst[i + 3] = {real(e), toDirection(dir[i + 3])};
+        dst[0] = {real(a), toDirection(dir[0])};
+        dst[1] = {real(b), toDirection(dir[1])};
+        dst[2] = {real(d), toDirection(dir[2])};
+        dst[3] = {real(e), toDirection(dir[3])};
     }
-    for (; i < n; ++i) {
-        const VirtualEnt* m = member[i].get();
-        if (!m->isRealEnt()) return listCompositeFrom<All>(c, wc, out, i);
-        dst[i] = {real(m), toDirection(dir[i])};
+    for (; member != end; ++member, ++dir, ++dst) {
+        const VirtualEnt* m = member->get();
+        if (!m->isRealEnt())
+            return listCompositeFrom<All>(c, wc, out, static_cast<std::size_t>(member - c.members.data()));
+        *dst = {real(m), toDirection(*dir)};
     }
 }
 
