@@ -445,7 +445,7 @@ template <bool All>
 // The list of a composite in one pass, sized for one pair per member. While the members are
 // RealEnt objects (the common case) pair i is member i, written four members at a time with one
 // branch. Resizing out and the first other member leave through calls in tail position, and
-// the loop runs on pointers, so that this path makes no call and needs no saved registers.
+// the loop runs on pointers, so that this path makes no call and saves few registers.
 template <bool All>
 void listComposite(const CompositeEnt& c, bool wc, RealEntList& out) {
     const VirtualEntPtr* member = c.members.data();
