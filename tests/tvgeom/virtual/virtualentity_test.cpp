@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <random>
@@ -104,6 +105,53 @@ TEST(VirtualEnt, RealEntityListsOfTheKinds) {
     EXPECT_EQ(igno(R(3))->getRealEntIx(), -1);
     EXPECT_EQ(text(*empty->clone()), "Igno - ");
     EXPECT_NE(empty->clone(), empty);
+}
+
+// Composites of real members read four at a time: a virtual member (holding 0, 1 or 3 pairs,
+// reversed or not) at every place of composites of 1 to 9 members, out reused at any size.
+TEST(VirtualEnt, CompositeListsWithOtherMembersAnywhere) {
+    const std::vector<std::pair<VirtualEntPtr, RealEntList>> others = {
+        {comp({R(90), R(91), R(92)}, {1, -1, 1}), pairs({{90, 1}, {91, -1}, {92, 1}})},
+        {coll(R(93)), {}},
+        {medg({R(94), R(95)}, {1, -1}), pairs({{94, 1}, {95, -1}})},
+    };
+    RealEntList out = pairs({{-5, 1}, {-6, -1}, {-7, 1}, {-8, 1}, {-9, 1}, {-10, 1}, {-11, 1}});
+    for (int n = 1; n <= 9; ++n) {
+        for (int at = -1; at < n; ++at) {
+            for (const auto& [other, otherPairs] : others) {
+                for (int dir : {1, -1}) {
+                    VirtualEntList m;
+                    std::vector<int> d;
+                    RealEntList expected;
+                    for (int i = 0; i < n; ++i) {
+                        const int di = i == at ? dir : (i % 3 ? 1 : -1);
+                        d.push_back(di);
+                        if (i != at) {
+                            m.push_back(R(i));
+                            expected.emplace_back(i, di == -1 ? Reverse : Forward);
+                            continue;
+                        }
+                        m.push_back(other);
+                        RealEntList o = otherPairs;
+                        if (dir == -1) {
+                            std::reverse(o.begin(), o.end());
+                            for (auto& p : o) p.second = p.second == Forward ? Reverse : Forward;
+                        }
+                        expected.insert(expected.end(), o.begin(), o.end());
+                    }
+                    const CompositeEnt c(m, d);
+                    SCOPED_TRACE(testing::Message() << "n " << n << " at " << at << " " << text(c));
+                    c.getAllRealEnt(false, out);
+                    EXPECT_EQ(out, expected);
+                    EXPECT_EQ(static_cast<int>(out.size()), c.getNumAllRealEnt(false));
+                    // The plain form lists a merged member by its kept member only.
+                    c.getRealEnt(false, out);
+                    EXPECT_EQ(static_cast<int>(out.size()), c.getNumRealEnt(false));
+                    if (at < 0 || other->isComposite() || other->isCollapsed()) EXPECT_EQ(out, expected);
+                }
+            }
+        }
+    }
 }
 
 TEST(VirtualEnt, KindTests) {

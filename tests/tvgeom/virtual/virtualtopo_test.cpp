@@ -259,6 +259,37 @@ TEST(VirtualTopo, CopiesKeepTheirSharingAndShareNothingWithTheSource) {
     EXPECT_EQ(text(*src.ent[1][0]), before);
 }
 
+// Lists that differ: of other lengths, with an object at other places of the two lists, and a
+// dimension only one list has.
+TEST(VirtualTopo, CopiesOfListsThatDiffer) {
+    VirtualTopo src(2);
+    const VirtualEntPtr a = std::make_shared<RealEnt>(0);
+    const VirtualEntPtr b = std::make_shared<RealEnt>(1);
+    const VirtualEntPtr c = std::make_shared<CompositeEnt>(VirtualEntList{a, b}, std::vector<int>{1, -1});
+    src.meshEnt[1] = {a, b, c, std::make_shared<IgnoEnt>()};
+    src.ent[1] = {c, b};
+    src.ent[0] = {std::make_shared<RealEnt>(4)};
+    src.ent.push_back({a});
+    const VirtualTopo copy(src);
+    ASSERT_EQ(copy.ent.size(), 4u);
+    ASSERT_EQ(copy.meshEnt.size(), 3u);
+    ASSERT_EQ(copy.meshEnt[1].size(), 4u);
+    ASSERT_EQ(copy.ent[1].size(), 2u);
+    EXPECT_TRUE(copy.meshEnt[0].empty());
+    ASSERT_EQ(copy.ent[0].size(), 1u);
+    const auto& cc = dynamic_cast<const CompositeEnt&>(*copy.meshEnt[1][2]);
+    EXPECT_EQ(copy.ent[1][0], copy.meshEnt[1][2]);
+    EXPECT_EQ(copy.ent[1][1], copy.meshEnt[1][1]);
+    EXPECT_EQ(cc.members[0], copy.meshEnt[1][0]);
+    EXPECT_EQ(cc.members[1], copy.meshEnt[1][1]);
+    EXPECT_EQ(copy.ent[3][0], copy.meshEnt[1][0]);
+    for (const auto& e : {copy.meshEnt[1][0], copy.meshEnt[1][1], copy.meshEnt[1][2], copy.ent[0][0]})
+        for (const auto& s : {a, b, c, src.ent[0][0]}) EXPECT_NE(e, s);
+    EXPECT_EQ(text(*copy.meshEnt[1][2]), text(*c));
+    EXPECT_EQ(text(*copy.ent[0][0]), "Real 4 ");
+    EXPECT_TRUE(copy.meshEnt[1][3]->isIgnored());
+}
+
 TEST(VirtualTopo, QueryEdgeCases) {
     auto box = virtualtest::unitBox();
     TopoEditor ed(*box);

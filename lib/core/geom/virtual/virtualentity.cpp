@@ -405,26 +405,25 @@ void fillComposite(const VirtualEntList& members, const std::vector<int>& direct
     posRef = pos;
 }
 
-// The list of a composite in one pass: sized for one pair per member, grown where a virtual
-// member holds another number.
 template <bool All>
-void listComposite(const VirtualEntList& members, const std::vector<int>& directions, bool wc, RealEntList& out) {
+void listComposite(const CompositeEnt& c, bool wc, RealEntList& out);
+
+// The rest of a composite's list from member i on, once member i is not a RealEnt: out has one
+// pair per member so far and is grown where a virtual member holds another number.
+template <bool All>
+[[gnu::noinline]] void listCompositeFrom(const CompositeEnt& c, bool wc, RealEntList& out, std::size_t i) {
+    const VirtualEntList& members = c.members;
+    const std::vector<int>& directions = c.directions;
     const std::size_t n = members.size();
-    if (out.size() != n) out.resize(n);
-    // Raw pointers: the stores into out could otherwise alias the vectors' own pointers.
-    const VirtualEntPtr* member = members.data();
-    const int* dir = directions.data();
-    std::pair<int, Direction>* dst = out.data();
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const VirtualEnt* m = member[i].get();
+    std::size_t pos = i;
+    for (; i < n; ++i) {
+        const VirtualEnt* m = members[i].get();
         if (const RealEnt* r = plainReal(m)) {
-            dst[pos++] = {r->realEnt, toDirection(dir[i])};
+            out[pos++] = {r->realEnt, toDirection(directions[i])};
             continue;
         }
         const int count = All ? m->getNumAllRealEnt(wc) : m->getNumRealEnt(wc);
         out.resize(out.size() + static_cast<std::size_t>(count) - 1);
-        dst = out.data();
         std::size_t end = pos;
         if (All) {
             m->fillAllRealEnt(wc, out, end);
@@ -437,10 +436,48 @@ void listComposite(const VirtualEntList& members, const std::vector<int>& direct
     }
 }
 
+template <bool All>
+[[gnu::noinline]] void listCompositeResized(const CompositeEnt& c, bool wc, RealEntList& out) {
+    out.resize(c.members.size());
+    listComposite<All>(c, wc, out);
+}
+
+// The list of a composite in one pass, sized for one pair per member. While the members are
+// RealEnt objects (the common case) pair i is member i, written four members at a time with one
+// branch. Resizing out and the first other member leave through calls in tail position, and
+// the loop runs on pointers, so that this path makes no call and saves few registers.
+template <bool All>
+void listComposite(const CompositeEnt& c, bool wc, RealEntList& out) {
+    const VirtualEntPtr* member = c.members.data();
+    const VirtualEntPtr* const end = member + c.members.size();
+    if (out.size() != c.members.size()) return listCompositeResized<All>(c, wc, out);
+    // Raw pointers: the stores into out could otherwise alias the vectors' own pointers.
+    const int* dir = c.directions.data();
+    std::pair<int, Direction>* dst = out.data();
+    auto real = [](const VirtualEnt* m) { return static_cast<const RealEnt*>(m)->realEnt; };
+    for (; end - member >= 4; member += 4, dir += 4, dst += 4) {
+        const VirtualEnt* a = member[0].get();
+        const VirtualEnt* b = member[1].get();
+        const VirtualEnt* d = member[2].get();
+        const VirtualEnt* e = member[3].get();
+        if (!(a->isRealEnt() & b->isRealEnt() & d->isRealEnt() & e->isRealEnt())) break;
+        dst[0] = {real(a), toDirection(dir[0])};
+        dst[1] = {real(b), toDirection(dir[1])};
+        dst[2] = {real(d), toDirection(dir[2])};
+        dst[3] = {real(e), toDirection(dir[3])};
+    }
+    for (; member != end; ++member, ++dir, ++dst) {
+        const VirtualEnt* m = member->get();
+        if (!m->isRealEnt())
+            return listCompositeFrom<All>(c, wc, out, static_cast<std::size_t>(member - c.members.data()));
+        *dst = {real(m), toDirection(*dir)};
+    }
+}
+
 } // namespace
 
-void CompositeEnt::getAllRealEnt(bool wc, RealEntList& out) const { listComposite<true>(members, directions, wc, out); }
-void CompositeEnt::getRealEnt(bool wc, RealEntList& out) const { listComposite<false>(members, directions, wc, out); }
+void CompositeEnt::getAllRealEnt(bool wc, RealEntList& out) const { listComposite<true>(*this, wc, out); }
+void CompositeEnt::getRealEnt(bool wc, RealEntList& out) const { listComposite<false>(*this, wc, out); }
 
 void CompositeEnt::fillAllRealEnt(bool wc, RealEntList& out, std::size_t& pos) const {
     fillComposite<true>(members, directions, wc, out, pos);

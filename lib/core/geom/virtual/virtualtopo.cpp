@@ -41,32 +41,47 @@ VirtualTopo::VirtualTopo(const VirtualTopo& other)
       collapsedEnt(other.collapsedEnt), numRealEnt(other.numRealEnt), numPhysicsEnt(other.numPhysicsEnt),
       geomToMeshGeom(other.geomToMeshGeom), changed(false) {
     // One memo for both lists: an object shared by ent and meshEnt, or by two containers,
-    // stays one object in the copy.
-    // An entity at the same place of both lists is cloned once for both without the memo.
+    // stays one object in the copy. An entity at the same place of both lists is cloned once
+    // for both without the memo, and both lists are filled in one pass, so that the second
+    // holder's count is taken while the new object is still in cache.
     VirtualEntCloneMemo memo;
     ent.resize(other.ent.size());
     meshEnt.resize(other.meshEnt.size());
-    for (std::size_t d = 0; d < other.meshEnt.size(); ++d) {
-        const VirtualEntList& src = other.meshEnt[d];
-        const VirtualEntList* phys = d < other.ent.size() ? &other.ent[d] : nullptr;
-        meshEnt[d].reserve(src.size());
-        for (std::size_t i = 0; i < src.size(); ++i) {
-            const bool pair = phys && i < phys->size() && (*phys)[i] == src[i];
-            meshEnt[d].push_back(cloneShared(src[i], memo, pair ? 2 : 1));
+    for (std::size_t d = 0; d < std::max(other.meshEnt.size(), other.ent.size()); ++d) {
+        static const VirtualEntList none;
+        const VirtualEntList& mesh = d < other.meshEnt.size() ? other.meshEnt[d] : none;
+        const VirtualEntList& phys = d < other.ent.size() ? other.ent[d] : none;
+        if (d < meshEnt.size()) meshEnt[d].reserve(mesh.size());
+        if (d < ent.size()) ent[d].reserve(phys.size());
+        const std::size_t both = std::min(mesh.size(), phys.size());
+        for (std::size_t i = 0; i < both; ++i) {
+            if (mesh[i] == phys[i]) {
+                meshEnt[d].push_back(cloneShared(mesh[i], memo, 2));
+                ent[d].push_back(meshEnt[d].back());
+            } else {
+                meshEnt[d].push_back(cloneShared(mesh[i], memo, 1));
+                ent[d].push_back(cloneShared(phys[i], memo, 1));
+            }
         }
+        for (std::size_t i = both; i < mesh.size(); ++i) meshEnt[d].push_back(cloneShared(mesh[i], memo, 1));
+        for (std::size_t i = both; i < phys.size(); ++i) ent[d].push_back(cloneShared(phys[i], memo, 1));
     }
-    for (std::size_t d = 0; d < other.ent.size(); ++d) {
-        const VirtualEntList& src = other.ent[d];
-        const VirtualEntList* mesh = d < other.meshEnt.size() ? &other.meshEnt[d] : nullptr;
-        ent[d].reserve(src.size());
-        for (std::size_t i = 0; i < src.size(); ++i) {
-            const bool pair = mesh && i < mesh->size() && (*mesh)[i] == src[i];
-            ent[d].push_back(pair ? meshEnt[d][i] : cloneShared(src[i], memo, 1));
+}
+
+// Both lists are released in one pass: an object both hold is freed while its count, taken
+// down through the first list, is still in cache.
+VirtualTopo::~VirtualTopo() {
+    for (std::size_t d = 0; d < std::min(ent.size(), meshEnt.size()); ++d) {
+        VirtualEntList& phys = ent[d];
+        VirtualEntList& mesh = meshEnt[d];
+        const std::size_t both = std::min(phys.size(), mesh.size());
+        for (std::size_t i = 0; i < both; ++i) {
+            phys[i].reset();
+            mesh[i].reset();
         }
     }
 }
 
-VirtualTopo::~VirtualTopo() = default;
 
 void VirtualTopo::serializeRaw(OSerialStream&, qnbase::Prop&) const {
     QN_THROW("Unsupported_operation_on_this_type_of_object");
