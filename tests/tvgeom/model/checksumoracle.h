@@ -1,6 +1,6 @@
 // The Python checksum oracle (tests/tvutil/oracles/geomchecksum.py) for geometries of every
-// dimension: their input lines from a geometry's coordinates, manifold checksums and raw
-// adjacency graphs, and the checksums the oracle folds from them.
+// dimension and their assemblies: their input lines from a geometry's coordinates, manifold
+// checksums and raw adjacency graphs, and the checksums the oracle folds from them.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +58,17 @@ inline std::string oracleLine(const Geom& g) {
         for (const auto& r : graph->records) os << ' ' << r.first << ' ' << r.second << ' ' << r.value;
     }
     return os.str() + "\n";
+}
+
+// The oracle's input line of an assembly: its parts' geometry items, in part order, on one line.
+template <class Parts> std::string assemblyLine(const Parts& parts) {
+    std::string line = "assembly " + std::to_string(parts.size());
+    for (const auto& part : parts) {
+        std::string item = oracleLine(*part);
+        item.pop_back();
+        line += ' ' + item;
+    }
+    return line + "\n";
 }
 
 // The oracle's checksums of the input lines, joined from their 32-bit halves.

@@ -13,6 +13,7 @@
 
 #include "assoc/adjfixture.h"
 #include "filehandler.h"
+#include "model/checksumoracle.h"
 #include "real/geom1recordoracle.h"
 #include "geomattrib.h"
 #include "geomserialfactory.h"
@@ -64,7 +65,7 @@ TEST_F(Geom1AssemblyTest, EmptyAssembly) {
     EXPECT_EQ(a.getAss2PartIx()[1].size(), 1u);
     EXPECT_TRUE(a.isSolid());
     EXPECT_TRUE(a.isAssembly());
-    EXPECT_EQ(a.calculateCheckSum(), 114345u);
+    EXPECT_EQ(a.calculateCheckSum(), checksumoracle::oracleChecksums("assembly 0\n").at(0));
     EXPECT_NO_THROW(a.checkValidity());
     Array<double, 2> lo, hi;
     // The outside's pair names no existing part: no domain is asked for.
@@ -115,9 +116,12 @@ TEST_F(Geom1AssemblyTest, NumberingOfTwoParts) {
     EXPECT_NO_THROW(a->checkValidity());
     EXPECT_EQ(a->getDomAdj()->getNumEnt(1), 3);
 
-    const std::uint64_t c0 = a->getPart(0)->calculateCheckSum(), c1 = a->getPart(1)->calculateCheckSum();
-    EXPECT_EQ(a->calculateCheckSum(), (114345u * 31u + c0) * 31u + c1);
-    EXPECT_EQ(assemble({a->getPart(0)})->calculateCheckSum(), 114345u * 31u + c0);
+    const std::vector<std::uint64_t> sums = checksumoracle::oracleChecksums(
+        checksumoracle::assemblyLine(Geom1Assembly::PartList{a->getPart(0), a->getPart(1)}) +
+        checksumoracle::assemblyLine(Geom1Assembly::PartList{a->getPart(0)}));
+    ASSERT_EQ(sums.size(), 2u);
+    EXPECT_EQ(a->calculateCheckSum(), sums[0]);
+    EXPECT_EQ(assemble({a->getPart(0)})->calculateCheckSum(), sums[1]);
 }
 
 TEST_F(Geom1AssemblyTest, NumberingOfVoids) {

@@ -14,6 +14,7 @@
 #include "domadj.h"
 #include "filehandler.h"
 #include "geomserialfactory.h"
+#include "model/checksumoracle.h"
 #include "real/assemblyfixtures.h"
 #include "real/geom2parts.h"
 #include "runinfo.h"
@@ -37,7 +38,7 @@ TEST(Geom2Assembly, EmptyAssembly) {
     EXPECT_EQ(a.getAss2PartIx()[2].size(), 1u);
     EXPECT_TRUE(a.isSolid());
     EXPECT_TRUE(a.isAssembly());
-    EXPECT_EQ(a.calculateCheckSum(), 114345u);
+    EXPECT_EQ(a.calculateCheckSum(), checksumoracle::oracleChecksums("assembly 0\n").at(0));
     // Valid, and read back from its record.
     EXPECT_NO_THROW(a.checkValidity());
     for (const char* compat : {"5.5", "4.0"}) {
@@ -124,9 +125,13 @@ TEST(Geom2Assembly, NumberingAgainstTheParts) {
     EXPECT_NO_THROW(a->checkValidity());
     EXPECT_EQ(a->getDomAdj()->getNumEnt(1), 12);
 
-    const std::uint64_t c0 = parts[0]->calculateCheckSum(), c1 = parts[1]->calculateCheckSum();
-    EXPECT_EQ(a->calculateCheckSum(), (114345u * 31u + c0) * 31u + c1);
-    EXPECT_EQ(assemble2({parts[0]})->calculateCheckSum(), 114345u * 31u + c0);
+    // The checksums of the whole assembly and of its first part alone, folded by the oracle
+    // from the parts' coordinates, manifolds and graphs.
+    const std::vector<std::uint64_t> sums = checksumoracle::oracleChecksums(
+        checksumoracle::assemblyLine(parts) + checksumoracle::assemblyLine(Geom2Assembly::PartList{parts[0]}));
+    ASSERT_EQ(sums.size(), 2u);
+    EXPECT_EQ(a->calculateCheckSum(), sums[0]);
+    EXPECT_EQ(assemble2({parts[0]})->calculateCheckSum(), sums[1]);
 }
 
 TEST(Geom2Assembly, IsolatedVerticesAndEmptyEdges) {

@@ -21,6 +21,7 @@
 #include "geom3fac.h"
 #include "geom3vtx.h"
 #include "geomserialfactory.h"
+#include "model/checksumoracle.h"
 #include "real/assemblyfixtures.h"
 #include "runinfo.h"
 #include "transform.h"
@@ -60,7 +61,7 @@ TEST(Geom3Assembly, EmptyAssembly) {
     EXPECT_EQ(a.getAss2PartIx()[3].size(), 1u);
     EXPECT_FALSE(a.hasCadRep());
     EXPECT_TRUE(a.isSolid());
-    EXPECT_EQ(a.calculateCheckSum(), 114345u);
+    EXPECT_EQ(a.calculateCheckSum(), checksumoracle::oracleChecksums("assembly 0\n").at(0));
     EXPECT_NO_THROW(a.checkValidity());
     thrown("Face_index_not_valid", "geom3assembly", [&] { a.getFac(0); });
     std::vector<double> angles{1.0};
@@ -144,6 +145,7 @@ TEST(Geom3Assembly, NumberingAgainstTheParts) {
     EXPECT_EQ(p2->getNumFac(), 12);
     EXPECT_EQ(maps[3], (std::vector<int>{-1, -1, 1}));
     for (int bad : {-1, 4}) thrown("Internal_geometry_error", "geom3assembly", [&] { a->extractPart(bad, maps); });
+    EXPECT_EQ(a->calculateCheckSum(), checksumoracle::oracleChecksums(checksumoracle::assemblyLine(parts)).at(0));
 }
 
 TEST(Geom3Assembly, GivenMaps) {
@@ -236,6 +238,51 @@ TEST(Geom3Assembly, FaceAnglesArePartsAnswersAtTheirPositions) {
         EXPECT_EQ(first->calls().size(), 2u);
         EXPECT_EQ(second->calls().size(), 2u);
     }
+}
+
+TEST(Geom3Assembly, FaceAnglesOfPartsInRangesAndOutOfOrder) {
+    auto p0 = asmtest::recordingCube(DVec3(0, 0, 0)), p1 = asmtest::recordingCube(DVec3(2, 0, 0)),
+         p2 = asmtest::recordingCube(DVec3(4, 0, 0));
+    const auto a = assemble3({p0, p1, p2});
+    const auto all = edgeFaces(*a);
+    ASSERT_EQ(all.size(), 36u);
+    // An entry with its first face twice has angle 0 (flag off), with both faces pi / 2, so
+    // every answer shows the position it went to.
+    std::vector<int> edges, faces1, faces2;
+    std::vector<double> expected;
+    auto add = [&](int at, bool same) {
+        const auto& t = all[static_cast<std::size_t>(at)];
+        edges.push_back(t[0]), faces1.push_back(t[1]), faces2.push_back(same ? t[1] : t[2]);
+        expected.push_back(same ? 0.0 : std::numbers::pi / 2);
+    };
+    auto local = [](const std::vector<int>& assembly, int first, int count) {
+        return std::vector<int>(assembly.begin() + first, assembly.begin() + first + count);
+    };
+    // Part 0 in order, then part 2 backwards; part 1 is not asked.
+    for (int k = 0; k < 12; ++k) add(k, k % 3 == 0);
+    for (int k = 11; k >= 0; --k) add(24 + k, k % 2 == 0);
+    std::vector<double> angles;
+    a->edgeMaxFaceAngle(edges, faces1, faces2, angles, false);
+    ASSERT_EQ(angles.size(), expected.size());
+    for (std::size_t i = 0; i < angles.size(); ++i) EXPECT_NEAR(angles[i], expected[i], 1e-9) << i;
+    ASSERT_EQ(p0->calls().size(), 1u);
+    EXPECT_TRUE(p1->calls().empty());
+    ASSERT_EQ(p2->calls().size(), 1u);
+    std::vector<int> back = local(edges, 12, 12);
+    for (int& e : back) e -= 24;
+    EXPECT_EQ(p0->calls()[0].edges, local(edges, 0, 12));
+    EXPECT_EQ(p2->calls()[0].edges, back);
+
+    // Part 0 again after part 2: still one call per part, answers at their positions.
+    edges.clear(), faces1.clear(), faces2.clear(), expected.clear();
+    add(0, true), add(1, false), add(30, true), add(2, false), add(31, false);
+    a->edgeMaxFaceAngle(edges, faces1, faces2, angles, false);
+    ASSERT_EQ(angles.size(), 5u);
+    for (std::size_t i = 0; i < angles.size(); ++i) EXPECT_NEAR(angles[i], expected[i], 1e-9) << i;
+    ASSERT_EQ(p0->calls().size(), 2u);
+    ASSERT_EQ(p2->calls().size(), 2u);
+    EXPECT_EQ(p0->calls()[1].edges, (std::vector<int>{edges[0], edges[1], edges[3]}));
+    EXPECT_EQ(p2->calls()[1].edges, (std::vector<int>{edges[2] - 24, edges[4] - 24}));
 }
 
 TEST(Geom3Assembly, SingleFaceAngleAndVertexParameters) {
@@ -392,6 +439,8 @@ TEST(Geom3Assembly, ConversionOfCadParts) {
     const auto parts = twoCubes(true);
     const auto a = assemble3(parts);
     EXPECT_TRUE(a->hasCadRep());
+    // A CAD part enters the checksum by its curves and surfaces.
+    EXPECT_EQ(a->calculateCheckSum(), checksumoracle::oracleChecksums(checksumoracle::assemblyLine(parts)).at(0));
     const auto native = std::dynamic_pointer_cast<Geom3Assembly>(a->convertToTavrel());
     ASSERT_TRUE(native);
     EXPECT_FALSE(native->hasCadRep());

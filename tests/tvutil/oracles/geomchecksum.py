@@ -8,6 +8,8 @@ Input, one item per line:
   vtx X Y Z                                          the checksum of a 3-D vertex
   mfd ID N x..                                       the checksum of a kernel manifold of class
       identifier ID with N defining numbers (as its record holds them)
+  assembly N (geom ..)..                             the checksum of an assembly of N parts, each
+      given as a geom item on the same line, in part order
 Output: per item the checksum as its high and its low 32-bit half.
 """
 import math
@@ -80,6 +82,15 @@ def mfd(tok):
     return h
 
 
+def assembly(tok):
+    h = 114345
+    for _ in range(int(next(tok))):
+        if next(tok) != 'geom':
+            raise ValueError('an assembly part must be a geom item')
+        h = (h * 31 + geom(tok)) & M64
+    return h
+
+
 def main():
     out = []
     for line in open(sys.argv[1]):
@@ -87,7 +98,8 @@ def main():
         kind = next(tok, None)
         if kind is None:
             continue
-        h = geom(tok) if kind == 'geom' else mfd(tok) if kind == 'mfd' else vtx(tok)
+        items = {'geom': geom, 'mfd': mfd, 'vtx': vtx, 'assembly': assembly}
+        h = items[kind](tok)
         out.append('%d %d' % (h >> 32, h & 0xFFFFFFFF))
     print('\n'.join(out))
 

@@ -321,30 +321,61 @@ void Geom3Assembly::edgeMaxFaceAngle(const std::vector<int>& edges, const std::v
                                      const std::vector<int>& faces2, std::vector<double>& angles, bool flag) const {
     const std::size_t n = edges.size();
     if (faces1.size() != n || faces2.size() != n) QN_THROW("Input_vectors_must_have_the_same_length");
-    angles.resize(n);
-    // Every position is checked before any part is asked; the lists of each part are then
-    // filled at their final sizes.
-    std::vector<int> owner(n);
+    // Every position is checked before any part is asked. Lists that give the parts one after
+    // another (as the whole assembly's edges do) go to the parts by ranges through one set of
+    // lists; otherwise each part gets lists of its own, its entries standing in input order.
     std::vector<std::size_t> counts(parts_.size(), 0);
     const int nEdg = getNumEdg(), nFac = getNumFac();
-    const auto& edgeParts = ass2PartIx_[1];
-    const auto& faceParts = ass2PartIx_[2];
+    // Plain pointers: the maps are read at every entry and would otherwise be reloaded there.
+    const std::pair<int, int>* const edgeParts = ass2PartIx_[1].data();
+    const std::pair<int, int>* const faceParts = ass2PartIx_[2].data();
+    // Counted by runs of one part, so that the count is not read back from memory at every entry.
+    bool inRuns = true;
+    int last = 0;
+    std::size_t run = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const int e = edges[i], a = faces1[i], b = faces2[i];
         if (e < 0 || e >= nEdg) QN_THROW("Edge_index_not_valid", "Edge", e + 1);
         if (a < 0 || a >= nFac) QN_THROW("Face_index_not_valid", "Face", a + 1);
         if (b < 0 || b >= nFac) QN_THROW("Face_index_not_valid", "Face", b + 1);
-        const int pe = edgeParts[static_cast<std::size_t>(e)].first;
-        if (faceParts[static_cast<std::size_t>(a)].first != pe)
+        const int pe = edgeParts[e].first;
+        if (faceParts[a].first != pe)
             QN_THROW("Face_not_adjacent_to_edge", qnbase::IntParams{{"Face", a + 1}, {"Edge", e + 1}});
-        if (faceParts[static_cast<std::size_t>(b)].first != pe)
+        if (faceParts[b].first != pe)
             QN_THROW("Face_not_adjacent_to_edge", qnbase::IntParams{{"Face", b + 1}, {"Edge", e + 1}});
-        owner[i] = pe;
-        ++counts[static_cast<std::size_t>(pe)];
+        if (pe != last) {
+            counts[static_cast<std::size_t>(last)] += run;
+            inRuns = inRuns && pe > last;
+            last = pe;
+            run = 0;
+        }
+        ++run;
+    }
+    if (run > 0) counts[static_cast<std::size_t>(last)] += run;
+    angles.resize(n);
+    if (inRuns) {
+        std::vector<int> partEdges, partFaces1, partFaces2;
+        std::vector<double> partAngles;
+        for (std::size_t p = 0, i = 0; p < parts_.size(); i += counts[p], ++p) {
+            const std::size_t count = counts[p];
+            if (count == 0) continue;
+            partEdges.resize(count);
+            partFaces1.resize(count);
+            partFaces2.resize(count);
+            for (std::size_t k = 0; k < count; ++k) {
+                partEdges[k] = edgeParts[edges[i + k]].second;
+                partFaces1[k] = faceParts[faces1[i + k]].second;
+                partFaces2[k] = faceParts[faces2[i + k]].second;
+            }
+            parts_[p]->edgeMaxFaceAngle(partEdges, partFaces1, partFaces2, partAngles, flag);
+            TAVREL_ASSERT(partAngles.size() == count);
+            std::copy(partAngles.begin(), partAngles.end(), angles.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return;
     }
     struct Lists {
         std::vector<int> edges, faces1, faces2;
-        std::vector<std::size_t> positions;
+        std::vector<double> angles;
     };
     std::vector<Lists> perPart(parts_.size());
     for (std::size_t p = 0; p < perPart.size(); ++p) {
@@ -352,22 +383,25 @@ void Geom3Assembly::edgeMaxFaceAngle(const std::vector<int>& edges, const std::v
         perPart[p].edges.reserve(counts[p]);
         perPart[p].faces1.reserve(counts[p]);
         perPart[p].faces2.reserve(counts[p]);
-        perPart[p].positions.reserve(counts[p]);
     }
     for (std::size_t i = 0; i < n; ++i) {
-        Lists& lists = perPart[static_cast<std::size_t>(owner[i])];
-        lists.edges.push_back(edgeParts[static_cast<std::size_t>(edges[i])].second);
-        lists.faces1.push_back(faceParts[static_cast<std::size_t>(faces1[i])].second);
-        lists.faces2.push_back(faceParts[static_cast<std::size_t>(faces2[i])].second);
-        lists.positions.push_back(i);
+        const auto [p, e] = edgeParts[edges[i]];
+        Lists& lists = perPart[static_cast<std::size_t>(p)];
+        lists.edges.push_back(e);
+        lists.faces1.push_back(faceParts[faces1[i]].second);
+        lists.faces2.push_back(faceParts[faces2[i]].second);
     }
-    std::vector<double> partAngles;
     for (std::size_t p = 0; p < perPart.size(); ++p) {
-        const Lists& lists = perPart[p];
+        Lists& lists = perPart[p];
         if (lists.edges.empty()) continue;
-        parts_[p]->edgeMaxFaceAngle(lists.edges, lists.faces1, lists.faces2, partAngles, flag);
-        TAVREL_ASSERT(partAngles.size() == lists.positions.size());
-        for (std::size_t k = 0; k < lists.positions.size(); ++k) angles[lists.positions[k]] = partAngles[k];
+        parts_[p]->edgeMaxFaceAngle(lists.edges, lists.faces1, lists.faces2, lists.angles, flag);
+        TAVREL_ASSERT(lists.angles.size() == lists.edges.size());
+    }
+    // counts serves as each part's cursor into its answers.
+    std::fill(counts.begin(), counts.end(), 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto p = static_cast<std::size_t>(edgeParts[edges[i]].first);
+        angles[i] = perPart[p].angles[counts[p]++];
     }
 }
 

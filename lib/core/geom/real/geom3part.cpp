@@ -2,9 +2,9 @@
 // extraction and the casts.
 #include "geom3part.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
-#include <set>
 
 #include "attachthread.h"
 #include "dom3adj.h"
@@ -133,7 +133,11 @@ void Geom3Part::edgeMaxFaceAngle(const std::vector<int>& edges, const std::vecto
         if (faces2[i] < 0 || faces2[i] >= nFac) QN_THROW("Face_index_not_valid", "Face", faces2[i] + 1);
     }
     // The polygons are built here, so that the workers only read them.
-    std::set<int> distinct(edges.begin(), edges.end());
+    // The distinct edges in one sorted buffer (a node set would scatter small blocks for the
+    // allocator to gather again on the caller's next large request).
+    std::vector<int> distinct(edges);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     for (int e : distinct) getEdgePolygon(e, false);
     auto one = [&](std::size_t i) {
         try {
