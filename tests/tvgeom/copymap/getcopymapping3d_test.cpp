@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "copymap/copymap3fixture.h"
 #include "copymap/copymapfixture.h"
@@ -113,6 +115,50 @@ TEST(GetCopyMapping3d, UserTransformationOfFacesAndEdges) {
         in.set("matrixhom", std::make_shared<Array<double, 2>>(similarity3(DVec3(1, 0, 0), 0.0, 1.0, DVec3(0, 0, 0))));
         expectFailure([&] { b->getCopyMapping(*a, in, out, progress); },
                       "Transformation_does_not_map_source_onto_destination");
+    }
+}
+
+// Eight threads on one fresh part: its adjacency and edge polygons are built lazily by the
+// first requests.
+TEST(GetCopyMapping3dRace, EightThreadsOnOneSharedPart) {
+    auto request = [](int k) {
+        qnbase::Prop in = faceCopyOptions({0}, {1});
+        if (k % 2) {
+            in.set("sourceedg", qnbase::VecInt{0, 1});
+            in.set("targetedg", qnbase::VecInt{12});
+        }
+        return in;
+    };
+    const std::vector<double> p = {0, 0, 0, 1, 0, 0, 0, 1, 0}, q = {1, 1, 1, 1, 2, 1, 0, 1, 1};
+    qnbase::Prop expected[2];
+    Array<double, 2> expectedH;
+    {
+        auto fresh = prism(4, 2, 2);
+        for (int k = 0; k < 2; ++k) {
+            qnbase::Prop in = request(k);
+            fresh->getCopyMapping(in, expected[k]);
+        }
+        ASSERT_TRUE(fresh->getTransformation(p, q, expectedH, false));
+    }
+    auto shared = prism(4, 2, 2);
+    std::vector<qnbase::Prop> outs(8);
+    std::vector<Array<double, 2>> hs(8);
+    std::vector<int> ok(8, 0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k)
+        threads.emplace_back([&, k] {
+            qnbase::Prop in = request(k);
+            ok[static_cast<std::size_t>(k)] = shared->getTransformation(p, q, hs[static_cast<std::size_t>(k)], false);
+            shared->getCopyMapping(in, outs[static_cast<std::size_t>(k)]);
+        });
+    for (auto& t : threads) t.join();
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_TRUE(ok[k]);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) EXPECT_EQ(hs[k](i, j), expectedH(i, j));
+        EXPECT_EQ(outs[k].getVector2Double("transfMatr"), expected[k % 2].getVector2Double("transfMatr"));
+        EXPECT_EQ(outs[k].getVectorInt("vtxmap"), expected[k % 2].getVectorInt("vtxmap"));
+        EXPECT_EQ(outs[k].getVector2Int("edgmap"), expected[k % 2].getVector2Int("edgmap"));
     }
 }
 
