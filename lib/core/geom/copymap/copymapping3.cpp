@@ -205,10 +205,8 @@ int CopyMapping3::computeTransformation(const double* srcPoints, const double* d
     V3 nt = cross(t0, t1);
     const double root = std::sqrt(a), sign = flag ? -1.0 : 1.0;
     for (double& x : nt) x = sign * x / root;
-    srcFrame_.resize(3, 3);
-    dstFrame_.resize(3, 3);
-    srcFrameAdj_.resize(3, 3);
-    srcFrameInv_.resize(3, 3);
+    for (Array<double, 2>* f : {&srcFrame_, &dstFrame_, &srcFrameAdj_, &srcFrameInv_})
+        if (f->extent(0) != 3 || f->extent(1) != 3) f->resize(3, 3);
     for (int i = 0; i < 3; ++i) {
         srcFrame_(i, 0) = s0[i], srcFrame_(i, 1) = s1[i], srcFrame_(i, 2) = ns[i];
         dstFrame_(i, 0) = t0[i], dstFrame_(i, 1) = t1[i], dstFrame_(i, 2) = nt[i];
@@ -223,8 +221,7 @@ int CopyMapping3::computeTransformation(const double* srcPoints, const double* d
     if (det == 0.0 || !std::isfinite(det)) return 0;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) srcFrameInv_(i, j) = srcFrameAdj_(j, i) / det;
-    Matrix t(3, qnvec::Vector<double>(3, 0.0));
-    qnvec::Vector<double> v(3, 0.0);
+    double t[3][3], v[3];
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             double x = 0.0;
@@ -237,8 +234,15 @@ int CopyMapping3::computeTransformation(const double* srcPoints, const double* d
         v[i] = q0[i] - (t[i][0] * p0[0] + t[i][1] * p0[1] + t[i][2] * p0[2]);
         if (!std::isfinite(v[i])) return 0;
     }
-    transfMatr_ = std::move(t);
-    translVect_ = std::move(v);
+    // Written in place when the shapes fit: the fit runs once per candidate triple.
+    if (transfMatr_.size() != 3) transfMatr_.assign(3, qnvec::Vector<double>(3, 0.0));
+    for (auto& row : transfMatr_)
+        if (row.size() != 3) row.assign(3, 0.0);
+    translVect_.resize(3);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) transfMatr_[i][j] = t[i][j];
+        translVect_[i] = v[i];
+    }
     return 1;
 }
 
