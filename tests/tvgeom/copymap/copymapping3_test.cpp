@@ -218,8 +218,13 @@ TEST(CopyMapping3Input, ChecksInTheirOrder) {
          },
          "Incorrect specification of targetedg"},
         {"source edge off the source", cube.get(), {cubeEdge0[0]}, {dstFace},
-         [&](CopyMapping3::EdgeMap& m) { m[static_cast<std::size_t>(dstEdge)] = {dstEdge, 1}; },
-         nullptr},
+         [&](CopyMapping3::EdgeMap& m) {
+             const auto& own = cube->getDomAdj()->getAdjForDimPair(2, 1, qngeom::MergeVoids)[static_cast<std::size_t>(cubeEdge0[0])];
+             int x = 0;
+             while (std::any_of(own.begin(), own.end(), [&](const auto& y) { return y.first == x; })) ++x;
+             m[static_cast<std::size_t>(dstEdge)] = {x, 1};
+         },
+         "Incorrect specification of sourceedg"},
         {"two edge pairs", cube.get(), cubeEdge0, {dstFace},
          [&](CopyMapping3::EdgeMap& m) {
              m[static_cast<std::size_t>(dstEdges[0].first)] = {0, 1};
@@ -235,13 +240,7 @@ TEST(CopyMapping3Input, ChecksInTheirOrder) {
         CopyMapping3::EdgeMap em(static_cast<std::size_t>(c.geom->getNumEnt(1)));
         if (c.edges) c.edges(em);
         auto m = mapping(*c.geom, *c.geom, c.source, c.target, true, em);
-        std::string detail = c.detail ? c.detail : "";
-        // The source-edge case: a destination edge's own number is a source edge only when it
-        // lies on a source face.
-        if (std::string(c.name) == "source edge off the source") {
-            const auto& src = m->getSrcBndEdg();
-            if (std::find(src.begin(), src.end(), dstEdge) == src.end()) detail = "Incorrect specification of sourceedg";
-        }
+        const std::string detail = c.detail ? c.detail : "";
         if (detail.empty()) {
             EXPECT_NO_THROW(m->checkInput());
         } else {
