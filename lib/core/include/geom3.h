@@ -227,6 +227,23 @@ public:
     // Writes a duplicate as the text native geometry file "geomdebug.qna" in the working
     // directory. A debugging aid.
     void dumpToFile() const;
+    // The similarity carrying three source points onto three destination points, each nine
+    // values (x, y, z per point), mirrored on request, as the 4 x 4 homogeneous matrix h; false
+    // when the edge ratios or angles disagree, the source points are collinear or a value is
+    // not finite. Lists of other than nine values throw "Internal_geometry_error".
+    bool getTransformation(const std::vector<double>& srcPoints, const std::vector<double>& dstPoints,
+                           Array<double, 2>& h, bool mirror) const;
+    // Copy mappings onto this geometry, the destination, through GeomMesh::getCopyMapping3d.
+    // The forms without source map this geometry onto itself; those without a record use a
+    // fresh one and do not collect. source is the geometry the mesh is copied from.
+    void getCopyMapping(qnbase::Prop& in, qnbase::Prop& out) const;
+    void getCopyMapping(qnbase::Prop& in, qnbase::Prop& out, std::shared_ptr<qnutil::SimpleProgress>& progress,
+                        TnVnCopyData& copyData, bool collect) const;
+    void getCopyMapping(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                        std::shared_ptr<qnutil::SimpleProgress>& progress) const;
+    void getCopyMapping(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                        std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
+                        bool collect) const;
 
     // --- Orientation and normal continuity ---
     // The number of components of the faces, joined across an edge when the largest angle

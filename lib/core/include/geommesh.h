@@ -21,6 +21,7 @@ class Prop;
 }
 namespace qngeom {
 class DomAdj;
+class CopyMapping3;
 }
 namespace qndatacarrier {
 class RenderDrawGeom;
@@ -118,12 +119,30 @@ protected:
                           std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
                           bool collectCandidates) const;
 
+    // The 3-D copy-mapping driver: this geometry is the destination, source the source. Checks
+    // and reads the options of in, tries the fast face path for faces and runs the user
+    // transformation ("matrixhom") for edges and faces. With collectCandidates a successful
+    // fast path appends its mapping to copyData. Failures are qnbase::Exception with source
+    // "geommesh", or those of the mapping.
+    void getCopyMapping3d(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                          std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
+                          bool collectCandidates) const;
+
     // Samples entity ent of dim into points and the start parameters of the curvature fit into
     // guess: centre, for a cylinder the axis angles, radius, change of the last step.
     virtual void getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool flag, Array<double, 2>& points,
                                                   Array<double, 1>& guess) const = 0;
 
 private:
+    friend class GeomMeshCopyTestPeer;
+
+    // The fast face path of the 3-D driver: matches the boundary edge components of the source
+    // faces with those of the destination face and writes the mapping into out.
+    std::shared_ptr<qngeom::CopyMapping3> getCopyMapping3dAux(const GeomMesh& source, qnbase::Prop& in,
+                                                              qnbase::Prop& out,
+                                                              std::shared_ptr<qnutil::SimpleProgress>& progress,
+                                                              TnVnCopyData& copyData) const;
+
     void classifyLinearEntities(int dim, const qnvec::Vector<int>& ents, qnvec::Vector<int>& partition,
                                 qnvec::Vector<LinearEntityData>& data) const;
 

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 
 #include "copymapping2.h"
+#include "copymapping3.h"
+#include "dom3adj.h"
 #include "dom2adj.h"
 #include "domadj.h"
 #include "edgepolygon.h"
@@ -369,4 +372,271 @@ void GeomMesh::getCopyMapping2d(const GeomMesh& source, qnbase::Prop& in, qnbase
     const bool firstWins =
         ma[0][0] >= -1e-10 ? mapping->checkEdgeMapping(ma, ta) : !mapping->checkEdgeMapping(mb, tb);
     if (firstWins) out.copy(first);
+}
+
+namespace {
+
+// The boundary edge components of a set of faces: the edges met by an odd number of them, one
+// component per connected piece, each ordered into a chain (the vertex at which each edge is
+// entered) or a loop. closed is set for a component whose every vertex lies on exactly two of
+// its edges.
+void boundaryComponents(const qngeom::DomAdj& adj, const qnbase::VecInt& faces,
+                        qnvec::Vector<qngeom::CopyMapping3::EdgeComponent>& out, qnvec::TvBoolVector& closed) {
+    const qngeom::AdjList& facEdg = adj.getAdjForDimPair(2, 1, qngeom::MergeVoids);
+    const qngeom::AdjList& edgVtx = adj.getAdjForDimPair(1, 0, qngeom::MergeVoids);
+    std::set<int> boundary;
+    for (int f : faces) {
+        std::set<int> t;
+        for (const qngeom::AdjItem& e : facEdg[static_cast<std::size_t>(f)]) t.insert(e.first);
+        for (int e : t)
+            if (!boundary.erase(e)) boundary.insert(e);
+    }
+    std::map<int, int> comp;
+    const int n = adj.getMfdConComp(1, boundary, comp);
+    std::vector<std::set<int>> pieces(static_cast<std::size_t>(std::max(n, 0)));
+    for (const auto& [e, c] : comp) pieces[static_cast<std::size_t>(c - 1)].insert(e);
+    out.clear();
+    closed = qnvec::TvBoolVector();
+    for (const std::set<int>& piece : pieces) {
+        qngeom::EdgeChain chain;
+        std::vector<int> vertices;
+        adj.getConsecutiveEdges(piece, chain, vertices);
+        qngeom::CopyMapping3::EdgeComponent c;
+        for (std::size_t k = 0; k < chain.size(); ++k) {
+            c.edges.push_back(chain[k].first);
+            c.directions.push_back(static_cast<int>(chain[k].second));
+            c.vertices.push_back(k < vertices.size() ? vertices[k] : -1);
+        }
+        std::map<int, int> onEdges;
+        for (int e : piece)
+            for (const qngeom::AdjItem& v : edgVtx[static_cast<std::size_t>(e)]) ++onEdges[v.first];
+        bool loop = true;
+        for (const auto& [v, k] : onEdges) loop = loop && k == 2;
+        closed.push_back(loop);
+        out.push_back(std::move(c));
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<qngeom::CopyMapping3> GeomMesh::getCopyMapping3dAux(const GeomMesh& source, qnbase::Prop& in,
+                                                                    qnbase::Prop& out,
+                                                                    std::shared_ptr<qnutil::SimpleProgress>&,
+                                                                    TnVnCopyData&) const {
+    const bool hint = in.getInt("showmappinghint") > 0;
+    const qnbase::VecInt src = readCopyEntities(in, "source", source, 2, "You_must_specify_the_source",
+                                                "Invalid source entity.");
+    const qnbase::VecInt tgt = readCopyEntities(in, "target", *this, 2, "You_must_specify_the_destination",
+                                                "Invalid target entity.");
+    const bool separate = in.got("isSeparateSrcTgtMesh") && in.getInt("isSeparateSrcTgtMesh") != 0;
+    const bool sameGeometry = &source == this && !separate;
+    const qnbase::VecInt srcEdg = in.got("sourceedg") ? in.getVectorInt("sourceedg") : qnbase::VecInt();
+    const qnbase::VecInt tgtEdg = in.got("targetedg") ? in.getVectorInt("targetedg") : qnbase::VecInt();
+    const std::string direction = directionOf(in);
+    const int nDstEdg = getNumEnt(1), nSrcEdg = source.getNumEnt(1);
+
+    qnvec::Vector<qnvec::Vector<int>> edgMap(static_cast<std::size_t>(std::max(nDstEdg, 0)));
+    bool userMap = false, directionGiven = false;
+    if (tgtEdg.size() > 1)
+        QN_THROW("Failed_to_determine_entity_mapping", "Only one destination edge can be specified");
+    if (tgtEdg.size() == 1) {
+        if (srcEdg.empty()) QN_THROW("Failed_to_determine_entity_mapping", "No source edge was specified.");
+        if (tgtEdg[0] < 0 || tgtEdg[0] >= nDstEdg)
+            QN_THROW("Failed_to_determine_entity_mapping", "Incorrect specification of targetedg");
+        for (int e : srcEdg)
+            if (e < 0 || e >= nSrcEdg)
+                QN_THROW("Failed_to_determine_entity_mapping", "Incorrect specification of sourceedg");
+        const int smallest = *std::min_element(srcEdg.begin(), srcEdg.end());
+        auto& entry = edgMap[static_cast<std::size_t>(tgtEdg[0])];
+        for (int e : srcEdg) {
+            entry.push_back(e);
+            entry.push_back(e != smallest ? 0 : direction == "same" ? 1 : direction == "auto" ? 0 : -1);
+        }
+        userMap = true;
+        directionGiven = direction != "auto";
+        in.setVector2Int("edgmap", edgMap);
+    } else if (in.got("edgmap")) {
+        const qnbase::Vec2Int given = in.getVector2Int("edgmap");
+        for (std::size_t e = 0; e < given.size(); ++e) {
+            if (given[e].empty()) continue;
+            if (e >= edgMap.size())
+                QN_THROW("Failed_to_determine_entity_mapping", "Incorrect specification of targetedg");
+            if (given[e].size() % 2 != 0)
+                QN_THROW("Failed_to_determine_entity_mapping", "Incorrect specification of sourceedg");
+            for (std::size_t k = 0; k < given[e].size(); k += 2) {
+                if (given[e][k] < 0 || given[e][k] >= nSrcEdg)
+                    QN_THROW("Failed_to_determine_entity_mapping", "Incorrect specification of sourceedg");
+                directionGiven = directionGiven || given[e][k + 1] != 0;
+            }
+            edgMap[e] = given[e];
+            userMap = true;
+        }
+    }
+
+    auto mapping = std::make_shared<qngeom::CopyMapping3>(source, *this, sameGeometry, src, tgt, edgMap);
+    mapping->setShowMappingHint(hint);
+    const std::shared_ptr<qngeom::DomAdj> srcAdj = source.getDomAdj(), dstAdj = getDomAdj();
+    mapping->setAdjacency(qngeom::dom3adj_cast(srcAdj), qngeom::dom3adj_cast(dstAdj));
+    mapping->collectBoundaryEntities();
+    mapping->checkInput();
+
+    if (mapping->destinationHasNoVertices()) {
+        mapping->setIdentity();
+        mapping->checkCurrentTransformation();
+        if (!mapping->verifyTransformation())
+            QN_THROW("Failed_to_determine_entity_mapping",
+                     "Identity transformation did not fit for destination face without vertices.");
+        mapping->setOutput(out);
+        return mapping;
+    }
+
+    qnvec::Vector<qngeom::CopyMapping3::EdgeComponent> srcComps, dstComps;
+    qnvec::TvBoolVector srcClosed, dstClosed;
+    boundaryComponents(*srcAdj, src, srcComps, srcClosed);
+    boundaryComponents(*dstAdj, tgt, dstComps, dstClosed);
+    mapping->setEdgeComponents(srcComps, dstComps, srcClosed, dstClosed);
+
+    const qnbase::VecInt srcVtx = in.got("sourcevtx") ? in.getVectorInt("sourcevtx") : qnbase::VecInt();
+    const qnbase::VecInt dstVtx = in.got("destinationvtx") ? in.getVectorInt("destinationvtx") : qnbase::VecInt();
+    if (srcVtx.size() != dstVtx.size()) QN_THROW("Failed_to_determine_entity_mapping", "Incorrect point map.");
+    const int nSrcVtx = source.getNumEnt(0), nDstVtx = getNumEnt(0);
+    for (int v : srcVtx)
+        if (v < 0 || v >= nSrcVtx) QN_THROW("Failed_to_determine_entity_mapping", "Incorrect point map.");
+    for (int v : dstVtx)
+        if (v < 0 || v >= nDstVtx) QN_THROW("Failed_to_determine_entity_mapping", "Incorrect point map.");
+    if (!dstVtx.empty()) {
+        mapping->deduceTransformationFromVertices(srcVtx, dstVtx);
+        mapping->setOutput(out);
+        return mapping;
+    }
+
+    if (!userMap) {
+        int r = 0;
+        bool applies = true;
+        if (mapping->mapCommonEdge()) {
+            r = mapping->mapEdgeComponents(0);
+        } else if (mapping->matchVerticesByDistance() || mapping->matchVerticesByConnectingEdges()) {
+            mapping->chooseFixedEdgePair();
+            r = mapping->fitAndCheckTransformation(-1);
+        } else if (mapping->mapEdgesAcrossSideFaces()) {
+            r = mapping->deduceTransformation();
+        } else {
+            applies = false;
+        }
+        if (applies) {
+            if (r != 0 && mapping->verifyTransformation()) {
+                mapping->setOutput(out);
+                return mapping;
+            }
+            mapping->resetMaps();
+            mapping->setEdgeMap(edgMap);
+        }
+        if (hint) throw qnbase::Exception(QN_SRC, __LINE__, "Unable_to_determine_relation_for_boundaries._Try_to_specify_a_mapping");
+        throw qnbase::Exception(QN_SRC, __LINE__, "Unable_to_determine_relation_for_boundaries");
+    }
+
+    if (!directionGiven) {
+        const int r1 = mapping->mapEdgeComponents(1);
+        qnbase::Vec2Double ma;
+        if (r1 == 1) {
+            mapping->setOutput(out);
+            ma = out.getVector2Double("transfMatr");
+            mapping->resetMaps();
+            mapping->setEdgeMap(edgMap);
+        }
+        const qnbase::Prop kept(out);
+        const int r2 = mapping->mapEdgeComponents(-1);
+        if (r2 == 1) mapping->setOutput(out);
+        if (r1 == 1) {
+            if (r2 == 1 && ma[0][0] >= 0.0) out.copy(kept);
+            return mapping;
+        }
+        if (r2 == 1) return mapping;
+        QN_THROW("Failed_to_determine_entity_mapping", "Source and destination faces are not compatible.");
+    }
+    if (mapping->mapEdgeComponents(0) != 1)
+        QN_THROW("Failed_to_determine_entity_mapping", "Source and destination faces are not compatible.");
+    mapping->setOutput(out);
+    return mapping;
+}
+
+void GeomMesh::getCopyMapping3d(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                                std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
+                                bool collectCandidates) const {
+    for (const char* name : {"edim", "source", "target"}) in.check(name, true);
+    in.check("edgmap", false);
+    for (const char* name : {"sourceedg", "targetedg", "direction", "faceInnerPointsIsSet", "matrixhom", "showmappinghint"})
+        in.check(name, true);
+    in.checkAllNoDefaults();
+    if (!in.got("copydimension")) QN_THROW("Failed_to_copy_mesh", "Copy dimension parameter is not provided.");
+    const CopyRequest r = readCopyRequest(*this, source, in);
+    if (r.dim == 1 && !r.arrayCopy) return;
+
+    bool outputDone = false;
+    std::exception_ptr fastFailure;
+    if (r.dim != 3 && !r.arrayCopy && !r.matrix) {
+        try {
+            getCopyMapping3dAux(source, in, out, progress, copyData);
+            if (!collectCandidates) return;
+            copyData.vtxMaps.push_back(out.getVectorInt("vtxmap"));
+            copyData.edgMaps.push_back(out.getVector2Int("edgmap"));
+            copyData.facMaps.push_back(qnvec::Vector<int>(static_cast<std::size_t>(std::max(source.getNumEnt(2), 0)), -1));
+            copyData.transfMatrs.push_back(out.getVector2Double("transfMatr"));
+            copyData.translVects.push_back(out.getVectorDouble("translVect"));
+            outputDone = true;
+        } catch (const qnbase::Exception&) {
+            fastFailure = std::current_exception();
+        }
+    }
+
+    if (r.matrix && r.dim < 3) {
+        const Array<double, 2>& m = *r.matrix;
+        const std::shared_ptr<qngeom::DomAdj> dstAdj = getDomAdj(), srcAdj = source.getDomAdj();
+        const qngeom::AdjList& dstDown = dstAdj->getAdjForDimPair(r.dim, 0, qngeom::MergeVoids);
+        const qngeom::AdjList& srcDown = srcAdj->getAdjForDimPair(r.dim, 0, qngeom::MergeVoids);
+        qnvec::Vector<int> dstVertices, srcVertices;
+        for (const qngeom::AdjItem& v : dstDown[static_cast<std::size_t>(r.target[0])]) dstVertices.push_back(v.first);
+        std::set<int> srcSet;
+        for (int s : r.source)
+            for (const qngeom::AdjItem& v : srcDown[static_cast<std::size_t>(s)]) srcSet.insert(v.first);
+        srcVertices.assign(srcSet.begin(), srcSet.end());
+        qnvec::Vector<int> srcEdges, dstEdges, boundary;
+        if (r.dim == 1) {
+            dstEdges = {r.target[0]};
+            srcEdges = boundary = r.source;
+        } else {
+            const qngeom::AdjList& dstFacEdg = dstAdj->getAdjForDimPair(2, 1, qngeom::MergeVoids);
+            const qngeom::AdjList& srcFacEdg = srcAdj->getAdjForDimPair(2, 1, qngeom::MergeVoids);
+            for (const qngeom::AdjItem& e : dstFacEdg[static_cast<std::size_t>(r.target[0])]) dstEdges.push_back(e.first);
+            // A all edges of the source faces, B those met twice or lying inside a face.
+            std::set<int> a, b;
+            for (int s : r.source)
+                for (const qngeom::AdjItem& e : srcFacEdg[static_cast<std::size_t>(s)]) {
+                    if (a.count(e.first)) {
+                        b.insert(e.first);
+                    } else {
+                        a.insert(e.first);
+                        if (e.second == 2) b.insert(e.first);
+                    }
+                }
+            srcEdges.assign(a.begin(), a.end());
+            for (int e : a)
+                if (!b.count(e)) boundary.push_back(e);
+        }
+        qngeom::CopyMapping3 mapping(source, *this, r.sameGeometry, r.source, r.target, {});
+        mapping.setShowMappingHint(r.hint);
+        mapping.setAdjacency(qngeom::dom3adj_cast(srcAdj), qngeom::dom3adj_cast(dstAdj));
+        const double tol = 10.0 * getGScale(BOX0) * getResTol();
+        mapping.checkTransformation(m, srcVertices, dstVertices, tol);
+        mapping.setHomMatrix(m);
+        mapping.deduceEdgeMap(srcEdges, dstEdges, boundary, mapping.getSrcAdj()(1, 0), mapping.getDstAdj()(1, 0),
+                              mapping.getSrcAdj()(0, 1));
+        mapping.setOutput(out);
+        return;
+    }
+    // The domain step of the user transformation and the general strategy are not available
+    // yet: a fast path that succeeded keeps its output, one that failed passes its failure on.
+    if (outputDone) return;
+    if (fastFailure && !r.matrix && !r.arrayCopy && r.dim == 2) std::rethrow_exception(fastFailure);
+    QN_THROW("Unsupported_operation_on_this_type_of_object");
 }

@@ -13,6 +13,7 @@
 
 #include "../assoc/adjlistops.h"
 #include "assochistory.h"
+#include "copymapping3.h"
 #include "dom3adj.h"
 #include "edgepolygon.h"
 #include "exception.h"
@@ -430,6 +431,39 @@ const std::vector<std::shared_ptr<const VirtualFacTopo>>& Geom3::getVirtFacTopo(
     if (static_cast<int>(virtFacTopo_.size()) != getNumFac())
         QN_THROW("Internal_geometry_error", "Incorrect virtual face description");
     return virtFacTopo_;
+}
+
+bool Geom3::getTransformation(const std::vector<double>& srcPoints, const std::vector<double>& dstPoints,
+                              Array<double, 2>& h, bool mirror) const {
+    if (srcPoints.size() != 9 || dstPoints.size() != 9)
+        QN_THROW("Internal_geometry_error", "Three points of three coordinates each are needed.");
+    qngeom::CopyMapping3 mapping(*this);
+    if (!mapping.computeTransformation(srcPoints.data(), dstPoints.data(), mirror ? 1 : 0)) return false;
+    mapping.getHomMatrix(h);
+    return true;
+}
+
+void Geom3::getCopyMapping(qnbase::Prop& in, qnbase::Prop& out) const {
+    std::shared_ptr<qnutil::SimpleProgress> progress;
+    TnVnCopyData data;
+    getCopyMapping3d(*this, in, out, progress, data, false);
+}
+
+void Geom3::getCopyMapping(qnbase::Prop& in, qnbase::Prop& out, std::shared_ptr<qnutil::SimpleProgress>& progress,
+                           TnVnCopyData& copyData, bool collect) const {
+    getCopyMapping3d(*this, in, out, progress, copyData, collect);
+}
+
+void Geom3::getCopyMapping(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                           std::shared_ptr<qnutil::SimpleProgress>& progress) const {
+    TnVnCopyData data;
+    getCopyMapping3d(source, in, out, progress, data, false);
+}
+
+void Geom3::getCopyMapping(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                           std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
+                           bool collect) const {
+    getCopyMapping3d(source, in, out, progress, copyData, collect);
 }
 
 void Geom3::dumpToFile() const {

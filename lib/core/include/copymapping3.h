@@ -1,0 +1,174 @@
+// qngeom::CopyMapping3, the copy mapping of source faces of a 3-D geometry onto one destination
+// face: input checks, boundary edge components, the three-point similarity, its verification and
+// the boundary-matching strategies.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "array.h"
+#include "copymapping.h"
+#include "qnvecalloc.h"
+#include "tvboolvector.h"
+#include "tvgeom_export.h"
+
+namespace qngeom {
+
+class Dom3Adj;
+
+// The 3-D copy mapping. The fast face path uses it in this order: construct,
+// setShowMappingHint, setAdjacency, collectBoundaryEntities, checkInput; then either (destination
+// without vertices) setIdentity, checkCurrentTransformation, verifyTransformation, setOutput, or
+// setEdgeComponents, the strategies, verifyTransformation, setOutput. The one-geometry form only
+// serves computeTransformation and getHomMatrix. Failures of the request are qnbase::Exception
+// with source "copymapping3" and key "Failed_to_deduce_transformation" with an English detail;
+// the strategies report failure by their results and undo their tentative maps.
+class TVGEOM_API CopyMapping3 : public CopyMapping {
+public:
+    // One connected chain or loop of boundary edges. Position k: vertex k, then edge k leaving
+    // it in direction k (1, -1, 0 otherwise); an open chain ends with edge -1, direction 0 and
+    // the far end vertex; a loop wraps from its last position to 0.
+    struct EdgeComponent {
+        qnvec::Vector<int> edges;
+        qnvec::Vector<int> directions;
+        qnvec::Vector<int> vertices;
+        bool closed = false;
+    };
+    // A point inside a source face, when given.
+    struct FacInnerPoint {
+        bool given = false;
+        qnvec::Vector<double> point;
+    };
+    // Ordering keys of a vertex of the main deduction path.
+    struct VertexKey {
+        double key0 = 0.0;
+        double key1 = 0.0;
+        double key2 = 0.0;
+        int position = 0;
+    };
+
+    // One geometry: the frames sized, every list empty, no fixed edge pair.
+    explicit CopyMapping3(const GeomMesh& mesh);
+    CopyMapping3(const GeomMesh& src, const GeomMesh& dst, bool sameMeshWanted, const qnvec::Vector<int>& srcEnt,
+                 const qnvec::Vector<int>& dstEnt, const EdgeMap& edgMapInit);
+    ~CopyMapping3() override;
+
+    // Slot 0: 1 when three independent mapped vertex pairs give the similarity, 2 when two
+    // mapped vertices were handed to deduceTransformationFromVertices (its failures pass), 0
+    // otherwise.
+    int deduceTransformation() override;
+    // Slot 1: the similarity (uniform scale, rotation, mirrored when flag is non-zero) carrying
+    // the three packed (x, y, z) source points onto the destination points, exact on p1 - p0 and
+    // p2 - p0. 0 when the edge ratios or the angles disagree, the source points are collinear,
+    // or a point or the result is not finite. Never throws.
+    int computeTransformation(const double* srcPoints, const double* dstPoints, int flag) override;
+
+    // Takes the adjacency lists of both geometries, once.
+    void setAdjacency(const std::shared_ptr<Dom3Adj>& srcAdjacency, const std::shared_ptr<Dom3Adj>& dstAdjacency);
+    // The edges and vertices of the source faces (face by face, ascending, repeats kept) and of
+    // the first destination face.
+    void collectBoundaryEntities();
+    // The checks of the specification, in order: one destination face, a source face, the
+    // user edge pair on the boundaries and alone, no source edge on three source faces, the
+    // source faces connected through edges.
+    void checkInput() const;
+    bool destinationHasNoVertices() const { return dstBndVtx_.empty(); }
+    // The components from the chains of DomAdj::getConsecutiveEdges (edges, directions and the
+    // entry vertex of each edge; the closed field is taken from the flag vectors). Fewer source
+    // than destination chains, or another number of closed ones: "Source and destination are
+    // not compatible.".
+    void setEdgeComponents(const qnvec::Vector<EdgeComponent>& srcChains, const qnvec::Vector<EdgeComponent>& dstChains,
+                           const qnvec::TvBoolVector& srcClosed, const qnvec::TvBoolVector& dstClosed);
+    void setIdentity();
+    // Up to three mapped destination boundary vertices (the third not collinear with the first
+    // two) with their source points, packed (x, y, z); true with three.
+    bool pickIndependentPointPairs(qnvec::Vector<double>& srcPts, qnvec::Vector<double>& dstPts) const;
+    // Checks the current transformation on the boundary vertices (writing the vertex map) and
+    // deduces the edge map; the base's failures pass.
+    void checkCurrentTransformation();
+    // Every destination boundary edge carries a chain whose middle source edge no other edge
+    // carries and whose samples lie on it, and every destination boundary vertex is mapped onto
+    // its source vertex within the tolerance.
+    bool verifyTransformation();
+    // Whether the transformed chain mapped onto dstEdge lies along it; false too when the walk
+    // from the mapped start vertex leaves source edges of the entry untaken.
+    bool checkEdgeChainShape(int dstEdge) const;
+    // The (source edge, direction) pairs of the entry of dstEdge in walking order from the source
+    // vertex of its start; the walk ends where no edge of the entry continues it.
+    void getMappedSourceChain(int dstEdge, qnvec::Vector<std::pair<int, int>>& pairs) const;
+    bool honoursFixedEdgePair() const;
+
+    // --- Boundary-matching strategies ---
+    bool matchVerticesByDistance();
+    bool mapCommonEdge();
+    bool matchVerticesByConnectingEdges();
+    bool mapEdgesAcrossSideFaces();
+    void chooseFixedEdgePair();
+    int fitAndCheckTransformation(int skipComponent);
+    void collectMappedComponentEdges(qnvec::Vector<int>& out) const;
+    int mapEdgeComponents(int direction);
+    // The transformation from user vertex pairs on the boundary components; failures throw.
+    void deduceTransformationFromVertices(const qnvec::Vector<int>& srcVertices, const qnvec::Vector<int>& dstVertices);
+    bool matchComponents(const EdgeComponent& srcComp, const EdgeComponent& dstComp, double scale, double tol,
+                         int direction, qnvec::Vector<int>& srcVertices, qnvec::Vector<int>& dstVertices,
+                         qnvec::Vector<double>& srcSamples, qnvec::Vector<double>& dstSamples) const;
+    static int findComponentOfVertex(const qnvec::Vector<EdgeComponent>& components, int vertex);
+    bool fitTransformationToPointMap(const qnvec::Vector<int>& srcVertices, const qnvec::Vector<int>& dstVertices,
+                                     const qnvec::Vector<double>& srcSamples, const qnvec::Vector<double>& dstSamples,
+                                     std::string& message);
+
+    // Read-only views for drivers and tests.
+    const qnvec::Vector<EdgeComponent>& getSrcEdgeComponents() const { return srcEdgeComponents_; }
+    const qnvec::Vector<EdgeComponent>& getDstEdgeComponents() const { return dstEdgeComponents_; }
+    const qnvec::Vector<int>& getSrcBndEdg() const { return srcBndEdg_; }
+    const qnvec::Vector<int>& getDstBndEdg() const { return dstBndEdg_; }
+    const qnvec::Vector<int>& getSrcBndVtx() const { return srcBndVtx_; }
+    const qnvec::Vector<int>& getDstBndVtx() const { return dstBndVtx_; }
+    const qnvec::Vector<int>& getFacMap() const { return facMap_; }
+    int getFixedSrcEdg() const { return fixedSrcEdg_; }
+    int getFixedDstEdg() const { return fixedDstEdg_; }
+    int getFixedDir() const { return fixedDir_; }
+
+protected:
+    // Arc length of an edge of mesh.
+    static double arcLength(const GeomMesh& mesh, int edge);
+    // The other end of an edge from vertex v (v itself for a closed edge); -1 without vertices.
+    static int otherEnd(const AdjSet& edgeVtx, int v);
+    // The point of an edge of mesh at arc length s from its start.
+    static void pointAt(const GeomMesh& mesh, int edge, double s, double* p);
+    // The reset of the side-face strategy: vtxMap_ all -1, one empty edge-map entry per
+    // destination edge.
+    void resetSideFaceMaps();
+
+    qnvec::Vector<EdgeComponent> srcEdgeComponents_;
+    qnvec::Vector<EdgeComponent> dstEdgeComponents_;
+    EdgeMap savedEdgMap_;
+    std::shared_ptr<Dom3Adj> srcDomAdj_;
+    std::shared_ptr<Dom3Adj> dstDomAdj_;
+    qnvec::Vector<int> srcBndEdg_;
+    qnvec::Vector<int> dstBndEdg_;
+    qnvec::Vector<int> srcBndVtx_;
+    qnvec::Vector<int> dstBndVtx_;
+    qnvec::Vector<int> facMap_;
+    qnvec::Vector<FacInnerPoint> facInnerPoints_;
+    bool facInnerPointsSet_ = false;
+    Array<double, 2> srcFrame_;
+    Array<double, 2> dstFrame_;
+    Array<double, 2> srcFrameAdj_;
+    Array<double, 2> srcFrameInv_;
+    int fixedSrcEdg_ = -1;
+    int fixedDstEdg_ = -1;
+    int fixedDir_ = 0;
+    bool vertexKeysReady_ = false;
+    bool hasPointPairs_ = false;
+    bool hasEdgeMidpoints_ = false;
+    bool oppositeEdgePair_ = false;
+    Array<double, 1> srcEdgeMidpoint_;
+    Array<double, 1> dstEdgeMidpoint_;
+    qnvec::Vector<std::pair<int, int>> pointPairs_;
+    qnvec::Vector<VertexKey> dstVertexKeys_;
+    qnvec::Vector<VertexKey> srcVertexKeys_;
+};
+
+}  // namespace qngeom

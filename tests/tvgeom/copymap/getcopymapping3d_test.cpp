@@ -1,0 +1,165 @@
+// Tests of the 3-D copy-mapping driver through Geom3::getCopyMapping: the options it checks, the
+// fast face path's output, collecting candidates and the user transformation of edges and faces.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "copymap/copymap3fixture.h"
+#include "copymap/copymapfixture.h"
+#include "geom3.h"
+
+namespace {
+
+using namespace copymap3test;
+using copymaptest::expectFailure;
+
+TEST(GetCopyMapping3d, FastPathWritesItsOutputForEveryForm) {
+    auto p = prism(4, 2, 2);
+    std::shared_ptr<qnutil::SimpleProgress> progress;
+    for (int form = 0; form < 4; ++form) {
+        SCOPED_TRACE(form);
+        qnbase::Prop in = faceCopyOptions({0}, {1}), out;
+        TnVnCopyData data;
+        if (form == 0) p->getCopyMapping(in, out);
+        if (form == 1) p->getCopyMapping(in, out, progress, data, false);
+        if (form == 2) p->getCopyMapping(*p, in, out, progress);
+        if (form == 3) p->getCopyMapping(*p, in, out, progress, data, false);
+        for (const char* key : {"transfMatr", "translVect", "vtxmap", "edgmap", "matrixhom"}) EXPECT_TRUE(out.got(key)) << key;
+        EXPECT_EQ(checkResult(*p, *p, 1, out, 1e-6), "");
+        EXPECT_TRUE(data.vtxMaps.empty());
+    }
+}
+
+TEST(GetCopyMapping3d, CollectingTakesTheFastCandidateFirst) {
+    const Part3Table t = prismTable(5);
+    auto a = parttest::part(t);
+    auto b = image(t, similarity3(DVec3(0, 1, 1), 1.1, 0.5, DVec3(3, 0, 0)));
+    qnbase::Prop in = faceCopyOptions({1}, {1}), out;
+    in.set("sourceedg", qnbase::VecInt{6});
+    in.set("targetedg", qnbase::VecInt{6});
+    std::shared_ptr<qnutil::SimpleProgress> progress;
+    TnVnCopyData data;
+    b->getCopyMapping(*a, in, out, progress, data, true);
+    EXPECT_EQ(checkResult(*a, *b, 1, out, 1e-6), "");
+    ASSERT_EQ(data.vtxMaps.size(), 1u);
+    EXPECT_EQ(data.vtxMaps[0], out.getVectorInt("vtxmap"));
+    EXPECT_EQ(data.edgMaps[0], out.getVector2Int("edgmap"));
+    EXPECT_EQ(data.transfMatrs[0], out.getVector2Double("transfMatr"));
+    EXPECT_EQ(data.translVects[0], out.getVectorDouble("translVect"));
+    EXPECT_EQ(data.facMaps[0], qnvec::Vector<int>(static_cast<std::size_t>(a->getNumEnt(2)), -1));
+}
+
+TEST(GetCopyMapping3d, RequestChecks) {
+    auto p = prism(3);
+    struct Case {
+        const char* name;
+        std::function<void(qnbase::Prop&)> set;
+        const char* key;
+        const char* detail;
+    };
+    const std::vector<Case> cases = {
+        {"no copy dimension", [](qnbase::Prop& in) { in.remove("copydimension"); }, "Failed_to_copy_mesh",
+         "Copy dimension parameter is not provided."},
+        {"copy dimension 4", [](qnbase::Prop& in) { in.set("copydimension", 4); }, "Failed_to_copy_mesh",
+         "Invalid copy dimension."},
+        {"empty source", [](qnbase::Prop& in) { in.set("source", qnbase::VecInt{}); }, "You_must_specify_the_source",
+         nullptr},
+        {"source out of range", [](qnbase::Prop& in) { in.set("source", qnbase::VecInt{5}); }, "Failed_to_copy_mesh",
+         "Invalid source entity."},
+        {"repeated target", [](qnbase::Prop& in) { in.set("target", qnbase::VecInt{1, 1}); }, "Failed_to_copy_mesh",
+         "Invalid target entity."},
+        {"matrix of the wrong shape",
+         [](qnbase::Prop& in) { in.set("matrixhom", std::make_shared<Array<double, 2>>(3, 3)); },
+         "Failed_to_copy_mesh", "Invalid transformation matrix."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qnbase::Prop in = faceCopyOptions({0}, {1}), out;
+        c.set(in);
+        expectFailure([&] { p->getCopyMapping(in, out); }, c.key, c.detail ? c.detail : "");
+    }
+    // Edges without "arraycopy": nothing to do, nothing written.
+    qnbase::Prop in = faceCopyOptions({0}, {1}), out;
+    in.set("copydimension", 1);
+    p->getCopyMapping(in, out);
+    EXPECT_FALSE(out.got("transfMatr"));
+}
+
+TEST(GetCopyMapping3d, UserTransformationOfFacesAndEdges) {
+    const Part3Table t = prismTable(4, 1, 2);
+    auto a = parttest::part(t);
+    const Array<double, 2> h = similarity3(DVec3(1, 0, 0), 0.4, 1.5, DVec3(0, 2, 0));
+    auto b = image(t, h);
+    std::shared_ptr<qnutil::SimpleProgress> progress;
+    {
+        qnbase::Prop in = faceCopyOptions({0}, {0}), out;
+        in.set("matrixhom", std::make_shared<Array<double, 2>>(h));
+        b->getCopyMapping(*a, in, out, progress);
+        EXPECT_EQ(checkResult(*a, *b, 0, out, 1e-6), "");
+        EXPECT_FALSE(out.got("facmap"));
+    }
+    {
+        // An edge onto its image, through the array copy.
+        qnbase::Prop in = faceCopyOptions({3}, {3}), out;
+        in.set("copydimension", 1);
+        in.set("copymethod", std::string("arraycopy"));
+        in.set("matrixhom", std::make_shared<Array<double, 2>>(h));
+        b->getCopyMapping(*a, in, out, progress);
+        EXPECT_EQ(out.getVector2Int("edgmap")[3], (qnvec::Vector<int>{3, 1}));
+    }
+    {
+        // A matrix that does not carry the source onto the destination.
+        qnbase::Prop in = faceCopyOptions({0}, {0}), out;
+        in.set("matrixhom", std::make_shared<Array<double, 2>>(similarity3(DVec3(1, 0, 0), 0.0, 1.0, DVec3(0, 0, 0))));
+        expectFailure([&] { b->getCopyMapping(*a, in, out, progress); },
+                      "Transformation_does_not_map_source_onto_destination");
+    }
+}
+
+// Eight threads on one fresh part: its adjacency and edge polygons are built lazily by the
+// first requests.
+TEST(GetCopyMapping3dRace, EightThreadsOnOneSharedPart) {
+    auto request = [](int k) {
+        qnbase::Prop in = faceCopyOptions({0}, {1});
+        if (k % 2) {
+            in.set("sourceedg", qnbase::VecInt{0, 1});
+            in.set("targetedg", qnbase::VecInt{12});
+        }
+        return in;
+    };
+    const std::vector<double> p = {0, 0, 0, 1, 0, 0, 0, 1, 0}, q = {1, 1, 1, 1, 2, 1, 0, 1, 1};
+    qnbase::Prop expected[2];
+    Array<double, 2> expectedH;
+    {
+        auto fresh = prism(4, 2, 2);
+        for (int k = 0; k < 2; ++k) {
+            qnbase::Prop in = request(k);
+            fresh->getCopyMapping(in, expected[k]);
+        }
+        ASSERT_TRUE(fresh->getTransformation(p, q, expectedH, false));
+    }
+    auto shared = prism(4, 2, 2);
+    std::vector<qnbase::Prop> outs(8);
+    std::vector<Array<double, 2>> hs(8);
+    std::vector<int> ok(8, 0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k)
+        threads.emplace_back([&, k] {
+            qnbase::Prop in = request(k);
+            ok[static_cast<std::size_t>(k)] = shared->getTransformation(p, q, hs[static_cast<std::size_t>(k)], false);
+            shared->getCopyMapping(in, outs[static_cast<std::size_t>(k)]);
+        });
+    for (auto& t : threads) t.join();
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_TRUE(ok[k]);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) EXPECT_EQ(hs[k](i, j), expectedH(i, j));
+        EXPECT_EQ(outs[k].getVector2Double("transfMatr"), expected[k % 2].getVector2Double("transfMatr"));
+        EXPECT_EQ(outs[k].getVectorInt("vtxmap"), expected[k % 2].getVectorInt("vtxmap"));
+        EXPECT_EQ(outs[k].getVector2Int("edgmap"), expected[k % 2].getVector2Int("edgmap"));
+    }
+}
+
+}  // namespace
