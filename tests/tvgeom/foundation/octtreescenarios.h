@@ -66,23 +66,24 @@ public:
     // flag, and each leaf's lists in order.
     std::uint64_t structureDigest() const {
         Digest d(0x5354);
-        digestOctant(root, d);
+        digestOctant(0, d);
         return d.value();
     }
 
 private:
-    static void digestOctant(const SubOct& o, Digest& d) {
+    void digestOctant(int i, Digest& d) const {
+        const SubOct& o = octant(i);
         d.add(o.center).add(o.radius2).add(o.halfSize).add(o.diameter).add(o.isLeaf());
         if (!o.isLeaf()) {
-            for (const SubOct& c : o.children) digestOctant(c, d);
+            for (int k = 0; k < 8; ++k) digestOctant(octantChild(i, k), d);
             return;
         }
-        d.add(o.triangles.size());
-        for (int id : o.triangles) d.add(id);
-        d.add(static_cast<int>(o.segments.size()));
-        for (int id : o.segments) d.add(id);
-        d.add(static_cast<int>(o.points.size()));
-        for (int id : o.points) d.add(id);
+        d.add(octantTriangles(i).size());
+        for (int id : octantTriangles(i)) d.add(id);
+        d.add(static_cast<int>(octantSegments(i).size()));
+        for (int id : octantSegments(i)) d.add(id);
+        d.add(static_cast<int>(octantPoints(i).size()));
+        for (int id : octantPoints(i)) d.add(id);
     }
 };
 

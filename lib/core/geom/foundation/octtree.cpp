@@ -2,7 +2,6 @@
 // its queries and the intersection predicates behind them.
 #include "octtree.h"
 
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +10,6 @@
 
 #include "exception.h"
 #include "qnnan.h"
-#include "threadcount.h"
 
 using qnvec::DVec2;
 using qnvec::DVec3;
@@ -114,7 +112,10 @@ inline bool sphereMeetsSegment(const DVec3& c, double r2, const OctTree::LocalSe
 
 // ---- construction ----
 
-OctTree::OctTree() : checked(static_cast<std::size_t>(std::max(1, MAXAVAILABLETHREADS()))) {}
+OctTree::OctTree() {
+    octants.emplace_back();
+    octants[0].lists = newLeafLists();
+}
 
 OctTree::OctTree(const std::vector<DVec3>& pts, bool flag) : OctTree() {
     DVec3 lo{qnGetInf(), qnGetInf(), qnGetInf()};
@@ -159,10 +160,16 @@ void OctTree::init(double xmin, double xmax, double ymin, double ymax, double zm
     sx = 2 / d[0], sy = 2 / d[1], sz = 2 / d[2];
     aspect = std::max({sx, sy, sz}) / std::min({sx, sy, sz});
     offset = DVec3{-c[0], -c[1], -c[2]};
-    root = SubOct();
+    octants.clear();
+    freeOctantBlocks.clear();
+    leafLists.clear();
+    freeLeaves.clear();
+    SubOct root;
     root.halfSize = 1.0;
     root.diameter = kRootDiameter;
     root.radius2 = tol + 3;
+    root.lists = newLeafLists();
+    octants.push_back(root);
     vertices.resize(pts.size());
     for (std::size_t i = 0; i < pts.size(); ++i) transform(pts[i], vertices[i]);
 }
@@ -178,12 +185,12 @@ int OctTree::addVertex(const DVec3& p) {
 
 void OctTree::addPoint(int vertexId, int data) {
     points.push_back(Point{vertexId, data});
-    root.addPoint(*this, static_cast<int>(points.size()) - 1);
+    addPointAt(0, static_cast<int>(points.size()) - 1);
 }
 
 void OctTree::addSegment(int vertex0, int vertex1, int data) {
     segments.push_back(Segment{vertex0, vertex1, data});
-    root.addSegment(*this, static_cast<int>(segments.size()) - 1, localSegment(vertex0, vertex1));
+    addSegmentAt(0, static_cast<int>(segments.size()) - 1, localSegment(vertex0, vertex1));
 }
 
 int OctTree::addTriangle(const MeshTri& tri, int data, bool inside) {
@@ -201,7 +208,7 @@ int OctTree::addTriangle(const MeshTri& tri, int data, bool inside) {
     t.flags = inside ? 2 : 0;
     t.normal = DVec3{0, 0, 0};
     t.init(*this);
-    root.addTriangle(*this, id);
+    addTriangleAt(0, id);
     return id;
 }
 
@@ -211,7 +218,7 @@ void OctTree::removeTriangle(int t) {
     if (tr.flags & 1) return;
     freeTriangles.push_back(t);
     tr.flags |= 1;
-    root.removeTriangle(*this, t);
+    removeTriangleAt(0, t);
 }
 
 void OctTree::setQuadFirstTri(int t) { triangles[static_cast<std::size_t>(t)].flags |= 4; }
@@ -219,7 +226,7 @@ void OctTree::setQuadFirstTri(int t) { triangles[static_cast<std::size_t>(t)].fl
 void OctTree::calculate(int& octants, int& emptyLeaves) const {
     octants = 0;
     emptyLeaves = 0;
-    root.calculate(octants, emptyLeaves);
+    calculateAt(0, octants, emptyLeaves);
 }
 
 // ---- transforms ----
@@ -260,51 +267,60 @@ void OctTree::Triangle::init(const OctTree& tree) {
 
 // ---- octants ----
 
-OctTree::SubOct::SubOct(const SubOct& other)
-    : center(other.center),
-      radius2(other.radius2),
-      diameter(other.diameter),
-      halfSize(other.halfSize),
-      segments(other.segments),
-      points(other.points),
-      children(other.children) {
-    triangles.reserve(other.triangles.size());
-    for (int id : other.triangles) triangles.insert(id);
+const OctTree::LeafLists& OctTree::noLists() {
+    static const LeafLists none;
+    return none;
 }
 
-OctTree::SubOct& OctTree::SubOct::operator=(const SubOct& other) {
-    if (this != &other) {
-        SubOct copy(other);
-        *this = std::move(copy);
+int OctTree::newLeafLists() {
+    if (freeLeaves.empty()) {
+        leafLists.emplace_back();
+        return static_cast<int>(leafLists.size()) - 1;
     }
-    return *this;
+    const int k = freeLeaves.back();
+    freeLeaves.pop_back();
+    LeafLists& l = leafLists[static_cast<std::size_t>(k)];
+    l.triangles.clear();
+    l.segments.clear();
+    l.points.clear();
+    l.lo = DVec3{1e300, 1e300, 1e300};
+    l.hi = DVec3{-1e300, -1e300, -1e300};
+    return k;
 }
 
-void OctTree::SubOct::addPoint(const OctTree& tree, int id) {
-    if (isLeaf()) {
-        points.push_back(id);
-        if (splitDue(static_cast<int>(points.size()))) rehash(tree);
+void OctTree::addPointAt(int i, int id) {
+    if (octant(i).isLeaf()) {
+        LeafLists& l = lists(i);
+        l.points.push_back(id);
+        if (splitDue(i, static_cast<int>(l.points.size()))) rehash(i);
         return;
     }
-    const DVec3& v = tree.vertex(tree.points[static_cast<std::size_t>(id)].vertex);
-    for (SubOct& child : children)
-        if (child.radius2 > (child.center - v).norm2()) child.addPoint(tree, id);
+    const DVec3& v = vertex(points[static_cast<std::size_t>(id)].vertex);
+    const int first = octant(i).firstChild;
+    for (int k = first; k < first + 8; ++k) {
+        const SubOct& child = octant(k);
+        if (child.radius2 > (child.center - v).norm2()) addPointAt(k, id);
+    }
 }
 
-void OctTree::SubOct::addSegment(const OctTree& tree, int id, const LocalSegment& segment) {
-    if (isLeaf()) {
-        segments.push_back(id);
-        if (splitDue(static_cast<int>(segments.size()))) rehash(tree);
+void OctTree::addSegmentAt(int i, int id, const LocalSegment& segment) {
+    if (octant(i).isLeaf()) {
+        LeafLists& l = lists(i);
+        l.segments.push_back(id);
+        if (splitDue(i, static_cast<int>(l.segments.size()))) rehash(i);
         return;
     }
-    for (SubOct& child : children)
-        if (sphereMeetsSegment(child.center, child.radius2, segment)) child.addSegment(tree, id, segment);
+    const int first = octant(i).firstChild;
+    for (int k = first; k < first + 8; ++k) {
+        const SubOct& child = octant(k);
+        if (sphereMeetsSegment(child.center, child.radius2, segment)) addSegmentAt(k, id, segment);
+    }
 }
 
-bool OctTree::SubOct::meets(const OctTree& tree, const Triangle& triangle, const DVec3& c, double r2) {
-    const DVec3& p0 = tree.vertex(triangle.tri[0]);
-    const DVec3& p1 = tree.vertex(triangle.tri[1]);
-    const DVec3& p2 = tree.vertex(triangle.tri[2]);
+bool OctTree::meets(const Triangle& triangle, const DVec3& c, double r2) const {
+    const DVec3& p0 = vertex(triangle.tri[0]);
+    const DVec3& p1 = vertex(triangle.tri[1]);
+    const DVec3& p2 = vertex(triangle.tri[2]);
     // The triangle's box and corners answer most tests; the distance decides the rest.
     double box2 = 0;
     for (int i = 0; i < 3; ++i) {
@@ -318,96 +334,139 @@ bool OctTree::SubOct::meets(const OctTree& tree, const Triangle& triangle, const
     return cornerDistance2(p0, p1, p2, c, st) < r2;
 }
 
-void OctTree::SubOct::addTriangle(const OctTree& tree, int id) {
-    if (meets(tree, tree.triangles[static_cast<std::size_t>(id)], center, radius2)) insertTriangle(tree, id);
+void OctTree::addTriangleAt(int i, int id) {
+    const SubOct o = octant(i);
+    if (meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) insertTriangle(i, id);
 }
 
-void OctTree::SubOct::insertTriangle(const OctTree& tree, int id) {
-    if (isLeaf()) {
-        triangles.insert(id);
-        if (splitDue(triangles.size())) rehash(tree);
+void OctTree::appendToLeaf(int i, int id) {
+    LeafLists& l = lists(i);
+    l.triangles.insert(id);
+    const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
+    for (int k = 0; k < 3; ++k) {
+        const DVec3& p = vertex(t[k]);
+        l.lo = DVec3{std::min(l.lo.x, p.x), std::min(l.lo.y, p.y), std::min(l.lo.z, p.z)};
+        l.hi = DVec3{std::max(l.hi.x, p.x), std::max(l.hi.y, p.y), std::max(l.hi.z, p.z)};
+    }
+}
+
+void OctTree::insertTriangle(int i, int id) {
+    const SubOct o = octant(i);
+    if (o.isLeaf()) {
+        appendToLeaf(i, id);
+        if (splitDue(i, lists(i).triangles.size())) rehash(i);
         return;
     }
     // Each child's own test, made here on its computed sphere so that only the children
     // taking the triangle are read.
-    const Triangle& t = tree.triangles[static_cast<std::size_t>(id)];
-    const double r2 = childRadius2(tree);
+    const Triangle& t = triangles[static_cast<std::size_t>(id)];
+    const double r2 = o.childRadius2(*this);
     for (int k = 0; k < 8; ++k)
-        if (meets(tree, t, childCenter(k), r2)) children[static_cast<std::size_t>(k)].insertTriangle(tree, id);
+        if (meets(t, o.childCenter(k), r2)) insertTriangle(o.firstChild + k, id);
 }
 
-void OctTree::SubOct::reAddTriangle(const OctTree& tree, int id) {
-    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)], center, radius2)) return;
-    if (isLeaf()) {
-        if (std::find(triangles.begin(), triangles.end(), id) == triangles.end()) triangles.insert(id);
-        if (splitDue(triangles.size())) rehash(tree);
+void OctTree::reAddTriangle(int id, int i) {
+    const SubOct o = octant(i);
+    if (!meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) return;
+    if (o.isLeaf()) {
+        const LeafLists& l = lists(i);
+        if (std::find(l.triangles.begin(), l.triangles.end(), id) == l.triangles.end()) appendToLeaf(i, id);
+        if (splitDue(i, lists(i).triangles.size())) rehash(i);
         return;
     }
-    for (SubOct& child : children) child.reAddTriangle(tree, id);
+    for (int k = 0; k < 8; ++k) reAddTriangle(id, o.firstChild + k);
 }
 
-void OctTree::SubOct::rehash(const OctTree& tree) {
-    children.resize(8);
+void OctTree::rehash(int i) {
+    int first;
+    if (!freeOctantBlocks.empty()) {
+        first = freeOctantBlocks.back();
+        freeOctantBlocks.pop_back();
+    } else {
+        first = static_cast<int>(octants.size());
+        octants.resize(octants.size() + 8);
+    }
+    const SubOct parent = octant(i);
+    LeafLists old = std::move(lists(i));
+    freeLeaves.push_back(parent.lists);
     for (int k = 0; k < 8; ++k) {
-        SubOct& child = children[static_cast<std::size_t>(k)];
-        child.halfSize = halfSize / 2;
-        child.center = childCenter(k);
-        child.diameter = diameter / 2;
-        child.radius2 = childRadius2(tree);
+        SubOct child;
+        child.halfSize = parent.halfSize / 2;
+        child.center = parent.childCenter(k);
+        child.diameter = parent.diameter / 2;
+        child.radius2 = parent.childRadius2(*this);
+        child.lists = newLeafLists();
+        octants[static_cast<std::size_t>(first + k)] = child;
     }
-    for (int id : triangles)
-        for (SubOct& child : children) child.addTriangle(tree, id);
-    triangles.clear();
-    qnvec::Vector<int> segs;
-    segs.swap(segments);
-    for (int id : segs) {
-        const Segment& s = tree.segments[static_cast<std::size_t>(id)];
-        addSegment(tree, id, tree.localSegment(s.vertex0, s.vertex1));
+    SubOct& o = octants[static_cast<std::size_t>(i)];
+    o.firstChild = first;
+    o.lists = -1;
+    for (int id : old.triangles)
+        for (int k = first; k < first + 8; ++k) addTriangleAt(k, id);
+    for (int id : old.segments) {
+        const Segment& s = segments[static_cast<std::size_t>(id)];
+        addSegmentAt(i, id, localSegment(s.vertex0, s.vertex1));
     }
-    qnvec::Vector<int> pts;
-    pts.swap(points);
-    for (int id : pts) addPoint(tree, id);
+    for (int id : old.points) addPointAt(i, id);
 }
 
-bool OctTree::SubOct::removeTriangle(const OctTree& tree, int id) {
-    if (isLeaf() && triangles.size() == 0 && segments.empty() && points.empty()) return true;
-    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)], center, radius2)) return false;
-    if (isLeaf()) {
-        int* it = std::find(triangles.begin(), triangles.end(), id);
-        if (it != triangles.end()) {
+void OctTree::freeChildren(int i) {
+    const int first = octant(i).firstChild;
+    for (int k = first; k < first + 8; ++k) {
+        if (!octant(k).isLeaf())
+            freeChildren(k);
+        freeLeaves.push_back(octant(k).lists);
+    }
+    freeOctantBlocks.push_back(first);
+    SubOct& o = octants[static_cast<std::size_t>(i)];
+    o.firstChild = -1;
+    o.lists = newLeafLists();
+}
+
+bool OctTree::removeTriangleAt(int i, int id) {
+    const SubOct o = octant(i);
+    if (o.isLeaf() && lists(i).empty()) return true;
+    if (!meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) return false;
+    if (o.isLeaf()) {
+        LeafLists& l = lists(i);
+        int* it = std::find(l.triangles.begin(), l.triangles.end(), id);
+        if (it != l.triangles.end()) {
             // The last id moves into the hole; the set has no erase, so it is refilled.
-            *it = *(triangles.end() - 1);
-            qnvec::Vector<int> kept(triangles.begin(), triangles.end() - 1);
-            triangles.clear();
-            for (int k : kept) triangles.insert(k);
+            *it = *(l.triangles.end() - 1);
+            qnvec::Vector<int> kept(l.triangles.begin(), l.triangles.end() - 1);
+            l.triangles.clear();
+            for (int k : kept) l.triangles.insert(k);
         }
-        return triangles.size() == 0 && segments.empty() && points.empty();
+        return l.empty();
     }
     bool all = true;
-    for (SubOct& child : children) all = child.removeTriangle(tree, id) && all;
-    if (all) children.clear();
+    for (int k = 0; k < 8; ++k) all = removeTriangleAt(o.firstChild + k, id) && all;
+    if (all) freeChildren(i);
     return all;
 }
 
-void OctTree::SubOct::calculate(int& octants, int& emptyLeaves) const {
-    ++octants;
-    if (isLeaf()) {
-        if (triangles.size() == 0) ++emptyLeaves;
+void OctTree::calculateAt(int i, int& count, int& emptyLeaves) const {
+    ++count;
+    const SubOct& o = octant(i);
+    if (o.isLeaf()) {
+        if (listsOf(i).triangles.size() == 0) ++emptyLeaves;
         return;
     }
-    for (const SubOct& child : children) child.calculate(octants, emptyLeaves);
+    for (int k = 0; k < 8; ++k) calculateAt(o.firstChild + k, count, emptyLeaves);
 }
 
-bool OctTree::SubOct::findTriIx(int id, std::vector<const SubOct*>& path) const {
-    if (isLeaf()) {
-        if (std::find(triangles.begin(), triangles.end(), id) == triangles.end()) return false;
-        path.push_back(this);
+bool OctTree::findTriIx(int id, std::vector<const SubOct*>& path, int i) const {
+    const SubOct& o = octant(i);
+    if (o.isLeaf()) {
+        const LeafLists& l = listsOf(i);
+        if (std::find(l.triangles.begin(), l.triangles.end(), id) == l.triangles.end()) return false;
+        path.push_back(&o);
         return true;
     }
     bool found = false;
-    for (const SubOct& child : children) {
-        if (child.findTriIx(id, path) && !found) {
-            path.push_back(this);
+    for (int k = 0; k < 8; ++k) {
+        if (findTriIx(id, path, o.firstChild + k) && !found) {
+            path.push_back(&o);
             found = true;
         }
     }
@@ -689,8 +748,8 @@ bool OctTree::pointInTet(int vertexId, const std::array<DVec3, 4>& c) const {
 
 namespace {
 
-// The marks of a query that runs outside one OpenMP team, one set per operating-system thread;
-// a thread runs one query at a time, so one set serves every tree.
+// The marks of the calling operating-system thread; a thread runs one query at a time, so one
+// set serves every tree and every team the thread is part of.
 OctTree::Marks& threadMarks() {
     thread_local OctTree::Marks marks;
     return marks;
@@ -699,15 +758,9 @@ OctTree::Marks& threadMarks() {
 }  // namespace
 
 OctTree::Marks& OctTree::clearChecked(std::size_t n) const {
-    Marks* marks = &threadMarks();
-    // Thread numbers are unique only within one active team without nesting; a team larger
-    // than the one the tree was sized for takes the fallback as well.
-    if (omp_get_level() == 1 && omp_in_parallel()) {
-        const auto k = static_cast<std::size_t>(omp_get_thread_num());
-        if (k < checked.size()) marks = &checked[k];
-    }
-    marks->clear(static_cast<std::uint32_t>(n));
-    return *marks;
+    Marks& marks = threadMarks();
+    marks.clear(static_cast<std::uint32_t>(n));
+    return marks;
 }
 
 // ---- near-vertex searches ----
@@ -727,11 +780,6 @@ OctTree::Reach OctTree::reachOf(int vertexId, double x) const {
 
 namespace {
 
-void prefetchOctant(const OctTree::SubOct& o) {
-    const char* p = reinterpret_cast<const char*>(&o);
-    for (std::size_t line = 0; line < sizeof(OctTree::SubOct); line += 64) __builtin_prefetch(p + line);
-}
-
 bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, double x) {
     for (int i = 0; i < 3; ++i)
         if (q[i] + x <= std::min({p0[i], p1[i], p2[i]}) || q[i] - x >= std::max({p0[i], p1[i], p2[i]})) return true;
@@ -740,67 +788,54 @@ bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, d
 
 }  // namespace
 
-template <class Admit, class Visit>
-void OctTree::SubOct::forAdmitted(const OctTree& tree, Admit&& admit, Visit&& visit) const {
-    const double r2 = childRadius2(tree);
+template <class Admit>
+void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found) const {
+    const SubOct& o = octant(i);
+    if (o.isLeaf()) {
+        found.insert(o.lists);
+        return;
+    }
+    const double r2 = o.childRadius2(*this);
     int admitted[8];
     int n = 0;
     for (int k = 0; k < 8; ++k)
-        if (admit(childCenter(k), r2)) prefetchOctant(children[static_cast<std::size_t>(admitted[n++] = k)]);
-    for (int i = 0; i < n; ++i) visit(children[static_cast<std::size_t>(admitted[i])]);
+        if (admit(o.childCenter(k), r2)) {
+            admitted[n++] = o.firstChild + k;
+            __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
+        }
+    for (int j = 0; j < n; ++j) collectLeaves(admitted[j], admit, found);
 }
 
-template <class Admit>
-void OctTree::SubOct::collectLeaves(const OctTree& tree, Admit&& admit, LeafList& leaves) const {
-    if (isLeaf()) {
-        leaves.insert(this);
-        return;
-    }
-    forAdmitted(tree, admit, [&](const SubOct& child) { child.collectLeaves(tree, admit, leaves); });
-}
-
-void OctTree::SubOct::collectNear(const OctTree& tree, const Reach& reach, LeafList& leaves) const {
+void OctTree::collectNear(const Reach& reach, LeafList& found) const {
     collectLeaves(
-        tree, [&](const DVec3& c, double r2) { return reach.admits(c, std::sqrt(r2)); }, leaves);
+        0, [&](const DVec3& c, double r2) { return reach.admits(c, std::sqrt(r2)); }, found);
 }
 
-void OctTree::SubOct::collectMeeting(const OctTree& tree, const Triangle& triangle, LeafList& leaves) const {
+void OctTree::collectMeeting(const Triangle& triangle, LeafList& found) const {
     collectLeaves(
-        tree, [&](const DVec3& c, double r2) { return meets(tree, triangle, c, r2); }, leaves);
+        0, [&](const DVec3& c, double r2) { return meets(triangle, c, r2); }, found);
 }
 
-template <class Leaf>
-void OctTree::SubOct::walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const {
-    LeafList leaves;
-    collectNear(tree, reach, leaves);
-    for (const SubOct* l : leaves) {
-        if (!l->points.empty()) __builtin_prefetch(l->points.data());
-        if (!l->segments.empty()) __builtin_prefetch(l->segments.data());
-    }
-    for (const SubOct* l : leaves) leaf(*l);
-}
-
-void OctTree::SubOct::prefetchTriangles(const OctTree& tree, const Marks& marks, const DVec3* coords,
-                                        int corners) const {
-    for (int id : triangles) {
+void OctTree::prefetchTriangles(const LeafLists& leaf, const Marks& marks, const DVec3* coords, int corners) const {
+    for (int id : leaf.triangles) {
         if (marks.test(id)) continue;
         if (corners == 0) {
-            __builtin_prefetch(&tree.triangles[static_cast<std::size_t>(id)]);
+            __builtin_prefetch(&triangles[static_cast<std::size_t>(id)]);
             continue;
         }
-        const MeshTri& t = tree.triangles[static_cast<std::size_t>(id)].tri;
+        const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
         for (int k = 0; k < corners; ++k) __builtin_prefetch(&coords[t[k]]);
     }
 }
 
 template <class Test>
-void OctTree::SubOct::forTriangles(const OctTree& tree, const LeafList& leaves, Marks& marks, const DVec3* coords,
-                                   int corners, Test&& test) {
-    if (leaves.size() > 0) leaves[0]->prefetchTriangles(tree, marks, coords, 0);
-    for (int i = 0; i < leaves.size(); ++i) {
-        if (i + 1 < leaves.size()) leaves[i + 1]->prefetchTriangles(tree, marks, coords, 0);
-        leaves[i]->prefetchTriangles(tree, marks, coords, corners);
-        for (int id : leaves[i]->triangles) {
+void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coords, int corners, Test&& test) const {
+    auto leaf = [&](int j) -> const LeafLists& { return leafLists[static_cast<std::size_t>(found[j])]; };
+    if (found.size() > 0) prefetchTriangles(leaf(0), marks, coords, 0);
+    for (int j = 0; j < found.size(); ++j) {
+        if (j + 1 < found.size()) prefetchTriangles(leaf(j + 1), marks, coords, 0);
+        prefetchTriangles(leaf(j), marks, coords, corners);
+        for (int id : leaf(j).triangles) {
             if (marks.test(id)) continue;
             marks.mark(id);
             test(id);
@@ -808,57 +843,77 @@ void OctTree::SubOct::forTriangles(const OctTree& tree, const LeafList& leaves, 
     }
 }
 
-void OctTree::SubOct::findPointNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
-                                          IdSet& result) const {
-    const std::vector<DVec3>& real = *tree.realCoordinates;
+void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
+    result.clear();
+    requireRealCoordinates();
+    Marks& marks = clearChecked(points.size());
+    const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    walkNear(tree, tree.reachOf(vertexId, x), [&](const SubOct& leaf) {
+    LeafList found;
+    collectNear(reachOf(vertexId, x), found);
+    for (int k : found) {
+        const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
+        if (!l.points.empty()) __builtin_prefetch(l.points.data());
+    }
+    for (int k : found) {
+        const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
         // Testing a point again is cheap and gives the same answer, so only the points found
         // are marked: the marks then touch few blocks.
-        for (int id : leaf.points) __builtin_prefetch(&tree.points[static_cast<std::size_t>(id)]);
-        for (int id : leaf.points)
-            __builtin_prefetch(&real[static_cast<std::size_t>(tree.points[static_cast<std::size_t>(id)].vertex)]);
-        for (int id : leaf.points) {
-            const int v = tree.points[static_cast<std::size_t>(id)].vertex;
+        for (int id : l.points) __builtin_prefetch(&points[static_cast<std::size_t>(id)]);
+        for (int id : l.points)
+            __builtin_prefetch(&real[static_cast<std::size_t>(points[static_cast<std::size_t>(id)].vertex)]);
+        for (int id : l.points) {
+            const int v = points[static_cast<std::size_t>(id)].vertex;
             if (!((real[static_cast<std::size_t>(v)] - q).norm2() < x * x) || marks.test(id)) continue;
             marks.mark(id);
             result.insert(id);
         }
-    });
+    }
 }
 
-void OctTree::SubOct::findSegmentNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
-                                            SegmentDistanceSet& result) const {
-    const std::vector<DVec3>& real = *tree.realCoordinates;
+void OctTree::segmentNear(int vertexId, double x, Marks& marks, SegmentDistanceSet& result) const {
+    const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    walkNear(tree, tree.reachOf(vertexId, x), [&](const SubOct& leaf) {
-        for (int id : leaf.segments) {
+    LeafList found;
+    collectNear(reachOf(vertexId, x), found);
+    for (int k : found) {
+        const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
+        if (!l.segments.empty()) __builtin_prefetch(l.segments.data());
+    }
+    for (int k : found)
+        for (int id : leafLists[static_cast<std::size_t>(k)].segments) {
             if (marks.test(id)) continue;
             marks.mark(id);
-            const Segment& s = tree.segments[static_cast<std::size_t>(id)];
+            const Segment& s = segments[static_cast<std::size_t>(id)];
             const double d2 = segmentDistance2(
                 q, LocalSegment(real[static_cast<std::size_t>(s.vertex0)], real[static_cast<std::size_t>(s.vertex1)]));
             if (d2 < x * x) result.insert({id, d2});
         }
-    });
 }
 
-void OctTree::SubOct::findSegmentNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
-                                            IdSet& result) const {
+void OctTree::findSegmentNearVertex(int vertexId, double x, IdSet& result) const {
+    result.clear();
+    requireRealCoordinates();
     SegmentDistanceSet found;
-    findSegmentNearVertex(tree, vertexId, x, marks, found);
+    segmentNear(vertexId, x, clearChecked(segments.size()), found);
     for (const auto& f : found) result.insert(f.first);
 }
 
-double OctTree::SubOct::findShortestSegmentDistanceVertex(const OctTree& tree, int vertexId, double best,
-                                                          Marks& marks) const {
-    const std::vector<DVec3>& real = *tree.realCoordinates;
-    if (isLeaf()) {
+void OctTree::findSegmentNearVertex(int vertexId, double x, SegmentDistanceSet& result) const {
+    result.clear();
+    requireRealCoordinates();
+    segmentNear(vertexId, x, clearChecked(segments.size()), result);
+}
+
+double OctTree::shortestSegmentAt(int i, int vertexId, double best, Marks& marks) const {
+    const std::vector<DVec3>& real = *realCoordinates;
+    const SubOct& o = octant(i);
+    if (o.isLeaf()) {
         const DVec3& q = real[static_cast<std::size_t>(vertexId)];
         double best2 = best * best;
         bool kept = false;
-        for (int id : segments) {
-            const Segment& s = tree.segments[static_cast<std::size_t>(id)];
+        for (int id : listsOf(i).segments) {
+            const Segment& s = segments[static_cast<std::size_t>(id)];
             if (s.vertex0 == vertexId || s.vertex1 == vertexId || marks.test(id)) continue;
             marks.mark(id);
             const double d2 = segmentDistance2(
@@ -867,28 +922,34 @@ double OctTree::SubOct::findShortestSegmentDistanceVertex(const OctTree& tree, i
         }
         return kept ? std::sqrt(best2) : best;
     }
-    const double radius = std::sqrt(childRadius2(tree));
-    Reach reach = tree.reachOf(vertexId, best);
+    const double radius = std::sqrt(o.childRadius2(*this));
+    Reach reach = reachOf(vertexId, best);
     for (int k = 0; k < 8; ++k) {
-        if (!reach.admits(childCenter(k), radius)) continue;
-        const double d =
-            children[static_cast<std::size_t>(k)].findShortestSegmentDistanceVertex(tree, vertexId, best, marks);
+        if (!reach.admits(o.childCenter(k), radius)) continue;
+        const double d = shortestSegmentAt(o.firstChild + k, vertexId, best, marks);
         if (d < best) {
             best = d;
-            reach = tree.reachOf(vertexId, best);
+            reach = reachOf(vertexId, best);
         }
     }
     return best;
 }
 
-void OctTree::SubOct::findTriangleNearPoint(const OctTree& tree, int vertexId, double x, Marks& marks,
-                                            TriangleDistanceSet& result) const {
-    const std::vector<DVec3>& real = *tree.realCoordinates;
+double OctTree::findShortestSegmentDistanceVertex(int vertexId, double x) const {
+    requireRealCoordinates();
+    return shortestSegmentAt(0, vertexId, x, clearChecked(segments.size()));
+}
+
+void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet& result) const {
+    result.clear();
+    requireRealCoordinates();
+    Marks& marks = clearChecked(triangles.size());
+    const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    LeafList leaves;
-    collectNear(tree, tree.reachOf(vertexId, x), leaves);
-    forTriangles(tree, leaves, marks, real.data(), 3, [&](int id) {
-        const MeshTri& t = tree.triangles[static_cast<std::size_t>(id)].tri;
+    LeafList found;
+    collectNear(reachOf(vertexId, x), found);
+    forTriangles(found, marks, real.data(), 3, [&](int id) {
+        const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
         const DVec3& p0 = real[static_cast<std::size_t>(t[0])];
         const DVec3& p1 = real[static_cast<std::size_t>(t[1])];
         const DVec3& p2 = real[static_cast<std::size_t>(t[2])];
@@ -900,79 +961,19 @@ void OctTree::SubOct::findTriangleNearPoint(const OctTree& tree, int vertexId, d
     });
 }
 
-void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
-    result.clear();
-    requireRealCoordinates();
-    root.findPointNearVertex(*this, vertexId, x, clearChecked(points.size()), result);
-}
-
-void OctTree::findSegmentNearVertex(int vertexId, double x, IdSet& result) const {
-    result.clear();
-    requireRealCoordinates();
-    root.findSegmentNearVertex(*this, vertexId, x, clearChecked(segments.size()), result);
-}
-
-void OctTree::findSegmentNearVertex(int vertexId, double x, SegmentDistanceSet& result) const {
-    result.clear();
-    requireRealCoordinates();
-    root.findSegmentNearVertex(*this, vertexId, x, clearChecked(segments.size()), result);
-}
-
-double OctTree::findShortestSegmentDistanceVertex(int vertexId, double x) const {
-    requireRealCoordinates();
-    return root.findShortestSegmentDistanceVertex(*this, vertexId, x, clearChecked(segments.size()));
-}
-
-void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet& result) const {
-    result.clear();
-    requireRealCoordinates();
-    root.findTriangleNearPoint(*this, vertexId, x, clearChecked(triangles.size()), result);
-}
-
 // ---- intersection searches ----
-
-void OctTree::SubOct::checkIntersection(const OctTree& tree, const LocalSegment& segment, SegmentTriangleSet& result,
-                                        Marks& marks) const {
-    LeafList leaves;
-    collectLeaves(
-        tree, [&](const DVec3& c, double r2) { return sphereMeetsSegment(c, r2, segment); }, leaves);
-    forTriangles(tree, leaves, marks, tree.vertices.data(), 1, [&](int id) {
-        double param = 0;  // a contact in the triangle's plane has none
-        const IntersectionType type =
-            tree.segmentTriangleIntersection(tree.triangles[static_cast<std::size_t>(id)], segment, param);
-        if (type != NoIntersection) result.insert({id, type, param});
-    });
-}
-
-void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleSegmentSet& result,
-                                        Marks& marks) const {
-    LeafList leaves;
-    collectMeeting(tree, triangle, leaves);
-    for (const SubOct* leaf : leaves)
-        for (int id : leaf->segments) {
-            if (marks.test(id)) continue;
-            marks.mark(id);
-            const Segment& s = tree.segments[static_cast<std::size_t>(id)];
-            double param;
-            const IntersectionType type =
-                tree.segmentTriangleIntersection(triangle, tree.localSegment(s.vertex0, s.vertex1), param);
-            if (type != NoIntersection) result.insert({id, type});
-        }
-}
-
-void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleTriangleSet& result,
-                                        Marks& marks) const {
-    LeafList leaves;
-    collectMeeting(tree, triangle, leaves);
-    forTriangles(tree, leaves, marks, tree.vertices.data(), 3, [&](int id) {
-        const IntersectionType type = tree.triangleIntersection(triangle, tree.triangles[static_cast<std::size_t>(id)]);
-        if (type != NoIntersection) result.insert({id, type});
-    });
-}
 
 bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleSet& result) const {
     result.clear();
-    root.checkIntersection(*this, segment, result, clearChecked(triangles.size()));
+    Marks& marks = clearChecked(triangles.size());
+    LeafList found;
+    collectLeaves(
+        0, [&](const DVec3& c, double r2) { return sphereMeetsSegment(c, r2, segment); }, found);
+    forTriangles(found, marks, vertices.data(), 1, [&](int id) {
+        double param = 0;  // a contact in the triangle's plane has none
+        const IntersectionType type = segmentTriangleIntersection(triangles[static_cast<std::size_t>(id)], segment, param);
+        if (type != NoIntersection) result.insert({id, type, param});
+    });
     return result.size() > 0;
 }
 
@@ -1004,13 +1005,32 @@ OctTree::Triangle OctTree::queryTriangle(const MeshTri& tri) const {
 bool OctTree::checkIntersection(const MeshTri& tri, TriangleSegmentSet& result) const {
     result.clear();
     if (segments.empty()) return false;
-    root.checkIntersection(*this, queryTriangle(tri), result, clearChecked(segments.size()));
+    Marks& marks = clearChecked(segments.size());
+    const Triangle triangle = queryTriangle(tri);
+    LeafList found;
+    collectMeeting(triangle, found);
+    for (int k : found)
+        for (int id : leafLists[static_cast<std::size_t>(k)].segments) {
+            if (marks.test(id)) continue;
+            marks.mark(id);
+            const Segment& s = segments[static_cast<std::size_t>(id)];
+            double param;
+            const IntersectionType type = segmentTriangleIntersection(triangle, localSegment(s.vertex0, s.vertex1), param);
+            if (type != NoIntersection) result.insert({id, type});
+        }
     return result.size() > 0;
 }
 
 bool OctTree::checkIntersection(const MeshTri& tri, TriangleTriangleSet& result) const {
     result.clear();
-    root.checkIntersection(*this, queryTriangle(tri), result, clearChecked(triangles.size()));
+    Marks& marks = clearChecked(triangles.size());
+    const Triangle triangle = queryTriangle(tri);
+    LeafList found;
+    collectMeeting(triangle, found);
+    forTriangles(found, marks, vertices.data(), 3, [&](int id) {
+        const IntersectionType type = triangleIntersection(triangle, triangles[static_cast<std::size_t>(id)]);
+        if (type != NoIntersection) result.insert({id, type});
+    });
     return result.size() > 0;
 }
 
