@@ -254,15 +254,24 @@ protected:
     bool findTriIx(int id, std::vector<const SubOct*>& path, int i = 0) const;
 
 private:
-    // A leaf's ids, each list in the order of insertion, and the box of the normalised corners
-    // of every triangle it has taken (kept while they are removed, so it only grows).
+    // The box of a triangle's normalised corners, rounded outwards to floats; unbounded for
+    // a triangle whose segment test has no defined plane coordinates (see boxOf).
+    struct TriBox {
+        float lo[3];
+        float hi[3];
+    };
+    // A leaf's ids, each list in the order of insertion; beside the points their normalised
+    // coordinates, and the union of the boxes of every triangle the leaf has taken (kept
+    // while they are removed, so it only grows).
     struct LeafLists {
         qnvec::SmallSet<int, 32> triangles;
         qnvec::Vector<int> segments;
         qnvec::Vector<int> points;
+        qnvec::Vector<qnvec::DVec3> pointCoords;
         qnvec::DVec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
         bool empty() const { return triangles.size() == 0 && segments.empty() && points.empty(); }
     };
+    TriBox boxOf(const MeshTri& tri) const;
     // Leaves met by a walk, as indices into leafLists.
     using LeafList = qnvec::SmallSet<int, 64>;
 
@@ -295,13 +304,12 @@ private:
     void collectLeaves(int i, Admit&& admit, LeafList& leaves) const;
     void collectNear(const Reach& reach, LeafList& leaves) const;
     void collectMeeting(const Triangle& triangle, LeafList& leaves) const;
-    // Starts the loads of the leaf's unmarked triangles (corners 0), or of the first one or all
-    // three corners in coords of those triangles, so that their misses overlap.
-    void prefetchTriangles(const LeafLists& leaf, const Marks& marks, const qnvec::DVec3* coords, int corners) const;
-    // Tests the triangles of the leaves with test (id) in order, the next leaf's triangles and
-    // the current one's corners fetched first.
-    template <class Test>
-    void forTriangles(const LeafList& leaves, Marks& marks, const qnvec::DVec3* coords, int corners,
+    // Tests the triangles of the leaves with test (id) in order, each at its first meeting.
+    // The prefilter near (lo, hi) turns away leaves and triangles whose boxes lie out of
+    // reach, which the test would turn away as well; the next leaf's boxes and the current
+    // candidates' records and corners in coords are fetched first.
+    template <class Near, class Test>
+    void forTriangles(const LeafList& leaves, Marks& marks, const qnvec::DVec3* coords, int corners, Near&& near,
                       Test&& test) const;
     void segmentNear(int vertex, double x, Marks& marks, SegmentDistanceSet& result) const;
     double shortestSegmentAt(int i, int vertex, double best, Marks& marks) const;
@@ -319,4 +327,6 @@ private:
     qnvec::Vector<int> freeOctantBlocks;
     qnvec::Vector<LeafLists> leafLists;
     qnvec::Vector<int> freeLeaves;
+    // By triangle id.
+    qnvec::Vector<TriBox> triBoxes;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "exception.h"
@@ -208,6 +209,8 @@ int OctTree::addTriangle(const MeshTri& tri, int data, bool inside) {
     t.flags = inside ? 2 : 0;
     t.normal = DVec3{0, 0, 0};
     t.init(*this);
+    if (triBoxes.size() < triangles.size()) triBoxes.resize(triangles.size());
+    triBoxes[static_cast<std::size_t>(id)] = boxOf(tri);
     addTriangleAt(0, id);
     return id;
 }
@@ -283,6 +286,7 @@ int OctTree::newLeafLists() {
     l.triangles.clear();
     l.segments.clear();
     l.points.clear();
+    l.pointCoords.clear();
     l.lo = DVec3{1e300, 1e300, 1e300};
     l.hi = DVec3{-1e300, -1e300, -1e300};
     return k;
@@ -291,7 +295,9 @@ int OctTree::newLeafLists() {
 void OctTree::addPointAt(int i, int id) {
     if (octant(i).isLeaf()) {
         LeafLists& l = lists(i);
+        const DVec3& p = vertex(points[static_cast<std::size_t>(id)].vertex);
         l.points.push_back(id);
+        l.pointCoords.push_back(p);
         if (splitDue(i, static_cast<int>(l.points.size()))) rehash(i);
         return;
     }
@@ -339,15 +345,37 @@ void OctTree::addTriangleAt(int i, int id) {
     if (meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) insertTriangle(i, id);
 }
 
+OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const DVec3& t0 = vertex(tri[0]);
+    const DVec3& t1 = vertex(tri[1]);
+    const DVec3& t2 = vertex(tri[2]);
+    // The segment test divides by f; where it is zero (or not finite) its plane coordinates
+    // are undefined and a contact may lie anywhere, so no box may turn the triangle away.
+    const DVec3 e1 = t1 - t0, e2 = t2 - t0;
+    const double e12 = e1 * e2, e11 = e1 * e1, e22 = e2 * e2;
+    const double f = e12 * e12 - e11 * e22;
+    TriBox b;
+    for (int a = 0; a < 3; ++a) {
+        const double lo = std::min({t0[a], t1[a], t2[a]}), hi = std::max({t0[a], t1[a], t2[a]});
+        float l = static_cast<float>(lo), h = static_cast<float>(hi);
+        if (static_cast<double>(l) > lo) l = std::nextafter(l, -inf);
+        if (static_cast<double>(h) < hi) h = std::nextafter(h, inf);
+        if (!(std::fabs(f) > 1e-300) || !(l <= h)) l = -inf, h = inf;
+        b.lo[a] = l;
+        b.hi[a] = h;
+    }
+    if (!(std::fabs(f) > 1e-300))
+        for (int a = 0; a < 3; ++a) b.lo[a] = -inf, b.hi[a] = inf;
+    return b;
+}
+
 void OctTree::appendToLeaf(int i, int id) {
     LeafLists& l = lists(i);
     l.triangles.insert(id);
-    const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
-    for (int k = 0; k < 3; ++k) {
-        const DVec3& p = vertex(t[k]);
-        l.lo = DVec3{std::min(l.lo.x, p.x), std::min(l.lo.y, p.y), std::min(l.lo.z, p.z)};
-        l.hi = DVec3{std::max(l.hi.x, p.x), std::max(l.hi.y, p.y), std::max(l.hi.z, p.z)};
-    }
+    const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
+    l.lo = DVec3{std::min<double>(l.lo.x, b.lo[0]), std::min<double>(l.lo.y, b.lo[1]), std::min<double>(l.lo.z, b.lo[2])};
+    l.hi = DVec3{std::max<double>(l.hi.x, b.hi[0]), std::max<double>(l.hi.y, b.hi[1]), std::max<double>(l.hi.z, b.hi[2])};
 }
 
 void OctTree::insertTriangle(int i, int id) {
@@ -780,6 +808,18 @@ OctTree::Reach OctTree::reachOf(int vertexId, double x) const {
 
 namespace {
 
+// The margin of segment contacts beyond the boxes of the segment and the triangle, in
+// normalised units (the root cube is 2 wide).
+constexpr double kSegmentMargin = 1e-4;
+
+// The reach on each axis, in normalised units, of a real distance x about the normalised
+// point n: wide enough that no point or box within x in real coordinates, normalised with
+// rounding, falls outside it.
+inline DVec3 nearMarginAt(const DVec3& n, const DVec3& scaled) {
+    return DVec3{scaled.x * (1 + 1e-9) + 1e-9 * (1 + std::fabs(n.x)), scaled.y * (1 + 1e-9) + 1e-9 * (1 + std::fabs(n.y)),
+                 scaled.z * (1 + 1e-9) + 1e-9 * (1 + std::fabs(n.z))};
+}
+
 bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, double x) {
     for (int i = 0; i < 3; ++i)
         if (q[i] + x <= std::min({p0[i], p1[i], p2[i]}) || q[i] - x >= std::max({p0[i], p1[i], p2[i]})) return true;
@@ -793,6 +833,7 @@ void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found) const {
     const SubOct& o = octant(i);
     if (o.isLeaf()) {
         found.insert(o.lists);
+        __builtin_prefetch(&leafLists[static_cast<std::size_t>(o.lists)]);
         return;
     }
     const double r2 = o.childRadius2(*this);
@@ -816,27 +857,43 @@ void OctTree::collectMeeting(const Triangle& triangle, LeafList& found) const {
         0, [&](const DVec3& c, double r2) { return meets(triangle, c, r2); }, found);
 }
 
-void OctTree::prefetchTriangles(const LeafLists& leaf, const Marks& marks, const DVec3* coords, int corners) const {
-    for (int id : leaf.triangles) {
-        if (marks.test(id)) continue;
-        if (corners == 0) {
-            __builtin_prefetch(&triangles[static_cast<std::size_t>(id)]);
-            continue;
-        }
-        const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
-        for (int k = 0; k < corners; ++k) __builtin_prefetch(&coords[t[k]]);
-    }
+namespace {
+
+// Whether the box [lo, hi] comes within r of q on every axis.
+inline bool within(const DVec3& q, const DVec3& r, const DVec3& lo, const DVec3& hi) {
+    return q.x + r.x >= lo.x && q.x - r.x <= hi.x && q.y + r.y >= lo.y && q.y - r.y <= hi.y && q.z + r.z >= lo.z &&
+           q.z - r.z <= hi.z;
 }
 
-template <class Test>
-void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coords, int corners, Test&& test) const {
+}  // namespace
+
+template <class Near, class Test>
+void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coords, int corners, Near&& near,
+                           Test&& test) const {
     auto leaf = [&](int j) -> const LeafLists& { return leafLists[static_cast<std::size_t>(found[j])]; };
-    if (found.size() > 0) prefetchTriangles(leaf(0), marks, coords, 0);
+    auto fetchBoxes = [&](int j) {
+        const LeafLists& l = leaf(j);
+        if (!near(l.lo, l.hi)) return;
+        for (int id : l.triangles) __builtin_prefetch(&triBoxes[static_cast<std::size_t>(id)]);
+    };
+    if (found.size() > 0) fetchBoxes(0);
+    qnvec::SmallSet<int, 64> candidates;
     for (int j = 0; j < found.size(); ++j) {
-        if (j + 1 < found.size()) prefetchTriangles(leaf(j + 1), marks, coords, 0);
-        prefetchTriangles(leaf(j), marks, coords, corners);
-        for (int id : leaf(j).triangles) {
-            if (marks.test(id)) continue;
+        if (j + 1 < found.size()) fetchBoxes(j + 1);
+        const LeafLists& l = leaf(j);
+        if (!near(l.lo, l.hi)) continue;
+        candidates.clear();
+        for (int id : l.triangles) {
+            const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
+            if (!near(DVec3{b.lo[0], b.lo[1], b.lo[2]}, DVec3{b.hi[0], b.hi[1], b.hi[2]}) || marks.test(id)) continue;
+            candidates.insert(id);
+            __builtin_prefetch(&triangles[static_cast<std::size_t>(id)]);
+        }
+        for (int id : candidates) {
+            const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
+            for (int k = 0; k < corners; ++k) __builtin_prefetch(&coords[t[k]]);
+        }
+        for (int id : candidates) {
             marks.mark(id);
             test(id);
         }
@@ -853,16 +910,29 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
     collectNear(reachOf(vertexId, x), found);
     for (int k : found) {
         const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
+        const char* c = reinterpret_cast<const char*>(l.pointCoords.data());
+        for (std::size_t b = 0; b < l.pointCoords.size() * sizeof(DVec3); b += 64) __builtin_prefetch(c + b);
         if (!l.points.empty()) __builtin_prefetch(l.points.data());
     }
+    // The normalised copies beside the ids turn away the points farther than x on some axis,
+    // with a margin for the rounding of the normalisation; the real coordinates decide.
+    const DVec3 n = vertex(vertexId);
+    const DVec3 r = nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz});
+    qnvec::SmallSet<int, 64> candidates;
     for (int k : found) {
         const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
+        candidates.clear();
+        for (std::size_t j = 0; j < l.points.size(); ++j) {
+            const DVec3& p = l.pointCoords[j];
+            if (std::fabs(p.x - n.x) <= r.x && std::fabs(p.y - n.y) <= r.y && std::fabs(p.z - n.z) <= r.z)
+                candidates.insert(l.points[j]);
+        }
+        for (int id : candidates) __builtin_prefetch(&points[static_cast<std::size_t>(id)]);
+        for (int id : candidates)
+            __builtin_prefetch(&real[static_cast<std::size_t>(points[static_cast<std::size_t>(id)].vertex)]);
         // Testing a point again is cheap and gives the same answer, so only the points found
         // are marked: the marks then touch few blocks.
-        for (int id : l.points) __builtin_prefetch(&points[static_cast<std::size_t>(id)]);
-        for (int id : l.points)
-            __builtin_prefetch(&real[static_cast<std::size_t>(points[static_cast<std::size_t>(id)].vertex)]);
-        for (int id : l.points) {
+        for (int id : candidates) {
             const int v = points[static_cast<std::size_t>(id)].vertex;
             if (!((real[static_cast<std::size_t>(v)] - q).norm2() < x * x) || marks.test(id)) continue;
             marks.mark(id);
@@ -948,7 +1018,10 @@ void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet&
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
     LeafList found;
     collectNear(reachOf(vertexId, x), found);
-    forTriangles(found, marks, real.data(), 3, [&](int id) {
+    const DVec3 n = vertex(vertexId);
+    const DVec3 r = nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz});
+    auto near = [&](const DVec3& lo, const DVec3& hi) { return within(n, r, lo, hi); };
+    forTriangles(found, marks, real.data(), 3, near, [&](int id) {
         const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
         const DVec3& p0 = real[static_cast<std::size_t>(t[0])];
         const DVec3& p1 = real[static_cast<std::size_t>(t[1])];
@@ -969,7 +1042,14 @@ bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleS
     LeafList found;
     collectLeaves(
         0, [&](const DVec3& c, double r2) { return sphereMeetsSegment(c, r2, segment); }, found);
-    forTriangles(found, marks, vertices.data(), 1, [&](int id) {
+    // A contact lies within the tolerances of the predicate of both the segment and the
+    // triangle (in the plane case within 1e-5 of the plane); kSegmentMargin covers them.
+    const DVec3 mid = (segment.start + segment.end) * 0.5;
+    const DVec3 half{std::fabs(segment.end.x - segment.start.x) * 0.5 + kSegmentMargin,
+                     std::fabs(segment.end.y - segment.start.y) * 0.5 + kSegmentMargin,
+                     std::fabs(segment.end.z - segment.start.z) * 0.5 + kSegmentMargin};
+    auto near = [&](const DVec3& lo, const DVec3& hi) { return within(mid, half, lo, hi); };
+    forTriangles(found, marks, vertices.data(), 1, near, [&](int id) {
         double param = 0;  // a contact in the triangle's plane has none
         const IntersectionType type = segmentTriangleIntersection(triangles[static_cast<std::size_t>(id)], segment, param);
         if (type != NoIntersection) result.insert({id, type, param});
@@ -1027,7 +1107,8 @@ bool OctTree::checkIntersection(const MeshTri& tri, TriangleTriangleSet& result)
     const Triangle triangle = queryTriangle(tri);
     LeafList found;
     collectMeeting(triangle, found);
-    forTriangles(found, marks, vertices.data(), 3, [&](int id) {
+    auto any = [](const DVec3&, const DVec3&) { return true; };
+    forTriangles(found, marks, vertices.data(), 3, any, [&](int id) {
         const IntersectionType type = triangleIntersection(triangle, triangles[static_cast<std::size_t>(id)]);
         if (type != NoIntersection) result.insert({id, type});
     });
