@@ -848,8 +848,15 @@ void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found) const {
 }
 
 void OctTree::collectNear(const Reach& reach, LeafList& found) const {
+    // The eight children of an octant share one radius: its root is taken once.
+    double lastR2 = -1, radius = 0;
     collectLeaves(
-        0, [&](const DVec3& c, double r2) { return reach.admits(c, std::sqrt(r2)); }, found);
+        0,
+        [&](const DVec3& c, double r2) {
+            if (r2 != lastR2) lastR2 = r2, radius = std::sqrt(r2);
+            return reach.admits(c, radius);
+        },
+        found);
 }
 
 void OctTree::collectMeeting(const Triangle& triangle, LeafList& found) const {
