@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "exception.h"
 #include "qnnan.h"
@@ -811,6 +812,8 @@ namespace {
 // The margin of segment contacts beyond the boxes of the segment and the triangle, in
 // normalised units (the root cube is 2 wide).
 constexpr double kSegmentMargin = 1e-4;
+// Half the largest extent of a segment whose box is worth testing triangles against.
+constexpr double kShortSegment = 0.05;
 
 // The reach on each axis, in normalised units, of a real distance x about the normalised
 // point n: wide enough that no point or box within x in real coordinates, normalised with
@@ -872,12 +875,43 @@ inline bool within(const DVec3& q, const DVec3& r, const DVec3& lo, const DVec3&
            q.z - r.z <= hi.z;
 }
 
+// The prefilter of forTriangles that admits everything: the triangles' boxes are not read.
+struct AnyBox {
+    bool operator()(const DVec3&, const DVec3&) const { return true; }
+};
+
 }  // namespace
 
 template <class Near, class Test>
 void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coords, int corners, Near&& near,
                            Test&& test) const {
     auto leaf = [&](int j) -> const LeafLists& { return leafLists[static_cast<std::size_t>(found[j])]; };
+    if constexpr (std::is_same_v<std::decay_t<Near>, AnyBox>) {
+        // Without boxes: the next leaf's unmarked records and the current one's corners are
+        // fetched first.
+        auto fetch = [&](const LeafLists& l, int count) {
+            for (int id : l.triangles) {
+                if (marks.test(id)) continue;
+                if (count == 0) {
+                    __builtin_prefetch(&triangles[static_cast<std::size_t>(id)]);
+                    continue;
+                }
+                const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
+                for (int k = 0; k < count; ++k) __builtin_prefetch(&coords[t[k]]);
+            }
+        };
+        if (found.size() > 0) fetch(leaf(0), 0);
+        for (int j = 0; j < found.size(); ++j) {
+            if (j + 1 < found.size()) fetch(leaf(j + 1), 0);
+            fetch(leaf(j), corners);
+            for (int id : leaf(j).triangles) {
+                if (marks.test(id)) continue;
+                marks.mark(id);
+                test(id);
+            }
+        }
+        return;
+    }
     auto fetchBoxes = [&](int j) {
         const LeafLists& l = leaf(j);
         if (!near(l.lo, l.hi)) return;
@@ -1056,11 +1090,16 @@ bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleS
                      std::fabs(segment.end.y - segment.start.y) * 0.5 + kSegmentMargin,
                      std::fabs(segment.end.z - segment.start.z) * 0.5 + kSegmentMargin};
     auto near = [&](const DVec3& lo, const DVec3& hi) { return within(mid, half, lo, hi); };
-    forTriangles(found, marks, vertices.data(), 1, near, [&](int id) {
+    auto test = [&](int id) {
         double param = 0;  // a contact in the triangle's plane has none
         const IntersectionType type = segmentTriangleIntersection(triangles[static_cast<std::size_t>(id)], segment, param);
         if (type != NoIntersection) result.insert({id, type, param});
-    });
+    };
+    // The box of a long segment (rays) turns away little; its triangles are tested without.
+    if (std::max({half.x, half.y, half.z}) < kShortSegment)
+        forTriangles(found, marks, vertices.data(), 1, near, test);
+    else
+        forTriangles(found, marks, vertices.data(), 1, AnyBox(), test);
     return result.size() > 0;
 }
 
@@ -1114,8 +1153,7 @@ bool OctTree::checkIntersection(const MeshTri& tri, TriangleTriangleSet& result)
     const Triangle triangle = queryTriangle(tri);
     LeafList found;
     collectMeeting(triangle, found);
-    auto any = [](const DVec3&, const DVec3&) { return true; };
-    forTriangles(found, marks, vertices.data(), 3, any, [&](int id) {
+    forTriangles(found, marks, vertices.data(), 3, AnyBox(), [&](int id) {
         const IntersectionType type = triangleIntersection(triangle, triangles[static_cast<std::size_t>(id)]);
         if (type != NoIntersection) result.insert({id, type});
     });
