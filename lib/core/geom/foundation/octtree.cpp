@@ -836,7 +836,10 @@ void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found) const {
     const SubOct& o = octant(i);
     if (o.isLeaf()) {
         found.insert(o.lists);
-        __builtin_prefetch(&leafLists[static_cast<std::size_t>(o.lists)]);
+        // The leaf's record up to the end of its inline triangle ids.
+        const char* l = reinterpret_cast<const char*>(&leafLists[static_cast<std::size_t>(o.lists)]);
+        for (std::size_t b = 0; b < sizeof(qnvec::SmallSet<int, 32>); b += 64) __builtin_prefetch(l + b);
+        __builtin_prefetch(l + sizeof(qnvec::SmallSet<int, 32>) - 1);
         return;
     }
     const double r2 = o.childRadius2(*this);
