@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "chunkedvector.h"
 #include "dvec.h"
 #include "meshelem.h"
 #include "qnvecalloc.h"
@@ -261,13 +262,15 @@ private:
         float hi[3];
     };
     // A leaf's ids, each list in the order of insertion; beside the points their normalised
-    // coordinates, and the union of the boxes of every triangle the leaf has taken (kept
+    // coordinates rounded to floats, and the union of the boxes of every triangle the leaf has taken (kept
     // while they are removed, so it only grows).
     struct LeafLists {
         qnvec::SmallSet<int, 32> triangles;
         qnvec::Vector<int> segments;
         qnvec::Vector<int> points;
-        qnvec::Vector<qnvec::DVec3> pointCoords;
+        qnvec::Vector<std::array<float, 3>> pointCoords;
+        // Set when a point's coordinates lie beyond what a float holds: no prefilter then.
+        bool exactPoints = false;
         qnvec::DVec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
         bool empty() const { return triangles.size() == 0 && segments.empty() && points.empty(); }
     };
@@ -322,10 +325,11 @@ private:
     bool collectHits(const SegmentTriangleSet& contacts, const qnvec::DVec3& dir, int skip,
                      std::vector<ShootHit>& hits) const;
 
-    // Octant 0 is the root; a split appends or reuses a block of eight.
-    qnvec::Vector<SubOct> octants;
+    // Octant 0 is the root; a split appends or reuses a block of eight. Chunked storage keeps
+    // the heap of a large tree within a chunk of what it holds.
+    qnvec::ChunkedVector<SubOct> octants;
     qnvec::Vector<int> freeOctantBlocks;
-    qnvec::Vector<LeafLists> leafLists;
+    qnvec::ChunkedVector<LeafLists, 8> leafLists;
     qnvec::Vector<int> freeLeaves;
     // By triangle id.
     qnvec::Vector<TriBox> triBoxes;

@@ -711,6 +711,56 @@ TEST(OctTreeQueries, IntersectionSearchesMatchBruteForce) {
     }
 }
 
+// Degenerate triangles (collinear corners, one point) have no plane coordinates, so the segment
+// predicate may report contacts away from their corners; and a point far outside the box
+// constructor's box has normalised coordinates beyond a float. No prefilter of the searches
+// may turn away what the deciding tests report.
+TEST(OctTreeQueries, DegenerateTrianglesAndFarPointsAreNotTurnedAway) {
+    std::vector<DVec3> pts;
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> u(0.05, 0.95);
+    for (int i = 0; i < 60; ++i) {
+        const DVec3 c{u(rng), u(rng), u(rng)};
+        pts.push_back(c);
+        pts.push_back(c + DVec3{0.02, 0, 0});
+        pts.push_back(c + DVec3{0, 0.02, 0.01});
+    }
+    const int line = static_cast<int>(pts.size());
+    pts.insert(pts.end(), {{0.1, 0.5, 0.5}, {0.4, 0.5, 0.5}, {0.9, 0.5, 0.5}, {0.3, 0.3, 0.3}});
+    Probe t = unitTree(pts);
+    for (int i = 0; i < 60; ++i) t.addTriangle(MeshTri(3 * i, 3 * i + 1, 3 * i + 2), i, false);
+    t.addTriangle(MeshTri(line, line + 1, line + 2), 60, false);
+    t.addTriangle(MeshTri(line + 3, line + 3, line + 3), 61, false);
+    ASSERT_FALSE(t.octant(0).isLeaf());
+    int reported = 0;
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        // Short segments crossing the planes the degenerate triangles' normals give.
+        const DVec3 a{u(rng), i % 2 ? 0.45 : 0.25, u(rng)};
+        const DVec3 b = a + DVec3{0.01 * (u(rng) - 0.5), 0.1, 0.01 * (u(rng) - 0.5)};
+        OctTree::SegmentTriangleSet found;
+        t.checkIntersection(a, b, found);
+        DVec3 na, nb;
+        t.transform(a, na);
+        t.transform(b, nb);
+        const auto want = bruteSegment(t, OctTree::LocalSegment(na, nb));
+        ASSERT_EQ(contactsOf(found), want);
+        for (const Contact& c : want) reported += std::get<0>(c) >= 60;
+    }
+    EXPECT_GT(reported, 0);  // the predicate does report contacts of the degenerate triangles
+
+    // The box of the unit cube, a point 1e40 away and its neighbour: the far pair finds itself.
+    std::vector<DVec3> far = {{0.2, 0.2, 0.2}, {0.8, 0.8, 0.8}, {1e40, 0, 0}, {1e40, 1e24, 0}, {1e40, 3e24, 0}};
+    Probe box(0, 1, 0, 1, 0, 1, 0, far);
+    box.setRealCoordinates(far);
+    for (int v = 0; v < 5; ++v) box.addPoint(v, v);
+    OctTree::IdSet ids;
+    box.findPointNearVertex(3, 2.5e24, ids);
+    std::vector<int> got(ids.begin(), ids.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<int>{2, 3, 4}));
+}
+
 TEST(OctTreeQueries, IntersectionSearchCases) {
     // Two triangles in z = 0.5 and one in z = 0.2; the segment runs from vertex 0 upwards
     // through all three, so the vertex-id form leaves out the first.

@@ -288,6 +288,7 @@ int OctTree::newLeafLists() {
     l.segments.clear();
     l.points.clear();
     l.pointCoords.clear();
+    l.exactPoints = false;
     l.lo = DVec3{1e300, 1e300, 1e300};
     l.hi = DVec3{-1e300, -1e300, -1e300};
     return k;
@@ -298,7 +299,10 @@ void OctTree::addPointAt(int i, int id) {
         LeafLists& l = lists(i);
         const DVec3& p = vertex(points[static_cast<std::size_t>(id)].vertex);
         l.points.push_back(id);
-        l.pointCoords.push_back(p);
+        if (std::fabs(p.x) < 1e30 && std::fabs(p.y) < 1e30 && std::fabs(p.z) < 1e30)
+            l.pointCoords.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        else
+            l.pointCoords.push_back({0, 0, 0}), l.exactPoints = true;
         if (splitDue(i, static_cast<int>(l.points.size()))) rehash(i);
         return;
     }
@@ -352,17 +356,21 @@ OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
     const DVec3& t1 = vertex(tri[1]);
     const DVec3& t2 = vertex(tri[2]);
     // The segment test divides by f; where it is zero (or not finite) its plane coordinates
-    // are undefined and a contact may lie anywhere, so no box may turn the triangle away.
+    // are undefined and a contact may lie anywhere, so no box may turn the triangle away; nor
+    // where a corner lies beyond what a float holds, or is not a number.
     const DVec3 e1 = t1 - t0, e2 = t2 - t0;
     const double e12 = e1 * e2, e11 = e1 * e1, e22 = e2 * e2;
     const double f = e12 * e12 - e11 * e22;
     TriBox b;
     for (int a = 0; a < 3; ++a) {
         const double lo = std::min({t0[a], t1[a], t2[a]}), hi = std::max({t0[a], t1[a], t2[a]});
+        if (!(std::fabs(lo) < 1e30 && std::fabs(hi) < 1e30)) {
+            b.lo[a] = -inf, b.hi[a] = inf;
+            continue;
+        }
         float l = static_cast<float>(lo), h = static_cast<float>(hi);
         if (static_cast<double>(l) > lo) l = std::nextafter(l, -inf);
         if (static_cast<double>(h) < hi) h = std::nextafter(h, inf);
-        if (!(std::fabs(f) > 1e-300) || !(l <= h)) l = -inf, h = inf;
         b.lo[a] = l;
         b.hi[a] = h;
     }
@@ -413,7 +421,7 @@ void OctTree::rehash(int i) {
         freeOctantBlocks.pop_back();
     } else {
         first = static_cast<int>(octants.size());
-        octants.resize(octants.size() + 8);
+        octants.growTo(octants.size() + 8);
     }
     const SubOct parent = octant(i);
     LeafLists old = std::move(lists(i));
@@ -823,6 +831,14 @@ inline DVec3 nearMarginAt(const DVec3& n, const DVec3& scaled) {
                  scaled.z * (1 + 1e-9) + 1e-9 * (1 + std::fabs(n.z))};
 }
 
+// The reach r about n widened for coordinates rounded to floats (relative error 2^-24 of a
+// coordinate, which lies within |n| + r of the origin where it matters).
+inline DVec3 floatMargin(const DVec3& n, const DVec3& r) {
+    constexpr double e = 1.2e-7;
+    return DVec3{r.x + e * (1 + std::fabs(n.x) + r.x), r.y + e * (1 + std::fabs(n.y) + r.y),
+                 r.z + e * (1 + std::fabs(n.z) + r.z)};
+}
+
 bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, double x) {
     for (int i = 0; i < 3; ++i)
         if (q[i] + x <= std::min({p0[i], p1[i], p2[i]}) || q[i] - x >= std::max({p0[i], p1[i], p2[i]})) return true;
@@ -955,20 +971,21 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
     for (int k : found) {
         const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
         const char* c = reinterpret_cast<const char*>(l.pointCoords.data());
-        for (std::size_t b = 0; b < l.pointCoords.size() * sizeof(DVec3); b += 64) __builtin_prefetch(c + b);
+        for (std::size_t b = 0; b < l.pointCoords.size() * sizeof(l.pointCoords[0]); b += 64) __builtin_prefetch(c + b);
         if (!l.points.empty()) __builtin_prefetch(l.points.data());
     }
     // The normalised copies beside the ids turn away the points farther than x on some axis,
     // with a margin for the rounding of the normalisation; the real coordinates decide.
     const DVec3 n = vertex(vertexId);
-    const DVec3 r = nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz});
+    const DVec3 r = floatMargin(n, nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz}));
     qnvec::SmallSet<int, 64> candidates;
     for (int k : found) {
         const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
         candidates.clear();
         for (std::size_t j = 0; j < l.points.size(); ++j) {
-            const DVec3& p = l.pointCoords[j];
-            if (std::fabs(p.x - n.x) <= r.x && std::fabs(p.y - n.y) <= r.y && std::fabs(p.z - n.z) <= r.z)
+            const std::array<float, 3>& p = l.pointCoords[j];
+            if (l.exactPoints ||
+                (std::fabs(p[0] - n.x) <= r.x && std::fabs(p[1] - n.y) <= r.y && std::fabs(p[2] - n.z) <= r.z))
                 candidates.insert(l.points[j]);
         }
         for (int id : candidates) __builtin_prefetch(&points[static_cast<std::size_t>(id)]);
