@@ -325,10 +325,11 @@ private:
     bool collectHits(const SegmentTriangleSet& contacts, const qnvec::DVec3& dir, int skip,
                      std::vector<ShootHit>& hits) const;
 
-    // Octant 0 is the root; a split appends or reuses a block of eight. Chunked storage keeps
-    // the heap of a large tree within a chunk of what it holds.
-    qnvec::ChunkedVector<SubOct> octants;
+    // Octant 0 is the root; a split appends or reuses a block of eight.
+    qnvec::Vector<SubOct> octants;
     qnvec::Vector<int> freeOctantBlocks;
+    // Chunked: the leaf records are most of the tree's heap, which a doubling vector could
+    // hold twice over.
     qnvec::ChunkedVector<LeafLists, 8> leafLists;
     qnvec::Vector<int> freeLeaves;
     // By triangle id.

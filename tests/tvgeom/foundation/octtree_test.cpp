@@ -732,12 +732,14 @@ TEST(OctTreeQueries, DegenerateTrianglesAndFarPointsAreNotTurnedAway) {
     t.addTriangle(MeshTri(line, line + 1, line + 2), 60, false);
     t.addTriangle(MeshTri(line + 3, line + 3, line + 3), 61, false);
     ASSERT_FALSE(t.octant(0).isLeaf());
-    int reported = 0;
+    int reported[2] = {0, 0};
     for (int i = 0; i < 400; ++i) {
         SCOPED_TRACE(i);
-        // Short segments crossing the planes the degenerate triangles' normals give.
-        const DVec3 a{u(rng), i % 2 ? 0.45 : 0.25, u(rng)};
-        const DVec3 b = a + DVec3{0.01 * (u(rng) - 0.5), 0.1, 0.01 * (u(rng) - 0.5)};
+        // Segments crossing the planes the degenerate triangles' normals give, short ones
+        // (tested against the triangles' boxes) and longer ones (against the leaves' boxes).
+        const double len = i % 4 < 2 ? 0.1 : 0.02;
+        const DVec3 a{u(rng), i % 2 ? 0.5 - len / 2 : 0.25, u(rng)};
+        const DVec3 b = a + DVec3{0.01 * (u(rng) - 0.5), len, 0.01 * (u(rng) - 0.5)};
         OctTree::SegmentTriangleSet found;
         t.checkIntersection(a, b, found);
         DVec3 na, nb;
@@ -745,9 +747,11 @@ TEST(OctTreeQueries, DegenerateTrianglesAndFarPointsAreNotTurnedAway) {
         t.transform(b, nb);
         const auto want = bruteSegment(t, OctTree::LocalSegment(na, nb));
         ASSERT_EQ(contactsOf(found), want);
-        for (const Contact& c : want) reported += std::get<0>(c) >= 60;
+        for (const Contact& c : want) reported[i % 4 < 2] += std::get<0>(c) >= 60;
     }
-    EXPECT_GT(reported, 0);  // the predicate does report contacts of the degenerate triangles
+    // The predicate does report contacts of the degenerate triangles, on both paths.
+    EXPECT_GT(reported[0], 0);
+    EXPECT_GT(reported[1], 0);
 
     // The box of the unit cube, a point 1e40 away and its neighbour: the far pair finds itself.
     std::vector<DVec3> far = {{0.2, 0.2, 0.2}, {0.8, 0.8, 0.8}, {1e40, 0, 0}, {1e40, 1e24, 0}, {1e40, 3e24, 0}};

@@ -355,12 +355,14 @@ OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
     const DVec3& t0 = vertex(tri[0]);
     const DVec3& t1 = vertex(tri[1]);
     const DVec3& t2 = vertex(tri[2]);
-    // The segment test divides by f; where it is zero (or not finite) its plane coordinates
-    // are undefined and a contact may lie anywhere, so no box may turn the triangle away; nor
-    // where a corner lies beyond what a float holds, or is not a number.
+    // The segment test divides by f; where it is zero or small against e11 * e22 (corners
+    // nearly collinear) its plane coordinates are undefined or ill-conditioned and a contact
+    // may lie anywhere, so no box may turn the triangle away; nor where a corner lies beyond
+    // what a float holds, or is not a number.
     const DVec3 e1 = t1 - t0, e2 = t2 - t0;
     const double e12 = e1 * e2, e11 = e1 * e1, e22 = e2 * e2;
     const double f = e12 * e12 - e11 * e22;
+    const bool conditioned = std::fabs(f) > 1e-8 * e11 * e22 && std::fabs(f) > 1e-300;
     TriBox b;
     for (int a = 0; a < 3; ++a) {
         const double lo = std::min({t0[a], t1[a], t2[a]}), hi = std::max({t0[a], t1[a], t2[a]});
@@ -374,7 +376,7 @@ OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
         b.lo[a] = l;
         b.hi[a] = h;
     }
-    if (!(std::fabs(f) > 1e-300))
+    if (!conditioned)
         for (int a = 0; a < 3; ++a) b.lo[a] = -inf, b.hi[a] = inf;
     return b;
 }
@@ -421,7 +423,7 @@ void OctTree::rehash(int i) {
         freeOctantBlocks.pop_back();
     } else {
         first = static_cast<int>(octants.size());
-        octants.growTo(octants.size() + 8);
+        octants.resize(octants.size() + 8);
     }
     const SubOct parent = octant(i);
     LeafLists old = std::move(lists(i));
@@ -899,16 +901,53 @@ struct AnyBox {
     bool operator()(const DVec3&, const DVec3&) const { return true; }
 };
 
+// A prefilter of forTriangles for the leaves' boxes only.
+template <class F>
+struct LeavesOnly {
+    F f;
+    bool operator()(const DVec3& lo, const DVec3& hi) const { return f(lo, hi); }
+};
+template <class T>
+struct IsLeavesOnly : std::false_type {};
+template <class F>
+struct IsLeavesOnly<LeavesOnly<F>> : std::true_type {};
+
+// Whether the segment meets the box [lo - m, hi + m] (slabs; params widened by 1e-6).
+inline bool segmentMeetsBox(const OctTree::LocalSegment& s, const DVec3& lo, const DVec3& hi, double m) {
+    double t0 = -1e-6, t1 = 1 + 1e-6;
+    for (int a = 0; a < 3; ++a) {
+        const double p = s.start[a], d = s.dir[a], l = lo[a] - m, h = hi[a] + m;
+        if (std::fabs(d) < 1e-12) {
+            if (p < l || p > h) return false;
+            continue;
+        }
+        double u0 = (l - p) / d, u1 = (h - p) / d;
+        if (u0 > u1) std::swap(u0, u1);
+        t0 = std::max(t0, u0 - 1e-9);
+        t1 = std::min(t1, u1 + 1e-9);
+        if (!(t0 <= t1)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 template <class Near, class Test>
 void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coords, int corners, Near&& near,
                            Test&& test) const {
     auto leaf = [&](int j) -> const LeafLists& { return leafLists[static_cast<std::size_t>(found[j])]; };
-    if constexpr (std::is_same_v<std::decay_t<Near>, AnyBox>) {
+    if constexpr (std::is_same_v<std::decay_t<Near>, AnyBox> || IsLeavesOnly<std::decay_t<Near>>::value) {
+        // Only a leaf's box, when given, can turn the leaf away.
+        auto skip = [&](const LeafLists& l) {
+            if constexpr (IsLeavesOnly<std::decay_t<Near>>::value)
+                return !near(l.lo, l.hi);
+            else
+                return false;
+        };
         // Without boxes: the next leaf's unmarked records and the current one's corners are
         // fetched first.
         auto fetch = [&](const LeafLists& l, int count) {
+            if (skip(l)) return;
             for (int id : l.triangles) {
                 if (marks.test(id)) continue;
                 if (count == 0) {
@@ -922,6 +961,7 @@ void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coo
         if (found.size() > 0) fetch(leaf(0), 0);
         for (int j = 0; j < found.size(); ++j) {
             if (j + 1 < found.size()) fetch(leaf(j + 1), 0);
+            if (skip(leaf(j))) continue;
             fetch(leaf(j), corners);
             for (int id : leaf(j).triangles) {
                 if (marks.test(id)) continue;
@@ -1115,11 +1155,13 @@ bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleS
         const IntersectionType type = segmentTriangleIntersection(triangles[static_cast<std::size_t>(id)], segment, param);
         if (type != NoIntersection) result.insert({id, type, param});
     };
-    // The box of a long segment (rays) turns away little; its triangles are tested without.
+    // The box of a long segment (rays) turns away little: its leaves' boxes are tested against
+    // the segment itself, its triangles without boxes.
+    auto alongRay = [&](const DVec3& lo, const DVec3& hi) { return segmentMeetsBox(segment, lo, hi, kSegmentMargin); };
     if (std::max({half.x, half.y, half.z}) < kShortSegment)
         forTriangles(found, marks, vertices.data(), 1, near, test);
     else
-        forTriangles(found, marks, vertices.data(), 1, AnyBox(), test);
+        forTriangles(found, marks, vertices.data(), 1, LeavesOnly<decltype(alongRay)>{alongRay}, test);
     return result.size() > 0;
 }
 
