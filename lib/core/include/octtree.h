@@ -265,13 +265,14 @@ private:
     // coordinates rounded to floats, and the union of the boxes of every triangle the leaf has taken (kept
     // while they are removed, so it only grows).
     struct LeafLists {
+        // First, so that the walks' fetch of the leaf's triangle ids brings the box too.
+        qnvec::DVec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
         qnvec::SmallSet<int, 32> triangles;
         qnvec::Vector<int> segments;
         qnvec::Vector<int> points;
         qnvec::Vector<std::array<float, 3>> pointCoords;
         // Set when a point's coordinates lie beyond what a float holds: no prefilter then.
         bool exactPoints = false;
-        qnvec::DVec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
         bool empty() const { return triangles.size() == 0 && segments.empty() && points.empty(); }
     };
     TriBox boxOf(const MeshTri& tri) const;

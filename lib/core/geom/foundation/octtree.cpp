@@ -854,10 +854,12 @@ void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found) const {
     const SubOct& o = octant(i);
     if (o.isLeaf()) {
         found.insert(o.lists);
-        // The leaf's record up to the end of its inline triangle ids.
-        const char* l = reinterpret_cast<const char*>(&leafLists[static_cast<std::size_t>(o.lists)]);
-        for (std::size_t b = 0; b < sizeof(qnvec::SmallSet<int, 32>); b += 64) __builtin_prefetch(l + b);
-        __builtin_prefetch(l + sizeof(qnvec::SmallSet<int, 32>) - 1);
+        // The leaf's record up to the end of its inline triangle ids, its box included.
+        const LeafLists& leaf = leafLists[static_cast<std::size_t>(o.lists)];
+        const char* l = reinterpret_cast<const char*>(&leaf);
+        const std::size_t end = static_cast<std::size_t>(reinterpret_cast<const char*>(&leaf.triangles + 1) - l);
+        for (std::size_t b = 0; b < end; b += 64) __builtin_prefetch(l + b);
+        __builtin_prefetch(l + end - 1);
         return;
     }
     const double r2 = o.childRadius2(*this);
@@ -912,23 +914,40 @@ struct IsLeavesOnly : std::false_type {};
 template <class F>
 struct IsLeavesOnly<LeavesOnly<F>> : std::true_type {};
 
-// Whether the segment meets the box [lo - m, hi + m] (slabs; params widened by 1e-6).
-inline bool segmentMeetsBox(const OctTree::LocalSegment& s, const DVec3& lo, const DVec3& hi, double m) {
-    double t0 = -1e-6, t1 = 1 + 1e-6;
-    for (int a = 0; a < 3; ++a) {
-        const double p = s.start[a], d = s.dir[a], l = lo[a] - m, h = hi[a] + m;
-        if (std::fabs(d) < 1e-12) {
-            if (p < l || p > h) return false;
-            continue;
+// Whether the segment meets the box [lo - m, hi + m] (slabs; params widened by 1e-6). The
+// reciprocals of the direction are taken once per segment; their rounding moves a param by
+// a few units in the last place, far less than the widening.
+class SegmentSlabs {
+public:
+    SegmentSlabs(const OctTree::LocalSegment& s, double m) : start_(s.start), m_(m) {
+        for (int a = 0; a < 3; ++a) {
+            flat_[a] = std::fabs(s.dir[a]) < 1e-12;
+            inv_[a] = flat_[a] ? 0 : 1 / s.dir[a];
         }
-        double u0 = (l - p) / d, u1 = (h - p) / d;
-        if (u0 > u1) std::swap(u0, u1);
-        t0 = std::max(t0, u0 - 1e-9);
-        t1 = std::min(t1, u1 + 1e-9);
-        if (!(t0 <= t1)) return false;
     }
-    return true;
-}
+    bool meets(const DVec3& lo, const DVec3& hi) const {
+        double t0 = -1e-6, t1 = 1 + 1e-6;
+        for (int a = 0; a < 3; ++a) {
+            const double p = start_[a], l = lo[a] - m_, h = hi[a] + m_;
+            if (flat_[a]) {
+                if (p < l || p > h) return false;
+                continue;
+            }
+            double u0 = (l - p) * inv_[a], u1 = (h - p) * inv_[a];
+            if (u0 > u1) std::swap(u0, u1);
+            t0 = std::max(t0, u0 - 1e-9);
+            t1 = std::min(t1, u1 + 1e-9);
+            if (!(t0 <= t1)) return false;
+        }
+        return true;
+    }
+
+private:
+    DVec3 start_;
+    double m_;
+    double inv_[3];
+    bool flat_[3];
+};
 
 }  // namespace
 
@@ -937,8 +956,10 @@ void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coo
                            Test&& test) const {
     auto leaf = [&](int j) -> const LeafLists& { return leafLists[static_cast<std::size_t>(found[j])]; };
     if constexpr (std::is_same_v<std::decay_t<Near>, AnyBox> || IsLeavesOnly<std::decay_t<Near>>::value) {
-        // Only a leaf's box, when given, can turn the leaf away.
+        // Only a leaf's box, when given, can turn the leaf away; an empty leaf has nothing to
+        // test.
         auto skip = [&](const LeafLists& l) {
+            if (l.triangles.size() == 0) return true;
             if constexpr (IsLeavesOnly<std::decay_t<Near>>::value)
                 return !near(l.lo, l.hi);
             else
@@ -947,7 +968,6 @@ void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coo
         // Without boxes: the next leaf's unmarked records and the current one's corners are
         // fetched first.
         auto fetch = [&](const LeafLists& l, int count) {
-            if (skip(l)) return;
             for (int id : l.triangles) {
                 if (marks.test(id)) continue;
                 if (count == 0) {
@@ -958,10 +978,16 @@ void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coo
                 for (int k = 0; k < count; ++k) __builtin_prefetch(&coords[t[k]]);
             }
         };
-        if (found.size() > 0) fetch(leaf(0), 0);
+        // Each leaf's verdict is taken once, when its records are fetched.
+        bool skipNext = found.size() > 0 && skip(leaf(0));
+        if (found.size() > 0 && !skipNext) fetch(leaf(0), 0);
         for (int j = 0; j < found.size(); ++j) {
-            if (j + 1 < found.size()) fetch(leaf(j + 1), 0);
-            if (skip(leaf(j))) continue;
+            const bool skipThis = skipNext;
+            if (j + 1 < found.size()) {
+                skipNext = skip(leaf(j + 1));
+                if (!skipNext) fetch(leaf(j + 1), 0);
+            }
+            if (skipThis) continue;
             fetch(leaf(j), corners);
             for (int id : leaf(j).triangles) {
                 if (marks.test(id)) continue;
@@ -1157,7 +1183,8 @@ bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleS
     };
     // The box of a long segment (rays) turns away little: its leaves' boxes are tested against
     // the segment itself, its triangles without boxes.
-    auto alongRay = [&](const DVec3& lo, const DVec3& hi) { return segmentMeetsBox(segment, lo, hi, kSegmentMargin); };
+    const SegmentSlabs slabs(segment, kSegmentMargin);
+    auto alongRay = [&](const DVec3& lo, const DVec3& hi) { return slabs.meets(lo, hi); };
     if (std::max({half.x, half.y, half.z}) < kShortSegment)
         forTriangles(found, marks, vertices.data(), 1, near, test);
     else
