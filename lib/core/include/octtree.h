@@ -287,13 +287,22 @@ private:
     static const LeafLists& noLists();
     int newLeafLists();
     bool splitDue(int i, int count) const { return count >= 32 && octant(i).radius2 > 1e-6; }
+    // A triangle's normalised corners and their box, taken once for the many sphere tests of
+    // one insertion or walk.
+    struct TriExtent {
+        const qnvec::DVec3* p[3];
+        double lo[3];
+        double hi[3];
+    };
+    TriExtent extentOf(const Triangle& triangle) const;
     // Whether the triangle (normalised vertices) meets the sphere of squared radius r2 about c.
     bool meets(const Triangle& triangle, const qnvec::DVec3& c, double r2) const;
+    static bool meets(const TriExtent& e, const qnvec::DVec3& c, double r2);
     void addPointAt(int i, int id);
     void addSegmentAt(int i, int id, const LocalSegment& segment);
-    void addTriangleAt(int i, int id);
+    void addTriangleAt(int i, int id, const TriExtent& e);
     // Hands a triangle that meets octant i's sphere to the leaves whose spheres it meets.
-    void insertTriangle(int i, int id);
+    void insertTriangle(int i, int id, const TriExtent& e);
     void appendToLeaf(int i, int id);
     void rehash(int i);
     bool removeTriangleAt(int i, int id);

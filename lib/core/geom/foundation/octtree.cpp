@@ -212,7 +212,7 @@ int OctTree::addTriangle(const MeshTri& tri, int data, bool inside) {
     t.init(*this);
     if (triBoxes.size() < triangles.size()) triBoxes.resize(triangles.size());
     triBoxes[static_cast<std::size_t>(id)] = boxOf(tri);
-    addTriangleAt(0, id);
+    addTriangleAt(0, id, extentOf(t));
     return id;
 }
 
@@ -328,26 +328,39 @@ void OctTree::addSegmentAt(int i, int id, const LocalSegment& segment) {
     }
 }
 
+OctTree::TriExtent OctTree::extentOf(const Triangle& triangle) const {
+    TriExtent e;
+    for (int k = 0; k < 3; ++k) e.p[k] = &vertex(triangle.tri[k]);
+    const DVec3 &p0 = *e.p[0], &p1 = *e.p[1], &p2 = *e.p[2];
+    for (int i = 0; i < 3; ++i) {
+        e.lo[i] = std::min({p0[i], p1[i], p2[i]});
+        e.hi[i] = std::max({p0[i], p1[i], p2[i]});
+    }
+    return e;
+}
+
 bool OctTree::meets(const Triangle& triangle, const DVec3& c, double r2) const {
-    const DVec3& p0 = vertex(triangle.tri[0]);
-    const DVec3& p1 = vertex(triangle.tri[1]);
-    const DVec3& p2 = vertex(triangle.tri[2]);
+    return meets(extentOf(triangle), c, r2);
+}
+
+bool OctTree::meets(const TriExtent& e, const DVec3& c, double r2) {
     // The triangle's box and corners answer most tests; the distance decides the rest.
     double box2 = 0;
     for (int i = 0; i < 3; ++i) {
-        const double lo = std::min({p0[i], p1[i], p2[i]}), hi = std::max({p0[i], p1[i], p2[i]});
+        const double lo = e.lo[i], hi = e.hi[i];
         const double gap = c[i] < lo ? lo - c[i] : c[i] > hi ? c[i] - hi : 0;
         box2 += gap * gap;
     }
     if (box2 >= r2) return false;
+    const DVec3 &p0 = *e.p[0], &p1 = *e.p[1], &p2 = *e.p[2];
     if ((p0 - c).norm2() < r2 || (p1 - c).norm2() < r2 || (p2 - c).norm2() < r2) return true;
     DVec2 st;
     return cornerDistance2(p0, p1, p2, c, st) < r2;
 }
 
-void OctTree::addTriangleAt(int i, int id) {
-    const SubOct o = octant(i);
-    if (meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) insertTriangle(i, id);
+void OctTree::addTriangleAt(int i, int id, const TriExtent& e) {
+    const SubOct& o = octant(i);
+    if (meets(e, o.center, o.radius2)) insertTriangle(i, id, e);
 }
 
 OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
@@ -389,7 +402,7 @@ void OctTree::appendToLeaf(int i, int id) {
     l.hi = DVec3{std::max<double>(l.hi.x, b.hi[0]), std::max<double>(l.hi.y, b.hi[1]), std::max<double>(l.hi.z, b.hi[2])};
 }
 
-void OctTree::insertTriangle(int i, int id) {
+void OctTree::insertTriangle(int i, int id, const TriExtent& e) {
     const SubOct o = octant(i);
     if (o.isLeaf()) {
         appendToLeaf(i, id);
@@ -398,10 +411,9 @@ void OctTree::insertTriangle(int i, int id) {
     }
     // Each child's own test, made here on its computed sphere so that only the children
     // taking the triangle are read.
-    const Triangle& t = triangles[static_cast<std::size_t>(id)];
     const double r2 = o.childRadius2(*this);
     for (int k = 0; k < 8; ++k)
-        if (meets(t, o.childCenter(k), r2)) insertTriangle(o.firstChild + k, id);
+        if (meets(e, o.childCenter(k), r2)) insertTriangle(o.firstChild + k, id, e);
 }
 
 void OctTree::reAddTriangle(int id, int i) {
@@ -440,8 +452,10 @@ void OctTree::rehash(int i) {
     SubOct& o = octants[static_cast<std::size_t>(i)];
     o.firstChild = first;
     o.lists = -1;
-    for (int id : old.triangles)
-        for (int k = first; k < first + 8; ++k) addTriangleAt(k, id);
+    for (int id : old.triangles) {
+        const TriExtent e = extentOf(triangles[static_cast<std::size_t>(id)]);
+        for (int k = first; k < first + 8; ++k) addTriangleAt(k, id, e);
+    }
     for (int id : old.segments) {
         const Segment& s = segments[static_cast<std::size_t>(id)];
         addSegmentAt(i, id, localSegment(s.vertex0, s.vertex1));
@@ -887,7 +901,7 @@ void OctTree::collectNear(const Reach& reach, LeafList& found) const {
 
 void OctTree::collectMeeting(const Triangle& triangle, LeafList& found) const {
     collectLeaves(
-        0, [&](const DVec3& c, double r2) { return meets(triangle, c, r2); }, found);
+        0, [e = extentOf(triangle)](const DVec3& c, double r2) { return meets(e, c, r2); }, found);
 }
 
 namespace {
