@@ -917,17 +917,6 @@ struct AnyBox {
     bool operator()(const DVec3&, const DVec3&) const { return true; }
 };
 
-// A prefilter of forTriangles for the leaves' boxes only.
-template <class F>
-struct LeavesOnly {
-    F f;
-    bool operator()(const DVec3& lo, const DVec3& hi) const { return f(lo, hi); }
-};
-template <class T>
-struct IsLeavesOnly : std::false_type {};
-template <class F>
-struct IsLeavesOnly<LeavesOnly<F>> : std::true_type {};
-
 // Whether the segment meets the box [lo - m, hi + m] (slabs; params widened by 1e-6). The
 // reciprocals of the direction are taken once per segment; their rounding moves a param by
 // a few units in the last place, far less than the widening.
@@ -969,16 +958,9 @@ template <class Near, class Test>
 void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coords, int corners, Near&& near,
                            Test&& test) const {
     auto leaf = [&](int j) -> const LeafLists& { return leafLists[static_cast<std::size_t>(found[j])]; };
-    if constexpr (std::is_same_v<std::decay_t<Near>, AnyBox> || IsLeavesOnly<std::decay_t<Near>>::value) {
-        // Only a leaf's box, when given, can turn the leaf away; an empty leaf has nothing to
-        // test.
-        auto skip = [&](const LeafLists& l) {
-            if (l.triangles.size() == 0) return true;
-            if constexpr (IsLeavesOnly<std::decay_t<Near>>::value)
-                return !near(l.lo, l.hi);
-            else
-                return false;
-        };
+    if constexpr (std::is_same_v<std::decay_t<Near>, AnyBox>) {
+        // No box turns anything away; an empty leaf has nothing to test.
+        auto skip = [&](const LeafLists& l) { return l.triangles.size() == 0; };
         // Without boxes: the next leaf's unmarked records and the current one's corners are
         // fetched first.
         auto fetch = [&](const LeafLists& l, int count) {
@@ -1195,14 +1177,14 @@ bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleS
         const IntersectionType type = segmentTriangleIntersection(triangles[static_cast<std::size_t>(id)], segment, param);
         if (type != NoIntersection) result.insert({id, type, param});
     };
-    // The box of a long segment (rays) turns away little: its leaves' boxes are tested against
-    // the segment itself, its triangles without boxes.
+    // The box of a long segment (rays) turns away little: its leaves' and triangles' boxes are
+    // tested against the segment itself.
     const SegmentSlabs slabs(segment, kSegmentMargin);
     auto alongRay = [&](const DVec3& lo, const DVec3& hi) { return slabs.meets(lo, hi); };
     if (std::max({half.x, half.y, half.z}) < kShortSegment)
         forTriangles(found, marks, vertices.data(), 1, near, test);
     else
-        forTriangles(found, marks, vertices.data(), 1, LeavesOnly<decltype(alongRay)>{alongRay}, test);
+        forTriangles(found, marks, vertices.data(), 1, alongRay, test);
     return result.size() > 0;
 }
 
