@@ -1,7 +1,9 @@
 // OctTree queries against the structures a user would otherwise pick: the radius search of
 // 10^6 points against nanoflann's k-d tree, the nearest triangle and the segment contacts of a
 // mesh of 10^6 triangles against CGAL's AABB tree, building that tree, rays per second, and
-// the same queries from one thread and from a team through qnbase::parallelFor.
+// the same queries from one thread and from a team through qnbase::parallelFor; the heap held
+// by each index after building, and a mesher's pattern of adding, testing and replacing
+// triangles.
 #include "octtree.h"
 
 #include <benchmark/benchmark.h>
@@ -15,8 +17,11 @@
 #pragma GCC diagnostic pop
 #include <nanoflann.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -242,6 +247,107 @@ void Build_peer(benchmark::State& state) {
     }
 }
 
+// ---- heap held after building ----
+
+// The heap in use (glibc's arenas and mapped blocks). ITBB_LEVEL must be unset so that the
+// tree's vectors come from the ordinary heap too.
+std::size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+template <class Build>
+void heapRow(benchmark::State& state, const char* per, double count, Build&& build) {
+    if (std::getenv("ITBB_LEVEL")) {
+        state.SkipWithError("ITBB_LEVEL set: the tree's storage would not come from the ordinary heap");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        auto held = build();
+        bytes = heapInUse() - before;
+        benchmark::DoNotOptimize(held);
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters[per] = static_cast<double>(bytes) / count;
+}
+
+void HeapPoints_octree(benchmark::State& state) {
+    const PointSet& s = pointSet();
+    heapRow(state, "bytes_per_point", static_cast<double>(s.pts.size()), [&] {
+        auto t = std::make_unique<OctTree>(s.pts, true);
+        for (int i = 0; i < static_cast<int>(s.pts.size()); ++i) t->addPoint(i, i);
+        return t;
+    });
+}
+
+void HeapPoints_nanoflann(benchmark::State& state) {
+    const PointSet& s = pointSet();
+    heapRow(state, "bytes_per_point", static_cast<double>(s.pts.size()), [&] {
+        auto kd = std::make_unique<KdTree>(3, s, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+        kd->buildIndex();
+        return kd;
+    });
+}
+
+// Ours with its normalised vertex copy; the peer's primitives refer to the triangle array,
+// which is not counted, as the caller's real coordinates are not counted for ours.
+void HeapTorus_octree(benchmark::State& state) {
+    const TorusMesh& m = torus();
+    heapRow(state, "bytes_per_triangle", static_cast<double>(m.tris.size()), [&] { return m.build(); });
+}
+
+void HeapTorus_aabb(benchmark::State& state) {
+    const TorusMesh& m = torus();
+    heapRow(state, "bytes_per_triangle", static_cast<double>(m.tris.size()), [&] {
+        auto t = std::make_unique<AabbTree>(m.cgalTris.begin(), m.cgalTris.end());
+        t->build();
+        t->accelerate_distance_queries();
+        t->closest_point(cgal(m.pts[0]));
+        return t;
+    });
+}
+
+// ---- a mesher's pattern ----
+
+// A torus of 400 x 250 quadrilaterals (200,000 triangles): each triangle added and then tested
+// against the stored ones, every hundredth removed and added again.
+void MesherPattern(benchmark::State& state) {
+    const int around = 400, tube = 250;
+    const double R = 1, r = 0.35, pi = 3.141592653589793;
+    std::vector<DVec3> pts;
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j) {
+            const double a = 2 * pi * i / around, b = 2 * pi * j / tube;
+            pts.push_back({(R + r * std::cos(b)) * std::cos(a), (R + r * std::cos(b)) * std::sin(a), r * std::sin(b)});
+        }
+    auto at = [&](int i, int j) { return (i % around) * tube + (j % tube); };
+    std::vector<MeshTri> tris;
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j) {
+            tris.push_back(MeshTri(at(i, j), at(i + 1, j), at(i + 1, j + 1)));
+            tris.push_back(MeshTri(at(i, j), at(i + 1, j + 1), at(i, j + 1)));
+        }
+    std::size_t contacts = 0;
+    for (auto _ : state) {
+        OctTree tree(pts, true);
+        OctTree::TriangleTriangleSet found;
+        for (std::size_t k = 0; k < tris.size(); ++k) {
+            int id = tree.addTriangle(tris[k], 0, false);
+            tree.checkIntersection(tris[k], found);
+            contacts += static_cast<std::size_t>(found.size());
+            if (k % 100 == 99) {
+                tree.removeTriangle(id);
+                id = tree.addTriangle(tris[k], 0, false);
+            }
+        }
+        benchmark::DoNotOptimize(tree.getNumTri());
+    }
+    state.counters["contacts"] = static_cast<double>(contacts) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tris.size()));
+}
+
 // ---- batches from one thread and from a team ----
 
 // Runs the batch of kQueries queries through parallelFor: on the calling thread (team 0) or
@@ -303,6 +409,11 @@ BENCHMARK(SegmentAny_peer)->Name("SegmentDoIntersect1e6/peer");
 BENCHMARK(Shoot)->Name("ShootFromPoint1e6");
 BENCHMARK(Build_ours)->Name("Build1e6/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Build_peer)->Name("Build1e6/peer")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HeapPoints_octree)->Name("HeapAfterBuild/points1e6/octree")->Iterations(1);
+BENCHMARK(HeapPoints_nanoflann)->Name("HeapAfterBuild/points1e6/nanoflann")->Iterations(1);
+BENCHMARK(HeapTorus_octree)->Name("HeapAfterBuild/torus1e6/octree")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(HeapTorus_aabb)->Name("HeapAfterBuild/torus1e6/aabb")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MesherPattern)->Name("MesherPattern2e5")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PointNearBatch)->ArgName("team")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(NearestTriangleBatch)->ArgName("team")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SegmentBatch)->ArgName("team")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -5,9 +5,12 @@
 //
 // Queries walk the octants depth first and test each entity once, whatever the number of
 // leaves that hold it, by per-thread checked marks. Const queries may run at once from any
-// threads: the threads of one OpenMP team use the tree's marks by thread number, any other
-// thread marks of its own. Changes of the tree, and the three-corner checkIntersection, must
-// not overlap with any other use of it.
+// threads: each marks on marks of its own operating-system thread, inside an OpenMP team too,
+// so that several teams can query one tree at once. Changes of the tree, and the three-corner
+// checkIntersection, must not overlap with any other use of it.
+//
+// The octants lie in one array, the eight children of an octant contiguous; a leaf's lists
+// lie in a second array.
 #pragma once
 
 #include <array>
@@ -17,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "chunkedvector.h"
 #include "dvec.h"
 #include "meshelem.h"
 #include "qnvecalloc.h"
@@ -103,23 +107,17 @@ public:
         }
     };
 
-    struct TVGEOM_API SubOct {
-        SubOct() = default;
-        SubOct(const SubOct& other);
-        SubOct(SubOct&& other) noexcept = default;
-        SubOct& operator=(const SubOct& other);
-        SubOct& operator=(SubOct&& other) noexcept = default;
-        ~SubOct() = default;
-
-        void addPoint(const OctTree& tree, int id);
-        void addSegment(const OctTree& tree, int id, const LocalSegment& segment);
-        void addTriangle(const OctTree& tree, int id);
-        void reAddTriangle(const OctTree& tree, int id);
-        void rehash(const OctTree& tree);
-        bool removeTriangle(const OctTree& tree, int id);
-        void calculate(int& octants, int& emptyLeaves) const;
-        bool findTriIx(int id, std::vector<const SubOct*>& path) const;
-        bool isLeaf() const { return children.empty(); }
+    // An octant of the tree: its cube (centre, half size, diagonal), the squared radius of its
+    // sphere, and either its eight children, contiguous in the octant array from firstChild,
+    // or, for a leaf, its lists in the leaf array.
+    struct SubOct {
+        qnvec::DVec3 center{0, 0, 0};
+        double radius2 = 0;
+        double halfSize = 0;
+        double diameter = 0;
+        int firstChild = -1;
+        int lists = -1;
+        bool isLeaf() const { return firstChild < 0; }
         // The centre and squared radius of child k as a split gives them, so that a walk can
         // test a child without reading it.
         qnvec::DVec3 childCenter(int k) const {
@@ -127,63 +125,6 @@ public:
             return center + qnvec::DVec3{(k & 1) ? h : -h, (k & 2) ? h : -h, (k & 4) ? h : -h};
         }
         double childRadius2(const OctTree& tree) const { return radius2 / 4 + tree.tol; }
-
-        // The recursive halves of the tree's queries of the same names; x is in real units.
-        void findPointNearVertex(const OctTree& tree, int vertex, double x, Marks& marks, IdSet& result) const;
-        void findSegmentNearVertex(const OctTree& tree, int vertex, double x, Marks& marks, IdSet& result) const;
-        void findSegmentNearVertex(const OctTree& tree, int vertex, double x, Marks& marks,
-                                   SegmentDistanceSet& result) const;
-        double findShortestSegmentDistanceVertex(const OctTree& tree, int vertex, double best, Marks& marks) const;
-        void findTriangleNearPoint(const OctTree& tree, int vertex, double x, Marks& marks,
-                                   TriangleDistanceSet& result) const;
-        void checkIntersection(const OctTree& tree, const LocalSegment& segment, SegmentTriangleSet& result,
-                               Marks& marks) const;
-        void checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleSegmentSet& result,
-                               Marks& marks) const;
-        void checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleTriangleSet& result,
-                               Marks& marks) const;
-
-        qnvec::DVec3 center{0, 0, 0};
-        double radius2 = 0;
-        double diameter = 0;
-        double halfSize = 0;
-        qnvec::SmallSet<int, 32> triangles;
-        qnvec::Vector<int> segments;
-        qnvec::Vector<int> points;
-        qnvec::Vector<SubOct> children;
-
-    private:
-        using LeafList = qnvec::SmallSet<const SubOct*, 64>;
-        bool splitDue(int count) const { return count >= 32 && radius2 > 1e-6; }
-        // Whether the triangle (normalised vertices) meets the sphere of squared radius r2 about c.
-        static bool meets(const OctTree& tree, const Triangle& triangle, const qnvec::DVec3& c, double r2);
-        // Hands a triangle that meets this octant's sphere to the leaves whose spheres it meets.
-        void insertTriangle(const OctTree& tree, int id);
-        // Calls visit on each child for which admit (centre, squared radius) holds, fetching
-        // those children before the first visit.
-        template <class Admit, class Visit>
-        void forAdmitted(const OctTree& tree, Admit&& admit, Visit&& visit) const;
-        // Calls leaf on every leaf of the subtree that can hold an entity within reach, in
-        // depth-first order; the lists of all those leaves are fetched before the first call.
-        template <class Leaf>
-        void walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const;
-        // Appends the leaves of the subtree reached through children for which admit (centre,
-        // squared radius) holds, in depth-first order.
-        template <class Admit>
-        void collectLeaves(const OctTree& tree, Admit&& admit, LeafList& leaves) const;
-        // The leaves that can hold an entity within reach.
-        void collectNear(const OctTree& tree, const Reach& reach, LeafList& leaves) const;
-        // The leaves whose spheres the triangle (normalised vertices) meets.
-        void collectMeeting(const OctTree& tree, const Triangle& triangle, LeafList& leaves) const;
-        // Starts the loads of this leaf's unmarked triangles (corners 0), or of the first one or
-        // all three corners in coords of those triangles, so that their misses overlap.
-        void prefetchTriangles(const OctTree& tree, const Marks& marks, const qnvec::DVec3* coords,
-                               int corners) const;
-        // Tests the triangles of the leaves with test (id) in order, the next leaf's triangles
-        // and the current one's corners fetched first.
-        template <class Test>
-        static void forTriangles(const OctTree& tree, const LeafList& leaves, Marks& marks,
-                                 const qnvec::DVec3* coords, int corners, Test&& test);
     };
 
     OctTree(const std::vector<qnvec::DVec3>& points, bool flag = true);
@@ -293,15 +234,99 @@ protected:
     qnvec::Vector<Triangle> triangles;
     qnvec::Vector<Segment> segments;
     qnvec::Vector<Point> points;
-    // One per OpenMP thread number of a team; queries outside a team use marks of their own.
-    mutable qnvec::Vector<Marks> checked;
     qnvec::Vector<int> freeTriangles;
     double sx = 1, sy = 1, sz = 1;
     double aspect = 1;
     qnvec::DVec3 offset{0, 0, 0};
-    SubOct root;
+
+    // Read access to the octants: the root is octant 0, the children of octant i are
+    // octantChild(i, 0) to octantChild(i, 7); the lists of an inner octant are empty.
+    const SubOct& octant(int i) const { return octants[static_cast<std::size_t>(i)]; }
+    int numOctants() const { return static_cast<int>(octants.size()); }
+    int octantChild(int i, int k) const { return octant(i).firstChild + k; }
+    const qnvec::SmallSet<int, 32>& octantTriangles(int i) const { return listsOf(i).triangles; }
+    const qnvec::Vector<int>& octantSegments(int i) const { return listsOf(i).segments; }
+    const qnvec::Vector<int>& octantPoints(int i) const { return listsOf(i).points; }
+    // Adds triangle id to the leaves under octant i whose spheres it meets and that do not
+    // hold it yet.
+    void reAddTriangle(int id, int i = 0);
+    // Appends the octants that hold triangle id under octant i: each leaf holding it, and
+    // each inner octant after the entries of its first child that holds it.
+    bool findTriIx(int id, std::vector<const SubOct*>& path, int i = 0) const;
 
 private:
+    // The box of a triangle's normalised corners, rounded outwards to floats; unbounded for
+    // a triangle whose segment test has no defined plane coordinates (see boxOf).
+    struct TriBox {
+        float lo[3];
+        float hi[3];
+    };
+    // A leaf's ids, each list in the order of insertion; beside the points their normalised
+    // coordinates rounded to floats, and the union of the boxes of every triangle the leaf has taken (kept
+    // while they are removed, so it only grows).
+    struct LeafLists {
+        // First, so that the walks' fetch of the leaf's triangle ids brings the box too.
+        qnvec::DVec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+        qnvec::SmallSet<int, 32> triangles;
+        qnvec::Vector<int> segments;
+        qnvec::Vector<int> points;
+        qnvec::Vector<std::array<float, 3>> pointCoords;
+        // Set when a point's coordinates lie beyond what a float holds: no prefilter then.
+        bool exactPoints = false;
+        bool empty() const { return triangles.size() == 0 && segments.empty() && points.empty(); }
+    };
+    TriBox boxOf(const MeshTri& tri) const;
+    // Leaves met by a walk, as indices into leafLists.
+    using LeafList = qnvec::SmallSet<int, 64>;
+
+    const LeafLists& listsOf(int i) const {
+        const int k = octant(i).lists;
+        return k < 0 ? noLists() : leafLists[static_cast<std::size_t>(k)];
+    }
+    LeafLists& lists(int i) { return leafLists[static_cast<std::size_t>(octants[static_cast<std::size_t>(i)].lists)]; }
+    static const LeafLists& noLists();
+    int newLeafLists();
+    bool splitDue(int i, int count) const { return count >= 32 && octant(i).radius2 > 1e-6; }
+    // A triangle's normalised corners and their box, taken once for the many sphere tests of
+    // one insertion or walk.
+    struct TriExtent {
+        const qnvec::DVec3* p[3];
+        double lo[3];
+        double hi[3];
+    };
+    TriExtent extentOf(const Triangle& triangle) const;
+    // Whether the triangle (normalised vertices) meets the sphere of squared radius r2 about c.
+    bool meets(const Triangle& triangle, const qnvec::DVec3& c, double r2) const;
+    static bool meets(const TriExtent& e, const qnvec::DVec3& c, double r2);
+    void addPointAt(int i, int id);
+    void addSegmentAt(int i, int id, const LocalSegment& segment);
+    void addTriangleAt(int i, int id, const TriExtent& e);
+    // Hands a triangle that meets octant i's sphere to the leaves whose spheres it meets.
+    void insertTriangle(int i, int id, const TriExtent& e);
+    void appendToLeaf(int i, int id);
+    void rehash(int i);
+    bool removeTriangleAt(int i, int id);
+    // Returns the eight children of octant i and the subtrees below them to the free stores.
+    void freeChildren(int i);
+    void calculateAt(int i, int& octants, int& emptyLeaves) const;
+
+    // Appends the leaves under octant i reached through children for which admit (centre,
+    // squared radius) holds, in depth-first order, each child's record fetched before the
+    // first visit.
+    template <class Admit>
+    void collectLeaves(int i, Admit&& admit, LeafList& leaves) const;
+    void collectNear(const Reach& reach, LeafList& leaves) const;
+    void collectMeeting(const Triangle& triangle, LeafList& leaves) const;
+    // Tests the triangles of the leaves with test (id) in order, each at its first meeting.
+    // The prefilter near (lo, hi) turns away leaves and triangles whose boxes lie out of
+    // reach, which the test would turn away as well; the next leaf's boxes and the current
+    // candidates' records and corners in coords are fetched first.
+    template <class Near, class Test>
+    void forTriangles(const LeafList& leaves, Marks& marks, const qnvec::DVec3* coords, int corners, Near&& near,
+                      Test&& test) const;
+    void segmentNear(int vertex, double x, Marks& marks, SegmentDistanceSet& result) const;
+    double shortestSegmentAt(int i, int vertex, double best, Marks& marks) const;
+
     void requireRealCoordinates() const;
     Reach reachOf(int vertex, double x) const;
     Triangle queryTriangle(const MeshTri& tri) const;
@@ -309,4 +334,14 @@ private:
     // every side is decided.
     bool collectHits(const SegmentTriangleSet& contacts, const qnvec::DVec3& dir, int skip,
                      std::vector<ShootHit>& hits) const;
+
+    // Octant 0 is the root; a split appends or reuses a block of eight.
+    qnvec::Vector<SubOct> octants;
+    qnvec::Vector<int> freeOctantBlocks;
+    // Chunked: the leaf records are most of the tree's heap, which a doubling vector could
+    // hold twice over.
+    qnvec::ChunkedVector<LeafLists, 8> leafLists;
+    qnvec::Vector<int> freeLeaves;
+    // By triangle id.
+    qnvec::Vector<TriBox> triBoxes;
 };

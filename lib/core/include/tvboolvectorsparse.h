@@ -1,5 +1,6 @@
 // qnvec::TvBoolVectorSparse, a bit set over ids cleared in blocks: clearing costs one word per
-// block and the bits of a block are cleared, or allocated, only when it receives its first mark.
+// block marked since the last clear, and the bits of a block are cleared, or allocated, only
+// when it receives its first mark.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@ public:
             else
                 b.bits.clearAll();
             b.state = Valid;
+            touched_.push_back(static_cast<std::uint32_t>(i >> shift_));
         }
         b.bits.set(static_cast<std::size_t>(i & mask_));
     }
@@ -45,7 +47,9 @@ public:
             blocks_.resize((n + static_cast<std::uint32_t>(N - 1)) >> shift_);
             covered_ = n;
         }
-        for (Block& b : blocks_) b.state = AllClear;
+        // Only the blocks marked since the last clear can be other than clear.
+        for (std::uint32_t k : touched_) blocks_[k].state = AllClear;
+        touched_.clear();
     }
     std::uint32_t covered() const { return covered_; }
     int shift() const { return shift_; }
@@ -64,6 +68,7 @@ private:
     }
 
     Vector<Block> blocks_;
+    Vector<std::uint32_t> touched_;
     std::uint32_t covered_ = 0;
     int shift_;
     int mask_;

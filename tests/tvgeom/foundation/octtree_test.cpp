@@ -21,12 +21,14 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "exception.h"
 #include "freshprocess.h"
 #include "parallel.h"
+#include "threadcount.h"
 
 using qnvec::DVec2;
 using qnvec::DVec3;
@@ -38,7 +40,6 @@ class Probe : public OctTree {
 public:
     using OctTree::OctTree;
     using OctTree::aspect;
-    using OctTree::checked;
     using OctTree::points;
     using OctTree::segments;
     using OctTree::setRealCoordinates;
@@ -49,7 +50,12 @@ public:
     using OctTree::localSegment;
     using OctTree::pointInTet;
     using OctTree::pointSegmentDistance2;
-    using OctTree::root;
+    using OctTree::findTriIx;
+    using OctTree::numOctants;
+    using OctTree::octant;
+    using OctTree::octantChild;
+    using OctTree::octantPoints;
+    using OctTree::octantTriangles;
     using OctTree::segment2DIntersect;
     using OctTree::segmentSegmentDistance2;
     using OctTree::segmentTriangleIntersection;
@@ -68,10 +74,10 @@ Probe unitTree(const std::vector<DVec3>& pts, bool touches = true) {
     return Probe(0, 1, 0, 1, 0, 1, 0, pts, touches);
 }
 
-int depthOfLeafHolding(const OctTree::SubOct& o, int depth) {
-    if (o.isLeaf()) return o.points.size() > 0 ? depth : -1;
+int depthOfLeafHolding(const Probe& t, int i, int depth) {
+    if (t.octant(i).isLeaf()) return t.octantPoints(i).size() > 0 ? depth : -1;
     int best = -1;
-    for (const auto& c : o.children) best = std::max(best, depthOfLeafHolding(c, depth + 1));
+    for (int k = 0; k < 8; ++k) best = std::max(best, depthOfLeafHolding(t, t.octantChild(i, k), depth + 1));
     return best;
 }
 
@@ -127,11 +133,13 @@ TEST(OctTreeStructure, SplitsAtThe32ndPointAndLeavesAtDepth11Grow) {
     for (int i = 0; i < 32; ++i) pts.push_back({u(rng), u(rng), u(rng)});
     Probe t = unitTree(pts);
     for (int i = 0; i < 31; ++i) t.addPoint(i, i);
-    EXPECT_TRUE(t.root.isLeaf());
+    EXPECT_TRUE(t.octant(0).isLeaf());
     t.addPoint(31, 31);
-    EXPECT_EQ(t.root.children.size(), 8u);
-    EXPECT_EQ(t.root.children[7].center.x, 0.5);
-    EXPECT_DOUBLE_EQ(t.root.children[0].radius2, (3 + 1e-8) / 4 + 1e-8);
+    ASSERT_FALSE(t.octant(0).isLeaf());
+    EXPECT_EQ(t.numOctants(), 9);
+    EXPECT_EQ(t.octant(t.octantChild(0, 7)).center.x, 0.5);
+    EXPECT_DOUBLE_EQ(t.octant(t.octantChild(0, 0)).radius2, (3 + 1e-8) / 4 + 1e-8);
+    EXPECT_EQ(t.octantPoints(0).size(), 0u);
 
     // 100 points at one place: the leaves holding them stop at depth 11 and keep them all.
     std::vector<DVec3> same(100, DVec3{0.3, 0.3, 0.3});
@@ -139,7 +147,7 @@ TEST(OctTreeStructure, SplitsAtThe32ndPointAndLeavesAtDepth11Grow) {
     same.push_back({1, 1, 1});
     Probe deep = unitTree(same);
     for (int i = 0; i < 100; ++i) deep.addPoint(i, i);
-    EXPECT_EQ(depthOfLeafHolding(deep.root, 0), 11);
+    EXPECT_EQ(depthOfLeafHolding(deep, 0, 0), 11);
 }
 
 TEST(OctTreeStructure, RemovedSlotsAreReusedLastInFirstOut) {
@@ -163,15 +171,15 @@ TEST(OctTreeStructure, RemovingTheLastTriangleCollapsesTheSubtree) {
                               {0.95, 0.9, 0.9}, {0.9, 0.95, 0.9}};
     Probe t = unitTree(pts);
     for (int i = 0; i < 32; ++i) t.addTriangle(MeshTri(0, 1, 2), i, false);
-    ASSERT_FALSE(t.root.isLeaf());
+    ASSERT_FALSE(t.octant(0).isLeaf());
     int octants = 0, empty = 0;
     t.calculate(octants, empty);
     EXPECT_GT(octants, 9);
     std::vector<const OctTree::SubOct*> path;
-    EXPECT_TRUE(t.root.findTriIx(5, path));
-    EXPECT_EQ(path.back(), &t.root);
+    EXPECT_TRUE(t.findTriIx(5, path));
+    EXPECT_EQ(path.back(), &t.octant(0));
     for (int i = 0; i < 32; ++i) t.removeTriangle(i);
-    EXPECT_TRUE(t.root.isLeaf());
+    EXPECT_TRUE(t.octant(0).isLeaf());
     t.calculate(octants, empty);
     EXPECT_EQ(octants, 1);
     EXPECT_EQ(empty, 1);
@@ -182,7 +190,7 @@ TEST(OctTreeStructure, TriangleOutsideTheRootSphereIsHeldByNoOctant) {
     Probe t = unitTree(pts);
     EXPECT_EQ(t.addTriangle(MeshTri(2, 3, 4), 7, false), 0);
     std::vector<const OctTree::SubOct*> path;
-    EXPECT_FALSE(t.root.findTriIx(0, path));
+    EXPECT_FALSE(t.findTriIx(0, path));
     EXPECT_EQ(t.getNumTri(), 1);
 }
 
@@ -216,13 +224,13 @@ TEST(OctTreeStructure, CopyIsIndependent) {
     }
     Probe t = unitTree(pts);
     for (int i = 0; i < 40; ++i) t.addTriangle(MeshTri(3 * i, 3 * i + 1, 3 * i + 2), i, false);
-    ASSERT_FALSE(t.root.isLeaf());
+    ASSERT_FALSE(t.octant(0).isLeaf());
     Probe copy(t);
     t.removeTriangle(3);
     std::vector<const OctTree::SubOct*> path;
-    EXPECT_TRUE(copy.root.findTriIx(3, path));
+    EXPECT_TRUE(copy.findTriIx(3, path));
     path.clear();
-    EXPECT_FALSE(t.root.findTriIx(3, path));
+    EXPECT_FALSE(t.findTriIx(3, path));
 }
 
 using EK = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -527,7 +535,7 @@ TEST(OctTreeQueries, NearSearchesMatchBruteForce) {
     for (const char* kind : {"uniform", "clustered", "tiny", "flat"}) {
         const Scene s = randomScene(kind, 600, 17);
         Probe t = sceneTree(s);
-        ASSERT_FALSE(t.root.isLeaf());
+        ASSERT_FALSE(t.octant(0).isLeaf());
         for (double f : {0.004, 0.04, 0.35}) {  // below and above the size of a leaf
             SCOPED_TRACE(std::string(kind) + ", radius " + std::to_string(f));
             const double x = f * s.extent;
@@ -701,6 +709,60 @@ TEST(OctTreeQueries, IntersectionSearchesMatchBruteForce) {
             ASSERT_TRUE(sameVertices(t.vertices, before));
         }
     }
+}
+
+// Degenerate triangles (collinear corners, one point) have no plane coordinates, so the segment
+// predicate may report contacts away from their corners; and a point far outside the box
+// constructor's box has normalised coordinates beyond a float. No prefilter of the searches
+// may turn away what the deciding tests report.
+TEST(OctTreeQueries, DegenerateTrianglesAndFarPointsAreNotTurnedAway) {
+    std::vector<DVec3> pts;
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> u(0.05, 0.95);
+    for (int i = 0; i < 60; ++i) {
+        const DVec3 c{u(rng), u(rng), u(rng)};
+        pts.push_back(c);
+        pts.push_back(c + DVec3{0.02, 0, 0});
+        pts.push_back(c + DVec3{0, 0.02, 0.01});
+    }
+    const int line = static_cast<int>(pts.size());
+    pts.insert(pts.end(), {{0.1, 0.5, 0.5}, {0.4, 0.5, 0.5}, {0.9, 0.5, 0.5}, {0.3, 0.3, 0.3}});
+    Probe t = unitTree(pts);
+    for (int i = 0; i < 60; ++i) t.addTriangle(MeshTri(3 * i, 3 * i + 1, 3 * i + 2), i, false);
+    t.addTriangle(MeshTri(line, line + 1, line + 2), 60, false);
+    t.addTriangle(MeshTri(line + 3, line + 3, line + 3), 61, false);
+    ASSERT_FALSE(t.octant(0).isLeaf());
+    int reported[2] = {0, 0};
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        // Segments crossing the planes the degenerate triangles' normals give, short ones
+        // (tested against the triangles' boxes) and longer ones (against the leaves' boxes).
+        const double len = i % 4 < 2 ? 0.1 : 0.02;
+        const DVec3 a{u(rng), i % 2 ? 0.5 - len / 2 : 0.25, u(rng)};
+        const DVec3 b = a + DVec3{0.01 * (u(rng) - 0.5), len, 0.01 * (u(rng) - 0.5)};
+        OctTree::SegmentTriangleSet found;
+        t.checkIntersection(a, b, found);
+        DVec3 na, nb;
+        t.transform(a, na);
+        t.transform(b, nb);
+        const auto want = bruteSegment(t, OctTree::LocalSegment(na, nb));
+        ASSERT_EQ(contactsOf(found), want);
+        for (const Contact& c : want) reported[i % 4 < 2] += std::get<0>(c) >= 60;
+    }
+    // The predicate does report contacts of the degenerate triangles, on both paths.
+    EXPECT_GT(reported[0], 0);
+    EXPECT_GT(reported[1], 0);
+
+    // The box of the unit cube, a point 1e40 away and its neighbour: the far pair finds itself.
+    std::vector<DVec3> far = {{0.2, 0.2, 0.2}, {0.8, 0.8, 0.8}, {1e40, 0, 0}, {1e40, 1e24, 0}, {1e40, 3e24, 0}};
+    Probe box(0, 1, 0, 1, 0, 1, 0, far);
+    box.setRealCoordinates(far);
+    for (int v = 0; v < 5; ++v) box.addPoint(v, v);
+    OctTree::IdSet ids;
+    box.findPointNearVertex(3, 2.5e24, ids);
+    std::vector<int> got(ids.begin(), ids.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<int>{2, 3, 4}));
 }
 
 TEST(OctTreeQueries, IntersectionSearchCases) {
@@ -1077,22 +1139,37 @@ std::vector<std::vector<double>> oneThread(const OctTree& t, const Mesh& m) {
     return out;
 }
 
+// The batch of queries on tree t through the parallel-loop helpers; team receives the size of
+// the team that ran it.
+std::vector<std::vector<double>> teamBatch(const OctTree& t, const Mesh& m, std::atomic<int>& team) {
+    std::vector<std::vector<double>> got(kQueries);
+    qnbase::parallelFor(kQueries, 1 << 20, [&](uint64_t b, uint64_t e) {
+        team = omp_get_num_threads();  // the same in every thread of the team
+        for (uint64_t i = b; i < e; ++i) got[i] = answers(t, m, static_cast<int>(i));
+    });
+    return got;
+}
+
 // Runs every query from a team of `threads` through the parallel-loop helpers, on the tree
-// and on a copy whose marks are sized for a smaller team, as a tree built inside one.
+// and on a copy made inside a team of 2, as a tree built inside one.
 void queriesFromATeam(int threads) {
     omp_set_num_threads(threads);
     ConcurrencyFixture f;
-    ASSERT_EQ(f.tree.checked.size(), static_cast<std::size_t>(threads));
-    Probe smaller(f.tree);
-    smaller.checked.resize(2);
+    std::unique_ptr<Probe> copied;
+    int copyTeam = 0;
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+        {
+            copyTeam = omp_get_num_threads();
+            copied = std::make_unique<Probe>(f.tree);
+        }
+    }
+    EXPECT_EQ(copyTeam, 2);
     const auto want = oneThread(f.tree, f.mesh);
-    for (const Probe* t : {&f.tree, &smaller}) {
-        std::vector<std::vector<double>> got(kQueries);
+    for (const Probe* t : {&f.tree, copied.get()}) {
         std::atomic<int> team{0};
-        qnbase::parallelFor(kQueries, 1 << 20, [&](uint64_t b, uint64_t e) {
-            team = omp_get_num_threads();  // the same in every thread of the team
-            for (uint64_t i = b; i < e; ++i) got[i] = answers(*t, f.mesh, static_cast<int>(i));
-        });
+        const auto got = teamBatch(*t, f.mesh, team);
         EXPECT_EQ(team.load(), threads);
         for (int i = 0; i < kQueries; ++i) ASSERT_EQ(got[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << i;
     }
@@ -1104,12 +1181,34 @@ void queriesFromATeam(int threads) {
     EXPECT_TRUE(sameVertices(f.tree.vertices, before));
 }
 
+// Two POSIX threads, each running the batch from a team of 4 on one tree at the same time:
+// thread numbers repeat across the teams, the marks of the calling threads do not.
+void twoTeamsAtOnce() {
+    omp_set_num_threads(4);
+    ASSERT_EQ(AVAILABLETHREADS(), 4);  // the team size, fixed before the other threads ask
+    ConcurrencyFixture f;
+    const auto want = oneThread(f.tree, f.mesh);
+    std::vector<std::vector<double>> got[2];
+    std::atomic<int> team[2] = {0, 0};
+    std::thread first([&] { got[0] = teamBatch(f.tree, f.mesh, team[0]); });
+    std::thread second([&] { got[1] = teamBatch(f.tree, f.mesh, team[1]); });
+    first.join();
+    second.join();
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(team[k].load(), 4);
+        for (int i = 0; i < kQueries; ++i)
+            ASSERT_EQ(got[k][static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]) << k << " " << i;
+    }
+}
+
 }  // namespace
 
 TEST(OctTreeTeams, QueriesFromTeamsOf8And15EqualOneThread) {
     IN_FRESH_PROCESS(queriesFromATeam(8));
     IN_FRESH_PROCESS(queriesFromATeam(15));
 }
+
+TEST(OctTreeTeams, TwoTeamsAtOnceEqualOneThread) { IN_FRESH_PROCESS(twoTeamsAtOnce()); }
 
 // Plain POSIX threads have no team: each query marks on its own thread's marks.
 TEST(OctTreeRace, EightPosixThreadsQueryOneTree) {

@@ -2,16 +2,16 @@
 // its queries and the intersection predicates behind them.
 #include "octtree.h"
 
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <type_traits>
 
 #include "exception.h"
 #include "qnnan.h"
-#include "threadcount.h"
 
 using qnvec::DVec2;
 using qnvec::DVec3;
@@ -114,7 +114,10 @@ inline bool sphereMeetsSegment(const DVec3& c, double r2, const OctTree::LocalSe
 
 // ---- construction ----
 
-OctTree::OctTree() : checked(static_cast<std::size_t>(std::max(1, MAXAVAILABLETHREADS()))) {}
+OctTree::OctTree() {
+    octants.emplace_back();
+    octants[0].lists = newLeafLists();
+}
 
 OctTree::OctTree(const std::vector<DVec3>& pts, bool flag) : OctTree() {
     DVec3 lo{qnGetInf(), qnGetInf(), qnGetInf()};
@@ -159,10 +162,16 @@ void OctTree::init(double xmin, double xmax, double ymin, double ymax, double zm
     sx = 2 / d[0], sy = 2 / d[1], sz = 2 / d[2];
     aspect = std::max({sx, sy, sz}) / std::min({sx, sy, sz});
     offset = DVec3{-c[0], -c[1], -c[2]};
-    root = SubOct();
+    octants.clear();
+    freeOctantBlocks.clear();
+    leafLists.clear();
+    freeLeaves.clear();
+    SubOct root;
     root.halfSize = 1.0;
     root.diameter = kRootDiameter;
     root.radius2 = tol + 3;
+    root.lists = newLeafLists();
+    octants.push_back(root);
     vertices.resize(pts.size());
     for (std::size_t i = 0; i < pts.size(); ++i) transform(pts[i], vertices[i]);
 }
@@ -178,12 +187,12 @@ int OctTree::addVertex(const DVec3& p) {
 
 void OctTree::addPoint(int vertexId, int data) {
     points.push_back(Point{vertexId, data});
-    root.addPoint(*this, static_cast<int>(points.size()) - 1);
+    addPointAt(0, static_cast<int>(points.size()) - 1);
 }
 
 void OctTree::addSegment(int vertex0, int vertex1, int data) {
     segments.push_back(Segment{vertex0, vertex1, data});
-    root.addSegment(*this, static_cast<int>(segments.size()) - 1, localSegment(vertex0, vertex1));
+    addSegmentAt(0, static_cast<int>(segments.size()) - 1, localSegment(vertex0, vertex1));
 }
 
 int OctTree::addTriangle(const MeshTri& tri, int data, bool inside) {
@@ -201,7 +210,9 @@ int OctTree::addTriangle(const MeshTri& tri, int data, bool inside) {
     t.flags = inside ? 2 : 0;
     t.normal = DVec3{0, 0, 0};
     t.init(*this);
-    root.addTriangle(*this, id);
+    if (triBoxes.size() < triangles.size()) triBoxes.resize(triangles.size());
+    triBoxes[static_cast<std::size_t>(id)] = boxOf(tri);
+    addTriangleAt(0, id, extentOf(t));
     return id;
 }
 
@@ -211,7 +222,7 @@ void OctTree::removeTriangle(int t) {
     if (tr.flags & 1) return;
     freeTriangles.push_back(t);
     tr.flags |= 1;
-    root.removeTriangle(*this, t);
+    removeTriangleAt(0, t);
 }
 
 void OctTree::setQuadFirstTri(int t) { triangles[static_cast<std::size_t>(t)].flags |= 4; }
@@ -219,7 +230,7 @@ void OctTree::setQuadFirstTri(int t) { triangles[static_cast<std::size_t>(t)].fl
 void OctTree::calculate(int& octants, int& emptyLeaves) const {
     octants = 0;
     emptyLeaves = 0;
-    root.calculate(octants, emptyLeaves);
+    calculateAt(0, octants, emptyLeaves);
 }
 
 // ---- transforms ----
@@ -260,154 +271,255 @@ void OctTree::Triangle::init(const OctTree& tree) {
 
 // ---- octants ----
 
-OctTree::SubOct::SubOct(const SubOct& other)
-    : center(other.center),
-      radius2(other.radius2),
-      diameter(other.diameter),
-      halfSize(other.halfSize),
-      segments(other.segments),
-      points(other.points),
-      children(other.children) {
-    triangles.reserve(other.triangles.size());
-    for (int id : other.triangles) triangles.insert(id);
+const OctTree::LeafLists& OctTree::noLists() {
+    static const LeafLists none;
+    return none;
 }
 
-OctTree::SubOct& OctTree::SubOct::operator=(const SubOct& other) {
-    if (this != &other) {
-        SubOct copy(other);
-        *this = std::move(copy);
+int OctTree::newLeafLists() {
+    if (freeLeaves.empty()) {
+        leafLists.emplace_back();
+        return static_cast<int>(leafLists.size()) - 1;
     }
-    return *this;
+    const int k = freeLeaves.back();
+    freeLeaves.pop_back();
+    LeafLists& l = leafLists[static_cast<std::size_t>(k)];
+    l.triangles.clear();
+    l.segments.clear();
+    l.points.clear();
+    l.pointCoords.clear();
+    l.exactPoints = false;
+    l.lo = DVec3{1e300, 1e300, 1e300};
+    l.hi = DVec3{-1e300, -1e300, -1e300};
+    return k;
 }
 
-void OctTree::SubOct::addPoint(const OctTree& tree, int id) {
-    if (isLeaf()) {
-        points.push_back(id);
-        if (splitDue(static_cast<int>(points.size()))) rehash(tree);
+void OctTree::addPointAt(int i, int id) {
+    if (octant(i).isLeaf()) {
+        LeafLists& l = lists(i);
+        const DVec3& p = vertex(points[static_cast<std::size_t>(id)].vertex);
+        l.points.push_back(id);
+        if (std::fabs(p.x) < 1e30 && std::fabs(p.y) < 1e30 && std::fabs(p.z) < 1e30)
+            l.pointCoords.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        else
+            l.pointCoords.push_back({0, 0, 0}), l.exactPoints = true;
+        if (splitDue(i, static_cast<int>(l.points.size()))) rehash(i);
         return;
     }
-    const DVec3& v = tree.vertex(tree.points[static_cast<std::size_t>(id)].vertex);
-    for (SubOct& child : children)
-        if (child.radius2 > (child.center - v).norm2()) child.addPoint(tree, id);
+    const DVec3& v = vertex(points[static_cast<std::size_t>(id)].vertex);
+    const int first = octant(i).firstChild;
+    for (int k = first; k < first + 8; ++k) {
+        const SubOct& child = octant(k);
+        if (child.radius2 > (child.center - v).norm2()) addPointAt(k, id);
+    }
 }
 
-void OctTree::SubOct::addSegment(const OctTree& tree, int id, const LocalSegment& segment) {
-    if (isLeaf()) {
-        segments.push_back(id);
-        if (splitDue(static_cast<int>(segments.size()))) rehash(tree);
+void OctTree::addSegmentAt(int i, int id, const LocalSegment& segment) {
+    if (octant(i).isLeaf()) {
+        LeafLists& l = lists(i);
+        l.segments.push_back(id);
+        if (splitDue(i, static_cast<int>(l.segments.size()))) rehash(i);
         return;
     }
-    for (SubOct& child : children)
-        if (sphereMeetsSegment(child.center, child.radius2, segment)) child.addSegment(tree, id, segment);
+    const int first = octant(i).firstChild;
+    for (int k = first; k < first + 8; ++k) {
+        const SubOct& child = octant(k);
+        if (sphereMeetsSegment(child.center, child.radius2, segment)) addSegmentAt(k, id, segment);
+    }
 }
 
-bool OctTree::SubOct::meets(const OctTree& tree, const Triangle& triangle, const DVec3& c, double r2) {
-    const DVec3& p0 = tree.vertex(triangle.tri[0]);
-    const DVec3& p1 = tree.vertex(triangle.tri[1]);
-    const DVec3& p2 = tree.vertex(triangle.tri[2]);
+OctTree::TriExtent OctTree::extentOf(const Triangle& triangle) const {
+    TriExtent e;
+    for (int k = 0; k < 3; ++k) e.p[k] = &vertex(triangle.tri[k]);
+    const DVec3 &p0 = *e.p[0], &p1 = *e.p[1], &p2 = *e.p[2];
+    for (int i = 0; i < 3; ++i) {
+        e.lo[i] = std::min({p0[i], p1[i], p2[i]});
+        e.hi[i] = std::max({p0[i], p1[i], p2[i]});
+    }
+    return e;
+}
+
+bool OctTree::meets(const Triangle& triangle, const DVec3& c, double r2) const {
+    return meets(extentOf(triangle), c, r2);
+}
+
+bool OctTree::meets(const TriExtent& e, const DVec3& c, double r2) {
     // The triangle's box and corners answer most tests; the distance decides the rest.
     double box2 = 0;
     for (int i = 0; i < 3; ++i) {
-        const double lo = std::min({p0[i], p1[i], p2[i]}), hi = std::max({p0[i], p1[i], p2[i]});
+        const double lo = e.lo[i], hi = e.hi[i];
         const double gap = c[i] < lo ? lo - c[i] : c[i] > hi ? c[i] - hi : 0;
         box2 += gap * gap;
     }
     if (box2 >= r2) return false;
+    const DVec3 &p0 = *e.p[0], &p1 = *e.p[1], &p2 = *e.p[2];
     if ((p0 - c).norm2() < r2 || (p1 - c).norm2() < r2 || (p2 - c).norm2() < r2) return true;
     DVec2 st;
     return cornerDistance2(p0, p1, p2, c, st) < r2;
 }
 
-void OctTree::SubOct::addTriangle(const OctTree& tree, int id) {
-    if (meets(tree, tree.triangles[static_cast<std::size_t>(id)], center, radius2)) insertTriangle(tree, id);
+void OctTree::addTriangleAt(int i, int id, const TriExtent& e) {
+    const SubOct& o = octant(i);
+    if (meets(e, o.center, o.radius2)) insertTriangle(i, id, e);
 }
 
-void OctTree::SubOct::insertTriangle(const OctTree& tree, int id) {
-    if (isLeaf()) {
-        triangles.insert(id);
-        if (splitDue(triangles.size())) rehash(tree);
+OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const DVec3& t0 = vertex(tri[0]);
+    const DVec3& t1 = vertex(tri[1]);
+    const DVec3& t2 = vertex(tri[2]);
+    // The segment test divides by f; where it is zero or small against e11 * e22 (corners
+    // nearly collinear) its plane coordinates are undefined or ill-conditioned and a contact
+    // may lie anywhere, so no box may turn the triangle away; nor where a corner lies beyond
+    // what a float holds, or is not a number.
+    const DVec3 e1 = t1 - t0, e2 = t2 - t0;
+    const double e12 = e1 * e2, e11 = e1 * e1, e22 = e2 * e2;
+    const double f = e12 * e12 - e11 * e22;
+    const bool conditioned = std::fabs(f) > 1e-8 * e11 * e22 && std::fabs(f) > 1e-300;
+    TriBox b;
+    for (int a = 0; a < 3; ++a) {
+        const double lo = std::min({t0[a], t1[a], t2[a]}), hi = std::max({t0[a], t1[a], t2[a]});
+        if (!(std::fabs(lo) < 1e30 && std::fabs(hi) < 1e30)) {
+            b.lo[a] = -inf, b.hi[a] = inf;
+            continue;
+        }
+        float l = static_cast<float>(lo), h = static_cast<float>(hi);
+        if (static_cast<double>(l) > lo) l = std::nextafter(l, -inf);
+        if (static_cast<double>(h) < hi) h = std::nextafter(h, inf);
+        b.lo[a] = l;
+        b.hi[a] = h;
+    }
+    if (!conditioned)
+        for (int a = 0; a < 3; ++a) b.lo[a] = -inf, b.hi[a] = inf;
+    return b;
+}
+
+void OctTree::appendToLeaf(int i, int id) {
+    LeafLists& l = lists(i);
+    l.triangles.insert(id);
+    const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
+    l.lo = DVec3{std::min<double>(l.lo.x, b.lo[0]), std::min<double>(l.lo.y, b.lo[1]), std::min<double>(l.lo.z, b.lo[2])};
+    l.hi = DVec3{std::max<double>(l.hi.x, b.hi[0]), std::max<double>(l.hi.y, b.hi[1]), std::max<double>(l.hi.z, b.hi[2])};
+}
+
+void OctTree::insertTriangle(int i, int id, const TriExtent& e) {
+    const SubOct o = octant(i);
+    if (o.isLeaf()) {
+        appendToLeaf(i, id);
+        if (splitDue(i, lists(i).triangles.size())) rehash(i);
         return;
     }
     // Each child's own test, made here on its computed sphere so that only the children
     // taking the triangle are read.
-    const Triangle& t = tree.triangles[static_cast<std::size_t>(id)];
-    const double r2 = childRadius2(tree);
+    const double r2 = o.childRadius2(*this);
     for (int k = 0; k < 8; ++k)
-        if (meets(tree, t, childCenter(k), r2)) children[static_cast<std::size_t>(k)].insertTriangle(tree, id);
+        if (meets(e, o.childCenter(k), r2)) insertTriangle(o.firstChild + k, id, e);
 }
 
-void OctTree::SubOct::reAddTriangle(const OctTree& tree, int id) {
-    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)], center, radius2)) return;
-    if (isLeaf()) {
-        if (std::find(triangles.begin(), triangles.end(), id) == triangles.end()) triangles.insert(id);
-        if (splitDue(triangles.size())) rehash(tree);
+void OctTree::reAddTriangle(int id, int i) {
+    const SubOct o = octant(i);
+    if (!meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) return;
+    if (o.isLeaf()) {
+        const LeafLists& l = lists(i);
+        if (std::find(l.triangles.begin(), l.triangles.end(), id) == l.triangles.end()) appendToLeaf(i, id);
+        if (splitDue(i, lists(i).triangles.size())) rehash(i);
         return;
     }
-    for (SubOct& child : children) child.reAddTriangle(tree, id);
+    for (int k = 0; k < 8; ++k) reAddTriangle(id, o.firstChild + k);
 }
 
-void OctTree::SubOct::rehash(const OctTree& tree) {
-    children.resize(8);
+void OctTree::rehash(int i) {
+    int first;
+    if (!freeOctantBlocks.empty()) {
+        first = freeOctantBlocks.back();
+        freeOctantBlocks.pop_back();
+    } else {
+        first = static_cast<int>(octants.size());
+        octants.resize(octants.size() + 8);
+    }
+    const SubOct parent = octant(i);
+    LeafLists old = std::move(lists(i));
+    freeLeaves.push_back(parent.lists);
     for (int k = 0; k < 8; ++k) {
-        SubOct& child = children[static_cast<std::size_t>(k)];
-        child.halfSize = halfSize / 2;
-        child.center = childCenter(k);
-        child.diameter = diameter / 2;
-        child.radius2 = childRadius2(tree);
+        SubOct child;
+        child.halfSize = parent.halfSize / 2;
+        child.center = parent.childCenter(k);
+        child.diameter = parent.diameter / 2;
+        child.radius2 = parent.childRadius2(*this);
+        child.lists = newLeafLists();
+        octants[static_cast<std::size_t>(first + k)] = child;
     }
-    for (int id : triangles)
-        for (SubOct& child : children) child.addTriangle(tree, id);
-    triangles.clear();
-    qnvec::Vector<int> segs;
-    segs.swap(segments);
-    for (int id : segs) {
-        const Segment& s = tree.segments[static_cast<std::size_t>(id)];
-        addSegment(tree, id, tree.localSegment(s.vertex0, s.vertex1));
+    SubOct& o = octants[static_cast<std::size_t>(i)];
+    o.firstChild = first;
+    o.lists = -1;
+    for (int id : old.triangles) {
+        const TriExtent e = extentOf(triangles[static_cast<std::size_t>(id)]);
+        for (int k = first; k < first + 8; ++k) addTriangleAt(k, id, e);
     }
-    qnvec::Vector<int> pts;
-    pts.swap(points);
-    for (int id : pts) addPoint(tree, id);
+    for (int id : old.segments) {
+        const Segment& s = segments[static_cast<std::size_t>(id)];
+        addSegmentAt(i, id, localSegment(s.vertex0, s.vertex1));
+    }
+    for (int id : old.points) addPointAt(i, id);
 }
 
-bool OctTree::SubOct::removeTriangle(const OctTree& tree, int id) {
-    if (isLeaf() && triangles.size() == 0 && segments.empty() && points.empty()) return true;
-    if (!meets(tree, tree.triangles[static_cast<std::size_t>(id)], center, radius2)) return false;
-    if (isLeaf()) {
-        int* it = std::find(triangles.begin(), triangles.end(), id);
-        if (it != triangles.end()) {
+void OctTree::freeChildren(int i) {
+    const int first = octant(i).firstChild;
+    for (int k = first; k < first + 8; ++k) {
+        if (!octant(k).isLeaf())
+            freeChildren(k);
+        freeLeaves.push_back(octant(k).lists);
+    }
+    freeOctantBlocks.push_back(first);
+    SubOct& o = octants[static_cast<std::size_t>(i)];
+    o.firstChild = -1;
+    o.lists = newLeafLists();
+}
+
+bool OctTree::removeTriangleAt(int i, int id) {
+    const SubOct o = octant(i);
+    if (o.isLeaf() && lists(i).empty()) return true;
+    if (!meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) return false;
+    if (o.isLeaf()) {
+        LeafLists& l = lists(i);
+        int* it = std::find(l.triangles.begin(), l.triangles.end(), id);
+        if (it != l.triangles.end()) {
             // The last id moves into the hole; the set has no erase, so it is refilled.
-            *it = *(triangles.end() - 1);
-            qnvec::Vector<int> kept(triangles.begin(), triangles.end() - 1);
-            triangles.clear();
-            for (int k : kept) triangles.insert(k);
+            *it = *(l.triangles.end() - 1);
+            qnvec::Vector<int> kept(l.triangles.begin(), l.triangles.end() - 1);
+            l.triangles.clear();
+            for (int k : kept) l.triangles.insert(k);
         }
-        return triangles.size() == 0 && segments.empty() && points.empty();
+        return l.empty();
     }
     bool all = true;
-    for (SubOct& child : children) all = child.removeTriangle(tree, id) && all;
-    if (all) children.clear();
+    for (int k = 0; k < 8; ++k) all = removeTriangleAt(o.firstChild + k, id) && all;
+    if (all) freeChildren(i);
     return all;
 }
 
-void OctTree::SubOct::calculate(int& octants, int& emptyLeaves) const {
-    ++octants;
-    if (isLeaf()) {
-        if (triangles.size() == 0) ++emptyLeaves;
+void OctTree::calculateAt(int i, int& count, int& emptyLeaves) const {
+    ++count;
+    const SubOct& o = octant(i);
+    if (o.isLeaf()) {
+        if (listsOf(i).triangles.size() == 0) ++emptyLeaves;
         return;
     }
-    for (const SubOct& child : children) child.calculate(octants, emptyLeaves);
+    for (int k = 0; k < 8; ++k) calculateAt(o.firstChild + k, count, emptyLeaves);
 }
 
-bool OctTree::SubOct::findTriIx(int id, std::vector<const SubOct*>& path) const {
-    if (isLeaf()) {
-        if (std::find(triangles.begin(), triangles.end(), id) == triangles.end()) return false;
-        path.push_back(this);
+bool OctTree::findTriIx(int id, std::vector<const SubOct*>& path, int i) const {
+    const SubOct& o = octant(i);
+    if (o.isLeaf()) {
+        const LeafLists& l = listsOf(i);
+        if (std::find(l.triangles.begin(), l.triangles.end(), id) == l.triangles.end()) return false;
+        path.push_back(&o);
         return true;
     }
     bool found = false;
-    for (const SubOct& child : children) {
-        if (child.findTriIx(id, path) && !found) {
-            path.push_back(this);
+    for (int k = 0; k < 8; ++k) {
+        if (findTriIx(id, path, o.firstChild + k) && !found) {
+            path.push_back(&o);
             found = true;
         }
     }
@@ -689,8 +801,8 @@ bool OctTree::pointInTet(int vertexId, const std::array<DVec3, 4>& c) const {
 
 namespace {
 
-// The marks of a query that runs outside one OpenMP team, one set per operating-system thread;
-// a thread runs one query at a time, so one set serves every tree.
+// The marks of the calling operating-system thread; a thread runs one query at a time, so one
+// set serves every tree and every team the thread is part of.
 OctTree::Marks& threadMarks() {
     thread_local OctTree::Marks marks;
     return marks;
@@ -699,15 +811,9 @@ OctTree::Marks& threadMarks() {
 }  // namespace
 
 OctTree::Marks& OctTree::clearChecked(std::size_t n) const {
-    Marks* marks = &threadMarks();
-    // Thread numbers are unique only within one active team without nesting; a team larger
-    // than the one the tree was sized for takes the fallback as well.
-    if (omp_get_level() == 1 && omp_in_parallel()) {
-        const auto k = static_cast<std::size_t>(omp_get_thread_num());
-        if (k < checked.size()) marks = &checked[k];
-    }
-    marks->clear(static_cast<std::uint32_t>(n));
-    return *marks;
+    Marks& marks = threadMarks();
+    marks.clear(static_cast<std::uint32_t>(n));
+    return marks;
 }
 
 // ---- near-vertex searches ----
@@ -727,9 +833,26 @@ OctTree::Reach OctTree::reachOf(int vertexId, double x) const {
 
 namespace {
 
-void prefetchOctant(const OctTree::SubOct& o) {
-    const char* p = reinterpret_cast<const char*>(&o);
-    for (std::size_t line = 0; line < sizeof(OctTree::SubOct); line += 64) __builtin_prefetch(p + line);
+// The margin of segment contacts beyond the boxes of the segment and the triangle, in
+// normalised units (the root cube is 2 wide).
+constexpr double kSegmentMargin = 1e-4;
+// Half the largest extent of a segment whose box is worth testing triangles against.
+constexpr double kShortSegment = 0.05;
+
+// The reach on each axis, in normalised units, of a real distance x about the normalised
+// point n: wide enough that no point or box within x in real coordinates, normalised with
+// rounding, falls outside it.
+inline DVec3 nearMarginAt(const DVec3& n, const DVec3& scaled) {
+    return DVec3{scaled.x * (1 + 1e-9) + 1e-9 * (1 + std::fabs(n.x)), scaled.y * (1 + 1e-9) + 1e-9 * (1 + std::fabs(n.y)),
+                 scaled.z * (1 + 1e-9) + 1e-9 * (1 + std::fabs(n.z))};
+}
+
+// The reach r about n widened for coordinates rounded to floats (relative error 2^-24 of a
+// coordinate, which lies within |n| + r of the origin where it matters).
+inline DVec3 floatMargin(const DVec3& n, const DVec3& r) {
+    constexpr double e = 1.2e-7;
+    return DVec3{r.x + e * (1 + std::fabs(n.x) + r.x), r.y + e * (1 + std::fabs(n.y) + r.y),
+                 r.z + e * (1 + std::fabs(n.z) + r.z)};
 }
 
 bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, double x) {
@@ -740,125 +863,250 @@ bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, d
 
 }  // namespace
 
-template <class Admit, class Visit>
-void OctTree::SubOct::forAdmitted(const OctTree& tree, Admit&& admit, Visit&& visit) const {
-    const double r2 = childRadius2(tree);
+template <class Admit>
+void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found) const {
+    const SubOct& o = octant(i);
+    if (o.isLeaf()) {
+        found.insert(o.lists);
+        // The leaf's record up to the end of its inline triangle ids, its box included.
+        const LeafLists& leaf = leafLists[static_cast<std::size_t>(o.lists)];
+        const char* l = reinterpret_cast<const char*>(&leaf);
+        const std::size_t end = static_cast<std::size_t>(reinterpret_cast<const char*>(&leaf.triangles + 1) - l);
+        for (std::size_t b = 0; b < end; b += 64) __builtin_prefetch(l + b);
+        __builtin_prefetch(l + end - 1);
+        return;
+    }
+    const double r2 = o.childRadius2(*this);
     int admitted[8];
     int n = 0;
     for (int k = 0; k < 8; ++k)
-        if (admit(childCenter(k), r2)) prefetchOctant(children[static_cast<std::size_t>(admitted[n++] = k)]);
-    for (int i = 0; i < n; ++i) visit(children[static_cast<std::size_t>(admitted[i])]);
+        if (admit(o.childCenter(k), r2)) {
+            admitted[n++] = o.firstChild + k;
+            __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
+        }
+    for (int j = 0; j < n; ++j) collectLeaves(admitted[j], admit, found);
 }
 
-template <class Admit>
-void OctTree::SubOct::collectLeaves(const OctTree& tree, Admit&& admit, LeafList& leaves) const {
-    if (isLeaf()) {
-        leaves.insert(this);
+void OctTree::collectNear(const Reach& reach, LeafList& found) const {
+    // The eight children of an octant share one radius: its root is taken once.
+    double lastR2 = -1, radius = 0;
+    collectLeaves(
+        0,
+        [&](const DVec3& c, double r2) {
+            if (r2 != lastR2) lastR2 = r2, radius = std::sqrt(r2);
+            return reach.admits(c, radius);
+        },
+        found);
+}
+
+void OctTree::collectMeeting(const Triangle& triangle, LeafList& found) const {
+    collectLeaves(
+        0, [e = extentOf(triangle)](const DVec3& c, double r2) { return meets(e, c, r2); }, found);
+}
+
+namespace {
+
+// Whether the box [lo, hi] comes within r of q on every axis.
+inline bool within(const DVec3& q, const DVec3& r, const DVec3& lo, const DVec3& hi) {
+    return q.x + r.x >= lo.x && q.x - r.x <= hi.x && q.y + r.y >= lo.y && q.y - r.y <= hi.y && q.z + r.z >= lo.z &&
+           q.z - r.z <= hi.z;
+}
+
+// The prefilter of forTriangles that admits everything: the triangles' boxes are not read.
+struct AnyBox {
+    bool operator()(const DVec3&, const DVec3&) const { return true; }
+};
+
+// Whether the segment meets the box [lo - m, hi + m] (slabs; params widened by 1e-6). The
+// reciprocals of the direction are taken once per segment; their rounding moves a param by
+// a few units in the last place, far less than the widening.
+class SegmentSlabs {
+public:
+    SegmentSlabs(const OctTree::LocalSegment& s, double m) : start_(s.start), m_(m) {
+        for (int a = 0; a < 3; ++a) {
+            flat_[a] = std::fabs(s.dir[a]) < 1e-12;
+            inv_[a] = flat_[a] ? 0 : 1 / s.dir[a];
+        }
+    }
+    bool meets(const DVec3& lo, const DVec3& hi) const {
+        double t0 = -1e-6, t1 = 1 + 1e-6;
+        for (int a = 0; a < 3; ++a) {
+            const double p = start_[a], l = lo[a] - m_, h = hi[a] + m_;
+            if (flat_[a]) {
+                if (p < l || p > h) return false;
+                continue;
+            }
+            double u0 = (l - p) * inv_[a], u1 = (h - p) * inv_[a];
+            if (u0 > u1) std::swap(u0, u1);
+            t0 = std::max(t0, u0 - 1e-9);
+            t1 = std::min(t1, u1 + 1e-9);
+            if (!(t0 <= t1)) return false;
+        }
+        return true;
+    }
+
+private:
+    DVec3 start_;
+    double m_;
+    double inv_[3];
+    bool flat_[3];
+};
+
+}  // namespace
+
+template <class Near, class Test>
+void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coords, int corners, Near&& near,
+                           Test&& test) const {
+    auto leaf = [&](int j) -> const LeafLists& { return leafLists[static_cast<std::size_t>(found[j])]; };
+    if constexpr (std::is_same_v<std::decay_t<Near>, AnyBox>) {
+        // No box turns anything away; an empty leaf has nothing to test.
+        auto skip = [&](const LeafLists& l) { return l.triangles.size() == 0; };
+        // Without boxes: the next leaf's unmarked records and the current one's corners are
+        // fetched first.
+        auto fetch = [&](const LeafLists& l, int count) {
+            for (int id : l.triangles) {
+                if (marks.test(id)) continue;
+                if (count == 0) {
+                    __builtin_prefetch(&triangles[static_cast<std::size_t>(id)]);
+                    continue;
+                }
+                const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
+                for (int k = 0; k < count; ++k) __builtin_prefetch(&coords[t[k]]);
+            }
+        };
+        // Each leaf's verdict is taken once, when its records are fetched.
+        bool skipNext = found.size() > 0 && skip(leaf(0));
+        if (found.size() > 0 && !skipNext) fetch(leaf(0), 0);
+        for (int j = 0; j < found.size(); ++j) {
+            const bool skipThis = skipNext;
+            if (j + 1 < found.size()) {
+                skipNext = skip(leaf(j + 1));
+                if (!skipNext) fetch(leaf(j + 1), 0);
+            }
+            if (skipThis) continue;
+            fetch(leaf(j), corners);
+            for (int id : leaf(j).triangles) {
+                if (marks.test(id)) continue;
+                marks.mark(id);
+                test(id);
+            }
+        }
         return;
     }
-    forAdmitted(tree, admit, [&](const SubOct& child) { child.collectLeaves(tree, admit, leaves); });
-}
-
-void OctTree::SubOct::collectNear(const OctTree& tree, const Reach& reach, LeafList& leaves) const {
-    collectLeaves(
-        tree, [&](const DVec3& c, double r2) { return reach.admits(c, std::sqrt(r2)); }, leaves);
-}
-
-void OctTree::SubOct::collectMeeting(const OctTree& tree, const Triangle& triangle, LeafList& leaves) const {
-    collectLeaves(
-        tree, [&](const DVec3& c, double r2) { return meets(tree, triangle, c, r2); }, leaves);
-}
-
-template <class Leaf>
-void OctTree::SubOct::walkNear(const OctTree& tree, const Reach& reach, Leaf&& leaf) const {
-    LeafList leaves;
-    collectNear(tree, reach, leaves);
-    for (const SubOct* l : leaves) {
-        if (!l->points.empty()) __builtin_prefetch(l->points.data());
-        if (!l->segments.empty()) __builtin_prefetch(l->segments.data());
-    }
-    for (const SubOct* l : leaves) leaf(*l);
-}
-
-void OctTree::SubOct::prefetchTriangles(const OctTree& tree, const Marks& marks, const DVec3* coords,
-                                        int corners) const {
-    for (int id : triangles) {
-        if (marks.test(id)) continue;
-        if (corners == 0) {
-            __builtin_prefetch(&tree.triangles[static_cast<std::size_t>(id)]);
-            continue;
+    auto fetchBoxes = [&](int j) {
+        const LeafLists& l = leaf(j);
+        if (!near(l.lo, l.hi)) return;
+        for (int id : l.triangles) __builtin_prefetch(&triBoxes[static_cast<std::size_t>(id)]);
+    };
+    if (found.size() > 0) fetchBoxes(0);
+    qnvec::SmallSet<int, 64> candidates;
+    for (int j = 0; j < found.size(); ++j) {
+        if (j + 1 < found.size()) fetchBoxes(j + 1);
+        const LeafLists& l = leaf(j);
+        if (!near(l.lo, l.hi)) continue;
+        candidates.clear();
+        for (int id : l.triangles) {
+            const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
+            if (!near(DVec3{b.lo[0], b.lo[1], b.lo[2]}, DVec3{b.hi[0], b.hi[1], b.hi[2]}) || marks.test(id)) continue;
+            candidates.insert(id);
+            __builtin_prefetch(&triangles[static_cast<std::size_t>(id)]);
         }
-        const MeshTri& t = tree.triangles[static_cast<std::size_t>(id)].tri;
-        for (int k = 0; k < corners; ++k) __builtin_prefetch(&coords[t[k]]);
-    }
-}
-
-template <class Test>
-void OctTree::SubOct::forTriangles(const OctTree& tree, const LeafList& leaves, Marks& marks, const DVec3* coords,
-                                   int corners, Test&& test) {
-    if (leaves.size() > 0) leaves[0]->prefetchTriangles(tree, marks, coords, 0);
-    for (int i = 0; i < leaves.size(); ++i) {
-        if (i + 1 < leaves.size()) leaves[i + 1]->prefetchTriangles(tree, marks, coords, 0);
-        leaves[i]->prefetchTriangles(tree, marks, coords, corners);
-        for (int id : leaves[i]->triangles) {
-            if (marks.test(id)) continue;
+        for (int id : candidates) {
+            const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
+            for (int k = 0; k < corners; ++k) __builtin_prefetch(&coords[t[k]]);
+        }
+        for (int id : candidates) {
             marks.mark(id);
             test(id);
         }
     }
 }
 
-void OctTree::SubOct::findPointNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
-                                          IdSet& result) const {
-    const std::vector<DVec3>& real = *tree.realCoordinates;
+void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
+    result.clear();
+    requireRealCoordinates();
+    Marks& marks = clearChecked(points.size());
+    const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    walkNear(tree, tree.reachOf(vertexId, x), [&](const SubOct& leaf) {
+    LeafList found;
+    collectNear(reachOf(vertexId, x), found);
+    for (int k : found) {
+        const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
+        const char* c = reinterpret_cast<const char*>(l.pointCoords.data());
+        for (std::size_t b = 0; b < l.pointCoords.size() * sizeof(l.pointCoords[0]); b += 64) __builtin_prefetch(c + b);
+        if (!l.points.empty()) __builtin_prefetch(l.points.data());
+    }
+    // The normalised copies beside the ids turn away the points farther than x on some axis,
+    // with a margin for the rounding of the normalisation; the real coordinates decide.
+    const DVec3 n = vertex(vertexId);
+    const DVec3 r = floatMargin(n, nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz}));
+    qnvec::SmallSet<int, 64> candidates;
+    for (int k : found) {
+        const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
+        candidates.clear();
+        for (std::size_t j = 0; j < l.points.size(); ++j) {
+            const std::array<float, 3>& p = l.pointCoords[j];
+            if (l.exactPoints ||
+                (std::fabs(p[0] - n.x) <= r.x && std::fabs(p[1] - n.y) <= r.y && std::fabs(p[2] - n.z) <= r.z))
+                candidates.insert(l.points[j]);
+        }
+        for (int id : candidates) __builtin_prefetch(&points[static_cast<std::size_t>(id)]);
+        for (int id : candidates)
+            __builtin_prefetch(&real[static_cast<std::size_t>(points[static_cast<std::size_t>(id)].vertex)]);
         // Testing a point again is cheap and gives the same answer, so only the points found
         // are marked: the marks then touch few blocks.
-        for (int id : leaf.points) __builtin_prefetch(&tree.points[static_cast<std::size_t>(id)]);
-        for (int id : leaf.points)
-            __builtin_prefetch(&real[static_cast<std::size_t>(tree.points[static_cast<std::size_t>(id)].vertex)]);
-        for (int id : leaf.points) {
-            const int v = tree.points[static_cast<std::size_t>(id)].vertex;
+        for (int id : candidates) {
+            const int v = points[static_cast<std::size_t>(id)].vertex;
             if (!((real[static_cast<std::size_t>(v)] - q).norm2() < x * x) || marks.test(id)) continue;
             marks.mark(id);
             result.insert(id);
         }
-    });
+    }
 }
 
-void OctTree::SubOct::findSegmentNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
-                                            SegmentDistanceSet& result) const {
-    const std::vector<DVec3>& real = *tree.realCoordinates;
+void OctTree::segmentNear(int vertexId, double x, Marks& marks, SegmentDistanceSet& result) const {
+    const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    walkNear(tree, tree.reachOf(vertexId, x), [&](const SubOct& leaf) {
-        for (int id : leaf.segments) {
+    LeafList found;
+    collectNear(reachOf(vertexId, x), found);
+    for (int k : found) {
+        const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
+        if (!l.segments.empty()) __builtin_prefetch(l.segments.data());
+    }
+    for (int k : found)
+        for (int id : leafLists[static_cast<std::size_t>(k)].segments) {
             if (marks.test(id)) continue;
             marks.mark(id);
-            const Segment& s = tree.segments[static_cast<std::size_t>(id)];
+            const Segment& s = segments[static_cast<std::size_t>(id)];
             const double d2 = segmentDistance2(
                 q, LocalSegment(real[static_cast<std::size_t>(s.vertex0)], real[static_cast<std::size_t>(s.vertex1)]));
             if (d2 < x * x) result.insert({id, d2});
         }
-    });
 }
 
-void OctTree::SubOct::findSegmentNearVertex(const OctTree& tree, int vertexId, double x, Marks& marks,
-                                            IdSet& result) const {
+void OctTree::findSegmentNearVertex(int vertexId, double x, IdSet& result) const {
+    result.clear();
+    requireRealCoordinates();
     SegmentDistanceSet found;
-    findSegmentNearVertex(tree, vertexId, x, marks, found);
+    segmentNear(vertexId, x, clearChecked(segments.size()), found);
     for (const auto& f : found) result.insert(f.first);
 }
 
-double OctTree::SubOct::findShortestSegmentDistanceVertex(const OctTree& tree, int vertexId, double best,
-                                                          Marks& marks) const {
-    const std::vector<DVec3>& real = *tree.realCoordinates;
-    if (isLeaf()) {
+void OctTree::findSegmentNearVertex(int vertexId, double x, SegmentDistanceSet& result) const {
+    result.clear();
+    requireRealCoordinates();
+    segmentNear(vertexId, x, clearChecked(segments.size()), result);
+}
+
+double OctTree::shortestSegmentAt(int i, int vertexId, double best, Marks& marks) const {
+    const std::vector<DVec3>& real = *realCoordinates;
+    const SubOct& o = octant(i);
+    if (o.isLeaf()) {
         const DVec3& q = real[static_cast<std::size_t>(vertexId)];
         double best2 = best * best;
         bool kept = false;
-        for (int id : segments) {
-            const Segment& s = tree.segments[static_cast<std::size_t>(id)];
+        for (int id : listsOf(i).segments) {
+            const Segment& s = segments[static_cast<std::size_t>(id)];
             if (s.vertex0 == vertexId || s.vertex1 == vertexId || marks.test(id)) continue;
             marks.mark(id);
             const double d2 = segmentDistance2(
@@ -867,28 +1115,37 @@ double OctTree::SubOct::findShortestSegmentDistanceVertex(const OctTree& tree, i
         }
         return kept ? std::sqrt(best2) : best;
     }
-    const double radius = std::sqrt(childRadius2(tree));
-    Reach reach = tree.reachOf(vertexId, best);
+    const double radius = std::sqrt(o.childRadius2(*this));
+    Reach reach = reachOf(vertexId, best);
     for (int k = 0; k < 8; ++k) {
-        if (!reach.admits(childCenter(k), radius)) continue;
-        const double d =
-            children[static_cast<std::size_t>(k)].findShortestSegmentDistanceVertex(tree, vertexId, best, marks);
+        if (!reach.admits(o.childCenter(k), radius)) continue;
+        const double d = shortestSegmentAt(o.firstChild + k, vertexId, best, marks);
         if (d < best) {
             best = d;
-            reach = tree.reachOf(vertexId, best);
+            reach = reachOf(vertexId, best);
         }
     }
     return best;
 }
 
-void OctTree::SubOct::findTriangleNearPoint(const OctTree& tree, int vertexId, double x, Marks& marks,
-                                            TriangleDistanceSet& result) const {
-    const std::vector<DVec3>& real = *tree.realCoordinates;
+double OctTree::findShortestSegmentDistanceVertex(int vertexId, double x) const {
+    requireRealCoordinates();
+    return shortestSegmentAt(0, vertexId, x, clearChecked(segments.size()));
+}
+
+void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet& result) const {
+    result.clear();
+    requireRealCoordinates();
+    Marks& marks = clearChecked(triangles.size());
+    const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    LeafList leaves;
-    collectNear(tree, tree.reachOf(vertexId, x), leaves);
-    forTriangles(tree, leaves, marks, real.data(), 3, [&](int id) {
-        const MeshTri& t = tree.triangles[static_cast<std::size_t>(id)].tri;
+    LeafList found;
+    collectNear(reachOf(vertexId, x), found);
+    const DVec3 n = vertex(vertexId);
+    const DVec3 r = nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz});
+    auto near = [&](const DVec3& lo, const DVec3& hi) { return within(n, r, lo, hi); };
+    forTriangles(found, marks, real.data(), 3, near, [&](int id) {
+        const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
         const DVec3& p0 = real[static_cast<std::size_t>(t[0])];
         const DVec3& p1 = real[static_cast<std::size_t>(t[1])];
         const DVec3& p2 = real[static_cast<std::size_t>(t[2])];
@@ -900,79 +1157,34 @@ void OctTree::SubOct::findTriangleNearPoint(const OctTree& tree, int vertexId, d
     });
 }
 
-void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
-    result.clear();
-    requireRealCoordinates();
-    root.findPointNearVertex(*this, vertexId, x, clearChecked(points.size()), result);
-}
-
-void OctTree::findSegmentNearVertex(int vertexId, double x, IdSet& result) const {
-    result.clear();
-    requireRealCoordinates();
-    root.findSegmentNearVertex(*this, vertexId, x, clearChecked(segments.size()), result);
-}
-
-void OctTree::findSegmentNearVertex(int vertexId, double x, SegmentDistanceSet& result) const {
-    result.clear();
-    requireRealCoordinates();
-    root.findSegmentNearVertex(*this, vertexId, x, clearChecked(segments.size()), result);
-}
-
-double OctTree::findShortestSegmentDistanceVertex(int vertexId, double x) const {
-    requireRealCoordinates();
-    return root.findShortestSegmentDistanceVertex(*this, vertexId, x, clearChecked(segments.size()));
-}
-
-void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet& result) const {
-    result.clear();
-    requireRealCoordinates();
-    root.findTriangleNearPoint(*this, vertexId, x, clearChecked(triangles.size()), result);
-}
-
 // ---- intersection searches ----
-
-void OctTree::SubOct::checkIntersection(const OctTree& tree, const LocalSegment& segment, SegmentTriangleSet& result,
-                                        Marks& marks) const {
-    LeafList leaves;
-    collectLeaves(
-        tree, [&](const DVec3& c, double r2) { return sphereMeetsSegment(c, r2, segment); }, leaves);
-    forTriangles(tree, leaves, marks, tree.vertices.data(), 1, [&](int id) {
-        double param = 0;  // a contact in the triangle's plane has none
-        const IntersectionType type =
-            tree.segmentTriangleIntersection(tree.triangles[static_cast<std::size_t>(id)], segment, param);
-        if (type != NoIntersection) result.insert({id, type, param});
-    });
-}
-
-void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleSegmentSet& result,
-                                        Marks& marks) const {
-    LeafList leaves;
-    collectMeeting(tree, triangle, leaves);
-    for (const SubOct* leaf : leaves)
-        for (int id : leaf->segments) {
-            if (marks.test(id)) continue;
-            marks.mark(id);
-            const Segment& s = tree.segments[static_cast<std::size_t>(id)];
-            double param;
-            const IntersectionType type =
-                tree.segmentTriangleIntersection(triangle, tree.localSegment(s.vertex0, s.vertex1), param);
-            if (type != NoIntersection) result.insert({id, type});
-        }
-}
-
-void OctTree::SubOct::checkIntersection(const OctTree& tree, const Triangle& triangle, TriangleTriangleSet& result,
-                                        Marks& marks) const {
-    LeafList leaves;
-    collectMeeting(tree, triangle, leaves);
-    forTriangles(tree, leaves, marks, tree.vertices.data(), 3, [&](int id) {
-        const IntersectionType type = tree.triangleIntersection(triangle, tree.triangles[static_cast<std::size_t>(id)]);
-        if (type != NoIntersection) result.insert({id, type});
-    });
-}
 
 bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleSet& result) const {
     result.clear();
-    root.checkIntersection(*this, segment, result, clearChecked(triangles.size()));
+    Marks& marks = clearChecked(triangles.size());
+    LeafList found;
+    collectLeaves(
+        0, [&](const DVec3& c, double r2) { return sphereMeetsSegment(c, r2, segment); }, found);
+    // A contact lies within the tolerances of the predicate of both the segment and the
+    // triangle (in the plane case within 1e-5 of the plane); kSegmentMargin covers them.
+    const DVec3 mid = (segment.start + segment.end) * 0.5;
+    const DVec3 half{std::fabs(segment.end.x - segment.start.x) * 0.5 + kSegmentMargin,
+                     std::fabs(segment.end.y - segment.start.y) * 0.5 + kSegmentMargin,
+                     std::fabs(segment.end.z - segment.start.z) * 0.5 + kSegmentMargin};
+    auto near = [&](const DVec3& lo, const DVec3& hi) { return within(mid, half, lo, hi); };
+    auto test = [&](int id) {
+        double param = 0;  // a contact in the triangle's plane has none
+        const IntersectionType type = segmentTriangleIntersection(triangles[static_cast<std::size_t>(id)], segment, param);
+        if (type != NoIntersection) result.insert({id, type, param});
+    };
+    // The box of a long segment (rays) turns away little: its leaves' and triangles' boxes are
+    // tested against the segment itself.
+    const SegmentSlabs slabs(segment, kSegmentMargin);
+    auto alongRay = [&](const DVec3& lo, const DVec3& hi) { return slabs.meets(lo, hi); };
+    if (std::max({half.x, half.y, half.z}) < kShortSegment)
+        forTriangles(found, marks, vertices.data(), 1, near, test);
+    else
+        forTriangles(found, marks, vertices.data(), 1, alongRay, test);
     return result.size() > 0;
 }
 
@@ -1004,13 +1216,32 @@ OctTree::Triangle OctTree::queryTriangle(const MeshTri& tri) const {
 bool OctTree::checkIntersection(const MeshTri& tri, TriangleSegmentSet& result) const {
     result.clear();
     if (segments.empty()) return false;
-    root.checkIntersection(*this, queryTriangle(tri), result, clearChecked(segments.size()));
+    Marks& marks = clearChecked(segments.size());
+    const Triangle triangle = queryTriangle(tri);
+    LeafList found;
+    collectMeeting(triangle, found);
+    for (int k : found)
+        for (int id : leafLists[static_cast<std::size_t>(k)].segments) {
+            if (marks.test(id)) continue;
+            marks.mark(id);
+            const Segment& s = segments[static_cast<std::size_t>(id)];
+            double param;
+            const IntersectionType type = segmentTriangleIntersection(triangle, localSegment(s.vertex0, s.vertex1), param);
+            if (type != NoIntersection) result.insert({id, type});
+        }
     return result.size() > 0;
 }
 
 bool OctTree::checkIntersection(const MeshTri& tri, TriangleTriangleSet& result) const {
     result.clear();
-    root.checkIntersection(*this, queryTriangle(tri), result, clearChecked(triangles.size()));
+    Marks& marks = clearChecked(triangles.size());
+    const Triangle triangle = queryTriangle(tri);
+    LeafList found;
+    collectMeeting(triangle, found);
+    forTriangles(found, marks, vertices.data(), 3, AnyBox(), [&](int id) {
+        const IntersectionType type = triangleIntersection(triangle, triangles[static_cast<std::size_t>(id)]);
+        if (type != NoIntersection) result.insert({id, type});
+    });
     return result.size() > 0;
 }
 
