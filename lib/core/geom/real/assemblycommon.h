@@ -3,6 +3,7 @@
 // Failures are thrown with the including class's source name, passed in as file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -302,6 +303,30 @@ void givenMaps(const PartList<Part>& parts, const Maps& maps, int sdim, PartToAs
         for (std::size_t d = 0; d < nDims; ++d) copied[d][k].assign(maps[k][d].begin(), maps[k][d].end());
     checkMaps(parts, copied, sdim, false, 0, file);
     part2ass.swap(copied);
+}
+
+// An assembly built from parts holds every one of them: a missing part is
+// "Internal_geometry_error" naming its position.
+template <class Part> void requireParts(const PartList<Part>& parts, const std::string& file) {
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        if (!parts[k])
+            throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Part", static_cast<int>(k), "Missing part");
+}
+
+// The tolerances of an assembly made from given maps: its own, widened to those of its parts.
+template <class Part> void widenTolerances(const PartList<Part>& parts, double& gtol, double& resTol) {
+    for (const auto& part : parts) {
+        gtol = std::max(gtol, part->getGTol());
+        resTol = std::max(resTol, part->getResTol());
+    }
+}
+
+// The assembly-to-part maps of given part-to-assembly maps, checked one-to-one against geom.
+inline void numberGivenMaps(const Geom& geom, const qnvec::Vector<int>& partVoids, int nVoids,
+                            const PartToAssemblyMap& part2ass, AssemblyToPartMap& ass2part, const std::string& file) {
+    initAss2partIx(partVoids, nVoids, part2ass, ass2part);
+    if (!checkAss2partIx(geom, partVoids, nVoids, part2ass, ass2part))
+        throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Given maps are not one-to-one");
 }
 
 // The part of an assembly at position p; outside the parts "Internal_geometry_error".

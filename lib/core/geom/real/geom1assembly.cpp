@@ -26,29 +26,14 @@ Geom1Assembly::Geom1Assembly() { initIndexMaps(); }
 Geom1Assembly::Geom1Assembly(int type) : Geom1(type) { initIndexMaps(); }
 
 Geom1Assembly::Geom1Assembly(int type, const PartList& parts, const PartMaps& maps) : Geom1(type), parts_(parts) {
-    for (std::size_t k = 0; k < parts_.size(); ++k) {
-        if (!parts_[k]) QN_THROW("Internal_geometry_error", "Part", static_cast<int>(k), "Missing part");
-        if (parts_[k]->getNumFiniteVoids() != 0)
-            QN_THROW("Internal_geometry_error", "Part", static_cast<int>(k), "Part with finite voids in given maps");
-        if (k >= maps.size() || maps[k].size() != 2)
-            QN_THROW("Internal_geometry_error", "Part", static_cast<int>(k), "No map per dimension for the part");
-    }
+    qngeom::assembly::givenMaps(parts_, maps, 1, part2AssIx_, c_file);
     partNFiniteVoids_.assign(parts_.size(), 0);
     nFiniteVoids_ = 0;
-    part2AssIx_.assign(2, std::vector<qnvec::Vector<int>>(parts_.size()));
-    for (std::size_t k = 0; k < parts_.size(); ++k)
-        for (std::size_t d = 0; d < 2; ++d) part2AssIx_[d][k].assign(maps[k][d].begin(), maps[k][d].end());
-    qngeom::assembly::checkMaps(parts_, part2AssIx_, 1, false, 0, c_file);
     double gtol = getGTol(), resTol = getResTol();
-    for (const auto& part : parts_) {
-        gtol = std::max(gtol, part->getGTol());
-        resTol = std::max(resTol, part->getResTol());
-    }
+    qngeom::assembly::widenTolerances(parts_, gtol, resTol);
     setGTol(gtol);
     setResTol(resTol);
-    qngeom::initAss2partIx(partNFiniteVoids_, nFiniteVoids_, part2AssIx_, ass2PartIx_);
-    if (!qngeom::checkAss2partIx(*this, partNFiniteVoids_, nFiniteVoids_, part2AssIx_, ass2PartIx_))
-        QN_THROW("Internal_geometry_error", "Given maps are not one-to-one");
+    qngeom::assembly::numberGivenMaps(*this, partNFiniteVoids_, nFiniteVoids_, part2AssIx_, ass2PartIx_, c_file);
 }
 
 Geom1Assembly::Geom1Assembly(const Geom1Assembly& other) = default;
@@ -66,8 +51,7 @@ void Geom1Assembly::initIndexMaps() {
 }
 
 void Geom1Assembly::initFromParts(int type, bool voidsLabeled, double gtol, const PartList& parts) {
-    for (std::size_t k = 0; k < parts.size(); ++k)
-        if (!parts[k]) QN_THROW("Internal_geometry_error", "Part", static_cast<int>(k), "Missing part");
+    qngeom::assembly::requireParts(parts, c_file);
     Geom::init(type, gtol, getResTol());
     setVoidsLabeled(voidsLabeled);
     parts_ = parts;

@@ -35,13 +35,9 @@ Geom3Assembly::Geom3Assembly(int type, const PartList& parts, const PartMaps& ma
     made.partNFiniteVoids_.assign(parts.size(), 0);
     made.nFiniteVoids_ = 0;
     double gtol = getGTol(), resTol = getResTol();
-    for (const auto& part : parts) {
-        gtol = std::max(gtol, part->getGTol());
-        resTol = std::max(resTol, part->getResTol());
-    }
-    qngeom::initAss2partIx(made.partNFiniteVoids_, made.nFiniteVoids_, made.part2AssIx_, made.ass2PartIx_);
-    if (!qngeom::checkAss2partIx(made, made.partNFiniteVoids_, made.nFiniteVoids_, made.part2AssIx_, made.ass2PartIx_))
-        QN_THROW("Internal_geometry_error", "Given maps are not one-to-one");
+    qngeom::assembly::widenTolerances(parts, gtol, resTol);
+    qngeom::assembly::numberGivenMaps(made, made.partNFiniteVoids_, made.nFiniteVoids_, made.part2AssIx_,
+                                      made.ass2PartIx_, c_file);
     parts_ = std::move(made.parts_);
     partNFiniteVoids_ = std::move(made.partNFiniteVoids_);
     nFiniteVoids_ = 0;
@@ -63,8 +59,7 @@ void Geom3Assembly::initIndexMaps() {
 }
 
 void Geom3Assembly::initFromParts(int type, bool voidsLabeled, double gtol, double resTol, const PartList& parts) {
-    for (std::size_t k = 0; k < parts.size(); ++k)
-        if (!parts[k]) QN_THROW("Internal_geometry_error", "Part", static_cast<int>(k), "Missing part");
+    qngeom::assembly::requireParts(parts, c_file);
     Geom::init(type, gtol, resTol);
     setVoidsLabeled(voidsLabeled);
     parts_ = parts;
