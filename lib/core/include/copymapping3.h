@@ -69,7 +69,7 @@ public:
     // The edges and vertices of the source faces (face by face, ascending, repeats kept) and of
     // the first destination face.
     void collectBoundaryEntities();
-    // The checks of the specification, in order: one destination face, a source face, the
+    // Checks the request, in order: one destination face, a source face, the
     // user edge pair on the boundaries and alone, no source edge on three source faces, the
     // source faces connected through edges.
     void checkInput() const;
