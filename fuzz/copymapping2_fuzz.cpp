@@ -9,6 +9,7 @@
 
 #include "array.h"
 #include "exception.h"
+#include "fuzzbytes.h"
 #include "initializegeom.h"
 #include "prop.h"
 #include "runlog.h"
@@ -72,32 +73,10 @@ const std::vector<std::shared_ptr<qntavrel::Tavrel2Part>>& parts() {
     return all;
 }
 
-struct Bytes {
-    const std::uint8_t* p;
-    std::size_t n;
-    std::uint8_t next() {
-        if (n == 0) return 0;
-        --n;
-        return *p++;
-    }
-    int small() { return static_cast<int>(static_cast<std::int8_t>(next())); }
-    qnbase::VecInt list() {
-        qnbase::VecInt v(next() % 8);
-        for (int& i : v) i = small() % 24;
-        return v;
-    }
-    double real() {
-        std::uint8_t b = next();
-        static const double special[] = {0.0, 1.0, -1.0, 0.5, 2.0, 1e-300, 1e300, NAN, INFINITY};
-        if (b < 9) return special[b];
-        return (static_cast<int>(b) - 128) / 16.0;
-    }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Bytes in{data, size};
+    fuzzbytes::Bytes in{data, size};
     const auto& all = parts();
     const auto& dst = all[in.next() % all.size()];
     const auto& src = all[in.next() % all.size()];
