@@ -9,9 +9,15 @@
 
 #include "array.h"
 #include "copymapping.h"
+#include "dvec.h"
 #include "qnvecalloc.h"
+#include "tnvncopydata.h"
 #include "tvboolvector.h"
 #include "tvgeom_export.h"
+
+namespace qnutil {
+class SimpleProgress;
+}
 
 namespace qngeom {
 
@@ -118,6 +124,92 @@ public:
                                      const qnvec::Vector<double>& srcSamples, const qnvec::Vector<double>& dstSamples,
                                      std::string& message);
 
+    // --- Entity-map deduction ---
+    // The mapping of the source faces (copyDimension 2) or domains (3) onto the one destination
+    // entity: candidate similarities from vertex triangles, each checked on every vertex and
+    // turned into an edge map and, for domains, a face map; the first that passes wins. With
+    // collectAll every passing candidate is appended to copyData (which is not emptied first)
+    // and the mapping ends at the first one it appended. progress may be empty. Failures
+    // "Failed_to_copy_mesh" or "Transformation_does_not_map_source_onto_destination" with the
+    // detail "Source and destination are not compatible."; those of single candidates are
+    // caught.
+    void deduceMapping(TnVnCopyData& copyData, bool collectAll, int copyDimension,
+                       std::shared_ptr<qnutil::SimpleProgress>& progress);
+    // Largest squared distance between two listed vertices (columns of coords); 0 for fewer than
+    // two.
+    static double getSquaredDiameter(const Array<double, 2>& coords, const qnvec::Vector<int>& vertices);
+    // Whether the listed vertices lie on one line within tol: false for none, true for one or
+    // two; "Internal_mesh_error" when the first distinct pair has no axis longer than tol.
+    static bool areCollinear(const Array<double, 2>& coords, const qnvec::Vector<int>& vertices, double tol);
+
+    // Auxiliary points off the line of a collinear vertex set, where the entity's edges leave
+    // it. out is cleared first. The line through vertices a and b; a and b closer than the
+    // tolerance along every axis throw "Failed_to_deduce_transformation".
+    void addAuxPointsForPair(const GeomMesh& mesh, const Array<double, 2>& coords, const CopyAdjTable& table,
+                             const qnvec::Vector<int>& vertices, const qnvec::Vector<int>& edges, int a, int b,
+                             qnvec::Vector<qnvec::DVec3>& out) const;
+    // Every line found among the vertices.
+    void addAuxPointsForLines(const GeomMesh& mesh, const Array<double, 2>& coords, const CopyAdjTable& table,
+                              const qnvec::Vector<int>& vertices, const qnvec::Vector<int>& edges,
+                              qnvec::Vector<qnvec::DVec3>& out) const;
+    // The points of the segment a-b (longer than the tolerance along axis), appended to out: one
+    // per sampled edge that leaves the line, else one default point.
+    void addAuxPointsForSegment(const GeomMesh& mesh, const CopyAdjTable& table, const qnvec::DVec3& a,
+                                const qnvec::DVec3& b, int axis, const qnvec::Vector<int>& lineVertices,
+                                const qnvec::Vector<int>& edges, qnvec::Vector<qnvec::DVec3>& out) const;
+
+    // The candidate list in the order to try: the best-scoring similarities carrying a source
+    // triangle onto a reference triangle of the destination, without duplicates, sorted.
+    // lowScale2 and highScale2 are squared scale estimates (destination over source). A
+    // destination without vertices gets the identity alone (no candidate record). Failures
+    // "Failed_to_copy_mesh" ("Target vertex mapping failed.") and "Internal_mesh_error"
+    // ("Scaling factor is too small.").
+    void generateCandidates(const qnvec::Vector<int>& srcVertices, const qnvec::Vector<int>& dstVertices,
+                            double lowScale2, double highScale2, double tol10, bool hasCommonFaces,
+                            const qnvec::Vector<int>& commonVertices, const qnvec::Vector<qnvec::DVec3>& srcAuxPoints,
+                            const qnvec::Vector<qnvec::DVec3>& dstAuxPoints,
+                            const std::shared_ptr<qnutil::SimpleProgress>& progress);
+    // 1 when it set the transformation and curInfo_ to the similarity carrying s1, s2, s3 onto
+    // p1, p2, p3 (mirrored on request); 0 when the triangles do not fit. Never throws.
+    int transformationFromTriangles(const qnvec::DVec3& s1, const qnvec::DVec3& s2, const qnvec::DVec3& s3,
+                                    const qnvec::DVec3& p1, const qnvec::DVec3& p2, const qnvec::DVec3& p3,
+                                    bool mirrored);
+    // Whether the transformed box of the 8 corners reaches every one of the six destination
+    // extremes (smallest x, y, z, then largest x, y, z; three coordinates each).
+    bool boxCoversDestination(const qnvec::Vector<qnvec::DVec3>& corners, const double* extremes) const;
+    // How many destination auxiliary points a transformed source auxiliary point hits.
+    int countMatchedAuxPoints(const qnvec::Vector<qnvec::DVec3>& srcAuxPoints,
+                              const qnvec::Vector<qnvec::DVec3>& dstAuxPoints) const;
+    void prepareVertexKeys(const qnvec::Vector<int>& srcVertices, const qnvec::Vector<int>& dstVertices);
+    // How many transformed source vertices land on a destination vertex; 0 early once fewer than
+    // required - 1 can be reached, and 0 before prepareVertexKeys or for a singular matrix.
+    int countMatchedVertices(int required) const;
+
+    // --- Several entities and user point maps ---
+    // The user edge pair as point pairs (and the two edges' midpoints): "opposite" pairs the
+    // ends crosswise, "auto" both ways, anything else straight. Unless skipChecks, a copy
+    // dimension other than 2 or 3 or an entity index outside its geometry throws
+    // "Internal_error_accessing_mesh_fields", an edge off the entities "Failed_to_copy_mesh".
+    void setEdgeMapFromProp(int srcEdge, int dstEdge, const std::string& direction, int copyDimension,
+                            bool skipChecks);
+    // The user vertex pairs; the same checks, and lists of different length
+    // ("Source and destination vertex mapping failed.").
+    void setVertexMapFromProp(const qnvec::Vector<int>& srcVertices, const qnvec::Vector<int>& dstVertices,
+                              int copyDimension);
+    // Several source entities onto as many destination entities under one transformation, found
+    // from one pair of entities or from the whole sets; tgtMapSrc_ holds per source position the
+    // destination position. Failures "Failed_to_copy_mesh" and "Internal_mesh_error".
+    void mapMultipleEntities(int copyDimension, std::shared_ptr<qnutil::SimpleProgress>& progress);
+    // Appends to out every entry of second that occurs in first, in the order of second.
+    static void intersectLists(const qnvec::Vector<int>& first, const qnvec::Vector<int>& second,
+                               qnvec::Vector<int>& out);
+
+    const qnvec::Vector<std::pair<int, int>>& getPointPairs() const { return pointPairs_; }
+    bool getHasEdgeMidpoints() const { return hasEdgeMidpoints_; }
+    bool getOppositeEdgePair() const { return oppositeEdgePair_; }
+    const Array<double, 1>& getSrcEdgeMidpoint() const { return srcEdgeMidpoint_; }
+    const Array<double, 1>& getDstEdgeMidpoint() const { return dstEdgeMidpoint_; }
+
     // Read-only views for drivers and tests.
     const qnvec::Vector<EdgeComponent>& getSrcEdgeComponents() const { return srcEdgeComponents_; }
     const qnvec::Vector<EdgeComponent>& getDstEdgeComponents() const { return dstEdgeComponents_; }
@@ -137,6 +229,23 @@ protected:
     static int otherEnd(const AdjSet& edgeVtx, int v);
     // The point of an edge of mesh at arc length s from its start.
     static void pointAt(const GeomMesh& mesh, int edge, double s, double* p);
+    // Auxiliary points of both sides for a collinear destination: from the first two point
+    // pairs when there are two, else from every line of each side.
+    void addAuxPointsForBothSides(const qnvec::Vector<int>& srcVertices, const qnvec::Vector<int>& srcEdges,
+                                  const qnvec::Vector<int>& dstVertices, const qnvec::Vector<int>& dstEdges,
+                                  qnvec::Vector<qnvec::DVec3>& srcAuxPoints,
+                                  qnvec::Vector<qnvec::DVec3>& dstAuxPoints) const;
+    // The word of the user-map messages for a copy dimension ("face", "domain"); any other
+    // dimension throws "Internal_error_accessing_mesh_fields".
+    static const char* entityWord(int copyDimension);
+    // Every source and destination entity index within its geometry's count of copyDimension
+    // ("Internal_error_accessing_mesh_fields").
+    void checkEntityIndices(int copyDimension) const;
+    // The entities of dimension toDim on the listed entities of copyDimension, from adj.
+    bool touchesEntities(const CopyAdjTable& adj, const qnvec::Vector<int>& entities, int copyDimension, int toDim,
+                         int entity) const;
+    qnvec::DVec3 srcPoint(int v) const { return {srcVtxCoords_(0, v), srcVtxCoords_(1, v), srcVtxCoords_(2, v)}; }
+    qnvec::DVec3 dstPoint(int v) const { return {dstVtxCoords_(0, v), dstVtxCoords_(1, v), dstVtxCoords_(2, v)}; }
     // The reset of the side-face strategy: vtxMap_ all -1, one empty edge-map entry per
     // destination edge.
     void resetSideFaceMaps();

@@ -15,6 +15,7 @@
 #include "exception.h"
 #include "geommesh.h"
 #include "qnnan.h"
+#include "runlog.h"
 #include "tavrelassert.h"
 
 namespace qngeom {
@@ -1021,6 +1022,715 @@ void CopyMapping3::deduceTransformationFromVertices(const qnvec::Vector<int>& sr
     }
     if (minus.matched) QN_THROW("Failed_to_deduce_transformation", minus.message);
     QN_THROW("Failed_to_deduce_transformation", plus.message);
+}
+
+// --- Entity-map deduction ---
+
+bool CopyMapping3::areCollinear(const Array<double, 2>& coords, const qnvec::Vector<int>& vertices, double tol) {
+    if (vertices.empty()) return false;
+    if (vertices.size() <= 2) return true;
+    auto at = [&](std::size_t k) {
+        const int v = vertices[k];
+        return qnvec::DVec3(coords(0, v), coords(1, v), coords(2, v));
+    };
+    const qnvec::DVec3 p0 = at(0);
+    const double tol2 = tol * tol;
+    std::size_t j = 1;
+    while (j < vertices.size() && (at(j) - p0).norm2() < tol2) ++j;
+    if (j + 1 >= vertices.size()) return true;
+    const qnvec::DVec3 d = at(j) - p0;
+    int g = 0;
+    while (g < 3 && !(std::fabs(d[g]) > tol)) ++g;
+    if (g == 3) QN_THROW("Internal_mesh_error");
+    for (std::size_t k = j + 1; k < vertices.size(); ++k) {
+        const qnvec::DVec3 x = at(k) - p0;
+        if ((x - d * (x[g] / d[g])).norm2() > tol2) return false;
+    }
+    return true;
+}
+
+void CopyMapping3::addAuxPointsForPair(const GeomMesh& mesh, const Array<double, 2>& coords,
+                                       const CopyAdjTable& table, const qnvec::Vector<int>& vertices,
+                                       const qnvec::Vector<int>& edges, int a, int b,
+                                       qnvec::Vector<qnvec::DVec3>& out) const {
+    auto at = [&](int v) { return qnvec::DVec3(coords(0, v), coords(1, v), coords(2, v)); };
+    const qnvec::DVec3 pa = at(a), pb = at(b), d = pb - pa;
+    const double tol = resTol_;
+    int g = 0;
+    while (g < 3 && !(std::fabs(d[g]) > tol)) ++g;
+    if (g == 3) {
+        if (showMappingHint_)
+            QN_THROW("Failed_to_deduce_transformation",
+                     "Distance between mapping points is less than a tolerance. Modify the mapping.");
+        QN_THROW("Failed_to_deduce_transformation", "Distance between mapping points is less than a tolerance.");
+    }
+    qnvec::Vector<int> line;
+    for (int v : vertices) {
+        const qnvec::DVec3 x = at(v) - pa;
+        if ((d * (x[g] / d[g]) - x).norm2() <= tol * tol) line.push_back(v);
+    }
+    out.clear();
+    addAuxPointsForSegment(mesh, table, pa, pb, g, line, edges, out);
+}
+
+void CopyMapping3::addAuxPointsForLines(const GeomMesh& mesh, const Array<double, 2>& coords,
+                                        const CopyAdjTable& table, const qnvec::Vector<int>& vertices,
+                                        const qnvec::Vector<int>& edges, qnvec::Vector<qnvec::DVec3>& out) const {
+    auto at = [&](std::size_t k) {
+        const int v = vertices[k];
+        return qnvec::DVec3(coords(0, v), coords(1, v), coords(2, v));
+    };
+    const double tol = resTol_, tol2 = tol * tol;
+    out.clear();
+    std::vector<char> used(vertices.size(), 0);
+    for (std::size_t e = 0; e < vertices.size(); ++e) {
+        if (used[e]) continue;
+        const qnvec::DVec3 ve = at(e);
+        for (std::size_t e2 = e + 1; e2 < vertices.size(); ++e2) {
+            if (used[e2]) continue;
+            const qnvec::DVec3 d = at(e2) - ve;
+            int g = 0;
+            while (g < 3 && !(std::fabs(d[g]) > tol)) ++g;
+            if (g == 3) continue;
+            used[e] = used[e2] = 1;
+            qnvec::Vector<int> line;
+            qnvec::DVec3 b = at(e2);
+            double reach = std::fabs(d[g]);
+            for (std::size_t j = e2 + 1; j < vertices.size(); ++j) {
+                if (used[j]) continue;
+                const qnvec::DVec3 x = at(j) - ve;
+                if ((d * (x[g] / d[g]) - x).norm2() > tol2) continue;
+                used[j] = 1;
+                line.push_back(vertices[j]);
+                if (std::fabs(x[g]) > reach) b = at(j), reach = std::fabs(x[g]);
+            }
+            line.push_back(vertices[e2]);
+            qnvec::DVec3 a = ve;
+            reach = std::fabs((b - ve)[g]);
+            for (int v : line) {
+                const qnvec::DVec3 p(coords(0, v), coords(1, v), coords(2, v));
+                if (std::fabs((b - p)[g]) > reach) a = p, reach = std::fabs((b - p)[g]);
+            }
+            line.push_back(vertices[e]);
+            addAuxPointsForSegment(mesh, table, a, b, g, line, edges, out);
+        }
+    }
+}
+
+void CopyMapping3::addAuxPointsForBothSides(const qnvec::Vector<int>& srcVertices, const qnvec::Vector<int>& srcEdges,
+                                            const qnvec::Vector<int>& dstVertices, const qnvec::Vector<int>& dstEdges,
+                                            qnvec::Vector<qnvec::DVec3>& srcAuxPoints,
+                                            qnvec::Vector<qnvec::DVec3>& dstAuxPoints) const {
+    if (hasPointPairs_ && pointPairs_.size() >= 2) {
+        addAuxPointsForPair(*srcMesh_, srcVtxCoords_, srcAdj_, srcVertices, srcEdges, pointPairs_[0].first,
+                            pointPairs_[1].first, srcAuxPoints);
+        addAuxPointsForPair(*dstMesh_, dstVtxCoords_, dstAdj_, dstVertices, dstEdges, pointPairs_[0].second,
+                            pointPairs_[1].second, dstAuxPoints);
+    } else {
+        addAuxPointsForLines(*srcMesh_, srcVtxCoords_, srcAdj_, srcVertices, srcEdges, srcAuxPoints);
+        addAuxPointsForLines(*dstMesh_, dstVtxCoords_, dstAdj_, dstVertices, dstEdges, dstAuxPoints);
+    }
+}
+
+namespace {
+
+// The candidates already kept, indexed by a weighted sum of their twelve entries: two
+// transformations closer than tol in the sum of absolute differences have weighted sums closer
+// than tol (every weight is at most 1), so only the index range around a new sum is compared.
+class CandidateIndex {
+public:
+    static double key(const CopyMapping::Matrix& m, const qnvec::Vector<double>& t) {
+        static constexpr double w[12] = {1.0,    0.9173, 0.8419, 0.7731, 0.7103, 0.6529,
+                                         0.6007, 0.9531, 0.8867, 0.8263, 0.7717, 0.7229};
+        double k = 0.0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) k += w[3 * i + j] * m[i][j];
+        for (int i = 0; i < 3; ++i) k += w[9 + i] * t[i];
+        return k;
+    }
+    void clear() { byKey_.clear(); }
+    void add(double k, std::size_t index) { byKey_.emplace(k, index); }
+    bool hasNear(double k, const qnvec::Vector<CopyMapping::Matrix>& ms, const qnvec::Vector<qnvec::Vector<double>>& ts,
+                 const CopyMapping::Matrix& m, const qnvec::Vector<double>& t, double tol) const {
+        for (auto it = byKey_.upper_bound(k - tol); it != byKey_.end() && it->first < k + tol; ++it) {
+            const auto& cm = ms[it->second];
+            const auto& ct = ts[it->second];
+            double diff = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j) diff += std::fabs(cm[i][j] - m[i][j]);
+                diff += std::fabs(ct[i] - t[i]);
+            }
+            if (diff < tol) return true;
+        }
+        return false;
+    }
+
+private:
+    std::multimap<double, std::size_t> byKey_;
+};
+
+}  // namespace
+
+void CopyMapping3::generateCandidates(const qnvec::Vector<int>& srcVertices, const qnvec::Vector<int>& dstVertices,
+                                      double lowScale2, double highScale2, double tol10, bool hasCommonFaces,
+                                      const qnvec::Vector<int>& commonVertices,
+                                      const qnvec::Vector<qnvec::DVec3>& srcAuxPoints,
+                                      const qnvec::Vector<qnvec::DVec3>& dstAuxPoints,
+                                      const std::shared_ptr<qnutil::SimpleProgress>& progress) {
+    using qnvec::DVec3;
+    candTransfMatr_.clear();
+    candTranslVect_.clear();
+    candInfo_.clear();
+    if (dstVertices.empty()) {
+        setIdentity();
+        candTransfMatr_.push_back(transfMatr_);
+        candTranslVect_.push_back(translVect_);
+        return;
+    }
+    const std::size_t nPairs = pointPairs_.size();
+    DVec3 p1, p2, p3;
+    bool hasP1 = false, hasP2 = false, hasP3 = false;
+    if (nPairs >= 1) p1 = dstPoint(pointPairs_[0].second), hasP1 = true;
+    if (nPairs >= 2) {
+        p2 = dstPoint(pointPairs_[1].second), hasP2 = true;
+        const double s = (srcPoint(pointPairs_[1].first) - srcPoint(pointPairs_[0].first)).norm2();
+        if (s > 0) lowScale2 = highScale2 = (p2 - p1).norm2() / s;
+    }
+    // The six destination extremes: smallest x, y, z, then largest x, y, z.
+    DVec3 ext[6];
+    {
+        int pick[6];
+        std::fill(pick, pick + 6, dstVertices[0]);
+        for (int v : dstVertices) {
+            const DVec3 p = dstPoint(v);
+            for (int i = 0; i < 3; ++i) {
+                if (p[i] < dstPoint(pick[i])[i]) pick[i] = v;
+                if (p[i] > dstPoint(pick[3 + i])[i]) pick[3 + i] = v;
+            }
+        }
+        for (int i = 0; i < 6; ++i) ext[i] = dstPoint(pick[i]);
+    }
+    if (!hasP1) {
+        double best = 0.0;
+        for (int i = 0; i < 6; ++i)
+            for (int j = i + 1; j < 6; ++j) {
+                const double d = (ext[j] - ext[i]).norm2();
+                if (d > best) best = d, p1 = ext[i], p2 = ext[j], hasP1 = hasP2 = true;
+            }
+    } else if (!hasP2) {
+        double best = 0.0;
+        for (const DVec3& e : ext) {
+            const double d = (e - p1).norm2();
+            if (d > best) best = d, p2 = e, hasP2 = true;
+        }
+    }
+    const bool midpointThird = dstVertices.size() < 3 && hasEdgeMidpoints_;
+    auto area2 = [](const DVec3& a, const DVec3& b, const DVec3& c) { return cross(b - c, a - c).norm(); };
+    auto quality = [](const DVec3& a, const DVec3& b, const DVec3& c) {
+        return std::min({(b - a).norm2(), (c - a).norm2(), (c - b).norm2()});
+    };
+    double q = 0.0;
+    if (hasP1 && hasP2) {
+        double best = 0.0;
+        for (const DVec3& e : ext)
+            if (const double s = area2(p1, p2, e); s > best) best = s, p3 = e, hasP3 = true;
+        for (const DVec3& e : dstAuxPoints)
+            if (const double s = area2(p1, p2, e); s > best) best = s, p3 = e, hasP3 = true;
+        if (midpointThird) {
+            const DVec3 m(dstEdgeMidpoint_(0), dstEdgeMidpoint_(1), dstEdgeMidpoint_(2));
+            if (const double s = area2(p1, p2, m); s > best) best = s, p3 = m, hasP3 = true;
+        }
+        if (hasP3) q = quality(p1, p2, p3);
+    }
+    if (!hasP3) {
+        const double lim = tol10 * tol10;
+        const DVec3 user1 = nPairs >= 1 ? dstPoint(pointPairs_[0].second) : DVec3();
+        const DVec3 user2 = nPairs >= 2 ? dstPoint(pointPairs_[1].second) : DVec3();
+        const int userV1 = nPairs >= 1 ? pointPairs_[0].second : -1, userV2 = nPairs >= 2 ? pointPairs_[1].second : -1;
+        qnvec::Vector<int> firsts = nPairs >= 1 ? qnvec::Vector<int>{userV1} : dstVertices;
+        for (int i1 : firsts) {
+            const DVec3 a = nPairs >= 1 ? user1 : dstPoint(i1);
+            qnvec::Vector<int> seconds;
+            if (nPairs >= 2) seconds = {userV2};
+            else
+                for (int v : dstVertices)
+                    if (v != i1) seconds.push_back(v);
+            for (int i2 : seconds) {
+                const DVec3 b = nPairs >= 2 ? user2 : dstPoint(i2);
+                auto consider = [&](const DVec3& c) {
+                    const DVec3 n = cross(c - a, b - a);
+                    if (!(std::fabs(n.x) > lim || std::fabs(n.y) > lim || std::fabs(n.z) > lim)) return;
+                    if (const double s = quality(a, b, c); s > q) q = s, p1 = a, p2 = b, p3 = c;
+                };
+                if (midpointThird) {
+                    consider(DVec3(dstEdgeMidpoint_(0), dstEdgeMidpoint_(1), dstEdgeMidpoint_(2)));
+                    for (std::size_t k = 1; k < dstAuxPoints.size(); ++k) consider(dstAuxPoints[k]);
+                } else {
+                    for (int v : dstVertices)
+                        if (v != i1 && v != i2) consider(dstPoint(v));
+                    for (const DVec3& c : dstAuxPoints) consider(c);
+                }
+            }
+        }
+    }
+    if (q == 0.0) QN_THROW("Failed_to_copy_mesh", "Target vertex mapping failed.");
+
+    qnvec::Vector<int> firstCands, secondCands;
+    if (nPairs == 0) firstCands = srcVertices;
+    else
+        for (std::size_t k = 0; k < nPairs; k += 2) firstCands.push_back(pointPairs_[k].first);
+    if (nPairs < 2) secondCands = srcVertices;
+    else
+        for (std::size_t k = 1; k < nPairs; k += 2) secondCands.push_back(pointPairs_[k].first);
+    const double d12 = (p2 - p1).norm2(), d13 = (p3 - p1).norm2();
+    prepareVertexKeys(srcVertices, dstVertices);
+
+    DVec3 lo(HUGE_VAL, HUGE_VAL, HUGE_VAL), hi(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+    auto grow = [&](const DVec3& p) {
+        for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], p[i]), hi[i] = std::max(hi[i], p[i]);
+    };
+    for (int v : srcVertices) grow(srcPoint(v));
+    for (const DVec3& p : srcAuxPoints) grow(p);
+    qnvec::Vector<DVec3> corners;
+    for (int c = 0; c < 8; ++c)
+        corners.push_back(DVec3((c & 1) ? hi.x + tol10 : lo.x - tol10, (c & 2) ? hi.y + tol10 : lo.y - tol10,
+                                (c & 4) ? hi.z + tol10 : lo.z - tol10));
+    double extremes[18];
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 3; ++k) extremes[3 * i + k] = ext[i][k];
+
+    // The third points: the source vertices (or the source edge midpoint) and then the
+    // auxiliary points, with their vertex numbers (-1 for points that are no vertex).
+    qnvec::Vector<DVec3> thirdPts;
+    qnvec::Vector<int> thirdVtx;
+    if (midpointThird) {
+        thirdPts.push_back(DVec3(srcEdgeMidpoint_(0), srcEdgeMidpoint_(1), srcEdgeMidpoint_(2)));
+        thirdVtx.push_back(-1);
+    } else {
+        for (int v : srcVertices) thirdPts.push_back(srcPoint(v)), thirdVtx.push_back(v);
+    }
+    for (const DVec3& p : srcAuxPoints) thirdPts.push_back(p), thirdVtx.push_back(-1);
+
+    const double lowWin = 0.9025 * lowScale2, highWin = 1.1025 * highScale2;
+    const std::size_t m = firstCands.size(), n = secondCands.size();
+    CandidateIndex index;
+    Array<double, 2> h;
+    int best = 0;
+    for (std::size_t j = 0; j < m; ++j) {
+        const int v1 = firstCands[j];
+        const DVec3 s1 = srcPoint(v1);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (progress && (j * n + k + 1) % 10000 == 0)
+                progress->setTaskProgress(static_cast<double>(j * n + k) * 0.5 / static_cast<double>(m * n));
+            const int v2 = secondCands[k];
+            if (v2 == v1) continue;
+            const DVec3 s2 = srcPoint(v2);
+            const double s12 = (s2 - s1).norm2();
+            if (s12 == 0.0 || d12 / s12 / lowScale2 < 0.9025 || d12 / s12 / highScale2 > 1.1025) continue;
+            for (std::size_t t = 0; t < thirdPts.size(); ++t) {
+                if (thirdVtx[t] >= 0 && (thirdVtx[t] == v1 || thirdVtx[t] == v2)) continue;
+                const DVec3& s3 = thirdPts[t];
+                const double s13 = (s3 - s1).norm2();
+                if (s13 == 0.0) continue;
+                const double r13 = d13 / s13;
+                if (!(r13 >= lowWin && r13 <= highWin)) continue;
+                for (bool mirrored : {false, true}) {
+                    if (!transformationFromTriangles(s1, s2, s3, p1, p2, p3, mirrored)) continue;
+                    const double key = CandidateIndex::key(transfMatr_, translVect_);
+                    if (index.hasNear(key, candTransfMatr_, candTranslVect_, transfMatr_, translVect_, resTol_))
+                        continue;
+                    if (hasEdgeMidpoints_ && !mapsPointWithin(srcEdgeMidpoint_, dstEdgeMidpoint_, tol10)) continue;
+                    const auto& row = transfMatr_[0];
+                    const double sq = row[0] * row[0] + row[1] * row[1] + row[2] * row[2];
+                    const double f12 = d12 / (s12 * sq), f13 = d13 / (s13 * sq);
+                    if (!(f12 >= 0.95 && f12 <= 1.05 && f13 >= 0.95 && f13 <= 1.05)) break;
+                    if (!boxCoversDestination(corners, extremes)) continue;
+                    const int aux = countMatchedAuxPoints(srcAuxPoints, dstAuxPoints);
+                    const int score = aux + countMatchedVertices(best - aux);
+                    if (score > best) {
+                        candTransfMatr_.clear();
+                        candTranslVect_.clear();
+                        candInfo_.clear();
+                        index.clear();
+                        best = score;
+                    }
+                    if (score < best) continue;
+                    index.add(key, candTransfMatr_.size());
+                    candTransfMatr_.push_back(transfMatr_);
+                    candTranslVect_.push_back(translVect_);
+                    if (mirrored && hasCommonFaces &&
+                        (!hasEdgeMidpoints_ || dstVertices.size() >= 3 || !oppositeEdgePair_)) {
+                        getHomMatrix(h);
+                        if (allPointsMatched(h, commonVertices, commonVertices, tol10)) curInfo_.handedness += 2;
+                        else curInfo_.handedness = 1 - curInfo_.handedness;
+                    }
+                    candInfo_.push_back(curInfo_);
+                }
+            }
+        }
+    }
+    sortCandidates();
+    if (!candInfo_.empty() && 0.5 * std::sqrt(lowScale2) > candInfo_[0].scale)
+        QN_THROW("Internal_mesh_error", "Scaling factor is too small.");
+}
+
+void CopyMapping3::deduceMapping(TnVnCopyData& copyData, bool collectAll, int copyDimension,
+                                 std::shared_ptr<qnutil::SimpleProgress>& progress) {
+    if (dstEntities_.size() != 1) QN_THROW("Failed_to_copy_mesh", "Only one destination edge can be specified.");
+    if (srcEntities_.empty()) QN_THROW("Failed_to_copy_mesh", "A source edge must be specified.");
+    TAVREL_ASSERT(adjacencySet_ && (copyDimension == 2 || copyDimension == 3));
+    const auto off = static_cast<std::size_t>(copyDimension == sdim_ ? 1 : 0);
+    auto rowOf = [&](const AdjList& list, int entity) -> const AdjSet& {
+        const std::size_t r = static_cast<std::size_t>(entity) + off;
+        TAVREL_ASSERT(entity >= 0 && r < list.size());
+        return list[r];
+    };
+    // Per entity of the lower dimension, how many of the listed entities it is adjacent to.
+    auto counted = [&](const CopyAdjTable& adj, const qnvec::Vector<int>& entities, int toDim, int n) {
+        std::vector<int> count(static_cast<std::size_t>(std::max(n, 0)), 0);
+        const AdjList& list = adj(copyDimension, toDim);
+        for (int ent : entities)
+            for (const AdjItem& item : rowOf(list, ent))
+                if (item.first >= 0 && item.first < n) ++count[static_cast<std::size_t>(item.first)];
+        return count;
+    };
+    auto positive = [](const std::vector<int>& count) {
+        qnvec::Vector<int> out;
+        for (std::size_t i = 0; i < count.size(); ++i)
+            if (count[i] > 0) out.push_back(static_cast<int>(i));
+        return out;
+    };
+    const qnvec::Vector<int> dstOne{dstEntities_[0]};
+    const std::vector<int> srcEdgeCount = counted(srcAdj_, srcEntities_, 1, srcMesh_->getNumEnt(1));
+    const std::vector<int> dstEdgeCount = counted(dstAdj_, dstOne, 1, dstMesh_->getNumEnt(1));
+    const std::vector<int> srcVtxCount = counted(srcAdj_, srcEntities_, 0, srcMesh_->getNumEnt(0));
+    const std::vector<int> dstVtxCount = counted(dstAdj_, dstOne, 0, dstMesh_->getNumEnt(0));
+    const qnvec::Vector<int> srcEdges = positive(srcEdgeCount), dstEdges = positive(dstEdgeCount);
+    const qnvec::Vector<int> srcVertices = positive(srcVtxCount), dstVertices = positive(dstVtxCount);
+    qnvec::Vector<int> commonFaces, commonVertices;
+    if (isSameMesh()) {
+        if (copyDimension == 3) {
+            const std::vector<int> s = counted(srcAdj_, srcEntities_, 2, srcMesh_->getNumEnt(2));
+            const std::vector<int> d = counted(dstAdj_, dstOne, 2, dstMesh_->getNumEnt(2));
+            for (std::size_t f = 0; f < s.size() && f < d.size(); ++f)
+                if (s[f] > 0 && d[f] > 0) commonFaces.push_back(static_cast<int>(f));
+        }
+        for (std::size_t v = 0; v < srcVtxCount.size() && v < dstVtxCount.size(); ++v)
+            if (srcVtxCount[v] > 0 && dstVtxCount[v] > 0) commonVertices.push_back(static_cast<int>(v));
+    }
+    if (srcEdges.size() < dstEdges.size() || srcVertices.size() < dstVertices.size())
+        QN_THROW("Failed_to_copy_mesh", "Source and destination are not compatible.");
+
+    const double tol10 = 10.0 * resTol_;
+    double diamRatio2 = getSquaredDiameter(srcVtxCoords_, srcVertices);
+    if (diamRatio2 != 0.0) diamRatio2 = getSquaredDiameter(dstVtxCoords_, dstVertices) / diamRatio2;
+    double edgeRatio = getShortestEdgeLength(*srcMesh_, srcEdges);
+    if (edgeRatio > 0.0) edgeRatio = getShortestEdgeLength(*dstMesh_, dstEdges) / edgeRatio;
+    const double edgeRatio2 = edgeRatio * edgeRatio;
+    if (edgeRatio2 / diamRatio2 < 0.95) QN_THROW("Failed_to_copy_mesh", "Source and destination are not compatible.");
+
+    qnvec::Vector<qnvec::DVec3> srcAuxPoints, dstAuxPoints;
+    if (areCollinear(dstVtxCoords_, dstVertices, resTol_))
+        addAuxPointsForBothSides(srcVertices, srcEdges, dstVertices, dstEdges, srcAuxPoints, dstAuxPoints);
+    generateCandidates(srcVertices, dstVertices, diamRatio2, edgeRatio2, tol10, !commonFaces.empty(), commonVertices,
+                       srcAuxPoints, dstAuxPoints, progress);
+    if (candTransfMatr_.empty()) QN_THROW("Failed_to_copy_mesh", "Source and destination are not compatible.");
+
+    qnvec::Vector<int> boundaryEdges;
+    if (copyDimension == 2) {
+        std::set<int> all, inner;
+        const AdjList& facEdg = srcDomAdj_->getAdjForDimPair(2, 1, MergeVoids);
+        for (int f : srcEntities_)
+            for (const AdjItem& e : rowOf(facEdg, f)) {
+                if (all.insert(e.first).second) {
+                    if (e.second == 2) inner.insert(e.first);
+                } else {
+                    inner.insert(e.first);
+                }
+            }
+        for (int e : all)
+            if (!inner.count(e)) boundaryEdges.push_back(e);
+    }
+
+    const std::size_t firstOwn = copyData.transfMatrs.size();
+    bool transformed = false, edgesMapped = false, bordersMapped = false;
+    const std::size_t n = candTransfMatr_.size();
+    Array<double, 2> h;
+    for (std::size_t i = 0; i < n && (collectAll || !bordersMapped); ++i) {
+        if (progress && i % 10000 == 0)
+            progress->setTaskProgress(0.5 + 0.25 * static_cast<double>(i) / static_cast<double>(n));
+        transfMatr_ = candTransfMatr_[i];
+        translVect_ = candTranslVect_[i];
+        getHomMatrix(h);
+        try {
+            checkTransformation(h, srcVertices, dstVertices, tol10);
+            transformed = true;
+            deduceEdgeMap(srcEdges, dstEdges, boundaryEdges, srcAdj_(1, 0), dstAdj_(1, 0), srcAdj_(0, 1));
+            edgesMapped = true;
+            bordersMapped = true;
+            if (collectAll) {
+                copyData.transfMatrs.push_back(transfMatr_);
+                copyData.translVects.push_back(translVect_);
+                copyData.vtxMaps.push_back(vtxMap_);
+                copyData.edgMaps.push_back(edgMap_);
+                copyData.facMaps.push_back(facMap_);
+            }
+        } catch (const qnbase::Exception&) {
+        }
+    }
+    if (!transformed) QN_THROW("Failed_to_copy_mesh", "Source and destination are not compatible.");
+    if (!edgesMapped || !bordersMapped)
+        QN_THROW("Transformation_does_not_map_source_onto_destination", "Source and destination are not compatible.");
+    if (collectAll && copyData.transfMatrs.size() > firstOwn) {
+        transfMatr_ = copyData.transfMatrs[firstOwn];
+        translVect_ = copyData.translVects[firstOwn];
+        vtxMap_ = copyData.vtxMaps[firstOwn];
+        edgMap_ = copyData.edgMaps[firstOwn];
+        facMap_ = copyData.facMaps[firstOwn];
+    }
+}
+
+// --- Several entities and user point maps ---
+
+const char* CopyMapping3::entityWord(int copyDimension) {
+    if (copyDimension == 2) return "face";
+    if (copyDimension == 3) return "domain";
+    QN_THROW("Internal_error_accessing_mesh_fields");
+}
+
+void CopyMapping3::checkEntityIndices(int copyDimension) const {
+    const int nDst = dstMesh_->getNumEnt(copyDimension), nSrc = srcMesh_->getNumEnt(copyDimension);
+    for (int d : dstEntities_)
+        if (d < 0 || d >= nDst) QN_THROW("Internal_error_accessing_mesh_fields");
+    for (int s : srcEntities_)
+        if (s < 0 || s >= nSrc) QN_THROW("Internal_error_accessing_mesh_fields");
+}
+
+bool CopyMapping3::touchesEntities(const CopyAdjTable& adj, const qnvec::Vector<int>& entities, int copyDimension,
+                                   int toDim, int entity) const {
+    const AdjList& list = adj(copyDimension, toDim);
+    const auto off = static_cast<std::size_t>(copyDimension == sdim_ ? 1 : 0);
+    for (int e : entities) {
+        const std::size_t r = static_cast<std::size_t>(e) + off;
+        if (e < 0 || r >= list.size()) continue;
+        for (const AdjItem& item : list[r])
+            if (item.first == entity) return true;
+    }
+    return false;
+}
+
+void CopyMapping3::setEdgeMapFromProp(int srcEdge, int dstEdge, const std::string& direction, int copyDimension,
+                                      bool skipChecks) {
+    if (!skipChecks) {
+        const std::string word = entityWord(copyDimension);
+        checkEntityIndices(copyDimension);
+        if (!touchesEntities(dstAdj_, dstEntities_, copyDimension, 1, dstEdge))
+            QN_THROW("Failed_to_copy_mesh", "Destination edge does not belong to destination " + word + " (edge map prop)");
+        if (!touchesEntities(srcAdj_, srcEntities_, copyDimension, 1, srcEdge))
+            QN_THROW("Failed_to_copy_mesh", "Source edge does not belong to source " + word + " (edg map prop)");
+    }
+    const AdjList& srcEdgVtx = srcAdj_(1, 0);
+    const AdjList& dstEdgVtx = dstAdj_(1, 0);
+    TAVREL_ASSERT(srcEdge >= 0 && static_cast<std::size_t>(srcEdge) < srcEdgVtx.size() && dstEdge >= 0 &&
+                  static_cast<std::size_t>(dstEdge) < dstEdgVtx.size());
+    // The marked end: the first listed vertex when its value is 1, else the second.
+    auto ends = [](const AdjSet& row, int& marked, int& unmarked) {
+        TAVREL_ASSERT(row.size() > 0);
+        const std::size_t second = row.size() > 1 ? 1 : 0;
+        const bool firstMarked = row[0].second == 1;
+        marked = firstMarked ? row[0].first : row[second].first;
+        unmarked = firstMarked ? row[second].first : row[0].first;
+    };
+    int sM = -1, sU = -1, dM = -1, dU = -1;
+    ends(srcEdgVtx[static_cast<std::size_t>(srcEdge)], sM, sU);
+    ends(dstEdgVtx[static_cast<std::size_t>(dstEdge)], dM, dU);
+    pointPairs_.clear();
+    if (direction == "opposite") {
+        pointPairs_.push_back({sU, dM});
+        pointPairs_.push_back({sM, dU});
+        oppositeEdgePair_ = true;
+    } else {
+        pointPairs_.push_back({sM, dM});
+        pointPairs_.push_back({sU, dU});
+        if (direction == "auto") {
+            pointPairs_.push_back({sU, dM});
+            pointPairs_.push_back({sM, dU});
+        }
+    }
+    auto midpoint = [](const GeomMesh& mesh, int edge, Array<double, 1>& out) {
+        double p[3];
+        pointAt(mesh, edge, 0.5 * arcLength(mesh, edge), p);
+        out.resize(3);
+        for (int i = 0; i < 3; ++i) out(i) = p[i];
+    };
+    midpoint(*srcMesh_, srcEdge, srcEdgeMidpoint_);
+    midpoint(*dstMesh_, dstEdge, dstEdgeMidpoint_);
+    hasPointPairs_ = true;
+    hasEdgeMidpoints_ = true;
+}
+
+void CopyMapping3::setVertexMapFromProp(const qnvec::Vector<int>& srcVertices, const qnvec::Vector<int>& dstVertices,
+                                        int copyDimension) {
+    const std::string word = entityWord(copyDimension);
+    checkEntityIndices(copyDimension);
+    for (int v : dstVertices)
+        if (!touchesEntities(dstAdj_, dstEntities_, copyDimension, 0, v))
+            QN_THROW("Failed_to_copy_mesh",
+                     "Destination vertex does not belong to destination " + word + " (point map prop)");
+    for (int v : srcVertices)
+        if (!touchesEntities(srcAdj_, srcEntities_, copyDimension, 0, v))
+            QN_THROW("Failed_to_copy_mesh", "Source vertex does not belong to source " + word + " (point map prop)");
+    if (srcVertices.size() != dstVertices.size())
+        QN_THROW("Failed_to_copy_mesh", "Source and destination vertex mapping failed.");
+    pointPairs_.clear();
+    for (std::size_t i = 0; i < srcVertices.size(); ++i) pointPairs_.push_back({srcVertices[i], dstVertices[i]});
+    hasPointPairs_ = true;
+}
+
+void CopyMapping3::mapMultipleEntities(int copyDimension, std::shared_ptr<qnutil::SimpleProgress>& progress) {
+    const double tol10 = 10.0 * resTol_;
+    if (srcEntities_.size() != dstEntities_.size())
+        QN_THROW("Failed_to_copy_mesh", "Number of source entities does not match number of destination entities.");
+    TAVREL_ASSERT(adjacencySet_ && copyDimension >= 1 && copyDimension <= sdim_);
+    qnvec::Vector<int> dstAll;
+    collectAdjacent(dstAdj_, dstEntities_, copyDimension, dstAll, 0);
+    const bool collinear = areCollinear(dstVtxCoords_, dstAll, tol10);
+    qnvec::Vector<EntityGroup> srcGroups, dstGroups;
+    qnvec::Vector<EntityEdges> srcCover, dstCover;
+    collectEntityGroups(srcAdj_, srcEntities_, copyDimension, srcGroups, srcCover);
+    collectEntityGroups(dstAdj_, dstEntities_, copyDimension, dstGroups, dstCover);
+
+    auto pinned = [&](const EntityGroup& g, bool source) {
+        if (!hasPointPairs_) return false;
+        for (const auto& [s, d] : pointPairs_)
+            if (contains(g.vertices, source ? s : d)) return true;
+        return false;
+    };
+    const bool estimates = std::all_of(dstGroups.begin(), dstGroups.end(),
+                                       [](const EntityGroup& g) { return !g.vertices.empty(); });
+    std::vector<double> srcDiam2(srcGroups.size(), 0.0), srcEdge2(srcGroups.size(), 0.0);
+    std::vector<double> dstDiam2(dstGroups.size(), 0.0), dstEdge2(dstGroups.size(), 0.0);
+    double edgeScale2 = 0.0, diamScale2 = 0.0;
+    if (estimates) {
+        double minSrcEdge2 = HUGE_VAL, minDstEdge2 = HUGE_VAL, maxSrcDiam2 = 0.0, maxDstDiam2 = 0.0;
+        for (std::size_t l = 0; l < srcGroups.size(); ++l) {
+            srcDiam2[l] = getSquaredDiameter(srcVtxCoords_, srcGroups[l].vertices);
+            const double e = getShortestEdgeLength(*srcMesh_, srcGroups[l].edges);
+            srcEdge2[l] = e * e;
+            if (srcDiam2[l] == 0.0 || srcEdge2[l] == 0.0)
+                QN_THROW("Internal_mesh_error", "Scaling factor evaluation failed");
+            minSrcEdge2 = std::min(minSrcEdge2, srcEdge2[l]);
+            maxSrcDiam2 = std::max(maxSrcDiam2, srcDiam2[l]);
+        }
+        for (std::size_t i = 0; i < dstGroups.size(); ++i) {
+            dstDiam2[i] = getSquaredDiameter(dstVtxCoords_, dstGroups[i].vertices);
+            const double e = getShortestEdgeLength(*dstMesh_, dstGroups[i].edges);
+            dstEdge2[i] = e * e;
+            minDstEdge2 = std::min(minDstEdge2, dstEdge2[i]);
+            maxDstDiam2 = std::max(maxDstDiam2, dstDiam2[i]);
+        }
+        edgeScale2 = minDstEdge2 / minSrcEdge2;
+        qnvec::Vector<int> srcAllVertices;
+        collectAdjacent(srcAdj_, srcEntities_, copyDimension, srcAllVertices, 0);
+        const double whole = getSquaredDiameter(srcVtxCoords_, srcAllVertices);
+        if (whole == 0.0) QN_THROW("Internal_mesh_error", "Scaling factor evaluation failed");
+        diamScale2 = std::min(getSquaredDiameter(dstVtxCoords_, dstAll) / whole, maxDstDiam2 / maxSrcDiam2);
+    }
+    std::vector<std::vector<int>> compatible(dstGroups.size());
+    for (std::size_t i = 0; i < dstGroups.size(); ++i)
+        for (std::size_t l = 0; l < srcGroups.size(); ++l) {
+            if (pinned(srcGroups[l], true) != pinned(dstGroups[i], false)) continue;
+            if (srcGroups[l].vertices.size() < dstGroups[i].vertices.size() ||
+                srcGroups[l].edges.size() < dstGroups[i].edges.size())
+                continue;
+            if (estimates && !(dstDiam2[i] / srcDiam2[l] <= edgeScale2 + 0.01 &&
+                               dstEdge2[i] / srcEdge2[l] >= diamScale2 - 0.01))
+                continue;
+            compatible[i].push_back(static_cast<int>(l));
+        }
+    std::size_t pos = 0;
+    for (std::size_t i = 1; i < dstGroups.size(); ++i)
+        if (compatible[i].size() < compatible[pos].size()) pos = i;
+
+    const AdjList& srcEdgVtx = srcAdj_(1, 0);
+    const AdjList& dstEdgVtx = dstAdj_(1, 0);
+    const AdjList& srcVtxEdg = srcAdj_(0, 1);
+    const bool domains = copyDimension == sdim_;
+    // One entity onto another under the current transformation; failures pass.
+    Array<double, 2> h;
+    auto fit = [&](std::size_t l, std::size_t i) {
+        checkTransformation(h, srcGroups[l].vertices, dstGroups[i].vertices, tol10);
+        deduceEdgeMap(srcGroups[l].edges, dstGroups[i].edges, srcCover[l].edges, srcEdgVtx, dstEdgVtx, srcVtxEdg);
+        (void)domains;
+    };
+    const std::size_t nPair = dstGroups.empty() ? 0 : compatible[pos].size();
+    for (std::size_t attempt = 0; attempt <= nPair; ++attempt) {
+        const bool whole = attempt == nPair;
+        const int l = whole ? -1 : compatible[pos][attempt];
+        qnvec::Vector<int> srcV, dstV, srcE, dstE, common;
+        if (!whole) {
+            const auto ls = static_cast<std::size_t>(l);
+            srcV = srcGroups[ls].vertices, srcE = srcGroups[ls].edges;
+            dstV = dstGroups[pos].vertices, dstE = dstGroups[pos].edges;
+            if (isSameMesh()) intersectLists(srcV, dstV, common);
+        } else {
+            collectAdjacent(srcAdj_, srcEntities_, copyDimension, srcV, 0);
+            dstV = dstAll;
+            intersectLists(srcV, dstV, common);
+            if (copyDimension <= 1) {
+                srcE = srcEntities_, dstE = dstEntities_;
+            } else {
+                collectAdjacent(srcAdj_, srcEntities_, copyDimension, srcE, 1);
+                collectAdjacent(dstAdj_, dstEntities_, copyDimension, dstE, 1);
+            }
+        }
+        try {
+            qnvec::Vector<qnvec::DVec3> srcAux, dstAux;
+            if (collinear) addAuxPointsForBothSides(srcV, srcE, dstV, dstE, srcAux, dstAux);
+            generateCandidates(srcV, dstV, diamScale2, edgeScale2, tol10, !common.empty(), common, srcAux, dstAux,
+                               progress);
+        } catch (const qnbase::Exception&) {
+            candTransfMatr_.clear();
+            candTranslVect_.clear();
+            candInfo_.clear();
+        }
+        for (std::size_t c = 0; c < candTransfMatr_.size(); ++c) {
+            transfMatr_ = candTransfMatr_[c];
+            translVect_ = candTranslVect_[c];
+            getHomMatrix(h);
+            std::vector<char> srcLeft(srcGroups.size(), 1), dstLeft(dstGroups.size(), 1);
+            tgtMapSrc_.assign(srcGroups.size(), -1);
+            try {
+                if (!whole) {
+                    const auto ls = static_cast<std::size_t>(l);
+                    fit(ls, pos);
+                    tgtMapSrc_[ls] = static_cast<int>(pos);
+                    srcLeft[ls] = dstLeft[pos] = 0;
+                }
+                for (std::size_t k = 0; k < srcGroups.size(); ++k) {
+                    if (!srcLeft[k]) continue;
+                    bool found = false;
+                    for (std::size_t j = 0; j < dstGroups.size() && !found; ++j) {
+                        if (!dstLeft[j]) continue;
+                        try {
+                            fit(k, j);
+                            found = true;
+                            tgtMapSrc_[k] = static_cast<int>(j);
+                            srcLeft[k] = dstLeft[j] = 0;
+                        } catch (const qnbase::Exception&) {
+                        }
+                    }
+                    if (!found) QN_THROW("Internal_mesh_error", "Transformation cannot be used for all given entities");
+                }
+                return;
+            } catch (const qnbase::Exception&) {
+            }
+        }
+    }
+    const char* what = copyDimension == 3 ? "domains" : copyDimension == 2 ? "faces" : "edges";
+    QN_THROW("Failed_to_copy_mesh", std::string("Source and destination ") + what +
+                                        " are not compatible. Split a single multiple copy operation into several "
+                                        "operations.");
 }
 
 }  // namespace qngeom
