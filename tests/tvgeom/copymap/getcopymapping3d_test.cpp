@@ -43,7 +43,17 @@ TEST(GetCopyMapping3d, CollectingTakesTheFastCandidateFirst) {
     TnVnCopyData data;
     b->getCopyMapping(*a, in, out, progress, data, true);
     EXPECT_EQ(checkResult(*a, *b, 1, out, 1e-6), "");
-    ASSERT_EQ(data.vtxMaps.size(), 1u);
+    // The fast path's candidate first, then those of the general deduction; out keeps the first.
+    ASSERT_GE(data.vtxMaps.size(), 2u);
+    ASSERT_EQ(data.transfMatrs.size(), data.vtxMaps.size());
+    for (std::size_t k = 1; k < data.vtxMaps.size(); ++k) {
+        qnbase::Prop candidate;
+        candidate.setVector2Double("transfMatr", data.transfMatrs[k]);
+        candidate.setVectorDouble("translVect", data.translVects[k]);
+        candidate.setVectorInt("vtxmap", data.vtxMaps[k]);
+        candidate.setVector2Int("edgmap", data.edgMaps[k]);
+        EXPECT_EQ(checkResult(*a, *b, 1, candidate, 1e-6), "") << k;
+    }
     EXPECT_EQ(data.vtxMaps[0], out.getVectorInt("vtxmap"));
     EXPECT_EQ(data.edgMaps[0], out.getVector2Int("edgmap"));
     EXPECT_EQ(data.transfMatrs[0], out.getVector2Double("transfMatr"));
@@ -116,6 +126,83 @@ TEST(GetCopyMapping3d, UserTransformationOfFacesAndEdges) {
         expectFailure([&] { b->getCopyMapping(*a, in, out, progress); },
                       "Transformation_does_not_map_source_onto_destination");
     }
+}
+
+TEST(GetCopyMapping3d, GeneralStrategyAfterTheFastPath) {
+    std::shared_ptr<qnutil::SimpleProgress> progress;
+    {
+        // A face far away in another geometry: the fast path finds no relation, silently, and the
+        // general deduction maps it.
+        const Part3Table t = prismTable(3);
+        auto a = parttest::part(t);
+        auto b = image(t, similarity3(DVec3(0, 0, 1), 0.3, 1.0, DVec3(5, 0, 0)));
+        qnbase::Prop in = faceCopyOptions({1}, {0}), out;
+        b->getCopyMapping(*a, in, out, progress);
+        EXPECT_EQ(checkResult(*a, *b, 0, out, 1e-6), "");
+        EXPECT_FALSE(out.got("facmap"));
+    }
+    auto p = prism(4);
+    // Vertex pairs: two are accepted, three refused; edge pairs one to one only. The array copy
+    // takes the general strategy even where the fast path would succeed.
+    struct Case {
+        const char* name;
+        std::function<void(qnbase::Prop&)> set;
+        const char* key;
+        const char* detail;
+    };
+    const std::vector<Case> cases = {
+        {"two vertex pairs",
+         [](qnbase::Prop& in) {
+             in.set("sourcevtx", qnbase::VecInt{0, 1});
+             in.set("destinationvtx", qnbase::VecInt{4, 5});
+         },
+         nullptr, nullptr},
+        {"three vertex pairs",
+         [](qnbase::Prop& in) {
+             in.set("sourcevtx", qnbase::VecInt{0, 1, 2});
+             in.set("destinationvtx", qnbase::VecInt{4, 5, 6});
+         },
+         "Failed_to_determine_entity_mapping", "Unsupported number of points in point map."},
+        {"vertex lists of different length",
+         [](qnbase::Prop& in) {
+             in.set("sourcevtx", qnbase::VecInt{0, 1});
+             in.set("destinationvtx", qnbase::VecInt{4});
+         },
+         "Failed_to_determine_entity_mapping", "Incorrect point map."},
+        {"two source edges", [](qnbase::Prop& in) { in.set("sourceedg", qnbase::VecInt{0, 1}); },
+         "Failed_to_determine_entity_mapping", "Only one to one edge map is supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qnbase::Prop in = faceCopyOptions({0}, {1}), out;
+        in.set("copymethod", std::string("arraycopy"));
+        c.set(in);
+        if (!c.key) {
+            p->getCopyMapping(in, out);
+            EXPECT_EQ(checkResult(*p, *p, 1, out, 1e-6), "");
+            const qnbase::VecInt vtx = out.getVectorInt("vtxmap");
+            EXPECT_EQ(vtx[4], 0);
+            EXPECT_EQ(vtx[5], 1);
+        } else {
+            expectFailure([&] { p->getCopyMapping(in, out); }, c.key, c.detail);
+        }
+    }
+}
+
+TEST(GetCopyMapping3d, ArrayCopyOfThreeBoxes) {
+    // Three boxes side by side and three translated copies in one part: the bottoms onto the
+    // copies' bottoms, listed in reverse.
+    Part3Table t = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1));
+    for (const DVec3& at : {DVec3(3, 0, 0), DVec3(6, 0, 0), DVec3(0, 5, 0), DVec3(3, 5, 0), DVec3(6, 5, 0)})
+        t = parttest::merge(t, qntavrel::makeBlock(at, at + DVec3(1, 1 + at.x / 3, 1)));
+    auto p = parttest::part(t);
+    qnbase::Prop in = faceCopyOptions({4, 10, 16}, {34, 28, 22}), out;
+    in.set("copymethod", std::string("arraycopy"));
+    p->getCopyMapping(in, out);
+    EXPECT_EQ(out.getVectorInt("tgtmapsrc"), (qnbase::VecInt{2, 1, 0}));
+    const qnbase::VecDouble tv = out.getVectorDouble("translVect");
+    EXPECT_NEAR(tv[1], 5.0, 1e-9);
+    for (const char* key : {"transfMatr", "vtxmap", "edgmap", "matrixhom"}) EXPECT_TRUE(out.got(key)) << key;
 }
 
 // Eight threads on one fresh part: its adjacency and edge polygons are built lazily by the

@@ -560,6 +560,42 @@ std::shared_ptr<qngeom::CopyMapping3> GeomMesh::getCopyMapping3dAux(const GeomMe
     return mapping;
 }
 
+namespace {
+
+// The general strategy of the 3-D driver: the user's edge pair and vertex pairs, the face inner
+// points, then one transformation for several entities ("arraycopy") or the deduction for one
+// destination entity; the output unless the fast face path wrote it.
+void generalCopyMapping3d(const GeomMesh& destination, const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
+                          std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
+                          bool collectCandidates, const CopyRequest& r, bool outputDone) {
+    for (const char* name : {"sourcevtx", "destinationvtx"}) in.check(name, true);
+    const std::string direction = directionOf(in);
+    const qnvec::Vector<qnvec::Vector<int>> edgMap(static_cast<std::size_t>(std::max(destination.getNumEnt(1), 0)));
+    qngeom::CopyMapping3 mapping(source, destination, r.sameGeometry, r.source, r.target, edgMap);
+    mapping.setShowMappingHint(r.hint);
+    mapping.setAdjacency(qngeom::dom3adj_cast(source.getDomAdj()), qngeom::dom3adj_cast(destination.getDomAdj()));
+    if (in.got("sourceedg") || in.got("targetedg")) {
+        const qnbase::VecInt se = in.got("sourceedg") ? in.getVectorInt("sourceedg") : qnbase::VecInt();
+        const qnbase::VecInt te = in.got("targetedg") ? in.getVectorInt("targetedg") : qnbase::VecInt();
+        if (se.size() != 1 || te.size() != 1)
+            QN_THROW("Failed_to_determine_entity_mapping", "Only one to one edge map is supported");
+        mapping.setEdgeMapFromProp(se[0], te[0], direction, r.dim, false);
+    }
+    if (in.got("sourcevtx")) {
+        const qnbase::VecInt sv = in.getVectorInt("sourcevtx");
+        const qnbase::VecInt dv = in.got("destinationvtx") ? in.getVectorInt("destinationvtx") : qnbase::VecInt();
+        if (sv.size() != dv.size()) QN_THROW("Failed_to_determine_entity_mapping", "Incorrect point map.");
+        if (sv.size() > 2) QN_THROW("Failed_to_determine_entity_mapping", "Unsupported number of points in point map.");
+        mapping.setVertexMapFromProp(sv, dv, r.dim);
+    }
+    if (r.arrayCopy) mapping.mapMultipleEntities(r.dim, progress);
+    else mapping.deduceMapping(copyData, collectCandidates, r.dim, progress);
+    if (!outputDone) mapping.setOutput(out);
+    if (r.arrayCopy) mapping.setTgtMapSrcProp(out);
+}
+
+}  // namespace
+
 void GeomMesh::getCopyMapping3d(const GeomMesh& source, qnbase::Prop& in, qnbase::Prop& out,
                                 std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
                                 bool collectCandidates) const {
@@ -573,7 +609,6 @@ void GeomMesh::getCopyMapping3d(const GeomMesh& source, qnbase::Prop& in, qnbase
     if (r.dim == 1 && !r.arrayCopy) return;
 
     bool outputDone = false;
-    std::exception_ptr fastFailure;
     if (r.dim != 3 && !r.arrayCopy && !r.matrix) {
         try {
             getCopyMapping3dAux(source, in, out, progress, copyData);
@@ -585,7 +620,7 @@ void GeomMesh::getCopyMapping3d(const GeomMesh& source, qnbase::Prop& in, qnbase
             copyData.translVects.push_back(out.getVectorDouble("translVect"));
             outputDone = true;
         } catch (const qnbase::Exception&) {
-            fastFailure = std::current_exception();
+            // The general strategy decides alone.
         }
     }
 
@@ -634,9 +669,7 @@ void GeomMesh::getCopyMapping3d(const GeomMesh& source, qnbase::Prop& in, qnbase
         mapping.setOutput(out);
         return;
     }
-    // The domain step of the user transformation and the general strategy are not available
-    // yet: a fast path that succeeded keeps its output, one that failed passes its failure on.
-    if (outputDone) return;
-    if (fastFailure && !r.matrix && !r.arrayCopy && r.dim == 2) std::rethrow_exception(fastFailure);
-    QN_THROW("Unsupported_operation_on_this_type_of_object");
+    if (r.matrix) QN_THROW("Unsupported_operation_on_this_type_of_object");
+    if (!r.arrayCopy && r.dim <= 1) return;
+    generalCopyMapping3d(*this, source, in, out, progress, copyData, collectCandidates, r, outputDone);
 }
