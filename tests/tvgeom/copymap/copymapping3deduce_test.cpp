@@ -17,6 +17,7 @@
 #include "copymap/copymapfixture.h"
 #include "copymapping3.h"
 #include "dom3adj.h"
+#include "real/cubegrid.h"
 
 namespace {
 
@@ -555,6 +556,113 @@ TEST(CopyMapping3Deduction, RefusalsInTheirOrder) {
     auto m = mapping(*cube, *big, {4}, {5}, false);
     m->deduceMapping(data, false, 2, noProgress);
     EXPECT_NEAR(m->getCurInfo().scale, 2.0, 1e-12);
+}
+
+// The vertex permutations of a domain onto another that keep its edges and distances (scaled
+// by s), as vertex maps.
+std::set<std::vector<int>> domainSymmetries(const GeomMesh& src, const GeomMesh& dst, double s) {
+    Array<double, 2> sc, dc;
+    src.getVtxCoord(sc);
+    dst.getVtxCoord(dc);
+    auto edges = [](const GeomMesh& g) {
+        std::set<std::pair<int, int>> out;
+        for (const auto& row : g.getDomAdj()->getAdjForDimPair(1, 0, qngeom::MergeVoids))
+            if (row.size() == 2) out.insert(std::minmax(row[0].first, row[1].first));
+        return out;
+    };
+    const auto se = edges(src), de = edges(dst);
+    std::vector<int> perm(static_cast<std::size_t>(dst.getNumEnt(0)));
+    std::iota(perm.begin(), perm.end(), 0);
+    std::set<std::vector<int>> out;
+    do {
+        bool ok = true;
+        for (std::size_t i = 0; i < perm.size() && ok; ++i)
+            for (std::size_t j = i + 1; j < perm.size() && ok; ++j) {
+                const int a = static_cast<int>(i), b = static_cast<int>(j);
+                ok = std::fabs(s * (col(sc, a) - col(sc, b)).norm() - (col(dc, perm[i]) - col(dc, perm[j])).norm()) <
+                         1e-9 &&
+                     se.count(std::minmax(a, b)) == de.count(std::minmax(perm[i], perm[j]));
+            }
+        if (!ok) continue;
+        std::vector<int> map(perm.size(), -1);
+        for (std::size_t i = 0; i < perm.size(); ++i) map[static_cast<std::size_t>(perm[i])] = static_cast<int>(i);
+        out.insert(map);
+    } while (std::next_permutation(perm.begin(), perm.end()));
+    return out;
+}
+
+TEST(CopyMapping3Deduction, SymmetricDomainsGiveOneCandidatePerSymmetry) {
+    struct Case {
+        const char* name;
+        Part3Table table;
+        std::size_t count;
+    };
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> u(-1, 1), logScale(-1, 1);
+    for (const Case& c : {Case{"cube", parttest::cube(), 48},
+                          Case{"box", qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 2, 3)), 8}}) {
+        SCOPED_TRACE(c.name);
+        const double s = std::exp(logScale(rng));
+        auto a = parttest::part(c.table);
+        auto b = image(c.table, homogeneous(s * randomRotation(rng), Eigen::Vector3d(4 * u(rng), u(rng), u(rng))));
+        auto m = mapping(*a, *b, {0}, {0}, false);
+        TnVnCopyData data;
+        m->deduceMapping(data, true, 3, noProgress);
+        ASSERT_EQ(data.transfMatrs.size(), c.count);
+        EXPECT_EQ(m->getTransfMatr(), data.transfMatrs[0]);
+        EXPECT_EQ(m->getFacMap(), data.facMaps[0]);
+        std::set<std::vector<int>> got;
+        Array<double, 2> sc, dc;
+        a->getVtxCoord(sc);
+        b->getVtxCoord(dc);
+        for (std::size_t k = 0; k < data.transfMatrs.size(); ++k) {
+            const auto& vm = data.vtxMaps[k];
+            EXPECT_TRUE(got.insert(std::vector<int>(vm.begin(), vm.end())).second) << "twice: " << k;
+            Eigen::Matrix3Xd sp, dp;
+            matched(*a, *b, vm, sp, dp);
+            const Eigen::Matrix4d hk = asEigen(data.transfMatrs[k], data.translVects[k]);
+            const Eigen::Matrix4d ref = eigenFit(sp, dp, hk.topLeftCorner<3, 3>().determinant() < 0);
+            EXPECT_LT((hk - ref).cwiseAbs().maxCoeff(), 1e-9 * std::max(1.0, s) * 10) << k;
+            // Every source face onto the destination face through the images of its vertices.
+            const auto& fm = data.facMaps[k];
+            const auto& sfv = a->getDomAdj()->getAdjForDimPair(2, 0, qngeom::MergeVoids);
+            const auto& dfv = b->getDomAdj()->getAdjForDimPair(2, 0, qngeom::MergeVoids);
+            ASSERT_EQ(fm.size(), 6u);
+            for (int f = 0; f < 6; ++f) {
+                const int g = fm[static_cast<std::size_t>(f)];
+                ASSERT_GE(g, 0);
+                std::set<int> images, expected;
+                for (const auto& [v, side] : sfv[static_cast<std::size_t>(f)])
+                    for (std::size_t d = 0; d < vm.size(); ++d)
+                        if (vm[d] == v) images.insert(static_cast<int>(d));
+                for (const auto& [v, side] : dfv[static_cast<std::size_t>(g)]) expected.insert(v);
+                EXPECT_EQ(images, expected) << k << " face " << f;
+            }
+        }
+        EXPECT_EQ(got, domainSymmetries(*a, *b, s));
+    }
+}
+
+TEST(CopyMapping3Deduction, DomainsSharingAFacePreferMirrorsThatKeepIt) {
+    // Two neighbouring cubes of a grid: the 4 mirrors that map their common face onto itself
+    // get handedness 2 and come first, the other mirrors 1, like the proper candidates.
+    const cubegrid::Grid g{2};
+    auto p = parttest::part(cubegrid::makeTable(2));
+    auto m = mapping(*p, *p, {0}, {1});
+    TnVnCopyData data;
+    m->deduceMapping(data, false, 3, noProgress);
+    ASSERT_EQ(m->getCandInfo().size(), 48u);
+    EXPECT_EQ(m->getCandInfo()[0].handedness, 2);
+    int kept = 0;
+    for (const auto& info : m->getCandInfo()) {
+        EXPECT_NE(info.handedness, 0);
+        kept += info.handedness == 2;
+    }
+    EXPECT_EQ(kept, 4);
+    const Eigen::Matrix4d h = asEigen(m->getTransfMatr(), m->getTranslVect());
+    EXPECT_LT((h.topLeftCorner<3, 3>().determinant()), 0);
+    const int shared = g.face(0, 1, 0, 0);
+    EXPECT_EQ(m->getFacMap()[static_cast<std::size_t>(shared)], shared);
 }
 
 // --- User point maps and several entities ---

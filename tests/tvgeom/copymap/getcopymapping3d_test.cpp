@@ -189,13 +189,18 @@ TEST(GetCopyMapping3d, GeneralStrategyAfterTheFastPath) {
     }
 }
 
-TEST(GetCopyMapping3d, ArrayCopyOfThreeBoxes) {
-    // Three boxes side by side and three translated copies in one part: the bottoms onto the
-    // copies' bottoms, listed in reverse.
+// Six boxes in one part: three side by side, three translated copies; box k is domain k with
+// faces 6 k to 6 k + 5.
+Part3Table sixBoxes() {
     Part3Table t = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1));
     for (const DVec3& at : {DVec3(3, 0, 0), DVec3(6, 0, 0), DVec3(0, 5, 0), DVec3(3, 5, 0), DVec3(6, 5, 0)})
         t = parttest::merge(t, qntavrel::makeBlock(at, at + DVec3(1, 1 + at.x / 3, 1)));
-    auto p = parttest::part(t);
+    return t;
+}
+
+TEST(GetCopyMapping3d, ArrayCopyOfThreeBoxes) {
+    // The bottoms of the three boxes onto the copies' bottoms, listed in reverse.
+    auto p = parttest::part(sixBoxes());
     qnbase::Prop in = faceCopyOptions({4, 10, 16}, {34, 28, 22}), out;
     in.set("copymethod", std::string("arraycopy"));
     p->getCopyMapping(in, out);
@@ -203,6 +208,40 @@ TEST(GetCopyMapping3d, ArrayCopyOfThreeBoxes) {
     const qnbase::VecDouble tv = out.getVectorDouble("translVect");
     EXPECT_NEAR(tv[1], 5.0, 1e-9);
     for (const char* key : {"transfMatr", "vtxmap", "edgmap", "matrixhom"}) EXPECT_TRUE(out.got(key)) << key;
+    EXPECT_FALSE(out.got("facmap"));
+}
+
+TEST(GetCopyMapping3d, DomainsWriteTheFaceMap) {
+    auto p = parttest::part(sixBoxes());
+    const int nFaces = p->getNumEnt(2);
+    {
+        // One box onto its copy; an inner-point flag list one short is padded.
+        qnbase::Prop in = faceCopyOptions({1}, {4}), out;
+        in.set("copydimension", 3);
+        in.set("faceInnerPointsIsSet", qnbase::VecInt(static_cast<std::size_t>(nFaces - 1), -1));
+        p->getCopyMapping(in, out);
+        const qnbase::VecInt fm = out.getVectorInt("facmap");
+        ASSERT_EQ(fm.size(), static_cast<std::size_t>(nFaces));
+        for (int f = 0; f < nFaces; ++f) EXPECT_EQ(fm[f], f / 6 == 1 ? f + 18 : -1) << f;
+        EXPECT_NEAR(out.getVectorDouble("translVect")[1], 5.0, 1e-9);
+    }
+    {
+        // The array copy of the three boxes onto the copies listed in reverse.
+        qnbase::Prop in = faceCopyOptions({0, 1, 2}, {5, 4, 3}), out;
+        in.set("copydimension", 3);
+        in.set("copymethod", std::string("arraycopy"));
+        p->getCopyMapping(in, out);
+        EXPECT_EQ(out.getVectorInt("tgtmapsrc"), (qnbase::VecInt{2, 1, 0}));
+        EXPECT_TRUE(out.got("facmap"));
+    }
+    {
+        // A given inner point of two coordinates is refused.
+        qnbase::Prop in = faceCopyOptions({1}, {4}), out;
+        in.set("copydimension", 3);
+        in.set("faceInnerPointsIsSet", qnbase::VecInt{1});
+        in.setVector2Double("faceInnerPoints", qnbase::Vec2Double{{0.5, 0.5}});
+        expectFailure([&] { p->getCopyMapping(in, out); }, "Internal_mesh_error");
+    }
 }
 
 // Eight threads on one fresh part: its adjacency and edge polygons are built lazily by the
