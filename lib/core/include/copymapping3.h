@@ -3,6 +3,7 @@
 // the boundary-matching strategies and the face map on domain boundaries.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -209,6 +210,9 @@ public:
     static void intersectLists(const qnvec::Vector<int>& first, const qnvec::Vector<int>& second,
                                qnvec::Vector<int>& out);
 
+    // The work of the last candidate search: triangle fits tried and candidates scored.
+    std::int64_t getTriangleFits() const { return triangleFits_; }
+    std::int64_t getScorings() const { return scorings_; }
     const qnvec::Vector<std::pair<int, int>>& getPointPairs() const { return pointPairs_; }
     bool getHasEdgeMidpoints() const { return hasEdgeMidpoints_; }
     bool getOppositeEdgePair() const { return oppositeEdgePair_; }
@@ -329,6 +333,8 @@ protected:
     qnvec::Vector<std::pair<int, int>> pointPairs_;
     qnvec::Vector<VertexKey> dstVertexKeys_;
     qnvec::Vector<VertexKey> srcVertexKeys_;
+    std::int64_t triangleFits_ = 0;
+    std::int64_t scorings_ = 0;
 };
 
 }  // namespace qngeom

@@ -288,4 +288,42 @@ TEST(GetCopyMapping3dRace, EightThreadsOnOneSharedPart) {
     }
 }
 
+// Eight threads with array copies of faces and of domains on one fresh part of six boxes.
+TEST(GetCopyMapping3dRace, ArrayCopiesOnOneSharedPart) {
+    auto request = [](int k) {
+        qnbase::Prop in = k % 2 ? faceCopyOptions({0, 1, 2}, {5, 4, 3}) : faceCopyOptions({4, 10, 16}, {34, 28, 22});
+        if (k % 2) in.set("copydimension", 3);
+        in.set("copymethod", std::string("arraycopy"));
+        return in;
+    };
+    qnbase::Prop expected[2];
+    {
+        auto fresh = parttest::part(sixBoxes());
+        for (int k = 0; k < 2; ++k) {
+            qnbase::Prop in = request(k);
+            fresh->getCopyMapping(in, expected[k]);
+        }
+    }
+    auto shared = parttest::part(sixBoxes());
+    std::vector<qnbase::Prop> outs(8);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k)
+        threads.emplace_back([&, k] {
+            qnbase::Prop in = request(k);
+            shared->getCopyMapping(in, outs[static_cast<std::size_t>(k)]);
+        });
+    for (auto& t : threads) t.join();
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        const qnbase::Prop& e = expected[k % 2];
+        EXPECT_EQ(outs[k].getVector2Double("transfMatr"), e.getVector2Double("transfMatr"));
+        EXPECT_EQ(outs[k].getVectorInt("tgtmapsrc"), e.getVectorInt("tgtmapsrc"));
+        EXPECT_EQ(outs[k].getVectorInt("vtxmap"), e.getVectorInt("vtxmap"));
+        EXPECT_EQ(outs[k].getVector2Int("edgmap"), e.getVector2Int("edgmap"));
+        if (k % 2) {
+            EXPECT_EQ(outs[k].getVectorInt("facmap"), e.getVectorInt("facmap"));
+        }
+    }
+}
+
 }  // namespace

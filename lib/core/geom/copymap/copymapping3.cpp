@@ -1185,6 +1185,7 @@ void CopyMapping3::generateCandidates(const qnvec::Vector<int>& srcVertices, con
     candTransfMatr_.clear();
     candTranslVect_.clear();
     candInfo_.clear();
+    triangleFits_ = scorings_ = 0;
     if (dstVertices.empty()) {
         setIdentity();
         candTransfMatr_.push_back(transfMatr_);
@@ -1339,6 +1340,7 @@ void CopyMapping3::generateCandidates(const qnvec::Vector<int>& srcVertices, con
                 const double r13 = d13 / s13;
                 if (!(r13 >= lowWin && r13 <= highWin)) continue;
                 for (bool mirrored : {false, true}) {
+                    ++triangleFits_;
                     if (!transformationFromTriangles(s1, s2, s3, p1, p2, p3, mirrored)) continue;
                     const double key = CandidateIndex::key(transfMatr_, translVect_);
                     if (index.hasNear(key, candTransfMatr_, candTranslVect_, transfMatr_, translVect_, resTol_))
@@ -1349,6 +1351,7 @@ void CopyMapping3::generateCandidates(const qnvec::Vector<int>& srcVertices, con
                     const double f12 = d12 / (s12 * sq), f13 = d13 / (s13 * sq);
                     if (!(f12 >= 0.95 && f12 <= 1.05 && f13 >= 0.95 && f13 <= 1.05)) break;
                     if (!boxCoversDestination(corners, extremes)) continue;
+                    ++scorings_;
                     const int aux = countMatchedAuxPoints(srcAuxPoints, dstAuxPoints);
                     const int score = aux + countMatchedVertices(best - aux);
                     if (score > best) {
