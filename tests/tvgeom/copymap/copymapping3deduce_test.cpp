@@ -243,7 +243,7 @@ TEST(CopyMapping3Candidates, BoxAndAuxiliaryPointCounts) {
     EXPECT_EQ(m.countMatchedAuxPoints(src, dst), 0);
 }
 
-TEST(CopyMapping3Candidates, DestinationWithoutVerticesAndCoincidentOnes) {
+TEST(CopyMapping3Candidates, EmptyAndCoincidentDestinationsAndDuplicates) {
     auto cube = parttest::part(parttest::cube());
     auto m = mapping(*cube, *cube, {4}, {5});
     m->generateCandidates({0, 1, 2, 3}, {}, 1, 1, 1e-5, false, {}, {}, {}, noProgress);
@@ -256,6 +256,17 @@ TEST(CopyMapping3Candidates, DestinationWithoutVerticesAndCoincidentOnes) {
             m->generateCandidates({0, 1, 2, 3}, {6, 6, 6}, 1, 1, 1e-5, false, {}, {}, {}, noProgress);
         },
         "Failed_to_copy_mesh", "Target vertex mapping failed.");
+    // A source vertex listed twice yields every transformation twice: the copies are dropped.
+    const auto& fv = m->getSrcAdj()(2, 0);
+    qnvec::Vector<int> src, dst;
+    for (const auto& [v, side] : fv[4]) src.push_back(v);
+    for (const auto& [v, side] : fv[5]) dst.push_back(v);
+    m->generateCandidates(src, dst, 1, 1, 1e-5, false, {}, {}, {}, noProgress);
+    EXPECT_EQ(m->getCandTransfMatr().size(), 16u);
+    src.push_back(src[0]);
+    src.push_back(src[1]);
+    m->generateCandidates(src, dst, 1, 1, 1e-5, false, {}, {}, {}, noProgress);
+    EXPECT_EQ(m->getCandTransfMatr().size(), 16u);
 }
 
 // --- Auxiliary points ---
@@ -769,6 +780,28 @@ TEST(CopyMapping3UserPoints, PairsFixTheFirstReferencePoints) {
     }
 }
 
+TEST(CopyMapping3UserPoints, TwoPairsOnACollinearDestinationGiveTheAuxiliaryPoints) {
+    // The cap of a cylinder onto the cap of a rotated copy, both vertices paired: the auxiliary
+    // points come from the pair's line and leave the 4 maps that keep both vertices.
+    const Part3Table t = qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 2.0);
+    auto a = parttest::part(t);
+    auto b = image(t, similarity3(DVec3(0, 1, 1), 0.5, 2.0, DVec3(1, 1, 1)));
+    auto m = mapping(*a, *b, {3}, {3}, false);
+    m->setVertexMapFromProp({2, 3}, {2, 3}, 2);
+    TnVnCopyData data;
+    m->deduceMapping(data, true, 2, noProgress);
+    EXPECT_EQ(data.transfMatrs.size(), 4u);
+    for (const auto& vm : data.vtxMaps) {
+        EXPECT_EQ(vm[2], 2);
+        EXPECT_EQ(vm[3], 3);
+    }
+    qnvec::Vector<DVec3> out;
+    Array<double, 2> c;
+    b->getVtxCoord(c);
+    m->addAuxPointsForPair(*b, c, m->getDstAdj(), {2, 3}, {2, 3}, 2, 3, out);
+    EXPECT_EQ(out.size(), 2u);
+}
+
 // Three boxes of one part, apart from each other; each of sizes s.
 Part3Table threeBoxes(const std::vector<DVec3>& size, const std::vector<DVec3>& at) {
     Part3Table t = qntavrel::makeBlock(at[0], at[0] + size[0]);
@@ -821,6 +854,11 @@ TEST(CopyMapping3Multiple, FinalTextsByDimension) {
     expectFailure([&] { k->mapMultipleEntities(1, noProgress); }, "Failed_to_copy_mesh",
                   "Source and destination edges are not compatible. Split a single multiple copy operation into "
                   "several operations.");
+    // A closed edge with one vertex as the source: no diameter to take a scale from.
+    auto tube = parttest::part(parttest::seamTube());
+    auto c = mapping(*tube, *tube, {0}, {1});
+    expectFailure([&] { c->mapMultipleEntities(1, noProgress); }, "Internal_mesh_error",
+                  "Scaling factor evaluation failed");
     // The same edges onto themselves fit.
     auto same = mapping(*cube, *cube, {zEdge(0, 0), zEdge(1, 0)}, {zEdge(1, 0), zEdge(0, 0)});
     same->mapMultipleEntities(1, noProgress);
