@@ -155,7 +155,37 @@ void CopyMapping3::prepareVertexKeys(const qnvec::Vector<int>& srcVertices, cons
         dstVertexKeys_.push_back({p.x + p.y + p.z, p.x + p.y, p.x, static_cast<int>(k)});
     }
     std::sort(dstVertexKeys_.begin(), dstVertexKeys_.end(), keyLess);
+    keyBuckets_.clear();
+    const std::size_t nd = dstVertexKeys_.size();
+    if (nd > 0) {
+        keyBase_ = dstVertexKeys_.front().key0;
+        const double range = dstVertexKeys_.back().key0 - keyBase_;
+        keyWidth_ = std::max(range / static_cast<double>(nd), resTol_);
+        if (!(keyWidth_ > 0.0) || !std::isfinite(keyWidth_) || !std::isfinite(range)) keyWidth_ = HUGE_VAL;
+        const auto nb = std::isfinite(keyWidth_) ? static_cast<std::size_t>(range / keyWidth_) + 1 : 1;
+        keyBuckets_.assign(nb + 1, static_cast<std::uint32_t>(nd));
+        for (std::size_t k = nd; k-- > 0;) {
+            const auto b = std::min(nb - 1, static_cast<std::size_t>(std::max(
+                                                0.0, std::floor((dstVertexKeys_[k].key0 - keyBase_) / keyWidth_))));
+            keyBuckets_[b] = static_cast<std::uint32_t>(k);
+        }
+        for (std::size_t b = nb; b-- > 0;) keyBuckets_[b] = std::min(keyBuckets_[b], keyBuckets_[b + 1]);
+    }
     vertexKeysReady_ = true;
+}
+
+// The first destination key whose key0 is not below lo, as a binary search finds it: from the
+// start of lo's bucket, stepped to the exact place.
+std::size_t CopyMapping3::firstKeyNotBelow(double lo) const {
+    const VertexKey* keys = dstVertexKeys_.data();
+    const std::size_t nd = dstVertexKeys_.size();
+    if (nd == 0 || !(lo > keys[0].key0)) return 0;
+    const std::size_t nb = keyBuckets_.size() - 1;
+    const double f = std::floor((lo - keyBase_) / keyWidth_);
+    std::size_t pos = !(f < static_cast<double>(nb)) ? nd : keyBuckets_[static_cast<std::size_t>(std::max(f, 0.0))];
+    while (pos > 0 && !(keys[pos - 1].key0 < lo)) --pos;
+    while (pos < nd && keys[pos].key0 < lo) ++pos;
+    return pos;
 }
 
 // Whether a transformed source vertex counts depends only on the sorted destination keys: among
@@ -183,8 +213,7 @@ int CopyMapping3::countMatchedVertices(int required) const {
         const double k0 = r0[0] * x + r0[1] * y + r0[2] * z + c0;
         const double k1 = r1[0] * x + r1[1] * y + r1[2] * z + c1;
         const double k2 = r2[0] * x + r2[1] * y + r2[2] * z + c2;
-        std::size_t pos =
-            std::partition_point(keys, keys + nd, [&](const VertexKey& d) { return d.key0 < k0 - tol; }) - keys;
+        std::size_t pos = firstKeyNotBelow(k0 - tol);
         for (; pos < nd && keys[pos].key0 <= k0 + tol; ++pos) {
             const VertexKey& d = keys[pos];
             if (std::fabs(d.key1 - k1) <= tol && std::fabs(d.key2 - k2) <= tol) {
