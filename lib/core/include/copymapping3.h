@@ -299,7 +299,6 @@ protected:
     // The entities of dimension toDim on the listed entities of copyDimension, from adj.
     bool touchesEntities(const CopyAdjTable& adj, const qnvec::Vector<int>& entities, int copyDimension, int toDim,
                          int entity) const;
-    std::size_t firstKeyNotBelow(double lo) const;
     qnvec::DVec3 srcPoint(int v) const { return {srcVtxCoords_(0, v), srcVtxCoords_(1, v), srcVtxCoords_(2, v)}; }
     qnvec::DVec3 dstPoint(int v) const { return {dstVtxCoords_(0, v), dstVtxCoords_(1, v), dstVtxCoords_(2, v)}; }
     // The reset of the side-face strategy: vtxMap_ all -1, one empty edge-map entry per

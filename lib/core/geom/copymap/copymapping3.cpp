@@ -1318,12 +1318,22 @@ void CopyMapping3::generateCandidates(const qnvec::Vector<int>& srcVertices, con
 
     const double lowWin = 0.9025 * lowScale2, highWin = 1.1025 * highScale2;
     const std::size_t m = firstCands.size(), n = secondCands.size();
+    // The third-point window depends on S1 alone: per S1 its third points inside it, in order.
+    qnvec::Vector<std::size_t> thirds;
     CandidateIndex index;
     Array<double, 2> h;
     int best = 0;
     for (std::size_t j = 0; j < m; ++j) {
         const int v1 = firstCands[j];
         const DVec3 s1 = srcPoint(v1);
+        thirds.clear();
+        for (std::size_t t = 0; t < thirdPts.size(); ++t) {
+            if (thirdVtx[t] >= 0 && thirdVtx[t] == v1) continue;
+            const double s13 = (thirdPts[t] - s1).norm2();
+            if (s13 == 0.0) continue;
+            const double r13 = d13 / s13;
+            if (r13 >= lowWin && r13 <= highWin) thirds.push_back(t);
+        }
         for (std::size_t k = 0; k < n; ++k) {
             if (progress && (j * n + k + 1) % 10000 == 0)
                 progress->setTaskProgress(static_cast<double>(j * n + k) * 0.5 / static_cast<double>(m * n));
@@ -1332,13 +1342,10 @@ void CopyMapping3::generateCandidates(const qnvec::Vector<int>& srcVertices, con
             const DVec3 s2 = srcPoint(v2);
             const double s12 = (s2 - s1).norm2();
             if (s12 == 0.0 || d12 / s12 / lowScale2 < 0.9025 || d12 / s12 / highScale2 > 1.1025) continue;
-            for (std::size_t t = 0; t < thirdPts.size(); ++t) {
-                if (thirdVtx[t] >= 0 && (thirdVtx[t] == v1 || thirdVtx[t] == v2)) continue;
+            for (std::size_t t : thirds) {
+                if (thirdVtx[t] >= 0 && thirdVtx[t] == v2) continue;
                 const DVec3& s3 = thirdPts[t];
                 const double s13 = (s3 - s1).norm2();
-                if (s13 == 0.0) continue;
-                const double r13 = d13 / s13;
-                if (!(r13 >= lowWin && r13 <= highWin)) continue;
                 for (bool mirrored : {false, true}) {
                     ++triangleFits_;
                     if (!transformationFromTriangles(s1, s2, s3, p1, p2, p3, mirrored)) continue;

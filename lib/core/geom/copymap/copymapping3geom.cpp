@@ -174,20 +174,6 @@ void CopyMapping3::prepareVertexKeys(const qnvec::Vector<int>& srcVertices, cons
     vertexKeysReady_ = true;
 }
 
-// The first destination key whose key0 is not below lo, as a binary search finds it: from the
-// start of lo's bucket, stepped to the exact place.
-std::size_t CopyMapping3::firstKeyNotBelow(double lo) const {
-    const VertexKey* keys = dstVertexKeys_.data();
-    const std::size_t nd = dstVertexKeys_.size();
-    if (nd == 0 || !(lo > keys[0].key0)) return 0;
-    const std::size_t nb = keyBuckets_.size() - 1;
-    const double f = std::floor((lo - keyBase_) / keyWidth_);
-    std::size_t pos = !(f < static_cast<double>(nb)) ? nd : keyBuckets_[static_cast<std::size_t>(std::max(f, 0.0))];
-    while (pos > 0 && !(keys[pos - 1].key0 < lo)) --pos;
-    while (pos < nd && keys[pos].key0 < lo) ++pos;
-    return pos;
-}
-
 // Whether a transformed source vertex counts depends only on the sorted destination keys: among
 // those whose key0 lies within the tolerance of its own, the first whose key1 and key2 lie
 // within it decides. So each vertex is looked up on its own, in list order, and the count stops
@@ -205,6 +191,18 @@ int CopyMapping3::countMatchedVertices(int required) const {
     const VertexKey* keys = dstVertexKeys_.data();
     const std::size_t nd = dstVertexKeys_.size();
     const int n = static_cast<int>(srcVertexKeys_.size());
+    // The first destination key whose key0 is not below lo, as a binary search finds it: from
+    // the start of lo's bucket, stepped to the exact place.
+    const std::size_t nb = keyBuckets_.empty() ? 0 : keyBuckets_.size() - 1;
+    const double first = nd ? keys[0].key0 : 0.0, inv = 1.0 / keyWidth_;
+    auto firstKeyNotBelow = [&](double lo) -> std::size_t {
+        if (nd == 0 || !(lo > first)) return 0;
+        const double f = std::floor((lo - keyBase_) * inv);
+        std::size_t pos = !(f < static_cast<double>(nb)) ? nd : keyBuckets_[static_cast<std::size_t>(std::max(f, 0.0))];
+        while (pos > 0 && !(keys[pos - 1].key0 < lo)) --pos;
+        while (pos < nd && keys[pos].key0 < lo) ++pos;
+        return pos;
+    };
     int count = 0;
     for (int l = 0; l < n; ++l) {
         if ((n - l) + count + 1 < required) return 0;
