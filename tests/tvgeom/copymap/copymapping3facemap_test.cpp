@@ -84,6 +84,17 @@ TEST(CopyMapping3FaceMap, GroupsMatchThroughTheEdgeMap) {
         });
     }
     {
+        // In one geometry, the first box onto the second: the face they share is a source and
+        // a destination face.
+        const Part3Table t = twoBoxesSharingFace();
+        auto a = parttest::part(t);
+        const Array<double, 2> h = similarity3(DVec3(0, 0, 1), 0.0, 1.0, DVec3(1, 0, 0));
+        auto m = userMapping(*a, *a, {0}, 1, h);
+        m->mapBoundaries({0}, {1});
+        EXPECT_EQ(asStd(m->getFacMap()), boxFaceMap(t, {0}, t, 1, DVec3(1, 0, 0)));
+        EXPECT_EQ(m->getFacMap()[0], 1);
+    }
+    {
         // The two halves form one group of their own.
         auto a = parttest::part(splitTopBox());
         auto b = image(parttest::cube(), kMove);
@@ -255,39 +266,58 @@ TEST(GetCopyMapping3d, UserTransformationOfDomainsWritesTheFaceMap) {
     EXPECT_EQ(asStd(sout.getVectorInt("facmap")), (std::vector<int>{0, 1}));
 }
 
-// Domain requests from eight threads on one fresh part: the first ones build its adjacency and
-// edge polygons.
+// Domain requests from eight threads on one fresh part, its adjacency and edge polygons built
+// by the first ones: the cut box onto a box, through the edge map, and half spheres onto half
+// spheres turned by pi, through the projection of the inner points.
 TEST(GetCopyMapping3dRace, DomainRequestsOnOneSharedPart) {
-    const Part3Table t = parttest::merge(splitTopBox(), qntavrel::makeBlock(DVec3(3, 0, 0), DVec3(4, 1, 1)));
-    const Array<double, 2> h = similarity3(DVec3(0, 0, 1), 0.0, 1.0, DVec3(3, 0, 0));
-    auto request = [&] {
-        qnbase::Prop in = domainCopyOptions({0}, {1}, h);
-        setInnerPoints(in, std::vector<DVec3>(t.faces.size(), DVec3(0, 0, 0)), std::vector<int>(t.faces.size(), 0));
+    const DVec3 c1(10, 0, 0), c2(13, 0, 0);
+    const Part3Table t = parttest::merge(
+        parttest::merge(parttest::merge(splitTopBox(), qntavrel::makeBlock(DVec3(3, 0, 0), DVec3(4, 1, 1))),
+                        twoHalfSpheres(false, c1)),
+        twoHalfSpheres(false, c2));
+    ASSERT_EQ(t.faces.size(), 17u);
+    auto request = [&](int k) {
+        std::vector<DVec3> points(t.faces.size(), DVec3(0, 0, 0));
+        std::vector<int> given(t.faces.size(), 0);
+        points[13] = c1 + DVec3(0.6, 0.8, 0), points[14] = c1 + DVec3(-0.28, -0.96, 0);
+        given[13] = given[14] = 1;
+        Array<double, 2> h = k % 2 ? similarity3(DVec3(0, 0, 1), 0.0, 1.0, DVec3(3, 0, 0))
+                                   : similarity3(DVec3(0, 0, 1), pi, 1.0, DVec3(0, 0, 0));
+        if (!(k % 2))
+            for (int i = 0; i < 3; ++i) h(i, 3) = c2[i] - (h(i, 0) * c1.x + h(i, 1) * c1.y + h(i, 2) * c1.z);
+        qnbase::Prop in = k % 2 ? domainCopyOptions({0}, {1}, h) : domainCopyOptions({2}, {3}, h);
+        setInnerPoints(in, points, given);
         return in;
     };
-    qnbase::Prop expected;
+    qnbase::Prop expected[2];
     {
         auto fresh = parttest::part(t);
-        qnbase::Prop in = request();
-        fresh->getCopyMapping(in, expected);
+        for (int k = 0; k < 2; ++k) {
+            qnbase::Prop in = request(k);
+            fresh->getCopyMapping(in, expected[k]);
+        }
     }
+    // The cut top onto the other box's top; the half spheres swapped.
+    const std::vector<int> boxes = asStd(expected[1].getVectorInt("facmap")), balls = asStd(expected[0].getVectorInt("facmap"));
+    EXPECT_EQ(boxes[5], 12);
+    EXPECT_EQ(boxes[6], 12);
+    EXPECT_EQ(balls[13], 16);
+    EXPECT_EQ(balls[14], 15);
     auto shared = parttest::part(t);
     std::vector<qnbase::Prop> outs(8);
     std::vector<std::thread> threads;
     for (int k = 0; k < 8; ++k)
         threads.emplace_back([&, k] {
-            qnbase::Prop in = request();
+            qnbase::Prop in = request(k);
             shared->getCopyMapping(in, outs[static_cast<std::size_t>(k)]);
         });
     for (auto& th : threads) th.join();
-    const std::vector<int> facMap = asStd(expected.getVectorInt("facmap"));
-    // Both halves of the cut top onto the other box's top.
-    EXPECT_EQ(facMap[5], 12);
-    EXPECT_EQ(facMap[6], 12);
-    for (const qnbase::Prop& out : outs) {
-        EXPECT_EQ(asStd(out.getVectorInt("facmap")), facMap);
-        EXPECT_EQ(out.getVectorInt("vtxmap"), expected.getVectorInt("vtxmap"));
-        EXPECT_EQ(out.getVector2Int("edgmap"), expected.getVector2Int("edgmap"));
+    for (int k = 0; k < 8; ++k) {
+        const qnbase::Prop& e = expected[k % 2];
+        EXPECT_EQ(outs[k].getVectorInt("facmap"), e.getVectorInt("facmap"));
+        EXPECT_EQ(outs[k].getVectorInt("vtxmap"), e.getVectorInt("vtxmap"));
+        EXPECT_EQ(outs[k].getVector2Int("edgmap"), e.getVector2Int("edgmap"));
+        EXPECT_EQ(outs[k].getVector2Double("transfMatr"), e.getVector2Double("transfMatr"));
     }
 }
 

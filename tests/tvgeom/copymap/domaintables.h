@@ -86,19 +86,20 @@ inline Part3Table cubeWithInnerFace() {
     return t;
 }
 
-// The unit ball as two half spheres: face 0 (x . e2 >= 0 side, longitudes [0, pi]) and face 1
+// The unit ball about centre as two half spheres: face 0 (y >= 0, longitudes [0, pi]) and face 1
 // (longitudes [pi, 2 pi]) share both their edges, the meridians from the south pole (vertex 1)
 // to the north pole (vertex 0) at longitude 0 (edge 0) and pi (edge 1). With innerVertices,
-// vertex 2 at (0.6, 0.8, 0) lies inside face 0 and vertex 3 at (-0.28, -0.96, 0) inside face 1.
-inline Part3Table twoHalfSpheres(bool innerVertices = false) {
+// vertex 2 at (0.6, 0.8, 0) lies inside face 0 and vertex 3 at (-0.28, -0.96, 0) inside face 1
+// (from the centre).
+inline Part3Table twoHalfSpheres(bool innerVertices = false, const DVec3& o = DVec3(0, 0, 0)) {
     const double pi = std::numbers::pi, h = pi / 2;
-    const DVec3 o(0, 0, 0), e1(1, 0, 0), e2(0, 1, 0), e3(0, 0, 1);
+    const DVec3 e1(1, 0, 0), e2(0, 1, 0), e3(0, 0, 1);
     Part3Table t;
     t.type = 3;
     t.numDomains = 1;
     for (const DVec3& p : {e3, e3 * -1.0}) {
         Part3Table::Vertex v;
-        v.point = p;
+        v.point = o + p;
         t.vertices.push_back(v);
     }
     for (const DVec3& dir : {e1, e1 * -1.0}) {
@@ -123,10 +124,11 @@ inline Part3Table twoHalfSpheres(bool innerVertices = false) {
     if (innerVertices)
         for (int k = 0; k < 2; ++k) {
             Part3Table::Vertex v;
-            v.point = k == 0 ? DVec3(0.6, 0.8, 0) : DVec3(-0.28, -0.96, 0);
+            const DVec3 p = k == 0 ? DVec3(0.6, 0.8, 0) : DVec3(-0.28, -0.96, 0);
+            v.point = o + p;
             v.faces = {k};
             t.vertices.push_back(v);
-            const double u = std::atan2(v.point.y, v.point.x);
+            const double u = std::atan2(p.y, p.x);
             t.faces[static_cast<std::size_t>(k)].vertexParams.push_back({2 + k, u < 0 ? u + 2 * pi : u, 0.0});
         }
     return t;
@@ -191,9 +193,9 @@ inline void setInnerPoints(qnbase::Prop& in, const std::vector<DVec3>& points, c
 
 // The face map of source faces with planar, axis-parallel pre-images: per face of src listed by
 // the source domains (shared faces excepted) the face of dst (untransformed, the image's table)
-// whose vertex box holds the middle of the source face's vertices; -1 elsewhere.
+// whose vertex box holds the middle of the source face's vertices moved by shift; -1 elsewhere.
 inline std::vector<int> boxFaceMap(const Part3Table& src, const std::vector<int>& srcDomains, const Part3Table& dst,
-                                   int dstDomain) {
+                                   int dstDomain, const DVec3& shift = DVec3(0, 0, 0)) {
     auto middle = [](const Part3Table& t, const Part3Table::Face& f) {
         DVec3 m(0, 0, 0);
         for (const auto& p : f.vertexParams) m = m + t.vertices[static_cast<std::size_t>(p.vertex)].point;
@@ -205,7 +207,7 @@ inline std::vector<int> boxFaceMap(const Part3Table& src, const std::vector<int>
         int listed = 0;
         for (int d : srcDomains) listed += onDomain(src.faces[s], d) ? 1 : 0;
         if (listed != 1 || src.faces[s].up == src.faces[s].down) continue;
-        const DVec3 m = middle(src, src.faces[s]);
+        const DVec3 m = middle(src, src.faces[s]) + shift;
         for (std::size_t d = 0; d < dst.faces.size(); ++d) {
             if (!onDomain(dst.faces[d], dstDomain)) continue;
             DVec3 lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
