@@ -185,6 +185,23 @@ TEST(CopyMapping3FaceMap, FacesWithoutVerticesMatchedByInnerPoints) {
     auto never = userMapping(*a, *b, {0}, 0, kMove);
     expectFailure([&] { never->mapBoundaries({0}, {0}); }, "Internal_mesh_error",
                   "Array with inner point coordinates for each face was not specified.");
+
+    // Three source faces onto two: every destination face hit, one source face not.
+    auto cut = parttest::part(torusShellCutOuter());
+    for (double y : {-4.0, -3.8}) {
+        SCOPED_TRACE(y);
+        CopyMapping3 m(*cut, *b, false, {0}, {0}, {});
+        m.setAdjacency(qngeom::dom3adj_cast(cut->getDomAdj()), qngeom::dom3adj_cast(b->getDomAdj()));
+        m.setHomMatrix(kMove);
+        m.setFaceInnerPoints({{0, 4, 0}, {3.5, 0, 0}, {0, y, 0}}, {1, 1, 1});
+        if (y == -4.0) {
+            m.mapBoundaries({0}, {0});
+            EXPECT_EQ(asStd(m.getFacMap()), (std::vector<int>{0, 1, 0}));
+        } else {
+            expectFailure([&] { m.mapBoundaries({0}, {0}); }, "Internal_mesh_error",
+                          "Unmapped boundary source face was found.");
+        }
+    }
 }
 
 // A source face that finds no destination face is a failed face map, not a face left out: the

@@ -158,6 +158,32 @@ inline Part3Table torusShell() {
     return t;
 }
 
+// The torus shell with its outer face cut along the meridian circles u = 0 and u = pi (edges 0
+// and 1, closed, without vertices) into face 0 (y >= 0) and face 2 (y <= 0); face 1 the inner
+// torus.
+inline Part3Table torusShellCutOuter() {
+    const double pi = std::numbers::pi;
+    Part3Table t = torusShell();
+    for (double u : {0.0, pi}) {
+        Part3Table::Edge e;
+        const DVec3 radial(std::cos(u), std::sin(u), 0);
+        e.curve = std::make_shared<qntavrel::TavrelCircle3>(radial * 3.0, radial, DVec3(0, 0, 1), 1.0);
+        e.t0 = 0.0, e.t1 = 2 * pi;
+        t.edges.push_back(e);
+    }
+    Part3Table::Face half = t.faces[0];
+    half.surface = std::make_shared<qntavrel::TavrelTorus>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0),
+                                                           DVec3(0, 0, 1), 3.0, 1.0, pi, 2 * pi, 0.0, 2 * pi);
+    half.parBox = {pi, 2 * pi, 0.0, 2 * pi};
+    half.edges = {{1, 1}, {0, -1}};
+    t.faces[0].surface = std::make_shared<qntavrel::TavrelTorus>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0),
+                                                                 DVec3(0, 0, 1), 3.0, 1.0, 0.0, pi, 0.0, 2 * pi);
+    t.faces[0].parBox = {0.0, pi, 0.0, 2 * pi};
+    t.faces[0].edges = {{0, 1}, {1, -1}};
+    t.faces.push_back(half);
+    return t;
+}
+
 // The option list of a domain copy (dimension 3) under the user's matrix h.
 inline qnbase::Prop domainCopyOptions(const std::vector<int>& source, const std::vector<int>& target,
                                       const Array<double, 2>& h) {
