@@ -3,6 +3,7 @@
 // and the domain requests of the driver under a user matrix.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <numbers>
 #include <set>
@@ -140,6 +141,11 @@ TEST(CopyMapping3FaceMap, TwoCandidatesResolvedByProjection) {
             m->setFaceInnerPoints({{0.6, 0.8, 0.0}, {-0.28, -0.96, 0.0}}, {1, 1});
             m->mapBoundaries({0}, {0});
             EXPECT_EQ(asStd(m->getFacMap()), expected);
+            // A point that is not finite lies on no candidate.
+            auto nan = userMapping(*a, *b, {0}, 0, h);
+            nan->setFaceInnerPoints({{std::nan(""), 0.8, 0.0}, {-0.28, -0.96, 0.0}}, {1, 1});
+            expectFailure([&] { nan->mapBoundaries({0}, {0}); }, "Failed_to_copy_mesh",
+                          "Could not find a map on boundaries.");
         }
         {
             // An inner point needed but not given, or never set.
@@ -168,6 +174,7 @@ TEST(CopyMapping3FaceMap, FacesWithoutVerticesMatchedByInnerPoints) {
         {"one missed", {DVec3(4, 0, 0), DVec3(0, 4, 0)}, {1, 1}, "Unmapped destination face was found."},
         {"one off every face", {DVec3(4, 0, 0), DVec3(0, 3.8, 0)}, {1, 1}, "Unmapped destination face was found."},
         {"one not given", onBoth, {1, 0}, "Face mapping error."},
+        {"not finite", {DVec3(4, 0, 0), DVec3(std::nan(""), 3.5, 0)}, {1, 1}, "Unmapped destination face was found."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
