@@ -1758,6 +1758,8 @@ const AdjSet& domainFaces(const AdjList& domFac, int domain) {
     return domFac[static_cast<std::size_t>(domain) + 1];
 }
 
+inline bool isFinite(const qnvec::DVec3& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z); }
+
 bool byFace(const CopyMapping3::FaceRecord& a, const CopyMapping3::FaceRecord& b) {
     return a.face != b.face ? a.face < b.face : a.mapped < b.mapped;
 }
@@ -1979,6 +1981,8 @@ int CopyMapping3::findClosestCandidateFace(int srcFace, const qnvec::Vector<int>
     const Geom3& geom = geom3_cast(*dstMesh_);
     int best = -1;
     double bestDist = std::numeric_limits<double>::infinity();
+    // A point that is not finite lies on no face.
+    if (!isFinite(q)) return -1;
     for (int c : candidates) {
         if (c < 0 || static_cast<std::size_t>(c) >= used.size() || used[static_cast<std::size_t>(c)]) continue;
         qngeom::Param2d out;
@@ -2019,7 +2023,7 @@ void CopyMapping3::mapFacesByInnerPoints(const qnvec::Vector<int>& srcDomains, c
                 x[i] += transfMatr_[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * p[static_cast<std::size_t>(j)];
         }
         const qnvec::DVec3 q(x[0], x[1], x[2]);
-        for (std::size_t i = 0; i < nDstFac; ++i) {
+        for (std::size_t i = 0; i < nDstFac && isFinite(q); ++i) {
             if (!dstFaces(i)) continue;
             qngeom::Param2d out;
             const int face = static_cast<int>(i);
