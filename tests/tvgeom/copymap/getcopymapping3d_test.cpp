@@ -8,6 +8,7 @@
 
 #include "copymap/copymap3fixture.h"
 #include "copymap/copymapfixture.h"
+#include "copymap/domaintables.h"
 #include "geom3.h"
 
 namespace {
@@ -196,6 +197,23 @@ Part3Table sixBoxes() {
     for (const DVec3& at : {DVec3(3, 0, 0), DVec3(6, 0, 0), DVec3(0, 5, 0), DVec3(3, 5, 0), DVec3(6, 5, 0)})
         t = parttest::merge(t, qntavrel::makeBlock(at, at + DVec3(1, 1 + at.x / 3, 1)));
     return t;
+}
+
+TEST(GetCopyMapping3d, DomainWithoutVerticesThroughInnerPoints) {
+    // The shell between two tori onto a copy: the identity alone, the faces found through their
+    // inner points; without them no candidate completes its face map.
+    auto a = parttest::part(domaintables::torusShell());
+    auto b = parttest::part(domaintables::torusShell());
+    std::shared_ptr<qnutil::SimpleProgress> progress;
+    qnbase::Prop in = faceCopyOptions({0}, {0}), out;
+    in.set("copydimension", 3);
+    expectFailure([&] { b->getCopyMapping(*a, in, out, progress); },
+                  "Transformation_does_not_map_source_onto_destination", "Source and destination are not compatible.");
+    in.set("faceInnerPointsIsSet", qnbase::VecInt{1, 1});
+    in.setVector2Double("faceInnerPoints", qnbase::Vec2Double{{4, 0, 0}, {0, 3.5, 0}});
+    b->getCopyMapping(*a, in, out, progress);
+    EXPECT_EQ(out.getVectorInt("facmap"), (qnbase::VecInt{0, 1}));
+    EXPECT_EQ(out.getVector2Double("transfMatr"), (qnbase::Vec2Double{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
 }
 
 TEST(GetCopyMapping3d, ArrayCopyOfThreeBoxes) {
