@@ -1,6 +1,7 @@
-// qngeom::CopyMapping3, the copy mapping of source faces of a 3-D geometry onto one destination
-// face: input checks, boundary edge components, the three-point similarity, its verification,
-// the boundary-matching strategies and the face map on domain boundaries.
+// qngeom::CopyMapping3, the copy mapping of source faces or domains of a 3-D geometry onto
+// destination ones: input checks, boundary edge components, the three-point similarity, its
+// verification, the boundary-matching strategies, the entity-map deduction from candidate
+// triangles, several entities under one transformation and the face map on domain boundaries.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,11 @@ class Dom3Adj;
 // setShowMappingHint, setAdjacency, collectBoundaryEntities, checkInput; then either (destination
 // without vertices) setIdentity, checkCurrentTransformation, verifyTransformation, setOutput, or
 // setEdgeComponents, the strategies, verifyTransformation, setOutput. The one-geometry form only
-// serves computeTransformation and getHomMatrix. Failures of the request are qnbase::Exception
-// with source "copymapping3" and key "Failed_to_deduce_transformation" with an English detail;
+// serves computeTransformation and getHomMatrix. The general deduction runs: construct,
+// setShowMappingHint, setAdjacency, the user edge and vertex pairs, setFaceInnerPoints, then
+// deduceMapping or mapMultipleEntities, and setOutput or setFacMapProp. Failures of the fast
+// path's request are qnbase::Exception with source "copymapping3" and key
+// "Failed_to_deduce_transformation" with an English detail;
 // the strategies report failure by their results and undo their tentative maps.
 class TVGEOM_API CopyMapping3 : public CopyMapping {
 public:

@@ -1,6 +1,6 @@
 // qngeom::CopyMapping3: input checks, boundary components, the three-point similarity, its
-// verification, the boundary-matching strategies and the face map on domain boundaries of the
-// 3-D copy mapping.
+// verification, the boundary-matching strategies, the entity-map deduction, several entities
+// and the face map on domain boundaries of the 3-D copy mapping.
 #include "copymapping3.h"
 
 #include <algorithm>
