@@ -18,6 +18,7 @@
 #include "copymapping3.h"
 #include "dom3adj.h"
 #include "real/cubegrid.h"
+#include "runlog.h"
 
 namespace {
 
@@ -563,10 +564,19 @@ TEST(CopyMapping3Deduction, RefusalsInTheirOrder) {
         auto m = mapping(*c.src, *c.dst, c.source, c.target, false);
         expectFailure([&] { m->deduceMapping(data, false, 2, noProgress); }, c.key, c.detail);
     }
-    // Twice the size passes the scale test and maps.
+    // Twice the size passes the scale test and maps; the candidate loop reports its start at
+    // half the progress range.
+    struct Recorder : qnutil::SimpleProgress {
+        std::vector<double> seen;
+        void setTaskProgress(double p) override { seen.push_back(p); }
+        double getTaskProgress() override { return seen.empty() ? 0.0 : seen.back(); }
+    };
+    auto recorder = std::make_shared<Recorder>();
+    std::shared_ptr<qnutil::SimpleProgress> progress = recorder;
     auto m = mapping(*cube, *big, {4}, {5}, false);
-    m->deduceMapping(data, false, 2, noProgress);
+    m->deduceMapping(data, false, 2, progress);
     EXPECT_NEAR(m->getCurInfo().scale, 2.0, 1e-12);
+    EXPECT_EQ(recorder->seen, std::vector<double>{0.5});
 }
 
 // The vertex permutations of a domain onto another that keep its edges and distances (scaled
