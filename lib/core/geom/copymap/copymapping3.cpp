@@ -1699,9 +1699,9 @@ void CopyMapping3::mapMultipleEntities(int copyDimension, std::shared_ptr<qnutil
                 collectAdjacent(dstAdj_, dstEntities_, copyDimension, dstE, 1);
             }
         }
+        qnvec::Vector<qnvec::DVec3> srcAux, dstAux;
+        if (collinear) addAuxPointsForBothSides(srcV, srcE, dstV, dstE, srcAux, dstAux);
         try {
-            qnvec::Vector<qnvec::DVec3> srcAux, dstAux;
-            if (collinear) addAuxPointsForBothSides(srcV, srcE, dstV, dstE, srcAux, dstAux);
             generateCandidates(srcV, dstV, diamScale2, edgeScale2, tol10, !common.empty(), common, srcAux, dstAux,
                                progress);
         } catch (const qnbase::Exception&) {
