@@ -321,6 +321,13 @@ void Tavrel3Part::setTable(Part3Table table) {
     renewAngleMemo();
 }
 
+void Tavrel3Part::replaceTable(Part3Table table) {
+    checkTable(table);
+    setType(table.type);
+    setGTol(table.gtol);
+    setTable(std::move(table));
+}
+
 std::shared_ptr<Geom> Tavrel3Part::duplicate() const {
     auto copy = std::make_shared<Tavrel3Part>(table_);
     copy->cadRep_ = cadRep_;

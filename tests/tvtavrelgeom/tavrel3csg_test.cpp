@@ -1,0 +1,218 @@
+// Tests of the kernel's Boolean slots csg and selfCsg, called through tavrelGeomUtil with
+// option lists completed as the dispatch's option check completes them.
+#include "tavrel3csg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "assochistory.h"
+#include "csgopts.h"
+#include "geom3assembly.h"
+#include "geomassoc.h"
+#include "itavrelgeomutil.h"
+#include "kerneltestutil.h"
+#include "prop.h"
+#include "real/parttables.h"
+#include "runinfo.h"
+#include "serialstream.h"
+#include "tavrel2part.h"
+
+namespace {
+
+using namespace parttest;
+using kerneltest::detailOf;
+using kerneltest::keyOf;
+
+using Opts = std::shared_ptr<qngeom::CsgOpts>;
+
+Opts booleanOpts() { return std::make_shared<qngeom::BooleanOpts>(); }
+Opts canonizationOpts() { return std::make_shared<qngeom::CanonizationOpts>(); }
+
+// The options as the option check leaves them: the given values checked, the defaults of
+// "gtol", "solidify" and, for grouping, of the pair options stored; "repairtol" and "csgopts"
+// only when given.
+qnbase::Prop options(const Opts& csgopts, const std::vector<std::pair<std::string, std::string>>& strings = {},
+                     bool grouping = false) {
+    qnbase::Prop p;
+    if (csgopts) {
+        p.init("csgopts", csgopts);
+        p.check("csgopts", false);
+    }
+    for (const auto& [name, value] : strings) {
+        p.initString(name, value);
+        p.check(name, false);
+    }
+    for (const char* name : {"gtol", "solidify"}) p.check(name, true);
+    if (grouping)
+        for (const char* name : {"paircand", "createpairs", "splitpairs", "imprint"}) p.check(name, true);
+    return p;
+}
+
+std::shared_ptr<Geom> part(const Part3Table& t) { return std::make_shared<Tavrel3Part>(t); }
+
+const Part3Table& tableOf(const std::shared_ptr<Geom>& g) {
+    const auto* p = dynamic_cast<const Tavrel3Part*>(g.get());
+    if (!p) throw std::runtime_error("not a Tavrel3Part");
+    return p->table();
+}
+
+std::shared_ptr<Geom> runCsg(std::vector<std::shared_ptr<Geom>> inputs, bool assembly, qnbase::Prop& in,
+                             qnbase::Prop& out) {
+    qnutil::RunInfo info;
+    std::shared_ptr<Geom> result;
+    tavrelGeomUtil().csg(result, inputs, 3, assembly, in, out, info);
+    return result;
+}
+
+// The images of input entity e of dimension d in parent i: (output, value).
+std::vector<std::pair<int, int>> imagesOf(const Geom& g, int parent, int d, int e) {
+    const Sparse& m = g.getAssocHistory()->getParentMap(parent)->getAssocMapRef(d);
+    std::vector<std::pair<int, int>> out;
+    const double* vals = m.getDoubleVal();
+    for (std::uint64_t k = m.getColPtr()[e]; k < m.getColPtr()[e + 1]; ++k)
+        if (vals[k] != 0) out.emplace_back(m.getRow()[k], static_cast<int>(vals[k]));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Two unit blocks side by side along x, sharing the face x = 1.
+Part3Table left() { return qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1)); }
+Part3Table right() { return qntavrel::makeBlock(DVec3(1, 0, 0), DVec3(2, 1, 1)); }
+
+class CsgSlots : public ::testing::Test {
+protected:
+    void SetUp() override { init(); }
+};
+
+TEST_F(CsgSlots, OtherDimensionsAndOtherObjectsAreRefused) {
+    qnbase::Prop in = options(booleanOpts()), out;
+    std::vector<std::shared_ptr<Geom>> inputs{part(left())};
+    qnutil::RunInfo info;
+    std::shared_ptr<Geom> result;
+    for (int sdim : {1, 2}) {
+        SCOPED_TRACE(sdim);
+        EXPECT_EQ(keyOf([&] { tavrelGeomUtil().csg(result, inputs, sdim, false, in, out, info); }),
+                  "Unsupported_operation_on_this_type_of_object@tavrel3csg");
+        EXPECT_NE(detailOf([&] { tavrelGeomUtil().csg(result, inputs, sdim, false, in, out, info); })
+                      .find(std::to_string(sdim)),
+                  std::string::npos);
+    }
+    std::vector<std::shared_ptr<Geom>> others[] = {{part(left()), std::make_shared<qntavrel::Tavrel2Part>()},
+                                                   {nullptr}};
+    for (auto& list : others) {
+        EXPECT_EQ(keyOf([&] { tavrelGeomUtil().csg(result, list, 3, false, in, out, info); }),
+                  "Internal_geometry_error@tavrel3csg");
+        EXPECT_EQ(detailOf([&] { tavrelGeomUtil().csg(result, list, 3, false, in, out, info); }),
+                  "Tavrel3Part object expected");
+    }
+    std::shared_ptr<Geom> other = std::make_shared<qntavrel::Tavrel2Part>();
+    qnbase::Prop none;
+    EXPECT_EQ(detailOf([&] { tavrelGeomUtil().selfCsg(other, none, in, none, info); }), "Tavrel3Part object expected");
+    EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(CsgSlots, NoInputsGiveAnEmptyPartAndTheTolerances) {
+    for (bool assembly : {false, true}) {
+        SCOPED_TRACE(assembly);
+        qnbase::Prop in = options(booleanOpts(), {}, assembly), out;
+        const std::shared_ptr<Geom> r = runCsg({}, assembly, in, out);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->isAssembly(), assembly);
+        EXPECT_EQ(r->getNumDom(), 0);
+        EXPECT_EQ(r->getAssocHistory()->getNParents(), 0);
+        ASSERT_TRUE(out.isDouble("usedrepairtol"));
+        ASSERT_TRUE(out.isDouble("usedabsrepairtol"));
+        EXPECT_EQ(out.getDouble("usedrepairtol"), qngeom::CsgParam::defaultRepairTol);
+        EXPECT_EQ(out.getDouble("usedabsrepairtol"), 0.0);
+    }
+    // An empty part among the inputs adds nothing.
+    qnbase::Prop in = options(booleanOpts()), out;
+    const std::shared_ptr<Geom> r = runCsg({std::make_shared<Tavrel3Part>(), part(left())}, false, in, out);
+    EXPECT_EQ(tableOf(r).faces.size(), 6u);
+    EXPECT_EQ(tableOf(r).numDomains, 1);
+    EXPECT_EQ(r->getAssocHistory()->getNParents(), 2);
+}
+
+// The general fuse behind the slot: two domains sharing one interior face, a history of one
+// parent per input, the repair tolerance relative to the largest coordinate.
+TEST_F(CsgSlots, FuseOfBlocksSharingAFace) {
+    qnbase::Prop in = options(booleanOpts(), {{"repairtol", "1e-6"}}), out;
+    const std::shared_ptr<Geom> r = runCsg({part(left()), part(right())}, false, in, out);
+    const Part3Table& t = tableOf(r);
+    EXPECT_EQ(t.type, 3);
+    EXPECT_EQ(t.numDomains, 2);
+    EXPECT_EQ(t.faces.size(), 11u);
+    EXPECT_DOUBLE_EQ(out.getDouble("usedrepairtol"), 1e-6);
+    EXPECT_DOUBLE_EQ(out.getDouble("usedabsrepairtol"), 2e-6);
+    ASSERT_EQ(r->getAssocHistory()->getNParents(), 2);
+    // a's face x = 1 (face 1) and b's (face 0) both become the interior face, with opposite values.
+    const auto a = imagesOf(*r, 0, 2, 1), b = imagesOf(*r, 1, 2, 0);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0].first, b[0].first);
+    EXPECT_EQ(a[0].second, -b[0].second);
+    // Domains: each input's to its own, the exterior to the exterior.
+    EXPECT_EQ(imagesOf(*r, 0, 3, 0), (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(imagesOf(*r, 0, 3, 1).size(), 1u);
+    EXPECT_NE(imagesOf(*r, 0, 3, 1), imagesOf(*r, 1, 3, 1));
+}
+
+// Without kernelFlag1 the inputs are joined unchanged in input order; the types differ.
+TEST_F(CsgSlots, WithoutIntersectionTheInputsAreJoined) {
+    qnbase::Prop in = options(canonizationOpts()), out;
+    const Part3Table a = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 2, 2));
+    const Part3Table b = qntavrel::makeBlock(DVec3(1, 1, 1), DVec3(3, 3, 3), 2);
+    const Part3Table c = qntavrel::makeBlock(DVec3(5, 0, 0), DVec3(6, 1, 1));
+    const std::shared_ptr<Geom> r = runCsg({part(a), part(b), part(c)}, false, in, out);
+    const Part3Table& t = tableOf(r);
+    EXPECT_EQ(t.type, -1);
+    EXPECT_EQ(t.vertices.size(), 24u);
+    EXPECT_EQ(t.faces.size(), 18u);
+    EXPECT_EQ(t.numDomains, 2);
+    for (std::size_t f = 0; f < 6; ++f) {
+        EXPECT_EQ(t.faces[f].surface, a.faces[f].surface);
+        EXPECT_EQ(t.faces[6 + f].surface, b.faces[f].surface);
+        EXPECT_EQ(t.faces[6 + f].up + t.faces[6 + f].down, 0);
+        EXPECT_EQ(t.faces[12 + f].down, 2);
+    }
+    EXPECT_EQ(imagesOf(*r, 2, 2, 3), (std::vector<std::pair<int, int>>{{15, 1}}));
+    EXPECT_EQ(imagesOf(*r, 2, 3, 1), (std::vector<std::pair<int, int>>{{2, 1}}));
+    EXPECT_DOUBLE_EQ(out.getDouble("usedabsrepairtol"), 6 * qngeom::CsgParam::defaultRepairTol);
+}
+
+// An assembly as input: its parts joined in its numbering, one parent for the whole assembly.
+TEST_F(CsgSlots, AssemblyInputsGiveTheirParts) {
+    auto assembly = std::make_shared<Geom3Assembly>(3);
+    assembly->initFromParts(3, true, 1e-10, 1e-4,
+                            {std::make_shared<Tavrel3Part>(left()),
+                             std::make_shared<Tavrel3Part>(qntavrel::makeBlock(DVec3(5, 0, 0), DVec3(6, 1, 1)))});
+    qnbase::Prop in = options(booleanOpts()), out;
+    const std::shared_ptr<Geom> r = runCsg({assembly, part(right())}, false, in, out);
+    const Part3Table& t = tableOf(r);
+    EXPECT_EQ(t.numDomains, 3);
+    EXPECT_EQ(t.faces.size(), 17u);
+    ASSERT_EQ(r->getAssocHistory()->getNParents(), 2);
+    // The assembly's face 7 (the second part's face x = 6) is unchanged.
+    EXPECT_EQ(imagesOf(*r, 0, 2, 7).size(), 1u);
+}
+
+// "solidify": the closed shell of a surface block bounds a domain; type 3.
+TEST_F(CsgSlots, SolidifyFillsClosedShells) {
+    const Part3Table shell = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1), 2);
+    for (const Opts& opts : {booleanOpts(), canonizationOpts()}) {
+        qnbase::Prop in = options(opts, {{"solidify", "on"}}), out;
+        const std::shared_ptr<Geom> r = runCsg({part(shell)}, false, in, out);
+        const Part3Table& t = tableOf(r);
+        EXPECT_EQ(t.type, 3);
+        EXPECT_EQ(t.numDomains, 1);
+        ASSERT_EQ(t.faces.size(), 6u);
+        for (const Part3Table::Face& f : t.faces) EXPECT_EQ(std::set<int>({f.up, f.down}), std::set<int>({0, 1}));
+        EXPECT_EQ(imagesOf(*r, 0, 2, 4).size(), 1u);
+    }
+}
+
+}  // namespace
