@@ -216,3 +216,123 @@ TEST_F(CsgSlots, SolidifyFillsClosedShells) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records of one dimension: per record its sources and destinations.
+using Records = std::vector<std::pair<std::vector<int>, std::vector<int>>>;
+
+Records recordsOf(const qnbase::Prop& out, int d) {
+    const qnbase::Vec2Int lists = out.getVector2Int("pairs" + std::to_string(d));
+    EXPECT_EQ(lists.size(), 4u);
+    Records r;
+    for (std::size_t k = 0; k + 1 < lists[0].size(); ++k)
+        r.emplace_back(std::vector<int>(lists[1].begin() + lists[0][k], lists[1].begin() + lists[0][k + 1]),
+                       std::vector<int>(lists[3].begin() + lists[2][k], lists[3].begin() + lists[2][k + 1]));
+    return r;
+}
+
+std::shared_ptr<Geom3Assembly> group(std::vector<std::shared_ptr<Geom>> inputs, qnbase::Prop& in, qnbase::Prop& out) {
+    return geom3assembly_cast(runCsg(std::move(inputs), true, in, out));
+}
+
+// Two blocks sharing a face: one face pair between the two parts, a's face x = 1 (assembly
+// face 1) and b's face x = 1 (assembly face 6); the edges and vertices of that face pair too.
+// With "imprint" the sides are one to one (one record per pair, list 2 equal to list 0).
+TEST_F(CsgSlots, BlocksSharingAFaceGiveOneFacePair) {
+    for (const char* imprint : {"off", "on"}) {
+        SCOPED_TRACE(imprint);
+        qnbase::Prop in = options(booleanOpts(), {{"imprint", imprint}}, true), out;
+        const std::shared_ptr<Geom3Assembly> a = group({part(left()), part(right())}, in, out);
+        ASSERT_EQ(a->getNumParts(), 2);
+        EXPECT_EQ(a->getNumFac(), 12);
+        EXPECT_EQ(a->getNumDom(), 2);
+        EXPECT_EQ(recordsOf(out, 2), (Records{{{1}, {6}}}));
+        const Records edges = recordsOf(out, 1), vertices = recordsOf(out, 0);
+        const qnbase::Vec2Int lists = out.getVector2Int("pairs1");
+        if (std::string(imprint) == "on") {
+            EXPECT_EQ(edges.size(), 4u);
+            EXPECT_EQ(vertices.size(), 4u);
+            EXPECT_EQ(lists[0], lists[2]);
+        } else {
+            ASSERT_EQ(edges.size(), 1u);
+            EXPECT_EQ(edges[0].first.size(), 4u);
+            EXPECT_EQ(vertices.size(), 1u);
+        }
+        for (const auto& [sources, destinations] : edges) {
+            for (int e : sources) EXPECT_LT(e, 12);
+            for (int e : destinations) EXPECT_GE(e, 12);
+        }
+        // One parent per input, each to its own part.
+        ASSERT_EQ(a->getAssocHistory()->getNParents(), 2);
+        const auto shared = imagesOf(*a, 1, 2, 0);
+        ASSERT_EQ(shared.size(), 1u);
+        EXPECT_EQ(shared[0].first, 6);
+        EXPECT_EQ(imagesOf(*a, 1, 3, 1), (std::vector<std::pair<int, int>>{{2, 1}}));
+    }
+}
+
+// A small block on a large one: with "imprint" the large top face splits into the contact
+// patch, which pairs with the small block's bottom, and the rest; without, the parts are the
+// inputs unchanged and the whole top face pairs.
+TEST_F(CsgSlots, ImprintSplitsTheTouchedFace) {
+    const Part3Table large = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(4, 4, 1));
+    const Part3Table small = qntavrel::makeBlock(DVec3(1, 1, 1), DVec3(2, 2, 2));
+    qnbase::Prop in = options(booleanOpts(), {{"imprint", "on"}}, true), out;
+    const std::shared_ptr<Geom3Assembly> a = group({part(large), part(small)}, in, out);
+    const Part3Table& bottom = tableOf(a->getParts()[0]);
+    EXPECT_EQ(bottom.faces.size(), 7u);
+    EXPECT_EQ(tableOf(a->getParts()[1]).faces.size(), 6u);
+    const Records faces = recordsOf(out, 2);
+    ASSERT_EQ(faces.size(), 1u);
+    // The small block's face z = 1 is its face 4, assembly face 7 + 4.
+    EXPECT_EQ(faces[0].second, std::vector<int>{7 + 4});
+    const Part3Table::Face& patch = bottom.faces[static_cast<std::size_t>(faces[0].first.at(0))];
+    for (const auto& [e, value] : patch.edges)
+        for (int v : {bottom.edges[static_cast<std::size_t>(e)].start, bottom.edges[static_cast<std::size_t>(e)].end}) {
+            const DVec3& p = bottom.vertices[static_cast<std::size_t>(v)].point;
+            EXPECT_TRUE((p.x == 1 || p.x == 2) && (p.y == 1 || p.y == 2) && p.z == 1);
+        }
+    // The top face's history names both pieces.
+    EXPECT_EQ(imagesOf(*a, 0, 2, 5).size(), 2u);
+
+    qnbase::Prop plain = options(booleanOpts(), {{"imprint", "off"}}, true), plainOut;
+    const std::shared_ptr<Geom3Assembly> b = group({part(large), part(small)}, plain, plainOut);
+    EXPECT_EQ(b->getNumFac(), 12);
+    EXPECT_EQ(recordsOf(plainOut, 2), (Records{{{5}, {6 + 4}}}));
+}
+
+// Two contact patches between the same parts: two records with "splitpairs", one without.
+TEST_F(CsgSlots, SplitPairsGiveOneRecordPerContactPatch) {
+    qnbase::Prop joinOpts = options(canonizationOpts()), joinOut;
+    const std::shared_ptr<Geom> two = runCsg({part(qntavrel::makeBlock(DVec3(0, 0, 1), DVec3(1, 1, 2))),
+                                              part(qntavrel::makeBlock(DVec3(2, 0, 1), DVec3(3, 1, 2)))},
+                                             false, joinOpts, joinOut);
+    const std::shared_ptr<Geom> slab = part(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(3, 1, 1)));
+    for (const char* split : {"on", "off"}) {
+        SCOPED_TRACE(split);
+        qnbase::Prop in = options(booleanOpts(), {{"imprint", "off"}, {"splitpairs", split}}, true), out;
+        const std::shared_ptr<Geom3Assembly> a = group({slab, two}, in, out);
+        const Records faces = recordsOf(out, 2);
+        if (std::string(split) == "on") {
+            EXPECT_EQ(faces, (Records{{{5}, {6 + 4}}, {{5}, {6 + 6 + 4}}}));
+        } else {
+            EXPECT_EQ(faces, (Records{{{5}, {6 + 4, 6 + 6 + 4}}}));
+        }
+    }
+}
+
+// "paircand" and "createpairs" choose the parts and dimensions.
+TEST_F(CsgSlots, PairCandidatesAndDimensions) {
+    qnbase::Prop in = options(booleanOpts(), {{"imprint", "off"}}, true), out;
+    in.setVectorString("paircand", {"a", "c"});
+    in.setVectorString("ns", {"a", "b", "c"});
+    in.setInt("createpairs", 4);
+    const Part3Table far = qntavrel::makeBlock(DVec3(5, 0, 0), DVec3(6, 1, 1));
+    group({part(left()), part(right()), part(far)}, in, out);
+    EXPECT_TRUE(recordsOf(out, 2).empty());
+    EXPECT_FALSE(out.got("pairs1"));
+    EXPECT_FALSE(out.got("pairs0"));
+}
+
+}  // namespace

@@ -550,26 +550,38 @@ GroupResult groupParts(const std::vector<const Part3Table*>& inputs, double repa
         std::vector<std::array<std::vector<std::vector<TopoDS_Shape>>, 3>> keys(inputs.size());
         if (!imprint) {
             for (std::size_t i = 0; i < inputs.size(); ++i) {
-                const std::vector<TopoDS_Shape>* own[3] = {nullptr, nullptr, nullptr};
-                std::vector<TopoDS_Shape> v(shapes[i].vertices.begin(), shapes[i].vertices.end());
-                std::vector<TopoDS_Shape> e(shapes[i].edges.begin(), shapes[i].edges.end());
-                std::vector<TopoDS_Shape> fc(shapes[i].faces.begin(), shapes[i].faces.end());
-                own[0] = &v;
-                own[1] = &e;
-                own[2] = &fc;
-                for (int d = 0; d < 3; ++d)
-                    for (const TopoDS_Shape& s : *own[d]) keys[i][static_cast<std::size_t>(d)].push_back(images(s));
+                const auto addKeys = [&](int d, const auto& list) {
+                    for (const auto& s : list) keys[i][static_cast<std::size_t>(d)].push_back(images(s));
+                };
+                addKeys(0, shapes[i].vertices);
+                addKeys(1, shapes[i].edges);
+                addKeys(2, shapes[i].faces);
                 out.parts.push_back(*inputs[i]);
                 out.history.push_back(identityHistory(*inputs[i]));
             }
         } else {
             enter(runner, "convert back");
             for (std::size_t i = 0; i < inputs.size(); ++i) {
-                // Input i first, so that its own entities keep its order.
+                // Input i first, so that its own entities keep its order; what it shares with
+                // other inputs stays its own (its manifold, its sense), not a merge.
+                auto own = std::make_shared<TopTools_MapOfShape>();
+                const auto addImages = [&](const auto& list) {
+                    for (const auto& s : list)
+                        for (const TopoDS_Shape& g : images(s)) own->Add(g);
+                };
+                addImages(shapes[i].vertices);
+                addImages(shapes[i].edges);
+                addImages(shapes[i].faces);
+                const Images others = [images, own](const TopoDS_Shape& s) {
+                    std::vector<TopoDS_Shape> out;
+                    for (const TopoDS_Shape& g : images(s))
+                        if (!own->Contains(g)) out.push_back(g);
+                    return out;
+                };
                 std::vector<ShapeInput> in;
                 in.push_back({inputs[i], &shapes[i], images});
                 for (std::size_t j = 0; j < inputs.size(); ++j)
-                    if (j != i) in.push_back({inputs[j], &shapes[j], images});
+                    if (j != i) in.push_back({inputs[j], &shapes[j], others});
                 TopoDS_Compound part;
                 BRep_Builder builder;
                 builder.MakeCompound(part);
