@@ -15,6 +15,7 @@
 #include "geomassoc.h"
 #include "itavrelgeomutil.h"
 #include "kerneltestutil.h"
+#include "occtbooleans.h"
 #include "prop.h"
 #include "real/parttables.h"
 #include "runinfo.h"
@@ -333,6 +334,126 @@ TEST_F(CsgSlots, PairCandidatesAndDimensions) {
     EXPECT_TRUE(recordsOf(out, 2).empty());
     EXPECT_FALSE(out.got("pairs1"));
     EXPECT_FALSE(out.got("pairs0"));
+}
+
+}  // namespace
+
+namespace {
+
+// The options that the dispatch's selfCsg passes: the record with selfOperation set.
+qnbase::Prop selfOptions(const Opts& csgopts, const std::vector<std::pair<std::string, std::string>>& strings = {}) {
+    csgopts->selfOperation = true;
+    return options(csgopts, strings);
+}
+
+void runSelfCsg(std::shared_ptr<Geom>& g, qnbase::Prop& opts, qnutil::RunInfo& info) {
+    qnbase::Prop discarded, fresh;
+    tavrelGeomUtil().selfCsg(g, discarded, opts, fresh, info);
+}
+
+void runSelfCsg(std::shared_ptr<Geom>& g, qnbase::Prop& opts) {
+    qnutil::RunInfo info;
+    reported([&] { runSelfCsg(g, opts, info); });
+}
+
+// Two fused blocks without their interior face: one domain, 10 faces, 20 edges, 12 vertices.
+Part3Table fusedBlocksWithoutInteriorFace() {
+    const Part3Table a = left(), b = right();
+    Part3Table t = qntavrel::occt::generalFuse({&a, &b}, 1e-9, 2.0).table;
+    t.faces.erase(std::remove_if(t.faces.begin(), t.faces.end(), [](const Part3Table::Face& f) { return f.up > 0 && f.down > 0; }),
+                  t.faces.end());
+    for (Part3Table::Face& f : t.faces) {
+        f.up = std::min(f.up, 1);
+        f.down = std::min(f.down, 1);
+    }
+    t.numDomains = 1;
+    return t;
+}
+
+int numEdgesOf(const Geom& g) { return g.getDomAdj()->getNumEnt(1); }
+
+// Canonization: the two blocks' coplanar faces and collinear edges become one block, in
+// place; the adjacency cached before is dropped, the type stays, one parent.
+TEST_F(CsgSlots, CanonizationMergesFacesOfOneSurface) {
+    const Part3Table before = fusedBlocksWithoutInteriorFace();
+    ASSERT_EQ(before.faces.size(), 10u);
+    std::shared_ptr<Geom> g = part(before);
+    EXPECT_EQ(numEdgesOf(*g), 20);
+    qnbase::Prop opts = selfOptions(canonizationOpts());
+    runSelfCsg(g, opts);
+    const Part3Table& t = tableOf(g);
+    EXPECT_EQ(t.vertices.size(), 8u);
+    EXPECT_EQ(t.edges.size(), 12u);
+    EXPECT_EQ(t.faces.size(), 6u);
+    EXPECT_EQ(t.numDomains, 1);
+    EXPECT_EQ(t.type, 3);
+    EXPECT_EQ(g->getType(), 3);
+    EXPECT_EQ(numEdgesOf(*g), 12);
+    ASSERT_EQ(g->getAssocHistory()->getNParents(), 1);
+    // Every input face goes to exactly one face; the four long faces each take two.
+    std::vector<int> taken(6, 0);
+    for (int f = 0; f < 10; ++f) {
+        const auto images = imagesOf(*g, 0, 2, f);
+        ASSERT_EQ(images.size(), 1u);
+        ++taken[static_cast<std::size_t>(images[0].first)];
+    }
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, (std::vector<int>{1, 1, 2, 2, 2, 2}));
+    // The vertices of the removed face go, the others stay.
+    for (int v = 0; v < 12; ++v)
+        EXPECT_EQ(imagesOf(*g, 0, 0, v).size(), before.vertices[static_cast<std::size_t>(v)].point.x == 1 ? 0u : 1u);
+    g->checkValidity();
+}
+
+// The builders' spheres and cylinders keep their faces: their edges run along parameter lines
+// of periodic surfaces. Faces of different labels across an edge stay apart too.
+TEST_F(CsgSlots, CanonizationKeepsIsoParametricEdgesAndLabels) {
+    struct Case {
+        const char* name;
+        Part3Table table;
+        std::array<std::size_t, 3> counts;
+    };
+    const Part3Table a = left(), b = right();
+    const Case cases[] = {
+        {"sphere", qntavrel::makeSphere(DVec3(0, 0, 0), 1.0), {6, 12, 8}},
+        {"cylinder", qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 2.0), {4, 6, 4}},
+        {"two domains", qntavrel::occt::generalFuse({&a, &b}, 1e-9, 2.0).table, {12, 20, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Geom> g = part(c.table);
+        qnbase::Prop opts = selfOptions(canonizationOpts());
+        runSelfCsg(g, opts);
+        const Part3Table& t = tableOf(g);
+        EXPECT_EQ((std::array<std::size_t, 3>{t.vertices.size(), t.edges.size(), t.faces.size()}), c.counts);
+        EXPECT_EQ(t.numDomains, c.table.numDomains);
+    }
+}
+
+// Self union: the overlapping domains of a joined table become their cells.
+TEST_F(CsgSlots, SelfUnionFusesTheOwnDomains) {
+    const Part3Table a = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 2, 2));
+    const Part3Table b = qntavrel::makeBlock(DVec3(1, 0.5, 0.5), DVec3(3, 1.5, 1.5));
+    std::shared_ptr<Geom> g = part(qntavrel::occt::joinTables({&a, &b}).table);
+    qnbase::Prop opts = selfOptions(std::make_shared<qngeom::NoImprintOpts>(qngeom::PairAnalysisDefault));
+    runSelfCsg(g, opts);
+    const Part3Table& t = tableOf(g);
+    EXPECT_EQ(t.numDomains, 3);
+    EXPECT_EQ(t.faces.size(), 17u);
+    ASSERT_EQ(g->getAssocHistory()->getNParents(), 1);
+    EXPECT_EQ(imagesOf(*g, 0, 3, 1).size(), 2u);
+    EXPECT_EQ(imagesOf(*g, 0, 3, 2).size(), 2u);
+}
+
+// "solidify" in place: the shell of a surface block bounds a domain, type 3.
+TEST_F(CsgSlots, SolidifyInPlace) {
+    std::shared_ptr<Geom> g = part(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1), 2));
+    qnbase::Prop opts = selfOptions(canonizationOpts(), {{"solidify", "on"}});
+    runSelfCsg(g, opts);
+    EXPECT_EQ(tableOf(g).numDomains, 1);
+    EXPECT_EQ(tableOf(g).faces.size(), 6u);
+    EXPECT_EQ(g->getType(), 3);
+    EXPECT_EQ(imagesOf(*g, 0, 3, 0), (std::vector<std::pair<int, int>>{{0, 1}}));
 }
 
 }  // namespace

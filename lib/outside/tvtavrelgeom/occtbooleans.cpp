@@ -20,6 +20,7 @@
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Surface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Message_Alert.hxx>
 #include <Message_ProgressIndicator.hxx>
 #include <Message_ProgressScope.hxx>
@@ -277,6 +278,22 @@ bool isoOnPeriodic(const TopoDS_Edge& edge, const TopoDS_Face& face) {
     return du < eps || dv < eps;
 }
 
+// Merged edges come on trimmed copies of their curves: the curves themselves take their place
+// (same parameters), so that the back conversion sees lines and circles.
+void untrim(const TopoDS_Shape& shape) {
+    BRep_Builder builder;
+    for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge& e = TopoDS::Edge(it.Current());
+        TopLoc_Location where;
+        double a = 0, b = 0;
+        const Handle(Geom_Curve) c = BRep_Tool::Curve(e, where, a, b);
+        const Handle(Geom_TrimmedCurve) trimmed = Handle(Geom_TrimmedCurve)::DownCast(c);
+        if (trimmed.IsNull()) continue;
+        builder.UpdateEdge(e, trimmed->BasisCurve(), where, BRep_Tool::Tolerance(e));
+        builder.Range(e, a, b);
+    }
+}
+
 // ShapeUpgrade_UnifySameDomain over the table's shape, keeping the edges between faces of
 // different labels (or other than two faces) and the iso-parametric edges of periodic surfaces.
 BooleanResult unifyPass(const Part3Table& table, double scale, CsgRunner* runner) {
@@ -305,6 +322,7 @@ BooleanResult unifyPass(const Part3Table& table, double scale, CsgRunner* runner
     unify.KeepShapes(keep);
     unify.Build();
     const TopoDS_Shape result = unify.Shape();
+    untrim(result);
     const Images images = solidsByFaces(result, historyImages(unify.History()));
     return convertBack(result, {&table}, shapes, images, table.type, table.gtol, scale, runner);
 }

@@ -323,9 +323,19 @@ void Tavrel3Part::setTable(Part3Table table) {
 
 void Tavrel3Part::replaceTable(Part3Table table) {
     checkTable(table);
-    setType(table.type);
-    setGTol(table.gtol);
-    setTable(std::move(table));
+    const int type = table.type;
+    Part3Table before = std::exchange(table_, std::move(table));
+    try {
+        // The type is checked against the new entities.
+        rebuildEntities();
+        setType(type);
+    } catch (...) {
+        table_ = std::move(before);
+        rebuildEntities();
+        throw;
+    }
+    setGTol(table_.gtol);
+    shapeChanged();
 }
 
 std::shared_ptr<Geom> Tavrel3Part::duplicate() const {
