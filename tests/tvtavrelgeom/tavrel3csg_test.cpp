@@ -9,8 +9,12 @@
 #include <set>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "assochistory.h"
 #include "csgopts.h"
+#include "freshprocess.h"
 #include "geom3assembly.h"
 #include "geomassoc.h"
 #include "itavrelgeomutil.h"
@@ -455,5 +459,167 @@ TEST_F(CsgSlots, SolidifyInPlace) {
     EXPECT_EQ(g->getType(), 3);
     EXPECT_EQ(imagesOf(*g, 0, 3, 0), (std::vector<std::pair<int, int>>{{0, 1}}));
 }
+
+}  // namespace
+
+namespace {
+
+SerialByteVector bytesOf(const Geom& g) {
+    SerialByteVector bytes;
+    OSerialBinaryMemoryStream os(bytes);
+    qnbase::Prop prop;
+    g.serializeRaw(os, prop);
+    return bytes;
+}
+
+// The cancel exception's key, or what else was thrown.
+template <class F> std::string cancelOf(F&& f) {
+    try {
+        f();
+    } catch (const qnbase::CancelException& e) {
+        const std::string key = "CSG_operation_cancelled";
+        return (e.isCancel() && e.getMessage(0).find(key) != std::string::npos ? key : e.getMessage(0)) + "@" +
+               e.getFile(0);
+    } catch (const qnbase::Exception& e) {
+        return "not a cancel: " + e.toString();
+    }
+    return "none";
+}
+
+std::vector<std::shared_ptr<Geom>> overlappingBlocks(int n) {
+    std::vector<std::shared_ptr<Geom>> out;
+    for (int k = 0; k < n; ++k)
+        out.push_back(part(qntavrel::makeBlock(DVec3(0.3 * k, 0.2 * k, 0.1 * k), DVec3(0.3 * k + 1, 0.2 * k + 1.5, 0.1 * k + 2))));
+    return out;
+}
+
+// An error that the general fuse reports (a fuzzy value far beyond the features), and a cancel
+// before the start: the inputs, and the part of selfCsg, stay as they were.
+TEST_F(CsgSlots, FailuresLeaveTheInputsUnchanged) {
+    const Part3Table c = qntavrel::makeCylinder(DVec3(0.5, 0.5, -1), DVec3(0, 0, 1), 0.25, 3.0);
+    std::vector<std::shared_ptr<Geom>> inputs{part(left()), part(right()), part(c)};
+    std::vector<SerialByteVector> before;
+    for (const auto& g : inputs) before.push_back(bytesOf(*g));
+    qnbase::Prop in = options(booleanOpts(), {{"repairtol", "0.3"}}), out;
+    EXPECT_EQ(keyOf([&] { runCsg(inputs, false, in, out); }), "Internal_error_geometry_decomposition@occtbooleans");
+    EXPECT_EQ(detailOf([&] { runCsg(inputs, false, in, out); }), "General fuse: BOPAlgo_AlertBuilderFailed");
+
+    qnutil::RunInfo info;
+    info.initRun(nullptr, nullptr, false, false);
+    info.cancel();
+    qnbase::Prop plain = options(booleanOpts(), {}, true);
+    for (bool assembly : {false, true}) {
+        std::shared_ptr<Geom> result;
+        EXPECT_EQ(cancelOf([&] { tavrelGeomUtil().csg(result, inputs, 3, assembly, plain, out, info); }),
+                  "CSG_operation_cancelled@geomutil");
+        EXPECT_EQ(result, nullptr);
+    }
+    for (std::size_t k = 0; k < inputs.size(); ++k) EXPECT_EQ(bytesOf(*inputs[k]), before[k]);
+
+    std::shared_ptr<Geom> g = part(fusedBlocksWithoutInteriorFace());
+    const SerialByteVector self = bytesOf(*g);
+    qnbase::Prop opts = selfOptions(canonizationOpts());
+    EXPECT_EQ(cancelOf([&] { runSelfCsg(g, opts, info); }), "CSG_operation_cancelled@geomutil");
+    EXPECT_EQ(bytesOf(*g), self);
+    EXPECT_EQ(g->getAssocHistory(), nullptr);
+}
+
+// The sub-tasks report into the run: the last one entered is the conversion back, whose range
+// starts at 7.5 of the 9 weights.
+TEST_F(CsgSlots, ProgressGoesThroughTheSubTasks) {
+    qnutil::RunInfo info;
+    info.initRun(nullptr, nullptr, false, false);
+    qnbase::Prop in = options(booleanOpts()), out;
+    std::shared_ptr<Geom> result;
+    std::vector<std::shared_ptr<Geom>> inputs = overlappingBlocks(3);
+    tavrelGeomUtil().csg(result, inputs, 3, false, in, out, info);
+    qnvec::Vector<std::string> descr;
+    info.getRunInfoDescr(descr);
+    ASSERT_FALSE(descr.empty());
+    EXPECT_EQ(descr[0], "Converting the result");
+    qnvec::Vector<double> values;
+    info.getRunInfoValues(values);
+    ASSERT_FALSE(values.empty());
+    EXPECT_GE(values[0], 7.5 / 9 - 1e-12);
+}
+
+// A cancel while Open CASCADE intersects reaches it through the progress indicator and ends
+// as the runner's cancel.
+TEST_F(CsgSlots, CancelDuringTheFuse) {
+    const std::vector<std::shared_ptr<Geom>> inputs = overlappingBlocks(30);
+    qnutil::RunInfo info;
+    info.initRun(nullptr, nullptr, false, false);
+    std::atomic<bool> done{false}, cancelled{false};
+    std::thread watcher([&] {
+        while (!done) {
+            qnvec::Vector<std::string> descr;
+            info.getRunInfoDescr(descr);
+            if (!descr.empty() && descr[0] == "Intersecting") {
+                info.cancel();
+                cancelled = true;
+                return;
+            }
+            std::this_thread::yield();
+        }
+    });
+    qnbase::Prop in = options(booleanOpts()), out;
+    std::shared_ptr<Geom> result;
+    std::vector<std::shared_ptr<Geom>> list = inputs;
+    const std::string key = cancelOf([&] { tavrelGeomUtil().csg(result, list, 3, false, in, out, info); });
+    done = true;
+    watcher.join();
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(key, "CSG_operation_cancelled@geomutil");
+    EXPECT_EQ(result, nullptr);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A curve object of one straight edge without a curve, through two million points.
+Part3Table longPolyline() {
+    Part3Table t;
+    t.type = 1;
+    t.vertices.resize(2);
+    t.vertices[1].point = DVec3(1, 0, 0);
+    Part3Table::Edge e;
+    e.start = 0;
+    e.end = 1;
+    const int n = 2000000;
+    for (int k = 0; k <= n; ++k) e.points.emplace_back(static_cast<double>(k) / n, 0.0, 0.0);
+    e.isolated = true;
+    t.edges.push_back(std::move(e));
+    return t;
+}
+
+// Memory running out in a real run (the address space limited to a few megabytes more than the
+// child process holds, too little for the conversion of the long edge) is the kernel's key,
+// not std::bad_alloc or an Open CASCADE exception.
+void csgWithLittleMemory(const std::vector<std::shared_ptr<Geom>>& inputs) {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (8u << 20);
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    const rlimit r{limit, old.rlim_max};
+    setrlimit(RLIMIT_AS, &r);
+    qnbase::Prop in = options(booleanOpts()), out;
+    std::string key = "none", detail;
+    try {
+        runCsg(inputs, false, in, out);
+    } catch (const qnbase::Exception& e) {
+        key = e.getMessage(0);
+        detail = e.toString();
+    }
+    setrlimit(RLIMIT_AS, &old);
+    EXPECT_EQ(key, "Out_of_memory_geometry_processing") << detail;
+}
+
+TEST_F(CsgSlots, OutOfMemoryIsTheKernelsKey) {
+    const std::vector<std::shared_ptr<Geom>> inputs{part(longPolyline())};
+    IN_FRESH_PROCESS(csgWithLittleMemory(inputs));
+}
+#endif
 
 }  // namespace

@@ -214,10 +214,17 @@ std::shared_ptr<Geom> groupAssembly(const InputTables& tables, const CsgOptions&
     return assembly;
 }
 
-}  // namespace
+// Memory running out anywhere in an operation is the kernel's key.
+template <class F> void outOfMemoryAsKey(F&& f) {
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        QN_THROW("Out_of_memory_geometry_processing");
+    }
+}
 
-void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
-         const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo) {
+void csgImpl(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
+             const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo) {
     if (sdim != 3)
         QN_THROW("Unsupported_operation_on_this_type_of_object", "Space dimension", sdim,
                  "Booleans in space dimension " + std::to_string(sdim) + " are not offered");
@@ -270,7 +277,7 @@ void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& i
     out = result;
 }
 
-void selfCsg(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo) {
+void selfCsgImpl(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo) {
     auto* part = dynamic_cast<Tavrel3Part*>(geom.get());
     if (!part) notATablePart();
     const CsgOptions o = readOptions(opts);
@@ -283,6 +290,17 @@ void selfCsg(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil
     auto history = std::make_shared<AssocHistory>(toAssoc(r.history.front(), before, countsOf(r.table)));
     part->replaceTable(std::move(r.table));
     part->setAssocHistory(history);
+}
+
+}  // namespace
+
+void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
+         const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo) {
+    outOfMemoryAsKey([&] { csgImpl(out, inputs, sdim, assembly, in, outProps, runInfo); });
+}
+
+void selfCsg(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo) {
+    outOfMemoryAsKey([&] { selfCsgImpl(geom, opts, runInfo); });
 }
 
 }  // namespace qntavrel
