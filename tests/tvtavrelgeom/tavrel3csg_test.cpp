@@ -623,3 +623,54 @@ TEST_F(CsgSlots, OutOfMemoryIsTheKernelsKey) {
 #endif
 
 }  // namespace
+
+namespace {
+
+std::vector<std::shared_ptr<Geom>> blockAndSphere(int k) {
+    return {part(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 2, 2))),
+            part(qntavrel::makeSphere(DVec3(2, 2 - 0.1 * k, 2), 1.0 + 0.1 * k))};
+}
+
+SerialByteVector csgBytes(const std::vector<std::shared_ptr<Geom>>& inputs, bool assembly) {
+    qnbase::Prop in = options(booleanOpts(), {}, assembly), out;
+    return bytesOf(*runCsg(inputs, assembly, in, out));
+}
+
+// Two runs write equal records, a part and an assembly alike.
+TEST_F(CsgSlots, RunsWriteEqualRecords) {
+    for (bool assembly : {false, true}) {
+        SCOPED_TRACE(assembly);
+        const std::vector<std::shared_ptr<Geom>> inputs = blockAndSphere(0);
+        const SerialByteVector first = csgBytes(inputs, assembly);
+        EXPECT_FALSE(first.empty());
+        EXPECT_EQ(csgBytes(inputs, assembly), first);
+    }
+}
+
+// Four threads running csg on separate inputs write the serial records.
+TEST_F(CsgSlots, ThreadsWriteTheSerialRecords) {
+    std::vector<std::vector<std::shared_ptr<Geom>>> inputs;
+    std::vector<SerialByteVector> serial, parallel(4);
+    for (int k = 0; k < 4; ++k) {
+        inputs.push_back(blockAndSphere(k));
+        serial.push_back(csgBytes(inputs.back(), k % 2 == 1));
+    }
+    std::vector<std::thread> threads;
+    std::vector<std::string> failures(4);
+    for (std::size_t k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            try {
+                parallel[k] = csgBytes(inputs[k], k % 2 == 1);
+            } catch (const qnbase::Exception& e) {
+                failures[k] = e.toString();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(failures[k], "");
+        EXPECT_EQ(parallel[k], serial[k]);
+    }
+}
+
+}  // namespace
