@@ -500,8 +500,10 @@ Part3Table joinInNumbering(const std::vector<const Part3Table*>& parts,
     return out;
 }
 
-BooleanResult joinTables(const std::vector<const Part3Table*>& inputs) {
+BooleanResult joinTables(const std::vector<const Part3Table*>& inputs, double repairTol) {
     BooleanResult out;
+    out.repairTol = repairTol;
+    out.absRepairTol = repairTol * largestCoordinate(inputs);
     std::vector<std::array<std::vector<int>, 4>> maps(inputs.size());
     int offsets[3] = {0, 0, 0}, domains = 0, voids = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {

@@ -41,8 +41,9 @@ TVTAVRELGEOM_API BooleanResult generalFuse(const std::vector<const Part3Table*>&
 
 // The inputs joined unchanged, renumbered in input order: the entities of input i after those
 // of the inputs before it, its domains shifted by their domains and its voids by their voids.
-// Type as for generalFuse. No Open CASCADE.
-TVTAVRELGEOM_API BooleanResult joinTables(const std::vector<const Part3Table*>& inputs);
+// Type as for generalFuse; the repair tolerances are reported as generalFuse would use them.
+// No Open CASCADE.
+TVTAVRELGEOM_API BooleanResult joinTables(const std::vector<const Part3Table*>& inputs, double repairTol = 0.0);
 
 // The parts of an assembly joined into one table in the assembly's numbering: maps[p][d][k] is
 // the number of entity k of dimension d (0..2) of part p, maps[p][3][l + v(p)] the label of its

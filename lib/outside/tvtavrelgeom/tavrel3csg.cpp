@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string>
 
 #include "assochistory.h"
@@ -249,13 +250,7 @@ void csgImpl(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>
         if (o.intersect) {
             r = occt::generalFuse(tables.tables, o.repairTol, scale, o.solidify, &runner);
         } else {
-            r = occt::joinTables(tables.tables);
-            r.repairTol = o.repairTol;
-            double largest = 0.0;
-            for (const Part3Table* t : tables.tables)
-                for (const Part3Table::Vertex& v : t->vertices)
-                    largest = std::max({largest, std::abs(v.point.x), std::abs(v.point.y), std::abs(v.point.z)});
-            r.absRepairTol = o.repairTol * largest;
+            r = occt::joinTables(tables.tables, o.repairTol);
             if (o.solidify && !tables.tables.empty()) {
                 occt::BooleanResult s = occt::selfOperation(r.table, false, false, true, o.repairTol, scale, &runner);
                 for (EntityHistory& h : r.history) h = occt::composeHistory(h, s.history.front());
