@@ -218,6 +218,14 @@ TEST_F(CsgSlots, SolidifyFillsClosedShells) {
         for (const Part3Table::Face& f : t.faces) EXPECT_EQ(std::set<int>({f.up, f.down}), std::set<int>({0, 1}));
         EXPECT_EQ(imagesOf(*r, 0, 2, 4).size(), 1u);
     }
+    // Solids rebuilt from their faces are still the images of the input domains.
+    qnbase::Prop in = options(booleanOpts(), {{"solidify", "on"}}), out;
+    const std::shared_ptr<Geom> r = runCsg({part(left()), part(right())}, false, in, out);
+    EXPECT_EQ(tableOf(r).numDomains, 2);
+    const auto a = imagesOf(*r, 0, 3, 1), b = imagesOf(*r, 1, 3, 1);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NE(a[0].first, b[0].first);
 }
 
 }  // namespace
