@@ -442,19 +442,25 @@ TEST_F(CsgSlots, CanonizationKeepsIsoParametricEdgesAndLabels) {
     }
 }
 
-// Self union: the overlapping domains of a joined table become their cells.
+// Self union: the overlapping domains of a joined table become their cells; with the record of
+// the dispatch's self union (a BooleanOpts) the cells' faces are unified too, and faces of
+// different labels stay apart (the 17 faces of the fuse remain).
 TEST_F(CsgSlots, SelfUnionFusesTheOwnDomains) {
     const Part3Table a = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 2, 2));
     const Part3Table b = qntavrel::makeBlock(DVec3(1, 0.5, 0.5), DVec3(3, 1.5, 1.5));
-    std::shared_ptr<Geom> g = part(qntavrel::occt::joinTables({&a, &b}).table);
-    qnbase::Prop opts = selfOptions(std::make_shared<qngeom::NoImprintOpts>(qngeom::PairAnalysisDefault));
-    runSelfCsg(g, opts);
-    const Part3Table& t = tableOf(g);
-    EXPECT_EQ(t.numDomains, 3);
-    EXPECT_EQ(t.faces.size(), 17u);
-    ASSERT_EQ(g->getAssocHistory()->getNParents(), 1);
-    EXPECT_EQ(imagesOf(*g, 0, 3, 1).size(), 2u);
-    EXPECT_EQ(imagesOf(*g, 0, 3, 2).size(), 2u);
+    for (const Opts& record : {std::shared_ptr<qngeom::CsgOpts>(std::make_shared<qngeom::NoImprintOpts>(qngeom::PairAnalysisDefault)),
+                               booleanOpts()}) {
+        std::shared_ptr<Geom> g = part(qntavrel::occt::joinTables({&a, &b}).table);
+        qnbase::Prop opts = selfOptions(record);
+        runSelfCsg(g, opts);
+        const Part3Table& t = tableOf(g);
+        EXPECT_EQ(t.numDomains, 3);
+        EXPECT_EQ(t.faces.size(), 17u);
+        ASSERT_EQ(g->getAssocHistory()->getNParents(), 1);
+        EXPECT_EQ(imagesOf(*g, 0, 3, 1).size(), 2u);
+        EXPECT_EQ(imagesOf(*g, 0, 3, 2).size(), 2u);
+        g->checkValidity();
+    }
 }
 
 // "solidify" in place: the shell of a surface block bounds a domain, type 3.

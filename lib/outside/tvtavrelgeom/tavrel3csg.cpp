@@ -28,7 +28,7 @@ using occt::EntityHistory;
 // The options of one operation as plain values.
 struct CsgOptions {
     bool intersect = true;
-    bool unify = false;
+    bool unify = true;
     bool solidify = false;
     double repairTol = qngeom::CsgParam::defaultRepairTol;
     double gtol = 0.0;
@@ -41,13 +41,14 @@ struct CsgOptions {
 // unification. Without "csgopts" the validator's default (a BooleanOpts) applies.
 CsgOptions readOptions(const qnbase::Prop& in) {
     CsgOptions o;
+    const qngeom::BooleanOpts byDefault;
+    const qngeom::CsgOpts* flags = &byDefault;
     if (in.got("csgopts")) {
         const auto& opts = in.getReference<std::shared_ptr<qngeom::CsgOpts>>("csgopts");
-        if (opts) {
-            o.intersect = opts->kernelFlag1;
-            o.unify = opts->kernelFlag7;
-        }
+        if (opts) flags = opts.get();
     }
+    o.intersect = flags->kernelFlag1;
+    o.unify = flags->kernelFlag7;
     if (in.got("repairtol")) o.repairTol = in.getDouble("repairtol");
     if (in.got("gtol")) o.gtol = in.getDouble("gtol");
     if (in.got("solidify")) o.solidify = in.getInt("solidify") == 1;
