@@ -687,7 +687,8 @@ public:
         t_.gtol = gtol;
     }
 
-    Part3Table run(std::array<std::vector<std::pair<int, int>>, 3>* origins, std::vector<EntityHistory>* history) {
+    Part3Table run(std::array<std::vector<std::pair<int, int>>, 3>* origins, std::vector<EntityHistory>* history,
+                   std::array<std::vector<TopoDS_Shape>, 3>* shapes) {
         collectImages();
         number(TopAbs_VERTEX, vertices_, vertexIndex_);
         number(TopAbs_EDGE, edges_, edgeIndex_);
@@ -704,6 +705,13 @@ public:
             for (int d = 0; d < 3; ++d) {
                 (*origins)[static_cast<std::size_t>(d)].clear();
                 for (const auto& [s, o] : *lists[d]) (*origins)[static_cast<std::size_t>(d)].emplace_back(o.input, o.entity);
+            }
+        }
+        if (shapes) {
+            const std::vector<std::pair<TopoDS_Shape, Origin>>* lists[3] = {&vertices_, &edges_, &faces_};
+            for (int d = 0; d < 3; ++d) {
+                (*shapes)[static_cast<std::size_t>(d)].clear();
+                for (const auto& entry : *lists[d]) (*shapes)[static_cast<std::size_t>(d)].push_back(entry.first);
             }
         }
         return std::move(t_);
@@ -1211,8 +1219,8 @@ private:
 
 Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type, double gtol,
                         double scale, std::array<std::vector<std::pair<int, int>>, 3>* origins,
-                        std::vector<EntityHistory>* history) {
-    return guarded([&] { return BackConverter(shape, inputs, type, gtol, scale).run(origins, history); });
+                        std::vector<EntityHistory>* history, std::array<std::vector<TopoDS_Shape>, 3>* shapes) {
+    return guarded([&] { return BackConverter(shape, inputs, type, gtol, scale).run(origins, history, shapes); });
 }
 
 }  // namespace qntavrel::occt

@@ -115,10 +115,12 @@ struct ShapeInput {
 // every label is 0. The table is checked (checkTable).
 // history, when given, receives one EntityHistory per input. origins, when given, receives
 // per dimension (0 vertices, 1 edges, 2 faces) the (input, input entity) behind each new
-// entity, (-1, -1) for one of no input.
+// entity, (-1, -1) for one of no input. shapes, when given, receives per dimension (0 vertices,
+// 1 edges, 2 faces) the sub-shape behind each entity of the table.
 TVTAVRELGEOM_API Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type,
                                          double gtol, double scale,
                                          std::array<std::vector<std::pair<int, int>>, 3>* origins = nullptr,
-                                         std::vector<EntityHistory>* history = nullptr);
+                                         std::vector<EntityHistory>* history = nullptr,
+                                         std::array<std::vector<TopoDS_Shape>, 3>* shapes = nullptr);
 
 }  // namespace qntavrel::occt

@@ -321,6 +321,23 @@ void Tavrel3Part::setTable(Part3Table table) {
     renewAngleMemo();
 }
 
+void Tavrel3Part::replaceTable(Part3Table table) {
+    checkTable(table);
+    const int type = table.type;
+    Part3Table before = std::exchange(table_, std::move(table));
+    try {
+        // The type is checked against the new entities.
+        rebuildEntities();
+        setType(type);
+    } catch (...) {
+        table_ = std::move(before);
+        rebuildEntities();
+        throw;
+    }
+    setGTol(table_.gtol);
+    shapeChanged();
+}
+
 std::shared_ptr<Geom> Tavrel3Part::duplicate() const {
     auto copy = std::make_shared<Tavrel3Part>(table_);
     copy->cadRep_ = cadRep_;
