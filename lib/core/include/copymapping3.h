@@ -1,6 +1,6 @@
 // qngeom::CopyMapping3, the copy mapping of source faces of a 3-D geometry onto one destination
-// face: input checks, boundary edge components, the three-point similarity, its verification and
-// the boundary-matching strategies.
+// face: input checks, boundary edge components, the three-point similarity, its verification,
+// the boundary-matching strategies and the face map on domain boundaries.
 #pragma once
 
 #include <memory>
@@ -39,6 +39,11 @@ public:
     struct FacInnerPoint {
         bool given = false;
         qnvec::Vector<double> point;
+    };
+    // A boundary face of the face map's group matching, and whether it has found its match.
+    struct FaceRecord {
+        int face = 0;
+        bool mapped = false;
     };
     // Ordering keys of a vertex of the main deduction path.
     struct VertexKey {
@@ -117,6 +122,52 @@ public:
     bool fitTransformationToPointMap(const qnvec::Vector<int>& srcVertices, const qnvec::Vector<int>& dstVertices,
                                      const qnvec::Vector<double>& srcSamples, const qnvec::Vector<double>& dstSamples,
                                      std::string& message);
+
+    // --- Face map on domain boundaries ---
+    // Fills the face map (per source face its destination face, -1 for none) of the boundaries
+    // of the source domains on those of the first destination domain, under the current
+    // transformation, vertex map and edge map. A destination domain with vertices is matched
+    // through the edge map, groups of source faces joined along edges without image as a whole,
+    // remaining choices by projecting a transformed point of the group onto the candidate faces;
+    // one without vertices through the inner points alone (mapFacesByInnerPoints). Failures:
+    // "Failed_to_copy_mesh" "Could not find a map on boundaries." when a group keeps no usable
+    // candidate or a source face that bounds one source domain only is left without a match;
+    // those of findClosestCandidateFace and mapFacesByInnerPoints. The domains must exist.
+    void mapBoundaries(const qnvec::Vector<int>& srcDomains, const qnvec::Vector<int>& dstDomains);
+    // The topological matching: true when every boundary face found its destination face (a
+    // face two source domains share never does and stays -1; one a domain uses on both sides
+    // may stay -1). candidates gets per group the destination faces it could take, groups the
+    // source faces of each group.
+    bool mapBoundaryFaceGroups(const qnvec::Vector<int>& srcDomains, const qnvec::Vector<int>& dstDomains,
+                               qnvec::Vector<qnvec::Vector<int>>& candidates, qnvec::Vector<qnvec::Vector<int>>& groups);
+    // Joins the faces of a (sorted by face, no repeats) into groups along their edges without
+    // image in the edge map; shared faces stay alone. groupOf gets the group of each record.
+    void groupSourceFaces(const qnvec::Vector<FaceRecord>& a, const qnvec::TvBoolVector& shared,
+                          qnvec::Vector<int>& groupOf, qnvec::Vector<qnvec::Vector<int>>& groups) const;
+    // The one unmatched face of b next to the images of all edges of the group: appended to
+    // candidates and returned; -1 with several, all of them in candidates; -2 with none.
+    int findFaceForGroup(const qnvec::Vector<FaceRecord>& b, const qnvec::Vector<int>& group,
+                         qnvec::Vector<int>& candidates) const;
+    // Of the candidates no source face maps onto yet, the one nearest to the transformed
+    // reference point of srcFace (its first vertex without image, else its inner point); -1
+    // when none is left. "Internal_mesh_error" "Face mapping error." when the inner point is
+    // needed and was not given.
+    int findClosestCandidateFace(int srcFace, const qnvec::Vector<int>& candidates) const;
+    // Each source face onto the first face of destination row dstDomainRow (domain + 1) that its
+    // transformed inner point lies on within 10 x resTol. "Internal_mesh_error": "Adjacency matrix
+    // was not found.", "Array with inner point coordinates for each face was not specified.",
+    // "Face mapping error." (a source face without inner point), "Unmapped destination face was
+    // found.", "Unmapped boundary source face was found.".
+    void mapFacesByInnerPoints(const qnvec::Vector<int>& srcDomains, const qnvec::Vector<int>& dstDomains,
+                               int dstDomainRow);
+    // Appends one inner-point record per source face: given when isSet is 1, the first sdim
+    // values of the point. Lists shorter than the source's face count, or a given point with
+    // fewer than sdim coordinates, are refused with "Internal_mesh_error" and a detail naming the
+    // list; nothing is changed then.
+    void setFaceInnerPoints(const qnvec::Vector<qnvec::Vector<double>>& innerPoints, const qnvec::Vector<int>& isSet);
+    // setOutput, then the face map under "facmap".
+    void setFacMapProp(qnbase::Prop& out) const;
+    const qnvec::Vector<FacInnerPoint>& getFacInnerPoints() const { return facInnerPoints_; }
 
     // Read-only views for drivers and tests.
     const qnvec::Vector<EdgeComponent>& getSrcEdgeComponents() const { return srcEdgeComponents_; }

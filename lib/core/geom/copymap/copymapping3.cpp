@@ -1,5 +1,6 @@
 // qngeom::CopyMapping3: input checks, boundary components, the three-point similarity, its
-// verification and the boundary-matching strategies of the 3-D copy mapping.
+// verification, the boundary-matching strategies and the face map on domain boundaries of the
+// 3-D copy mapping.
 #include "copymapping3.h"
 
 #include <algorithm>
@@ -9,11 +10,14 @@
 #include <map>
 #include <set>
 
+#include "concomp.h"
 #include "dom3adj.h"
 #include "dvec.h"
 #include "edgepolygon.h"
 #include "exception.h"
+#include "geom3.h"
 #include "geommesh.h"
+#include "prop.h"
 #include "qnnan.h"
 #include "tavrelassert.h"
 
@@ -1021,6 +1025,324 @@ void CopyMapping3::deduceTransformationFromVertices(const qnvec::Vector<int>& sr
     }
     if (minus.matched) QN_THROW("Failed_to_deduce_transformation", minus.message);
     QN_THROW("Failed_to_deduce_transformation", plus.message);
+}
+
+// --- Face map on domain boundaries ---
+
+namespace {
+
+// The (face, side) row of a domain in a domain-to-face list (rows shifted by one).
+const AdjSet& domainFaces(const AdjList& domFac, int domain) {
+    TAVREL_ASSERT(domain >= 0 && static_cast<std::size_t>(domain) + 1 < domFac.size());
+    return domFac[static_cast<std::size_t>(domain) + 1];
+}
+
+inline bool isFinite(const qnvec::DVec3& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z); }
+
+bool byFace(const CopyMapping3::FaceRecord& a, const CopyMapping3::FaceRecord& b) {
+    return a.face != b.face ? a.face < b.face : a.mapped < b.mapped;
+}
+
+// The position of face in the records sorted by face; -1 when it has none.
+long findRecord(const qnvec::Vector<CopyMapping3::FaceRecord>& records, int face) {
+    const auto it = std::lower_bound(records.begin(), records.end(), face,
+                                     [](const CopyMapping3::FaceRecord& r, int f) { return r.face < f; });
+    return it != records.end() && it->face == face ? static_cast<long>(it - records.begin()) : -1;
+}
+
+}  // namespace
+
+void CopyMapping3::mapBoundaries(const qnvec::Vector<int>& srcDomains, const qnvec::Vector<int>& dstDomains) {
+    TAVREL_ASSERT(adjacencySet_ && !dstDomains.empty());
+    const int dstDomain = dstDomains[0];
+    const AdjList& dstDomVtx = dstAdj_(3, 0);
+    TAVREL_ASSERT(dstDomain >= 0 && static_cast<std::size_t>(dstDomain) + 1 < dstDomVtx.size());
+    if (dstDomVtx[static_cast<std::size_t>(dstDomain) + 1].size() == 0) {
+        mapFacesByInnerPoints(srcDomains, dstDomains, dstDomain + 1);
+        return;
+    }
+    qnvec::Vector<qnvec::Vector<int>> candidates, groups;
+    if (mapBoundaryFaceGroups(srcDomains, dstDomains, candidates, groups)) return;
+    for (std::size_t j = 0; j < groups.size(); ++j) {
+        const qnvec::Vector<int>& group = groups[j];
+        // Groups the topological matching assigned keep their face.
+        if (candidates[j].empty() || group.empty() || facMap_[static_cast<std::size_t>(group[0])] >= 0) continue;
+        int c = -1;
+        for (std::size_t k = 0; k < group.size() && c == -1; ++k) c = findClosestCandidateFace(group[k], candidates[j]);
+        if (c == -1) QN_THROW("Failed_to_copy_mesh", "Could not find a map on boundaries.");
+        for (int f : group) facMap_[static_cast<std::size_t>(f)] = c;
+    }
+    // A face that bounds one source domain on one side must have found its destination face.
+    const AdjList& srcDomFac = srcAdj_(3, 2);
+    std::vector<int> listed(facMap_.size(), 0);
+    std::vector<char> twice(facMap_.size(), 0);
+    for (int d : srcDomains)
+        for (const AdjItem& f : domainFaces(srcDomFac, d)) {
+            ++listed[static_cast<std::size_t>(f.first)];
+            if (f.second == 2) twice[static_cast<std::size_t>(f.first)] = 1;
+        }
+    for (std::size_t f = 0; f < facMap_.size(); ++f)
+        if (listed[f] == 1 && !twice[f] && facMap_[f] < 0)
+            QN_THROW("Failed_to_copy_mesh", "Could not find a map on boundaries.");
+}
+
+bool CopyMapping3::mapBoundaryFaceGroups(const qnvec::Vector<int>& srcDomains, const qnvec::Vector<int>& dstDomains,
+                                         qnvec::Vector<qnvec::Vector<int>>& candidates,
+                                         qnvec::Vector<qnvec::Vector<int>>& groups) {
+    if (!adjacencySet_) return false;
+    const auto nSrcFac = static_cast<std::size_t>(std::max(srcMesh_->getNumEnt(2), 0));
+    facMap_.assign(nSrcFac, -1);
+    qnvec::Vector<FaceRecord> a, b;
+    std::vector<char> twice(nSrcFac, 0);
+    for (int d : srcDomains)
+        for (const AdjItem& f : domainFaces(srcAdj_(3, 2), d)) {
+            a.push_back({f.first, false});
+            if (f.second == 2) twice[static_cast<std::size_t>(f.first)] = 1;
+        }
+    for (int d : dstDomains)
+        for (const AdjItem& f : domainFaces(dstAdj_(3, 2), d)) b.push_back({f.first, false});
+    qnvec::TvBoolVector shared(nSrcFac);
+    {
+        std::vector<char> seen(nSrcFac, 0);
+        for (const FaceRecord& r : a) {
+            if (seen[static_cast<std::size_t>(r.face)]) shared.set(static_cast<std::size_t>(r.face));
+            seen[static_cast<std::size_t>(r.face)] = 1;
+        }
+    }
+    auto sortUnique = [](qnvec::Vector<FaceRecord>& v) {
+        std::sort(v.begin(), v.end(), byFace);
+        v.erase(std::unique(v.begin(), v.end(),
+                            [](const FaceRecord& x, const FaceRecord& y) { return x.face == y.face && x.mapped == y.mapped; }),
+                v.end());
+    };
+    sortUnique(a);
+    sortUnique(b);
+    qnvec::Vector<int> groupOf;
+    groupSourceFaces(a, shared, groupOf, groups);
+    candidates.assign(groups.size(), {});
+    long remaining = 0;
+    for (const FaceRecord& r : a)
+        if (!shared(static_cast<std::size_t>(r.face))) ++remaining;
+    for (;;) {
+        if (remaining < 1) {
+            for (const FaceRecord& r : b)
+                if (!r.mapped) return false;
+            for (const FaceRecord& r : a)
+                if (!r.mapped && !shared(static_cast<std::size_t>(r.face))) return false;
+            return true;
+        }
+        bool changed = false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].mapped || shared(static_cast<std::size_t>(a[i].face))) continue;
+            const auto g = static_cast<std::size_t>(groupOf[i]);
+            qnvec::Vector<int> list;
+            const int r = findFaceForGroup(b, groups[g], list);
+            candidates[g] = list;
+            if (r >= 0) {
+                for (int s : groups[g]) {
+                    facMap_[static_cast<std::size_t>(s)] = r;
+                    a[static_cast<std::size_t>(findRecord(a, s))].mapped = true;
+                    --remaining;
+                }
+                b[static_cast<std::size_t>(findRecord(b, r))].mapped = true;
+                changed = true;
+            } else if (r == -2) {
+                if (!twice[static_cast<std::size_t>(a[i].face)]) return false;
+                a[i].mapped = true;
+                --remaining;
+            }
+        }
+        if (!changed) return false;
+    }
+}
+
+void CopyMapping3::groupSourceFaces(const qnvec::Vector<FaceRecord>& a, const qnvec::TvBoolVector& shared,
+                                    qnvec::Vector<int>& groupOf, qnvec::Vector<qnvec::Vector<int>>& groups) const {
+    std::vector<char> imaged(static_cast<std::size_t>(std::max(srcMesh_->getNumEnt(1), 0)), 0);
+    for (const auto& entry : edgMap_)
+        for (std::size_t k = 0; k < entry.size(); k += 2)
+            if (entry[k] >= 0 && static_cast<std::size_t>(entry[k]) < imaged.size())
+                imaged[static_cast<std::size_t>(entry[k])] = 1;
+    const AdjList& facEdg = srcAdj_(2, 1);
+    const AdjList& edgFac = srcAdj_(1, 2);
+    auto isShared = [&](int f) { return static_cast<std::size_t>(f) < shared.size() && shared(static_cast<std::size_t>(f)); };
+    qnvec::Vector<std::pair<int, int>> links;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const int m = a[i].face;
+        if (isShared(m)) continue;
+        for (const AdjItem& e : facEdg[static_cast<std::size_t>(m)]) {
+            if (imaged[static_cast<std::size_t>(e.first)]) continue;
+            for (const AdjItem& v : edgFac[static_cast<std::size_t>(e.first)]) {
+                if (v.first >= m || isShared(v.first)) continue;
+                const long j = findRecord(a, v.first);
+                if (j >= 0) links.emplace_back(static_cast<int>(i), static_cast<int>(j));
+            }
+        }
+    }
+    const int n = conComp(groupOf, static_cast<int>(a.size()), links, true);
+    groups.assign(static_cast<std::size_t>(n), {});
+    for (std::size_t i = 0; i < a.size(); ++i) groups[static_cast<std::size_t>(groupOf[i])].push_back(a[i].face);
+}
+
+int CopyMapping3::findFaceForGroup(const qnvec::Vector<FaceRecord>& b, const qnvec::Vector<int>& group,
+                                   qnvec::Vector<int>& candidates) const {
+    // Per source edge the first destination edge whose chain holds it.
+    std::vector<int> image(static_cast<std::size_t>(std::max(srcMesh_->getNumEnt(1), 0)), -1);
+    for (std::size_t k = edgMap_.size(); k-- > 0;)
+        for (std::size_t j = 0; j < edgMap_[k].size(); j += 2) {
+            const int s = edgMap_[k][j];
+            if (s >= 0 && static_cast<std::size_t>(s) < image.size()) image[static_cast<std::size_t>(s)] = static_cast<int>(k);
+        }
+    const AdjList& facEdg = srcAdj_(2, 1);
+    const AdjList& dstEdgFac = dstAdj_(1, 2);
+    std::vector<int> count(b.size(), 0);
+    int lists = 0;
+    std::vector<long> list;
+    for (int f : group)
+        for (const AdjItem& e : facEdg[static_cast<std::size_t>(f)]) {
+            const int k = image[static_cast<std::size_t>(e.first)];
+            if (k < 0) continue;
+            list.clear();
+            for (const AdjItem& g : dstEdgFac[static_cast<std::size_t>(k)]) {
+                const long p = findRecord(b, g.first);
+                if (p >= 0 && !b[static_cast<std::size_t>(p)].mapped) list.push_back(p);
+            }
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+            for (long p : list) ++count[static_cast<std::size_t>(p)];
+            ++lists;
+        }
+    qnvec::Vector<int> found;
+    if (lists > 0)
+        for (std::size_t p = 0; p < b.size(); ++p)
+            if (count[p] == lists) found.push_back(b[p].face);
+    if (found.empty()) return -2;
+    if (found.size() == 1) {
+        candidates.push_back(found[0]);
+        return found[0];
+    }
+    candidates = found;
+    return -1;
+}
+
+int CopyMapping3::findClosestCandidateFace(int srcFace, const qnvec::Vector<int>& candidates) const {
+    std::vector<char> used(static_cast<std::size_t>(std::max(dstMesh_->getNumEnt(2), 0)), 0);
+    for (int d : facMap_)
+        if (d >= 0 && static_cast<std::size_t>(d) < used.size()) used[static_cast<std::size_t>(d)] = 1;
+    const auto nSrcV = static_cast<std::size_t>(srcVtxCoords_.extent(1));
+    std::vector<int> inverse(nSrcV, -1);
+    for (std::size_t v = 0; v < vtxMap_.size(); ++v)
+        if (vtxMap_[v] >= 0 && static_cast<std::size_t>(vtxMap_[v]) < nSrcV)
+            inverse[static_cast<std::size_t>(vtxMap_[v])] = static_cast<int>(v);
+    double p[3] = {0.0, 0.0, 0.0};
+    bool found = false;
+    for (const AdjItem& v : srcAdj_(2, 0)[static_cast<std::size_t>(srcFace)])
+        if (inverse[static_cast<std::size_t>(v.first)] < 0) {
+            for (int i = 0; i < 3; ++i) p[i] = srcVtxCoords_(i, v.first);
+            found = true;
+            break;
+        }
+    if (!found) {
+        // Never-set inner points count as not given.
+        const auto f = static_cast<std::size_t>(srcFace);
+        if (f >= facInnerPoints_.size() || !facInnerPoints_[f].given)
+            QN_THROW("Internal_mesh_error", "Face mapping error.");
+        for (int i = 0; i < 3; ++i) p[i] = facInnerPoints_[f].point[static_cast<std::size_t>(i)];
+    }
+    TAVREL_ASSERT(hasTransformation());
+    qnvec::DVec3 q;
+    double* qp[3] = {&q.x, &q.y, &q.z};
+    for (int i = 0; i < 3; ++i) {
+        double x = translVect_[static_cast<std::size_t>(i)];
+        for (int j = 0; j < 3; ++j) x += transfMatr_[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * p[j];
+        *qp[i] = x;
+    }
+    const Geom3& geom = geom3_cast(*dstMesh_);
+    int best = -1;
+    double bestDist = std::numeric_limits<double>::infinity();
+    // A point that is not finite lies on no face.
+    if (!isFinite(q)) return -1;
+    for (int c : candidates) {
+        if (c < 0 || static_cast<std::size_t>(c) >= used.size() || used[static_cast<std::size_t>(c)]) continue;
+        qngeom::Param2d out;
+        const double d = geom.pointProjectFac(c, qngeom::Param2d{qnGetNaN(), qnGetNaN(), c}, q, out);
+        if (best < 0 || d < bestDist) best = c, bestDist = d;
+    }
+    return best;
+}
+
+void CopyMapping3::mapFacesByInnerPoints(const qnvec::Vector<int>& srcDomains, const qnvec::Vector<int>& dstDomains,
+                                         int dstDomainRow) {
+    (void)dstDomains;
+    const auto nSrcFac = static_cast<std::size_t>(std::max(srcMesh_->getNumEnt(2), 0));
+    const auto nDstFac = static_cast<std::size_t>(std::max(dstMesh_->getNumEnt(2), 0));
+    facMap_.assign(nSrcFac, -1);
+    if (!adjacencySet_) QN_THROW("Internal_mesh_error", "Adjacency matrix was not found.");
+    if (!facInnerPointsSet_)
+        QN_THROW("Internal_mesh_error", "Array with inner point coordinates for each face was not specified.");
+    qnvec::TvBoolVector srcFaces(nSrcFac), shared(nSrcFac), dstFaces(nDstFac), hit(nDstFac);
+    for (int d : srcDomains)
+        for (const AdjItem& f : domainFaces(srcAdj_(3, 2), d)) {
+            const auto i = static_cast<std::size_t>(f.first);
+            if (srcFaces(i)) shared.set(i);
+            srcFaces.set(i);
+        }
+    for (const AdjItem& f : domainFaces(dstAdj_(3, 2), dstDomainRow - 1)) dstFaces.set(static_cast<std::size_t>(f.first));
+    TAVREL_ASSERT(hasTransformation());
+    const Geom3& geom = geom3_cast(*dstMesh_);
+    const double tol = 10.0 * resTol_;
+    for (std::size_t h = 0; h < nSrcFac; ++h) {
+        if (!srcFaces(h)) continue;
+        if (h >= facInnerPoints_.size() || !facInnerPoints_[h].given) QN_THROW("Internal_mesh_error", "Face mapping error.");
+        const qnvec::Vector<double>& p = facInnerPoints_[h].point;
+        double x[3];
+        for (int i = 0; i < 3; ++i) {
+            x[i] = translVect_[static_cast<std::size_t>(i)];
+            for (int j = 0; j < 3; ++j)
+                x[i] += transfMatr_[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * p[static_cast<std::size_t>(j)];
+        }
+        const qnvec::DVec3 q(x[0], x[1], x[2]);
+        for (std::size_t i = 0; i < nDstFac && isFinite(q); ++i) {
+            if (!dstFaces(i)) continue;
+            qngeom::Param2d out;
+            const int face = static_cast<int>(i);
+            if (geom.pointProjectFac(face, qngeom::Param2d{qnGetNaN(), qnGetNaN(), face}, q, out) <= tol) {
+                facMap_[h] = face;
+                srcFaces.clear(h);
+                hit.set(i);
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < nDstFac; ++i)
+        if (dstFaces(i) != hit(i)) QN_THROW("Internal_mesh_error", "Unmapped destination face was found.");
+    for (std::size_t h = 0; h < nSrcFac; ++h)
+        if (srcFaces(h) && !shared(h)) QN_THROW("Internal_mesh_error", "Unmapped boundary source face was found.");
+}
+
+void CopyMapping3::setFaceInnerPoints(const qnvec::Vector<qnvec::Vector<double>>& innerPoints,
+                                      const qnvec::Vector<int>& isSet) {
+    const auto n = static_cast<std::size_t>(std::max(srcMesh_->getNumEnt(2), 0));
+    const auto dim = static_cast<std::size_t>(std::max(sdim_, 0));
+    if (innerPoints.size() < n) QN_THROW("Internal_mesh_error", "faceInnerPoints has fewer entries than the source has faces.");
+    if (isSet.size() < n)
+        QN_THROW("Internal_mesh_error", "faceInnerPointsIsSet has fewer entries than the source has faces.");
+    for (std::size_t i = 0; i < n; ++i)
+        if (isSet[i] == 1 && innerPoints[i].size() < dim)
+            QN_THROW("Internal_mesh_error", "faceInnerPoints holds a point with fewer than three coordinates.");
+    facInnerPointsSet_ = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        FacInnerPoint r;
+        r.given = isSet[i] == 1;
+        r.point.assign(dim, 0.0);
+        for (std::size_t k = 0; k < dim && k < innerPoints[i].size(); ++k) r.point[k] = innerPoints[i][k];
+        facInnerPoints_.push_back(std::move(r));
+    }
+}
+
+void CopyMapping3::setFacMapProp(qnbase::Prop& out) const {
+    setOutput(out);
+    out.setVectorInt("facmap", facMap_);
 }
 
 }  // namespace qngeom

@@ -589,29 +589,31 @@ void GeomMesh::getCopyMapping3d(const GeomMesh& source, qnbase::Prop& in, qnbase
         }
     }
 
-    if (r.matrix && r.dim < 3) {
+    if (r.matrix) {
         const Array<double, 2>& m = *r.matrix;
         const std::shared_ptr<qngeom::DomAdj> dstAdj = getDomAdj(), srcAdj = source.getDomAdj();
+        // Rows of domain lists are shifted by one (row 0 is the outside).
+        const std::size_t off = r.dim == getSdim() ? 1 : 0;
         const qngeom::AdjList& dstDown = dstAdj->getAdjForDimPair(r.dim, 0, qngeom::MergeVoids);
         const qngeom::AdjList& srcDown = srcAdj->getAdjForDimPair(r.dim, 0, qngeom::MergeVoids);
         qnvec::Vector<int> dstVertices, srcVertices;
-        for (const qngeom::AdjItem& v : dstDown[static_cast<std::size_t>(r.target[0])]) dstVertices.push_back(v.first);
+        for (const qngeom::AdjItem& v : dstDown[static_cast<std::size_t>(r.target[0]) + off]) dstVertices.push_back(v.first);
         std::set<int> srcSet;
         for (int s : r.source)
-            for (const qngeom::AdjItem& v : srcDown[static_cast<std::size_t>(s)]) srcSet.insert(v.first);
+            for (const qngeom::AdjItem& v : srcDown[static_cast<std::size_t>(s) + off]) srcSet.insert(v.first);
         srcVertices.assign(srcSet.begin(), srcSet.end());
         qnvec::Vector<int> srcEdges, dstEdges, boundary;
         if (r.dim == 1) {
             dstEdges = {r.target[0]};
             srcEdges = boundary = r.source;
         } else {
-            const qngeom::AdjList& dstFacEdg = dstAdj->getAdjForDimPair(2, 1, qngeom::MergeVoids);
-            const qngeom::AdjList& srcFacEdg = srcAdj->getAdjForDimPair(2, 1, qngeom::MergeVoids);
-            for (const qngeom::AdjItem& e : dstFacEdg[static_cast<std::size_t>(r.target[0])]) dstEdges.push_back(e.first);
-            // A all edges of the source faces, B those met twice or lying inside a face.
+            const qngeom::AdjList& dstEdg = dstAdj->getAdjForDimPair(r.dim, 1, qngeom::MergeVoids);
+            const qngeom::AdjList& srcEdg = srcAdj->getAdjForDimPair(r.dim, 1, qngeom::MergeVoids);
+            for (const qngeom::AdjItem& e : dstEdg[static_cast<std::size_t>(r.target[0]) + off]) dstEdges.push_back(e.first);
+            // A all edges of the source entities, B those met twice or lying inside one.
             std::set<int> a, b;
             for (int s : r.source)
-                for (const qngeom::AdjItem& e : srcFacEdg[static_cast<std::size_t>(s)]) {
+                for (const qngeom::AdjItem& e : srcEdg[static_cast<std::size_t>(s) + off]) {
                     if (a.count(e.first)) {
                         b.insert(e.first);
                     } else {
@@ -620,8 +622,10 @@ void GeomMesh::getCopyMapping3d(const GeomMesh& source, qnbase::Prop& in, qnbase
                     }
                 }
             srcEdges.assign(a.begin(), a.end());
-            for (int e : a)
-                if (!b.count(e)) boundary.push_back(e);
+            // Domains need no required edges: the face map covers their boundaries.
+            if (r.dim == 2)
+                for (int e : a)
+                    if (!b.count(e)) boundary.push_back(e);
         }
         qngeom::CopyMapping3 mapping(source, *this, r.sameGeometry, r.source, r.target, {});
         mapping.setShowMappingHint(r.hint);
@@ -631,7 +635,14 @@ void GeomMesh::getCopyMapping3d(const GeomMesh& source, qnbase::Prop& in, qnbase
         mapping.setHomMatrix(m);
         mapping.deduceEdgeMap(srcEdges, dstEdges, boundary, mapping.getSrcAdj()(1, 0), mapping.getDstAdj()(1, 0),
                               mapping.getSrcAdj()(0, 1));
-        mapping.setOutput(out);
+        if (r.dim == 3) {
+            // The lists as given: setFaceInnerPoints refuses short ones.
+            mapping.setFaceInnerPoints(in.getVector2Double("faceInnerPoints"), in.getVectorInt("faceInnerPointsIsSet"));
+            mapping.mapBoundaries(r.source, r.target);
+            mapping.setFacMapProp(out);
+        } else {
+            mapping.setOutput(out);
+        }
         return;
     }
     // The domain step of the user transformation and the general strategy are not available
