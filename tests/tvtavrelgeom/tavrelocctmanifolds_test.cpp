@@ -29,9 +29,14 @@
 #include <string>
 #include <vector>
 
+#include <BRep_Tool.hxx>
+
 #include "kerneltestutil.h"
+#include "occtbooleans.h"
+#include "occttablecompare.h"
 #include "prop.h"
 #include "serialstream.h"
+#include "tavrel3part.h"
 #include "transform.h"
 #include "tvtavrelgeom.h"
 
@@ -432,6 +437,154 @@ TEST(TavrelOcctRecords, MalformedRecordsKeepTheManifold) {
         if (c.key != "none") {
             EXPECT_EQ(checksumOf(*fresh), before) << "a failed read leaves the manifold";
         }
+    }
+}
+
+// Booleans whose new edges no analytic class holds: an inclined cylinder through a block (ellipse
+// arcs where it crosses the block's faces) and two crossing cylinders (B-spline intersections).
+struct Crossing {
+    const char* name;
+    qntavrel::Part3Table a, b;
+    // The distance of a point from each input's boundary surfaces.
+    std::function<double(const DVec3&)> offA, offB;
+    bool ellipses;  // the new curves are ellipses, whose B-spline forms have a parameter of their own
+};
+
+double offCylinderSide(const DVec3& p, const DVec3& c, DVec3 axis, double r) {
+    axis /= axis.norm();
+    const DVec3 d = p - c;
+    return std::abs((d - axis * (d * axis)).norm() - r);
+}
+
+double offBlock(const DVec3& p, const DVec3& lo, const DVec3& hi) {
+    double off = INFINITY;
+    for (int k = 0; k < 3; ++k) off = std::min({off, std::abs(p[k] - lo[k]), std::abs(p[k] - hi[k])});
+    return off;
+}
+
+std::vector<Crossing> crossings() {
+    const DVec3 axis(0.2, 0, 1);
+    return {
+        {"inclined cylinder through a block", qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1)),
+         qntavrel::makeCylinder(DVec3(0.3, 0.5, -1), axis / axis.norm(), 0.25, 3.2),
+         [](const DVec3& p) { return offBlock(p, DVec3(0, 0, 0), DVec3(1, 1, 1)); },
+         [axis](const DVec3& p) { return offCylinderSide(p, DVec3(0.3, 0.5, -1), axis, 0.25); }, true},
+        {"crossing cylinders", qntavrel::makeCylinder(DVec3(0, 0, -1), DVec3(0, 0, 1), 0.5, 2.0),
+         qntavrel::makeCylinder(DVec3(-1, 0.1, 0), DVec3(1, 0, 0), 0.3, 2.0),
+         [](const DVec3& p) { return offCylinderSide(p, DVec3(0, 0, 0), DVec3(0, 0, 1), 0.5); },
+         [](const DVec3& p) { return offCylinderSide(p, DVec3(0, 0.1, 0), DVec3(1, 0, 0), 0.3); }, false},
+    };
+}
+
+// The wrapped edges of a table lie on both inputs between their vertices.
+void expectWrappedEdgesOnBothInputs(const Crossing& c, const qntavrel::Part3Table& t, double tol) {
+    for (std::size_t e = 0; e < t.edges.size(); ++e) {
+        const auto* w = dynamic_cast<const TavrelOcctCurve3*>(t.edges[e].curve.get());
+        if (!w) continue;
+        SCOPED_TRACE("edge " + std::to_string(e));
+        const qntavrel::Part3Table::Edge& row = t.edges[e];
+        for (int i = 0; i <= 8; ++i) {
+            DVec3 p;
+            w->curveEval0(row.t0 + (row.t1 - row.t0) * i / 8, p);
+            EXPECT_LT(c.offA(p), tol);
+            EXPECT_LT(c.offB(p), tol);
+        }
+        DVec3 p0, p1;
+        w->curveEval0(row.t0, p0);
+        w->curveEval0(row.t1, p1);
+        ASSERT_GE(row.start, 0);
+        EXPECT_LT((p0 - t.vertices[static_cast<std::size_t>(row.sense > 0 ? row.start : row.end)].point).norm(), tol);
+        EXPECT_LT((p1 - t.vertices[static_cast<std::size_t>(row.sense > 0 ? row.end : row.start)].point).norm(), tol);
+    }
+}
+
+// New edges get wrappers that lie on both inputs and evaluate as the shape's curves; the result
+// goes to a shape and back unchanged, and its part record reads back with equal bytes and edges
+// that still end at their vertices.
+TEST(OcctWrappedResults, NewCurvesBecomeWrappersThatRoundTrip) {
+    initializeTavrelGeom();
+    for (const Crossing& c : crossings()) {
+        SCOPED_TRACE(c.name);
+        qntavrel::occt::BooleanResult r;
+        try {
+            r = qntavrel::occt::generalFuse({&c.a, &c.b}, 1e-9, 2.0);
+        } catch (const qnbase::Exception& e) {
+            FAIL() << e.toString();
+        }
+        const qntavrel::Part3Table& t = r.table;
+        int wrapped = 0;
+        for (const auto& e : t.edges)
+            if (auto* w = dynamic_cast<const TavrelOcctCurve3*>(e.curve.get())) {
+                ++wrapped;
+                EXPECT_EQ(w->reparametrized(), c.ellipses);
+            }
+        EXPECT_GE(wrapped, 4);
+        const double tol = 1e-6;
+        expectWrappedEdgesOnBothInputs(c, t, tol);
+
+        const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(t, 2.0);
+        for (std::size_t e = 0; e < t.edges.size(); ++e) {
+            const auto* w = dynamic_cast<const TavrelOcctCurve3*>(t.edges[e].curve.get());
+            if (!w) continue;
+            double a, b;
+            const Handle(Geom_Curve) curve = BRep_Tool::Curve(s.edges[e], a, b);
+            EXPECT_NEAR(a, t.edges[e].t0, 1e-12);
+            EXPECT_NEAR(b, t.edges[e].t1, 1e-12);
+            for (int i = 0; i <= 4; ++i) {
+                const double u = a + (b - a) * i / 4;
+                gp_Pnt q;
+                gp_Vec v1, v2, v3;
+                curve->D3(u, q, v1, v2, v3);
+                DVec3 p, d1, d2, d3;
+                w->curveEval3(u, p, d1, d2, d3);
+                EXPECT_LT((p - ours(q)).norm(), 1e-12);
+                EXPECT_LT((d1 - ours(v1)).norm(), 1e-9 * (1 + d1.norm()));
+                EXPECT_LT((d2 - ours(v2)).norm(), 1e-9 * (1 + d2.norm()));
+                EXPECT_LT((d3 - ours(v3)).norm(), 1e-9 * (1 + d3.norm()));
+            }
+        }
+        const qntavrel::Part3Table back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 2.0);
+        // Face boxes come from the hulls of the pcurves (BRepTools::UVBounds), and the pcurves
+        // made on the way back are not those of the fuse, so the boxes differ within the hulls:
+        // each holds the face's vertices; all else is the identity.
+        qntavrel::Part3Table same = back;
+        ASSERT_EQ(same.faces.size(), t.faces.size());
+        for (std::size_t f = 0; f < t.faces.size(); ++f) {
+            for (const qntavrel::Part3Table* table : {&t, &back}) {
+                const qntavrel::Part3Table::Face& row = table->faces[f];
+                for (const qntavrel::Part3Table::VertexParam& p : row.vertexParams)
+                    EXPECT_TRUE(p.u >= row.parBox[0] - 1e-9 && p.u <= row.parBox[1] + 1e-9 && p.v >= row.parBox[2] - 1e-9 &&
+                                p.v <= row.parBox[3] + 1e-9)
+                        << "face " << f << " vertex " << p.vertex;
+            }
+            same.faces[f].parBox = t.faces[f].parBox;
+        }
+        parttest::expectSameTable(t, same, t.gtol * 2.0);
+
+        auto raw = [](const qntavrel::Tavrel3Part& p) {
+            SerialByteVector out;
+            OSerialBinaryMemoryStream os(out);
+            qnbase::Prop prop;
+            p.serializeRaw(os, prop);
+            return out;
+        };
+        const qntavrel::Tavrel3Part part(t);
+        const SerialByteVector bytes = raw(part);
+        ISerialBinaryMemoryStream is(bytes);
+        qntavrel::Tavrel3Part read;
+        read.deserializeRaw(is);
+        EXPECT_EQ(raw(read), bytes);
+        std::ostringstream text;
+        text.precision(17);
+        OSerialTextStream ot(text);
+        qnbase::Prop prop;
+        part.serializeRaw(ot, prop);
+        std::istringstream in(text.str());
+        ISerialTextStream it(in);
+        qntavrel::Tavrel3Part fromText;
+        fromText.deserializeRaw(it);
+        EXPECT_EQ(raw(fromText), bytes);
+        expectWrappedEdgesOnBothInputs(c, read.table(), tol);
     }
 }
 
