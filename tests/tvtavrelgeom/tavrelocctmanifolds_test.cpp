@@ -12,6 +12,8 @@
 #include <Geom_BezierSurface.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Hyperbola.hxx>
+#include <Geom_OffsetCurve.hxx>
+#include <Geom_OffsetSurface.hxx>
 #include <Geom_Parabola.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
@@ -92,6 +94,7 @@ std::vector<CurveCase> curveCases() {
         {"parabola arc", new Geom_TrimmedCurve(new Geom_Parabola(tilted(), 0.5), -1, 2), false, false},
         {"hyperbola arc", new Geom_TrimmedCurve(new Geom_Hyperbola(tilted(), 2, 1), -1, 1.5), true, false},
         {"ellipse", new Geom_Ellipse(tilted(), 3, 1), true, true},
+        {"offset of a B-spline", new Geom_OffsetCurve(quinticSpline(), 0.1, gp_Dir(0.1, 1, 0.2)), false, false},
     };
 }
 
@@ -124,6 +127,7 @@ std::vector<SurfCase> surfCases() {
         {"Bezier surface", new Geom_BezierSurface(bezier), false},
         {"extrusion", new Geom_RectangularTrimmedSurface(extrusion, -1.0, 2.0, false), false},
         {"revolution", revolution, true},
+        {"offset of a B-spline surface", new Geom_OffsetSurface(new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, 3, 2), 0.1), false},
     };
 }
 
@@ -352,7 +356,11 @@ TEST(TavrelOcctRecords, RoundTripInBothStreamKinds) {
         EXPECT_EQ(b->getClassID(), s->getClassID());
         EXPECT_EQ(checksumOf(*b), checksumOf(*s));
         EXPECT_EQ(recordOf(*b), bytes);
-        EXPECT_LT(farthest(dynamic_cast<const GeomMfd&>(*s), dynamic_cast<const GeomMfd&>(*b)), 1e-12 * 100);
+        // Offsets come back as their approximations.
+        const auto coords = dynamic_cast<const GeomMfd&>(*s).getCoordBoxFromParBox(*dynamic_cast<const GeomMfd&>(*s).getParBox());
+        double size = 0;
+        for (int k = 0; k < 3; ++k) size = std::max(size, coords->getMaxCoord(k) - coords->getMinCoord(k));
+        EXPECT_LT(farthest(dynamic_cast<const GeomMfd&>(*s), dynamic_cast<const GeomMfd&>(*b)), 1e-9 * (1 + size));
         std::ostringstream text;
         text.precision(17);
         OSerialTextStream ot(text);
@@ -362,7 +370,7 @@ TEST(TavrelOcctRecords, RoundTripInBothStreamKinds) {
         const auto t = qnbase::Serializable::deserializePolymorphic(it);
         EXPECT_EQ(checksumOf(*t), checksumOf(*s));
         EXPECT_EQ(recordOf(*t), bytes);
-        for (std::size_t n = 0; n < bytes.size(); n += 5) {
+        for (std::size_t n = 0; n < bytes.size(); n += std::max<std::size_t>(5, bytes.size() / 500)) {
             const SerialByteVector prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
             ISerialBinaryMemoryStream ip(prefix);
             const std::string key = keyOf([&] { qnbase::Serializable::deserializePolymorphic(ip); });

@@ -14,10 +14,14 @@
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <GeomConvert.hxx>
+#include <GeomConvert_ApproxCurve.hxx>
+#include <GeomConvert_ApproxSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_OffsetCurve.hxx>
+#include <Geom_OffsetSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
@@ -151,6 +155,42 @@ void putKnots(qnvec::Vector<double>& out, const TColStd_Array1OfReal& knots, con
         out.push_back(mults(i));
 }
 
+// Whether GeomConvert's B-spline form of a handle is exact: all but offsets.
+bool exactForm(const Handle(Geom_Curve)& curve) {
+    Handle(Geom_Curve) basis = curve;
+    while (const Handle(Geom_TrimmedCurve) trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis))
+        basis = trimmed->BasisCurve();
+    return Handle(Geom_OffsetCurve)::DownCast(basis).IsNull();
+}
+
+bool exactForm(const Handle(Geom_Surface)& surface) {
+    Handle(Geom_Surface) basis = surface;
+    while (const Handle(Geom_RectangularTrimmedSurface) trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
+        basis = trimmed->BasisSurface();
+    return Handle(Geom_OffsetSurface)::DownCast(basis).IsNull();
+}
+
+// The B-spline form of a curve: GeomConvert's, and for offset curves (which GeomConvert
+// approximates to a few micrometres) an approximation within a tenth of the tolerance at which
+// the form must keep the curve's points.
+Handle(Geom_BSplineCurve) splineFormOf(const Handle(Geom_Curve)& curve, double tol) {
+    if (exactForm(curve))
+        return GeomConvert::CurveToBSplineCurve(curve);
+    GeomConvert_ApproxCurve approx(curve, 0.1 * tol, GeomAbs_C2, 256, 14);
+    if (!approx.HasResult())
+        badRecord("Offset curve without a B-spline form");
+    return approx.Curve();
+}
+
+Handle(Geom_BSplineSurface) splineFormOf(const Handle(Geom_Surface)& surface, double tol) {
+    if (exactForm(surface))
+        return GeomConvert::SurfaceToBSplineSurface(surface);
+    GeomConvert_ApproxSurface approx(surface, 0.1 * tol, GeomAbs_C2, GeomAbs_C2, 14, 14, 256, 0);
+    if (!approx.HasResult())
+        badRecord("Offset surface without a B-spline form");
+    return approx.Surface();
+}
+
 }  // namespace
 
 // ---- TavrelOcctCurve3
@@ -174,12 +214,11 @@ TavrelOcctCurve3::TavrelOcctCurve3(const Handle(Geom_Curve)& curve) {
         const double first = curve->FirstParameter(), last = curve->LastParameter();
         if (Precision::IsInfinite(first) || Precision::IsInfinite(last) || !(first < last))
             badRecord("Open CASCADE curve is unbounded");
-        const Handle(Geom_BSplineCurve) form = GeomConvert::CurveToBSplineCurve(curve);
         // The handle stays where its B-spline form has its parameter.
         Bnd_Box box;
-        for (int i = 1; i <= form->NbPoles(); ++i)
-            box.Add(form->Pole(i));
+        BndLib_Add3dCurve::Add(GeomAdaptor_Curve(curve), 0.0, box);
         const double tol = 1e-9 * (1.0 + extent(box));
+        const Handle(Geom_BSplineCurve) form = splineFormOf(curve, tol);
         bool same = std::abs(form->FirstParameter() - first) <= 1e-12 * (1 + std::abs(first)) &&
                     std::abs(form->LastParameter() - last) <= 1e-12 * (1 + std::abs(last));
         for (int i = 0; same && i < c_samples; ++i) {
@@ -236,12 +275,14 @@ std::shared_ptr<qngeom::Box> TavrelOcctCurve3::getCoordBoxFromParBox(const qngeo
     double a, b;
     if (!interval(parBox, 1, 0, a, b))
         return std::make_shared<qngeom::Box>();
-    // The B-spline form has the handle's parameter.
-    const bool periodic = form_->IsPeriodic();
-    intoPeriod(periodic, periodic ? form_->Period() : 0.0, form_->FirstParameter(), a, b);
+    // On the exact B-spline form (BndLib's boxes of conic arcs miss parts of them), on the handle
+    // where the form is an approximation.
+    const Handle(Geom_Curve) on = exactForm(curve_) ? Handle(Geom_Curve)(form_) : curve_;
+    const bool periodic = on->IsPeriodic();
+    intoPeriod(periodic, periodic ? on->Period() : 0.0, on->FirstParameter(), a, b);
     return refusedAs([&] {
         Bnd_Box box;
-        BndLib_Add3dCurve::AddOptimal(GeomAdaptor_Curve(form_), a, b, 0.0, box);
+        BndLib_Add3dCurve::AddOptimal(GeomAdaptor_Curve(on), a, b, 0.0, box);
         box.SetGap(0.0);
         return boxOf(box);
     });
@@ -339,12 +380,10 @@ TavrelOcctSurf::TavrelOcctSurf(const Handle(Geom_Surface)& surface) {
                 badRecord("Open CASCADE surface is unbounded");
         if (!(u0 < u1) || !(v0 < v1))
             badRecord("Open CASCADE surface has an empty parameter box");
-        const Handle(Geom_BSplineSurface) form = GeomConvert::SurfaceToBSplineSurface(surface);
         Bnd_Box box;
-        for (int i = 1; i <= form->NbUPoles(); ++i)
-            for (int j = 1; j <= form->NbVPoles(); ++j)
-                box.Add(form->Pole(i, j));
+        BndLib_AddSurface::Add(GeomAdaptor_Surface(surface), 0.0, box);
         const double tol = 1e-9 * (1.0 + extent(box));
+        const Handle(Geom_BSplineSurface) form = splineFormOf(surface, tol);
         double f0, f1, g0, g1;
         form->Bounds(f0, f1, g0, g1);
         auto near = [](double x, double y) { return std::abs(x - y) <= 1e-12 * (1 + std::abs(y)); };
@@ -416,13 +455,15 @@ std::shared_ptr<qngeom::Box> TavrelOcctSurf::getCoordBoxFromParBox(const qngeom:
     double a0, a1, b0, b1;
     if (!interval(parBox, 2, 0, a0, a1) || !interval(parBox, 2, 1, b0, b1))
         return std::make_shared<qngeom::Box>();
+    const Handle(Geom_Surface) on = exactForm(surface_) ? Handle(Geom_Surface)(form_) : surface_;
     double f0, f1, g0, g1;
-    form_->Bounds(f0, f1, g0, g1);
-    intoPeriod(form_->IsUPeriodic(), form_->IsUPeriodic() ? form_->UPeriod() : 0.0, f0, a0, a1);
-    intoPeriod(form_->IsVPeriodic(), form_->IsVPeriodic() ? form_->VPeriod() : 0.0, g0, b0, b1);
+    on->Bounds(f0, f1, g0, g1);
+    const bool pu = on->IsUPeriodic(), pv = on->IsVPeriodic();
+    intoPeriod(pu, pu ? on->UPeriod() : 0.0, f0, a0, a1);
+    intoPeriod(pv, pv ? on->VPeriod() : 0.0, g0, b0, b1);
     return refusedAs([&] {
         Bnd_Box box;
-        BndLib_AddSurface::AddOptimal(GeomAdaptor_Surface(form_), a0, a1, b0, b1, 0.0, box);
+        BndLib_AddSurface::AddOptimal(GeomAdaptor_Surface(on), a0, a1, b0, b1, 0.0, box);
         box.SetGap(0.0);
         return boxOf(box);
     });

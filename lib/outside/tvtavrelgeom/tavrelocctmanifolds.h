@@ -21,8 +21,9 @@ namespace qntavrel {
 // (GeomConvert): periodic flag, degree, pole count, knot count, rational flag, the distinct
 // knots, their multiplicities, the poles and, when rational, their weights. The handle is the one
 // given where its B-spline form has its parameter (B-splines, Bezier curves, parabolas and their
-// trims), the B-spline form otherwise (ellipses, hyperbolas), so that a record read back is the
-// same curve at the same parameters; the checksum is over the class identifier and the record's
+// trims, offset curves, whose form is an approximation), the B-spline form otherwise (ellipses,
+// hyperbolas), so that a record read back is the same curve at the same parameters, within
+// 1e-9 x (1 + its size) for offsets; the checksum is over the class identifier and the record's
 // numbers, so it stays the same when the record is read back. Numbers that Open CASCADE refuses
 // throw "Internal_geometry_error" with its failure; the handle given must be bounded (an
 // unbounded one throws "Internal_geometry_error"). Any affine transform (it maps the poles of the
@@ -73,8 +74,8 @@ private:
 // record the B-spline form (GeomConvert): periodic flags in u and v, degrees, pole counts and
 // knot counts in u and v, rational flag, the distinct knots and multiplicities in u, then in v,
 // the poles (u outer, v inner) and, when rational, their weights. The handle is the one given where
-// its B-spline form has its parameters (B-spline and Bezier surfaces, extrusions of those), the
-// B-spline form otherwise (surfaces of revolution).
+// its B-spline form has its parameters (B-spline and Bezier surfaces, extrusions of those, offset
+// surfaces, approximated), the B-spline form otherwise (surfaces of revolution).
 class TVTAVRELGEOM_API TavrelOcctSurf : public KernelSurf {
 public:
     // The unit square in z = 0, (u, v) over [0, 1] x [0, 1].
