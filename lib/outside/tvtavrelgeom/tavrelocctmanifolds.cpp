@@ -87,9 +87,9 @@ double placed(double t, bool periodic, double period, double first) {
     return periodic && (t < first || t > first + period) ? qngeom::getInPeriod(t, period, first) : t;
 }
 
-// Whether the closed parameter range [first, last] is one period of a periodic handle.
-bool wholePeriod(bool periodic, double period, double first, double last) {
-    return periodic && std::abs(last - first - period) <= 1e-12 * std::max(1.0, std::abs(period));
+// Whether the closed parameter range [first, last] is one period.
+bool wholePeriod(double period, double first, double last) {
+    return std::abs(last - first - period) <= 1e-12 * std::max(1.0, std::abs(period));
 }
 
 double extent(const Bnd_Box& b) { return b.IsVoid() ? 0.0 : std::sqrt(b.SquareExtent()); }
@@ -235,7 +235,7 @@ void TavrelOcctCurve3::take(const Handle(Geom_Curve)& curve, const Handle(Geom_B
     form_ = form;
     t0_ = curve->FirstParameter();
     t1_ = curve->LastParameter();
-    periodic_ = curve->IsPeriodic() && wholePeriod(true, curve->Period(), t0_, t1_);
+    periodic_ = curve->IsPeriodic() && wholePeriod(curve->Period(), t0_, t1_);
     resetCaches();
 }
 
@@ -402,8 +402,8 @@ void TavrelOcctSurf::take(const Handle(Geom_Surface)& surface, const Handle(Geom
     surface_ = surface;
     form_ = form;
     surface->Bounds(u0_, u1_, v0_, v1_);
-    periodic_[0] = surface->IsUPeriodic() && wholePeriod(true, surface->UPeriod(), u0_, u1_);
-    periodic_[1] = surface->IsVPeriodic() && wholePeriod(true, surface->VPeriod(), v0_, v1_);
+    periodic_[0] = surface->IsUPeriodic() && wholePeriod(surface->UPeriod(), u0_, u1_);
+    periodic_[1] = surface->IsVPeriodic() && wholePeriod(surface->VPeriod(), v0_, v1_);
     resetCaches();
 }
 
