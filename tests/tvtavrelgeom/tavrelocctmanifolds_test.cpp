@@ -484,6 +484,22 @@ std::vector<Crossing> crossings() {
     };
 }
 
+// The wrapped edges of a table end at their vertices.
+void expectWrappedEdgesEndAtTheirVertices(const qntavrel::Part3Table& t, double tol) {
+    for (std::size_t e = 0; e < t.edges.size(); ++e) {
+        const auto* w = dynamic_cast<const TavrelOcctCurve3*>(t.edges[e].curve.get());
+        if (!w) continue;
+        SCOPED_TRACE("edge " + std::to_string(e));
+        const qntavrel::Part3Table::Edge& row = t.edges[e];
+        DVec3 p0, p1;
+        w->curveEval0(row.t0, p0);
+        w->curveEval0(row.t1, p1);
+        ASSERT_GE(row.start, 0);
+        EXPECT_LT((p0 - t.vertices[static_cast<std::size_t>(row.sense > 0 ? row.start : row.end)].point).norm(), tol);
+        EXPECT_LT((p1 - t.vertices[static_cast<std::size_t>(row.sense > 0 ? row.end : row.start)].point).norm(), tol);
+    }
+}
+
 // The wrapped edges of a table lie on both inputs between their vertices.
 void expectWrappedEdgesOnBothInputs(const Crossing& c, const qntavrel::Part3Table& t, double tol) {
     for (std::size_t e = 0; e < t.edges.size(); ++e) {
@@ -497,13 +513,8 @@ void expectWrappedEdgesOnBothInputs(const Crossing& c, const qntavrel::Part3Tabl
             EXPECT_LT(c.offA(p), tol);
             EXPECT_LT(c.offB(p), tol);
         }
-        DVec3 p0, p1;
-        w->curveEval0(row.t0, p0);
-        w->curveEval0(row.t1, p1);
-        ASSERT_GE(row.start, 0);
-        EXPECT_LT((p0 - t.vertices[static_cast<std::size_t>(row.sense > 0 ? row.start : row.end)].point).norm(), tol);
-        EXPECT_LT((p1 - t.vertices[static_cast<std::size_t>(row.sense > 0 ? row.end : row.start)].point).norm(), tol);
     }
+    expectWrappedEdgesEndAtTheirVertices(t, tol);
 }
 
 // New edges get wrappers that lie on both inputs and evaluate as the shape's curves; the result
@@ -593,6 +604,21 @@ TEST(OcctWrappedResults, NewCurvesBecomeWrappersThatRoundTrip) {
         fromText.deserializeRaw(it);
         EXPECT_EQ(raw(fromText), bytes);
         expectWrappedEdgesOnBothInputs(c, read.table(), tol);
+
+        // A part holding wrappers transforms: its wrapped edges still end at their vertices.
+        Array<double, 2> A(3, 3), shift(3, 1);
+        for (int i = 0; i < 3; ++i) {
+            shift(i, 0) = i + 1.0;
+            for (int j = 0; j < 3; ++j) A(i, j) = i == j ? 2.0 : 0.0;
+        }
+        qntavrel::Tavrel3Part moved(t);
+        qnbase::Prop options, results;
+        try {
+            moved.transform(qngeom::Transform(A, shift, false), options, results);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+        }
+        expectWrappedEdgesEndAtTheirVertices(moved.table(), 2 * tol);
     }
 }
 
