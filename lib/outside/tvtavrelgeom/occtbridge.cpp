@@ -52,6 +52,7 @@
 #include <gp_Ax3.hxx>
 
 #include "tavrelmanifolds.h"
+#include "tavrelocctmanifolds.h"
 
 namespace qntavrel::occt {
 
@@ -180,6 +181,8 @@ CurveOf convertCurve(const GeomCurve3& c, double t0, double t1) {
         }
         return out;
     }
+    if (auto* wrapped = dynamic_cast<const TavrelOcctCurve3*>(&c))
+        return {Handle(Geom_Curve)::DownCast(wrapped->handle()->Copy()), 1.0, 0.0};
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Curve without an Open CASCADE form");
 }
 
@@ -234,6 +237,8 @@ SurfaceOf convertSurface(const GeomSurf& s) {
         out.polarK = e1.norm();
         return out;
     }
+    if (auto* wrapped = dynamic_cast<const TavrelOcctSurf*>(&s))
+        return SurfaceOf(Handle(Geom_Surface)::DownCast(wrapped->handle()->Copy()));
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Surface without an Open CASCADE form");
 }
 
@@ -827,7 +832,7 @@ private:
                 } else {
                     row.curve = std::make_shared<TavrelCircle3>(ours(ax.Location().XYZ()), x, y, circle->Radius(), a, b);
                 }
-            } else {
+            } else if (!(row.curve = wrapCurve(c, a, b, row.t0, row.t1))) {
                 unsupported("Edge", k);
             }
             row.start = indexOf(first);
@@ -879,12 +884,15 @@ private:
         } else {
             // A merged or new face: a new manifold over its extent, normal Su x Sv.
             const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
-            if (plane.IsNull()) unsupported("Face", k);
             double u0, u1, v0, v1;
             BRepTools::UVBounds(face, u0, u1, v0, v1);
-            const gp_Ax3& ax = plane->Position();
-            row.surface = std::make_shared<TavrelPlane>(ours(ax.Location().XYZ()), ours(ax.XDirection().XYZ()),
-                                                        ours(ax.YDirection().XYZ()), u0, u1, v0, v1);
+            if (!plane.IsNull()) {
+                const gp_Ax3& ax = plane->Position();
+                row.surface = std::make_shared<TavrelPlane>(ours(ax.Location().XYZ()), ours(ax.XDirection().XYZ()),
+                                                            ours(ax.YDirection().XYZ()), u0, u1, v0, v1);
+            } else if (!(row.surface = wrapSurface(surface, u0, u1, v0, v1))) {
+                unsupported("Face", k);
+            }
             row.sense = 1;
         }
         const ParamMap& pm = *mapping;

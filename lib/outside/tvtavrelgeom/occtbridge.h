@@ -107,7 +107,9 @@ struct ShapeInput {
 // entities in the order (input, input entity, place among the images), then new ones in
 // TopExp::MapShapes order. An image of one input entity on its manifold keeps that manifold,
 // sense and tolerance; a merged or new face on a plane gets a TavrelPlane over its extent, a
-// merged or new edge on a line or circle a TavrelLine3 or TavrelCircle3; any other throws
+// merged or new edge on a line or circle a TavrelLine3 or TavrelCircle3, on another curve a
+// TavrelOcctCurve3, a merged or new face on a surface other than a cylinder, sphere, cone or torus
+// a TavrelOcctSurf (occt::wrapCurve, wrapSurface); any other throws
 // "Unsupported_operation_on_this_type_of_object". Intervals, parameter boxes and vertex
 // parameters come from the shape. A face side inside a solid takes that solid's domain (domains
 // numbered by their first face), a closed set of faces whose free sides face inward bounds a

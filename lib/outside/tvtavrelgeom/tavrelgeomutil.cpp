@@ -16,6 +16,7 @@
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 #include "tavrelmeshsurf.h"
+#include "tavrelocctmanifolds.h"
 
 namespace {
 
@@ -200,6 +201,10 @@ public:
             return std::make_shared<TavrelCone>();
         if (classId == "TavrelTorus")
             return std::make_shared<TavrelTorus>();
+        if (classId == "TavrelOcctCurve3")
+            return std::make_shared<TavrelOcctCurve3>();
+        if (classId == "TavrelOcctSurf")
+            return std::make_shared<TavrelOcctSurf>();
         if (classId == Tavrel3Part::getStaticClassID())
             return std::make_shared<Tavrel3Part>();
         if (classId == qntavrel::Tavrel2Part::getStaticClassID())
