@@ -28,6 +28,7 @@
 #include "renderdrawgeom.h"
 #include "tavrelassert.h"
 #include "tvboolvector.h"
+#include "virtualpolygoncache.h"
 #include "virtualtopo.h"
 
 namespace {
@@ -52,71 +53,24 @@ qngeom::RealEntList allRealEnts(const qngeom::VirtualTopo& topo, int d, int e) {
 
 } // namespace
 
-// --- The edge-polygon cache ---
-
-// The slots of one size: the polygons side by side for cheap reads, a built flag each and a
-// few locks shared by the edges.
-struct Geom3Virtual::PolygonBlock {
-    explicit PolygonBlock(int n)
-        : size(n), polygons(new std::shared_ptr<EdgePolygon>[at(std::max(n, 0))]),
-          built(new std::atomic<bool>[at(std::max(n, 0))]) {
-        for (int i = 0; i < n; ++i) built[at(i)].store(false, std::memory_order_relaxed);
-    }
-    std::mutex& lockOf(int e) { return locks[at(e) % 64]; }
-    int size;
-    std::unique_ptr<std::shared_ptr<EdgePolygon>[]> polygons;
-    std::unique_ptr<std::atomic<bool>[]> built;
-    std::mutex locks[64];
-};
-
-struct Geom3Virtual::PolygonCache {
-    using Block = PolygonBlock;
-    std::mutex growLock;
-    std::atomic<Block*> current{nullptr};
-    // Every block made, so that a polygon reference handed out stays valid while the cache lives.
-    std::vector<std::unique_ptr<Block>> blocks;
-
-    // The current block grown to at least n slots, the built slots carried over.
-    Block& grow(int n) {
-        std::lock_guard<std::mutex> guard(growLock);
-        Block* old = current.load(std::memory_order_acquire);
-        if (old && old->size >= n) return *old;
-        auto block = std::make_unique<Block>(n);
-        if (old) copyBuilt(*old, *block);
-        Block* raw = block.get();
-        blocks.push_back(std::move(block));
-        current.store(raw, std::memory_order_release);
-        return *raw;
-    }
-
-    static void copyBuilt(Block& from, Block& to) {
-        for (int i = 0; i < from.size && i < to.size; ++i) {
-            std::lock_guard<std::mutex> slotGuard(from.lockOf(i));
-            if (!from.built[at(i)].load(std::memory_order_acquire)) continue;
-            to.polygons[at(i)] = from.polygons[at(i)];
-            to.built[at(i)].store(true, std::memory_order_release);
-        }
-    }
-};
-
 // --- Construction and copies ---
 
-Geom3Virtual::Geom3Virtual() : edgePolygons_(std::make_shared<PolygonCache>()) { setVoidsLabeled(false); }
+Geom3Virtual::Geom3Virtual() : edgePolygons_(std::make_shared<qngeom::VirtualPolygonCache>()) { setVoidsLabeled(false); }
 
-Geom3Virtual::Geom3Virtual(int type) : Geom3(type), edgePolygons_(std::make_shared<PolygonCache>()) {
+Geom3Virtual::Geom3Virtual(int type) : Geom3(type), edgePolygons_(std::make_shared<qngeom::VirtualPolygonCache>()) {
     setVoidsLabeled(false);
 }
 
 Geom3Virtual::Geom3Virtual(const Geom3Virtual& other)
     : Geom3(other), GeomVirtual(other), std::enable_shared_from_this<Geom3Virtual>(), realGeom_(other.realGeom_),
-      virtTopo_(other.virtTopo_), edgePolygons_(copyPolygons(other)), renderCache_(other.renderCache_) {}
+      virtTopo_(other.virtTopo_), edgePolygons_(other.edgePolygons_->copy()), renderCache_(other.renderCache_) {}
 
 Geom3Virtual& Geom3Virtual::operator=(const Geom3Virtual& other) {
     if (this == &other) return *this;
     Geom3::operator=(other);
     realGeom_ = other.realGeom_;
     virtTopo_ = other.virtTopo_;
-    edgePolygons_ = copyPolygons(other);
+    edgePolygons_ = other.edgePolygons_->copy();
     renderCache_ = other.renderCache_;
     return *this;
 }
@@ -691,10 +645,8 @@ void Geom3Virtual::swapEdgOrient(int edge) {
     makeSwapPrivate();
     virtTopo_->swapEdgOrient(edge, *realGeom_);
     resetAdjCache();
-    if (auto* block = edgePolygons_->current.load(std::memory_order_acquire); block && edge >= 0 && edge < block->size) {
-        block->polygons[at(edge)].reset();
-        block->built[at(edge)].store(false, std::memory_order_release);
-    }
+    if (qngeom::VirtualPolygonBlock* block = edgePolygons_->block(); block && edge >= 0 && edge < block->size)
+        block->drop(edge);
 }
 
 void Geom3Virtual::swapFacOrient(int face) {
@@ -872,9 +824,9 @@ void Geom3Virtual::graphProjectFac(int, const std::vector<qnvec::DVec3>&, const 
 
 // --- Edge polygons ---
 
-Geom3Virtual::PolygonBlock& Geom3Virtual::polygonBlock(int edge) const {
-    PolygonCache& cache = *edgePolygons_;
-    PolygonCache::Block* block = cache.current.load(std::memory_order_acquire);
+qngeom::VirtualPolygonBlock& Geom3Virtual::polygonBlock(int edge) const {
+    qngeom::VirtualPolygonCache& cache = *edgePolygons_;
+    qngeom::VirtualPolygonBlock* block = cache.block();
     // A block never holds more slots than there are edges: every change of the edges drops it.
     if (block && edge >= 0 && edge < block->size) return *block;
     if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
@@ -908,17 +860,11 @@ void Geom3Virtual::buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) con
 }
 
 const std::shared_ptr<EdgePolygon>& Geom3Virtual::getEdgePolygon(int edge, bool force) const {
-    PolygonBlock& block = polygonBlock(edge);
-    const std::size_t e = at(edge);
-    if (block.built[e].load(std::memory_order_acquire)) return block.polygons[e];
+    qngeom::VirtualPolygonBlock& block = polygonBlock(edge);
+    if (block.built[at(edge)].load(std::memory_order_acquire)) return block.polygons[at(edge)];
     // Workers never build lazily: a parallel user calls computeEdgePolygons first.
     TAVREL_ASSERT(force || !qnbase::inParallelRegion());
-    std::lock_guard<std::mutex> guard(block.lockOf(edge));
-    if (!block.built[e].load(std::memory_order_relaxed)) {
-        buildPolygon(edge, block.polygons[e]);
-        block.built[e].store(true, std::memory_order_release);
-    }
-    return block.polygons[e];
+    return block.get(edge, [&](std::shared_ptr<EdgePolygon>& out) { buildPolygon(edge, out); });
 }
 
 void Geom3Virtual::computeEdgePolygon(int edge) const { (void)getEdgePolygon(edge, true); }
@@ -930,14 +876,7 @@ void Geom3Virtual::computeEdgePolygons() const {
     Geom::computeEdgePolygons();
 }
 
-void Geom3Virtual::resetEdgePolygons() { edgePolygons_ = std::make_shared<PolygonCache>(); }
-
-std::shared_ptr<Geom3Virtual::PolygonCache> Geom3Virtual::copyPolygons(const Geom3Virtual& other) {
-    auto cache = std::make_shared<PolygonCache>();
-    PolygonCache::Block* block = other.edgePolygons_ ? other.edgePolygons_->current.load(std::memory_order_acquire) : nullptr;
-    if (block) PolygonCache::copyBuilt(*block, cache->grow(block->size));
-    return cache;
-}
+void Geom3Virtual::resetEdgePolygons() { edgePolygons_ = std::make_shared<qngeom::VirtualPolygonCache>(); }
 
 std::vector<int> Geom3Virtual::isEdgeCircular() const {
     std::vector<int> out(at(getNumEdg()), 0);
