@@ -154,6 +154,24 @@ inline std::shared_ptr<Tavrel2Part> slitSquare() {
     return table2test::part(t);
 }
 
+// The lens between the upper half of the unit circle (edge 0, from (1, 0) to (-1, 0)) and the
+// arc of radius sqrt(2) about (0, 1) below it (edge 1, back to (1, 0)).
+inline std::shared_ptr<Tavrel2Part> lens() {
+    Part2Table t;
+    t.type = 2;
+    t.numDomains = 1;
+    t.vertices = {{{1, 0}}, {{-1, 0}}};
+    Part2Table::Edge upper, lower;
+    upper.start = 0, upper.end = 1, upper.up = 1, upper.down = 0;
+    upper.curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 0), DVec2(1, 0), DVec2(0, 1), 1.0);
+    upper.t0 = 0, upper.t1 = std::numbers::pi;
+    lower.start = 1, lower.end = 0, lower.up = 1, lower.down = 0;
+    lower.curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 1), DVec2(1, 0), DVec2(0, 1), std::sqrt(2.0));
+    lower.t0 = 1.25 * std::numbers::pi, lower.t1 = 1.75 * std::numbers::pi;
+    t.edges = {upper, lower};
+    return table2test::part(t);
+}
+
 // --- Topologies ---
 
 // The edge-vertex table of a geometry.
@@ -201,6 +219,14 @@ public:
         topo_.numPhysicsEnt[static_cast<std::size_t>(d)] = static_cast<int>(groups.size());
         topo_.compositeEntGroups(d, groups, false);
         topo_.useFullMeshEnt();
+    }
+
+    // Makes entity e of meshEnt[d] a composite of itself taken backwards.
+    void reverseAlone(int d, int e) {
+        auto& slot = topo_.meshEnt[static_cast<std::size_t>(d)][static_cast<std::size_t>(e)];
+        slot = std::make_shared<qngeom::CompositeEnt>(VirtualEntList{slot}, std::vector<int>{-1});
+        topo_.useFullMeshEnt();
+        topo_.updateRealToVirtMap(d, false, false);
     }
 
     // Merges the listed entities of meshEnt[d] (d 0 or 1) into one in the place of the first,
