@@ -471,6 +471,16 @@ TEST(Geom2Virtual, CircularDataOfCompositeArcs) {
     EXPECT_EQ(twoRadii->getCircularData(0, dir, 1e-3), nullptr);
 }
 
+TEST(Geom2Virtual, ShortPartsCountAsAHalfPercentOfTheEdge) {
+    const auto real = std::shared_ptr<Geom2Real>(resolutionWire());
+    ASSERT_EQ(real->getEdgNumMeshResPoints(0), 10);
+    ASSERT_EQ(real->getEdgNumMeshResPoints(1), 2);
+    const auto g = editedOver(real, [](TopoEditor& t) { t.composite(1, {{0, 1}, {1, 1}}); });
+    ASSERT_EQ(g->getNumEdg(), 1);
+    EXPECT_EQ(g->getEdgNumMeshResPoints(0), 400);
+    EXPECT_EQ(identityOver(real)->getEdgNumMeshResPoints(1), 2);
+}
+
 TEST(Geom2Virtual, VertexWithoutRealVertexHasNoCoordinates) {
     // The merged vertex keeps the first member's real vertex; an index beyond the vertices has none.
     const auto g = editedOver(slitSquare(), [](TopoEditor& t) { t.merge(0, {1, 3}); });

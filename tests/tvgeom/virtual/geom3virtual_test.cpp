@@ -490,6 +490,15 @@ TEST(Geom3VirtualPolygon, CompositeOfCollinearEdgesRunsByArcLength) {
     EXPECT_EQ(g->getEdgNumMeshResPoints(e), static_cast<int>(density * 10.0 + 0.5));
 }
 
+TEST(Geom3VirtualPolygon, ShortPartsCountAsAHalfPercentOfTheEdge) {
+    const auto real = std::shared_ptr<Geom3Real>(resolutionWire3());
+    ASSERT_EQ(real->getEdgNumMeshResPoints(0), 10);
+    ASSERT_EQ(real->getEdgNumMeshResPoints(1), 2);
+    const auto g = editedOver(real, [](TopoEditor& t) { t.composite(1, {{0, 1}, {1, 1}}); });
+    ASSERT_EQ(g->getNumEdg(), 1);
+    EXPECT_EQ(g->getEdgNumMeshResPoints(0), 400);
+}
+
 TEST(Geom3VirtualPolygon, ReversedSingleEdgeGetsANewPolygon) {
     auto real = std::shared_ptr<Geom3Real>(unitBox());
     const Array<int, 2> ev = edgVtxOf(*real);

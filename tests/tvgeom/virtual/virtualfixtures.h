@@ -154,6 +154,57 @@ inline std::shared_ptr<Tavrel2Part> slitSquare() {
     return table2test::part(t);
 }
 
+// A kernel line from a to b that reports a chosen number of mesh resolution points, which the
+// kernel's own curves cannot be told.
+template <int D> class ResolutionLine : public qntavrel::TavrelLine<D> {
+public:
+    using Point = typename qntavrel::TavrelLine<D>::Point;
+    ResolutionLine(const Point& a, const Point& b, int points)
+        : qntavrel::TavrelLine<D>(a, b - a, 0.0, 1.0), points_(points) {}
+    int getMeshResPoints(int) const override { return points_; }
+
+private:
+    int points_;
+};
+
+// Curve objects of two collinear edges along the x axis: (0, 0) to (9.99, 0) with 10
+// resolution points, then on to (10, 0) with 2.
+inline std::shared_ptr<Tavrel2Part> resolutionWire() {
+    Part2Table t;
+    t.type = 1;
+    t.numDomains = 0;
+    t.vertices = {{{0, 0}}, {{9.99, 0}}, {{10, 0}}};
+    const int counts[2] = {10, 2};
+    for (int k = 0; k < 2; ++k) {
+        Part2Table::Edge e = table2test::segment(t, k, k + 1, 0, 0);
+        e.curve = std::make_shared<ResolutionLine<2>>(t.vertices[static_cast<std::size_t>(k)].point,
+                                                      t.vertices[static_cast<std::size_t>(k) + 1].point, counts[k]);
+        t.edges.push_back(e);
+    }
+    return table2test::part(t);
+}
+
+inline std::shared_ptr<Tavrel3Part> resolutionWire3() {
+    Part3Table t;
+    t.type = 1;
+    t.numDomains = 0;
+    t.vertices.resize(3);
+    t.vertices[0].point = DVec3(0, 0, 0);
+    t.vertices[1].point = DVec3(9.99, 0, 0);
+    t.vertices[2].point = DVec3(10, 0, 0);
+    const int counts[2] = {10, 2};
+    for (int k = 0; k < 2; ++k) {
+        Part3Table::Edge e;
+        e.start = k;
+        e.end = k + 1;
+        e.isolated = true;
+        e.curve = std::make_shared<ResolutionLine<3>>(t.vertices[static_cast<std::size_t>(k)].point,
+                                                      t.vertices[static_cast<std::size_t>(k) + 1].point, counts[k]);
+        t.edges.push_back(e);
+    }
+    return parttest::part(t);
+}
+
 // The lens between the upper half of the unit circle (edge 0, from (1, 0) to (-1, 0)) and the
 // arc of radius sqrt(2) about (0, 1) below it (edge 1, back to (1, 0)).
 inline std::shared_ptr<Tavrel2Part> lens() {
