@@ -7,11 +7,16 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
+#include <thread>
+
+#include <omp.h>
 #include <numbers>
 
 #include "domadj.h"
 #include "edgepolygon.h"
 #include "edgewrapper.h"
+#include "freshprocess.h"
 #include "exception.h"
 #include "geom0.h"
 #include "geom1part.h"
@@ -24,6 +29,7 @@
 #include "prop.h"
 #include "real/assemblyfixtures.h"
 #include "runinfo.h"
+#include "threadcount.h"
 #include "transform.h"
 #include "virtualfixtures.h"
 
@@ -679,5 +685,49 @@ TEST(Geom2Virtual, WorkersNeverGrowOrBuildLazily) {
     });
     EXPECT_EQ(keys, (std::vector<std::string>{"", ""}));
 }
+
+// --- Polygons built by a team ---
+
+// The regular polygon of n corners with every edge run backwards alone, so that each slot is a
+// polygon of its own.
+std::shared_ptr<Geom2Virtual> reversedPolygon(int n) {
+    return editedOver(regularPolygon(n), [n](TopoEditor& t) {
+        for (int e = 0; e < n; ++e) t.reverseAlone(1, e);
+    });
+}
+
+// computeEdgePolygons in a team of `threads` fills every slot with the polygon that edge by edge
+// on one thread gives, and every slot can then be read inside a region.
+void polygonsOfATeam(int edges, int threads) {
+    omp_set_num_threads(threads);
+    ASSERT_EQ(AVAILABLETHREADS(), threads);
+    const auto team = reversedPolygon(edges);
+    const auto serial = reversedPolygon(edges);
+    team->computeEdgePolygons();
+    std::vector<const EdgePolygon*> read(static_cast<std::size_t>(edges), nullptr);
+    qnbase::parallelFor(static_cast<std::uint64_t>(edges), 10000, [&](std::uint64_t b, std::uint64_t e) {
+        for (std::uint64_t i = b; i < e; ++i) read[i] = team->getEdgePolygon(static_cast<int>(i), false).get();
+    });
+    for (int e = 0; e < edges; ++e) {
+        SCOPED_TRACE(testing::Message() << "edge " << e);
+        const EdgePolygon& a = *team->getEdgePolygon(e, false);
+        const EdgePolygon& b = *serial->getEdgePolygon(e, false);
+        EXPECT_EQ(read[static_cast<std::size_t>(e)], &a);
+        EXPECT_NE(&a, team->getGeomReal()->getEdgePolygon(e, false).get());
+        ASSERT_EQ(a.getTotArcLen(), b.getTotArcLen());
+        for (double f : {0.0, 0.25, 0.5, 1.0}) {
+            const double s = f * a.getTotArcLen();
+            DVec2 p, q, dp, dq;
+            a.edgeChainEval(1, &s, 1, &p, &dp, nullptr, nullptr);
+            b.edgeChainEval(1, &s, 1, &q, &dq, nullptr, nullptr);
+            EXPECT_TRUE(same(p, q) && same(dp, dq)) << f;
+        }
+    }
+}
+
+TEST(Geom2VirtualTeams, FortyNineEdgesOnEightThreads) { IN_FRESH_PROCESS(polygonsOfATeam(49, 8)); }
+TEST(Geom2VirtualTeams, FiftyEdgesOnEightThreads) { IN_FRESH_PROCESS(polygonsOfATeam(50, 8)); }
+TEST(Geom2VirtualTeams, FortyNineEdgesOnFifteenThreads) { IN_FRESH_PROCESS(polygonsOfATeam(49, 15)); }
+TEST(Geom2VirtualTeams, FiftyEdgesOnFifteenThreads) { IN_FRESH_PROCESS(polygonsOfATeam(50, 15)); }
 
 } // namespace

@@ -223,6 +223,20 @@ inline std::shared_ptr<Tavrel2Part> lens() {
     return table2test::part(t);
 }
 
+// The regular polygon of n corners on the circle of radius 10 about the origin, its edges
+// counter-clockwise.
+inline std::shared_ptr<Tavrel2Part> regularPolygon(int n) {
+    Part2Table t;
+    t.type = 2;
+    t.numDomains = 1;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * std::numbers::pi * k / n;
+        t.vertices.push_back({{10 * std::cos(a), 10 * std::sin(a)}});
+    }
+    for (int k = 0; k < n; ++k) t.edges.push_back(table2test::segment(t, k, (k + 1) % n, 1, 0));
+    return table2test::part(t);
+}
+
 // --- Topologies ---
 
 // The edge-vertex table of a geometry.
