@@ -1,6 +1,8 @@
 // Geom3Virtual over an identity topology against the real 3-D part it lies on (array forms,
 // faces at every edge, the adjacency build) on a grid of about 10^5 faces, and the cached edge
-// polygon of a filled slot against reading a vector of shared pointers.
+// polygon of a filled slot against reading a vector of shared pointers, and the arc lengths of
+// points along 2000 edges in a team against the same work edge by edge on one thread (the
+// speed-up of the team that OMP_NUM_THREADS sizes).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +14,20 @@
 #include "real/cubegrid.h"
 #include "tvtavrelgeom.h"
 #include "virtualtopo.h"
+
+// The private arc-length forms, reached as the tests reach them.
+class Geom3VirtualTest {
+public:
+    static void arcLen(const EdgePolygon& p, const std::vector<int>& points, const std::vector<qnvec::DVec3>& coords,
+                       double tol, std::vector<double>& out, std::vector<qnvec::DVec3>& sp, std::vector<double>& sd) {
+        Geom3Virtual::computeEdgVtxArcLen(p, points, coords, tol, out, sp, sd);
+    }
+    static void arcLenPar(const Geom3Virtual& g, const std::vector<int>& edges,
+                          const std::vector<std::vector<int>>& points, const std::vector<qnvec::DVec3>& coords,
+                          double tol, std::vector<std::vector<double>>& out) {
+        g.computeEdgVtxArcLenPar(edges, points, coords, tol, out);
+    }
+};
 
 namespace {
 
@@ -30,6 +46,8 @@ const Setup& setup() {
         s.virt = std::make_shared<Geom3Virtual>();
         s.virt->initVirtual(s.real);
         s.virt->computeEdgePolygons();
+        // The virtual queries read the real geometry's adjacency: build it before any timing.
+        s.real->getDomAdj();
         for (int e = 0; e < s.real->getNumEdg(); ++e) s.polygons.push_back(s.real->getEdgePolygon(e, false));
         return s;
     }();
@@ -96,6 +114,59 @@ void BM_FilledPolygon_peer(benchmark::State& state) {
         for (int e = 0; e < n; ++e) benchmark::DoNotOptimize(v[static_cast<std::size_t>(e)].get());
 }
 
+// 2000 edges of the grid with 20 points each, at evenly spaced arc lengths of their polygons.
+struct ArcLengthWork {
+    std::vector<int> edges;
+    std::vector<std::vector<int>> points;
+    std::vector<qnvec::DVec3> coords;
+    double tol = 0.0;
+};
+
+const ArcLengthWork& arcLengthWork() {
+    static const ArcLengthWork w = [] {
+        const Geom3Virtual& g = *setup().virt;
+        ArcLengthWork w;
+        w.tol = g.getGScale(GeomMesh::BOX0) * g.getGTol();
+        w.points.resize(static_cast<std::size_t>(g.getNumEdg()));
+        for (int e = 0; e < 2000; ++e) {
+            w.edges.push_back(e);
+            const EdgePolygon& p = *g.getEdgePolygon(e, false);
+            for (int k = 0; k < 20; ++k) {
+                const double s = p.getTotArcLen() * k / 19;
+                qnvec::DVec3 x;
+                p.edgeChainEval(1, &s, 0, &x, nullptr, nullptr, nullptr);
+                w.points[static_cast<std::size_t>(e)].push_back(static_cast<int>(w.coords.size()));
+                w.coords.push_back(x);
+            }
+        }
+        return w;
+    }();
+    return w;
+}
+
+void BM_ArcLengths_ours(benchmark::State& state) {
+    const ArcLengthWork& w = arcLengthWork();
+    std::vector<std::vector<double>> out(w.points.size());
+    for (auto _ : state) {
+        Geom3VirtualTest::arcLenPar(*setup().virt, w.edges, w.points, w.coords, w.tol, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void BM_ArcLengths_peer(benchmark::State& state) {
+    const ArcLengthWork& w = arcLengthWork();
+    const Geom3Virtual& g = *setup().virt;
+    std::vector<std::vector<double>> out(w.points.size());
+    std::vector<qnvec::DVec3> sp;
+    std::vector<double> sd;
+    for (auto _ : state) {
+        for (int e : w.edges)
+            Geom3VirtualTest::arcLen(*g.getEdgePolygon(e, false), w.points[static_cast<std::size_t>(e)], w.coords,
+                                     w.tol, out[static_cast<std::size_t>(e)], sp, sd);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
 BENCHMARK(BM_ArrayForms_ours)->Name("ArrayForms/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrayForms_peer)->Name("ArrayForms/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgAdjFac_ours)->Name("EdgAdjFac/ours")->Unit(benchmark::kMillisecond);
@@ -104,6 +175,8 @@ BENCHMARK(BM_AdjacencyBuild_ours)->Name("AdjacencyBuild/ours")->Unit(benchmark::
 BENCHMARK(BM_AdjacencyBuild_peer)->Name("AdjacencyBuild/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilledPolygon_ours)->Name("FilledPolygon/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilledPolygon_peer)->Name("FilledPolygon/peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArcLengths_ours)->Name("ArcLengthsTeam/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ArcLengths_peer)->Name("ArcLengthsTeam/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -266,6 +266,8 @@ private:
 
     int getRealVtxIx(int vertex) const;
     int getRealEdgIx(int edge) const;
+    // The topology's isIdentity of dimension dim over the real geometry's count.
+    bool isIdentity(int dim, int parts) const;
     // A new empty topology when there is none; an empty one is laid over the real geometry.
     void init();
     // Gives the object a private real geometry and topology before a swap when others hold them.

@@ -563,11 +563,17 @@ const Geom2Edg& realEdge(const Geom2Real& real, int r) {
 
 void Geom2Virtual::edgeEval(int edge, double t, int nDeriv, qnvec::DVec2* p, qnvec::DVec2* d1, qnvec::DVec2* d2,
                             qnvec::DVec2* d3) const {
-    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
+    // A filled slot of the cache is read directly: a block never holds more slots than edges.
+    qngeom::VirtualPolygonBlock* block = edgePolygons_->block();
+    const bool cached = block && edge >= 0 && edge < block->size;
+    if (!cached && (edge < 0 || edge >= getNumEdg())) QN_THROW("Edge_index_not_valid", "Index", edge);
     try {
-        if (useArcLengthParameters(edge))
-            getEdgePolygon(edge, false)->edgeChainEval(1, &t, nDeriv, p, d1, d2, d3);
-        else
+        if (useArcLengthParameters(edge)) {
+            const EdgePolygon* polygon = cached && block->built[at(edge)].load(std::memory_order_acquire)
+                                             ? block->polygons[at(edge)].get()
+                                             : getEdgePolygon(edge, false).get();
+            polygon->edgeChainEval(1, &t, nDeriv, p, d1, d2, d3);
+        } else
             realEdge(*realGeom_, getRealEdgIx(edge)).edgeEval(t, nDeriv, p, d1, d2, d3);
     } catch (qnbase::Exception& e) {
         e.add(QN_HERE, "Failed_evaluate_derivative_edge", "Edge", edge + 1);

@@ -35,6 +35,11 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+// The parts of the topology's identity test.
+constexpr int kEntities = qngeom::VirtualTopo::IdentityEntities;
+constexpr int kKeys = qngeom::VirtualTopo::IdentityKeys;
+constexpr int kMap = qngeom::VirtualTopo::IdentityMap;
+
 // Throws the key of an operation of the virtual layer that this object does not offer.
 #define TV_VIRTUAL_UNSUPPORTED(what) QN_THROW("Unsupported_operation_on_virtual_geometry", what)
 
@@ -373,7 +378,16 @@ void Geom3Virtual::getVtxCoord(Array<double, 1>& out, int vertex) const {
     realGeom_->getVtxCoord(out, r);
 }
 
+bool Geom3Virtual::isIdentity(int dim, int parts) const {
+    return virtTopo_->isIdentity(dim, realGeom_->getNumEnt(dim), parts);
+}
+
 void Geom3Virtual::getVtxCoord(Array<double, 2>& coords) const {
+    // Where the topology is the identity in what a query reads, the real answer is the answer.
+    if (isIdentity(0, kEntities)) {
+        realGeom_->getVtxCoord(coords);
+        return;
+    }
     const int n = getNumVtx();
     coords.resize(3, n);
     for (int v = 0; v < n; ++v) {
@@ -388,6 +402,10 @@ void Geom3Virtual::getVtxCoord(Array<double, 2>& coords) const {
 }
 
 void Geom3Virtual::getEdgVtx(Array<int, 2>& edgVtx) const {
+    if (isIdentity(1, kEntities) && isIdentity(0, kMap)) {
+        realGeom_->getEdgVtx(edgVtx);
+        return;
+    }
     Array<int, 2> real;
     realGeom_->getEdgVtx(real);
     const int n = getNumEdg();
@@ -412,6 +430,10 @@ void Geom3Virtual::getEdgVtx(Array<int, 2>& edgVtx) const {
 }
 
 void Geom3Virtual::getUpDownExt(Array<int, 2>& upDown) const {
+    if (isIdentity(2, kEntities) && isIdentity(3, kMap)) {
+        realGeom_->getUpDown(upDown, false);
+        return;
+    }
     Array<int, 2> real;
     realGeom_->getUpDown(real, false);
     const int n = getNumFac();
@@ -463,6 +485,25 @@ void Geom3Virtual::getVtxIsolDomExt(std::vector<std::pair<bool, int>>& v) const 
     const auto& vd = adj->getAdjForDimPair(0, 3, qngeom::MergeVoids);
     const int n = getNumVtx();
     if (v.size() != at(n)) v.resize(at(n));
+    if (isIdentity(0, kEntities) && isIdentity(1, kKeys) && isIdentity(2, kKeys) && isIdentity(3, kMap)) {
+        // Nothing is removed and every index maps to itself: the steps below without lookups.
+        for (int i = 0; i < n; ++i) {
+            std::pair<bool, int> result(false, -1);
+            if (real[at(i)].first) {
+                const int d = real[at(i)].second;
+                if (d != -1) result = {true, std::max(d, 0)};
+            } else if (ve[at(i)].size() == 0 && vf[at(i)].size() == 0) {
+                result = {true, 0};
+                for (const auto& item : vd[at(i)])
+                    if (item.first > 0) {
+                        result.second = item.first;
+                        break;
+                    }
+            }
+            v[at(i)] = result;
+        }
+        return;
+    }
     auto virtDom = [&](int d) { return 1 + virtTopo_->getVirtEntIx(3, d - 1); };
     for (int i = 0; i < n; ++i) {
         std::pair<bool, int> result(false, -1);
@@ -497,6 +538,25 @@ void Geom3Virtual::getEdgIsolDomExt(std::vector<std::pair<bool, int>>& out) cons
     const auto& ed = adj->getAdjForDimPair(1, 3, qngeom::MergeVoids);
     const int n = getNumEdg();
     out.resize(at(n), {false, 0});
+    if (isIdentity(1, kEntities) && isIdentity(2, kKeys) && isIdentity(3, kMap)) {
+        // Nothing is removed and every index maps to itself: the steps below without lookups.
+        for (int i = 0; i < n; ++i) {
+            std::pair<bool, int> result(false, -1);
+            if (real[at(i)].first) {
+                const int d = real[at(i)].second;
+                if (d != -1) result = {true, std::max(d, 0)};
+            } else if (ef[at(i)].size() == 0) {
+                result = {true, 0};
+                for (const auto& item : ed[at(i)])
+                    if (item.first > 0) {
+                        result.second = item.first;
+                        break;
+                    }
+            }
+            out[at(i)] = result;
+        }
+        return;
+    }
     auto virtDom = [&](int d) { return 1 + virtTopo_->getVirtEntIx(3, d - 1); };
     for (int i = 0; i < n; ++i) {
         const qngeom::RealEntList reals = allRealEnts(*virtTopo_, 1, i);
