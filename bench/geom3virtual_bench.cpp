@@ -54,6 +54,59 @@ const Setup& setup() {
     return s;
 }
 
+// The same grid with a third of its virtual edges composites of two collinear real edges.
+const Geom3Virtual& compositeGrid() {
+    static const std::shared_ptr<Geom3Virtual> g = [] {
+        const Geom3Real& real = *setup().real;
+        Array<int, 2> ev;
+        real.getEdgVtx(ev);
+        Array<double, 2> xyz;
+        real.getVtxCoord(xyz);
+        const int n = real.getNumEdg();
+        std::vector<std::vector<int>> starting(static_cast<std::size_t>(real.getNumVtx()));
+        for (int e = 0; e < n; ++e) starting[static_cast<std::size_t>(ev(0, e))].push_back(e);
+        auto direction = [&](int e, int k) { return xyz(k, ev(1, e)) - xyz(k, ev(0, e)); };
+        std::vector<int> partner(static_cast<std::size_t>(n), -1);
+        std::vector<char> used(static_cast<std::size_t>(n), 0);
+        int pairs = 0;
+        for (int e = 0; e < n && pairs < n / 4; ++e) {
+            if (used[static_cast<std::size_t>(e)]) continue;
+            for (int f : starting[static_cast<std::size_t>(ev(1, e))]) {
+                if (used[static_cast<std::size_t>(f)]) continue;
+                if (direction(e, 0) != direction(f, 0) || direction(e, 1) != direction(f, 1) ||
+                    direction(e, 2) != direction(f, 2))
+                    continue;
+                partner[static_cast<std::size_t>(e)] = f;
+                used[static_cast<std::size_t>(e)] = used[static_cast<std::size_t>(f)] = 1;
+                ++pairs;
+                break;
+            }
+        }
+        std::vector<qngeom::VirtualTopo::Group> groups;
+        std::vector<char> grouped(static_cast<std::size_t>(n), 0);
+        for (int e = 0; e < n; ++e) {
+            if (grouped[static_cast<std::size_t>(e)]) continue;
+            const int f = partner[static_cast<std::size_t>(e)];
+            if (f >= 0) {
+                groups.push_back({{e, 1}, {f, 1}});
+                grouped[static_cast<std::size_t>(f)] = 1;
+            } else {
+                groups.push_back({{e, 1}});
+            }
+        }
+        auto virt = std::make_shared<Geom3Virtual>();
+        virt->initVirtual(setup().real);
+        auto topo = std::make_shared<qngeom::VirtualTopo>(*virt->virtualTopo());
+        topo->numPhysicsEnt[1] = static_cast<int>(groups.size());
+        topo->compositeEntGroups(1, groups, false);
+        topo->useFullMeshEnt();
+        virt->setVirtualTopo(topo);
+        virt->computeEdgePolygons();
+        return virt;
+    }();
+    return *g;
+}
+
 void arrayForms(const Geom& g, benchmark::State& state) {
     Array<int, 2> ev, ud;
     Array<double, 2> xyz;
@@ -70,6 +123,8 @@ void arrayForms(const Geom& g, benchmark::State& state) {
 
 void BM_ArrayForms_ours(benchmark::State& state) { arrayForms(*setup().virt, state); }
 void BM_ArrayForms_peer(benchmark::State& state) { arrayForms(*setup().real, state); }
+void BM_ArrayFormsComposites_ours(benchmark::State& state) { arrayForms(compositeGrid(), state); }
+void BM_ArrayFormsComposites_peer(benchmark::State& state) { arrayForms(*setup().real, state); }
 
 void edgeFaces(const Geom3& g, benchmark::State& state) {
     Geom3::EdgAdjFac out;
@@ -86,6 +141,11 @@ void BM_EdgAdjFac_ours(benchmark::State& state) {
     edgeFaces(*setup().virt, state);
 }
 void BM_EdgAdjFac_peer(benchmark::State& state) { edgeFaces(*setup().real, state); }
+void BM_EdgAdjFacComposites_ours(benchmark::State& state) {
+    const_cast<Geom3Virtual&>(compositeGrid()).resetAdjCache();
+    edgeFaces(compositeGrid(), state);
+}
+void BM_EdgAdjFacComposites_peer(benchmark::State& state) { edgeFaces(*setup().real, state); }
 
 void adjacency(Geom3& g, benchmark::State& state) {
     for (auto _ : state) {
@@ -97,6 +157,14 @@ void adjacency(Geom3& g, benchmark::State& state) {
 void BM_AdjacencyBuild_ours(benchmark::State& state) { adjacency(*setup().virt, state); }
 void BM_AdjacencyBuild_peer(benchmark::State& state) {
     // The virtual build reads the real geometry's own adjacency; keep it built there.
+    auto copy = std::static_pointer_cast<Geom3>(setup().real->duplicate());
+    adjacency(*copy, state);
+}
+
+void BM_AdjacencyBuildComposites_ours(benchmark::State& state) {
+    adjacency(const_cast<Geom3Virtual&>(compositeGrid()), state);
+}
+void BM_AdjacencyBuildComposites_peer(benchmark::State& state) {
     auto copy = std::static_pointer_cast<Geom3>(setup().real->duplicate());
     adjacency(*copy, state);
 }
@@ -173,6 +241,12 @@ BENCHMARK(BM_EdgAdjFac_ours)->Name("EdgAdjFac/ours")->Unit(benchmark::kMilliseco
 BENCHMARK(BM_EdgAdjFac_peer)->Name("EdgAdjFac/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjacencyBuild_ours)->Name("AdjacencyBuild/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjacencyBuild_peer)->Name("AdjacencyBuild/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrayFormsComposites_ours)->Name("ArrayFormsThirdComposites/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrayFormsComposites_peer)->Name("ArrayFormsThirdComposites/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgAdjFacComposites_ours)->Name("EdgAdjFacThirdComposites/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgAdjFacComposites_peer)->Name("EdgAdjFacThirdComposites/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjacencyBuildComposites_ours)->Name("AdjacencyBuildThirdComposites/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjacencyBuildComposites_peer)->Name("AdjacencyBuildThirdComposites/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilledPolygon_ours)->Name("FilledPolygon/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilledPolygon_peer)->Name("FilledPolygon/peer")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArcLengths_ours)->Name("ArcLengthsTeam/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
