@@ -226,6 +226,8 @@ private:
     void makeSwapPrivate();
     // Entry i of the real per-entity vector for each entity's representative (-1 without one).
     void mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const;
+    // "Edge_index_not_valid" ("Index") outside the edges.
+    void checkEdge(int edge) const;
     // The cache's slots holding an edge, the cache first grown to the edges (outside a parallel
     // region only); "Edge_index_not_valid" ("Index") outside the edges.
     qngeom::VirtualPolygonBlock& polygonBlock(int edge) const;

@@ -547,6 +547,11 @@ TEST(Geom2Virtual, FailuresCarryTheirKeys) {
         {"getEdgeWrapper", [&] { (void)g->getEdgeWrapper(n); }, "Index"},
         {"getEdgeWrapper with a polygon", [&] { (void)g->getEdgeWrapper(-1, nullptr); }, "Index"},
         {"getEdgePolygon", [&] { (void)g->getEdgePolygon(n, true); }, "Index"},
+        {"getEdgMfd", [&] { (void)g->getEdgMfd(n); }, "Index"},
+        {"getEdgCrvSense", [&] { (void)g->getEdgCrvSense(-1); }, "Index"},
+        {"getEdgeCurve", [&] { std::shared_ptr<GeomCurve2> c; double a, b; g->getEdgeCurve(n, c, a, b); }, "Index"},
+        {"getEdgNumMeshResPoints", [&] { (void)g->getEdgNumMeshResPoints(n); }, "Index"},
+        {"isEntityLinear", [&] { (void)g->isEntityLinear(1, n); }, "Index"},
     };
     for (const auto& c : indices) {
         SCOPED_TRACE(c.name);

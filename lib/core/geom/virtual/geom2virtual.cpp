@@ -548,6 +548,10 @@ void Geom2Virtual::resetEdgePolygons() { edgePolygons_ = std::make_shared<qngeom
 
 // --- Evaluation of edges ---
 
+void Geom2Virtual::checkEdge(int edge) const {
+    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
+}
+
 namespace {
 
 // The real edge object of real edge r.
@@ -582,7 +586,7 @@ void Geom2Virtual::edgeEval(int edge, double t, int nDeriv, qnvec::DVec2* p, qnv
 }
 
 void Geom2Virtual::edgeProject(int edge, int n, const qnvec::DVec2* points, double* t, double* dist) const {
-    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
+    checkEdge(edge);
     const double tol = getGScale(BOX0) * getGTol();
     if (useArcLengthParameters(edge))
         getEdgePolygon(edge, false)->edgeProject(n, points, t, dist, tol);
@@ -645,6 +649,7 @@ void Geom2Virtual::getAltEdgParam(Array<double, 2>& params) const {
 }
 
 void Geom2Virtual::getEdgeCurve(int edge, std::shared_ptr<GeomCurve2>& curve, double& start, double& end) const {
+    checkEdge(edge);
     if (!useArcLengthParameters(edge)) {
         realGeom_->getEdgeCurve(getRealEdgIx(edge), curve, start, end);
         return;
@@ -657,23 +662,25 @@ void Geom2Virtual::getEdgeCurve(int edge, std::shared_ptr<GeomCurve2>& curve, do
 }
 
 std::shared_ptr<EdgeWrapper> Geom2Virtual::getEdgeWrapper(int edge, const std::shared_ptr<EdgePolygon>& polygon) const {
-    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
+    checkEdge(edge);
     if (useArcLengthParameters(edge)) return std::make_shared<EdgeWrapperPoly>(polygon);
     return realGeom_->getEdgeWrapper(getRealEdgIx(edge));
 }
 
 std::shared_ptr<EdgeWrapper> Geom2Virtual::getEdgeWrapper(int edge) const {
-    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
+    checkEdge(edge);
     if (useArcLengthParameters(edge)) return std::make_shared<EdgeWrapperPoly>(getEdgePolygon(edge, false));
     return realGeom_->getEdgeWrapper(getRealEdgIx(edge));
 }
 
 std::shared_ptr<GeomCurve2> Geom2Virtual::getEdgMfd(int edge) const {
+    checkEdge(edge);
     if (isVirtual(1, edge)) QN_THROW("Unsupported_operation_on_virtual_edge", "Edge", edge + 1);
     return realEdge(*realGeom_, getRealEdgIx(edge)).getCurve();
 }
 
 int Geom2Virtual::getEdgCrvSense(int edge) const {
+    checkEdge(edge);
     if (isVirtual(1, edge)) QN_THROW("Unsupported_operation_on_virtual_edge", "Edge", edge + 1);
     return realEdge(*realGeom_, getRealEdgIx(edge)).getSense();
 }
@@ -681,6 +688,7 @@ int Geom2Virtual::getEdgCrvSense(int edge) const {
 int Geom2Virtual::getBndMfdSense(int edge) const { return getEdgCrvSense(edge); }
 
 int Geom2Virtual::getEdgNumMeshResPoints(int edge) const {
+    checkEdge(edge);
     const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
     if (reals.empty()) return 0;
     const double scale = getGScale(BOX0);
@@ -703,6 +711,7 @@ int Geom2Virtual::getEdgNumMeshResPoints(int edge) const {
 
 bool Geom2Virtual::isEntityLinear(int dim, int ent) const {
     if (dim != 1) return true;
+    checkEdge(ent);
     std::vector<qnvec::DVec2> samples;
     for (const auto& [r, dir] : realEnts(*virtTopo_, 1, ent)) {
         if (r < 0 || !realGeom_->isEntityLinear(1, r)) return false;
