@@ -8,10 +8,13 @@
 #include <GProp_GProps.hxx>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <thread>
 
+#include "prop.h"
 #include "real/parttables.h"
+#include "transform.h"
 
 namespace {
 
@@ -194,6 +197,113 @@ TEST(OcctBooleans, ThreadsGetTheSerialResults) {
             EXPECT_EQ(parallel[k].table.faces[f].edges, serial[k].table.faces[f].edges);
         EXPECT_EQ(parallel[k].history, serial[k].history);
     }
+}
+
+// Blocks overlapping along x with common bottom, top, front and back planes: the pieces of those
+// faces over the common part are images of both inputs and get new planes of the first input's
+// frame over their extent, the shared edges new lines of the first input's; every box, interval
+// and vertex parameter comes from projection onto them and lies within their bounds. The first
+// block is stretched along x, so that its planes there have a u direction of length 2 (a
+// bilinear spline in Open CASCADE) and their parameters differ from any Open CASCADE plane's.
+TEST(OcctBooleans, MergedImagesGetManifoldsOfTheFirstInputsClass) {
+    qntavrel::Tavrel3Part stretched(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 2, 2)));
+    {
+        Array<double, 2> m(3, 3), shift(3, 1);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) m(i, j) = i == j ? (i == 0 ? 2.0 : 1.0) : 0.0;
+            shift(i, 0) = 0.0;
+        }
+        qnbase::Prop in, out;
+        stretched.transform(qngeom::Transform(m, shift, false), in, out);
+    }
+    const Part3Table a = stretched.table();
+    const Part3Table b = qntavrel::makeBlock(DVec3(1, 0, 0), DVec3(3, 2, 2));
+    BooleanResult r;
+    try {
+        r = generalFuse({&a, &b}, 1e-9, 3.0);
+    } catch (const qnbase::Exception& e) {
+        FAIL() << e.toString();
+    }
+    EXPECT_EQ(r.table.numDomains, 3);
+    try {
+        qntavrel::Tavrel3Part(r.table).checkValidity();
+    } catch (const qnbase::Exception& e) {
+        ADD_FAILURE() << e.toString();
+    }
+    // The result faces that both inputs name.
+    std::map<int, std::vector<int>> namedBy[2];
+    for (int i = 0; i < 2; ++i)
+        for (std::size_t g = 0; g < 6; ++g)
+            for (const auto& [image, sign] : r.history[static_cast<std::size_t>(i)][2][g]) namedBy[i][image].push_back(static_cast<int>(g));
+    int merged = 0;
+    for (std::size_t f = 0; f < r.table.faces.size(); ++f) {
+        SCOPED_TRACE("face " + std::to_string(f));
+        const Part3Table::Face& row = r.table.faces[f];
+        const GeomSurf& s = *row.surface;
+        EXPECT_GE(row.parBox[0], s.getParMin(0) - 1e-12);
+        EXPECT_LE(row.parBox[1], s.getParMax(0) + 1e-12);
+        EXPECT_GE(row.parBox[2], s.getParMin(1) - 1e-12);
+        EXPECT_LE(row.parBox[3], s.getParMax(1) + 1e-12);
+        const auto inA = namedBy[0].find(static_cast<int>(f)), inB = namedBy[1].find(static_cast<int>(f));
+        if (inA == namedBy[0].end() || inB == namedBy[1].end()) continue;
+        ++merged;
+        const Part3Table::Face& from = a.faces[static_cast<std::size_t>(inA->second.front())];
+        EXPECT_NE(row.surface, from.surface);
+        qnvec::Vector<double> was, now;
+        dynamic_cast<const qntavrel::TavrelPlane&>(*from.surface).getDefiningNumbers(was);
+        dynamic_cast<const qntavrel::TavrelPlane&>(s).getDefiningNumbers(now);
+        for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(now[i], was[i]) << i;
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(row.parBox[i], now[9 + i], 1e-12) << i;
+        // The common part spans x in [1, 2] and the full 2 along y or z.
+        const double du = DVec3(now[3], now[4], now[5]).norm(), dv = DVec3(now[6], now[7], now[8]).norm();
+        EXPECT_NEAR((row.parBox[1] - row.parBox[0]) * du * (row.parBox[3] - row.parBox[2]) * dv, 2.0, 1e-9);
+    }
+    EXPECT_EQ(merged, 4);
+    for (std::size_t e = 0; e < r.table.edges.size(); ++e) {
+        SCOPED_TRACE("edge " + std::to_string(e));
+        const Part3Table::Edge& row = r.table.edges[e];
+        EXPECT_GE(row.t0, row.curve->getParMin(0) - 1e-12);
+        EXPECT_LE(row.t1, row.curve->getParMax(0) + 1e-12);
+    }
+}
+
+// Coaxial cylinders of one radius overlapping along their axis: the half side faces over the
+// common height are merged into new cylinders of the first input's frame over that height, their
+// angle boxes joined across the period ([pi, 2 pi] for the second half, its vertices at 2 pi).
+TEST(OcctBooleans, MergedCylinderFacesJoinTheirAnglesAcrossThePeriod) {
+    const Part3Table a = qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 2.0);
+    const Part3Table b = qntavrel::makeCylinder(DVec3(0, 0, 1), DVec3(0, 0, 1), 1.0, 2.0);
+    BooleanResult r;
+    try {
+        r = generalFuse({&a, &b}, 1e-9, 3.0);
+    } catch (const qnbase::Exception& e) {
+        FAIL() << e.toString();
+    }
+    try {
+        qntavrel::Tavrel3Part(r.table).checkValidity();
+    } catch (const qnbase::Exception& e) {
+        ADD_FAILURE() << e.toString();
+    }
+    std::set<int> ofB;
+    for (const auto& images : r.history[1][2])
+        for (const auto& [image, sign] : images) ofB.insert(image);
+    std::vector<std::array<double, 4>> boxes;
+    for (std::size_t g = 0; g < 2; ++g)
+        for (const auto& [image, sign] : r.history[0][2][g]) {
+            if (!ofB.count(image)) continue;
+            const Part3Table::Face& row = r.table.faces[static_cast<std::size_t>(image)];
+            SCOPED_TRACE("face " + std::to_string(image));
+            ASSERT_NE(dynamic_cast<const qntavrel::TavrelCylinder*>(row.surface.get()), nullptr);
+            EXPECT_NE(row.surface, a.faces[g].surface);
+            EXPECT_NEAR(row.surface->getParMin(1), 1.0, 1e-9);
+            EXPECT_NEAR(row.surface->getParMax(1), 2.0, 1e-9);
+            boxes.push_back(row.parBox);
+        }
+    ASSERT_EQ(boxes.size(), 2u);
+    std::sort(boxes.begin(), boxes.end());
+    const std::array<double, 4> expected[2] = {{0, M_PI, 1, 2}, {M_PI, 2 * M_PI, 1, 2}};
+    for (std::size_t i = 0; i < 2; ++i)
+        for (std::size_t j = 0; j < 4; ++j) EXPECT_NEAR(boxes[i][j], expected[i][j], 1e-9) << i << " " << j;
 }
 
 TEST(OcctBooleans, NoInputsGiveAnEmptyTable) {

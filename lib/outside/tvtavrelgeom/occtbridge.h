@@ -105,11 +105,17 @@ struct ShapeInput {
 
 // The table of a shape whose sub-shapes are sub-shapes of the inputs' shapes or their images:
 // entities in the order (input, input entity, place among the images), then new ones in
-// TopExp::MapShapes order. An image of one input entity on its manifold keeps that manifold,
-// sense and tolerance; a merged or new face on a plane gets a TavrelPlane over its extent, a
-// merged or new edge on a line or circle a TavrelLine3 or TavrelCircle3; any other throws
-// "Unsupported_operation_on_this_type_of_object". Intervals, parameter boxes and vertex
-// parameters come from the shape. A face side inside a solid takes that solid's domain (domains
+// TopExp::MapShapes order. An image of one input entity on its manifold within the manifold's
+// bounds keeps that manifold, sense and tolerance, its interval, box and vertex parameters read
+// from the shape. An entity merged from several input entities, grown past its manifold's
+// bounds or on other Open CASCADE geometry than its input's, where it lies on the first input
+// entity's manifold, gets a manifold of that class over its extent (lines, circles, planes,
+// cylinders along their axis; another class is kept where the entity lies within its bounds),
+// its interval from the projection of its ends and middle, its box from projected boundary
+// samples joined across a period, its vertex parameters by projection, with the seam and pole
+// rules. Any other face on a plane gets a TavrelPlane over its extent, any other edge on a line
+// or circle a TavrelLine3 or TavrelCircle3; the rest throws
+// "Unsupported_operation_on_this_type_of_object". A face side inside a solid takes that solid's domain (domains
 // numbered by their first face), a closed set of faces whose free sides face inward bounds a
 // void (numbered -1, -2, ... by its lowest face), any other side the exterior; with no solid,
 // every label is 0. The table is checked (checkTable).
