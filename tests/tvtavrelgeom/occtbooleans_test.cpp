@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
 #include <GProp_GProps.hxx>
 
 #include <algorithm>
@@ -304,6 +307,107 @@ TEST(OcctBooleans, MergedCylinderFacesJoinTheirAnglesAcrossThePeriod) {
     const std::array<double, 4> expected[2] = {{0, M_PI, 1, 2}, {M_PI, 2 * M_PI, 1, 2}};
     for (std::size_t i = 0; i < 2; ++i)
         for (std::size_t j = 0; j < 4; ++j) EXPECT_NEAR(boxes[i][j], expected[i][j], 1e-9) << i << " " << j;
+}
+
+// Face f of t alone, with its edges and vertices renumbered, as a surface object.
+Part3Table onlyFace(const Part3Table& t, std::size_t f) {
+    Part3Table out;
+    out.type = 2;
+    out.gtol = t.gtol;
+    std::map<int, int> vertices, edges;
+    Part3Table::Face face = t.faces[f];
+    face.up = face.down = 0;
+    for (auto& [e, value] : face.edges) {
+        Part3Table::Edge edge = t.edges[static_cast<std::size_t>(e)];
+        for (int* v : {&edge.start, &edge.end}) {
+            const auto [it, fresh] = vertices.emplace(*v, static_cast<int>(out.vertices.size()));
+            if (fresh) out.vertices.push_back(t.vertices[static_cast<std::size_t>(*v)]);
+            *v = it->second;
+        }
+        edges[e] = static_cast<int>(out.edges.size());
+        out.edges.push_back(edge);
+        e = edges[e];
+    }
+    for (auto& p : face.vertexParams) p.vertex = vertices.at(p.vertex);
+    out.faces.push_back(face);
+    return out;
+}
+
+// Finite voids are the closed cells of the result's faces that lie in no result solid, numbered
+// by their lowest face; their faces take the void's label on the side towards it. The volumes
+// of the domains (converted again) and of each void (the shell of its faces) against the closed
+// forms.
+TEST(OcctBooleans, FiniteVoidsAreTheCellsInNoSolid) {
+    auto block = [](double x0, double y0, double z0, double x1, double y1, double z1) {
+        return qntavrel::makeBlock(DVec3(x0, y0, z0), DVec3(x1, y1, z1));
+    };
+    struct Case {
+        const char* name;
+        std::vector<Part3Table> inputs;
+        std::vector<double> domains;  // volumes, ascending
+        std::vector<double> voids;    // volumes, by void number
+    };
+    const Case cases[] = {
+        {"six slabs around a cavity",
+         {block(0, 0, 0, 3, 3, 1), block(0, 0, 2, 3, 3, 3), block(0, 0, 1, 3, 1, 2), block(0, 2, 1, 3, 3, 2),
+          block(0, 1, 1, 1, 2, 2), block(2, 1, 1, 3, 2, 2)},
+         {1, 1, 3, 3, 9, 9},
+         {1}},
+        {"a box with a cavity, a box beside it", {blockWithVoid(), block(4, 0, 0, 5, 1, 1)}, {1, 26}, {1}},
+        {"a box and a planar face across it",
+         {block(0, 0, 0, 1, 1, 1), onlyFace(qntavrel::makeBlock(DVec3(-1, -1, 0.5), DVec3(2, 2, 1.5), 2), 4)},
+         {0.5, 0.5},
+         {}},
+        {"nested cells facing one void", {blockWithVoid(), block(1.25, 1.25, 1.25, 1.75, 1.75, 1.75)}, {0.125, 26}, {0.875}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const Part3Table*> in;
+        for (const Part3Table& t : c.inputs) in.push_back(&t);
+        BooleanResult r;
+        try {
+            r = generalFuse(in, 1e-9, 3.0);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+            continue;
+        }
+        ASSERT_EQ(r.table.numDomains, static_cast<int>(c.domains.size()));
+        ASSERT_EQ(r.table.numVoids, static_cast<int>(c.voids.size()));
+        const qntavrel::occt::TableShape s = tableToShape(r.table, 3.0);
+        std::vector<double> volumes;
+        for (const TopoDS_Solid& solid : s.solids) volumes.push_back(volume(solid));
+        std::sort(volumes.begin(), volumes.end());
+        for (std::size_t d = 0; d < volumes.size(); ++d) EXPECT_NEAR(volumes[d], c.domains[d], 1e-9) << d;
+        for (std::size_t k = 0; k < c.voids.size(); ++k) {
+            const int label = -static_cast<int>(k) - 1;
+            TopoDS_Shell shell;
+            BRep_Builder b;
+            b.MakeShell(shell);
+            std::size_t lowest = r.table.faces.size();
+            for (std::size_t f = 0; f < r.table.faces.size(); ++f) {
+                const Part3Table::Face& row = r.table.faces[f];
+                if (row.up != label && row.down != label) continue;
+                lowest = std::min(lowest, f);
+                EXPECT_NE(row.up, row.down);
+                // Normals out of the void: the up normal where the void is below.
+                const bool upNormal = (row.sense * s.normalSign[f] > 0) == (row.down == label);
+                b.Add(shell, upNormal ? s.faces[f] : TopoDS::Face(s.faces[f].Reversed()));
+            }
+            EXPECT_NEAR(volume(shell), c.voids[k], 1e-9) << "void " << label;
+            // Numbered by the lowest face: void k's lowest face below void k + 1's.
+            if (k > 0) {
+                std::size_t before = r.table.faces.size();
+                for (std::size_t f = 0; f < r.table.faces.size(); ++f)
+                    if (r.table.faces[f].up == label + 1 || r.table.faces[f].down == label + 1) before = std::min(before, f);
+                EXPECT_LT(before, lowest);
+            }
+        }
+        try {
+            qntavrel::Tavrel3Part(r.table).checkValidity();
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+        }
+    }
 }
 
 TEST(OcctBooleans, NoInputsGiveAnEmptyTable) {

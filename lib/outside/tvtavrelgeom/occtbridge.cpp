@@ -7,7 +7,11 @@
 #include <memory>
 #include <sstream>
 
+#include <BOPAlgo_MakerVolume.hxx>
+#include <BOPTools_AlgoTools3D.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepCheck.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Result.hxx>
@@ -31,6 +35,9 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLProp_SLProps.hxx>
+#include <IntTools_Context.hxx>
+#include <Message_Alert.hxx>
+#include <Message_Report.hxx>
 #include <Precision.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeFix_Edge.hxx>
@@ -43,7 +50,9 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <NCollection_DataMap.hxx>
+#include <TopTools_DataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS.hxx>
@@ -1364,29 +1373,140 @@ private:
             }
         std::map<int, std::vector<int>> sets;
         for (int f : freeFaces) sets[root(f)].push_back(f);
+        // The volume-sign rule suffices where every set is one closed manifold shell and the
+        // sets do not both face inward and outward (an outward set may lie inside a void).
         std::vector<std::vector<int>> voids;
+        bool manifold = true, inward = false, outward = false;
         for (auto& [r, faces] : sets) {
             TopoDS_Shell shell;
             BRep_Builder b;
             b.MakeShell(shell);
+            std::map<int, int> uses;
             for (int f : faces) {
                 const std::size_t fi = static_cast<std::size_t>(f);
-                if (set[fi][0] == set[fi][1]) continue;  // both free: no enclosure
+                for (const auto& [e, value] : t_.faces[fi].edges) uses[e] += value == 2 ? 2 : 1;
+                if (set[fi][0] == set[fi][1]) {
+                    manifold = false;  // both sides free: no enclosure
+                    continue;
+                }
                 // Towards the free side: the up side is free when only down is set.
                 const bool upFree = !set[fi][0];
                 const TopoDS_Face& face = TopoDS::Face(faces_[fi].first);
                 b.Add(shell, (upFree ? placed_[fi] : -placed_[fi]) > 0 ? face : TopoDS::Face(face.Reversed()));
             }
-            if (volume(shell) < 0) voids.push_back(faces);
-        }
-        std::sort(voids.begin(), voids.end());
-        t_.numVoids = static_cast<int>(voids.size());
-        for (std::size_t k = 0; k < voids.size(); ++k)
-            for (int f : voids[k]) {
-                Part3Table::Face& row = t_.faces[static_cast<std::size_t>(f)];
-                if (!set[static_cast<std::size_t>(f)][0]) row.up = -static_cast<int>(k) - 1;
-                if (!set[static_cast<std::size_t>(f)][1]) row.down = -static_cast<int>(k) - 1;
+            for (const auto& [e, n] : uses) manifold = manifold && n == 2;
+            if (volume(shell) < 0) {
+                voids.push_back(faces);
+                inward = true;
+            } else {
+                outward = true;
             }
+        }
+        std::vector<std::vector<std::pair<int, bool>>> sides;  // per void: (face, up side)
+        if (manifold && !(inward && outward)) {
+            for (const std::vector<int>& faces : voids) {
+                sides.emplace_back();
+                for (int f : faces) {
+                    const std::size_t fi = static_cast<std::size_t>(f);
+                    if (!set[fi][0]) sides.back().emplace_back(f, true);
+                    if (!set[fi][1]) sides.back().emplace_back(f, false);
+                }
+            }
+        } else {
+            sides = voidCells(solids, set);
+        }
+        std::sort(sides.begin(), sides.end());
+        t_.numVoids = static_cast<int>(sides.size());
+        for (std::size_t k = 0; k < sides.size(); ++k)
+            for (const auto& [f, up] : sides[k]) {
+                Part3Table::Face& row = t_.faces[static_cast<std::size_t>(f)];
+                (up ? row.up : row.down) = -static_cast<int>(k) - 1;
+            }
+    }
+
+    // The finite voids as the closed cells of all faces (BOPAlgo_MakerVolume without
+    // intersection) whose inner point lies in no result solid: per void its free face sides
+    // towards the cell, (face, up side), ascending.
+    std::vector<std::vector<std::pair<int, bool>>> voidCells(const TopTools_IndexedMapOfShape& solids,
+                                                              const std::vector<std::array<bool, 2>>& set) const {
+        BOPAlgo_MakerVolume maker;
+        TopTools_ListOfShape faces;
+        for (const auto& [face, o] : faces_) faces.Append(face);
+        maker.SetArguments(faces);
+        maker.SetIntersect(false);
+        maker.SetRunParallel(false);
+        maker.Perform();
+        if (maker.HasErrors()) {
+            std::string names;
+            for (Message_ListOfAlert::Iterator it(maker.GetReport()->GetAlerts(Message_Fail)); it.More(); it.Next())
+                names += std::string(names.empty() ? "" : ", ") + it.Value()->DynamicType()->Name();
+            QN_THROW("Internal_error_geometry_decomposition", "Closed cells: " + names);
+        }
+        // The faces of the cells as our faces: themselves, or the faces they are images of.
+        TopTools_DataMapOfShapeInteger index = faceIndex_;
+        for (TopTools_DataMapOfShapeListOfShape::Iterator it(maker.Images()); it.More(); it.Next())
+            if (faceIndex_.IsBound(it.Key()))
+                for (TopTools_ListOfShape::Iterator im(it.Value()); im.More(); im.Next())
+                    if (!index.IsBound(im.Value())) index.Bind(im.Value(), faceIndex_.Find(it.Key()));
+        const double tol = t_.gtol * scale_;
+        std::vector<std::vector<std::pair<int, bool>>> out;
+        for (TopExp_Explorer cell(maker.Shape(), TopAbs_SOLID); cell.More(); cell.Next()) {
+            gp_Pnt inner;
+            if (!innerPoint(TopoDS::Solid(cell.Current()), inner)) continue;
+            bool inSolid = false;
+            for (int i = 1; i <= solids.Extent() && !inSolid; ++i)
+                inSolid = BRepClass3d_SolidClassifier(solids(i), inner, tol).State() == TopAbs_IN;
+            if (inSolid) continue;
+            std::vector<std::pair<int, bool>> sides;
+            for (TopExp_Explorer x(cell.Current(), TopAbs_FACE); x.More(); x.Next()) {
+                if (!index.IsBound(x.Current())) continue;
+                const int f = index.Find(x.Current());
+                const std::size_t fi = static_cast<std::size_t>(f);
+                const TopAbs_Orientation o = x.Current().Orientation();
+                // The cell lies behind the face as it bounds the cell, on both sides of an
+                // internal one.
+                const bool both = o == TopAbs_INTERNAL || o == TopAbs_EXTERNAL;
+                const bool upInside = (o == TopAbs_FORWARD ? 1 : -1) * placed_[fi] < 0;
+                if ((both || upInside) && !set[fi][0]) sides.emplace_back(f, true);
+                if ((both || !upInside) && !set[fi][1]) sides.emplace_back(f, false);
+            }
+            std::sort(sides.begin(), sides.end());
+            sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+            if (!sides.empty()) out.push_back(std::move(sides));
+        }
+        return out;
+    }
+
+    // A point inside the solid: a point inside one of its faces moved inwards along the normal,
+    // at shrinking distances, until the classifier puts it inside.
+    bool innerPoint(const TopoDS_Solid& solid, gp_Pnt& out) const {
+        Bnd_Box bounds;
+        BRepBndLib::Add(solid, bounds);
+        const double size = std::sqrt(bounds.SquareExtent());
+        const double tol = t_.gtol * scale_;
+        const Handle(IntTools_Context) context = new IntTools_Context;
+        for (TopExp_Explorer x(solid, TopAbs_FACE); x.More(); x.Next()) {
+            const TopoDS_Face& face = TopoDS::Face(x.Current());
+            if (face.Orientation() != TopAbs_FORWARD && face.Orientation() != TopAbs_REVERSED) continue;
+            gp_Pnt p;
+            gp_Pnt2d uv;
+            if (BOPTools_AlgoTools3D::PointInFace(face, p, uv, context) != 0) continue;
+            gp_Pnt q;
+            gp_Vec du, dv;
+            BRep_Tool::Surface(face)->D1(uv.X(), uv.Y(), q, du, dv);
+            gp_Vec n = du.Crossed(dv);
+            if (n.Magnitude() < 1e-300) continue;
+            n.Normalize();
+            if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
+            for (double d = 1e-2 * size; d > 10 * tol; d /= 4) {
+                const gp_Pnt inside = p.Translated(-d * n);
+                if (BRepClass3d_SolidClassifier(solid, inside, tol).State() == TopAbs_IN) {
+                    out = inside;
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     std::vector<TopoDS_Shape> imagesOf(const ShapeInput& in, const TopoDS_Shape& s,

@@ -116,8 +116,12 @@ struct ShapeInput {
 // rules. Any other face on a plane gets a TavrelPlane over its extent, any other edge on a line
 // or circle a TavrelLine3 or TavrelCircle3; the rest throws
 // "Unsupported_operation_on_this_type_of_object". A face side inside a solid takes that solid's domain (domains
-// numbered by their first face), a closed set of faces whose free sides face inward bounds a
-// void (numbered -1, -2, ... by its lowest face), any other side the exterior; with no solid,
+// numbered by their first face). The other sides face a finite void or the exterior: where the
+// faces with such a side form one closed manifold shell per connected set and the sets do not
+// face both inward and outward, a set whose free sides face inward bounds a void; otherwise
+// the voids are the closed cells of all faces (BOPAlgo_MakerVolume without intersection) whose
+// inner point lies in no solid (BRepClass3d_SolidClassifier), so that cells nested in a void
+// face it too. Voids are numbered -1, -2, ... by their lowest face; with no solid,
 // every label is 0. The table is checked (checkTable).
 // history, when given, receives one EntityHistory per input. origins, when given, receives
 // per dimension (0 vertices, 1 edges, 2 faces) the (input, input entity) behind each new
