@@ -23,6 +23,8 @@
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <GeomProjLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
@@ -409,8 +411,19 @@ private:
         else placed_.push_back(face);
     }
 
-    // A pcurve by projection, moved by whole periods so that its middle lies in the box.
+    // A pcurve by projection, moved by whole periods so that its middle lies in the box. On a
+    // plane it is stored too (Open CASCADE would otherwise project it again on every query).
     void addPCurve(TopoDS_Edge& edge, const TopoDS_Face& face, const Handle(Geom_Surface)& surface, const double* box) {
+        if (const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface); !plane.IsNull()) {
+            double a, b;
+            const Handle(Geom_Curve) c = BRep_Tool::Curve(edge, a, b);
+            Handle(Geom2d_Curve) pc = GeomProjLib::Curve2d(c, a, b, plane);
+            if (const Handle(Geom2d_TrimmedCurve) trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(pc); !trimmed.IsNull())
+                pc = trimmed->BasisCurve();
+            if (pc.IsNull()) QN_THROW("Internal_error_geometry_decomposition", "Edge", out_.entityOf.Find(edge), "No curve on the face");
+            builder_.UpdateEdge(edge, pc, face, BRep_Tool::Tolerance(edge));
+            return;
+        }
         TopLoc_Location loc;
         ShapeFix_Edge().FixAddPCurve(edge, surface, loc, false, tol_);
         double f, l;
@@ -1395,7 +1408,10 @@ private:
                 b.Add(shell, (upFree ? placed_[fi] : -placed_[fi]) > 0 ? face : TopoDS::Face(face.Reversed()));
             }
             for (const auto& [e, n] : uses) manifold = manifold && n == 2;
-            if (volume(shell) < 0) {
+            // The solids' outer boundary faces outward: a lone closed set is that boundary.
+            if (sets.size() == 1 && manifold) {
+                outward = true;
+            } else if (volume(shell) < 0) {
                 voids.push_back(faces);
                 inward = true;
             } else {
@@ -1558,11 +1574,17 @@ private:
                     if (!edgeIndex_.IsBound(s)) continue;
                     const int r = edgeIndex_.Find(s);
                     const Part3Table::Edge& row = t_.edges[static_cast<std::size_t>(r)];
-                    double a, b;
+                    const int rowSense = row.curve ? row.sense : 1;
+                    double a, b, a0, b0;
                     const TopoDS_Edge& re = TopoDS::Edge(edges_[static_cast<std::size_t>(r)].first);
-                    const gp_Pnt p = BRep_Tool::Curve(re, a, b)->Value((a + b) / 2);
-                    const double dot = tangentAt(re, row.curve ? row.sense : 1, p)
-                                           .Dot(tangentAt(in.shape->edges[e], fromSense, p));
+                    const Handle(Geom_Curve) c = BRep_Tool::Curve(re, a, b);
+                    // On the input's own curve the tangents are one; elsewhere compared at a point.
+                    if (c == BRep_Tool::Curve(in.shape->edges[e], a0, b0)) {
+                        h[1][e].emplace_back(r, rowSense * fromSense);
+                        continue;
+                    }
+                    const gp_Pnt p = c->Value((a + b) / 2);
+                    const double dot = tangentAt(re, rowSense, p).Dot(tangentAt(in.shape->edges[e], fromSense, p));
                     h[1][e].emplace_back(r, dot < 0 ? -1 : 1);
                 }
             }
@@ -1573,6 +1595,11 @@ private:
                     if (!faceIndex_.IsBound(s)) continue;
                     const int r = faceIndex_.Find(s);
                     const TopoDS_Face& rf = TopoDS::Face(faces_[static_cast<std::size_t>(r)].first);
+                    // On the input's own surface the normals are one; elsewhere compared at a point.
+                    if (BRep_Tool::Surface(rf) == BRep_Tool::Surface(in.shape->faces[f])) {
+                        h[2][f].emplace_back(r, placed_[static_cast<std::size_t>(r)] * fromUp);
+                        continue;
+                    }
                     const gp_Pnt p = innerPoint(rf);
                     const double dot = normalAt(rf, placed_[static_cast<std::size_t>(r)], p)
                                            .Dot(normalAt(in.shape->faces[f], fromUp, p));
