@@ -273,7 +273,8 @@ TEST(OcctBooleans, MergedImagesGetManifoldsOfTheFirstInputsClass) {
 // Coaxial cylinders of one radius overlapping along their axis: the half side faces over the
 // common height are merged into new cylinders of the first input's frame over that height, their
 // angle boxes joined across the period ([pi, 2 pi] for the second half, its vertices at 2 pi).
-TEST(OcctBooleans, MergedCylinderFacesJoinTheirAnglesAcrossThePeriod) {
+// Two equal spheres: boxes and pole parameters by projection equal the first sphere's.
+TEST(OcctBooleans, MergedCurvedFacesFollowTheSeamAndPoleRules) {
     const Part3Table a = qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 2.0);
     const Part3Table b = qntavrel::makeCylinder(DVec3(0, 0, 1), DVec3(0, 0, 1), 1.0, 2.0);
     BooleanResult r;
@@ -304,6 +305,30 @@ TEST(OcctBooleans, MergedCylinderFacesJoinTheirAnglesAcrossThePeriod) {
         }
     ASSERT_EQ(boxes.size(), 2u);
     std::sort(boxes.begin(), boxes.end());
+    // Two equal spheres: every face merged onto the first's sphere (kept: its class has no bounds
+    // to widen), the poles at the middle of their collapsed sides.
+    const Part3Table c = qntavrel::makeSphere(DVec3(0, 0, 0), 1.0), d = qntavrel::makeSphere(DVec3(0, 0, 0), 1.0);
+    BooleanResult spheres;
+    try {
+        spheres = generalFuse({&c, &d}, 1e-9, 1.0);
+        qntavrel::Tavrel3Part(spheres.table).checkValidity();
+    } catch (const qnbase::Exception& e) {
+        FAIL() << e.toString();
+    }
+    ASSERT_EQ(spheres.table.faces.size(), 8u);
+    for (std::size_t f = 0; f < 8; ++f) {
+        SCOPED_TRACE("sphere face " + std::to_string(f));
+        const Part3Table::Face& row = spheres.table.faces[f];
+        EXPECT_EQ(row.surface, c.faces[f].surface);
+        for (std::size_t j = 0; j < 4; ++j) EXPECT_NEAR(row.parBox[j], c.faces[f].parBox[j], 1e-9) << j;
+        for (const Part3Table::VertexParam& p : row.vertexParams) {
+            const auto q = std::find_if(c.faces[f].vertexParams.begin(), c.faces[f].vertexParams.end(),
+                                        [&](const Part3Table::VertexParam& r) { return r.vertex == p.vertex; });
+            ASSERT_NE(q, c.faces[f].vertexParams.end());
+            EXPECT_NEAR(p.u, q->u, 1e-9);
+            EXPECT_NEAR(p.v, q->v, 1e-9);
+        }
+    }
     const std::array<double, 4> expected[2] = {{0, M_PI, 1, 2}, {M_PI, 2 * M_PI, 1, 2}};
     for (std::size_t i = 0; i < 2; ++i)
         for (std::size_t j = 0; j < 4; ++j) EXPECT_NEAR(boxes[i][j], expected[i][j], 1e-9) << i << " " << j;
