@@ -471,3 +471,47 @@ TEST(OcctBridge, GrownImagesGetManifoldsOfTheirClassOverTheirExtent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The block with a void holding an isolated vertex and an isolated edge (label -1), and one more
+// isolated vertex in the exterior.
+Part3Table voidWithInnerEntities() {
+    Part3Table t = blockWithVoid();
+    t.type = -1;
+    Part3Table::Vertex a, b, c, outside;
+    a.point = DVec3(1.5, 1.5, 1.5);
+    a.isolated = true;
+    a.domain = -1;
+    b.point = DVec3(1.2, 1.2, 1.2);
+    c.point = DVec3(1.8, 1.2, 1.2);
+    outside.point = DVec3(5, 5, 5);
+    outside.isolated = true;
+    const int first = static_cast<int>(t.vertices.size());
+    t.vertices.insert(t.vertices.end(), {a, b, c, outside});
+    Part3Table::Edge e;
+    e.start = first + 1;
+    e.end = first + 2;
+    e.curve = std::make_shared<qntavrel::TavrelLine3>(b.point, DVec3(1, 0, 0), 0.0, 0.6);
+    e.t0 = 0.0;
+    e.t1 = 0.6;
+    e.isolated = true;
+    e.domain = -1;
+    t.edges.push_back(e);
+    return t;
+}
+
+// Entities isolated in a finite void come back in it, those outside everything in the exterior.
+TEST(OcctBridge, RoundTripKeepsEntitiesIsolatedInAVoid) {
+    const Part3Table t = voidWithInnerEntities();
+    try {
+        qntavrel::checkTable(t);
+        const TableShape s = tableToShape(t, 1.0);
+        const Part3Table back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 1.0);
+        expectSameTable(t, back, t.gtol);
+    } catch (const qnbase::Exception& e) {
+        ADD_FAILURE() << e.toString();
+    }
+}
+
+}  // namespace

@@ -1630,7 +1630,7 @@ private:
     }
 
     // Edges on no face and vertices on no edge and inside no face, outside the solids: isolated
-    // in the exterior.
+    // in the finite void holding them, else in the exterior.
     void placeFree() {
         std::vector<bool> onFace(t_.edges.size(), false), onEdge(t_.vertices.size(), false);
         for (const Part3Table::Face& f : t_.faces)
@@ -1643,6 +1643,43 @@ private:
         }
         for (std::size_t v = 0; v < t_.vertices.size(); ++v)
             if (!onEdge[v] && t_.vertices[v].faces.empty()) t_.vertices[v].isolated = true;
+        if (t_.numVoids == 0) return;
+        // Each void as a solid of its faces, normals out of it.
+        std::vector<TopoDS_Solid> voids(static_cast<std::size_t>(t_.numVoids));
+        std::vector<TopoDS_Shell> shells(voids.size());
+        BRep_Builder b;
+        for (TopoDS_Shell& shell : shells) b.MakeShell(shell);
+        for (std::size_t f = 0; f < t_.faces.size(); ++f) {
+            const Part3Table::Face& row = t_.faces[f];
+            if (row.up == row.down) continue;
+            const TopoDS_Face& face = TopoDS::Face(faces_[f].first);
+            for (const int label : {row.up, row.down}) {
+                if (label >= 0) continue;
+                // The up normal leaves a void below the face.
+                const bool upOut = label == row.down;
+                b.Add(shells[static_cast<std::size_t>(-label - 1)],
+                      (placed_[f] > 0) == upOut ? face : TopoDS::Face(face.Reversed()));
+            }
+        }
+        for (std::size_t k = 0; k < voids.size(); ++k) {
+            b.MakeSolid(voids[k]);
+            b.Add(voids[k], shells[k]);
+        }
+        const double tol = t_.gtol * scale_;
+        auto voidAt = [&](const gp_Pnt& p) {
+            for (std::size_t k = 0; k < voids.size(); ++k)
+                if (BRepClass3d_SolidClassifier(voids[k], p, tol).State() == TopAbs_IN) return -static_cast<int>(k) - 1;
+            return 0;
+        };
+        for (std::size_t e = 0; e < t_.edges.size(); ++e)
+            if (t_.edges[e].isolated && t_.edges[e].domain == 0) {
+                double a, c;
+                const Handle(Geom_Curve) g = BRep_Tool::Curve(TopoDS::Edge(edges_[e].first), a, c);
+                if (!g.IsNull()) t_.edges[e].domain = voidAt(g->Value((a + c) / 2));
+            }
+        for (std::size_t v = 0; v < t_.vertices.size(); ++v)
+            if (t_.vertices[v].isolated && t_.vertices[v].domain == 0)
+                t_.vertices[v].domain = voidAt(BRep_Tool::Pnt(TopoDS::Vertex(vertices_[v].first)));
     }
 
     static double volume(const TopoDS_Shape& s) {
