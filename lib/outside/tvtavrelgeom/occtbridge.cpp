@@ -768,6 +768,7 @@ public:
 
     Part3Table run(std::array<std::vector<std::pair<int, int>>, 3>* origins, std::vector<EntityHistory>* history) {
         collectImages();
+        collectEntities();
         number(TopAbs_VERTEX, vertices_, vertexIndex_);
         number(TopAbs_EDGE, edges_, edgeIndex_);
         number(TopAbs_FACE, faces_, faceIndex_);
@@ -811,10 +812,19 @@ private:
         }
     }
 
+    // The input entities behind the inputs' own sub-shapes (the first input holding one) and
+    // the vertices made for closed edges, in one map each.
+    void collectEntities() {
+        for (std::size_t i = 0; i < inputs_.size(); ++i) {
+            for (TopTools_DataMapOfShapeInteger::Iterator it(inputs_[i].shape->entityOf); it.More(); it.Next())
+                if (!entityOrigin_.IsBound(it.Key())) entityOrigin_.Bind(it.Key(), {static_cast<int>(i), it.Value()});
+            for (TopTools_MapOfShape::Iterator it(inputs_[i].shape->madeVertices); it.More(); it.Next()) madeVertices_.Add(it.Value());
+        }
+    }
+
     Origin originOf(const TopoDS_Shape& s) const {
         if (const Origin* o = imageOrigin_.Seek(s)) return *o;
-        for (std::size_t i = 0; i < inputs_.size(); ++i)
-            if (inputs_[i].shape->entityOf.IsBound(s)) return {static_cast<int>(i), inputs_[i].shape->entityOf.Find(s)};
+        if (const Origin* o = entityOrigin_.Seek(s)) return *o;
         return {};
     }
 
@@ -828,9 +838,7 @@ private:
         for (int i = 1; i <= all.Extent(); ++i) {
             const TopoDS_Shape& s = all(i);
             if (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(s))) continue;
-            bool made = false;
-            for (const ShapeInput& in : inputs_) made = made || in.shape->madeVertices.Contains(s);
-            if (made) continue;
+            if (kind == TopAbs_VERTEX && madeVertices_.Contains(s)) continue;
             const Origin o = originOf(s);
             (o.input >= 0 ? known : fresh).emplace_back(s.Oriented(TopAbs_FORWARD), o);
         }
@@ -1694,7 +1702,8 @@ private:
     Part3Table t_;
     std::vector<std::pair<TopoDS_Shape, Origin>> vertices_, edges_, faces_;
     TopTools_DataMapOfShapeInteger vertexIndex_, edgeIndex_, faceIndex_, domainIndex_;
-    NCollection_DataMap<TopoDS_Shape, Origin, TopTools_ShapeMapHasher> imageOrigin_;
+    NCollection_DataMap<TopoDS_Shape, Origin, TopTools_ShapeMapHasher> imageOrigin_, entityOrigin_;
+    TopTools_MapOfShape madeVertices_;
     std::vector<int> placed_;  // per face: +1 where Open CASCADE's FORWARD normal is the up normal
 };
 
