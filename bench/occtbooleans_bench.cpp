@@ -1,6 +1,7 @@
 // The general fuse of overlapping boxes through the kernel's tables against Open CASCADE's
 // BRepAlgoAPI_BuilderAlgo on the same boxes, and the round trip of its result.
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <TopTools_ListOfShape.hxx>
 
@@ -97,12 +98,25 @@ void RoundTrip50(benchmark::State& state) {
     }
 }
 
+// What the round trip spends on the check that every shape made must pass: BRepCheck_Analyzer
+// on the shape of the 50-box result.
+void RoundTripCheck50(benchmark::State& state) {
+    const std::vector<Part3Table> t = boxes(50);
+    std::vector<const Part3Table*> in;
+    for (const Part3Table& p : t) in.push_back(&p);
+    const double scale = largest(t);
+    const Part3Table fused = qntavrel::occt::generalFuse(in, c_repairTol, scale).table;
+    const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(fused, scale);
+    for (auto _ : state) benchmark::DoNotOptimize(BRepCheck_Analyzer(s.shape).IsValid());
+}
+
 }  // namespace
 
 BENCHMARK(Fuse_ours)->Name("Fuse/ours")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(Fuse_peer)->Name("Fuse/peer")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(FuseOfConvertedShapes50)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(RoundTrip50)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(RoundTripCheck50)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
     initializeTavrelGeom();
