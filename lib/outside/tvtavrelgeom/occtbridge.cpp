@@ -978,7 +978,7 @@ private:
         if (c.isPeriodic(0)) {
             const double period = c.getPeriod(0), lo = c.getParMin(0);
             auto up = [&](double from, double to) { return to - from - period * std::floor((to - from) / period); };
-            ta = lo + up(lo, ta);
+            ta -= period * std::floor((ta - lo + 1e-9 * period) / period);
             if (closed) {
                 sense = up(ta, tm) < period / 2 ? 1 : -1;
                 t0 = ta, t1 = ta + period;
@@ -1145,15 +1145,15 @@ private:
         return uv;
     }
 
-    // uv moved by whole periods into the box (to its lower end from within eps of its upper one
-    // across a full period).
+    // uv moved by whole periods into [lo, lo + period) of each periodic direction of the box,
+    // within 1e-9 of the period below lo (so that a point at the upper end of a full period
+    // takes the lower one).
     static qnvec::DVec2 inBox(const GeomSurf& s, const std::array<double, 4>& box, qnvec::DVec2 uv) {
         double* c[2] = {&uv.x, &uv.y};
         for (int d = 0; d < 2; ++d) {
             if (!s.isPeriodic(d)) continue;
             const double period = s.getPeriod(d), lo = box[static_cast<std::size_t>(2 * d)];
-            *c[d] -= period * std::floor((*c[d] - lo) / period);
-            if (*c[d] > lo + period * (1 - 1e-12)) *c[d] = lo;
+            *c[d] -= period * std::floor((*c[d] - lo + 1e-9 * period) / period);
         }
         return uv;
     }
@@ -1211,7 +1211,7 @@ private:
                 box[lo] = start, box[hi] = start + period;
                 continue;
             }
-            for (double& x : v) x -= period * std::floor((x - start) / period);
+            for (double& x : v) x -= period * std::floor((x - start + 1e-9 * period) / period);
             std::sort(v.begin(), v.end());
             double gap = v.front() + period - v.back(), from = v.front();
             for (std::size_t i = 1; i < v.size(); ++i)
