@@ -2,6 +2,7 @@
 // BRepAlgoAPI_BuilderAlgo on the same boxes, the round trip of its result, and canonization
 // against ShapeUpgrade_UnifySameDomain on the same shape.
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -134,6 +135,18 @@ void Canonize_peer(benchmark::State& state) {
     }
 }
 
+// What the round trip spends on the check that every shape made must pass: BRepCheck_Analyzer
+// on the shape of the 50-box result.
+void RoundTripCheck50(benchmark::State& state) {
+    const std::vector<Part3Table> t = boxes(50);
+    std::vector<const Part3Table*> in;
+    for (const Part3Table& p : t) in.push_back(&p);
+    const double scale = largest(t);
+    const Part3Table fused = qntavrel::occt::generalFuse(in, c_repairTol, scale).table;
+    const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(fused, scale);
+    for (auto _ : state) benchmark::DoNotOptimize(BRepCheck_Analyzer(s.shape).IsValid());
+}
+
 }  // namespace
 
 BENCHMARK(Canonize_ours)->Name("Canonize/ours")->Unit(benchmark::kMillisecond)->Repetitions(3);
@@ -142,6 +155,7 @@ BENCHMARK(Fuse_ours)->Name("Fuse/ours")->Arg(10)->Arg(50)->Unit(benchmark::kMill
 BENCHMARK(Fuse_peer)->Name("Fuse/peer")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(FuseOfConvertedShapes50)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(RoundTrip50)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(RoundTripCheck50)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
     initializeTavrelGeom();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepGProp.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -311,6 +314,143 @@ TEST(OcctBridge, FailuresBecomeTheProjectsKeys) {
         guarded([] { QN_THROW("Internal_geometry_error", "own"); });
     } catch (const qnbase::Exception& e) {
         EXPECT_TRUE(e.is("Internal_geometry_error"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using qntavrel::occt::ShapeInput;
+
+// The bounds of a manifold's parameter directions.
+std::array<double, 4> boundsOf(const GeomMfd& m) {
+    return {m.getParMin(0), m.getParMax(0), m.getDim() > 1 ? m.getParMin(1) : 0.0, m.getDim() > 1 ? m.getParMax(1) : 0.0};
+}
+
+void expectValid(const Part3Table& t) {
+    try {
+        qntavrel::Tavrel3Part(t).checkValidity();
+    } catch (const qnbase::Exception& e) {
+        ADD_FAILURE() << e.toString();
+    }
+}
+
+// An image on the input's own Open CASCADE geometry that reaches past its manifold's bounds gets
+// a new manifold of the same class over its extent: intervals, boxes and vertex parameters by
+// projection, the frame of the input's manifold kept.
+TEST(OcctBridge, GrownImagesGetManifoldsOfTheirClassOverTheirExtent) {
+    struct Case {
+        const char* name;
+        Part3Table table;
+        int edge;            // the edge that grows, or -1
+        int face;            // the face that grows, or -1
+        double from, to;     // the Open CASCADE range of the grown edge (u range of a grown face)
+    };
+    const Part3Table block = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1));
+    const Part3Table cylinder = qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 1.0);
+    // Edge 0 of the block runs along x over [0, 1]; the cylinder's edge 0 is a half of a full
+    // circle, grown across the circle's parameter start.
+    const Case cases[] = {
+        {"line", block, 0, -1, -0.5, 1.5},
+        {"circle across its start", cylinder, 1, -1, M_PI, 2 * M_PI + 0.5},
+        {"plane", block, -1, 0, -1.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Part3Table& t = c.table;
+        const TableShape s = tableToShape(t, 1.0);
+        TopoDS_Shape grown, of;
+        if (c.edge >= 0) {
+            of = s.edges[static_cast<std::size_t>(c.edge)];
+            double a, b;
+            grown = BRepBuilderAPI_MakeEdge(BRep_Tool::Curve(TopoDS::Edge(of), a, b), c.from, c.to).Edge();
+        } else {
+            of = s.faces[static_cast<std::size_t>(c.face)];
+            double u0, u1, v0, v1;
+            BRepTools::UVBounds(TopoDS::Face(of), u0, u1, v0, v1);
+            grown = BRepBuilderAPI_MakeFace(BRep_Tool::Surface(TopoDS::Face(of)), c.from, c.to, v0, v1, 1e-9).Face();
+        }
+        const ShapeInput in{&t, &s, [&](const TopoDS_Shape& x) {
+                                return x.IsSame(of) ? std::vector<TopoDS_Shape>{grown} : std::vector<TopoDS_Shape>{};
+                            }};
+        Part3Table back;
+        try {
+            back = qntavrel::occt::shapeToTable(grown, {in}, -1, t.gtol, 1.0);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+            continue;
+        }
+        expectValid(back);
+        qnvec::Vector<double> was, now;
+        if (c.edge >= 0) {
+            ASSERT_EQ(back.edges.size(), 1u);
+            const Part3Table::Edge& e = back.edges[0];
+            const auto& from = t.edges[static_cast<std::size_t>(c.edge)];
+            ASSERT_NE(e.curve, nullptr);
+            EXPECT_NE(e.curve, from.curve);
+            EXPECT_EQ(typeid(*e.curve), typeid(*from.curve));
+            EXPECT_NEAR(e.t1 - e.t0, c.to - c.from, 1e-9);
+            EXPECT_GE(e.t0, e.curve->getParMin(0) - 1e-12);
+            EXPECT_LE(e.t1, e.curve->getParMax(0) + 1e-12);
+            continue;
+        }
+        ASSERT_EQ(back.faces.size(), 1u);
+        const Part3Table::Face& f = back.faces[0];
+        const Part3Table::Face& from = t.faces[static_cast<std::size_t>(c.face)];
+        ASSERT_NE(f.surface, from.surface);
+        auto* plane = dynamic_cast<const qntavrel::TavrelPlane*>(f.surface.get());
+        ASSERT_NE(plane, nullptr);
+        plane->getDefiningNumbers(now);
+        dynamic_cast<const qntavrel::TavrelPlane&>(*from.surface).getDefiningNumbers(was);
+        for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(now[i], was[i]) << i;
+        EXPECT_NEAR(f.parBox[1] - f.parBox[0], c.to - c.from, 1e-9);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(f.parBox[i], boundsOf(*f.surface)[i], 1e-9) << i;
+        EXPECT_EQ(f.sense, from.sense);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The block with a void holding an isolated vertex and an isolated edge (label -1), and one more
+// isolated vertex in the exterior.
+Part3Table voidWithInnerEntities() {
+    Part3Table t = blockWithVoid();
+    t.type = -1;
+    Part3Table::Vertex a, b, c, outside;
+    a.point = DVec3(1.5, 1.5, 1.5);
+    a.isolated = true;
+    a.domain = -1;
+    b.point = DVec3(1.2, 1.2, 1.2);
+    c.point = DVec3(1.8, 1.2, 1.2);
+    outside.point = DVec3(5, 5, 5);
+    outside.isolated = true;
+    const int first = static_cast<int>(t.vertices.size());
+    t.vertices.insert(t.vertices.end(), {a, b, c, outside});
+    Part3Table::Edge e;
+    e.start = first + 1;
+    e.end = first + 2;
+    e.curve = std::make_shared<qntavrel::TavrelLine3>(b.point, DVec3(1, 0, 0), 0.0, 0.6);
+    e.t0 = 0.0;
+    e.t1 = 0.6;
+    e.isolated = true;
+    e.domain = -1;
+    t.edges.push_back(e);
+    return t;
+}
+
+// Entities isolated in a finite void come back in it, those outside everything in the exterior.
+TEST(OcctBridge, RoundTripKeepsEntitiesIsolatedInAVoid) {
+    const Part3Table t = voidWithInnerEntities();
+    try {
+        qntavrel::checkTable(t);
+        const TableShape s = tableToShape(t, 1.0);
+        const Part3Table back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 1.0);
+        expectSameTable(t, back, t.gtol);
+    } catch (const qnbase::Exception& e) {
+        ADD_FAILURE() << e.toString();
     }
 }
 
