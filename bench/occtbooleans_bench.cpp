@@ -1,7 +1,10 @@
 // The general fuse of overlapping boxes through the kernel's tables against Open CASCADE's
-// BRepAlgoAPI_BuilderAlgo on the same boxes, and the round trip of its result.
+// BRepAlgoAPI_BuilderAlgo on the same boxes, the round trip of its result, and canonization
+// against ShapeUpgrade_UnifySameDomain on the same shape.
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopTools_ListOfShape.hxx>
 
 #include <algorithm>
@@ -97,12 +100,62 @@ void RoundTrip50(benchmark::State& state) {
     }
 }
 
+// Ten unit boxes in a row, fused, without their interior faces: one domain of 42 faces that
+// canonization makes one block.
+Part3Table rowWithoutInteriorFaces() {
+    std::vector<Part3Table> t;
+    for (int k = 0; k < 10; ++k) t.push_back(qntavrel::makeBlock(DVec3(k, 0, 0), DVec3(k + 1, 1, 1)));
+    std::vector<const Part3Table*> in;
+    for (const Part3Table& p : t) in.push_back(&p);
+    Part3Table out = qntavrel::occt::generalFuse(in, c_repairTol, largest(t)).table;
+    out.faces.erase(std::remove_if(out.faces.begin(), out.faces.end(),
+                                   [](const Part3Table::Face& f) { return f.up > 0 && f.down > 0; }),
+                    out.faces.end());
+    for (Part3Table::Face& f : out.faces) {
+        f.up = std::min(f.up, 1);
+        f.down = std::min(f.down, 1);
+    }
+    out.numDomains = 1;
+    return out;
+}
+
+void Canonize_ours(benchmark::State& state) {
+    const Part3Table t = rowWithoutInteriorFaces();
+    for (auto _ : state) benchmark::DoNotOptimize(qntavrel::occt::selfOperation(t, false, true, false, c_repairTol, 10.0));
+}
+
+void Canonize_peer(benchmark::State& state) {
+    const Part3Table t = rowWithoutInteriorFaces();
+    const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(t, 10.0);
+    for (auto _ : state) {
+        ShapeUpgrade_UnifySameDomain unify(s.shape, Standard_True, Standard_True, Standard_False);
+        unify.AllowInternalEdges(Standard_False);
+        unify.Build();
+        benchmark::DoNotOptimize(unify.Shape());
+    }
+}
+
+// What the round trip spends on the check that every shape made must pass: BRepCheck_Analyzer
+// on the shape of the 50-box result.
+void RoundTripCheck50(benchmark::State& state) {
+    const std::vector<Part3Table> t = boxes(50);
+    std::vector<const Part3Table*> in;
+    for (const Part3Table& p : t) in.push_back(&p);
+    const double scale = largest(t);
+    const Part3Table fused = qntavrel::occt::generalFuse(in, c_repairTol, scale).table;
+    const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(fused, scale);
+    for (auto _ : state) benchmark::DoNotOptimize(BRepCheck_Analyzer(s.shape).IsValid());
+}
+
 }  // namespace
 
+BENCHMARK(Canonize_ours)->Name("Canonize/ours")->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(Canonize_peer)->Name("Canonize/peer")->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(Fuse_ours)->Name("Fuse/ours")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(Fuse_peer)->Name("Fuse/peer")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(FuseOfConvertedShapes50)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(RoundTrip50)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(RoundTripCheck50)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
     initializeTavrelGeom();

@@ -23,7 +23,10 @@ template <class Part> SerialByteVector recordOf(const Part& p) {
     return out;
 }
 
-template <class Part> int readAndRoundTrip(const std::uint8_t* data, std::size_t size) {
+// visit, when given, sees every part that reads (exceptions of the project's own it throws
+// count as refusals).
+template <class Part, class Visit = void (*)(const Part&)>
+int readAndRoundTrip(const std::uint8_t* data, std::size_t size, Visit visit = [](const Part&) {}) {
     static const bool initialized = [] {
         initializeTavrelGeom();
         return true;
@@ -32,6 +35,10 @@ template <class Part> int readAndRoundTrip(const std::uint8_t* data, std::size_t
     if (size == 0) return 0;
     Part part;
     if (!recordinput::read(part, data, size)) return 0;
+    try {
+        visit(part);
+    } catch (const qnbase::Exception&) {
+    }
     const SerialByteVector first = recordOf(part);
     ISerialBinaryMemoryStream is(first);
     Part back;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepGProp.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "occttablecompare.h"
 #include "real/curvedtables.h"
 #include "real/parttables.h"
 
@@ -139,67 +143,6 @@ std::vector<std::pair<const char*, std::function<Part3Table()>>> fixtures() {
         {"hole and bridge", [] { return faceWithHoleAndBridge(); }},
         {"prism", [] { return prism(); }},
     };
-}
-
-bool sameTol(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::abs(a - b) <= 1e-12 * std::abs(b); }
-
-// Table to shape to table is the identity: numbering, labels, incidences and manifold objects
-// equal, coordinates and parameters within gtol x scale.
-void expectSameTable(const Part3Table& a, const Part3Table& b, double tol) {
-    EXPECT_EQ(a.type, b.type);
-    EXPECT_EQ(a.numDomains, b.numDomains);
-    EXPECT_EQ(a.numVoids, b.numVoids);
-    ASSERT_EQ(a.vertices.size(), b.vertices.size());
-    ASSERT_EQ(a.edges.size(), b.edges.size());
-    ASSERT_EQ(a.faces.size(), b.faces.size());
-    for (std::size_t v = 0; v < a.vertices.size(); ++v) {
-        SCOPED_TRACE("vertex " + std::to_string(v));
-        const Part3Table::Vertex &x = a.vertices[v], &y = b.vertices[v];
-        EXPECT_LE((x.point - y.point).norm(), tol);
-        EXPECT_EQ(x.isolated, y.isolated);
-        EXPECT_EQ(x.domain, y.domain);
-        EXPECT_EQ(x.faces, y.faces);
-        EXPECT_TRUE(sameTol(x.relTol, y.relTol)) << x.relTol << " " << y.relTol;
-    }
-    for (std::size_t e = 0; e < a.edges.size(); ++e) {
-        SCOPED_TRACE("edge " + std::to_string(e));
-        const Part3Table::Edge &x = a.edges[e], &y = b.edges[e];
-        EXPECT_EQ(x.start, y.start);
-        EXPECT_EQ(x.end, y.end);
-        EXPECT_EQ(x.curve, y.curve);
-        if (x.curve) {
-            EXPECT_NEAR(x.t0, y.t0, tol);
-            EXPECT_NEAR(x.t1, y.t1, tol);
-            EXPECT_EQ(x.sense, y.sense);
-        }
-        ASSERT_EQ(x.points.size(), y.points.size());
-        for (std::size_t i = 0; i < x.points.size(); ++i) EXPECT_LE((x.points[i] - y.points[i]).norm(), tol);
-        EXPECT_EQ(x.isolated, y.isolated);
-        EXPECT_EQ(x.domain, y.domain);
-    }
-    for (std::size_t f = 0; f < a.faces.size(); ++f) {
-        SCOPED_TRACE("face " + std::to_string(f));
-        const Part3Table::Face &x = a.faces[f], &y = b.faces[f];
-        EXPECT_EQ(x.surface, y.surface);
-        EXPECT_EQ(x.sense, y.sense);
-        EXPECT_EQ(x.up, y.up);
-        EXPECT_EQ(x.down, y.down);
-        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(x.parBox[i], y.parBox[i], tol) << i;
-        auto sorted = [](std::vector<std::pair<int, int>> l) {
-            std::sort(l.begin(), l.end());
-            return l;
-        };
-        EXPECT_EQ(sorted(x.edges), sorted(y.edges));
-        ASSERT_EQ(x.vertexParams.size(), y.vertexParams.size());
-        for (const Part3Table::VertexParam& p : x.vertexParams) {
-            SCOPED_TRACE("vertex " + std::to_string(p.vertex));
-            const auto q = std::find_if(y.vertexParams.begin(), y.vertexParams.end(),
-                                        [&](const Part3Table::VertexParam& r) { return r.vertex == p.vertex; });
-            ASSERT_NE(q, y.vertexParams.end());
-            EXPECT_NEAR(p.u, q->u, tol);
-            EXPECT_NEAR(p.v, q->v, tol);
-        }
-    }
 }
 
 TEST(OcctBridge, RoundTripOfEveryFixtureIsTheIdentity) {
@@ -371,6 +314,143 @@ TEST(OcctBridge, FailuresBecomeTheProjectsKeys) {
         guarded([] { QN_THROW("Internal_geometry_error", "own"); });
     } catch (const qnbase::Exception& e) {
         EXPECT_TRUE(e.is("Internal_geometry_error"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using qntavrel::occt::ShapeInput;
+
+// The bounds of a manifold's parameter directions.
+std::array<double, 4> boundsOf(const GeomMfd& m) {
+    return {m.getParMin(0), m.getParMax(0), m.getDim() > 1 ? m.getParMin(1) : 0.0, m.getDim() > 1 ? m.getParMax(1) : 0.0};
+}
+
+void expectValid(const Part3Table& t) {
+    try {
+        qntavrel::Tavrel3Part(t).checkValidity();
+    } catch (const qnbase::Exception& e) {
+        ADD_FAILURE() << e.toString();
+    }
+}
+
+// An image on the input's own Open CASCADE geometry that reaches past its manifold's bounds gets
+// a new manifold of the same class over its extent: intervals, boxes and vertex parameters by
+// projection, the frame of the input's manifold kept.
+TEST(OcctBridge, GrownImagesGetManifoldsOfTheirClassOverTheirExtent) {
+    struct Case {
+        const char* name;
+        Part3Table table;
+        int edge;            // the edge that grows, or -1
+        int face;            // the face that grows, or -1
+        double from, to;     // the Open CASCADE range of the grown edge (u range of a grown face)
+    };
+    const Part3Table block = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1));
+    const Part3Table cylinder = qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1.0, 1.0);
+    // Edge 0 of the block runs along x over [0, 1]; the cylinder's edge 0 is a half of a full
+    // circle, grown across the circle's parameter start.
+    const Case cases[] = {
+        {"line", block, 0, -1, -0.5, 1.5},
+        {"circle across its start", cylinder, 1, -1, M_PI, 2 * M_PI + 0.5},
+        {"plane", block, -1, 0, -1.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Part3Table& t = c.table;
+        const TableShape s = tableToShape(t, 1.0);
+        TopoDS_Shape grown, of;
+        if (c.edge >= 0) {
+            of = s.edges[static_cast<std::size_t>(c.edge)];
+            double a, b;
+            grown = BRepBuilderAPI_MakeEdge(BRep_Tool::Curve(TopoDS::Edge(of), a, b), c.from, c.to).Edge();
+        } else {
+            of = s.faces[static_cast<std::size_t>(c.face)];
+            double u0, u1, v0, v1;
+            BRepTools::UVBounds(TopoDS::Face(of), u0, u1, v0, v1);
+            grown = BRepBuilderAPI_MakeFace(BRep_Tool::Surface(TopoDS::Face(of)), c.from, c.to, v0, v1, 1e-9).Face();
+        }
+        const ShapeInput in{&t, &s, [&](const TopoDS_Shape& x) {
+                                return x.IsSame(of) ? std::vector<TopoDS_Shape>{grown} : std::vector<TopoDS_Shape>{};
+                            }};
+        Part3Table back;
+        try {
+            back = qntavrel::occt::shapeToTable(grown, {in}, -1, t.gtol, 1.0);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+            continue;
+        }
+        expectValid(back);
+        qnvec::Vector<double> was, now;
+        if (c.edge >= 0) {
+            ASSERT_EQ(back.edges.size(), 1u);
+            const Part3Table::Edge& e = back.edges[0];
+            const auto& from = t.edges[static_cast<std::size_t>(c.edge)];
+            ASSERT_NE(e.curve, nullptr);
+            EXPECT_NE(e.curve, from.curve);
+            EXPECT_EQ(typeid(*e.curve), typeid(*from.curve));
+            EXPECT_NEAR(e.t1 - e.t0, c.to - c.from, 1e-9);
+            EXPECT_GE(e.t0, e.curve->getParMin(0) - 1e-12);
+            EXPECT_LE(e.t1, e.curve->getParMax(0) + 1e-12);
+            continue;
+        }
+        ASSERT_EQ(back.faces.size(), 1u);
+        const Part3Table::Face& f = back.faces[0];
+        const Part3Table::Face& from = t.faces[static_cast<std::size_t>(c.face)];
+        ASSERT_NE(f.surface, from.surface);
+        auto* plane = dynamic_cast<const qntavrel::TavrelPlane*>(f.surface.get());
+        ASSERT_NE(plane, nullptr);
+        plane->getDefiningNumbers(now);
+        dynamic_cast<const qntavrel::TavrelPlane&>(*from.surface).getDefiningNumbers(was);
+        for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(now[i], was[i]) << i;
+        EXPECT_NEAR(f.parBox[1] - f.parBox[0], c.to - c.from, 1e-9);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(f.parBox[i], boundsOf(*f.surface)[i], 1e-9) << i;
+        EXPECT_EQ(f.sense, from.sense);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The block with a void holding an isolated vertex and an isolated edge (label -1), and one more
+// isolated vertex in the exterior.
+Part3Table voidWithInnerEntities() {
+    Part3Table t = blockWithVoid();
+    t.type = -1;
+    Part3Table::Vertex a, b, c, outside;
+    a.point = DVec3(1.5, 1.5, 1.5);
+    a.isolated = true;
+    a.domain = -1;
+    b.point = DVec3(1.2, 1.2, 1.2);
+    c.point = DVec3(1.8, 1.2, 1.2);
+    outside.point = DVec3(5, 5, 5);
+    outside.isolated = true;
+    const int first = static_cast<int>(t.vertices.size());
+    t.vertices.insert(t.vertices.end(), {a, b, c, outside});
+    Part3Table::Edge e;
+    e.start = first + 1;
+    e.end = first + 2;
+    e.curve = std::make_shared<qntavrel::TavrelLine3>(b.point, DVec3(1, 0, 0), 0.0, 0.6);
+    e.t0 = 0.0;
+    e.t1 = 0.6;
+    e.isolated = true;
+    e.domain = -1;
+    t.edges.push_back(e);
+    return t;
+}
+
+// Entities isolated in a finite void come back in it, those outside everything in the exterior.
+TEST(OcctBridge, RoundTripKeepsEntitiesIsolatedInAVoid) {
+    const Part3Table t = voidWithInnerEntities();
+    try {
+        qntavrel::checkTable(t);
+        const TableShape s = tableToShape(t, 1.0);
+        const Part3Table back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 1.0);
+        expectSameTable(t, back, t.gtol);
+    } catch (const qnbase::Exception& e) {
+        ADD_FAILURE() << e.toString();
     }
 }
 

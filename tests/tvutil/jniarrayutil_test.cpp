@@ -9,10 +9,10 @@
 
 namespace {
 
-// Shapes around the sixteen-row band: none, one, a band less and more one, several bands;
-// strides wider than the rows they hold, so that nothing outside a row may be touched.
+// Shapes around the bands of 16 and 32 rows: none, one, a band less and more one, several
+// bands; strides wider than the rows they hold, so that nothing outside a row may be touched.
 TEST(JniArrayUtilTest, TransposeMatchesTheElementLoopAcrossBands) {
-    for (std::size_t rows : {0, 1, 15, 16, 17, 33, 48}) {
+    for (std::size_t rows : {0, 1, 15, 16, 17, 31, 32, 33, 48, 65}) {
         for (std::size_t cols : {0, 1, 7, 16, 17}) {
             SCOPED_TRACE("rows " + std::to_string(rows) + " cols " + std::to_string(cols));
             const std::size_t srcStride = cols + 3, dstStride = rows + 5;
@@ -26,6 +26,9 @@ TEST(JniArrayUtilTest, TransposeMatchesTheElementLoopAcrossBands) {
             std::vector<int> isrc(src.begin(), src.end()), idst(dst.size(), -1), iexpected(expected.begin(), expected.end());
             qnjni::detail::transposeInto(isrc.data(), srcStride, rows, cols, idst.data(), dstStride);
             EXPECT_EQ(idst, iexpected);
+            std::fill(dst.begin(), dst.end(), -1.0);
+            qnjni::detail::transposeInto<double, 32>(src.data(), srcStride, rows, cols, dst.data(), dstStride);
+            EXPECT_EQ(dst, expected);
         }
     }
 }

@@ -244,14 +244,13 @@ void toCpp(JNIEnv* env, jobjectArray a, std::vector<std::vector<T, A1>, A2>& out
 
 namespace qnjni::detail {
 
-// dst[k * dstStride + b] = src[b * srcStride + k] for b < rows and k < cols. Sixteen rows at a
-// time: their cache lines stay in L1 while every column k takes their entries as one
-// contiguous run, read and written straight through without a staging tile (whose stack
-// stores the strided loads would have to wait for).
-template <class T>
+// dst[k * dstStride + b] = src[b * srcStride + k] for b < rows and k < cols. band rows at a
+// time (sixteen unless given): their cache lines stay in L1 while every column k takes their
+// entries as one contiguous run, read and written straight through without a staging tile
+// (whose stack stores the strided loads would have to wait for).
+template <class T, std::size_t band = 16>
 void transposeInto(const T* src, std::size_t srcStride, std::size_t rows, std::size_t cols, T* dst,
                    std::size_t dstStride) {
-    constexpr std::size_t band = 16;
     for (std::size_t b0 = 0; b0 < rows; b0 += band) {
         const std::size_t nb = std::min(band, rows - b0);
         const T* in = src + b0 * srcStride;
@@ -289,8 +288,11 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 2>& out) {
     }
     if (out.extent(0) != static_cast<std::uint64_t>(p) || out.extent(1) != static_cast<std::uint64_t>(q))
         out.resize(p, q);
-    // Rows are read a block at a time so that the column-major writes stay contiguous.
-    constexpr jsize block = 16;
+    // Rows are copied out a block at a time and transposed from there, so that each column
+    // takes the block's entries as one contiguous run. 32 rows (256 KiB of doubles for rows
+    // of 1000) measured faster than 16 or 64; reading the rows in place, pinned in bands,
+    // was slower than through the buffer.
+    constexpr jsize block = 32;
     T* d = out.data();
     std::vector<T> buf(static_cast<std::size_t>(block) * q);
     for (jsize i0 = 0; i0 < p; i0 += block) {
@@ -307,8 +309,8 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 2>& out) {
             }
             std::fill(rowBuf + len, rowBuf + q, T{});
         }
-        qnjni::detail::transposeInto(buf.data(), static_cast<std::size_t>(q), static_cast<std::size_t>(nb),
-                                     static_cast<std::size_t>(q), d + i0, static_cast<std::size_t>(p));
+        qnjni::detail::transposeInto<T, block>(buf.data(), static_cast<std::size_t>(q), static_cast<std::size_t>(nb),
+                                               static_cast<std::size_t>(q), d + i0, static_cast<std::size_t>(p));
     }
 }
 

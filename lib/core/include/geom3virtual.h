@@ -28,6 +28,8 @@ class RenderDrawGeom3D;
 namespace qngeom {
 class Geom3VirtualRenderCache;
 class VirtualTopo;
+struct VirtualPolygonBlock;
+struct VirtualPolygonCache;
 } // namespace qngeom
 
 // A Geom3 whose vertices, edges, faces and domains are the entities of a qngeom::VirtualTopo
@@ -264,6 +266,8 @@ private:
 
     int getRealVtxIx(int vertex) const;
     int getRealEdgIx(int edge) const;
+    // The topology's isIdentity of dimension dim over the real geometry's count.
+    bool isIdentity(int dim, int parts) const;
     // A new empty topology when there is none; an empty one is laid over the real geometry.
     void init();
     // Gives the object a private real geometry and topology before a swap when others hold them.
@@ -293,21 +297,16 @@ private:
                                     std::vector<int>& old2new);
     static void updateEntSet(const std::vector<int>& old2new, bool allowRemoved, std::set<int>& ents);
 
-    // The edge-polygon cache: one slot per edge, each built at most once behind its own flag
-    // and published for lock-free reads; slots never move while the cache lives, growth runs
-    // under the cache's lock.
-    struct PolygonBlock;
-    struct PolygonCache;
     // The cache's slots holding an edge, the cache first grown to the edges (outside a parallel
     // region only); "Edge_index_not_valid" outside the edges.
-    PolygonBlock& polygonBlock(int edge) const;
+    qngeom::VirtualPolygonBlock& polygonBlock(int edge) const;
     void buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const;
-    // A new cache holding the polygons other has built.
-    static std::shared_ptr<PolygonCache> copyPolygons(const Geom3Virtual& other);
 
     std::shared_ptr<Geom3Real> realGeom_;
     std::shared_ptr<qngeom::VirtualTopo> virtTopo_;
-    std::shared_ptr<PolygonCache> edgePolygons_;
+    // The edge-polygon cache (virtualpolygoncache.h): each slot built at most once behind its
+    // own flag and published for lock-free reads.
+    std::shared_ptr<qngeom::VirtualPolygonCache> edgePolygons_;
     std::shared_ptr<qngeom::Geom3VirtualRenderCache> renderCache_;
 };
 

@@ -105,6 +105,13 @@ public:
     bool isRemoved(int d, int r) const { return getVirtEntIx(d, r) == -1; }
     bool isIgnored(int d, int r) const;
     bool isVirtual(int d, int e) const;
+    // The parts of isIdentity: the list, the keys of the map, the map with its values.
+    enum IdentityPart : int { IdentityEntities = 1, IdentityKeys = 2, IdentityMap = 6 };
+    // Whether, for the parts asked, ent[d] holds exactly n plain entities, entity i of real
+    // entity i; realToVirt[d] has exactly the keys 0 to n - 1; and it maps each of them to
+    // itself. Queries that read only those parts then answer as the real geometry does. A
+    // dimension outside the lists gives false.
+    bool isIdentity(int d, int n, int parts) const;
     // Appends the real entities without an entity, ascending.
     void getUnusedRealEnt(int d, qnvec::Vector<int>& out) const;
     // Sets the bit of every real entity with an entity.

@@ -7,7 +7,11 @@
 #include <memory>
 #include <sstream>
 
+#include <BOPAlgo_MakerVolume.hxx>
+#include <BOPTools_AlgoTools3D.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepCheck.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Result.hxx>
@@ -19,6 +23,8 @@
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <GeomProjLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
@@ -31,6 +37,9 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLProp_SLProps.hxx>
+#include <IntTools_Context.hxx>
+#include <Message_Alert.hxx>
+#include <Message_Report.hxx>
 #include <Precision.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeFix_Edge.hxx>
@@ -43,7 +52,9 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <NCollection_DataMap.hxx>
+#include <TopTools_DataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS.hxx>
@@ -52,6 +63,7 @@
 #include <gp_Ax3.hxx>
 
 #include "tavrelmanifolds.h"
+#include "tavrelocctmanifolds.h"
 
 namespace qntavrel::occt {
 
@@ -180,6 +192,8 @@ CurveOf convertCurve(const GeomCurve3& c, double t0, double t1) {
         }
         return out;
     }
+    if (auto* wrapped = dynamic_cast<const TavrelOcctCurve3*>(&c))
+        return {Handle(Geom_Curve)::DownCast(wrapped->handle()->Copy()), 1.0, 0.0};
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Curve without an Open CASCADE form");
 }
 
@@ -234,6 +248,8 @@ SurfaceOf convertSurface(const GeomSurf& s) {
         out.polarK = e1.norm();
         return out;
     }
+    if (auto* wrapped = dynamic_cast<const TavrelOcctSurf*>(&s))
+        return SurfaceOf(Handle(Geom_Surface)::DownCast(wrapped->handle()->Copy()));
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Surface without an Open CASCADE form");
 }
 
@@ -400,8 +416,19 @@ private:
         else placed_.push_back(face);
     }
 
-    // A pcurve by projection, moved by whole periods so that its middle lies in the box.
+    // A pcurve by projection, moved by whole periods so that its middle lies in the box. On a
+    // plane it is stored too (Open CASCADE would otherwise project it again on every query).
     void addPCurve(TopoDS_Edge& edge, const TopoDS_Face& face, const Handle(Geom_Surface)& surface, const double* box) {
+        if (const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface); !plane.IsNull()) {
+            double a, b;
+            const Handle(Geom_Curve) c = BRep_Tool::Curve(edge, a, b);
+            Handle(Geom2d_Curve) pc = GeomProjLib::Curve2d(c, a, b, plane);
+            if (const Handle(Geom2d_TrimmedCurve) trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(pc); !trimmed.IsNull())
+                pc = trimmed->BasisCurve();
+            if (pc.IsNull()) QN_THROW("Internal_error_geometry_decomposition", "Edge", out_.entityOf.Find(edge), "No curve on the face");
+            builder_.UpdateEdge(edge, pc, face, BRep_Tool::Tolerance(edge));
+            return;
+        }
         TopLoc_Location loc;
         ShapeFix_Edge().FixAddPCurve(edge, surface, loc, false, tol_);
         double f, l;
@@ -679,6 +706,63 @@ struct Origin {
     }
 };
 
+// A manifold of the same class as c over [t0, t1] (moved so that it starts there when a full
+// circle's range would not hold the interval); shift is what the interval moves by. Null for a
+// class without bounds of its own to widen.
+struct CurveOver {
+    std::shared_ptr<GeomCurve3> curve;
+    double shift = 0.0;
+};
+
+CurveOver sameCurveOver(const std::shared_ptr<GeomCurve3>& c, double t0, double t1) {
+    qnvec::Vector<double> n;
+    if (auto* line = dynamic_cast<const TavrelLine3*>(c.get())) {
+        line->getDefiningNumbers(n);
+        return {std::make_shared<TavrelLine3>(at(n, 0), at(n, 3), t0, t1), 0.0};
+    }
+    if (auto* circle = dynamic_cast<const TavrelCircle3*>(c.get())) {
+        circle->getDefiningNumbers(n);
+        if (t1 - t0 < 2 * M_PI * (1 - 1e-12) && n[12] == 0.0)
+            return {std::make_shared<TavrelCircle3>(at(n, 0), at(n, 3), at(n, 6), n[9], t0, t1), 0.0};
+        const TavrelCircle3 full(at(n, 0), at(n, 3), at(n, 6), n[9]);
+        return {full.startingAt(t0), -t0};
+    }
+    return {};
+}
+
+// A surface of the same class as s over the box: planes, and cylinders along their axis (a full
+// one keeps its angle range). Null otherwise.
+std::shared_ptr<GeomSurf> sameSurfaceOver(const GeomSurf& s, const std::array<double, 4>& box) {
+    qnvec::Vector<double> n;
+    if (auto* plane = dynamic_cast<const TavrelPlane*>(&s)) {
+        plane->getDefiningNumbers(n);
+        return std::make_shared<TavrelPlane>(at(n, 0), at(n, 3), at(n, 6), box[0], box[1], box[2], box[3]);
+    }
+    if (auto* cyl = dynamic_cast<const TavrelCylinder*>(&s)) {
+        cyl->getDefiningNumbers(n);
+        const bool alongV = n[17] != 0.0, full = n[18] != 0.0;
+        const std::size_t a = alongV ? 0 : 2, h = alongV ? 2 : 0;
+        double a0 = box[a], a1 = box[a + 1];
+        if (full) {
+            if (a0 < -1e-12 || a1 > 2 * M_PI + 1e-12) return nullptr;
+            a0 = 0.0, a1 = 2 * M_PI;
+        } else if (a1 - a0 >= 2 * M_PI) {
+            return nullptr;
+        }
+        return std::make_shared<TavrelCylinder>(at(n, 0), at(n, 3), at(n, 6), at(n, 9), n[12], a0, a1, box[h], box[h + 1], alongV);
+    }
+    return nullptr;
+}
+
+// Whether [lo, hi] lies within the range of direction d of m, within eps; clamps it there.
+bool withinRange(const GeomMfd& m, int d, double& lo, double& hi, double eps) {
+    const double a = m.getParMin(d), b = m.getParMax(d);
+    if (lo < a - eps * (1 + std::abs(a)) || hi > b + eps * (1 + std::abs(b))) return false;
+    lo = std::max(lo, a);
+    hi = std::min(hi, b);
+    return true;
+}
+
 class BackConverter {
 public:
     BackConverter(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type, double gtol, double scale)
@@ -687,8 +771,10 @@ public:
         t_.gtol = gtol;
     }
 
-    Part3Table run(std::array<std::vector<std::pair<int, int>>, 3>* origins, std::vector<EntityHistory>* history) {
+    Part3Table run(std::array<std::vector<std::pair<int, int>>, 3>* origins, std::vector<EntityHistory>* history,
+                   std::array<std::vector<TopoDS_Shape>, 3>* shapes) {
         collectImages();
+        collectEntities();
         number(TopAbs_VERTEX, vertices_, vertexIndex_);
         number(TopAbs_EDGE, edges_, edgeIndex_);
         number(TopAbs_FACE, faces_, faceIndex_);
@@ -704,6 +790,13 @@ public:
             for (int d = 0; d < 3; ++d) {
                 (*origins)[static_cast<std::size_t>(d)].clear();
                 for (const auto& [s, o] : *lists[d]) (*origins)[static_cast<std::size_t>(d)].emplace_back(o.input, o.entity);
+            }
+        }
+        if (shapes) {
+            const std::vector<std::pair<TopoDS_Shape, Origin>>* lists[3] = {&vertices_, &edges_, &faces_};
+            for (int d = 0; d < 3; ++d) {
+                (*shapes)[static_cast<std::size_t>(d)].clear();
+                for (const auto& entry : *lists[d]) (*shapes)[static_cast<std::size_t>(d)].push_back(entry.first);
             }
         }
         return std::move(t_);
@@ -732,10 +825,19 @@ private:
         }
     }
 
+    // The input entities behind the inputs' own sub-shapes (the first input holding one) and
+    // the vertices made for closed edges, in one map each.
+    void collectEntities() {
+        for (std::size_t i = 0; i < inputs_.size(); ++i) {
+            for (TopTools_DataMapOfShapeInteger::Iterator it(inputs_[i].shape->entityOf); it.More(); it.Next())
+                if (!entityOrigin_.IsBound(it.Key())) entityOrigin_.Bind(it.Key(), {static_cast<int>(i), it.Value()});
+            for (TopTools_MapOfShape::Iterator it(inputs_[i].shape->madeVertices); it.More(); it.Next()) madeVertices_.Add(it.Value());
+        }
+    }
+
     Origin originOf(const TopoDS_Shape& s) const {
         if (const Origin* o = imageOrigin_.Seek(s)) return *o;
-        for (std::size_t i = 0; i < inputs_.size(); ++i)
-            if (inputs_[i].shape->entityOf.IsBound(s)) return {static_cast<int>(i), inputs_[i].shape->entityOf.Find(s)};
+        if (const Origin* o = entityOrigin_.Seek(s)) return *o;
         return {};
     }
 
@@ -749,9 +851,7 @@ private:
         for (int i = 1; i <= all.Extent(); ++i) {
             const TopoDS_Shape& s = all(i);
             if (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(s))) continue;
-            bool made = false;
-            for (const ShapeInput& in : inputs_) made = made || in.shape->madeVertices.Contains(s);
-            if (made) continue;
+            if (kind == TopAbs_VERTEX && madeVertices_.Contains(s)) continue;
             const Origin o = originOf(s);
             (o.input >= 0 ? known : fresh).emplace_back(s.Oriented(TopAbs_FORWARD), o);
         }
@@ -797,8 +897,11 @@ private:
         TopExp::Vertices(e, first, last);
         auto indexOf = [&](const TopoDS_Vertex& v) { return vertexIndex_.IsBound(v) ? vertexIndex_.Find(v) : -1; };
         double f0, l0;
-        if (o.input < 0 || o.merged ||
-            c != BRep_Tool::Curve(inputs_[static_cast<std::size_t>(o.input)].shape->edges[static_cast<std::size_t>(o.entity)], f0, l0)) {
+        const bool kept = o.input >= 0 && !o.merged &&
+                          c == BRep_Tool::Curve(inputs_[static_cast<std::size_t>(o.input)].shape->edges[static_cast<std::size_t>(o.entity)], f0, l0);
+        // Merged, or on another curve: on the input's manifold when the edge lies on it.
+        if (o.input >= 0 && !kept && onInputCurve(e, o, first, last, false)) return;
+        if (!kept) {
             // A new manifold over the edge's extent: lines and circles.
             Part3Table::Edge row;
             row.t0 = a;
@@ -819,7 +922,7 @@ private:
                 } else {
                     row.curve = std::make_shared<TavrelCircle3>(ours(ax.Location().XYZ()), x, y, circle->Radius(), a, b);
                 }
-            } else {
+            } else if (!(row.curve = wrapCurve(c, a, b, row.t0, row.t1))) {
                 unsupported("Edge", k);
             }
             row.start = indexOf(first);
@@ -838,6 +941,11 @@ private:
             const double cs = in.shape->curveScale[static_cast<std::size_t>(o.entity)];
             row.t0 = a / cs;
             row.t1 = b / cs;
+            // Grown past the manifold's bounds: a new one of its class over the edge.
+            if (!withinRange(*row.curve, 0, row.t0, row.t1, paramEps())) {
+                if (onInputCurve(e, o, first, last, true)) return;
+                unsupported("Edge", k);
+            }
             row.start = indexOf(row.sense > 0 ? first : last);
             row.end = indexOf(row.sense > 0 ? last : first);
         } else {
@@ -850,6 +958,87 @@ private:
         t_.edges.push_back(row);
     }
 
+    // The relative slack of parameter bounds.
+    double paramEps() const { return 1e-9 + t_.gtol * scale_; }
+
+    // Our parameter of p on c (the nearest point, bounds ignored) and its distance.
+    double onCurve(const GeomCurve3& c, const gp_Pnt& p, double& dist) const {
+        double t = 0.0;
+        const DVec3 q = ours(p.XYZ());
+        const double tol = 1e-3 * t_.gtol * scale_;
+        c.curveProject(q, t, dist, tol, std::numeric_limits<double>::infinity(), false, false);
+        if (dist > t_.gtol * scale_) {
+            double other = 0.0, d2 = 0.0;
+            c.curveProject(q, other, d2, tol, std::numeric_limits<double>::infinity(), false, true);
+            if (d2 < dist) t = other, dist = d2;
+        }
+        return t;
+    }
+
+    // The interval on c of the edge by projection of its ends and middle (a quarter point decides
+    // the direction round a closed edge on a periodic curve), sense +1 where the Open CASCADE
+    // edge runs with our parameter; false when the edge does not lie on c within tol.
+    bool intervalOn(const GeomCurve3& c, const TopoDS_Edge& e, double tol, double& t0, double& t1, int& sense) const {
+        double a, b;
+        const Handle(Geom_Curve) g = BRep_Tool::Curve(e, a, b);
+        const gp_Pnt pa = g->Value(a), pb = g->Value(b);
+        double d[3];
+        double ta = onCurve(c, pa, d[0]), tb = onCurve(c, pb, d[1]);
+        const bool closed = pa.Distance(pb) <= tol;
+        double tm = onCurve(c, g->Value(closed ? a + (b - a) / 4 : (a + b) / 2), d[2]);
+        for (double x : d)
+            if (!(x <= tol)) return false;
+        if (c.isPeriodic(0)) {
+            const double period = c.getPeriod(0), lo = c.getParMin(0);
+            auto up = [&](double from, double to) { return to - from - period * std::floor((to - from) / period); };
+            ta -= period * std::floor((ta - lo + 1e-9 * period) / period);
+            if (closed) {
+                sense = up(ta, tm) < period / 2 ? 1 : -1;
+                t0 = ta, t1 = ta + period;
+                return true;
+            }
+            sense = up(ta, tm) < up(ta, tb) ? 1 : -1;
+            if (sense > 0) t0 = ta, t1 = ta + up(ta, tb);
+            else t0 = ta - up(tb, ta), t1 = ta;
+            return t1 > t0;
+        }
+        sense = ta <= tb ? 1 : -1;
+        t0 = std::min(ta, tb), t1 = std::max(ta, tb);
+        return t1 > t0 && (tm - t0) * (t1 - tm) >= -tol;
+    }
+
+    // An edge merged from several input entities, on another curve than its input's, or grown
+    // past its manifold's bounds, on the first input entity's manifold: the interval and sense by
+    // projection, a new manifold of its class over the edge where merged or grown (a curve of a
+    // class without such is kept where the edge lies within its bounds). False when the edge
+    // does not lie on it.
+    bool onInputCurve(const TopoDS_Edge& e, const Origin& o, const TopoDS_Vertex& first, const TopoDS_Vertex& last,
+                      bool grown) {
+        const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
+        const Part3Table::Edge& from = in.table->edges[static_cast<std::size_t>(o.entity)];
+        if (!from.curve) return false;
+        const double tol = 2 * std::max(BRep_Tool::Tolerance(e), t_.gtol * scale_);
+        Part3Table::Edge row;
+        if (!intervalOn(*from.curve, e, tol, row.t0, row.t1, row.sense)) return false;
+        row.curve = from.curve;
+        if (grown || o.merged || !withinRange(*row.curve, 0, row.t0, row.t1, paramEps())) {
+            const CurveOver made = sameCurveOver(from.curve, row.t0, row.t1);
+            if (!made.curve) {
+                if (grown || !withinRange(*row.curve, 0, row.t0, row.t1, paramEps())) return false;
+            } else {
+                row.curve = made.curve;
+                row.t0 += made.shift;
+                row.t1 += made.shift;
+            }
+        }
+        auto indexOf = [&](const TopoDS_Vertex& v) { return vertexIndex_.IsBound(v) ? vertexIndex_.Find(v) : -1; };
+        row.start = indexOf(row.sense > 0 ? first : last);
+        row.end = indexOf(row.sense > 0 ? last : first);
+        row.relTol = relTolOf(BRep_Tool::Tolerance(e), in.shape->edgeTol[static_cast<std::size_t>(o.entity)], from.relTol);
+        t_.edges.push_back(row);
+        return true;
+    }
+
     void makeFace(std::size_t k) {
         const auto& [s, o] = faces_[k];
         const TopoDS_Face face = TopoDS::Face(s);
@@ -859,6 +1048,7 @@ private:
         int normalSign = 1;
         Part3Table::Face row;
         const std::array<double, 4>* fromBox = nullptr;
+        bool projected = false;  // box and vertex parameters by projection onto row.surface
         if (o.input >= 0 && !o.merged &&
             surface == BRep_Tool::Surface(inputs_[static_cast<std::size_t>(o.input)].shape->faces[static_cast<std::size_t>(o.entity)])) {
             const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
@@ -868,15 +1058,20 @@ private:
             row.surface = in.table->faces[fi].surface;
             row.sense = in.table->faces[fi].sense;
             fromBox = &in.table->faces[fi].parBox;
+        } else if (o.input >= 0 && onInputSurface(face, o, row, normalSign, false)) {
+            projected = true;
         } else {
             // A merged or new face: a new manifold over its extent, normal Su x Sv.
             const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
-            if (plane.IsNull()) unsupported("Face", k);
             double u0, u1, v0, v1;
             BRepTools::UVBounds(face, u0, u1, v0, v1);
-            const gp_Ax3& ax = plane->Position();
-            row.surface = std::make_shared<TavrelPlane>(ours(ax.Location().XYZ()), ours(ax.XDirection().XYZ()),
-                                                        ours(ax.YDirection().XYZ()), u0, u1, v0, v1);
+            if (!plane.IsNull()) {
+                const gp_Ax3& ax = plane->Position();
+                row.surface = std::make_shared<TavrelPlane>(ours(ax.Location().XYZ()), ours(ax.XDirection().XYZ()),
+                                                            ours(ax.YDirection().XYZ()), u0, u1, v0, v1);
+            } else if (!(row.surface = wrapSurface(surface, u0, u1, v0, v1))) {
+                unsupported("Face", k);
+            }
             row.sense = 1;
         }
         const ParamMap& pm = *mapping;
@@ -901,13 +1096,19 @@ private:
             }
         for (int ei : order) row.edges.emplace_back(ei, valueOf[ei]);
         // The box: Open CASCADE's bounds of the pcurves, in our parameters.
-        double u0, u1, v0, v1;
-        BRepTools::UVBounds(face, u0, u1, v0, v1);
-        if (pm.polarK > 0) {
+        if (!projected && pm.polarK > 0) {
             row.parBox = polarBox(face, pm, fromBox ? (*fromBox)[0] : 0.0);
-        } else {
+        } else if (!projected) {
+            double u0, u1, v0, v1;
+            BRepTools::UVBounds(face, u0, u1, v0, v1);
             const gp_Pnt2d lo = pm.unmap(gp_Pnt2d(u0, v0)), hi = pm.unmap(gp_Pnt2d(u1, v1));
             row.parBox = {std::min(lo.X(), hi.X()), std::max(lo.X(), hi.X()), std::min(lo.Y(), hi.Y()), std::max(lo.Y(), hi.Y())};
+        }
+        // Grown past its manifold's bounds: a new one of its class over the face.
+        if (fromBox && (!withinRange(*row.surface, 0, row.parBox[0], row.parBox[1], paramEps()) ||
+                        !withinRange(*row.surface, 1, row.parBox[2], row.parBox[3], paramEps()))) {
+            if (!onInputSurface(face, o, row, normalSign, true)) unsupported("Face", k);
+            projected = true;
         }
         for (TopoDS_Iterator it(face); it.More(); it.Next())
             if (it.Value().ShapeType() == TopAbs_VERTEX) {
@@ -921,13 +1122,165 @@ private:
             if (done[static_cast<std::size_t>(vi)]) continue;
             done[static_cast<std::size_t>(vi)] = true;
             const TopoDS_Vertex& v = TopoDS::Vertex(vertices_[static_cast<std::size_t>(vi)].first);
-            const gp_Pnt2d uv = pm.unmap(BRep_Tool::Parameters(v, face), row.parBox[0]);
-            Part3Table::VertexParam p{vi, uv.X(), uv.Y()};
+            Part3Table::VertexParam p{vi, 0.0, 0.0};
+            if (projected) {
+                const qnvec::DVec2 uv = inBox(*row.surface, row.parBox, onSurface(*row.surface, BRep_Tool::Pnt(v)));
+                p.u = uv.x, p.v = uv.y;
+            } else {
+                const gp_Pnt2d uv = pm.unmap(BRep_Tool::Parameters(v, face), row.parBox[0]);
+                p.u = uv.X(), p.v = uv.Y();
+            }
             snap(*row.surface, row.parBox, p);
             row.vertexParams.push_back(p);
         }
         placed_.push_back(row.sense * normalSign);
         t_.faces.push_back(std::move(row));
+    }
+
+    // Our parameters of p on s (the nearest point, bounds ignored) and its distance.
+    qnvec::DVec2 onSurface(const GeomSurf& s, const gp_Pnt& p, double* dist = nullptr) const {
+        qnvec::DVec2 uv;
+        double d = 0.0;
+        const DVec3 q = ours(p.XYZ());
+        const double tol = 1e-3 * t_.gtol * scale_;
+        s.surfProject(q, uv, d, tol, std::numeric_limits<double>::infinity(), false, false);
+        // Newton from the start guesses can end away from the nearest point (a cylinder's point
+        // opposite a guess): then from a ring of starts over the parameter range.
+        for (int i = 0; i < 16 && d > t_.gtol * scale_; ++i) {
+            auto within = [&](int dir, double f) {
+                const double lo = s.getParMin(dir), hi = s.getParMax(dir);
+                return std::isfinite(lo) && std::isfinite(hi) ? lo + (hi - lo) * f : f;
+            };
+            const qnvec::DVec2 start(within(0, (i % 8 + 0.5) / 8), within(1, (i / 8 + 0.5) / 2));
+            qnvec::DVec2 other;
+            double d2 = std::numeric_limits<double>::infinity();
+            s.surfChainProject(1, &q, &other, &d2, start, tol, std::numeric_limits<double>::infinity(), 0);
+            if (d2 < d) uv = other, d = d2;
+        }
+        if (dist) *dist = d;
+        return uv;
+    }
+
+    // uv moved by whole periods into [lo, lo + period) of each periodic direction of the box,
+    // within 1e-9 of the period below lo (so that a point at the upper end of a full period
+    // takes the lower one).
+    static qnvec::DVec2 inBox(const GeomSurf& s, const std::array<double, 4>& box, qnvec::DVec2 uv) {
+        double* c[2] = {&uv.x, &uv.y};
+        for (int d = 0; d < 2; ++d) {
+            if (!s.isPeriodic(d)) continue;
+            const double period = s.getPeriod(d), lo = box[static_cast<std::size_t>(2 * d)];
+            *c[d] -= period * std::floor((*c[d] - lo + 1e-9 * period) / period);
+        }
+        return uv;
+    }
+
+    // The box of a face on s from samples of its boundary projected onto s: each periodic
+    // direction joined across the period at the widest gap between the samples, or the whole
+    // period when a seam of the face runs along the other direction; the free parameter of
+    // samples on a collapsed side left out. False when a sample lies farther than tol from s.
+    bool boxOn(const GeomSurf& s, const TopoDS_Face& face, double tol, std::array<double, 4>& box) const {
+        constexpr int samples = 8;
+        std::vector<double> values[2];
+        bool full[2] = {false, false};
+        for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+            if (BRep_Tool::Degenerated(e)) continue;
+            double a, b;
+            const Handle(Geom_Curve) g = BRep_Tool::Curve(e, a, b);
+            if (g.IsNull()) continue;
+            std::vector<qnvec::DVec2> along;
+            for (int i = 0; i <= samples; ++i) {
+                double dist = 0.0;
+                const qnvec::DVec2 uv = onSurface(s, g->Value(a + (b - a) * i / samples), &dist);
+                if (!(dist <= tol)) return false;
+                DVec3 p, su, sv;
+                s.surfEval1(uv, p, su, sv);
+                const double speed = std::max(su.norm(), sv.norm());
+                if (su.norm() > 1e-9 * speed) values[0].push_back(uv.x);
+                if (sv.norm() > 1e-9 * speed) values[1].push_back(uv.y);
+                along.push_back(uv);
+            }
+            if (!BRep_Tool::IsClosed(e, face)) continue;
+            // A seam: constant in the periodic direction it closes.
+            for (int d = 0; d < 2; ++d) {
+                if (!s.isPeriodic(d)) continue;
+                const double period = s.getPeriod(d);
+                bool constant = true;
+                for (const qnvec::DVec2& uv : along) {
+                    const double diff = (d == 0 ? uv.x - along[0].x : uv.y - along[0].y);
+                    constant = constant && std::abs(diff - period * std::round(diff / period)) < 1e-9 * period;
+                }
+                full[d] = full[d] || constant;
+            }
+        }
+        for (int d = 0; d < 2; ++d) {
+            std::vector<double>& v = values[d];
+            const std::size_t lo = static_cast<std::size_t>(2 * d), hi = lo + 1;
+            if (v.empty()) return false;
+            if (!s.isPeriodic(d)) {
+                box[lo] = *std::min_element(v.begin(), v.end());
+                box[hi] = *std::max_element(v.begin(), v.end());
+                continue;
+            }
+            const double period = s.getPeriod(d), start = s.getParMin(d);
+            if (full[d]) {
+                box[lo] = start, box[hi] = start + period;
+                continue;
+            }
+            for (double& x : v) x -= period * std::floor((x - start + 1e-9 * period) / period);
+            std::sort(v.begin(), v.end());
+            double gap = v.front() + period - v.back(), from = v.front();
+            for (std::size_t i = 1; i < v.size(); ++i)
+                if (v[i] - v[i - 1] > gap) gap = v[i] - v[i - 1], from = v[i];
+            box[lo] = from, box[hi] = from + period - gap;
+        }
+        return true;
+    }
+
+    // A face merged from several input faces, on another surface than its input's, or grown past
+    // its manifold's bounds, on the first input face's manifold: the box by projection, a new
+    // manifold of its class over the face where merged or grown (a surface of a class without
+    // such is kept where the face lies within its bounds), the normal sign from the geometry.
+    // False when the face does not lie on it.
+    bool onInputSurface(const TopoDS_Face& face, const Origin& o, Part3Table::Face& row, int& normalSign, bool grown) const {
+        const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
+        const Part3Table::Face& from = in.table->faces[static_cast<std::size_t>(o.entity)];
+        if (!std::dynamic_pointer_cast<KernelSurf>(from.surface)) return false;
+        const double tol = 2 * std::max(BRep_Tool::Tolerance(face), t_.gtol * scale_);
+        std::array<double, 4> box;
+        if (!boxOn(*from.surface, face, 2 * tol, box)) return false;
+        std::shared_ptr<GeomSurf> surface = from.surface;
+        const bool within = withinRange(*surface, 0, box[0], box[1], paramEps()) && withinRange(*surface, 1, box[2], box[3], paramEps());
+        if (grown || o.merged || !within) {
+            surface = sameSurfaceOver(*from.surface, box);
+            if (!surface) {
+                if (grown || !within) return false;
+                surface = from.surface;
+            }
+        }
+        // Open CASCADE's normal of the face as built against Su x Sv, at the middle of an edge.
+        int sign = 0;
+        for (TopExp_Explorer x(face, TopAbs_EDGE); x.More() && sign == 0; x.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+            if (BRep_Tool::Degenerated(e)) continue;
+            double f, l;
+            const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, face, f, l);
+            if (pc.IsNull()) continue;
+            const gp_Pnt2d q = pc->Value((f + l) / 2);
+            gp_Pnt P;
+            gp_Vec U, V;
+            BRep_Tool::Surface(face)->D1(q.X(), q.Y(), P, U, V);
+            DVec3 p, su, sv;
+            surface->surfEval1(onSurface(*surface, P), p, su, sv);
+            const double dot = qnvec::dot(qnvec::cross(su, sv), ours(U.Crossed(V).XYZ()));
+            if (dot != 0) sign = dot > 0 ? 1 : -1;
+        }
+        if (sign == 0) return false;
+        row.surface = surface;
+        row.sense = from.sense;
+        row.parBox = box;
+        normalSign = sign;
+        return true;
     }
 
     // The box of a face on a polar plane from samples of its boundary: radii over their range,
@@ -1057,29 +1410,143 @@ private:
             }
         std::map<int, std::vector<int>> sets;
         for (int f : freeFaces) sets[root(f)].push_back(f);
+        // The volume-sign rule suffices where every set is one closed manifold shell and the
+        // sets do not both face inward and outward (an outward set may lie inside a void).
         std::vector<std::vector<int>> voids;
+        bool manifold = true, inward = false, outward = false;
         for (auto& [r, faces] : sets) {
             TopoDS_Shell shell;
             BRep_Builder b;
             b.MakeShell(shell);
+            std::map<int, int> uses;
             for (int f : faces) {
                 const std::size_t fi = static_cast<std::size_t>(f);
-                if (set[fi][0] == set[fi][1]) continue;  // both free: no enclosure
+                for (const auto& [e, value] : t_.faces[fi].edges) uses[e] += value == 2 ? 2 : 1;
+                if (set[fi][0] == set[fi][1]) {
+                    manifold = false;  // both sides free: no enclosure
+                    continue;
+                }
                 // Towards the free side: the up side is free when only down is set.
                 const bool upFree = !set[fi][0];
                 const TopoDS_Face& face = TopoDS::Face(faces_[fi].first);
                 b.Add(shell, (upFree ? placed_[fi] : -placed_[fi]) > 0 ? face : TopoDS::Face(face.Reversed()));
             }
-            if (volume(shell) < 0) voids.push_back(faces);
-        }
-        std::sort(voids.begin(), voids.end());
-        t_.numVoids = static_cast<int>(voids.size());
-        for (std::size_t k = 0; k < voids.size(); ++k)
-            for (int f : voids[k]) {
-                Part3Table::Face& row = t_.faces[static_cast<std::size_t>(f)];
-                if (!set[static_cast<std::size_t>(f)][0]) row.up = -static_cast<int>(k) - 1;
-                if (!set[static_cast<std::size_t>(f)][1]) row.down = -static_cast<int>(k) - 1;
+            for (const auto& [e, n] : uses) manifold = manifold && n == 2;
+            // The solids' outer boundary faces outward: a lone closed set is that boundary.
+            if (sets.size() == 1 && manifold) {
+                outward = true;
+            } else if (volume(shell) < 0) {
+                voids.push_back(faces);
+                inward = true;
+            } else {
+                outward = true;
             }
+        }
+        std::vector<std::vector<std::pair<int, bool>>> sides;  // per void: (face, up side)
+        if (manifold && !(inward && outward)) {
+            for (const std::vector<int>& faces : voids) {
+                sides.emplace_back();
+                for (int f : faces) {
+                    const std::size_t fi = static_cast<std::size_t>(f);
+                    if (!set[fi][0]) sides.back().emplace_back(f, true);
+                    if (!set[fi][1]) sides.back().emplace_back(f, false);
+                }
+            }
+        } else {
+            sides = voidCells(solids, set);
+        }
+        std::sort(sides.begin(), sides.end());
+        t_.numVoids = static_cast<int>(sides.size());
+        for (std::size_t k = 0; k < sides.size(); ++k)
+            for (const auto& [f, up] : sides[k]) {
+                Part3Table::Face& row = t_.faces[static_cast<std::size_t>(f)];
+                (up ? row.up : row.down) = -static_cast<int>(k) - 1;
+            }
+    }
+
+    // The finite voids as the closed cells of all faces (BOPAlgo_MakerVolume without
+    // intersection) whose inner point lies in no result solid: per void its free face sides
+    // towards the cell, (face, up side), ascending.
+    std::vector<std::vector<std::pair<int, bool>>> voidCells(const TopTools_IndexedMapOfShape& solids,
+                                                              const std::vector<std::array<bool, 2>>& set) const {
+        BOPAlgo_MakerVolume maker;
+        TopTools_ListOfShape faces;
+        for (const auto& [face, o] : faces_) faces.Append(face);
+        maker.SetArguments(faces);
+        maker.SetIntersect(false);
+        maker.SetRunParallel(false);
+        maker.Perform();
+        if (maker.HasErrors()) {
+            std::string names;
+            for (Message_ListOfAlert::Iterator it(maker.GetReport()->GetAlerts(Message_Fail)); it.More(); it.Next())
+                names += std::string(names.empty() ? "" : ", ") + it.Value()->DynamicType()->Name();
+            QN_THROW("Internal_error_geometry_decomposition", "Closed cells: " + names);
+        }
+        // The faces of the cells as our faces: themselves, or the faces they are images of.
+        TopTools_DataMapOfShapeInteger index = faceIndex_;
+        for (TopTools_DataMapOfShapeListOfShape::Iterator it(maker.Images()); it.More(); it.Next())
+            if (faceIndex_.IsBound(it.Key()))
+                for (TopTools_ListOfShape::Iterator im(it.Value()); im.More(); im.Next())
+                    if (!index.IsBound(im.Value())) index.Bind(im.Value(), faceIndex_.Find(it.Key()));
+        const double tol = t_.gtol * scale_;
+        std::vector<std::vector<std::pair<int, bool>>> out;
+        for (TopExp_Explorer cell(maker.Shape(), TopAbs_SOLID); cell.More(); cell.Next()) {
+            gp_Pnt inner;
+            if (!innerPoint(TopoDS::Solid(cell.Current()), inner)) continue;
+            bool inSolid = false;
+            for (int i = 1; i <= solids.Extent() && !inSolid; ++i)
+                inSolid = BRepClass3d_SolidClassifier(solids(i), inner, tol).State() == TopAbs_IN;
+            if (inSolid) continue;
+            std::vector<std::pair<int, bool>> sides;
+            for (TopExp_Explorer x(cell.Current(), TopAbs_FACE); x.More(); x.Next()) {
+                if (!index.IsBound(x.Current())) continue;
+                const int f = index.Find(x.Current());
+                const std::size_t fi = static_cast<std::size_t>(f);
+                const TopAbs_Orientation o = x.Current().Orientation();
+                // The cell lies behind the face as it bounds the cell, on both sides of an
+                // internal one.
+                const bool both = o == TopAbs_INTERNAL || o == TopAbs_EXTERNAL;
+                const bool upInside = (o == TopAbs_FORWARD ? 1 : -1) * placed_[fi] < 0;
+                if ((both || upInside) && !set[fi][0]) sides.emplace_back(f, true);
+                if ((both || !upInside) && !set[fi][1]) sides.emplace_back(f, false);
+            }
+            std::sort(sides.begin(), sides.end());
+            sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+            if (!sides.empty()) out.push_back(std::move(sides));
+        }
+        return out;
+    }
+
+    // A point inside the solid: a point inside one of its faces moved inwards along the normal,
+    // at shrinking distances, until the classifier puts it inside.
+    bool innerPoint(const TopoDS_Solid& solid, gp_Pnt& out) const {
+        Bnd_Box bounds;
+        BRepBndLib::Add(solid, bounds);
+        const double size = std::sqrt(bounds.SquareExtent());
+        const double tol = t_.gtol * scale_;
+        const Handle(IntTools_Context) context = new IntTools_Context;
+        for (TopExp_Explorer x(solid, TopAbs_FACE); x.More(); x.Next()) {
+            const TopoDS_Face& face = TopoDS::Face(x.Current());
+            if (face.Orientation() != TopAbs_FORWARD && face.Orientation() != TopAbs_REVERSED) continue;
+            gp_Pnt p;
+            gp_Pnt2d uv;
+            if (BOPTools_AlgoTools3D::PointInFace(face, p, uv, context) != 0) continue;
+            gp_Pnt q;
+            gp_Vec du, dv;
+            BRep_Tool::Surface(face)->D1(uv.X(), uv.Y(), q, du, dv);
+            gp_Vec n = du.Crossed(dv);
+            if (n.Magnitude() < 1e-300) continue;
+            n.Normalize();
+            if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
+            for (double d = 1e-2 * size; d > 10 * tol; d /= 4) {
+                const gp_Pnt inside = p.Translated(-d * n);
+                if (BRepClass3d_SolidClassifier(solid, inside, tol).State() == TopAbs_IN) {
+                    out = inside;
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     std::vector<TopoDS_Shape> imagesOf(const ShapeInput& in, const TopoDS_Shape& s,
@@ -1131,11 +1598,17 @@ private:
                     if (!edgeIndex_.IsBound(s)) continue;
                     const int r = edgeIndex_.Find(s);
                     const Part3Table::Edge& row = t_.edges[static_cast<std::size_t>(r)];
-                    double a, b;
+                    const int rowSense = row.curve ? row.sense : 1;
+                    double a, b, a0, b0;
                     const TopoDS_Edge& re = TopoDS::Edge(edges_[static_cast<std::size_t>(r)].first);
-                    const gp_Pnt p = BRep_Tool::Curve(re, a, b)->Value((a + b) / 2);
-                    const double dot = tangentAt(re, row.curve ? row.sense : 1, p)
-                                           .Dot(tangentAt(in.shape->edges[e], fromSense, p));
+                    const Handle(Geom_Curve) c = BRep_Tool::Curve(re, a, b);
+                    // On the input's own curve the tangents are one; elsewhere compared at a point.
+                    if (c == BRep_Tool::Curve(in.shape->edges[e], a0, b0)) {
+                        h[1][e].emplace_back(r, rowSense * fromSense);
+                        continue;
+                    }
+                    const gp_Pnt p = c->Value((a + b) / 2);
+                    const double dot = tangentAt(re, rowSense, p).Dot(tangentAt(in.shape->edges[e], fromSense, p));
                     h[1][e].emplace_back(r, dot < 0 ? -1 : 1);
                 }
             }
@@ -1146,6 +1619,11 @@ private:
                     if (!faceIndex_.IsBound(s)) continue;
                     const int r = faceIndex_.Find(s);
                     const TopoDS_Face& rf = TopoDS::Face(faces_[static_cast<std::size_t>(r)].first);
+                    // On the input's own surface the normals are one; elsewhere compared at a point.
+                    if (BRep_Tool::Surface(rf) == BRep_Tool::Surface(in.shape->faces[f])) {
+                        h[2][f].emplace_back(r, placed_[static_cast<std::size_t>(r)] * fromUp);
+                        continue;
+                    }
                     const gp_Pnt p = innerPoint(rf);
                     const double dot = normalAt(rf, placed_[static_cast<std::size_t>(r)], p)
                                            .Dot(normalAt(in.shape->faces[f], fromUp, p));
@@ -1176,7 +1654,7 @@ private:
     }
 
     // Edges on no face and vertices on no edge and inside no face, outside the solids: isolated
-    // in the exterior.
+    // in the finite void holding them, else in the exterior.
     void placeFree() {
         std::vector<bool> onFace(t_.edges.size(), false), onEdge(t_.vertices.size(), false);
         for (const Part3Table::Face& f : t_.faces)
@@ -1189,6 +1667,43 @@ private:
         }
         for (std::size_t v = 0; v < t_.vertices.size(); ++v)
             if (!onEdge[v] && t_.vertices[v].faces.empty()) t_.vertices[v].isolated = true;
+        if (t_.numVoids == 0) return;
+        // Each void as a solid of its faces, normals out of it.
+        std::vector<TopoDS_Solid> voids(static_cast<std::size_t>(t_.numVoids));
+        std::vector<TopoDS_Shell> shells(voids.size());
+        BRep_Builder b;
+        for (TopoDS_Shell& shell : shells) b.MakeShell(shell);
+        for (std::size_t f = 0; f < t_.faces.size(); ++f) {
+            const Part3Table::Face& row = t_.faces[f];
+            if (row.up == row.down) continue;
+            const TopoDS_Face& face = TopoDS::Face(faces_[f].first);
+            for (const int label : {row.up, row.down}) {
+                if (label >= 0) continue;
+                // The up normal leaves a void below the face.
+                const bool upOut = label == row.down;
+                b.Add(shells[static_cast<std::size_t>(-label - 1)],
+                      (placed_[f] > 0) == upOut ? face : TopoDS::Face(face.Reversed()));
+            }
+        }
+        for (std::size_t k = 0; k < voids.size(); ++k) {
+            b.MakeSolid(voids[k]);
+            b.Add(voids[k], shells[k]);
+        }
+        const double tol = t_.gtol * scale_;
+        auto voidAt = [&](const gp_Pnt& p) {
+            for (std::size_t k = 0; k < voids.size(); ++k)
+                if (BRepClass3d_SolidClassifier(voids[k], p, tol).State() == TopAbs_IN) return -static_cast<int>(k) - 1;
+            return 0;
+        };
+        for (std::size_t e = 0; e < t_.edges.size(); ++e)
+            if (t_.edges[e].isolated && t_.edges[e].domain == 0) {
+                double a, c;
+                const Handle(Geom_Curve) g = BRep_Tool::Curve(TopoDS::Edge(edges_[e].first), a, c);
+                if (!g.IsNull()) t_.edges[e].domain = voidAt(g->Value((a + c) / 2));
+            }
+        for (std::size_t v = 0; v < t_.vertices.size(); ++v)
+            if (t_.vertices[v].isolated && t_.vertices[v].domain == 0)
+                t_.vertices[v].domain = voidAt(BRep_Tool::Pnt(TopoDS::Vertex(vertices_[v].first)));
     }
 
     static double volume(const TopoDS_Shape& s) {
@@ -1203,7 +1718,8 @@ private:
     Part3Table t_;
     std::vector<std::pair<TopoDS_Shape, Origin>> vertices_, edges_, faces_;
     TopTools_DataMapOfShapeInteger vertexIndex_, edgeIndex_, faceIndex_, domainIndex_;
-    NCollection_DataMap<TopoDS_Shape, Origin, TopTools_ShapeMapHasher> imageOrigin_;
+    NCollection_DataMap<TopoDS_Shape, Origin, TopTools_ShapeMapHasher> imageOrigin_, entityOrigin_;
+    TopTools_MapOfShape madeVertices_;
     std::vector<int> placed_;  // per face: +1 where Open CASCADE's FORWARD normal is the up normal
 };
 
@@ -1211,8 +1727,8 @@ private:
 
 Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type, double gtol,
                         double scale, std::array<std::vector<std::pair<int, int>>, 3>* origins,
-                        std::vector<EntityHistory>* history) {
-    return guarded([&] { return BackConverter(shape, inputs, type, gtol, scale).run(origins, history); });
+                        std::vector<EntityHistory>* history, std::array<std::vector<TopoDS_Shape>, 3>* shapes) {
+    return guarded([&] { return BackConverter(shape, inputs, type, gtol, scale).run(origins, history, shapes); });
 }
 
 }  // namespace qntavrel::occt

@@ -105,20 +105,34 @@ struct ShapeInput {
 
 // The table of a shape whose sub-shapes are sub-shapes of the inputs' shapes or their images:
 // entities in the order (input, input entity, place among the images), then new ones in
-// TopExp::MapShapes order. An image of one input entity on its manifold keeps that manifold,
-// sense and tolerance; a merged or new face on a plane gets a TavrelPlane over its extent, a
-// merged or new edge on a line or circle a TavrelLine3 or TavrelCircle3; any other throws
-// "Unsupported_operation_on_this_type_of_object". Intervals, parameter boxes and vertex
-// parameters come from the shape. A face side inside a solid takes that solid's domain (domains
-// numbered by their first face), a closed set of faces whose free sides face inward bounds a
-// void (numbered -1, -2, ... by its lowest face), any other side the exterior; with no solid,
+// TopExp::MapShapes order. An image of one input entity on its manifold within the manifold's
+// bounds keeps that manifold, sense and tolerance, its interval, box and vertex parameters read
+// from the shape. An entity merged from several input entities, grown past its manifold's
+// bounds or on other Open CASCADE geometry than its input's, where it lies on the first input
+// entity's manifold, gets a manifold of that class over its extent (lines, circles, planes,
+// cylinders along their axis; another class is kept where the entity lies within its bounds),
+// its interval from the projection of its ends and middle, its box from projected boundary
+// samples joined across a period, its vertex parameters by projection, with the seam and pole
+// rules. Any other face on a plane gets a TavrelPlane over its extent, any other edge on a line
+// or circle a TavrelLine3 or TavrelCircle3, on another curve a TavrelOcctCurve3, any other face
+// on a surface other than a cylinder, sphere, cone or torus a TavrelOcctSurf (occt::wrapCurve,
+// wrapSurface); the rest throws "Unsupported_operation_on_this_type_of_object". A face side
+// inside a solid takes that solid's domain (domains numbered by their first face). The other
+// sides face a finite void or the exterior: where the faces with such a side form one closed
+// manifold shell per connected set and the sets do not face both inward and outward, a set
+// whose free sides face inward bounds a void; otherwise the voids are the closed cells of all
+// faces (BOPAlgo_MakerVolume without intersection) whose inner point lies in no solid
+// (BRepClass3d_SolidClassifier), so that cells nested in a void face it too. Voids are
+// numbered -1, -2, ... by their lowest face; with no solid,
 // every label is 0. The table is checked (checkTable).
 // history, when given, receives one EntityHistory per input. origins, when given, receives
 // per dimension (0 vertices, 1 edges, 2 faces) the (input, input entity) behind each new
-// entity, (-1, -1) for one of no input.
+// entity, (-1, -1) for one of no input. shapes, when given, receives per dimension (0 vertices,
+// 1 edges, 2 faces) the sub-shape behind each entity of the table.
 TVTAVRELGEOM_API Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type,
                                          double gtol, double scale,
                                          std::array<std::vector<std::pair<int, int>>, 3>* origins = nullptr,
-                                         std::vector<EntityHistory>* history = nullptr);
+                                         std::vector<EntityHistory>* history = nullptr,
+                                         std::array<std::vector<TopoDS_Shape>, 3>* shapes = nullptr);
 
 }  // namespace qntavrel::occt

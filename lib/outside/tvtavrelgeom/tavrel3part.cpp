@@ -19,6 +19,7 @@
 #include "serialstream.h"
 #include "tavrelmanifolds.h"
 #include "tavrelmeshsurf.h"
+#include "tavrelocctmanifolds.h"
 #include "transform.h"
 #include "serializable.h"
 
@@ -321,6 +322,23 @@ void Tavrel3Part::setTable(Part3Table table) {
     renewAngleMemo();
 }
 
+void Tavrel3Part::replaceTable(Part3Table table) {
+    checkTable(table);
+    const int type = table.type;
+    Part3Table before = std::exchange(table_, std::move(table));
+    try {
+        // The type is checked against the new entities.
+        rebuildEntities();
+        setType(type);
+    } catch (...) {
+        table_ = std::move(before);
+        rebuildEntities();
+        throw;
+    }
+    setGTol(table_.gtol);
+    shapeChanged();
+}
+
 std::shared_ptr<Geom> Tavrel3Part::duplicate() const {
     auto copy = std::make_shared<Tavrel3Part>(table_);
     copy->cadRep_ = cadRep_;
@@ -412,6 +430,7 @@ std::shared_ptr<GeomCurve3> copyCurve(const GeomCurve3& c) {
     if (auto* p = dynamic_cast<const TavrelCircle3*>(&c)) return std::make_shared<TavrelCircle3>(*p);
     if (auto* p = dynamic_cast<const TavrelBSplineCurve3*>(&c)) return std::make_shared<TavrelBSplineCurve3>(*p);
     if (auto* p = dynamic_cast<const TavrelHelix*>(&c)) return std::make_shared<TavrelHelix>(*p);
+    if (auto* p = dynamic_cast<const TavrelOcctCurve3*>(&c)) return std::make_shared<TavrelOcctCurve3>(*p);
     // By class identifier: a binary that holds its own copy of this template instance's
     // virtual table (a test, under the address sanitizer) makes the cast fail.
     if (auto* s = dynamic_cast<const qnbase::Serializable*>(&c); s && s->getClassID() == "TavrelPolyline3")
@@ -427,6 +446,7 @@ std::shared_ptr<GeomSurf> copySurf(const GeomSurf& s) {
     if (auto* p = dynamic_cast<const TavrelCone*>(&s)) return std::make_shared<TavrelCone>(*p);
     if (auto* p = dynamic_cast<const TavrelTorus*>(&s)) return std::make_shared<TavrelTorus>(*p);
     if (auto* p = dynamic_cast<const TavrelMeshSurf*>(&s)) return std::make_shared<TavrelMeshSurf>(*p);
+    if (auto* p = dynamic_cast<const TavrelOcctSurf*>(&s)) return std::make_shared<TavrelOcctSurf>(*p);
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Surface of another kernel");
 }
 

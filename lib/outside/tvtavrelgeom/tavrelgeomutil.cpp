@@ -12,15 +12,17 @@
 #include "itavrelgeomutil.h"
 #include "serializable.h"
 #include "tavrel2part.h"
+#include "tavrel3csg.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 #include "tavrelmeshsurf.h"
+#include "tavrelocctmanifolds.h"
 
 namespace {
 
 // The kernel operations this stand-in offers: B-spline curves from knots and controls, the
-// rational Bezier curve and the mesh import; every other slot throws until the code that
-// needs it fills it.
+// rational Bezier curve, the mesh import and the Booleans of 3-D parts; every other slot throws
+// until the code that needs it fills it.
 class TavrelGeomUtil final : public ITavrelGeomUtil {
 public:
     static void installInstance() { install(std::make_shared<TavrelGeomUtil>()); }
@@ -51,8 +53,16 @@ public:
         out = qntavrel::makePartFromMesh(mesh, progress);
     }
     void reserved09() override { notYet(9, "reserved09"); }
-    void csg(std::shared_ptr<Geom>&, std::vector<std::shared_ptr<Geom>>&, int, bool, qnbase::Prop&, qnbase::Prop&, qnutil::RunInfo&) override { notYet(10, "csg"); }
-    void selfCsg(std::shared_ptr<Geom>&, qnbase::Prop&, qnbase::Prop&, qnbase::Prop&, qnutil::RunInfo&) override { notYet(11, "selfCsg"); }
+    // Booleans of 3-D table parts (tavrel3csg.h).
+    void csg(std::shared_ptr<Geom>& out, std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
+             qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo) override {
+        qntavrel::csg(out, inputs, sdim, assembly, in, outProps, runInfo);
+    }
+    // The object changed in place; the output lists are not written.
+    void selfCsg(std::shared_ptr<Geom>& geom, qnbase::Prop&, qnbase::Prop& opts, qnbase::Prop&,
+                 qnutil::RunInfo& runInfo) override {
+        qntavrel::selfCsg(geom, opts, runInfo);
+    }
     void createManifold(std::shared_ptr<GeomMfd>&, const std::shared_ptr<qnbase::Serializable>&) override { notYet(12, "createManifold"); }
     void reserved15() override { notYet(15, "reserved15"); }
     void reserved17() override { notYet(17, "reserved17"); }
@@ -191,6 +201,10 @@ public:
             return std::make_shared<TavrelCone>();
         if (classId == "TavrelTorus")
             return std::make_shared<TavrelTorus>();
+        if (classId == "TavrelOcctCurve3")
+            return std::make_shared<TavrelOcctCurve3>();
+        if (classId == "TavrelOcctSurf")
+            return std::make_shared<TavrelOcctSurf>();
         if (classId == Tavrel3Part::getStaticClassID())
             return std::make_shared<Tavrel3Part>();
         if (classId == qntavrel::Tavrel2Part::getStaticClassID())

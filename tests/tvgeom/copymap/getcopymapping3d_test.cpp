@@ -344,4 +344,32 @@ TEST(GetCopyMapping3dRace, ArrayCopiesOnOneSharedPart) {
     }
 }
 
+TEST(GetCopyMapping3d, StrategyFixturesMapThroughTheDriver) {
+    const Part3Table t4 = prismTable(4), t5 = prismTable(5);
+    auto prism5 = parttest::part(t5), box = parttest::part(t4), copy = parttest::part(t4);
+    struct Case {
+        const char* name;
+        std::shared_ptr<Tavrel3Part> source, destination;
+        int sourceFace, destinationFace;
+        std::vector<int> sourceVertices, destinationVertices;
+    };
+    const std::vector<Case> cases = {
+        {"top onto bottom through connecting edges", prism5, prism5, 0, 1, {}, {}},
+        {"a side face onto its neighbour through the common edge", box, box, 3, 2, {}, {}},
+        {"coincident faces of two geometries", box, copy, 0, 0, {}, {}},
+        {"vertex pairs turning the square", box, copy, 0, 0, {0, 1}, {1, 2}},
+    };
+    std::shared_ptr<qnutil::SimpleProgress> progress;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qnbase::Prop in = faceCopyOptions({c.sourceFace}, {c.destinationFace}), out;
+        if (!c.sourceVertices.empty()) {
+            in.set("sourcevtx", qnbase::VecInt(c.sourceVertices.begin(), c.sourceVertices.end()));
+            in.set("destinationvtx", qnbase::VecInt(c.destinationVertices.begin(), c.destinationVertices.end()));
+        }
+        c.destination->getCopyMapping(*c.source, in, out, progress);
+        EXPECT_EQ(checkResult(*c.source, *c.destination, c.destinationFace, out, 1e-6), "");
+    }
+}
+
 }  // namespace

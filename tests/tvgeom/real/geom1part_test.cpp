@@ -439,7 +439,9 @@ TEST_F(Geom1PartTest, CoerceAgainstTheGeometryOfRandomParts) {
             EXPECT_EQ(g->getNumFiniteVoids(), 0);
             EXPECT_EQ(g->getNumDom(), before->getNumDom());
         }
-        if (to == 0) EXPECT_EQ(g->getNumDom(), 0);
+        if (to == 0) {
+            EXPECT_EQ(g->getNumDom(), 0);
+        }
     }
 }
 
@@ -525,7 +527,9 @@ TEST_F(Geom1PartTest, Extraction) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.detail);
         const qnbase::Exception e = thrown(c.key, "geom1part", [&] { g->extractEntities(c.dim, c.ents, maps); });
-        if (*c.detail) EXPECT_EQ(e.getDetail(0), c.detail);
+        if (*c.detail) {
+            EXPECT_EQ(e.getDetail(0), c.detail);
+        }
     }
 }
 

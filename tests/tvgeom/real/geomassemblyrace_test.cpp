@@ -55,7 +55,9 @@ TEST(Geom3AssemblyAdjRace, ReadersBesideTheFirstGetDomAdj) {
         });
         for (int i = 0; i < 16; ++i) {
             EXPECT_EQ(got[static_cast<std::size_t>(i)], expected) << i;
-            if (i % 4 == 0) EXPECT_EQ(stored[static_cast<std::size_t>(i)], stored[0]);
+            if (i % 4 == 0) {
+                EXPECT_EQ(stored[static_cast<std::size_t>(i)], stored[0]);
+            }
         }
         a->resetAdjCache();
     }

@@ -163,6 +163,28 @@ TEST(Geom3Virtual, IdentityTopologyAnswersAsTheRealGeometry) {
     }
 }
 
+TEST(Geom3Virtual, AnswersFollowAMapThatIsNoIdentity) {
+    // Vertices 0 and 1 exchanged in the map of real to virtual vertices: the edges' vertices
+    // follow the map, not the real table; a dropped key leaves the vertex's edges without one.
+    const auto real = std::shared_ptr<Geom3Real>(unitBox());
+    const auto g = identityOver(real);
+    const Array<int, 2> realEv = edgVtxOf(*real);
+    auto& map0 = g->virtualTopo()->realToVirt[0];
+    std::swap(map0[0], map0[1]);
+    const Array<int, 2> ev = edgVtxOf(*g);
+    auto swapped = [](int v) { return v == 0 ? 1 : v == 1 ? 0 : v; };
+    for (int e = 0; e < g->getNumEdg(); ++e)
+        for (int k = 0; k < 2; ++k) EXPECT_EQ(ev(k, e), swapped(realEv(k, e)));
+    g->virtualTopo()->realToVirt[3].clear();
+    Array<int, 2> ud;
+    g->getUpDownExt(ud);
+    for (int f = 0; f < g->getNumFac(); ++f) EXPECT_EQ(ud(0, f) + ud(1, f), 0);
+    std::vector<std::pair<bool, int>> iso;
+    g->virtualTopo()->realToVirt[1].erase(0);
+    g->getVtxIsolDomExt(iso);
+    EXPECT_EQ(iso[0], std::make_pair(false, -1));
+}
+
 TEST(Geom3Virtual, CopiesShareWhatTheirKindPromises) {
     const auto g = identityOver(unitBox());
     const auto dup = geom3virtual_cast(g->duplicate());
@@ -488,6 +510,15 @@ TEST(Geom3VirtualPolygon, CompositeOfCollinearEdgesRunsByArcLength) {
     double density = 0.0;
     for (int k = 0; k < 3; ++k) density = std::max(density, real->getEdgNumMeshResPoints(chain[k]) / lengths[k]);
     EXPECT_EQ(g->getEdgNumMeshResPoints(e), static_cast<int>(density * 10.0 + 0.5));
+}
+
+TEST(Geom3VirtualPolygon, ShortPartsCountAsAHalfPercentOfTheEdge) {
+    const auto real = std::shared_ptr<Geom3Real>(resolutionWire3());
+    ASSERT_EQ(real->getEdgNumMeshResPoints(0), 10);
+    ASSERT_EQ(real->getEdgNumMeshResPoints(1), 2);
+    const auto g = editedOver(real, [](TopoEditor& t) { t.composite(1, {{0, 1}, {1, 1}}); });
+    ASSERT_EQ(g->getNumEdg(), 1);
+    EXPECT_EQ(g->getEdgNumMeshResPoints(0), 400);
 }
 
 TEST(Geom3VirtualPolygon, ReversedSingleEdgeGetsANewPolygon) {

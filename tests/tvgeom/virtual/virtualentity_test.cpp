@@ -147,7 +147,9 @@ TEST(VirtualEnt, CompositeListsWithOtherMembersAnywhere) {
                     // The plain form lists a merged member by its kept member only.
                     c.getRealEnt(false, out);
                     EXPECT_EQ(static_cast<int>(out.size()), c.getNumRealEnt(false));
-                    if (at < 0 || other->isComposite() || other->isCollapsed()) EXPECT_EQ(out, expected);
+                    if (at < 0 || other->isComposite() || other->isCollapsed()) {
+                        EXPECT_EQ(out, expected);
+                    }
                 }
             }
         }

@@ -154,6 +154,89 @@ inline std::shared_ptr<Tavrel2Part> slitSquare() {
     return table2test::part(t);
 }
 
+// A kernel line from a to b that reports a chosen number of mesh resolution points, which the
+// kernel's own curves cannot be told.
+template <int D> class ResolutionLine : public qntavrel::TavrelLine<D> {
+public:
+    using Point = typename qntavrel::TavrelLine<D>::Point;
+    ResolutionLine(const Point& a, const Point& b, int points)
+        : qntavrel::TavrelLine<D>(a, b - a, 0.0, 1.0), points_(points) {}
+    int getMeshResPoints(int) const override { return points_; }
+
+private:
+    int points_;
+};
+
+// Curve objects of two collinear edges along the x axis: (0, 0) to (9.99, 0) with 10
+// resolution points, then on to (10, 0) with 2.
+inline std::shared_ptr<Tavrel2Part> resolutionWire() {
+    Part2Table t;
+    t.type = 1;
+    t.numDomains = 0;
+    t.vertices = {{{0, 0}}, {{9.99, 0}}, {{10, 0}}};
+    const int counts[2] = {10, 2};
+    for (int k = 0; k < 2; ++k) {
+        Part2Table::Edge e = table2test::segment(t, k, k + 1, 0, 0);
+        e.curve = std::make_shared<ResolutionLine<2>>(t.vertices[static_cast<std::size_t>(k)].point,
+                                                      t.vertices[static_cast<std::size_t>(k) + 1].point, counts[k]);
+        t.edges.push_back(e);
+    }
+    return table2test::part(t);
+}
+
+inline std::shared_ptr<Tavrel3Part> resolutionWire3() {
+    Part3Table t;
+    t.type = 1;
+    t.numDomains = 0;
+    t.vertices.resize(3);
+    t.vertices[0].point = DVec3(0, 0, 0);
+    t.vertices[1].point = DVec3(9.99, 0, 0);
+    t.vertices[2].point = DVec3(10, 0, 0);
+    const int counts[2] = {10, 2};
+    for (int k = 0; k < 2; ++k) {
+        Part3Table::Edge e;
+        e.start = k;
+        e.end = k + 1;
+        e.isolated = true;
+        e.curve = std::make_shared<ResolutionLine<3>>(t.vertices[static_cast<std::size_t>(k)].point,
+                                                      t.vertices[static_cast<std::size_t>(k) + 1].point, counts[k]);
+        t.edges.push_back(e);
+    }
+    return parttest::part(t);
+}
+
+// The lens between the upper half of the unit circle (edge 0, from (1, 0) to (-1, 0)) and the
+// arc of radius sqrt(2) about (0, 1) below it (edge 1, back to (1, 0)).
+inline std::shared_ptr<Tavrel2Part> lens() {
+    Part2Table t;
+    t.type = 2;
+    t.numDomains = 1;
+    t.vertices = {{{1, 0}}, {{-1, 0}}};
+    Part2Table::Edge upper, lower;
+    upper.start = 0, upper.end = 1, upper.up = 1, upper.down = 0;
+    upper.curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 0), DVec2(1, 0), DVec2(0, 1), 1.0);
+    upper.t0 = 0, upper.t1 = std::numbers::pi;
+    lower.start = 1, lower.end = 0, lower.up = 1, lower.down = 0;
+    lower.curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 1), DVec2(1, 0), DVec2(0, 1), std::sqrt(2.0));
+    lower.t0 = 1.25 * std::numbers::pi, lower.t1 = 1.75 * std::numbers::pi;
+    t.edges = {upper, lower};
+    return table2test::part(t);
+}
+
+// The regular polygon of n corners on the circle of radius 10 about the origin, its edges
+// counter-clockwise.
+inline std::shared_ptr<Tavrel2Part> regularPolygon(int n) {
+    Part2Table t;
+    t.type = 2;
+    t.numDomains = 1;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * std::numbers::pi * k / n;
+        t.vertices.push_back({{10 * std::cos(a), 10 * std::sin(a)}});
+    }
+    for (int k = 0; k < n; ++k) t.edges.push_back(table2test::segment(t, k, (k + 1) % n, 1, 0));
+    return table2test::part(t);
+}
+
 // --- Topologies ---
 
 // The edge-vertex table of a geometry.
@@ -201,6 +284,14 @@ public:
         topo_.numPhysicsEnt[static_cast<std::size_t>(d)] = static_cast<int>(groups.size());
         topo_.compositeEntGroups(d, groups, false);
         topo_.useFullMeshEnt();
+    }
+
+    // Makes entity e of meshEnt[d] a composite of itself taken backwards.
+    void reverseAlone(int d, int e) {
+        auto& slot = topo_.meshEnt[static_cast<std::size_t>(d)][static_cast<std::size_t>(e)];
+        slot = std::make_shared<qngeom::CompositeEnt>(VirtualEntList{slot}, std::vector<int>{-1});
+        topo_.useFullMeshEnt();
+        topo_.updateRealToVirtMap(d, false, false);
     }
 
     // Merges the listed entities of meshEnt[d] (d 0 or 1) into one in the place of the first,

@@ -5,6 +5,7 @@
 #include "geom1assembly.h"
 #include "geom1part.h"
 #include "geom2assembly.h"
+#include "geom2virtual.h"
 #include "geom3assembly.h"
 #include "geom3virtual.h"
 #include "geomattrib.h"
@@ -50,6 +51,10 @@ std::shared_ptr<qnbase::Serializable> GeomSerialFactory::createStatic(std::strin
     if (Geom3Assembly::isStaticClassID(classId)) {
         if (arg.empty()) return std::make_shared<Geom3Assembly>();
         return std::make_shared<Geom3Assembly>(*boost::any_cast<std::shared_ptr<Geom3Assembly>&>(arg));
+    }
+    if (Geom2Virtual::isStaticClassID(classId)) {
+        if (arg.empty()) return std::make_shared<Geom2Virtual>();
+        return std::make_shared<Geom2Virtual>(*boost::any_cast<std::shared_ptr<Geom2Virtual>&>(arg));
     }
     if (Geom3Virtual::isStaticClassID(classId)) {
         if (arg.empty()) return std::make_shared<Geom3Virtual>();

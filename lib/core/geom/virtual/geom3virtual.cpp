@@ -28,11 +28,17 @@
 #include "renderdrawgeom.h"
 #include "tavrelassert.h"
 #include "tvboolvector.h"
+#include "virtualpolygoncache.h"
 #include "virtualtopo.h"
 
 namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// The parts of the topology's identity test.
+constexpr int kEntities = qngeom::VirtualTopo::IdentityEntities;
+constexpr int kKeys = qngeom::VirtualTopo::IdentityKeys;
+constexpr int kMap = qngeom::VirtualTopo::IdentityMap;
 
 // Throws the key of an operation of the virtual layer that this object does not offer.
 #define TV_VIRTUAL_UNSUPPORTED(what) QN_THROW("Unsupported_operation_on_virtual_geometry", what)
@@ -52,71 +58,24 @@ qngeom::RealEntList allRealEnts(const qngeom::VirtualTopo& topo, int d, int e) {
 
 } // namespace
 
-// --- The edge-polygon cache ---
-
-// The slots of one size: the polygons side by side for cheap reads, a built flag each and a
-// few locks shared by the edges.
-struct Geom3Virtual::PolygonBlock {
-    explicit PolygonBlock(int n)
-        : size(n), polygons(new std::shared_ptr<EdgePolygon>[at(std::max(n, 0))]),
-          built(new std::atomic<bool>[at(std::max(n, 0))]) {
-        for (int i = 0; i < n; ++i) built[at(i)].store(false, std::memory_order_relaxed);
-    }
-    std::mutex& lockOf(int e) { return locks[at(e) % 64]; }
-    int size;
-    std::unique_ptr<std::shared_ptr<EdgePolygon>[]> polygons;
-    std::unique_ptr<std::atomic<bool>[]> built;
-    std::mutex locks[64];
-};
-
-struct Geom3Virtual::PolygonCache {
-    using Block = PolygonBlock;
-    std::mutex growLock;
-    std::atomic<Block*> current{nullptr};
-    // Every block made, so that a polygon reference handed out stays valid while the cache lives.
-    std::vector<std::unique_ptr<Block>> blocks;
-
-    // The current block grown to at least n slots, the built slots carried over.
-    Block& grow(int n) {
-        std::lock_guard<std::mutex> guard(growLock);
-        Block* old = current.load(std::memory_order_acquire);
-        if (old && old->size >= n) return *old;
-        auto block = std::make_unique<Block>(n);
-        if (old) copyBuilt(*old, *block);
-        Block* raw = block.get();
-        blocks.push_back(std::move(block));
-        current.store(raw, std::memory_order_release);
-        return *raw;
-    }
-
-    static void copyBuilt(Block& from, Block& to) {
-        for (int i = 0; i < from.size && i < to.size; ++i) {
-            std::lock_guard<std::mutex> slotGuard(from.lockOf(i));
-            if (!from.built[at(i)].load(std::memory_order_acquire)) continue;
-            to.polygons[at(i)] = from.polygons[at(i)];
-            to.built[at(i)].store(true, std::memory_order_release);
-        }
-    }
-};
-
 // --- Construction and copies ---
 
-Geom3Virtual::Geom3Virtual() : edgePolygons_(std::make_shared<PolygonCache>()) { setVoidsLabeled(false); }
+Geom3Virtual::Geom3Virtual() : edgePolygons_(std::make_shared<qngeom::VirtualPolygonCache>()) { setVoidsLabeled(false); }
 
-Geom3Virtual::Geom3Virtual(int type) : Geom3(type), edgePolygons_(std::make_shared<PolygonCache>()) {
+Geom3Virtual::Geom3Virtual(int type) : Geom3(type), edgePolygons_(std::make_shared<qngeom::VirtualPolygonCache>()) {
     setVoidsLabeled(false);
 }
 
 Geom3Virtual::Geom3Virtual(const Geom3Virtual& other)
     : Geom3(other), GeomVirtual(other), std::enable_shared_from_this<Geom3Virtual>(), realGeom_(other.realGeom_),
-      virtTopo_(other.virtTopo_), edgePolygons_(copyPolygons(other)), renderCache_(other.renderCache_) {}
+      virtTopo_(other.virtTopo_), edgePolygons_(other.edgePolygons_->copy()), renderCache_(other.renderCache_) {}
 
 Geom3Virtual& Geom3Virtual::operator=(const Geom3Virtual& other) {
     if (this == &other) return *this;
     Geom3::operator=(other);
     realGeom_ = other.realGeom_;
     virtTopo_ = other.virtTopo_;
-    edgePolygons_ = copyPolygons(other);
+    edgePolygons_ = other.edgePolygons_->copy();
     renderCache_ = other.renderCache_;
     return *this;
 }
@@ -419,7 +378,16 @@ void Geom3Virtual::getVtxCoord(Array<double, 1>& out, int vertex) const {
     realGeom_->getVtxCoord(out, r);
 }
 
+bool Geom3Virtual::isIdentity(int dim, int parts) const {
+    return virtTopo_->isIdentity(dim, realGeom_->getNumEnt(dim), parts);
+}
+
 void Geom3Virtual::getVtxCoord(Array<double, 2>& coords) const {
+    // Where the topology is the identity in what a query reads, the real answer is the answer.
+    if (isIdentity(0, kEntities)) {
+        realGeom_->getVtxCoord(coords);
+        return;
+    }
     const int n = getNumVtx();
     coords.resize(3, n);
     for (int v = 0; v < n; ++v) {
@@ -434,6 +402,10 @@ void Geom3Virtual::getVtxCoord(Array<double, 2>& coords) const {
 }
 
 void Geom3Virtual::getEdgVtx(Array<int, 2>& edgVtx) const {
+    if (isIdentity(1, kEntities) && isIdentity(0, kMap)) {
+        realGeom_->getEdgVtx(edgVtx);
+        return;
+    }
     Array<int, 2> real;
     realGeom_->getEdgVtx(real);
     const int n = getNumEdg();
@@ -458,6 +430,10 @@ void Geom3Virtual::getEdgVtx(Array<int, 2>& edgVtx) const {
 }
 
 void Geom3Virtual::getUpDownExt(Array<int, 2>& upDown) const {
+    if (isIdentity(2, kEntities) && isIdentity(3, kMap)) {
+        realGeom_->getUpDown(upDown, false);
+        return;
+    }
     Array<int, 2> real;
     realGeom_->getUpDown(real, false);
     const int n = getNumFac();
@@ -509,6 +485,25 @@ void Geom3Virtual::getVtxIsolDomExt(std::vector<std::pair<bool, int>>& v) const 
     const auto& vd = adj->getAdjForDimPair(0, 3, qngeom::MergeVoids);
     const int n = getNumVtx();
     if (v.size() != at(n)) v.resize(at(n));
+    if (isIdentity(0, kEntities) && isIdentity(1, kKeys) && isIdentity(2, kKeys) && isIdentity(3, kMap)) {
+        // Nothing is removed and every index maps to itself: the steps below without lookups.
+        for (int i = 0; i < n; ++i) {
+            std::pair<bool, int> result(false, -1);
+            if (real[at(i)].first) {
+                const int d = real[at(i)].second;
+                if (d != -1) result = {true, std::max(d, 0)};
+            } else if (ve[at(i)].size() == 0 && vf[at(i)].size() == 0) {
+                result = {true, 0};
+                for (const auto& item : vd[at(i)])
+                    if (item.first > 0) {
+                        result.second = item.first;
+                        break;
+                    }
+            }
+            v[at(i)] = result;
+        }
+        return;
+    }
     auto virtDom = [&](int d) { return 1 + virtTopo_->getVirtEntIx(3, d - 1); };
     for (int i = 0; i < n; ++i) {
         std::pair<bool, int> result(false, -1);
@@ -543,6 +538,25 @@ void Geom3Virtual::getEdgIsolDomExt(std::vector<std::pair<bool, int>>& out) cons
     const auto& ed = adj->getAdjForDimPair(1, 3, qngeom::MergeVoids);
     const int n = getNumEdg();
     out.resize(at(n), {false, 0});
+    if (isIdentity(1, kEntities) && isIdentity(2, kKeys) && isIdentity(3, kMap)) {
+        // Nothing is removed and every index maps to itself: the steps below without lookups.
+        for (int i = 0; i < n; ++i) {
+            std::pair<bool, int> result(false, -1);
+            if (real[at(i)].first) {
+                const int d = real[at(i)].second;
+                if (d != -1) result = {true, std::max(d, 0)};
+            } else if (ef[at(i)].size() == 0) {
+                result = {true, 0};
+                for (const auto& item : ed[at(i)])
+                    if (item.first > 0) {
+                        result.second = item.first;
+                        break;
+                    }
+            }
+            out[at(i)] = result;
+        }
+        return;
+    }
     auto virtDom = [&](int d) { return 1 + virtTopo_->getVirtEntIx(3, d - 1); };
     for (int i = 0; i < n; ++i) {
         const qngeom::RealEntList reals = allRealEnts(*virtTopo_, 1, i);
@@ -691,10 +705,8 @@ void Geom3Virtual::swapEdgOrient(int edge) {
     makeSwapPrivate();
     virtTopo_->swapEdgOrient(edge, *realGeom_);
     resetAdjCache();
-    if (auto* block = edgePolygons_->current.load(std::memory_order_acquire); block && edge >= 0 && edge < block->size) {
-        block->polygons[at(edge)].reset();
-        block->built[at(edge)].store(false, std::memory_order_release);
-    }
+    if (qngeom::VirtualPolygonBlock* block = edgePolygons_->block(); block && edge >= 0 && edge < block->size)
+        block->drop(edge);
 }
 
 void Geom3Virtual::swapFacOrient(int face) {
@@ -872,9 +884,9 @@ void Geom3Virtual::graphProjectFac(int, const std::vector<qnvec::DVec3>&, const 
 
 // --- Edge polygons ---
 
-Geom3Virtual::PolygonBlock& Geom3Virtual::polygonBlock(int edge) const {
-    PolygonCache& cache = *edgePolygons_;
-    PolygonCache::Block* block = cache.current.load(std::memory_order_acquire);
+qngeom::VirtualPolygonBlock& Geom3Virtual::polygonBlock(int edge) const {
+    qngeom::VirtualPolygonCache& cache = *edgePolygons_;
+    qngeom::VirtualPolygonBlock* block = cache.block();
     // A block never holds more slots than there are edges: every change of the edges drops it.
     if (block && edge >= 0 && edge < block->size) return *block;
     if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
@@ -908,17 +920,11 @@ void Geom3Virtual::buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) con
 }
 
 const std::shared_ptr<EdgePolygon>& Geom3Virtual::getEdgePolygon(int edge, bool force) const {
-    PolygonBlock& block = polygonBlock(edge);
-    const std::size_t e = at(edge);
-    if (block.built[e].load(std::memory_order_acquire)) return block.polygons[e];
+    qngeom::VirtualPolygonBlock& block = polygonBlock(edge);
+    if (block.built[at(edge)].load(std::memory_order_acquire)) return block.polygons[at(edge)];
     // Workers never build lazily: a parallel user calls computeEdgePolygons first.
     TAVREL_ASSERT(force || !qnbase::inParallelRegion());
-    std::lock_guard<std::mutex> guard(block.lockOf(edge));
-    if (!block.built[e].load(std::memory_order_relaxed)) {
-        buildPolygon(edge, block.polygons[e]);
-        block.built[e].store(true, std::memory_order_release);
-    }
-    return block.polygons[e];
+    return block.get(edge, [&](std::shared_ptr<EdgePolygon>& out) { buildPolygon(edge, out); });
 }
 
 void Geom3Virtual::computeEdgePolygon(int edge) const { (void)getEdgePolygon(edge, true); }
@@ -930,14 +936,7 @@ void Geom3Virtual::computeEdgePolygons() const {
     Geom::computeEdgePolygons();
 }
 
-void Geom3Virtual::resetEdgePolygons() { edgePolygons_ = std::make_shared<PolygonCache>(); }
-
-std::shared_ptr<Geom3Virtual::PolygonCache> Geom3Virtual::copyPolygons(const Geom3Virtual& other) {
-    auto cache = std::make_shared<PolygonCache>();
-    PolygonCache::Block* block = other.edgePolygons_ ? other.edgePolygons_->current.load(std::memory_order_acquire) : nullptr;
-    if (block) PolygonCache::copyBuilt(*block, cache->grow(block->size));
-    return cache;
-}
+void Geom3Virtual::resetEdgePolygons() { edgePolygons_ = std::make_shared<qngeom::VirtualPolygonCache>(); }
 
 std::vector<int> Geom3Virtual::isEdgeCircular() const {
     std::vector<int> out(at(getNumEdg()), 0);

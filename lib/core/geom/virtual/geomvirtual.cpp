@@ -8,6 +8,7 @@
 #include "box.h"
 #include "exception.h"
 #include "geom2.h"
+#include "geom2virtual.h"
 #include "geom3virtual.h"
 #include "geomcurve3.h"
 #include "hashutil.h"
@@ -27,9 +28,11 @@ void GeomVirtual::csgVirtual(std::vector<std::shared_ptr<Geom>>&, bool, qnbase::
 }
 
 std::shared_ptr<GeomVirtual> GeomVirtual::createGeomVirtual(int sdim) {
+    std::shared_ptr<GeomVirtual> g;
     if (sdim == 2)
-        QN_THROW("Unsupported_operation_on_virtual_geometry", "Virtual 2-D geometries are not available.");
-    std::shared_ptr<GeomVirtual> g = std::make_shared<Geom3Virtual>();
+        g = std::make_shared<Geom2Virtual>();
+    else
+        g = std::make_shared<Geom3Virtual>();
     std::shared_ptr<Geom> part;
     tavrelGeomUtil().createEmptyPart(part, sdim);
     std::shared_ptr<GeomReal> real = std::dynamic_pointer_cast<GeomReal>(part);

@@ -203,6 +203,27 @@ bool VirtualTopo::isIgnored(int d, int r) const {
 
 bool VirtualTopo::isVirtual(int d, int e) const { return ent[at(d)].at(at(e))->isVirtual(); }
 
+bool VirtualTopo::isIdentity(int d, int n, int parts) const {
+    if (d < 0 || at(d) >= ent.size() || at(d) >= realToVirt.size() || n < 0) return false;
+    if (parts & IdentityEntities) {
+        const VirtualEntList& list = ent[at(d)];
+        if (list.size() != at(n)) return false;
+        for (int i = 0; i < n; ++i) {
+            const VirtualEnt& entity = *list[at(i)];
+            if (entity.isVirtual() || entity.getRealEntIx() != i) return false;
+        }
+    }
+    const auto& m = realToVirt[at(d)];
+    // n distinct keys from 0 to n - 1 are the keys 0 to n - 1.
+    if ((parts & IdentityKeys) &&
+        (m.size() != at(n) || (n > 0 && (m.begin()->first != 0 || m.rbegin()->first != n - 1))))
+        return false;
+    if ((parts & IdentityMap) == IdentityMap)
+        for (const auto& [r, e] : m)
+            if (r != e) return false;
+    return true;
+}
+
 void VirtualTopo::getUnusedRealEnt(int d, qnvec::Vector<int>& out) const {
     const auto& m = realToVirt[at(d)];
     for (int r = 0; r < numRealEnt[at(d)]; ++r)

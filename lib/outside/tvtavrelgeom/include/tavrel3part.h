@@ -210,6 +210,11 @@ public:
     ~Tavrel3Part() override;
 
     const Part3Table& table() const { return table_; }
+    // Replaces the table by table for the kernel's in-place operations: the entities are rebuilt,
+    // edge polygons, coordinate boxes and the adjacency cache dropped and a fresh angle memo
+    // taken; type code and gtol become the table's. A table that checkTable refuses, or a type
+    // that its entities refuse, throws with the part unchanged.
+    void replaceTable(Part3Table table);
     // The CAD-representation switch (tests); kept in the record.
     void setCadRep(bool on) { cadRep_ = on; }
     bool hasCadRep() const override { return cadRep_; }

@@ -71,7 +71,7 @@ class QnjarrayTest {
     /** Matrices whose sides fall on, beside and across the tiles and row blocks of the copies. */
     @Test
     void matricesCrossTheCopyTilesAndBlocks() {
-        int[] sides = {1, 7, 8, 9, 16, 17, 33};
+        int[] sides = {1, 7, 8, 9, 16, 17, 32, 33};
         for (int p : sides) {
             for (int q : sides) {
                 String shape = p + " x " + q;

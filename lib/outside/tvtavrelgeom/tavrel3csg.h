@@ -1,0 +1,38 @@
+// The kernel's Boolean slots for 3-D table parts: csg (one part or an assembly of parts) and
+// selfCsg (in place). Private to the kernel; no Open CASCADE header is seen here.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class Geom;
+namespace qnbase {
+class Prop;
+}
+namespace qnutil {
+class RunInfo;
+}
+
+namespace qntavrel {
+
+// Slot csg of ITavrelGeomUtil. Space dimensions other than 3 throw
+// "Unsupported_operation_on_this_type_of_object" naming the dimension; inputs are Tavrel3Parts
+// or 3-D assemblies of them (their parts joined in the assembly's numbering), anything else
+// throws "Internal_geometry_error" ("Tavrel3Part object expected"). Reads "csgopts"
+// (kernelFlag1 intersects, clear joins the inputs unchanged), "gtol", "repairtol" (relative,
+// qngeom::CsgParam::defaultRepairTol when absent), "solidify" (1), and for assemblies
+// "paircand", "createpairs", "splitpairs" and "imprint". out becomes a new Tavrel3Part, or with
+// assembly a Geom3Assembly of one part per input, with a history of one parent per input in
+// input order; outProps gets "usedrepairtol" and "usedabsrepairtol" (doubles) and, for
+// assemblies, the pair records "pairs0".."pairs2" asked for. The inputs are never changed.
+void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
+         const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo);
+
+// Slot selfCsg of ITavrelGeomUtil: geom must be a Tavrel3Part ("Internal_geometry_error",
+// "Tavrel3Part object expected"). "csgopts": kernelFlag1 fuses the part's own shapes,
+// kernelFlag7 unifies faces and edges of one manifold; "solidify" 1 fills closed shells (type 3).
+// The part's table is replaced only once the new one is complete; its history becomes one
+// parent, the part before the call; the type code stays unless solidified.
+void selfCsg(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo);
+
+}  // namespace qntavrel
