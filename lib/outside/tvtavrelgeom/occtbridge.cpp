@@ -1109,10 +1109,12 @@ private:
             const gp_Pnt2d lo = pm.unmap(gp_Pnt2d(u0, v0)), hi = pm.unmap(gp_Pnt2d(u1, v1));
             row.parBox = {std::min(lo.X(), hi.X()), std::max(lo.X(), hi.X()), std::min(lo.Y(), hi.Y()), std::max(lo.Y(), hi.Y())};
         }
-        // Grown past its manifold's bounds: a new one of its class over the face.
+        // Past its manifold's bounds: the hull of the pcurves can reach past the face (the poles of
+        // a rational pcurve), so the box by projection decides; the manifold is kept where that box
+        // lies within its bounds, a new one of its class over the face is made where it has grown.
         if (fromBox && (!withinRange(*row.surface, 0, row.parBox[0], row.parBox[1], paramEps()) ||
                         !withinRange(*row.surface, 1, row.parBox[2], row.parBox[3], paramEps()))) {
-            if (!onInputSurface(face, o, row, normalSign, true)) unsupported("Face", k);
+            if (!onInputSurface(face, o, row, normalSign, false)) unsupported("Face", k);
             projected = true;
         }
         for (TopoDS_Iterator it(face); it.More(); it.Next())
