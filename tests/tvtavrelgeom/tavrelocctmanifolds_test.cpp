@@ -484,13 +484,17 @@ std::vector<Crossing> crossings() {
     };
 }
 
-// The wrapped edges of a table end at their vertices.
+// The wrapped edges of a table end at their vertices, over intervals within their curves' ranges
+// (also across the start of a periodic curve).
 void expectWrappedEdgesEndAtTheirVertices(const qntavrel::Part3Table& t, double tol) {
     for (std::size_t e = 0; e < t.edges.size(); ++e) {
         const auto* w = dynamic_cast<const TavrelOcctCurve3*>(t.edges[e].curve.get());
         if (!w) continue;
         SCOPED_TRACE("edge " + std::to_string(e));
         const qntavrel::Part3Table::Edge& row = t.edges[e];
+        const double slack = 1e-12 * (w->getParMax(0) - w->getParMin(0));
+        EXPECT_GE(row.t0, w->getParMin(0) - slack);
+        EXPECT_LE(row.t1, w->getParMax(0) + slack);
         DVec3 p0, p1;
         w->curveEval0(row.t0, p0);
         w->curveEval0(row.t1, p1);

@@ -929,6 +929,7 @@ private:
             row.end = indexOf(last);
             row.relTol = relTolOf(BRep_Tool::Tolerance(e), Precision::Confusion(), Part3Table::none);
             t_.edges.push_back(row);
+            turn_.push_back(1);
             return;
         }
         const ShapeInput& in = inputs_[static_cast<std::size_t>(o.input)];
@@ -956,6 +957,8 @@ private:
             row.end = indexOf(last);
         }
         t_.edges.push_back(row);
+        // Built along its curve's parameter: the row runs as the edge where its sense is +1.
+        turn_.push_back(row.curve ? row.sense : 1);
     }
 
     // The relative slack of parameter bounds.
@@ -1031,11 +1034,14 @@ private:
                 row.t1 += made.shift;
             }
         }
+        // The row runs as the edge: its first vertex lies at t0 where the sense is +1, at t1 where
+        // it is -1, which is where a row of that sense starts.
         auto indexOf = [&](const TopoDS_Vertex& v) { return vertexIndex_.IsBound(v) ? vertexIndex_.Find(v) : -1; };
-        row.start = indexOf(row.sense > 0 ? first : last);
-        row.end = indexOf(row.sense > 0 ? last : first);
+        row.start = indexOf(first);
+        row.end = indexOf(last);
         row.relTol = relTolOf(BRep_Tool::Tolerance(e), in.shape->edgeTol[static_cast<std::size_t>(o.entity)], from.relTol);
         t_.edges.push_back(row);
+        turn_.push_back(1);
         return true;
     }
 
@@ -1084,9 +1090,8 @@ private:
                 const TopoDS_Edge& e = TopoDS::Edge(x.Current());
                 if (BRep_Tool::Degenerated(e)) continue;
                 const int ei = edgeIndex_.Find(e);
-                const Part3Table::Edge& er = t_.edges[static_cast<std::size_t>(ei)];
                 const int o1 = x.Current().Orientation() == TopAbs_FORWARD ? 1 : -1;
-                const int value = o1 * (er.curve ? er.sense : 1) * row.sense * normalSign;
+                const int value = o1 * turn_[static_cast<std::size_t>(ei)] * row.sense * normalSign;
                 const auto [it, fresh] = valueOf.emplace(ei, value);
                 if (fresh) order.push_back(ei);
                 else if (it->second != value) it->second = 2;
@@ -1104,10 +1109,12 @@ private:
             const gp_Pnt2d lo = pm.unmap(gp_Pnt2d(u0, v0)), hi = pm.unmap(gp_Pnt2d(u1, v1));
             row.parBox = {std::min(lo.X(), hi.X()), std::max(lo.X(), hi.X()), std::min(lo.Y(), hi.Y()), std::max(lo.Y(), hi.Y())};
         }
-        // Grown past its manifold's bounds: a new one of its class over the face.
+        // Past its manifold's bounds: the hull of the pcurves can reach past the face (the poles of
+        // a rational pcurve), so the box by projection decides; the manifold is kept where that box
+        // lies within its bounds, a new one of its class over the face is made where it has grown.
         if (fromBox && (!withinRange(*row.surface, 0, row.parBox[0], row.parBox[1], paramEps()) ||
                         !withinRange(*row.surface, 1, row.parBox[2], row.parBox[3], paramEps()))) {
-            if (!onInputSurface(face, o, row, normalSign, true)) unsupported("Face", k);
+            if (!onInputSurface(face, o, row, normalSign, false)) unsupported("Face", k);
             projected = true;
         }
         for (TopoDS_Iterator it(face); it.More(); it.Next())
@@ -1597,8 +1604,7 @@ private:
                 for (const TopoDS_Shape& s : imagesOf(in, in.shape->edges[e], edgeIndex_)) {
                     if (!edgeIndex_.IsBound(s)) continue;
                     const int r = edgeIndex_.Find(s);
-                    const Part3Table::Edge& row = t_.edges[static_cast<std::size_t>(r)];
-                    const int rowSense = row.curve ? row.sense : 1;
+                    const int rowSense = turn_[static_cast<std::size_t>(r)];
                     double a, b, a0, b0;
                     const TopoDS_Edge& re = TopoDS::Edge(edges_[static_cast<std::size_t>(r)].first);
                     const Handle(Geom_Curve) c = BRep_Tool::Curve(re, a, b);
@@ -1721,6 +1727,7 @@ private:
     NCollection_DataMap<TopoDS_Shape, Origin, TopTools_ShapeMapHasher> imageOrigin_, entityOrigin_;
     TopTools_MapOfShape madeVertices_;
     std::vector<int> placed_;  // per face: +1 where Open CASCADE's FORWARD normal is the up normal
+    std::vector<int> turn_;    // per edge: +1 where the row runs (start to end) as the FORWARD edge
 };
 
 }  // namespace

@@ -230,6 +230,18 @@ TavrelOcctCurve3::TavrelOcctCurve3(const Handle(Geom_Curve)& curve) {
     });
 }
 
+std::shared_ptr<TavrelOcctCurve3> TavrelOcctCurve3::startingAt(double t) const {
+    auto out = std::make_shared<TavrelOcctCurve3>(*this);
+    if (!periodic_ || !form_->IsPeriodic())
+        return out;
+    refusedAs([&] {
+        const Handle(Geom_BSplineCurve) moved = Handle(Geom_BSplineCurve)::DownCast(form_->Copy());
+        moved->SetOrigin(qngeom::getInPeriod(t, form_->Period(), form_->FirstParameter()), Precision::PConfusion());
+        out->take(moved, moved);
+    });
+    return out;
+}
+
 void TavrelOcctCurve3::take(const Handle(Geom_Curve)& curve, const Handle(Geom_BSplineCurve)& form) {
     curve_ = curve;
     form_ = form;
@@ -552,6 +564,24 @@ void TavrelOcctSurf::setNumbers(const qnvec::Vector<double>& n) {
 
 namespace occt {
 
+namespace {
+
+// A periodic wrapper whose range does not hold [t0, t1] (an edge across the curve's start) is
+// moved to start at t0, so that the interval lies within the range as on every other manifold;
+// t0 and t1 follow by whole periods.
+std::shared_ptr<TavrelOcctCurve3> withinItsRange(const std::shared_ptr<TavrelOcctCurve3>& w, double& t0, double& t1) {
+    const double lo = w->getParMin(0), hi = w->getParMax(0), eps = 1e-12 * (hi - lo);
+    if (!w->isPeriodic(0) || (t0 >= lo - eps && t1 <= hi + eps))
+        return w;
+    std::shared_ptr<TavrelOcctCurve3> moved = w->startingAt(t0);
+    const double shift = moved->getParMin(0) - t0;
+    t0 += shift;
+    t1 += shift;
+    return moved;
+}
+
+}  // namespace
+
 std::shared_ptr<TavrelOcctCurve3> wrapCurve(const Handle(Geom_Curve)& c, double a, double b, double& t0,
                                             double& t1) {
     Handle(Geom_Curve) basis = c;
@@ -566,7 +596,7 @@ std::shared_ptr<TavrelOcctCurve3> wrapCurve(const Handle(Geom_Curve)& c, double 
     t0 = a;
     t1 = b;
     if (!out->reparametrized())
-        return out;
+        return withinItsRange(out, t0, t1);
     // The ends projected onto the B-spline form; a closed edge runs over a whole period.
     const Handle(Geom_BSplineCurve)& form = out->splineForm();
     auto onForm = [&](double t) {
@@ -584,7 +614,7 @@ std::shared_ptr<TavrelOcctCurve3> wrapCurve(const Handle(Geom_Curve)& c, double 
     t0 = qngeom::getInPeriod(t0, period, form->FirstParameter());
     const bool closed = c->IsPeriodic() && std::abs(b - a - c->Period()) <= 1e-12 * c->Period();
     t1 = closed ? t0 + period : t0 + qngeom::getInPeriod(onForm(b) - t0, period, 0.0);
-    return out;
+    return withinItsRange(out, t0, t1);
 }
 
 std::shared_ptr<TavrelOcctSurf> wrapSurface(const Handle(Geom_Surface)& s, double u0, double u1, double v0,

@@ -55,6 +55,11 @@ public:
     const Handle(Geom_BSplineCurve)& splineForm() const { return form_; }
     // Whether the handle evaluated is not the one given (its B-spline form has another parameter).
     bool reparametrized() const { return reparametrized_; }
+    // On a periodic curve, the same curve over its B-spline form with the origin moved to t
+    // shifted by whole periods into the range (a knot inserted there): the parameter is kept,
+    // the range becomes [that t, that t + period]. Any other curve (or one whose form is not
+    // periodic) is copied unchanged.
+    std::shared_ptr<TavrelOcctCurve3> startingAt(double t) const;
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
