@@ -74,6 +74,28 @@ void expectEntitiesMapped(const Part3Table& t, const TableShape& s) {
     EXPECT_EQ(s.solids.size(), static_cast<std::size_t>(t.numDomains));
 }
 
+// The solid torus about the z axis (R = 2, r = 0.5) as one face with a seam in each direction:
+// vertex 0 at (R + r, 0, 0), edge 0 the tube's circle at u = 0, edge 1 the outer circle at v = 0.
+Part3Table wholeTorus() {
+    using namespace curved;
+    const double R = c_torusMajor, r = c_torusMinor;
+    const DVec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    Part3Table t;
+    t.type = 3;
+    t.numDomains = 1;
+    t.vertices = {vertex(x * (R + r))};
+    t.edges.push_back(edge(0, 0, std::make_shared<qntavrel::TavrelCircle3>(x * R, x, z, r), 0.0, 2 * M_PI));
+    t.edges.push_back(edge(0, 0, std::make_shared<qntavrel::TavrelCircle3>(DVec3(0, 0, 0), x, y, R + r), 0.0, 2 * M_PI));
+    Part3Table::Face f;
+    f.surface = std::make_shared<qntavrel::TavrelTorus>(DVec3(0, 0, 0), x, y, z, R, r, 0.0, 2 * M_PI, 0.0, 2 * M_PI);
+    f.parBox = {0.0, 2 * M_PI, 0.0, 2 * M_PI};
+    f.edges = {{0, 2}, {1, 2}};
+    f.vertexParams = {{0, 0.0, 0.0}};
+    f.down = 1;
+    t.faces.push_back(f);
+    return t;
+}
+
 TEST(OcctBridge, FixturesBecomeValidShapesWithTheirVolumes) {
     const double pi = M_PI;
     struct Case {
@@ -91,6 +113,8 @@ TEST(OcctBridge, FixturesBecomeValidShapesWithTheirVolumes) {
         {"cone", [] { return qntavrel::makeCone(DVec3(0, 0, 0), DVec3(0, 1, 0), 1.0, 2.0); }, pi * 2 / 3, pi + pi * std::sqrt(5.0)},
         {"sphere with poles", [] { return sphereWithPoles(); }, 4.0 / 3 * pi, 4 * pi},
         {"torus patch", [] { return torusPatch(); }, nan, 0.5 * (pi / 2) * (pi + 0.5)},
+        {"whole torus", [] { return wholeTorus(); }, 2 * pi * pi * c_torusMajor * c_torusMinor * c_torusMinor,
+         4 * pi * pi * c_torusMajor * c_torusMinor},
         {"quarter polar disc", [] { return quarterPolarDisc(); }, nan, pi / 4},
         {"helix on cylinder", [] { return helixOnCylinder(); }, nan, pi / 2 * 0.5},
         {"seam tube", [] { return seamTube(); }, nan, nan},
@@ -134,6 +158,7 @@ std::vector<std::pair<const char*, std::function<Part3Table()>>> fixtures() {
         {"cone", [] { return qntavrel::makeCone(DVec3(0, 0, 0), DVec3(0, 1, 0), 1.0, 2.0); }},
         {"sphere with poles", [] { return sphereWithPoles(); }},
         {"torus patch", [] { return torusPatch(); }},
+        {"whole torus", [] { return wholeTorus(); }},
         {"quarter polar disc", [] { return quarterPolarDisc(); }},
         {"helix on cylinder", [] { return helixOnCylinder(); }},
         {"seam tube", [] { return seamTube(); }},

@@ -370,14 +370,14 @@ private:
         const double extent = std::max(box[1] - box[0], box[3] - box[2]);
         eps2d_ = 1e-7 * (1 + extent);
         Handle(ShapeAnalysis_Surface) analysis = new ShapeAnalysis_Surface(s.surface);
-        // The periodic direction that this face's box spans in full, if any: its edges on the
-        // box's sides there are seams.
-        int seamDir = -1;
+        // The periodic directions that this face's box spans in full: its edges on the box's
+        // sides there are seams (a whole torus has one in each).
+        bool seamDir[2] = {false, false};
         for (int d = 0; d < 2; ++d) {
             const bool periodic = d == 0 ? s.surface->IsUPeriodic() : s.surface->IsVPeriodic();
             if (!periodic) continue;
             const double period = d == 0 ? s.surface->UPeriod() : s.surface->VPeriod();
-            if (std::abs(box[2 * d + 1] - box[2 * d] - period) < 1e-9 * period) seamDir = d;
+            seamDir[d] = std::abs(box[2 * d + 1] - box[2 * d] - period) < 1e-9 * period;
         }
 
         std::vector<Use> uses;
@@ -386,7 +386,8 @@ private:
             const Part3Table::Edge& erow = t_.edges[static_cast<std::size_t>(e)];
             const int edgeSense = erow.curve ? erow.sense : 1;
             if (value == 2) {
-                if (seamDir < 0 || !setSeam(edge, face, s.surface, *analysis, box, seamDir)) {
+                if (!(seamDir[0] && setSeam(edge, face, s.surface, *analysis, box, 0)) &&
+                    !(seamDir[1] && setSeam(edge, face, s.surface, *analysis, box, 1))) {
                     // A slit: one curve for both uses.
                     addPCurve(edge, face, s.surface, box);
                     double f0, l0;
