@@ -7,10 +7,18 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_ConstructionError.hxx>
 #include <TopExp.hxx>
@@ -18,6 +26,9 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Trsf.hxx>
 
 #include <cmath>
 #include <algorithm>
@@ -74,6 +85,28 @@ void expectEntitiesMapped(const Part3Table& t, const TableShape& s) {
     EXPECT_EQ(s.solids.size(), static_cast<std::size_t>(t.numDomains));
 }
 
+// The solid torus about the z axis (R = 2, r = 0.5) as one face with a seam in each direction:
+// vertex 0 at (R + r, 0, 0), edge 0 the tube's circle at u = 0, edge 1 the outer circle at v = 0.
+Part3Table wholeTorus() {
+    using namespace curved;
+    const double R = c_torusMajor, r = c_torusMinor;
+    const DVec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    Part3Table t;
+    t.type = 3;
+    t.numDomains = 1;
+    t.vertices = {vertex(x * (R + r))};
+    t.edges.push_back(edge(0, 0, std::make_shared<qntavrel::TavrelCircle3>(x * R, x, z, r), 0.0, 2 * M_PI));
+    t.edges.push_back(edge(0, 0, std::make_shared<qntavrel::TavrelCircle3>(DVec3(0, 0, 0), x, y, R + r), 0.0, 2 * M_PI));
+    Part3Table::Face f;
+    f.surface = std::make_shared<qntavrel::TavrelTorus>(DVec3(0, 0, 0), x, y, z, R, r, 0.0, 2 * M_PI, 0.0, 2 * M_PI);
+    f.parBox = {0.0, 2 * M_PI, 0.0, 2 * M_PI};
+    f.edges = {{0, 2}, {1, 2}};
+    f.vertexParams = {{0, 0.0, 0.0}};
+    f.down = 1;
+    t.faces.push_back(f);
+    return t;
+}
+
 TEST(OcctBridge, FixturesBecomeValidShapesWithTheirVolumes) {
     const double pi = M_PI;
     struct Case {
@@ -91,6 +124,8 @@ TEST(OcctBridge, FixturesBecomeValidShapesWithTheirVolumes) {
         {"cone", [] { return qntavrel::makeCone(DVec3(0, 0, 0), DVec3(0, 1, 0), 1.0, 2.0); }, pi * 2 / 3, pi + pi * std::sqrt(5.0)},
         {"sphere with poles", [] { return sphereWithPoles(); }, 4.0 / 3 * pi, 4 * pi},
         {"torus patch", [] { return torusPatch(); }, nan, 0.5 * (pi / 2) * (pi + 0.5)},
+        {"whole torus", [] { return wholeTorus(); }, 2 * pi * pi * c_torusMajor * c_torusMinor * c_torusMinor,
+         4 * pi * pi * c_torusMajor * c_torusMinor},
         {"quarter polar disc", [] { return quarterPolarDisc(); }, nan, pi / 4},
         {"helix on cylinder", [] { return helixOnCylinder(); }, nan, pi / 2 * 0.5},
         {"seam tube", [] { return seamTube(); }, nan, nan},
@@ -134,6 +169,7 @@ std::vector<std::pair<const char*, std::function<Part3Table()>>> fixtures() {
         {"cone", [] { return qntavrel::makeCone(DVec3(0, 0, 0), DVec3(0, 1, 0), 1.0, 2.0); }},
         {"sphere with poles", [] { return sphereWithPoles(); }},
         {"torus patch", [] { return torusPatch(); }},
+        {"whole torus", [] { return wholeTorus(); }},
         {"quarter polar disc", [] { return quarterPolarDisc(); }},
         {"helix on cylinder", [] { return helixOnCylinder(); }},
         {"seam tube", [] { return seamTube(); }},
@@ -208,7 +244,7 @@ TEST(OcctBridge, InputsJoinInInputOrder) {
 }
 
 // A shape of no input: planes and lines become new manifolds over their extent (the cube comes
-// back as a cube of one domain); another surface is refused, not guessed.
+// back as a cube of one domain); a surface the stand-in cannot hold is refused, not guessed.
 TEST(OcctBridge, ShapesWithoutInputEntitiesGetNewManifolds) {
     const Part3Table t = cube();
     const TableShape s = tableToShape(t, 1.0);
@@ -221,13 +257,20 @@ TEST(OcctBridge, ShapesWithoutInputEntitiesGetNewManifolds) {
         EXPECT_NE(f.surface, nullptr);
         EXPECT_EQ(f.down * f.up, 0);
     }
-    const Part3Table ball = qntavrel::makeSphere(DVec3(0, 0, 0), 1.0);
-    const TableShape b = tableToShape(ball, 1.0);
-    try {
-        qntavrel::occt::shapeToTable(b.shape, {}, 3, ball.gtol, 1.0);
-        ADD_FAILURE();
-    } catch (const qnbase::Exception& e) {
-        EXPECT_TRUE(e.is("Unsupported_operation_on_this_type_of_object")) << e.toString();
+    // A cone's face across its apex (on both nappes) and a torus whose tube crosses its axis.
+    const std::pair<const char*, TopoDS_Shape> refused[] = {
+        {"cone across its apex",
+         BRepBuilderAPI_MakeFace(new Geom_ConicalSurface(gp_Ax3(), M_PI / 4, 1.0), 0.0, 2 * M_PI, -3.0, 1.0, 1e-9).Shape()},
+        {"spindle torus", BRepBuilderAPI_MakeFace(new Geom_ToroidalSurface(gp_Ax3(), 1.0, 2.0), 0.0, 1.0, 0.0, 1.0, 1e-9).Shape()},
+    };
+    for (const auto& [name, shape] : refused) {
+        SCOPED_TRACE(name);
+        try {
+            qntavrel::occt::shapeToTable(shape, {}, 2, t.gtol, 1.0);
+            ADD_FAILURE();
+        } catch (const qnbase::Exception& e) {
+            EXPECT_TRUE(e.is("Unsupported_operation_on_this_type_of_object")) << e.toString();
+        }
     }
 }
 
@@ -451,6 +494,143 @@ TEST(OcctBridge, RoundTripKeepsEntitiesIsolatedInAVoid) {
         expectSameTable(t, back, t.gtol);
     } catch (const qnbase::Exception& e) {
         ADD_FAILURE() << e.toString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A table entity of the shape's converted table holds its manifold: every face's box is its
+// surface's bounds, vertex parameters evaluate to their vertices, edges end at their vertices.
+void expectOnTheirManifolds(const Part3Table& t, double tol) {
+    for (std::size_t f = 0; f < t.faces.size(); ++f) {
+        SCOPED_TRACE("face " + std::to_string(f));
+        const Part3Table::Face& row = t.faces[f];
+        ASSERT_NE(row.surface, nullptr);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(row.parBox[i], boundsOf(*row.surface)[i], 1e-9) << i;
+        for (const Part3Table::VertexParam& p : row.vertexParams) {
+            EXPECT_TRUE(p.u >= row.parBox[0] - 1e-9 && p.u <= row.parBox[1] + 1e-9 && p.v >= row.parBox[2] - 1e-9 &&
+                        p.v <= row.parBox[3] + 1e-9)
+                << "vertex " << p.vertex << " at " << p.u << ", " << p.v;
+            DVec3 q;
+            row.surface->surfEval0(qnvec::DVec2(p.u, p.v), q);
+            EXPECT_LT((q - t.vertices[static_cast<std::size_t>(p.vertex)].point).norm(), tol) << "vertex " << p.vertex;
+        }
+    }
+    for (std::size_t e = 0; e < t.edges.size(); ++e) {
+        SCOPED_TRACE("edge " + std::to_string(e));
+        const Part3Table::Edge& row = t.edges[e];
+        ASSERT_NE(row.curve, nullptr);
+        DVec3 p0, p1;
+        row.curve->curveEval0(row.t0, p0);
+        row.curve->curveEval0(row.t1, p1);
+        const int first = row.sense > 0 ? row.start : row.end, last = row.sense > 0 ? row.end : row.start;
+        ASSERT_GE(first, 0);
+        EXPECT_LT((p0 - t.vertices[static_cast<std::size_t>(first)].point).norm(), tol);
+        EXPECT_LT((p1 - t.vertices[static_cast<std::size_t>(last)].point).norm(), tol);
+    }
+}
+
+TopoDS_Shape mirrored(const TopoDS_Shape& s) {
+    gp_Trsf mirror;
+    mirror.SetMirror(gp_Ax2(gp_Pnt(0.5, 0, 0), gp_Dir(1, 0.2, 0)));
+    return BRepBuilderAPI_Transform(s, mirror, true).Shape();
+}
+
+// Shapes of no input on cylinders, spheres, cones and tori: the faces get the stand-in's class
+// in the surface's frame over their box (a cone on either side of its apex, a mirrored frame,
+// patches across the angle's start), the edges on circles TavrelCircle3 also across the start
+// and full; the table is valid, its shape has the closed-form volume and area, and its round
+// trip is the identity.
+TEST(OcctBridge, NewAnalyticFacesGetTheStandInsClasses) {
+    const double pi = M_PI, nan = std::numeric_limits<double>::quiet_NaN();
+    const gp_Ax2 tilted(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 1));
+    struct Case {
+        const char* name;
+        std::function<TopoDS_Shape()> shape;
+        std::array<int, 5> faces;  // TavrelPlane, TavrelCylinder, TavrelSphere, TavrelCone, TavrelTorus
+        int circles;               // edges on TavrelCircle3
+        double volume;             // NaN: no solid
+        double area;
+    };
+    const Case cases[] = {
+        {"cylinder", [&] { return BRepPrimAPI_MakeCylinder(tilted, 1.0, 2.0).Shape(); }, {2, 1, 0, 0, 0}, 2, 2 * pi, 6 * pi},
+        {"mirrored cylinder", [&] { return mirrored(BRepPrimAPI_MakeCylinder(tilted, 1.0, 2.0).Shape()); }, {2, 1, 0, 0, 0}, 2,
+         2 * pi, 6 * pi},
+        {"cylinder wedge", [] { return BRepPrimAPI_MakeCylinder(1.0, 1.0, M_PI / 2).Shape(); }, {4, 1, 0, 0, 0}, 2, pi / 4, pi + 2},
+        {"sphere", [] { return BRepPrimAPI_MakeSphere(gp_Pnt(1, 0, 0), 2.0).Shape(); }, {0, 0, 1, 0, 0}, 1, 32 * pi / 3, 16 * pi},
+        {"hemisphere", [&] { return BRepPrimAPI_MakeSphere(tilted, 1.0, 0.0, pi / 2).Shape(); }, {1, 0, 1, 0, 0}, 2, 2 * pi / 3,
+         3 * pi},
+        // The apex on top: Open CASCADE's half angle is negative and the face below its apex.
+        {"cone", [&] { return BRepPrimAPI_MakeCone(tilted, 1.0, 0.0, 2.0).Shape(); }, {1, 0, 0, 1, 0}, 1, 2 * pi / 3,
+         pi * (1 + std::sqrt(5.0))},
+        {"frustum", [] { return BRepPrimAPI_MakeCone(1.0, 2.0, 1.0).Shape(); }, {2, 0, 0, 1, 0}, 2, 7 * pi / 3,
+         5 * pi + 3 * pi * std::sqrt(2.0)},
+        {"mirrored frustum", [] { return mirrored(BRepPrimAPI_MakeCone(2.0, 1.0, 1.0).Shape()); }, {2, 0, 0, 1, 0}, 2, 7 * pi / 3,
+         5 * pi + 3 * pi * std::sqrt(2.0)},
+        {"torus", [&] { return BRepPrimAPI_MakeTorus(tilted, 2.0, 0.5).Shape(); }, {0, 0, 0, 0, 1}, 2, pi * pi, 4 * pi * pi},
+        {"cylinder patch across the start",
+         [] { return BRepBuilderAPI_MakeFace(new Geom_CylindricalSurface(gp_Ax3(), 1.0), -1.0, 1.0, 0.0, 2.0, 1e-9).Shape(); },
+         {0, 1, 0, 0, 0}, 2, nan, 4.0},
+        {"torus patch across both starts",
+         [] { return BRepBuilderAPI_MakeFace(new Geom_ToroidalSurface(gp_Ax3(), 2.0, 1.0), -1.0, 1.0, -0.5, 0.5, 1e-9).Shape(); },
+         {0, 0, 0, 0, 1}, 4, nan, 2 * (2 * 1.0 + 1.0 * 2 * std::sin(0.5))},
+        {"circles across their start and full",
+         [] {
+             TopoDS_Compound c;
+             BRep_Builder b;
+             b.MakeCompound(c);
+             b.Add(c, BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(), 1.5), 3 * M_PI / 2, 5 * M_PI / 2).Edge());
+             b.Add(c, BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(0, 0, 1), gp_Dir(0, 1, 0)), 1.0)).Edge());
+             return TopoDS_Shape(c);
+         },
+         {0, 0, 0, 0, 0}, 2, nan, nan},
+    };
+    auto classOf = [](const GeomSurf* s) {
+        if (dynamic_cast<const qntavrel::TavrelPlane*>(s)) return 0;
+        if (dynamic_cast<const qntavrel::TavrelCylinder*>(s)) return 1;
+        if (dynamic_cast<const qntavrel::TavrelSphere*>(s)) return 2;
+        if (dynamic_cast<const qntavrel::TavrelCone*>(s)) return 3;
+        return dynamic_cast<const qntavrel::TavrelTorus*>(s) ? 4 : -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TopoDS_Shape shape = c.shape();
+        const double gtol = 1e-10;
+        Part3Table t;
+        try {
+            t = qntavrel::occt::shapeToTable(shape, {}, std::isnan(c.volume) ? -1 : 3, gtol, 1.0);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+            continue;
+        }
+        expectValid(t);
+        std::array<int, 5> faces{};
+        for (const Part3Table::Face& f : t.faces)
+            if (const int k = classOf(f.surface.get()); k >= 0) ++faces[static_cast<std::size_t>(k)];
+        EXPECT_EQ(faces, c.faces);
+        int circles = 0;
+        for (const Part3Table::Edge& e : t.edges) circles += dynamic_cast<const qntavrel::TavrelCircle3*>(e.curve.get()) != nullptr;
+        EXPECT_EQ(circles, c.circles);
+        EXPECT_EQ(t.numDomains, std::isnan(c.volume) ? 0 : 1);
+        expectOnTheirManifolds(t, 1e-6);
+        try {
+            const TableShape s = tableToShape(t, 1.0);
+            if (!std::isnan(c.volume)) {
+                ASSERT_EQ(s.solids.size(), 1u);
+                EXPECT_NEAR(volume(s.solids[0]), c.volume, 1e-6 * c.volume);
+            }
+            if (!std::isnan(c.area)) {
+                double sum = 0;
+                for (const TopoDS_Face& f : s.faces) sum += area(f);
+                EXPECT_NEAR(sum, c.area, 1e-6 * c.area);
+            }
+            const Part3Table back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 1.0);
+            expectSameTable(t, back, 1e-7);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+        }
     }
 }
 

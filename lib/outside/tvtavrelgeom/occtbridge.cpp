@@ -32,6 +32,7 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -370,14 +371,14 @@ private:
         const double extent = std::max(box[1] - box[0], box[3] - box[2]);
         eps2d_ = 1e-7 * (1 + extent);
         Handle(ShapeAnalysis_Surface) analysis = new ShapeAnalysis_Surface(s.surface);
-        // The periodic direction that this face's box spans in full, if any: its edges on the
-        // box's sides there are seams.
-        int seamDir = -1;
+        // The periodic directions that this face's box spans in full: its edges on the box's
+        // sides there are seams (a whole torus has one in each).
+        bool seamDir[2] = {false, false};
         for (int d = 0; d < 2; ++d) {
             const bool periodic = d == 0 ? s.surface->IsUPeriodic() : s.surface->IsVPeriodic();
             if (!periodic) continue;
             const double period = d == 0 ? s.surface->UPeriod() : s.surface->VPeriod();
-            if (std::abs(box[2 * d + 1] - box[2 * d] - period) < 1e-9 * period) seamDir = d;
+            seamDir[d] = std::abs(box[2 * d + 1] - box[2 * d] - period) < 1e-9 * period;
         }
 
         std::vector<Use> uses;
@@ -386,7 +387,8 @@ private:
             const Part3Table::Edge& erow = t_.edges[static_cast<std::size_t>(e)];
             const int edgeSense = erow.curve ? erow.sense : 1;
             if (value == 2) {
-                if (seamDir < 0 || !setSeam(edge, face, s.surface, *analysis, box, seamDir)) {
+                if (!(seamDir[0] && setSeam(edge, face, s.surface, *analysis, box, 0)) &&
+                    !(seamDir[1] && setSeam(edge, face, s.surface, *analysis, box, 1))) {
                     // A slit: one curve for both uses.
                     addPCurve(edge, face, s.surface, box);
                     double f0, l0;
@@ -1066,6 +1068,8 @@ private:
             fromBox = &in.table->faces[fi].parBox;
         } else if (o.input >= 0 && onInputSurface(face, o, row, normalSign, false)) {
             projected = true;
+        } else if (onNewAnalyticSurface(face, surface, row, normalSign)) {
+            projected = true;
         } else {
             // A merged or new face: a new manifold over its extent, normal Su x Sv.
             const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
@@ -1350,6 +1354,125 @@ private:
                     *c[d] = (box[static_cast<std::size_t>(2 * d)] + box[static_cast<std::size_t>(2 * d + 1)]) / 2;
             }
         }
+    }
+
+    // The frame of an Open CASCADE cylinder, sphere, cone or torus in the stand-in's terms: its
+    // class, origin (a cone's apex), axes and radii (a cone's half angle).
+    struct AnalyticFrame {
+        enum Kind { none, cylinder, sphere, cone, torus } kind = none;
+        DVec3 origin, e1, e2, axis;
+        double a = 0.0, b = 0.0;
+    };
+
+    // The stand-in's class in the frame of an Open CASCADE cylinder, sphere, cone or torus, with
+    // Open CASCADE's angle u. A cone runs from its apex along the generators of the nappe that
+    // holds the middle of [v0, v1] (Open CASCADE's v of the face), its axis towards that nappe,
+    // so that the face lies at distances >= 0. none for another kind, and for a torus the
+    // stand-in cannot hold (R <= r).
+    static AnalyticFrame analyticFrameOf(const Handle(Geom_Surface)& surface, double v0, double v1) {
+        Handle(Geom_Surface) basis = surface;
+        while (const Handle(Geom_RectangularTrimmedSurface) trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
+            basis = trimmed->BasisSurface();
+        AnalyticFrame f;
+        auto take = [&](const gp_Ax3& ax) {
+            f.origin = ours(ax.Location().XYZ());
+            f.e1 = ours(ax.XDirection().XYZ());
+            f.e2 = ours(ax.YDirection().XYZ());
+            f.axis = ours(ax.Direction().XYZ());
+        };
+        if (const Handle(Geom_CylindricalSurface) c = Handle(Geom_CylindricalSurface)::DownCast(basis); !c.IsNull()) {
+            take(c->Position());
+            f.kind = AnalyticFrame::cylinder, f.a = c->Radius();
+        } else if (const Handle(Geom_SphericalSurface) s = Handle(Geom_SphericalSurface)::DownCast(basis); !s.IsNull()) {
+            take(s->Position());
+            f.kind = AnalyticFrame::sphere, f.a = s->Radius();
+        } else if (const Handle(Geom_ToroidalSurface) t = Handle(Geom_ToroidalSurface)::DownCast(basis); !t.IsNull()) {
+            if (!(t->MajorRadius() > t->MinorRadius())) return f;
+            take(t->Position());
+            f.kind = AnalyticFrame::torus, f.a = t->MajorRadius(), f.b = t->MinorRadius();
+        } else if (const Handle(Geom_ConicalSurface) k = Handle(Geom_ConicalSurface)::DownCast(basis); !k.IsNull()) {
+            // Open CASCADE's point: O + (R + v sin a)(cos u X + sin u Y) + v cos a Z, the apex at
+            // v* = -R / sin a; with w = |v - v*| it is apex + w (|sin a| s (cos u X + sin u Y) +
+            // cos a n Z), n the side of v* the face lies on and s = n sign(a).
+            take(k->Position());
+            const double angle = k->SemiAngle(), apexAt = -k->RefRadius() / std::sin(angle);
+            const double n = (v0 + v1) / 2 >= apexAt ? 1.0 : -1.0, s = angle > 0 ? n : -n;
+            f.kind = AnalyticFrame::cone;
+            f.origin = ours(k->Apex().XYZ());
+            f.e1 = f.e1 * s, f.e2 = f.e2 * s, f.axis = f.axis * n;
+            f.a = std::abs(angle);
+            f.b = std::max(std::abs(v0 - apexAt), std::abs(v1 - apexAt));
+        }
+        return f;
+    }
+
+    // The manifold of the frame over the box (u the angle; a cylinder's axis along v).
+    static std::shared_ptr<GeomSurf> analyticOver(const AnalyticFrame& f, const std::array<double, 4>& box) {
+        switch (f.kind) {
+        case AnalyticFrame::cylinder:
+            return std::make_shared<TavrelCylinder>(f.origin, f.e1, f.e2, f.axis, f.a, box[0], box[1], box[2], box[3], true);
+        case AnalyticFrame::sphere:
+            return std::make_shared<TavrelSphere>(f.origin, f.e1, f.e2, f.axis, f.a, box[0], box[1], box[2], box[3]);
+        case AnalyticFrame::cone:
+            return std::make_shared<TavrelCone>(f.origin, f.e1, f.e2, f.axis, f.a, box[0], box[1], box[2], box[3]);
+        case AnalyticFrame::torus:
+            return std::make_shared<TavrelTorus>(f.origin, f.e1, f.e2, f.axis, f.a, f.b, box[0], box[1], box[2], box[3]);
+        case AnalyticFrame::none:
+            break;
+        }
+        return nullptr;
+    }
+
+    // +1 where Su x Sv of s points along Open CASCADE's normal of the face as built (compared at
+    // the middle of an edge away from a collapsed side), -1 against it, 0 where nothing decides.
+    int normalSignOn(const TopoDS_Face& face, const GeomSurf& s) const {
+        const Handle(Geom_Surface) g = BRep_Tool::Surface(face);
+        for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+            if (BRep_Tool::Degenerated(e)) continue;
+            double f, l;
+            const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, face, f, l);
+            if (pc.IsNull()) continue;
+            const gp_Pnt2d q = pc->Value((f + l) / 2);
+            gp_Pnt P;
+            gp_Vec U, V;
+            g->D1(q.X(), q.Y(), P, U, V);
+            DVec3 p, su, sv;
+            s.surfEval1(onSurface(s, P), p, su, sv);
+            const double dot = qnvec::dot(qnvec::cross(su, sv), ours(U.Crossed(V).XYZ()));
+            if (dot != 0) return dot > 0 ? 1 : -1;
+        }
+        return 0;
+    }
+
+    // A face of no input, or off its input's manifold, on an Open CASCADE cylinder, sphere, cone
+    // or torus: the stand-in's class over the face's box (by projection onto the full manifold,
+    // as for merged faces), the sense and normal sign from comparing normals, so that the face's
+    // normal is Open CASCADE's of the face as built. False for another surface or a face that
+    // does not lie on the manifold (a cone's face across its apex).
+    bool onNewAnalyticSurface(const TopoDS_Face& face, const Handle(Geom_Surface)& surface, Part3Table::Face& row,
+                              int& normalSign) const {
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        const AnalyticFrame f = analyticFrameOf(surface, v0, v1);
+        std::array<double, 4> box{0.0, 2 * M_PI, 0.0, 2 * M_PI};
+        if (f.kind == AnalyticFrame::none) return false;
+        if (f.kind == AnalyticFrame::cylinder) box[2] = v0, box[3] = v1;
+        if (f.kind == AnalyticFrame::sphere) box[2] = -M_PI / 2, box[3] = M_PI / 2;
+        if (f.kind == AnalyticFrame::cone) box[2] = 0.0, box[3] = f.b;
+        const std::shared_ptr<GeomSurf> full = analyticOver(f, box);
+        const double tol = 2 * std::max(BRep_Tool::Tolerance(face), t_.gtol * scale_);
+        if (!boxOn(*full, face, 2 * tol, box)) return false;
+        if (f.kind == AnalyticFrame::sphere) box[2] = std::max(box[2], -M_PI / 2), box[3] = std::min(box[3], M_PI / 2);
+        if (f.kind == AnalyticFrame::cone) box[2] = std::max(box[2], 0.0);
+        std::shared_ptr<GeomSurf> made = analyticOver(f, box);
+        const int sign = normalSignOn(face, *made);
+        if (sign == 0) return false;
+        row.surface = std::move(made);
+        row.sense = sign;
+        row.parBox = box;
+        normalSign = sign;
+        return true;
     }
 
     // Labels: the side of a face inside a solid takes its domain; of the remaining sides, those

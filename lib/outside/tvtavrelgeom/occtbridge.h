@@ -113,10 +113,12 @@ struct ShapeInput {
 // cylinders along their axis; another class is kept where the entity lies within its bounds),
 // its interval from the projection of its ends and middle, its box from projected boundary
 // samples joined across a period, its vertex parameters by projection, with the seam and pole
-// rules. Any other face on a plane gets a TavrelPlane over its extent, any other edge on a line
-// or circle a TavrelLine3 or TavrelCircle3, on another curve a TavrelOcctCurve3, any other face
-// on a surface other than a cylinder, sphere, cone or torus a TavrelOcctSurf (occt::wrapCurve,
-// wrapSurface); the rest throws "Unsupported_operation_on_this_type_of_object". A face side
+// rules. Any other face on a plane gets a TavrelPlane over its extent, on a cylinder, sphere,
+// cone or torus a TavrelCylinder, TavrelSphere, TavrelCone or TavrelTorus in the surface's frame
+// over its box (boundary samples projected as above, the sense from the normals), any other edge
+// on a line or circle a TavrelLine3 or TavrelCircle3, on another curve a TavrelOcctCurve3, any
+// other face a TavrelOcctSurf (occt::wrapCurve, wrapSurface); the rest (a cone's face across its
+// apex, a torus with R <= r) throws "Unsupported_operation_on_this_type_of_object". A face side
 // inside a solid takes that solid's domain (domains numbered by their first face). The other
 // sides face a finite void or the exterior: where the faces with such a side form one closed
 // manifold shell per connected set and the sets do not face both inward and outward, a set
