@@ -1269,23 +1269,7 @@ private:
                 surface = from.surface;
             }
         }
-        // Open CASCADE's normal of the face as built against Su x Sv, at the middle of an edge.
-        int sign = 0;
-        for (TopExp_Explorer x(face, TopAbs_EDGE); x.More() && sign == 0; x.Next()) {
-            const TopoDS_Edge& e = TopoDS::Edge(x.Current());
-            if (BRep_Tool::Degenerated(e)) continue;
-            double f, l;
-            const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, face, f, l);
-            if (pc.IsNull()) continue;
-            const gp_Pnt2d q = pc->Value((f + l) / 2);
-            gp_Pnt P;
-            gp_Vec U, V;
-            BRep_Tool::Surface(face)->D1(q.X(), q.Y(), P, U, V);
-            DVec3 p, su, sv;
-            surface->surfEval1(onSurface(*surface, P), p, su, sv);
-            const double dot = qnvec::dot(qnvec::cross(su, sv), ours(U.Crossed(V).XYZ()));
-            if (dot != 0) sign = dot > 0 ? 1 : -1;
-        }
+        const int sign = normalSignOn(face, *surface);
         if (sign == 0) return false;
         row.surface = surface;
         row.sense = from.sense;
