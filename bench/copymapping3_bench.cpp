@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_ratio.h"
+#include "copymap/copyrequest.h"
 #include "copymap/prismtable.h"
 #include "copymapping3.h"
 #include "dom3adj.h"
@@ -95,22 +96,7 @@ void BM_GetTransformation_peer(benchmark::State& state) {
 BENCHMARK(BM_GetTransformation_ours)->Name("GetTransformation/ours");
 BENCHMARK(BM_GetTransformation_peer)->Name("GetTransformation/peer");
 
-qnbase::Prop faceCopy(int source, int target) {
-    qnbase::Prop in;
-    in.setCheck("edim", new qnbase::ChkInt(2));
-    in.setCheck("source", new qnbase::ChkVectorInt());
-    in.setCheck("target", new qnbase::ChkVectorInt());
-    in.setCheck("direction", new qnbase::ChkString("auto"));
-    in.setCheck("copydimension", new qnbase::ChkInt());
-    in.setCheck("showmappinghint", new qnbase::ChkInt(1));
-    in.setCheck("sourceedg", new qnbase::ChkVectorInt());
-    in.setCheck("targetedg", new qnbase::ChkVectorInt());
-    in.setCheck("faceInnerPointsIsSet", new qnbase::ChkVectorInt());
-    in.set("source", qnbase::VecInt{source});
-    in.set("target", qnbase::VecInt{target});
-    in.set("copydimension", 2);
-    return in;
-}
+qnbase::Prop faceCopy(int source, int target) { return copyRequest(2, {source}, {target}, 2, std::nullopt); }
 
 // The top of a prism with n-gon ends onto its bottom in one geometry (connecting edges), the
 // adjacency and edge polygons built beforehand.

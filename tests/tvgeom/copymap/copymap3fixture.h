@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "array.h"
+#include "copymap/copyrequest.h"
 #include "copymap/prismtable.h"
 #include "copymapping3.h"
 #include "edgepolygon.h"
@@ -56,21 +57,7 @@ inline std::shared_ptr<Tavrel3Part> image(const Part3Table& t, const Array<doubl
 // The option list of a face copy (dimension 2) from source faces onto one target face.
 inline qnbase::Prop faceCopyOptions(const std::vector<int>& source, const std::vector<int>& target,
                                     const std::string& direction = "auto") {
-    qnbase::Prop in;
-    in.setCheck("edim", new qnbase::ChkInt(2));
-    in.setCheck("source", new qnbase::ChkVectorInt());
-    in.setCheck("target", new qnbase::ChkVectorInt());
-    in.setCheck("direction", new qnbase::ChkString("auto"));
-    in.setCheck("copydimension", new qnbase::ChkInt());
-    in.setCheck("showmappinghint", new qnbase::ChkInt(1));
-    in.setCheck("sourceedg", new qnbase::ChkVectorInt());
-    in.setCheck("targetedg", new qnbase::ChkVectorInt());
-    in.setCheck("faceInnerPointsIsSet", new qnbase::ChkVectorInt());
-    in.set("source", qnbase::VecInt(source.begin(), source.end()));
-    in.set("target", qnbase::VecInt(target.begin(), target.end()));
-    in.set("copydimension", 2);
-    in.set("direction", direction);
-    return in;
+    return copyRequest(2, source, target, 2, direction);
 }
 
 // The result of a face mapping checked from the geometries alone: every destination vertex of

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "array.h"
+#include "copymap/copyrequest.h"
 #include "copymapping2.h"
 #include "exception.h"
 #include "prop.h"
@@ -103,20 +104,7 @@ inline std::shared_ptr<Tavrel2Part> image(const Part2Table& t, const Array<doubl
 // geometry library leaves to its callers.
 inline qnbase::Prop copyOptions(const std::vector<int>& source, const std::vector<int>& target, int copyDim,
                                 const std::string& direction = "auto") {
-    qnbase::Prop in;
-    in.setCheck("edim", new qnbase::ChkInt(1));
-    in.setCheck("source", new qnbase::ChkVectorInt());
-    in.setCheck("target", new qnbase::ChkVectorInt());
-    in.setCheck("direction", new qnbase::ChkString("auto"));
-    in.setCheck("copydimension", new qnbase::ChkInt());
-    in.setCheck("showmappinghint", new qnbase::ChkInt(1));
-    in.setCheck("sourceedg", new qnbase::ChkVectorInt());
-    in.setCheck("targetedg", new qnbase::ChkVectorInt());
-    in.set("source", qnbase::VecInt(source.begin(), source.end()));
-    in.set("target", qnbase::VecInt(target.begin(), target.end()));
-    in.set("copydimension", copyDim);
-    in.set("direction", direction);
-    return in;
+    return copyRequest(1, source, target, copyDim, direction);
 }
 
 // Eigen's similarity fit of the matched vertices: column j of src maps onto column j of dst;

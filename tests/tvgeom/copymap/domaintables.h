@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "copymap/copyrequest.h"
 #include "copymap/prismtable.h"
 #include "prop.h"
 #include "real/parttables.h"
@@ -187,19 +188,7 @@ inline Part3Table torusShellCutOuter() {
 // The option list of a domain copy (dimension 3) under the user's matrix h.
 inline qnbase::Prop domainCopyOptions(const std::vector<int>& source, const std::vector<int>& target,
                                       const Array<double, 2>& h) {
-    qnbase::Prop in;
-    in.setCheck("edim", new qnbase::ChkInt(3));
-    in.setCheck("source", new qnbase::ChkVectorInt());
-    in.setCheck("target", new qnbase::ChkVectorInt());
-    in.setCheck("direction", new qnbase::ChkString("auto"));
-    in.setCheck("copydimension", new qnbase::ChkInt());
-    in.setCheck("showmappinghint", new qnbase::ChkInt(1));
-    in.setCheck("sourceedg", new qnbase::ChkVectorInt());
-    in.setCheck("targetedg", new qnbase::ChkVectorInt());
-    in.setCheck("faceInnerPointsIsSet", new qnbase::ChkVectorInt());
-    in.set("source", qnbase::VecInt(source.begin(), source.end()));
-    in.set("target", qnbase::VecInt(target.begin(), target.end()));
-    in.set("copydimension", 3);
+    qnbase::Prop in = copyRequest(3, source, target, 3, std::nullopt);
     in.set("matrixhom", std::make_shared<Array<double, 2>>(h));
     return in;
 }
