@@ -268,6 +268,9 @@ private:
     int getRealEdgIx(int edge) const;
     // The topology's isIdentity of dimension dim over the real geometry's count.
     bool isIdentity(int dim, int parts) const;
+    // getEdgAdjFac from the cached adjacency or through the topology, kept apart from the
+    // identity shortcut so that the shortcut stays a short call.
+    void edgAdjFacThroughTopology(int edge, EdgAdjFac& out) const;
     // A new empty topology when there is none; an empty one is laid over the real geometry.
     void init();
     // Gives the object a private real geometry and topology before a swap when others hold them.
