@@ -956,7 +956,7 @@ void Geom3Virtual::buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) con
     out = std::make_shared<EdgePolygon>(curves, directions, scale * getResTol(), scale * getGTol());
 }
 
-const std::shared_ptr<EdgePolygon>& Geom3Virtual::getEdgePolygon(int edge, bool force) const {
+const std::shared_ptr<EdgePolygon>& Geom3Virtual::fillEdgePolygon(int edge, bool force) const {
     qngeom::VirtualPolygonBlock& block = polygonBlock(edge);
     if (block.built[at(edge)].load(std::memory_order_acquire)) return block.polygons[at(edge)];
     // Workers never build lazily: a parallel user calls computeEdgePolygons first.
