@@ -121,10 +121,10 @@ public:
     bool isIdentity(int d, int n, int parts) const {
         const std::size_t i = static_cast<std::size_t>(d), size = static_cast<std::size_t>(n);
         if (d < 0 || d >= kVerdictDims || i >= ent.size() || i >= realToVirt.size() || n < 0) return false;
-        std::uint64_t v = verdicts_[i].load(std::memory_order_acquire);
-        if ((v & kVerdictKnown) == 0 || static_cast<int>(v >> 32) != n) v = identityVerdict(d, n);
         if ((parts & IdentityEntities) && ent[i].size() != size) return false;
         if ((parts & IdentityKeys) && realToVirt[i].size() != size) return false;
+        std::uint64_t v = verdicts_[i].load(std::memory_order_acquire);
+        if ((v & kVerdictKnown) == 0 || static_cast<int>(v >> 32) != n) v = identityVerdict(d, n);
         return (static_cast<int>(v) & parts) == parts;
     }
     // Drops the kept identity verdicts.
