@@ -116,8 +116,8 @@ public:
     //
     // The verdict of a dimension is worked out once and kept until an editing primitive of
     // this class runs or forgetIdentity is called; the sizes of ent[d] and realToVirt[d] are
-    // compared on every call. Code that edits entities or map values of the fields directly
-    // without changing their sizes calls forgetIdentity afterwards.
+    // compared on every call. Code that changes entities, the entity objects they hold or map
+    // values in the fields directly without changing their sizes calls forgetIdentity afterwards.
     bool isIdentity(int d, int n, int parts) const {
         const std::size_t i = static_cast<std::size_t>(d), size = static_cast<std::size_t>(n);
         if (d < 0 || d >= kVerdictDims || i >= ent.size() || i >= realToVirt.size() || n < 0) return false;
