@@ -1,6 +1,7 @@
 // Geom3Virtual over an identity topology against the real 3-D part it lies on (array forms,
 // faces at every edge, the adjacency build) on a grid of about 10^5 faces, and the cached edge
-// polygon of a filled slot against reading a vector of shared pointers, and the arc lengths of
+// polygon of a filled slot against reading a vector of shared pointers (one thread and a team),
+// and the arc lengths of
 // points along 2000 edges in a team against the same work edge by edge on one thread (the
 // speed-up of the team that OMP_NUM_THREADS sizes).
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include "bench_ratio.h"
 #include "edgepolygon.h"
 #include "geom3virtual.h"
+#include "parallel.h"
 #include "real/cubegrid.h"
 #include "tvtavrelgeom.h"
 #include "virtualtopo.h"
@@ -182,6 +184,25 @@ void BM_FilledPolygon_peer(benchmark::State& state) {
         for (int e = 0; e < n; ++e) benchmark::DoNotOptimize(v[static_cast<std::size_t>(e)].get());
 }
 
+// A team reading every slot 64 times over (each item of the loop one pass over the edges).
+template <class Read> void teamReads(benchmark::State& state, int n, Read read) {
+    const std::uint64_t passes = 64;
+    for (auto _ : state)
+        qnbase::parallelFor(passes, passes * static_cast<std::uint64_t>(n), [&](std::uint64_t b, std::uint64_t e) {
+            for (std::uint64_t k = b; k < e; ++k)
+                for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(read(i));
+        });
+}
+
+void BM_FilledPolygonTeam_ours(benchmark::State& state) {
+    const Geom3Virtual& g = *setup().virt;
+    teamReads(state, g.getNumEdg(), [&](int e) { return g.getEdgePolygon(e, false).get(); });
+}
+void BM_FilledPolygonTeam_peer(benchmark::State& state) {
+    const auto& v = setup().polygons;
+    teamReads(state, static_cast<int>(v.size()), [&](int e) { return v[static_cast<std::size_t>(e)].get(); });
+}
+
 // 2000 edges of the grid with 20 points each, at evenly spaced arc lengths of their polygons.
 struct ArcLengthWork {
     std::vector<int> edges;
@@ -249,6 +270,8 @@ BENCHMARK(BM_AdjacencyBuildComposites_ours)->Name("AdjacencyBuildThirdComposites
 BENCHMARK(BM_AdjacencyBuildComposites_peer)->Name("AdjacencyBuildThirdComposites/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilledPolygon_ours)->Name("FilledPolygon/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilledPolygon_peer)->Name("FilledPolygon/peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilledPolygonTeam_ours)->Name("FilledPolygonTeam/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilledPolygonTeam_peer)->Name("FilledPolygonTeam/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArcLengths_ours)->Name("ArcLengthsTeam/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArcLengths_peer)->Name("ArcLengthsTeam/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -28,8 +28,6 @@ class RenderDrawGeom3D;
 namespace qngeom {
 class Geom3VirtualRenderCache;
 class VirtualTopo;
-struct VirtualPolygonBlock;
-struct VirtualPolygonCache;
 } // namespace qngeom
 
 // A Geom3 whose vertices, edges, faces and domains are the entities of a qngeom::VirtualTopo
@@ -79,8 +77,15 @@ public:
 
     // --- Slots of GeomMesh ---
     bool isEntityLinear(int dim, int ent) const override;
-    // The cached polygon of an edge, built on demand.
-    const std::shared_ptr<EdgePolygon>& getEdgePolygon(int edge, bool inParallel) const override;
+    // The cached polygon of an edge, built on demand; a built slot is read here without a call
+    // or a lock.
+    const std::shared_ptr<EdgePolygon>& getEdgePolygon(int edge, bool inParallel) const final {
+        const qngeom::VirtualPolygonBlock* block = edgePolygons_->block();
+        if (block && edge >= 0 && edge < block->size &&
+            block->built[static_cast<std::size_t>(edge)].load(std::memory_order_acquire))
+            return block->polygons[static_cast<std::size_t>(edge)];
+        return fillEdgePolygon(edge, inParallel);
+    }
     void computeEdgePolygons() const override;
     // 3 x vertices: the representative real vertex's coordinates, NaN for a vertex without one.
     void getVtxCoord(Array<double, 2>& coords) const override;
@@ -268,6 +273,9 @@ private:
     int getRealEdgIx(int edge) const;
     // The topology's isIdentity of dimension dim over the real geometry's count.
     bool isIdentity(int dim, int parts) const;
+    // getEdgAdjFac from the cached adjacency or through the topology, kept apart from the
+    // identity shortcut so that the shortcut stays a short call.
+    void edgAdjFacThroughTopology(int edge, EdgAdjFac& out) const;
     // A new empty topology when there is none; an empty one is laid over the real geometry.
     void init();
     // Gives the object a private real geometry and topology before a swap when others hold them.
@@ -301,11 +309,13 @@ private:
     // region only); "Edge_index_not_valid" outside the edges.
     qngeom::VirtualPolygonBlock& polygonBlock(int edge) const;
     void buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const;
+    // getEdgePolygon past its read of a built slot: the index check, growth and the build.
+    const std::shared_ptr<EdgePolygon>& fillEdgePolygon(int edge, bool force) const;
 
     std::shared_ptr<Geom3Real> realGeom_;
     std::shared_ptr<qngeom::VirtualTopo> virtTopo_;
-    // The edge-polygon cache (virtualpolygoncache.h): each slot built at most once behind its
-    // own flag and published for lock-free reads.
+    // The edge-polygon cache (geomvirtual.h): each slot built at most once behind its own flag
+    // and published for lock-free reads.
     std::shared_ptr<qngeom::VirtualPolygonCache> edgePolygons_;
     std::shared_ptr<qngeom::Geom3VirtualRenderCache> renderCache_;
 };

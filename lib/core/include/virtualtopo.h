@@ -2,6 +2,8 @@
 // over its real geometry, with their queries, index maps and editing primitives.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -111,7 +113,24 @@ public:
     // entity i; realToVirt[d] has exactly the keys 0 to n - 1; and it maps each of them to
     // itself. Queries that read only those parts then answer as the real geometry does. A
     // dimension outside the lists gives false.
-    bool isIdentity(int d, int n, int parts) const;
+    //
+    // The verdict of a dimension is worked out once and kept until an editing primitive of
+    // this class runs or forgetIdentity is called; the sizes of ent[d] and realToVirt[d] are
+    // compared on every call. Code that changes entities, the entity objects they hold or map
+    // values in the fields directly without changing their sizes calls forgetIdentity afterwards.
+    bool isIdentity(int d, int n, int parts) const {
+        const std::size_t i = static_cast<std::size_t>(d), size = static_cast<std::size_t>(n);
+        if (d < 0 || d >= kVerdictDims || i >= ent.size() || i >= realToVirt.size() || n < 0) return false;
+        if ((parts & IdentityEntities) && ent[i].size() != size) return false;
+        if ((parts & IdentityKeys) && realToVirt[i].size() != size) return false;
+        std::uint64_t v = verdicts_[i].load(std::memory_order_acquire);
+        if ((v & kVerdictKnown) == 0 || static_cast<int>(v >> 32) != n) v = identityVerdict(d, n);
+        return (static_cast<int>(v) & parts) == parts;
+    }
+    // Drops the kept identity verdicts.
+    void forgetIdentity() const {
+        for (auto& v : verdicts_) v.store(0, std::memory_order_relaxed);
+    }
     // Appends the real entities without an entity, ascending.
     void getUnusedRealEnt(int d, qnvec::Vector<int>& out) const;
     // Sets the bit of every real entity with an entity.
@@ -142,7 +161,8 @@ public:
     void applyEntMap(int d, const qnvec::Vector<int>& map, bool onEnt, bool shrink);
     void compositeEntGroups(int d, const std::vector<Group>& groups, bool onEnt);
     void renumberRealEnt(const std::vector<std::map<int, int>>& maps);
-    // Entity orientation swaps of meshEnt[1][e] (meshEnt[2][e]); changed is not touched.
+    // Entity orientation swaps of meshEnt[1][e] (meshEnt[2][e]); changed is not touched, nor
+    // the identity verdicts (an entity keeps its kind and its real entities).
     void swapEdgOrient(int e, GeomReal& real);
     void swapFacOrient(int e, Geom3& real);
 
@@ -176,8 +196,18 @@ public:
     bool changed = false;
 
 private:
+    // A verdict word: the parts that hold (the IdentityPart bits), kVerdictKnown, and n in
+    // the upper half.
+    static constexpr int kVerdictDims = 4;
+    static constexpr std::uint64_t kVerdictKnown = 8;
+    // Works out and keeps the verdict of dimension d over n real entities.
+    std::uint64_t identityVerdict(int d, int n) const;
+
     int realIx(int d, int e) const;
     int realDirection(int d, int r) const;
+
+    // One verdict word per dimension; written by const queries, so atomic. Copies start empty.
+    mutable std::atomic<std::uint64_t> verdicts_[kVerdictDims] = {};
 };
 
 } // namespace qngeom

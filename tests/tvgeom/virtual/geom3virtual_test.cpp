@@ -334,6 +334,60 @@ TEST(Geom3Virtual, EdgeFacesOfACompositeFaceMapTheRealAdjacency) {
     }
 }
 
+TEST(Geom3Virtual, EdgeFacesFollowATopologyEditedAfterAnIdentityAnswer) {
+    // The first answers come from the identity shortcut; edits of the topology in place after
+    // them must show in the next answers.
+    auto real = std::shared_ptr<Geom3Real>(boxWithSplitTop());
+    auto expectMapped = [&](const Geom3Virtual& g) {
+        const auto& topo = g.virtualTopoConstRef();
+        for (int r = 0; r < real->getNumEdg(); ++r) {
+            Geom3::EdgAdjFac a, b;
+            g.getEdgAdjFac(topo.getVirtEntIx(1, r), a);
+            real->getEdgAdjFac(r, b);
+            std::vector<std::pair<int, int>> expected;
+            for (const auto& [rf, side] : b) {
+                const int f = topo.getVirtEntIx(2, rf);
+                const int s = side != 2 && topo.isVirtual(2, f) && topo.getRealFacDirection(rf) == -1 ? -side : side;
+                const std::pair<int, int> item(f, s);
+                if (std::find(expected.begin(), expected.end(), item) == expected.end()) expected.push_back(item);
+            }
+            std::sort(expected.begin(), expected.end());
+            std::vector<std::pair<int, int>> got = items(a);
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, expected) << "real edge " << r;
+        }
+    };
+    const auto composite = identityOver(real);
+    expectMapped(*composite);
+    std::vector<qngeom::VirtualTopo::Group> groups;
+    for (int f = 0; f < real->getNumFac(); ++f)
+        if (f != 6) groups.push_back(f == 5 ? qngeom::VirtualTopo::Group{{5, 1}, {6, 1}} : qngeom::VirtualTopo::Group{{f, 1}});
+    composite->virtualTopo()->compositeEntGroups(2, groups, true);
+    ASSERT_EQ(composite->getNumFac(), real->getNumFac() - 1);
+    expectMapped(*composite);
+    // Map values exchanged in the field keep its size: the editor says so with forgetIdentity.
+    const auto exchanged = identityOver(real);
+    expectMapped(*exchanged);
+    auto& faces = exchanged->virtualTopo()->realToVirt[2];
+    std::swap(faces[0], faces[1]);
+    exchanged->virtualTopo()->forgetIdentity();
+    expectMapped(*exchanged);
+    // An edge of face 0 but not of face 1 names face 1 now.
+    bool seen = false;
+    for (int r = 0; r < real->getNumEdg() && !seen; ++r) {
+        Geom3::EdgAdjFac a, b;
+        real->getEdgAdjFac(r, b);
+        auto has = [](const Geom3::EdgAdjFac& s, int f) {
+            return std::any_of(s.begin(), s.end(), [f](const auto& item) { return item.first == f; });
+        };
+        if (!has(b, 0) || has(b, 1)) continue;
+        exchanged->getEdgAdjFac(r, a);
+        EXPECT_TRUE(has(a, 1) && !has(a, 0)) << "real edge " << r;
+        seen = true;
+    }
+    EXPECT_TRUE(seen);
+}
+
 TEST(Geom3Virtual, VertexWithEverythingAroundIgnoredLiesInItsDomain) {
     auto real = std::shared_ptr<Geom3Real>(unitBox());
     const auto adj = real->getDomAdj();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <numbers>
 #include <random>
 
@@ -516,6 +517,69 @@ TEST(VirtualTopo, LookupsOfRealEntitiesNoEntityHolds) {
     std::vector<qnvec::Vector<int>> used;
     t.meshEnt[2].push_back(std::make_shared<RealEnt>(3));
     EXPECT_EQ(keyOf([&] { t.getUsedRealEnt(*rect->getDomAdj(), used); }), "Tavrel_assertion_failure");
+}
+
+TEST(VirtualTopo, KeptIdentityVerdictFollowsEdits) {
+    // Each case asks first, so that the verdict is kept, then edits and asks again.
+    auto rect = virtualtest::rectangle();
+    const int n = rect->getNumEdg();
+    using Edit = std::function<void(VirtualTopo&)>;
+    struct Case {
+        const char* name;
+        Edit edit;
+        int count;
+        int parts;
+        bool expected;
+    };
+    const int all = VirtualTopo::IdentityEntities | VirtualTopo::IdentityMap;
+    const std::vector<Case> cases = {
+        {"nothing edited", [](VirtualTopo&) {}, n, all, true},
+        {"another real count", [](VirtualTopo&) {}, n + 1, VirtualTopo::IdentityEntities, false},
+        {"composite through the primitive",
+         [&](VirtualTopo& t) {
+             std::vector<VirtualTopo::Group> groups{{{0, 1}, {1, 1}}};
+             for (int e = 2; e < n; ++e) groups.push_back({{e, 1}});
+             t.compositeEntGroups(1, groups, true);
+         },
+         n - 1, VirtualTopo::IdentityEntities, false},
+        {"entity map through the primitive",
+         [&](VirtualTopo& t) {
+             qnvec::Vector<int> map;
+             for (int e = 0; e < n; ++e) map.push_back(n - 1 - e);
+             t.applyEntMap(1, map, true, false);
+         },
+         n, all, false},
+        {"real entities renumbered", [](VirtualTopo& t) { t.renumberRealEnt({{}, {{0, 1}, {1, 0}}}); }, n,
+         VirtualTopo::IdentityEntities, false},
+        {"key erased in the field", [](VirtualTopo& t) { t.realToVirt[1].erase(0); }, n, VirtualTopo::IdentityKeys,
+         false},
+        {"values exchanged in the field, then forgotten",
+         [](VirtualTopo& t) {
+             std::swap(t.realToVirt[1][0], t.realToVirt[1][1]);
+             t.forgetIdentity();
+         },
+         n, VirtualTopo::IdentityMap, false},
+        {"entity replaced in the field, then forgotten",
+         [](VirtualTopo& t) {
+             t.ent[1][0] = std::make_shared<RealEnt>(1);
+             t.forgetIdentity();
+         },
+         n, VirtualTopo::IdentityEntities, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopoEditor ed(*rect);
+        VirtualTopo& t = ed.topo();
+        ASSERT_TRUE(t.isIdentity(1, n, all));
+        c.edit(t);
+        EXPECT_EQ(t.isIdentity(1, c.count, c.parts), c.expected);
+    }
+    // A copy works out its own verdict: values edited in the field without forgetting show there.
+    TopoEditor ed(*rect);
+    VirtualTopo& t = ed.topo();
+    ASSERT_TRUE(t.isIdentity(1, n, all));
+    std::swap(t.realToVirt[1][0], t.realToVirt[1][1]);
+    EXPECT_FALSE(VirtualTopo(t).isIdentity(1, n, VirtualTopo::IdentityMap));
 }
 
 TEST(VirtualTopo, PhysicsAndFullMeshLists) {

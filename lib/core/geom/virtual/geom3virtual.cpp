@@ -456,6 +456,21 @@ void Geom3Virtual::getUpDownExt(Array<int, 2>& upDown) const {
 }
 
 void Geom3Virtual::getEdgAdjFac(int edge, EdgAdjFac& out) const {
+    // Plain edges and plain faces that map to themselves: the steps below give the real answer.
+    // Edge e is then real edge e whatever the real edge count (an edge outside the list takes
+    // the steps below); the faces must be all the real faces. This runs once per edge: no
+    // exported call before the real geometry's own.
+    const qngeom::VirtualTopo& topo = *virtTopo_;
+    const int numEdg = topo.getNumEnt(1);
+    if (edge >= 0 && edge < numEdg && topo.isIdentity(1, numEdg, kEntities) &&
+        topo.isIdentity(2, realGeom_->getNumFac(), kEntities | kMap)) {
+        realGeom_->getEdgAdjFac(edge, out);
+        return;
+    }
+    edgAdjFacThroughTopology(edge, out);
+}
+
+void Geom3Virtual::edgAdjFacThroughTopology(int edge, EdgAdjFac& out) const {
     if (const std::shared_ptr<qngeom::DomAdj> adj = getCachedDomAdj()) {
         out = adj->getAdjForDimPair(1, 2, qngeom::MergeVoids)[at(edge)];
         return;
@@ -589,6 +604,28 @@ void Geom3Virtual::getIsolVtxFac(std::vector<std::vector<int>>& out) const {
     const auto* adj3 = dynamic_cast<const qngeom::Dom3Adj*>(adj.get());
     TAVREL_ASSERT(adj3 != nullptr);
     const std::vector<std::vector<int>>& isolated = adj3->getIsolVtxFac();
+    const bool noCollapsed = virtTopo_->collapsedEnt.size() < 2 || virtTopo_->collapsedEnt[1].empty();
+    if (noCollapsed && isIdentity(0, kEntities | kMap) && isIdentity(1, kKeys) && isIdentity(2, kMap)) {
+        // Every vertex is its real vertex, every real edge is used and every face maps to
+        // itself: a real isolated face stays isolated unless an edge at the vertex bounds it.
+        const auto& ve = adj->getAdjForDimPair(0, 1, qngeom::MergeVoids);
+        const auto& ef = adj->getAdjForDimPair(1, 2, qngeom::MergeVoids);
+        const int n = getNumVtx();
+        out.assign(at(n), {});
+        for (int v = 0; v < n && at(v) < isolated.size(); ++v) {
+            if (isolated[at(v)].empty()) continue;
+            std::vector<int>& faces = out[at(v)];
+            for (int l : isolated[at(v)]) {
+                bool bounded = false;
+                for (const auto& e : ve[at(v)])
+                    for (const auto& f : ef[at(e.first)]) bounded = bounded || f.first == l;
+                if (!bounded) faces.push_back(l);
+            }
+            std::sort(faces.begin(), faces.end());
+            faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+        }
+        return;
+    }
     std::vector<EdgAdjFac> edgFac;
     realGeom_->getEdgFac(edgFac);
     Array<int, 2> edgVtx;
@@ -919,7 +956,7 @@ void Geom3Virtual::buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) con
     out = std::make_shared<EdgePolygon>(curves, directions, scale * getResTol(), scale * getGTol());
 }
 
-const std::shared_ptr<EdgePolygon>& Geom3Virtual::getEdgePolygon(int edge, bool force) const {
+const std::shared_ptr<EdgePolygon>& Geom3Virtual::fillEdgePolygon(int edge, bool force) const {
     qngeom::VirtualPolygonBlock& block = polygonBlock(edge);
     if (block.built[at(edge)].load(std::memory_order_acquire)) return block.polygons[at(edge)];
     // Workers never build lazily: a parallel user calls computeEdgePolygons first.

@@ -92,6 +92,7 @@ void VirtualTopo::deserializeRaw(ISerialStream&) { QN_THROW("Unsupported_operati
 // --- Life cycle ---
 
 void VirtualTopo::init(const Geom& real) {
+    forgetIdentity();
     sdim = real.getSdim();
     const std::size_t n = at(sdim + 1);
     numRealEnt.assign(n, 0);
@@ -203,25 +204,26 @@ bool VirtualTopo::isIgnored(int d, int r) const {
 
 bool VirtualTopo::isVirtual(int d, int e) const { return ent[at(d)].at(at(e))->isVirtual(); }
 
-bool VirtualTopo::isIdentity(int d, int n, int parts) const {
-    if (d < 0 || at(d) >= ent.size() || at(d) >= realToVirt.size() || n < 0) return false;
-    if (parts & IdentityEntities) {
-        const VirtualEntList& list = ent[at(d)];
-        if (list.size() != at(n)) return false;
-        for (int i = 0; i < n; ++i) {
-            const VirtualEnt& entity = *list[at(i)];
-            if (entity.isVirtual() || entity.getRealEntIx() != i) return false;
-        }
+std::uint64_t VirtualTopo::identityVerdict(int d, int n) const {
+    std::uint64_t held = 0;
+    const VirtualEntList& list = ent[at(d)];
+    bool plain = list.size() == at(n);
+    for (int i = 0; plain && i < n; ++i) {
+        const VirtualEnt& entity = *list[at(i)];
+        plain = !entity.isVirtual() && entity.getRealEntIx() == i;
     }
+    if (plain) held |= IdentityEntities;
     const auto& m = realToVirt[at(d)];
     // n distinct keys from 0 to n - 1 are the keys 0 to n - 1.
-    if ((parts & IdentityKeys) &&
-        (m.size() != at(n) || (n > 0 && (m.begin()->first != 0 || m.rbegin()->first != n - 1))))
-        return false;
-    if ((parts & IdentityMap) == IdentityMap)
-        for (const auto& [r, e] : m)
-            if (r != e) return false;
-    return true;
+    if (m.size() == at(n) && (n == 0 || (m.begin()->first == 0 && m.rbegin()->first == n - 1))) {
+        held |= IdentityKeys;
+        bool self = true;
+        for (auto it = m.begin(); self && it != m.end(); ++it) self = it->first == it->second;
+        if (self) held |= IdentityMap;
+    }
+    const std::uint64_t v = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(n)) << 32) | kVerdictKnown | held;
+    verdicts_[at(d)].store(v, std::memory_order_release);
+    return v;
 }
 
 void VirtualTopo::getUnusedRealEnt(int d, qnvec::Vector<int>& out) const {
@@ -369,6 +371,7 @@ void VirtualTopo::addEdgPartVtx(int e, const Array<int, 2>& edgVtx, std::set<int
 // --- Editing primitives ---
 
 void VirtualTopo::updateRealToVirtMap(int d, bool fromMesh, bool flag) {
+    forgetIdentity();
     auto& m = realToVirt[at(d)];
     m.clear();
     const VirtualEntList& list = fromMesh ? meshEnt[at(d)] : ent[at(d)];
@@ -383,6 +386,7 @@ void VirtualTopo::updateRealToVirtMap(int d, bool fromMesh, bool flag) {
 }
 
 void VirtualTopo::addEnt(int d, const VirtualEntPtr& entity, int kind) {
+    forgetIdentity();
     VirtualEntList& list = meshEnt[at(d)];
     switch (kind) {
     case 0:
@@ -403,6 +407,7 @@ void VirtualTopo::addEnt(int d, const VirtualEntPtr& entity, int kind) {
 }
 
 void VirtualTopo::applyEntMap(int d, const qnvec::Vector<int>& map, bool onEnt, bool shrink) {
+    forgetIdentity();
     VirtualEntList& list = onEnt ? ent[at(d)] : meshEnt[at(d)];
     const std::size_t oldSize = list.size();
     const std::size_t used = std::min(map.size(), oldSize);
@@ -443,6 +448,7 @@ void VirtualTopo::applyEntMap(int d, const qnvec::Vector<int>& map, bool onEnt, 
 }
 
 void VirtualTopo::compositeEntGroups(int d, const std::vector<Group>& groups, bool onEnt) {
+    forgetIdentity();
     VirtualEntList& list = onEnt ? ent[at(d)] : meshEnt[at(d)];
     VirtualEntList next;
     next.reserve(groups.size());
@@ -472,6 +478,7 @@ void VirtualTopo::compositeEntGroups(int d, const std::vector<Group>& groups, bo
 }
 
 void VirtualTopo::renumberRealEnt(const std::vector<std::map<int, int>>& maps) {
+    forgetIdentity();
     for (std::size_t d = 0; d < maps.size() && d < meshEnt.size(); ++d) {
         for (const auto& e : meshEnt[d]) e->setVisited(false);
         for (const auto& e : meshEnt[d]) e->renumberRealEnt(maps[d]);
@@ -509,6 +516,7 @@ void VirtualTopo::updatePhysicsEnt(GeomVirtual& geom) {
 }
 
 void VirtualTopo::copyFullMeshEnt() {
+    forgetIdentity();
     ent.resize(meshEnt.size());
     for (std::size_t d = 0; d < meshEnt.size(); ++d) {
         const VirtualEntList& list = meshEnt[d];
