@@ -101,11 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (present & 8) opts.set("sourcevtx", in.list());
     if (present & 16) opts.set("destinationvtx", in.list());
     if (present & 32) {
-        const int rows = in.next() % 5, cols = in.next() % 5;
-        auto m = std::make_shared<Array<double, 2>>(rows, cols);
-        for (int j = 0; j < cols; ++j)
-            for (int i = 0; i < rows; ++i) (*m)(i, j) = in.real();
-        opts.set("matrixhom", qnbase::Array2DDoublePtr(m));
+        opts.set("matrixhom", qnbase::Array2DDoublePtr(in.matrix(5)));
     }
     if (present & 64) opts.set("showmappinghint", in.small());
     if (present & 128) opts.set("isSeparateSrcTgtMesh", in.small());

@@ -76,11 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         opts.setVector2Double("faceInnerPoints", points);
     }
     if (present & 64) {
-        const int rows = in.next() % 6, cols = in.next() % 6;
-        auto m = std::make_shared<Array<double, 2>>(rows, cols);
-        for (int j = 0; j < cols; ++j)
-            for (int i = 0; i < rows; ++i) (*m)(i, j) = in.real();
-        opts.set("matrixhom", qnbase::Array2DDoublePtr(m));
+        opts.set("matrixhom", qnbase::Array2DDoublePtr(in.matrix(6)));
     }
     if (present & 128) opts.set("showmappinghint", in.small());
     if (more & 8) opts.set("isSeparateSrcTgtMesh", in.small());

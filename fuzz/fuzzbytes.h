@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "array.h"
 #include "prop.h"
 
 namespace fuzzbytes {
@@ -29,6 +31,14 @@ struct Bytes {
         static const double special[] = {0.0, 1.0, -1.0, 0.5, 2.0, 1e-300, 1e300, NAN, INFINITY};
         if (b < 9) return special[b];
         return (static_cast<int>(b) - 128) / 16.0;
+    }
+    // A matrix of fewer than sides rows and columns, filled column by column.
+    std::shared_ptr<Array<double, 2>> matrix(int sides) {
+        const int rows = next() % sides, cols = next() % sides;
+        auto m = std::make_shared<Array<double, 2>>(rows, cols);
+        for (int j = 0; j < cols; ++j)
+            for (int i = 0; i < rows; ++i) (*m)(i, j) = real();
+        return m;
     }
 };
 
