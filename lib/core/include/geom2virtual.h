@@ -190,7 +190,12 @@ public:
     // The flags grow to the full mesh edges; virtual and mesh-control edges get 1. A flag is
     // never cleared.
     void setupArcLengthParameters() override;
-    void setVirtualTopo(const std::shared_ptr<qngeom::VirtualTopo>& topo) override { virtTopo_ = topo; }
+    // A new topology numbers the entities anew: the cached adjacency and polygons go with the old.
+    void setVirtualTopo(const std::shared_ptr<qngeom::VirtualTopo>& topo) override {
+        virtTopo_ = topo;
+        resetEdgePolygons();
+        resetAdjCache();
+    }
     // A geometry that is not a real 2-D geometry throws geom2real_cast's failure; the edge
     // polygons are dropped.
     void setGeomReal(const std::shared_ptr<GeomReal>& real) override;

@@ -228,7 +228,12 @@ public:
     void copyGeomReal() override;
     void virtualizeAux(qnbase::Prop& in, qnbase::Prop& out, std::shared_ptr<qngeom::DomAdj>& adj) override;
     void setupArcLengthParameters() override {}
-    void setVirtualTopo(const std::shared_ptr<qngeom::VirtualTopo>& topo) override { virtTopo_ = topo; }
+    // A new topology numbers the entities anew: the cached adjacency and polygons go with the old.
+    void setVirtualTopo(const std::shared_ptr<qngeom::VirtualTopo>& topo) override {
+        virtTopo_ = topo;
+        resetEdgePolygons();
+        resetAdjCache();
+    }
     // A geometry that is not a real 3-D geometry throws geom3real_cast's failure.
     void setGeomReal(const std::shared_ptr<GeomReal>& real) override;
     void compositeDom(std::vector<int>& flags, bool flag, qngeom::DomAdj& adj, bool flag2) override;

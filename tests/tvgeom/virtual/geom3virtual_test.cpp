@@ -270,6 +270,21 @@ TEST(Geom3Virtual, ChecksumCoversTheTopology) {
     EXPECT_EQ(g->getSizeInMemory(), 4 * static_cast<const Geom&>(*g).Geom::getSizeInMemory() + real->getSizeInMemory());
 }
 
+TEST(Geom3Virtual, ANewTopologyDropsTheCachedAdjacencyAndPolygons) {
+    std::vector<int> chain;
+    auto real = std::shared_ptr<Geom3Real>(longEdgeBlock(&chain));
+    const auto g = identityOver(real);
+    EXPECT_EQ(g->getDomAdj()->getNumEnt(1), real->getNumEdg());
+    g->computeEdgePolygons();
+    TopoEditor editor(*real);
+    editor.composite(1, {{chain[0], 1}, {chain[1], 1}, {chain[2], 1}});
+    g->setVirtualTopo(std::make_shared<qngeom::VirtualTopo>(editor.topo()));
+    ASSERT_EQ(g->getNumEdg(), real->getNumEdg() - 2);
+    EXPECT_EQ(g->getDomAdj()->getNumEnt(1), g->getNumEdg());
+    const int e = g->virtualTopoConstRef().getVirtEntIx(1, chain[0]);
+    EXPECT_NEAR(g->getEdgePolygon(e, false)->getTotArcLen(), 10.0, 1e-9);
+}
+
 TEST(Geom3Virtual, CompositeEdgeWithReversedMiddleRunsBetweenTheOuterEnds) {
     std::vector<int> chain;
     auto real = std::shared_ptr<Geom3Real>(longEdgeBlock(&chain));

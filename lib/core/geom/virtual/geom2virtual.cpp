@@ -108,6 +108,7 @@ void Geom2Virtual::copyGeomReal() { realGeom_ = geom2real_cast(realGeom_->duplic
 void Geom2Virtual::setGeomReal(const std::shared_ptr<GeomReal>& real) {
     realGeom_ = geom2real_cast(real);
     resetEdgePolygons();
+    resetAdjCache();
 }
 
 void Geom2Virtual::setupArcLengthParameters() {

@@ -124,6 +124,7 @@ void Geom3Virtual::copyGeomReal() { realGeom_ = geom3real_cast(realGeom_->duplic
 void Geom3Virtual::setGeomReal(const std::shared_ptr<GeomReal>& real) {
     realGeom_ = geom3real_cast(real);
     resetEdgePolygons();
+    resetAdjCache();
 }
 
 void Geom3Virtual::setCadGeometry(const std::shared_ptr<Geom3Real>& cad) {
@@ -135,6 +136,7 @@ void Geom3Virtual::setCadGeometry(const std::shared_ptr<Geom3Real>& cad) {
             QN_THROW("Internal_geometry_error", "Dimension", d, "The CAD geometry has other entity counts");
     realGeom_ = cad;
     resetEdgePolygons();
+    resetAdjCache();
 }
 
 
