@@ -305,10 +305,6 @@ private:
                                     std::vector<int>& old2new);
     static void updateEntSet(const std::vector<int>& old2new, bool allowRemoved, std::set<int>& ents);
 
-    // The cache's slots holding an edge, the cache first grown to the edges (outside a parallel
-    // region only); "Edge_index_not_valid" outside the edges.
-    qngeom::VirtualPolygonBlock& polygonBlock(int edge) const;
-    void buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const;
     // getEdgePolygon past its read of a built slot: the index check, growth and the build.
     const std::shared_ptr<EdgePolygon>& fillEdgePolygon(int edge, bool force) const;
 

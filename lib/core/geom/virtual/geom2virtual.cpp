@@ -430,8 +430,7 @@ void Geom2Virtual::swapEdgOrient(int edge) {
     makeSwapPrivate();
     virtTopo_->swapEdgOrient(edge, *realGeom_);
     resetAdjCache();
-    if (qngeom::VirtualPolygonBlock* block = edgePolygons_->block(); block && edge >= 0 && edge < block->size)
-        block->drop(edge);
+    qngeom::dropVirtualEdgePolygon(*edgePolygons_, edge);
 }
 
 void Geom2Virtual::transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) {
@@ -492,55 +491,18 @@ void Geom2Virtual::partitionEdges(const std::vector<int>&, qnbase::Prop&) {
 
 // --- Edge polygons ---
 
-qngeom::VirtualPolygonBlock& Geom2Virtual::polygonBlock(int edge) const {
-    qngeom::VirtualPolygonCache& cache = *edgePolygons_;
-    qngeom::VirtualPolygonBlock* block = cache.block();
-    // A block never holds more slots than there are edges: every change of the edges drops it.
-    if (block && edge >= 0 && edge < block->size) return *block;
-    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
-    // Inside a parallel region the cache never grows: its users size it first.
-    TAVREL_ASSERT(!qnbase::inParallelRegion());
-    return cache.grow(getNumEdg());
-}
-
-void Geom2Virtual::buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const {
-    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
-    if (reals.size() == 1 && reals.front().second == 1 && reals.front().first >= 0) {
-        out = realGeom_->getEdgePolygon(reals.front().first, false);
-        return;
-    }
-    const double scale = getGScale(BOX0);
-    EdgePolygon::Curve2Set curves;
-    EdgePolygon::DirectionSet directions;
-    for (const auto& [r, dir] : reals) {
-        TAVREL_ASSERT(r >= 0);
-        const std::shared_ptr<EdgePolygon>& real = realGeom_->getEdgePolygon(r, false);
-        TAVREL_ASSERT(real != nullptr);
-        if (!real->isValid()) {
-            // The recorded failure surfaces when the polygon is used.
-            out = real;
-            return;
-        }
-        curves.insert(real->getApproxCurve2());
-        directions.insert(static_cast<qngeom::Direction>(dir));
-    }
-    out = std::make_shared<EdgePolygon>(curves, directions, scale * getResTol(), scale * getGTol());
-}
-
 const std::shared_ptr<EdgePolygon>& Geom2Virtual::getEdgePolygon(int edge, bool force) const {
-    qngeom::VirtualPolygonBlock& block = polygonBlock(edge);
-    if (block.built[at(edge)].load(std::memory_order_acquire)) return block.polygons[at(edge)];
-    // Workers never build lazily: a parallel user calls computeEdgePolygons first.
-    TAVREL_ASSERT(force || !qnbase::inParallelRegion());
-    return block.get(edge, [&](std::shared_ptr<EdgePolygon>& out) { buildPolygon(edge, out); });
+    qngeom::VirtualPolygonBlock* block = qngeom::virtualPolygonBlock(*edgePolygons_, *this, edge);
+    if (!block) QN_THROW("Edge_index_not_valid", "Index", edge);
+    return qngeom::fillVirtualEdgePolygon(*block, edge, force, [&](std::shared_ptr<EdgePolygon>& out) {
+        qngeom::buildVirtualEdgePolygon<2>(*this, *realGeom_, *virtTopo_, edge, out);
+    });
 }
 
 void Geom2Virtual::computeEdgePolygon(int edge) const { (void)getEdgePolygon(edge, true); }
 
 void Geom2Virtual::computeEdgePolygons() const {
-    realGeom_->computeEdgePolygons();
-    getGScale(BOX0);
-    if (getNumEdg() > 0) (void)polygonBlock(getNumEdg() - 1);
+    qngeom::prepareVirtualEdgePolygons(*this, *realGeom_, *edgePolygons_);
     Geom::computeEdgePolygons();
 }
 
