@@ -574,40 +574,35 @@ double polygonLength(const EdgePolygon& polygon) {
     return polygon.getTotArcLen();
 }
 
-} // namespace
-
-void Geom2Virtual::getEdgParam(Array<double, 2>& params) const {
-    const int n = getNumEdg();
+// The parameter ranges of g's edges, 2 x edges: (0, length) for an arc-length edge, for any
+// other its real edge's column of real (the real geometry's ranges), NaN without a real edge.
+void virtualEdgParams(const Geom2Virtual& g, const Array<double, 2>& real, Array<double, 2>& params) {
+    const int n = g.getNumEdg();
     if (params.extent(0) != 2 || params.extent(1) != at(n)) params.resize(2, n);
-    Array<double, 2> real;
-    realGeom_->getEdgParam(real);
     for (int e = 0; e < n; ++e) {
-        if (useArcLengthParameters(e)) {
+        if (g.useArcLengthParameters(e)) {
             params(0, e) = 0.0;
-            params(1, e) = polygonLength(*getEdgePolygon(e, false));
+            params(1, e) = polygonLength(*g.getEdgePolygon(e, false));
             continue;
         }
-        const int r = getRealEdgIx(e);
+        const int r = g.getRealEntIx(1, e);
         params(0, e) = r < 0 ? kNaN : real(0, r);
         params(1, e) = r < 0 ? kNaN : real(1, r);
     }
 }
 
+} // namespace
+
+void Geom2Virtual::getEdgParam(Array<double, 2>& params) const {
+    Array<double, 2> real;
+    realGeom_->getEdgParam(real);
+    virtualEdgParams(*this, real, params);
+}
+
 void Geom2Virtual::getAltEdgParam(Array<double, 2>& params) const {
-    const int n = getNumEdg();
-    if (params.extent(0) != 2 || params.extent(1) != at(n)) params.resize(2, n);
     Array<double, 2> real;
     realGeom_->getAltEdgParam(real);
-    for (int e = 0; e < n; ++e) {
-        if (useArcLengthParameters(e)) {
-            params(0, e) = 0.0;
-            params(1, e) = polygonLength(*getEdgePolygon(e, false));
-            continue;
-        }
-        const int r = getRealEdgIx(e);
-        params(0, e) = r < 0 ? kNaN : real(0, r);
-        params(1, e) = r < 0 ? kNaN : real(1, r);
-    }
+    virtualEdgParams(*this, real, params);
 }
 
 void Geom2Virtual::getEdgeCurve(int edge, std::shared_ptr<GeomCurve2>& curve, double& start, double& end) const {
