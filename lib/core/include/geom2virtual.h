@@ -223,8 +223,6 @@ private:
     void init();
     // Gives the object a private real geometry and topology before a swap when others hold them.
     void makeSwapPrivate();
-    // Entry i of the real per-entity vector for each entity's representative (-1 without one).
-    void mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const;
     // "Edge_index_not_valid" ("Index") outside the edges.
     void checkEdge(int edge) const;
 

@@ -280,8 +280,6 @@ private:
     void init();
     // Gives the object a private real geometry and topology before a swap when others hold them.
     void makeSwapPrivate();
-    // Entry i of the real per-entity vector for each entity's representative (-1 without one).
-    void mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const;
 
     // Arc lengths along edge polygon of the points list names in coords (the edge's start
     // first, its end last): out[k] for point k + 1, the last entry the total length; an empty

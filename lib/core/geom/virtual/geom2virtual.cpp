@@ -19,6 +19,7 @@
 #include "qnarray.h"
 #include "tavrelassert.h"
 #include "virtualpolygoncache.h"
+#include "virtualrealmap.h"
 #include "virtualtopo.h"
 
 namespace {
@@ -238,30 +239,16 @@ void Geom2Virtual::setUseSurfaceNormal(bool) {}
 
 void Geom2Virtual::regenerateMfds() { realGeom_->regenerateMfds(); }
 
-void Geom2Virtual::mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const {
-    const int n = virtTopo_->getNumEnt(dim);
-    const std::size_t lead = dim == 2 ? 1 : 0;
-    out.assign(at(n) + lead, -1);
-    if (lead && !real.empty()) out[0] = real[0];
-    for (int i = 0; i < n; ++i) {
-        const int r = getRealEntIx(dim, i);
-        // An entity without a representative has no part.
-        if (r < 0) continue;
-        const std::size_t slot = at(r) + lead;
-        if (slot < real.size()) out[at(i) + lead] = real[slot];
-    }
-}
-
 void Geom2Virtual::getEntityPartID(int dim, std::vector<int>& v) const {
     std::vector<int> real;
     realGeom_->getEntityPartID(dim, real);
-    mapRealEntityVector(dim, real, v);
+    qngeom::mapRealEntityVector(*this, dim, real, v);
 }
 
 void Geom2Virtual::getEntityIndicesInPart(int dim, std::vector<int>& v) const {
     std::vector<int> real;
     realGeom_->getEntityIndicesInPart(dim, real);
-    mapRealEntityVector(dim, real, v);
+    qngeom::mapRealEntityVector(*this, dim, real, v);
 }
 
 void Geom2Virtual::getCompactMaps(std::vector<std::vector<int>>& maps, std::vector<int>& counts) const {
