@@ -310,25 +310,8 @@ void Geom2Virtual::getVertexCoord(int vertex, qnvec::DVec2& out) const {
 void Geom2Virtual::getEdgVtx(Array<int, 2>& edgVtx) const {
     Array<int, 2> real;
     realGeom_->getEdgVtx(real);
-    const int n = getNumEdg();
-    edgVtx.resize(2, n);
-    qngeom::RealEntList reals;
-    for (int e = 0; e < n; ++e) {
-        virtTopo_->getRealEnt(1, e, reals, false);
-        if (reals.empty()) {
-            edgVtx(0, e) = -1;
-            edgVtx(1, e) = -1;
-            continue;
-        }
-        const auto& first = reals.front();
-        const auto& last = reals.back();
-        if (first.first < 0 || last.first < 0)
-            QN_THROW("Internal_geometry_error", "Edge", e + 1, "A real edge of the edge no longer exists");
-        const int s = real(first.second == -1 ? 1 : 0, first.first);
-        const int t = real(last.second == -1 ? 0 : 1, last.first);
-        edgVtx(0, e) = s < 0 ? s : virtTopo_->getVirtEntIx(0, s);
-        edgVtx(1, e) = t < 0 ? t : virtTopo_->getVirtEntIx(0, t);
-    }
+    const int lost = qngeom::mapRealEdgVtx(*virtTopo_, getNumEdg(), real, edgVtx);
+    if (lost >= 0) QN_THROW("Internal_geometry_error", "Edge", lost + 1, "A real edge of the edge no longer exists");
 }
 
 void Geom2Virtual::getUpDownExt(Array<int, 2>& upDown) const {

@@ -1,10 +1,11 @@
-// mapRealEntityVector, the translation of a real geometry's per-entity vector to the entities
-// of a virtual geometry over it, shared by the 2-D and 3-D virtual geometries.
+// The translations of a real geometry's data to the entities of a virtual geometry over it that
+// the 2-D and 3-D virtual geometries share: mapRealEntityVector and mapRealEdgVtx.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
+#include "array.h"
 #include "virtualtopo.h"
 
 namespace qngeom {
@@ -26,6 +27,31 @@ void mapRealEntityVector(const G& g, int dim, const std::vector<int>& real, std:
         const std::size_t slot = static_cast<std::size_t>(r) + lead;
         if (slot < real.size()) out[static_cast<std::size_t>(i) + lead] = real[slot];
     }
+}
+
+// The edge-vertex array (2 x n) of the n edges of topo from real, the real geometry's: per edge
+// the start of its first real part and the end of its last, by the parts' senses, as virtual
+// vertices; -1 at both ends of an edge without real parts. Returns -1, or the first edge one of
+// whose real parts no longer exists (the edges before it filled), for the caller to throw.
+inline int mapRealEdgVtx(const VirtualTopo& topo, int n, const Array<int, 2>& real, Array<int, 2>& edgVtx) {
+    edgVtx.resize(2, n);
+    RealEntList reals;
+    for (int e = 0; e < n; ++e) {
+        topo.getRealEnt(1, e, reals, false);
+        if (reals.empty()) {
+            edgVtx(0, e) = -1;
+            edgVtx(1, e) = -1;
+            continue;
+        }
+        const auto& first = reals.front();
+        const auto& last = reals.back();
+        if (first.first < 0 || last.first < 0) return e;
+        const int s = real(first.second == -1 ? 1 : 0, first.first);
+        const int t = real(last.second == -1 ? 0 : 1, last.first);
+        edgVtx(0, e) = s < 0 ? s : topo.getVirtEntIx(0, s);
+        edgVtx(1, e) = t < 0 ? t : topo.getVirtEntIx(0, t);
+    }
+    return -1;
 }
 
 } // namespace qngeom
