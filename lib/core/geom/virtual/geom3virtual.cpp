@@ -920,25 +920,11 @@ std::vector<int> Geom3Virtual::getEdgeSpannedDimension() const {
 }
 
 int Geom3Virtual::getEdgNumMeshResPoints(int edge) const {
-    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
-    if (reals.empty()) return 0;
-    const double scale = getGScale(BOX0);
-    std::vector<double> lengths;
-    std::vector<int> counts;
-    double total = 0.0;
-    for (const auto& [r, dir] : reals) {
-        TAVREL_ASSERT(r >= 0);
-        const Geom3Edg& e = realGeom_->getEdg(r);
-        counts.push_back(e.getNumMeshResPoints());
-        lengths.push_back(e.getApproxCurve(getResTol(), scale)->getParMax(0));
-        total += lengths.back();
-    }
-    // Parts of length 0 throughout: the largest part count (0 / 0 has no integer value).
-    if (!(total > 0.0)) return *std::max_element(counts.begin(), counts.end());
-    double density = 0.0;
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        density = std::max(density, counts[i] / std::max(lengths[i], 0.005 * total));
-    return static_cast<int>(density * total + 0.5);
+    return qngeom::meshResPointsOverParts(*this, realEnts(*virtTopo_, 1, edge),
+                                          [&](int r) -> const Geom3Edg& {
+                                              TAVREL_ASSERT(r >= 0);
+                                              return realGeom_->getEdg(r);
+                                          });
 }
 
 // --- Arc lengths of points along edges ---

@@ -1,11 +1,14 @@
 // The translations of a real geometry's data to the entities of a virtual geometry over it that
-// the 2-D and 3-D virtual geometries share: mapRealEntityVector and mapRealEdgVtx.
+// the 2-D and 3-D virtual geometries share: mapRealEntityVector, mapRealEdgVtx and
+// meshResPointsOverParts.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 #include "array.h"
+#include "geom.h"
 #include "virtualtopo.h"
 
 namespace qngeom {
@@ -52,6 +55,32 @@ inline int mapRealEdgVtx(const VirtualTopo& topo, int n, const Array<int, 2>& re
         edgVtx(1, e) = t < 0 ? t : topo.getVirtEntIx(0, t);
     }
     return -1;
+}
+
+// The mesh-resolution point count of an edge of virt made of the real parts reals (0 without
+// parts): the densest part decides, parts shorter than 0.5 % of the edge counting as 0.5 %.
+// edgeOf(r) is real edge r, asked for getNumMeshResPoints and for getApproxCurve with virt's
+// resolution tolerance and scale.
+template <class EdgeOf>
+int meshResPointsOverParts(const Geom& virt, const RealEntList& reals, EdgeOf&& edgeOf) {
+    if (reals.empty()) return 0;
+    const double resTol = virt.getResTol();
+    const double scale = virt.getGScale(GeomMesh::BOX0);
+    std::vector<double> lengths;
+    std::vector<int> counts;
+    double total = 0.0;
+    for (const auto& part : reals) {
+        const auto& e = edgeOf(part.first);
+        counts.push_back(e.getNumMeshResPoints());
+        lengths.push_back(e.getApproxCurve(resTol, scale)->getParMax(0));
+        total += lengths.back();
+    }
+    // Parts of length 0 throughout: the largest part count (0 / 0 has no integer value).
+    if (!(total > 0.0)) return *std::max_element(counts.begin(), counts.end());
+    double density = 0.0;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        density = std::max(density, counts[i] / std::max(lengths[i], 0.005 * total));
+    return static_cast<int>(density * total + 0.5);
 }
 
 } // namespace qngeom
