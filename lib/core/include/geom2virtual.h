@@ -19,7 +19,6 @@ class EdgePolygon;
 
 namespace qngeom {
 class VirtualTopo;
-struct VirtualPolygonBlock;
 struct VirtualPolygonCache;
 } // namespace qngeom
 
@@ -229,14 +228,8 @@ private:
     void init();
     // Gives the object a private real geometry and topology before a swap when others hold them.
     void makeSwapPrivate();
-    // Entry i of the real per-entity vector for each entity's representative (-1 without one).
-    void mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const;
     // "Edge_index_not_valid" ("Index") outside the edges.
     void checkEdge(int edge) const;
-    // The cache's slots holding an edge, the cache first grown to the edges (outside a parallel
-    // region only); "Edge_index_not_valid" ("Index") outside the edges.
-    qngeom::VirtualPolygonBlock& polygonBlock(int edge) const;
-    void buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const;
 
     std::shared_ptr<Geom2Real> realGeom_;
     std::shared_ptr<qngeom::VirtualTopo> virtTopo_;

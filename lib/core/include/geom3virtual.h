@@ -285,8 +285,6 @@ private:
     void init();
     // Gives the object a private real geometry and topology before a swap when others hold them.
     void makeSwapPrivate();
-    // Entry i of the real per-entity vector for each entity's representative (-1 without one).
-    void mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const;
 
     // Arc lengths along edge polygon of the points list names in coords (the edge's start
     // first, its end last): out[k] for point k + 1, the last entry the total length; an empty
@@ -310,10 +308,6 @@ private:
                                     std::vector<int>& old2new);
     static void updateEntSet(const std::vector<int>& old2new, bool allowRemoved, std::set<int>& ents);
 
-    // The cache's slots holding an edge, the cache first grown to the edges (outside a parallel
-    // region only); "Edge_index_not_valid" outside the edges.
-    qngeom::VirtualPolygonBlock& polygonBlock(int edge) const;
-    void buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const;
     // getEdgePolygon past its read of a built slot: the index check, growth and the build.
     const std::shared_ptr<EdgePolygon>& fillEdgePolygon(int edge, bool force) const;
 

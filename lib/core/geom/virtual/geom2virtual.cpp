@@ -19,6 +19,7 @@
 #include "qnarray.h"
 #include "tavrelassert.h"
 #include "virtualpolygoncache.h"
+#include "virtualrealmap.h"
 #include "virtualtopo.h"
 
 namespace {
@@ -239,30 +240,16 @@ void Geom2Virtual::setUseSurfaceNormal(bool) {}
 
 void Geom2Virtual::regenerateMfds() { realGeom_->regenerateMfds(); }
 
-void Geom2Virtual::mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const {
-    const int n = virtTopo_->getNumEnt(dim);
-    const std::size_t lead = dim == 2 ? 1 : 0;
-    out.assign(at(n) + lead, -1);
-    if (lead && !real.empty()) out[0] = real[0];
-    for (int i = 0; i < n; ++i) {
-        const int r = getRealEntIx(dim, i);
-        // An entity without a representative has no part.
-        if (r < 0) continue;
-        const std::size_t slot = at(r) + lead;
-        if (slot < real.size()) out[at(i) + lead] = real[slot];
-    }
-}
-
 void Geom2Virtual::getEntityPartID(int dim, std::vector<int>& v) const {
     std::vector<int> real;
     realGeom_->getEntityPartID(dim, real);
-    mapRealEntityVector(dim, real, v);
+    qngeom::mapRealEntityVector(*this, dim, real, v);
 }
 
 void Geom2Virtual::getEntityIndicesInPart(int dim, std::vector<int>& v) const {
     std::vector<int> real;
     realGeom_->getEntityIndicesInPart(dim, real);
-    mapRealEntityVector(dim, real, v);
+    qngeom::mapRealEntityVector(*this, dim, real, v);
 }
 
 void Geom2Virtual::getCompactMaps(std::vector<std::vector<int>>& maps, std::vector<int>& counts) const {
@@ -324,25 +311,8 @@ void Geom2Virtual::getVertexCoord(int vertex, qnvec::DVec2& out) const {
 void Geom2Virtual::getEdgVtx(Array<int, 2>& edgVtx) const {
     Array<int, 2> real;
     realGeom_->getEdgVtx(real);
-    const int n = getNumEdg();
-    edgVtx.resize(2, n);
-    qngeom::RealEntList reals;
-    for (int e = 0; e < n; ++e) {
-        virtTopo_->getRealEnt(1, e, reals, false);
-        if (reals.empty()) {
-            edgVtx(0, e) = -1;
-            edgVtx(1, e) = -1;
-            continue;
-        }
-        const auto& first = reals.front();
-        const auto& last = reals.back();
-        if (first.first < 0 || last.first < 0)
-            QN_THROW("Internal_geometry_error", "Edge", e + 1, "A real edge of the edge no longer exists");
-        const int s = real(first.second == -1 ? 1 : 0, first.first);
-        const int t = real(last.second == -1 ? 0 : 1, last.first);
-        edgVtx(0, e) = s < 0 ? s : virtTopo_->getVirtEntIx(0, s);
-        edgVtx(1, e) = t < 0 ? t : virtTopo_->getVirtEntIx(0, t);
-    }
+    const int lost = qngeom::mapRealEdgVtx(*virtTopo_, getNumEdg(), real, edgVtx);
+    if (lost >= 0) QN_THROW("Internal_geometry_error", "Edge", lost + 1, "A real edge of the edge no longer exists");
 }
 
 void Geom2Virtual::getUpDownExt(Array<int, 2>& upDown) const {
@@ -431,8 +401,7 @@ void Geom2Virtual::swapEdgOrient(int edge) {
     makeSwapPrivate();
     virtTopo_->swapEdgOrient(edge, *realGeom_);
     resetAdjCache();
-    if (qngeom::VirtualPolygonBlock* block = edgePolygons_->block(); block && edge >= 0 && edge < block->size)
-        block->drop(edge);
+    qngeom::dropVirtualEdgePolygon(*edgePolygons_, edge);
 }
 
 void Geom2Virtual::transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) {
@@ -493,55 +462,18 @@ void Geom2Virtual::partitionEdges(const std::vector<int>&, qnbase::Prop&) {
 
 // --- Edge polygons ---
 
-qngeom::VirtualPolygonBlock& Geom2Virtual::polygonBlock(int edge) const {
-    qngeom::VirtualPolygonCache& cache = *edgePolygons_;
-    qngeom::VirtualPolygonBlock* block = cache.block();
-    // A block never holds more slots than there are edges: every change of the edges drops it.
-    if (block && edge >= 0 && edge < block->size) return *block;
-    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
-    // Inside a parallel region the cache never grows: its users size it first.
-    TAVREL_ASSERT(!qnbase::inParallelRegion());
-    return cache.grow(getNumEdg());
-}
-
-void Geom2Virtual::buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const {
-    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
-    if (reals.size() == 1 && reals.front().second == 1 && reals.front().first >= 0) {
-        out = realGeom_->getEdgePolygon(reals.front().first, false);
-        return;
-    }
-    const double scale = getGScale(BOX0);
-    EdgePolygon::Curve2Set curves;
-    EdgePolygon::DirectionSet directions;
-    for (const auto& [r, dir] : reals) {
-        TAVREL_ASSERT(r >= 0);
-        const std::shared_ptr<EdgePolygon>& real = realGeom_->getEdgePolygon(r, false);
-        TAVREL_ASSERT(real != nullptr);
-        if (!real->isValid()) {
-            // The recorded failure surfaces when the polygon is used.
-            out = real;
-            return;
-        }
-        curves.insert(real->getApproxCurve2());
-        directions.insert(static_cast<qngeom::Direction>(dir));
-    }
-    out = std::make_shared<EdgePolygon>(curves, directions, scale * getResTol(), scale * getGTol());
-}
-
 const std::shared_ptr<EdgePolygon>& Geom2Virtual::getEdgePolygon(int edge, bool force) const {
-    qngeom::VirtualPolygonBlock& block = polygonBlock(edge);
-    if (block.built[at(edge)].load(std::memory_order_acquire)) return block.polygons[at(edge)];
-    // Workers never build lazily: a parallel user calls computeEdgePolygons first.
-    TAVREL_ASSERT(force || !qnbase::inParallelRegion());
-    return block.get(edge, [&](std::shared_ptr<EdgePolygon>& out) { buildPolygon(edge, out); });
+    qngeom::VirtualPolygonBlock* block = qngeom::virtualPolygonBlock(*edgePolygons_, *this, edge);
+    if (!block) QN_THROW("Edge_index_not_valid", "Index", edge);
+    return qngeom::fillVirtualEdgePolygon(*block, edge, force, [&](std::shared_ptr<EdgePolygon>& out) {
+        qngeom::buildVirtualEdgePolygon<2>(*this, *realGeom_, *virtTopo_, edge, out);
+    });
 }
 
 void Geom2Virtual::computeEdgePolygon(int edge) const { (void)getEdgePolygon(edge, true); }
 
 void Geom2Virtual::computeEdgePolygons() const {
-    realGeom_->computeEdgePolygons();
-    getGScale(BOX0);
-    if (getNumEdg() > 0) (void)polygonBlock(getNumEdg() - 1);
+    qngeom::prepareVirtualEdgePolygons(*this, *realGeom_, *edgePolygons_);
     Geom::computeEdgePolygons();
 }
 
@@ -613,40 +545,35 @@ double polygonLength(const EdgePolygon& polygon) {
     return polygon.getTotArcLen();
 }
 
-} // namespace
-
-void Geom2Virtual::getEdgParam(Array<double, 2>& params) const {
-    const int n = getNumEdg();
+// The parameter ranges of g's edges, 2 x edges: (0, length) for an arc-length edge, for any
+// other its real edge's column of real (the real geometry's ranges), NaN without a real edge.
+void virtualEdgParams(const Geom2Virtual& g, const Array<double, 2>& real, Array<double, 2>& params) {
+    const int n = g.getNumEdg();
     if (params.extent(0) != 2 || params.extent(1) != at(n)) params.resize(2, n);
-    Array<double, 2> real;
-    realGeom_->getEdgParam(real);
     for (int e = 0; e < n; ++e) {
-        if (useArcLengthParameters(e)) {
+        if (g.useArcLengthParameters(e)) {
             params(0, e) = 0.0;
-            params(1, e) = polygonLength(*getEdgePolygon(e, false));
+            params(1, e) = polygonLength(*g.getEdgePolygon(e, false));
             continue;
         }
-        const int r = getRealEdgIx(e);
+        const int r = g.getRealEntIx(1, e);
         params(0, e) = r < 0 ? kNaN : real(0, r);
         params(1, e) = r < 0 ? kNaN : real(1, r);
     }
 }
 
+} // namespace
+
+void Geom2Virtual::getEdgParam(Array<double, 2>& params) const {
+    Array<double, 2> real;
+    realGeom_->getEdgParam(real);
+    virtualEdgParams(*this, real, params);
+}
+
 void Geom2Virtual::getAltEdgParam(Array<double, 2>& params) const {
-    const int n = getNumEdg();
-    if (params.extent(0) != 2 || params.extent(1) != at(n)) params.resize(2, n);
     Array<double, 2> real;
     realGeom_->getAltEdgParam(real);
-    for (int e = 0; e < n; ++e) {
-        if (useArcLengthParameters(e)) {
-            params(0, e) = 0.0;
-            params(1, e) = polygonLength(*getEdgePolygon(e, false));
-            continue;
-        }
-        const int r = getRealEdgIx(e);
-        params(0, e) = r < 0 ? kNaN : real(0, r);
-        params(1, e) = r < 0 ? kNaN : real(1, r);
-    }
+    virtualEdgParams(*this, real, params);
 }
 
 void Geom2Virtual::getEdgeCurve(int edge, std::shared_ptr<GeomCurve2>& curve, double& start, double& end) const {
@@ -690,24 +617,8 @@ int Geom2Virtual::getBndMfdSense(int edge) const { return getEdgCrvSense(edge); 
 
 int Geom2Virtual::getEdgNumMeshResPoints(int edge) const {
     checkEdge(edge);
-    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
-    if (reals.empty()) return 0;
-    const double scale = getGScale(BOX0);
-    std::vector<double> lengths;
-    std::vector<int> counts;
-    double total = 0.0;
-    for (const auto& [r, dir] : reals) {
-        const Geom2Edg& e = realEdge(*realGeom_, r);
-        counts.push_back(e.getNumMeshResPoints());
-        lengths.push_back(e.getApproxCurve(getResTol(), scale)->getParMax(0));
-        total += lengths.back();
-    }
-    // Parts of length 0 throughout: the largest part count (0 / 0 has no integer value).
-    if (!(total > 0.0)) return *std::max_element(counts.begin(), counts.end());
-    double density = 0.0;
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        density = std::max(density, counts[i] / std::max(lengths[i], 0.005 * total));
-    return static_cast<int>(density * total + 0.5);
+    return qngeom::meshResPointsOverParts(*this, realEnts(*virtTopo_, 1, edge),
+                                          [&](int r) -> const Geom2Edg& { return realEdge(*realGeom_, r); });
 }
 
 bool Geom2Virtual::isEntityLinear(int dim, int ent) const {

@@ -29,6 +29,7 @@
 #include "tavrelassert.h"
 #include "tvboolvector.h"
 #include "virtualpolygoncache.h"
+#include "virtualrealmap.h"
 #include "virtualtopo.h"
 
 namespace {
@@ -271,30 +272,16 @@ int Geom3Virtual::getNumFreeIsolEnt(int dim) const {
     return count;
 }
 
-void Geom3Virtual::mapRealEntityVector(int dim, const std::vector<int>& real, std::vector<int>& out) const {
-    const int n = virtTopo_->getNumEnt(dim);
-    const std::size_t lead = dim == 3 ? 1 : 0;
-    out.assign(at(n) + lead, -1);
-    if (lead && !real.empty()) out[0] = real[0];
-    for (int i = 0; i < n; ++i) {
-        const int r = getRealEntIx(dim, i);
-        // An entity without a representative has no part.
-        if (r < 0) continue;
-        const std::size_t slot = at(r) + lead;
-        if (slot < real.size()) out[at(i) + lead] = real[slot];
-    }
-}
-
 void Geom3Virtual::getEntityPartID(int dim, std::vector<int>& v) const {
     std::vector<int> real;
     realGeom_->getEntityPartID(dim, real);
-    mapRealEntityVector(dim, real, v);
+    qngeom::mapRealEntityVector(*this, dim, real, v);
 }
 
 void Geom3Virtual::getEntityIndicesInPart(int dim, std::vector<int>& v) const {
     std::vector<int> real;
     realGeom_->getEntityIndicesInPart(dim, real);
-    mapRealEntityVector(dim, real, v);
+    qngeom::mapRealEntityVector(*this, dim, real, v);
 }
 
 std::uint64_t Geom3Virtual::calculateCheckSum() const {
@@ -410,25 +397,8 @@ void Geom3Virtual::getEdgVtx(Array<int, 2>& edgVtx) const {
     }
     Array<int, 2> real;
     realGeom_->getEdgVtx(real);
-    const int n = getNumEdg();
-    edgVtx.resize(2, n);
-    qngeom::RealEntList reals;
-    for (int e = 0; e < n; ++e) {
-        virtTopo_->getRealEnt(1, e, reals, false);
-        if (reals.empty()) {
-            edgVtx(0, e) = -1;
-            edgVtx(1, e) = -1;
-            continue;
-        }
-        const auto& first = reals.front();
-        const auto& last = reals.back();
-        if (first.first < 0 || last.first < 0)
-            QN_THROW("Internal_geometry_error", "Edge", e + 1, "A real edge of the edge no longer exists");
-        int s = real(first.second == -1 ? 1 : 0, first.first);
-        int t = real(last.second == -1 ? 0 : 1, last.first);
-        edgVtx(0, e) = s < 0 ? s : virtTopo_->getVirtEntIx(0, s);
-        edgVtx(1, e) = t < 0 ? t : virtTopo_->getVirtEntIx(0, t);
-    }
+    const int lost = qngeom::mapRealEdgVtx(*virtTopo_, getNumEdg(), real, edgVtx);
+    if (lost >= 0) QN_THROW("Internal_geometry_error", "Edge", lost + 1, "A real edge of the edge no longer exists");
 }
 
 void Geom3Virtual::getUpDownExt(Array<int, 2>& upDown) const {
@@ -744,8 +714,7 @@ void Geom3Virtual::swapEdgOrient(int edge) {
     makeSwapPrivate();
     virtTopo_->swapEdgOrient(edge, *realGeom_);
     resetAdjCache();
-    if (qngeom::VirtualPolygonBlock* block = edgePolygons_->block(); block && edge >= 0 && edge < block->size)
-        block->drop(edge);
+    qngeom::dropVirtualEdgePolygon(*edgePolygons_, edge);
 }
 
 void Geom3Virtual::swapFacOrient(int face) {
@@ -923,55 +892,18 @@ void Geom3Virtual::graphProjectFac(int, const std::vector<qnvec::DVec3>&, const 
 
 // --- Edge polygons ---
 
-qngeom::VirtualPolygonBlock& Geom3Virtual::polygonBlock(int edge) const {
-    qngeom::VirtualPolygonCache& cache = *edgePolygons_;
-    qngeom::VirtualPolygonBlock* block = cache.block();
-    // A block never holds more slots than there are edges: every change of the edges drops it.
-    if (block && edge >= 0 && edge < block->size) return *block;
-    if (edge < 0 || edge >= getNumEdg()) QN_THROW("Edge_index_not_valid", "Index", edge);
-    // Inside a parallel region the cache never grows: its users size it first.
-    TAVREL_ASSERT(!qnbase::inParallelRegion());
-    return cache.grow(getNumEdg());
-}
-
-void Geom3Virtual::buildPolygon(int edge, std::shared_ptr<EdgePolygon>& out) const {
-    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
-    if (reals.size() == 1 && reals.front().second == 1 && reals.front().first >= 0) {
-        out = realGeom_->getEdgePolygon(reals.front().first, false);
-        return;
-    }
-    const double scale = getGScale(BOX0);
-    EdgePolygon::Curve3Set curves;
-    EdgePolygon::DirectionSet directions;
-    for (const auto& [r, dir] : reals) {
-        TAVREL_ASSERT(r >= 0);
-        const std::shared_ptr<EdgePolygon>& real = realGeom_->getEdgePolygon(r, false);
-        TAVREL_ASSERT(real != nullptr);
-        if (!real->isValid()) {
-            // The recorded failure surfaces when the polygon is used.
-            out = real;
-            return;
-        }
-        curves.insert(real->getApproxCurve3());
-        directions.insert(static_cast<qngeom::Direction>(dir));
-    }
-    out = std::make_shared<EdgePolygon>(curves, directions, scale * getResTol(), scale * getGTol());
-}
-
 const std::shared_ptr<EdgePolygon>& Geom3Virtual::fillEdgePolygon(int edge, bool force) const {
-    qngeom::VirtualPolygonBlock& block = polygonBlock(edge);
-    if (block.built[at(edge)].load(std::memory_order_acquire)) return block.polygons[at(edge)];
-    // Workers never build lazily: a parallel user calls computeEdgePolygons first.
-    TAVREL_ASSERT(force || !qnbase::inParallelRegion());
-    return block.get(edge, [&](std::shared_ptr<EdgePolygon>& out) { buildPolygon(edge, out); });
+    qngeom::VirtualPolygonBlock* block = qngeom::virtualPolygonBlock(*edgePolygons_, *this, edge);
+    if (!block) QN_THROW("Edge_index_not_valid", "Index", edge);
+    return qngeom::fillVirtualEdgePolygon(*block, edge, force, [&](std::shared_ptr<EdgePolygon>& out) {
+        qngeom::buildVirtualEdgePolygon<3>(*this, *realGeom_, *virtTopo_, edge, out);
+    });
 }
 
 void Geom3Virtual::computeEdgePolygon(int edge) const { (void)getEdgePolygon(edge, true); }
 
 void Geom3Virtual::computeEdgePolygons() const {
-    realGeom_->computeEdgePolygons();
-    getGScale(BOX0);
-    if (getNumEdg() > 0) (void)polygonBlock(getNumEdg() - 1);
+    qngeom::prepareVirtualEdgePolygons(*this, *realGeom_, *edgePolygons_);
     Geom::computeEdgePolygons();
 }
 
@@ -990,25 +922,11 @@ std::vector<int> Geom3Virtual::getEdgeSpannedDimension() const {
 }
 
 int Geom3Virtual::getEdgNumMeshResPoints(int edge) const {
-    const qngeom::RealEntList reals = realEnts(*virtTopo_, 1, edge);
-    if (reals.empty()) return 0;
-    const double scale = getGScale(BOX0);
-    std::vector<double> lengths;
-    std::vector<int> counts;
-    double total = 0.0;
-    for (const auto& [r, dir] : reals) {
-        TAVREL_ASSERT(r >= 0);
-        const Geom3Edg& e = realGeom_->getEdg(r);
-        counts.push_back(e.getNumMeshResPoints());
-        lengths.push_back(e.getApproxCurve(getResTol(), scale)->getParMax(0));
-        total += lengths.back();
-    }
-    // Parts of length 0 throughout: the largest part count (0 / 0 has no integer value).
-    if (!(total > 0.0)) return *std::max_element(counts.begin(), counts.end());
-    double density = 0.0;
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        density = std::max(density, counts[i] / std::max(lengths[i], 0.005 * total));
-    return static_cast<int>(density * total + 0.5);
+    return qngeom::meshResPointsOverParts(*this, realEnts(*virtTopo_, 1, edge),
+                                          [&](int r) -> const Geom3Edg& {
+                                              TAVREL_ASSERT(r >= 0);
+                                              return realGeom_->getEdg(r);
+                                          });
 }
 
 // --- Arc lengths of points along edges ---
