@@ -329,6 +329,22 @@ inline void numberGivenMaps(const Geom& geom, const qnvec::Vector<int>& partVoid
         throw qnbase::Exception(file, __LINE__, "Internal_geometry_error", "Given maps are not one-to-one");
 }
 
+// An assembly made from parts and given part-to-assembly maps: the maps checked against the
+// parts, no finite voids, the inverse maps numbered and checked one-to-one against geom, gtol
+// and resTol widened to those of the parts (geom sets them). The references are geom's members.
+template <class Part, class Maps>
+void fromGivenMaps(const Geom& geom, const PartList<Part>& parts, const Maps& maps, int sdim,
+                   PartList<Part>& ownParts, qnvec::Vector<int>& partVoids, int& nVoids,
+                   PartToAssemblyMap& part2ass, AssemblyToPartMap& ass2part, double& gtol, double& resTol,
+                   const std::string& file) {
+    givenMaps(parts, maps, sdim, part2ass, file);
+    ownParts = parts;
+    partVoids.assign(parts.size(), 0);
+    nVoids = 0;
+    widenTolerances(parts, gtol, resTol);
+    numberGivenMaps(geom, partVoids, nVoids, part2ass, ass2part, file);
+}
+
 // The part of an assembly at position p; outside the parts "Internal_geometry_error".
 template <class Part> const std::shared_ptr<Part>& partAt(const PartList<Part>& parts, int p, const std::string& file) {
     if (p < 0 || static_cast<std::size_t>(p) >= parts.size())

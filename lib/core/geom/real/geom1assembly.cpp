@@ -25,15 +25,12 @@ Geom1Assembly::Geom1Assembly() { initIndexMaps(); }
 
 Geom1Assembly::Geom1Assembly(int type) : Geom1(type) { initIndexMaps(); }
 
-Geom1Assembly::Geom1Assembly(int type, const PartList& parts, const PartMaps& maps) : Geom1(type), parts_(parts) {
-    qngeom::assembly::givenMaps(parts_, maps, 1, part2AssIx_, c_file);
-    partNFiniteVoids_.assign(parts_.size(), 0);
-    nFiniteVoids_ = 0;
+Geom1Assembly::Geom1Assembly(int type, const PartList& parts, const PartMaps& maps) : Geom1(type) {
     double gtol = getGTol(), resTol = getResTol();
-    qngeom::assembly::widenTolerances(parts_, gtol, resTol);
+    qngeom::assembly::fromGivenMaps(*this, parts, maps, 1, parts_, partNFiniteVoids_, nFiniteVoids_, part2AssIx_,
+                                    ass2PartIx_, gtol, resTol, c_file);
     setGTol(gtol);
     setResTol(resTol);
-    qngeom::assembly::numberGivenMaps(*this, partNFiniteVoids_, nFiniteVoids_, part2AssIx_, ass2PartIx_, c_file);
 }
 
 Geom1Assembly::Geom1Assembly(const Geom1Assembly& other) = default;

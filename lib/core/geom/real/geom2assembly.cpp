@@ -25,20 +25,9 @@ Geom2Assembly::Geom2Assembly() { initIndexMaps(); }
 Geom2Assembly::Geom2Assembly(int type) : Geom2Real(type) { initIndexMaps(); }
 
 Geom2Assembly::Geom2Assembly(int type, const PartList& parts, const PartMaps& maps) : Geom2Real(type) {
-    Geom2Assembly made;
-    qngeom::assembly::givenMaps(parts, maps, 2, made.part2AssIx_, c_file);
-    made.parts_ = parts;
-    made.partNFiniteVoids_.assign(parts.size(), 0);
-    made.nFiniteVoids_ = 0;
     double gtol = getGTol(), resTol = getResTol();
-    qngeom::assembly::widenTolerances(parts, gtol, resTol);
-    qngeom::assembly::numberGivenMaps(made, made.partNFiniteVoids_, made.nFiniteVoids_, made.part2AssIx_,
-                                      made.ass2PartIx_, c_file);
-    parts_ = std::move(made.parts_);
-    partNFiniteVoids_ = std::move(made.partNFiniteVoids_);
-    nFiniteVoids_ = 0;
-    part2AssIx_ = std::move(made.part2AssIx_);
-    ass2PartIx_ = std::move(made.ass2PartIx_);
+    qngeom::assembly::fromGivenMaps(*this, parts, maps, 2, parts_, partNFiniteVoids_, nFiniteVoids_, part2AssIx_,
+                                    ass2PartIx_, gtol, resTol, c_file);
     setGTol(gtol);
     setResTol(resTol);
 }

@@ -29,20 +29,9 @@ Geom3Assembly::Geom3Assembly() { initIndexMaps(); }
 Geom3Assembly::Geom3Assembly(int type) : Geom3Real(type) { initIndexMaps(); }
 
 Geom3Assembly::Geom3Assembly(int type, const PartList& parts, const PartMaps& maps) : Geom3Real(type) {
-    Geom3Assembly made;
-    qngeom::assembly::givenMaps(parts, maps, 3, made.part2AssIx_, c_file);
-    made.parts_ = parts;
-    made.partNFiniteVoids_.assign(parts.size(), 0);
-    made.nFiniteVoids_ = 0;
     double gtol = getGTol(), resTol = getResTol();
-    qngeom::assembly::widenTolerances(parts, gtol, resTol);
-    qngeom::assembly::numberGivenMaps(made, made.partNFiniteVoids_, made.nFiniteVoids_, made.part2AssIx_,
-                                      made.ass2PartIx_, c_file);
-    parts_ = std::move(made.parts_);
-    partNFiniteVoids_ = std::move(made.partNFiniteVoids_);
-    nFiniteVoids_ = 0;
-    part2AssIx_ = std::move(made.part2AssIx_);
-    ass2PartIx_ = std::move(made.ass2PartIx_);
+    qngeom::assembly::fromGivenMaps(*this, parts, maps, 3, parts_, partNFiniteVoids_, nFiniteVoids_, part2AssIx_,
+                                    ass2PartIx_, gtol, resTol, c_file);
     setGTol(gtol);
     setResTol(resTol);
 }
