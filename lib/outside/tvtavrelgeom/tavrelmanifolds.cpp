@@ -1237,18 +1237,7 @@ bool TavrelSphere::nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const
 }
 
 void TavrelSphere::surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const {
-    if (d.chain || (!d.boundedOnly && !full_)) {
-        KernelSurf::surfProjectImpl(d, uv, dist);
-        return;
-    }
-    ProjectionData<GeomSurf> one = d;
-    one.numPoints = 1;
-    for (int j = 0; j < d.numPoints; ++j) {
-        if (nearest(d.points[j], d.lower, d.upper, uv[j], dist[j]))
-            continue;
-        one.points = d.points + j;
-        KernelSurf::surfProjectImpl(one, uv + j, dist + j);
-    }
+    projectClosedForm(*this, full_, d, uv, dist, std::bind_front(&TavrelSphere::nearest, this));
 }
 
 std::shared_ptr<qngeom::Box> TavrelSphere::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
