@@ -4,11 +4,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh build
 export CCACHE_BASEDIR="$root"
 # The cache outlives the checkout, so a fresh clone compiles only what changed.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/ccache}"
-cmake --preset release -DTV_BENCH=OFF >/dev/null
+cmake --preset release -DTV_BENCH=OFF -DTV_TESTS=OFF >/dev/null
 cmake --build --preset release
 rm -rf dist
 cmake --install build/release --prefix "$root/dist" | sed -n 's/^-- Installing: /installed: /p'

@@ -5,7 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 preset=${1:-release}
 shift || true
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 export CCACHE_BASEDIR="$root"
 # The cache outlives the checkout, so a fresh clone compiles only what changed.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/ccache}"
