@@ -123,5 +123,6 @@ private:
 };
 
 // The installed kernel; throws "Internal_geometry_error" with the detail "TavrelGeomUtil not
-// available" (file itavrelgeomutil) when none is. Read without a lock after start-up.
+// available" and the parameter "hint", which names the initialiser initializeTavrelGeom (file
+// itavrelgeomutil), when none is. Read without a lock after start-up.
 TVGEOM_API ITavrelGeomUtil& tavrelGeomUtil();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exception.h"
 #include "freshprocess.h"
 #include "kerneltestutil.h"
 #include "tvtavrelgeom.h"
@@ -16,6 +17,14 @@ TEST(ITavrelGeomUtilTest, EmptyThenInstalledByTheKernel) {
     IN_FRESH_PROCESS({
         EXPECT_EQ(keyOf([] { tavrelGeomUtil(); }), "Internal_geometry_error@itavrelgeomutil");
         EXPECT_EQ(detailOf([] { tavrelGeomUtil(); }), "TavrelGeomUtil not available");
+        try {
+            tavrelGeomUtil();
+            ADD_FAILURE() << "no kernel, no exception";
+        } catch (const qnbase::Exception& e) {
+            ASSERT_EQ(e.nParams(0), 1);
+            EXPECT_EQ(e.getParamFirst(0, 0), "hint");
+            EXPECT_EQ(e.getParamSecond(0, 0), "No geometry kernel is installed; call initializeTavrelGeom() first.");
+        }
         initializeTavrelGeom();
         ITavrelGeomUtil* first = &tavrelGeomUtil();
         initializeTavrelGeom();

@@ -1,6 +1,7 @@
 // The held native geometry kernel and its accessor.
 #include "itavrelgeomutil.h"
 
+#include <string>
 #include <utility>
 
 #include "exception.h"
@@ -15,6 +16,8 @@ void ITavrelGeomUtil::clear() { theTavrelGeomUtil.reset(); }
 
 ITavrelGeomUtil& tavrelGeomUtil() {
     if (!ITavrelGeomUtil::theTavrelGeomUtil)
-        QN_THROW("Internal_geometry_error", "TavrelGeomUtil not available");
+        QN_THROW("Internal_geometry_error", "hint",
+                 std::string("No geometry kernel is installed; call initializeTavrelGeom() first."),
+                 "TavrelGeomUtil not available");
     return *ITavrelGeomUtil::theTavrelGeomUtil;
 }
