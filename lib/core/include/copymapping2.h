@@ -68,7 +68,8 @@ public:
     // acceptable candidate, and the members end at the first.
     void deduceMapping(TnVnCopyData& data, bool collectAll);
     // Several entities of copyDim (1 edges, 2 domains): one transformation for all, tgtMapSrc_
-    // per source entity its destination's position.
+    // per source entity its destination's position. The vertex and edge maps are those of the
+    // pair placed last; the other pairs follow from the transformation and tgtMapSrc_.
     void mapMultipleEntities(int copyDim);
     void generateCandidates(const qnvec::Vector<int>& srcVertices, const qnvec::Vector<int>& dstVertices,
                             double minScale2, double maxScale2, double tol, bool checkCommon,

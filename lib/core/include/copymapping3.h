@@ -208,7 +208,9 @@ public:
                               int copyDimension);
     // Several source entities onto as many destination entities under one transformation, found
     // from one pair of entities or from the whole sets; tgtMapSrc_ holds per source position the
-    // destination position. Failures "Failed_to_copy_mesh" and "Internal_mesh_error".
+    // destination position. The vertex, edge and face maps are those of the pair placed last; the
+    // other pairs follow from the transformation and tgtMapSrc_. Failures "Failed_to_copy_mesh"
+    // and "Internal_mesh_error".
     void mapMultipleEntities(int copyDimension, std::shared_ptr<qnutil::SimpleProgress>& progress);
     // Appends to out every entry of second that occurs in first, in the order of second.
     static void intersectLists(const qnvec::Vector<int>& first, const qnvec::Vector<int>& second,

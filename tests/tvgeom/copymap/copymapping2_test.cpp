@@ -479,4 +479,66 @@ TEST(CopyMapping2Multiple, PairsEachSourceWithTheDestinationItFits) {
                   "operations.");
 }
 
+TEST(CopyMapping2Multiple, ArrayOfThreeUnderOneTranslationKeepsTheMapsOfTheLastPair) {
+    // Three copies of an asymmetric quadrilateral (domains 0 to 2) and their images under the
+    // translation t (domains 3 to 5), the images listed as 5, 3, 4.
+    const std::vector<DVec2> quad = {{0, 0}, {1, 0}, {1.2, 0.7}, {0.3, 1}};
+    const DVec2 t(0.5, 4);
+    Part2Table table;
+    table.type = 2;
+    const double at[] = {0, 2, 5};
+    for (int row = 0; row < 2; ++row)
+        for (int k = 0; k < 3; ++k) {
+            std::vector<DVec2> pts;
+            for (const DVec2& p : quad) pts.emplace_back(p.x + at[k] + row * t.x, p.y + row * t.y);
+            addPolygon(table, pts, 3 * row + k + 1);
+        }
+    auto g = part(table);
+    const std::vector<int> dst = {5, 3, 4};
+    auto m = mapping(*g, *g, {0, 1, 2}, dst, {}, true);
+    m->mapMultipleEntities(2);
+    EXPECT_LT(maxDiff(similarity(0, 1, false, t.x, t.y), m->getTransfMatr(), m->getTranslVect()), 1e-12);
+    ASSERT_EQ(m->getTgtMapSrc(), (qnvec::Vector<int>{1, 2, 0}));
+
+    Array<double, 2> c;
+    g->getVtxCoord(c);
+    const auto& domVtx = m->getSrcAdj()(2, 0);
+    const auto& domEdg = m->getSrcAdj()(2, 1);
+    const auto& edgVtx = m->getSrcAdj()(1, 0);
+    // The source vertex that the translation puts onto v, or -1.
+    auto preimage = [&](int v) {
+        for (int u = 0; u < static_cast<int>(c.extent(1)); ++u)
+            if (std::hypot(c(0, u) + t.x - c(0, v), c(1, u) + t.y - c(1, v)) < 1e-12) return u;
+        return -1;
+    };
+    // Every source domain's translated corners are the corners of its destination.
+    for (std::size_t k = 0; k < 3; ++k) {
+        std::set<int> corners, preimages;
+        for (const auto& [u, s] : domVtx[k + 1]) corners.insert(u);
+        for (const auto& [v, s] : domVtx[static_cast<std::size_t>(dst[m->getTgtMapSrc()[k]]) + 1])
+            preimages.insert(preimage(v));
+        EXPECT_EQ(preimages, corners) << k;
+    }
+    // The vertex and edge maps are those of the pair placed last, source 1 onto domain 4; the
+    // other destinations take theirs from the transformation and tgtMapSrc.
+    std::set<int> lastVertices, lastEdges;
+    for (const auto& [v, s] : domVtx[5]) lastVertices.insert(v);
+    for (const auto& [e, s] : domEdg[5]) lastEdges.insert(e);
+    const qnvec::Vector<int>& vm = m->getVtxMap();
+    for (int v = 0; v < static_cast<int>(vm.size()); ++v)
+        EXPECT_EQ(vm[v], lastVertices.count(v) ? preimage(v) : -1) << v;
+    const CopyMapping::EdgeMap& em = m->getEdgMap();
+    for (int e = 0; e < static_cast<int>(em.size()); ++e) {
+        if (!lastEdges.count(e)) {
+            EXPECT_TRUE(em[e].empty()) << e;
+            continue;
+        }
+        ASSERT_EQ(em[e].size(), 2u) << e;
+        const int s = em[e][0];
+        EXPECT_EQ(em[e][1], 1) << e;
+        EXPECT_EQ(edgVtx[s][0].first, preimage(edgVtx[e][0].first)) << e;
+        EXPECT_EQ(edgVtx[s][1].first, preimage(edgVtx[e][1].first)) << e;
+    }
+}
+
 }  // namespace

@@ -875,4 +875,71 @@ TEST(CopyMapping3Multiple, FinalTextsByDimension) {
     EXPECT_EQ(same->getTgtMapSrc().size(), 2u);
 }
 
+TEST(CopyMapping3Multiple, ArrayOfThreeDomainsKeepsTheMapsOfTheLastPair) {
+    // Three equal boxes unevenly spaced (domains 0 to 2) and their images under the translation t
+    // (domains 3 to 5), the images listed as 5, 3, 4.
+    const DVec3 size(1, 1.5, 2), t(0.5, 5, 1);
+    const std::vector<DVec3> at = {{0, 0, 0}, {2.5, 0, 0}, {6, 0, 0}};
+    std::vector<DVec3> moved;
+    for (const DVec3& a : at) moved.push_back(a + t);
+    auto p = parttest::part(parttest::merge(threeBoxes({size, size, size}, at), threeBoxes({size, size, size}, moved)));
+    const std::vector<int> dst = {5, 3, 4};
+    auto m = mapping(*p, *p, {0, 1, 2}, dst);
+    m->mapMultipleEntities(3, noProgress);
+    Eigen::Matrix4d expected = Eigen::Matrix4d::Identity();
+    expected.block<3, 1>(0, 3) = Eigen::Vector3d(t.x, t.y, t.z);
+    EXPECT_LT((asEigen(m->getTransfMatr(), m->getTranslVect()) - expected).norm(), 1e-9);
+    ASSERT_EQ(m->getTgtMapSrc(), (qnvec::Vector<int>{1, 2, 0}));
+
+    Array<double, 2> c;
+    p->getVtxCoord(c);
+    const auto& adj = m->getSrcAdj();
+    auto preimage = [&](int v) {
+        for (int u = 0; u < static_cast<int>(c.extent(1)); ++u)
+            if ((DVec3(c(0, u), c(1, u), c(2, u)) + t - DVec3(c(0, v), c(1, v), c(2, v))).norm() < 1e-9) return u;
+        return -1;
+    };
+    auto entities = [&](int d1, int d2, int e) {
+        std::set<int> out;
+        for (const auto& [x, s] : adj(d1, d2)[static_cast<std::size_t>(e) + (d1 == 3 ? 1 : 0)]) out.insert(x);
+        return out;
+    };
+    // Every source domain's translated corners are the corners of its destination.
+    for (int k = 0; k < 3; ++k) {
+        std::set<int> preimages;
+        for (int v : entities(3, 0, dst[static_cast<std::size_t>(m->getTgtMapSrc()[k])])) preimages.insert(preimage(v));
+        EXPECT_EQ(preimages, entities(3, 0, k)) << k;
+    }
+    // The vertex, edge and face maps are those of the pair placed last, source 1 onto domain 4;
+    // the other destinations take theirs from the transformation and tgtMapSrc.
+    const std::set<int> lastVertices = entities(3, 0, 4), lastEdges = entities(3, 1, 4), lastFaces = entities(3, 2, 1);
+    const qnvec::Vector<int>& vm = m->getVtxMap();
+    for (int v = 0; v < static_cast<int>(vm.size()); ++v)
+        EXPECT_EQ(vm[v], lastVertices.count(v) ? preimage(v) : -1) << v;
+    const CopyMapping3::EdgeMap& em = m->getEdgMap();
+    for (int e = 0; e < static_cast<int>(em.size()); ++e) {
+        if (!lastEdges.count(e)) {
+            EXPECT_TRUE(em[e].empty()) << e;
+            continue;
+        }
+        ASSERT_EQ(em[e].size(), 2u) << e;
+        EXPECT_EQ(em[e][1], 1) << e;
+        const auto& se = adj(1, 0)[static_cast<std::size_t>(em[e][0])];
+        const auto& de = adj(1, 0)[static_cast<std::size_t>(e)];
+        EXPECT_EQ(se[0].first, preimage(de[0].first)) << e;
+        EXPECT_EQ(se[1].first, preimage(de[1].first)) << e;
+    }
+    const qnvec::Vector<int>& fm = m->getFacMap();
+    for (int f = 0; f < static_cast<int>(fm.size()); ++f) {
+        if (!lastFaces.count(f)) {
+            EXPECT_EQ(fm[f], -1) << f;
+            continue;
+        }
+        ASSERT_GE(fm[f], 0) << f;
+        std::set<int> preimages;
+        for (int v : entities(2, 0, fm[f])) preimages.insert(preimage(v));
+        EXPECT_EQ(preimages, entities(2, 0, f)) << f;
+    }
+}
+
 } // namespace
