@@ -509,7 +509,7 @@ TEST(Geom2Virtual, VertexWithItsEdgesIgnoredLiesInItsDomain) {
     int vertex = -1;
     for (int v = 0; v < real->getNumVtx() && vertex < 0; ++v) {
         const auto& doms = realAdj->getAdjForDimPair(0, 2, qngeom::MergeVoids)[static_cast<std::size_t>(v)];
-        if (!realAdj->getAdjForDimPair(0, 1, qngeom::MergeVoids)[static_cast<std::size_t>(v)].size() != 0 &&
+        if (realAdj->getAdjForDimPair(0, 1, qngeom::MergeVoids)[static_cast<std::size_t>(v)].size() != 0 &&
             doms.size() == 1 && doms.begin()->first == 1)
             vertex = v;
     }
@@ -517,6 +517,7 @@ TEST(Geom2Virtual, VertexWithItsEdgesIgnoredLiesInItsDomain) {
     std::vector<int> edges;
     for (const auto& item : realAdj->getAdjForDimPair(0, 1, qngeom::MergeVoids)[static_cast<std::size_t>(vertex)])
         edges.push_back(item.first);
+    ASSERT_FALSE(edges.empty());
     const auto g = editedOver(real, [&](TopoEditor& t) { t.ignore(1, edges); });
     std::vector<std::pair<bool, int>> iso;
     g->getVtxIsolDomExt(iso);
