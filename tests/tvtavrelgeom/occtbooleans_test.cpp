@@ -384,6 +384,11 @@ TEST(OcctBooleans, FiniteVoidsAreTheCellsInNoSolid) {
          {0.5, 0.5},
          {}},
         {"nested cells facing one void", {blockWithVoid(), block(1.25, 1.25, 1.25, 1.75, 1.75, 1.75)}, {0.125, 26}, {0.875}},
+        {"a box with a cavity beside six slabs around another",
+         {blockWithVoid(), block(4, 0, 0, 7, 3, 1), block(4, 0, 2, 7, 3, 3), block(4, 0, 1, 7, 1, 2),
+          block(4, 2, 1, 7, 3, 2), block(4, 1, 1, 5, 2, 2), block(6, 1, 1, 7, 2, 2)},
+         {1, 1, 3, 3, 9, 9, 26},
+         {1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,6 +406,7 @@ TEST(OcctBooleans, FiniteVoidsAreTheCellsInNoSolid) {
         const qntavrel::occt::TableShape s = tableToShape(r.table, 3.0);
         std::vector<double> volumes;
         for (const TopoDS_Solid& solid : s.solids) volumes.push_back(volume(solid));
+        ASSERT_EQ(volumes.size(), c.domains.size());
         std::sort(volumes.begin(), volumes.end());
         for (std::size_t d = 0; d < volumes.size(); ++d) EXPECT_NEAR(volumes[d], c.domains[d], 1e-9) << d;
         for (std::size_t k = 0; k < c.voids.size(); ++k) {

@@ -301,6 +301,7 @@ TEST_F(CsgSlots, ImprintSplitsTheTouchedFace) {
     // The small block's face z = 1 is its face 4, assembly face 7 + 4.
     EXPECT_EQ(faces[0].second, std::vector<int>{7 + 4});
     const Part3Table::Face& patch = bottom.faces[static_cast<std::size_t>(faces[0].first.at(0))];
+    ASSERT_EQ(patch.edges.size(), 4u);
     for (const auto& [e, value] : patch.edges)
         for (int v : {bottom.edges[static_cast<std::size_t>(e)].start, bottom.edges[static_cast<std::size_t>(e)].end}) {
             const DVec3& p = bottom.vertices[static_cast<std::size_t>(v)].point;

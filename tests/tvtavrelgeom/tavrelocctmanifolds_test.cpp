@@ -484,6 +484,13 @@ std::vector<Crossing> crossings() {
     };
 }
 
+// The number of edges of t whose curves are wrappers.
+int wrappedEdges(const qntavrel::Part3Table& t) {
+    int n = 0;
+    for (const auto& e : t.edges) n += dynamic_cast<const TavrelOcctCurve3*>(e.curve.get()) != nullptr;
+    return n;
+}
+
 // The wrapped edges of a table end at their vertices, over intervals within their curves' ranges
 // (also across the start of a periodic curve).
 void expectWrappedEdgesEndAtTheirVertices(const qntavrel::Part3Table& t, double tol) {
@@ -607,6 +614,7 @@ TEST(OcctWrappedResults, NewCurvesBecomeWrappersThatRoundTrip) {
         qntavrel::Tavrel3Part fromText;
         fromText.deserializeRaw(it);
         EXPECT_EQ(raw(fromText), bytes);
+        EXPECT_EQ(wrappedEdges(read.table()), wrapped);
         expectWrappedEdgesOnBothInputs(c, read.table(), tol);
 
         // A part holding wrappers transforms: its wrapped edges still end at their vertices.
@@ -622,6 +630,7 @@ TEST(OcctWrappedResults, NewCurvesBecomeWrappersThatRoundTrip) {
         } catch (const qnbase::Exception& e) {
             ADD_FAILURE() << e.toString();
         }
+        EXPECT_EQ(wrappedEdges(moved.table()), wrapped);
         expectWrappedEdgesEndAtTheirVertices(moved.table(), 2 * tol);
     }
 }

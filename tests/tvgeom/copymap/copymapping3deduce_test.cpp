@@ -168,6 +168,8 @@ TEST(CopyMapping3Candidates, VertexCountAgreesWithBruteForce) {
     auto m = mapping(*a, *b, {0}, {0}, false);
     std::mt19937 rng(3);
     const double tol = m->getResTol();
+    // Trials whose brute force finds matches and trials whose brute force finds none.
+    int matching = 0, missing = 0;
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(trial);
         qnvec::Vector<int> sv, dv;
@@ -196,6 +198,10 @@ TEST(CopyMapping3Candidates, VertexCountAgreesWithBruteForce) {
             brute += hit;
         }
         EXPECT_EQ(m->countMatchedVertices(0), brute);
+        if (brute > 0)
+            ++matching;
+        else
+            ++missing;
         for (int required = 0; required <= static_cast<int>(sv.size()) + 2; ++required) {
             const int early = m->countMatchedVertices(required);
             if (brute + 1 >= required)
@@ -204,6 +210,8 @@ TEST(CopyMapping3Candidates, VertexCountAgreesWithBruteForce) {
                 EXPECT_TRUE(early == 0 || early == brute) << required;
         }
     }
+    EXPECT_GT(matching, 0);
+    EXPECT_GT(missing, 0);
     // Destination keys sorted by key0, key1, key2; source keys in list order, z y x.
     m->prepareVertexKeys({5, 2}, {7, 3, 9});
     EXPECT_EQ(m->srcVertexKeys_[0].key0, sc(2, 5));

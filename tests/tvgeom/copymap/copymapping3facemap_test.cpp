@@ -270,7 +270,8 @@ TEST(GetCopyMapping3d, UserTransformationOfDomainsWritesTheFaceMap) {
     for (const char* key : {"transfMatr", "translVect", "vtxmap", "edgmap", "matrixhom", "facmap"})
         EXPECT_TRUE(out.got(key)) << key;
     EXPECT_EQ(asStd(out.getVectorInt("facmap")), boxFaceMap(t, {0}, d, 0));
-    // Every destination edge carries a chain.
+    // Every destination edge (the cube's 12) carries a chain.
+    ASSERT_EQ(out.getVector2Int("edgmap").size(), 12u);
     for (const auto& chain : out.getVector2Int("edgmap")) EXPECT_FALSE(chain.empty());
 
     // The Java lists are passed as they are: one entry short is refused.

@@ -1,6 +1,7 @@
 // The Python checksum oracle (tests/tvutil/oracles/geomchecksum.py) for geometries of every
-// dimension and their assemblies: their input lines from a geometry's coordinates, manifold
-// checksums and raw adjacency graphs, and the checksums the oracle folds from them.
+// dimension, their assemblies and adjacency folded onto a given seed: their input lines from a
+// geometry's coordinates, manifold checksums and raw adjacency graphs, and the checksums the
+// oracle folds from them.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,19 @@ inline Geom::DimPairs checksumPairs(int sdim) {
     return pairs;
 }
 
+// The raw adjacency graphs of g that its topology checksum folds, as the oracle reads them.
+inline std::string graphsText(const Geom& g) {
+    std::ostringstream os;
+    Geom::AdjGraphs graphs;
+    if (g.getSdim() > 0) g.getDomAdj()->getAdjGraphs(checksumPairs(g.getSdim()), graphs);
+    os << ' ' << graphs.size();
+    for (const auto& graph : graphs) {
+        os << ' ' << graph->records.size();
+        for (const auto& r : graph->records) os << ' ' << r.first << ' ' << r.second << ' ' << r.value;
+    }
+    return os.str();
+}
+
 // The oracle's input line of a geometry: coordinates, manifold checksums and raw graphs.
 inline std::string oracleLine(const Geom& g) {
     std::ostringstream os;
@@ -50,14 +64,13 @@ inline std::string oracleLine(const Geom& g) {
         os << ' ' << real.getNumFac();
         for (int f = 0; f < real.getNumFac(); ++f) os << ' ' << real.getFacMfd(f)->calculateCheckSum();
     }
-    Geom::AdjGraphs graphs;
-    if (sdim > 0) g.getDomAdj()->getAdjGraphs(checksumPairs(sdim), graphs);
-    os << ' ' << graphs.size();
-    for (const auto& graph : graphs) {
-        os << ' ' << graph->records.size();
-        for (const auto& r : graph->records) os << ' ' << r.first << ' ' << r.second << ' ' << r.value;
-    }
+    os << graphsText(g);
     return os.str() + "\n";
+}
+
+// The oracle's input line of seed with the adjacency graphs of g folded in.
+inline std::string topologyLine(std::uint64_t seed, const Geom& g) {
+    return "topology " + std::to_string(seed >> 32) + ' ' + std::to_string(seed & 0xFFFFFFFFu) + graphsText(g) + "\n";
 }
 
 // The oracle's input line of an assembly: its parts' geometry items, in part order, on one line.

@@ -27,6 +27,7 @@
 #include "geomserialfactory.h"
 #include "parallel.h"
 #include "prop.h"
+#include "model/checksumoracle.h"
 #include "real/assemblyfixtures.h"
 #include "runinfo.h"
 #include "threadcount.h"
@@ -72,6 +73,15 @@ DVec2 pointAt(const Geom2& g, int e, double t, DVec2* d1 = nullptr) {
     g.edgeEval(e, t, 1, &p, &d, nullptr, nullptr);
     if (d1) *d1 = d;
     return p;
+}
+
+// The checksum of a virtual geometry that is its own mesh geometry, from its rule: the real
+// geometry's checksum with the adjacency of adj folded in twice, for the physics and for the
+// mesh topology.
+std::uint64_t virtualChecksum(std::uint64_t realChecksum, const Geom& adj) {
+    using checksumoracle::oracleChecksums;
+    using checksumoracle::topologyLine;
+    return oracleChecksums(topologyLine(oracleChecksums(topologyLine(realChecksum, adj)).at(0), adj)).at(0);
 }
 
 // The failure f throws (an empty one when none).
@@ -225,6 +235,7 @@ TEST(Geom2Virtual, IdentityTopologyAnswersAsTheRealGeometry) {
             }
         }
         EXPECT_EQ(g->isEdgeCircular(), real->isEdgeCircular());
+        EXPECT_EQ(g->calculateCheckSum(), virtualChecksum(real->calculateCheckSum(), *g));
         EXPECT_EQ(g->calculateCheckSum(), g->duplicate()->calculateCheckSum());
     }
 }
@@ -326,6 +337,8 @@ TEST(Geom2Virtual, ChecksumCoversTheTopology) {
     const auto split = identityOver(rectangleWithSplitBottom());
     EXPECT_EQ(g->calculateCheckSum(), g->duplicateVirt()->calculateCheckSum());
     EXPECT_NE(composite->calculateCheckSum(), split->calculateCheckSum());
+    EXPECT_EQ(composite->calculateCheckSum(),
+              virtualChecksum(composite->getGeomReal()->calculateCheckSum(), *composite));
 }
 
 // --- Hand-built composites against closed forms ---
@@ -509,7 +522,7 @@ TEST(Geom2Virtual, VertexWithItsEdgesIgnoredLiesInItsDomain) {
     int vertex = -1;
     for (int v = 0; v < real->getNumVtx() && vertex < 0; ++v) {
         const auto& doms = realAdj->getAdjForDimPair(0, 2, qngeom::MergeVoids)[static_cast<std::size_t>(v)];
-        if (!realAdj->getAdjForDimPair(0, 1, qngeom::MergeVoids)[static_cast<std::size_t>(v)].size() != 0 &&
+        if (realAdj->getAdjForDimPair(0, 1, qngeom::MergeVoids)[static_cast<std::size_t>(v)].size() != 0 &&
             doms.size() == 1 && doms.begin()->first == 1)
             vertex = v;
     }
@@ -517,6 +530,7 @@ TEST(Geom2Virtual, VertexWithItsEdgesIgnoredLiesInItsDomain) {
     std::vector<int> edges;
     for (const auto& item : realAdj->getAdjForDimPair(0, 1, qngeom::MergeVoids)[static_cast<std::size_t>(vertex)])
         edges.push_back(item.first);
+    ASSERT_FALSE(edges.empty());
     const auto g = editedOver(real, [&](TopoEditor& t) { t.ignore(1, edges); });
     std::vector<std::pair<bool, int>> iso;
     g->getVtxIsolDomExt(iso);

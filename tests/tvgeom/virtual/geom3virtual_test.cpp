@@ -178,7 +178,11 @@ TEST(Geom3Virtual, AnswersFollowAMapThatIsNoIdentity) {
     g->virtualTopo()->realToVirt[3].clear();
     Array<int, 2> ud;
     g->getUpDownExt(ud);
-    for (int f = 0; f < g->getNumFac(); ++f) EXPECT_EQ(ud(0, f) + ud(1, f), 0);
+    // Without domain keys both sides of every face read the exterior.
+    for (int f = 0; f < g->getNumFac(); ++f) {
+        EXPECT_EQ(ud(0, f), 0) << f;
+        EXPECT_EQ(ud(1, f), 0) << f;
+    }
     std::vector<std::pair<bool, int>> iso;
     g->virtualTopo()->realToVirt[1].erase(0);
     g->getVtxIsolDomExt(iso);

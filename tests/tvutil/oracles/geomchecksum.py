@@ -10,6 +10,8 @@ Input, one item per line:
       identifier ID with N defining numbers (as its record holds them)
   assembly N (geom ..)..                             the checksum of an assembly of N parts, each
       given as a geom item on the same line, in part order
+  topology HI LO NG (NR (r c v)..)..                 the seed given by its high and low 32-bit
+      halves with the adjacency graphs folded in as a geometry's checksum folds its own
 Output: per item the checksum as its high and its low 32-bit half.
 """
 import math
@@ -42,9 +44,7 @@ def geom(tok):
     if sdim == 3 and cad:
         edges = [int(next(tok)) for _ in range(int(next(tok)))]
         faces = [int(next(tok)) for _ in range(int(next(tok)))]
-    graphs = []
-    for _ in range(int(next(tok))):
-        graphs.append([(int(next(tok)), int(next(tok)), int(next(tok))) for _ in range(int(next(tok)))])
+    graphs = read_graphs(tok)
     if sdim == 0:
         return 1
     h = 2 * sdim + (0 if cad else 1)
@@ -58,10 +58,26 @@ def geom(tok):
             h = (h * 23 + c) & M64
         for c in faces:
             h = (h * 29 + c) & M64
+    return fold(h, graphs)
+
+
+def read_graphs(tok):
+    graphs = []
+    for _ in range(int(next(tok))):
+        graphs.append([(int(next(tok)), int(next(tok)), int(next(tok))) for _ in range(int(next(tok)))])
+    return graphs
+
+
+def fold(h, graphs):
     for g in graphs:
         for r, c, v in sorted(g, key=lambda t: (t[0], t[1])):
             h = (h * 31 + prod32(c, 10) + v + prod32(r, 100000)) & M64
     return h
+
+
+def topology(tok):
+    h = (int(next(tok)) << 32) | int(next(tok))
+    return fold(h, read_graphs(tok))
 
 
 def vtx(tok):
@@ -98,7 +114,7 @@ def main():
         kind = next(tok, None)
         if kind is None:
             continue
-        items = {'geom': geom, 'mfd': mfd, 'vtx': vtx, 'assembly': assembly}
+        items = {'geom': geom, 'mfd': mfd, 'vtx': vtx, 'assembly': assembly, 'topology': topology}
         h = items[kind](tok)
         out.append('%d %d' % (h >> 32, h & 0xFFFFFFFF))
     print('\n'.join(out))
