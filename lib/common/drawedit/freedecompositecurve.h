@@ -14,9 +14,11 @@ class FreeDEEdge;
 // The pieces are children: complete curve components of their own, feature id = their index,
 // each drawing a private object of id 1. The composite's one object mirrors them: their
 // primary vertices in order with every joint once (and, for a closed loop whose ends meet, the
-// last piece's end folded onto vertex 0), all their primary edges in order, then every
-// piece's auxiliary vertices and edges. Drags, moves and snapping questions on a part go to
-// the piece that owns it; a moved joint drags the neighbouring piece's end along.
+// last piece's end folded onto vertex 0, unless that piece is a closed polygon, which ends at
+// its own vertex 0), all their primary edges in order, then every piece's auxiliary vertices
+// and edges. Drags, moves and snapping questions on a part go to the piece that owns it; a
+// moved joint drags the neighbouring piece's end along, across the fold between the last
+// piece and the first exactly when the object has one.
 //
 // Inbound block: int closed, int n, then per child its type (4 polygon, 5 circular arc, 7
 // Bezier curve, 10 interpolation curve) and its own inbound block. Outbound block: int
@@ -91,7 +93,8 @@ private:
     int closed_ = 1;
     bool endPointsCoincide_ = false;
     // createObjects folded the last child's end onto vertex 0. Later snapshots may see the ends
-    // differently (their tolerance scales with the drawn box); the part lists stay as built.
+    // differently (their tolerance scales with the drawn box); the part lists and the
+    // wrap-around of drags and moves stay as built.
     bool folded_ = false;
     qnvec::Vector<std::unique_ptr<FreeDECurveComponent>> children_;
     qnvec::Vector<int> edgeChild_;
