@@ -331,6 +331,79 @@ TEST(FreeDECompositeCurve, FoldedLoopStaysJoinedThroughEveryEdit) {
     }
 }
 
+// What an object shows: per vertex its place; per edge its vertex ids and three points along it.
+std::vector<double> drawingOf(const FreeDERenderObject& o) {
+    std::vector<double> d;
+    for (int v = 0; v < o.getNumberOfDrawVertices(); ++v) {
+        const DVec2 p = o.getDrawVertex(v).getCoord();
+        d.insert(d.end(), {p.x, p.y, o.getDrawVertex(v).isAuxiliary() ? 1.0 : 0.0});
+    }
+    for (int e = 0; e < o.getNumberOfDrawEdges(); ++e) {
+        const FreeDEEdge& edge = o.getDrawEdge(e);
+        d.insert(d.end(), {double(edge.getStartVertex()), double(edge.getEndVertex())});
+        for (double t : {0.0, 0.5, 1.0}) {
+            DVec2 p, dir;
+            edge.evalPosDir(t, p, dir);
+            d.insert(d.end(), {p.x, p.y});
+        }
+    }
+    return d;
+}
+
+// A loop of a curve and a polygon whose ends meet at (0, 0), folded onto vertex 0.
+std::vector<unsigned char> foldedLoopBlock() {
+    Packed b;
+    b.i(1).i(2);
+    curveChild(b, {{0, 0}, {1, 1}, {2, 0}});
+    polygonChild(b, {{2, 0}, {1, -1}, {0, 0}});
+    return b.bytes;
+}
+
+// A moved composite keeps its pieces, the parts it mirrors and its fold: it draws, drags and
+// reports its block as the composite it was moved from would have.
+TEST(FreeDECompositeCurve, MovedCompositeDrawsAsTheOriginal) {
+    enum How { Construct, AssignToNew, AssignToDrawn };
+    for (How how : {Construct, AssignToNew, AssignToDrawn}) {
+        SCOPED_TRACE(how);
+        Managers m;
+        FreeDECompositeCurve reference(m.impl, 1);
+        detest::buildFeature(reference, foldedLoopBlock(), {1});
+        FreeDECompositeCurve source(m.impl, 1);
+        detest::buildFeature(source, foldedLoopBlock(), {1});
+        const FreeDERenderObject* drawn = source.getObjectByIndex(0);
+        std::unique_ptr<FreeDECompositeCurve> moved;
+        if (how == Construct) {
+            moved = std::make_unique<FreeDECompositeCurve>(std::move(source));
+        } else {
+            moved = std::make_unique<FreeDECompositeCurve>(m.impl, 2, 0);
+            if (how == AssignToDrawn) detest::buildFeature(*moved, compositeBlock(0, twoPieces), {5});
+            *moved = std::move(source);
+        }
+        ASSERT_EQ(moved->getNumObjects(), 1);
+        FreeDERenderObject* o = moved->getObjectByIndex(0);
+        ASSERT_EQ(o, drawn);
+        EXPECT_EQ(&o->getOwner(), moved.get());
+        EXPECT_EQ(moved->getNumChildren(), 2);
+        EXPECT_TRUE(moved->endPointsCoincide());
+        EXPECT_EQ(moved->getChildVertexOffsets(), reference.getChildVertexOffsets());
+        moved->updateObjects();
+        EXPECT_EQ(drawingOf(*o), drawingOf(*reference.getObjectByIndex(0)));
+        // The same drag of the loop's start on both.
+        for (FreeDECompositeCurve* f : {&reference, moved.get()}) {
+            f->setPropertiesPreTransformation();
+            FreeDERenderObject* fo = f->getObjectByIndex(0);
+            f->dragEntity(0, &fo->getDrawVertex(0), {0, -1}, {0, 0}, false, false);
+        }
+        EXPECT_EQ(drawingOf(*o), drawingOf(*reference.getObjectByIndex(0)));
+        EXPECT_EQ(blockOf(*moved), blockOf(reference));
+        expectShowsItsPieces(*moved);
+        EXPECT_EQ(moved->getChildFeatureOwningThePart({1, 0, VertexPart}), moved->getChildFeatureByIndex(0));
+        // The composite moved from is left with nothing to draw.
+        EXPECT_EQ(source.getNumChildren(), 0);
+        source.updateObjects();
+    }
+}
+
 TEST(FreeDECompositeCurve, PolygonPieces) {
     struct Case {
         const char* name;

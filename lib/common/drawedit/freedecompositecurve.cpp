@@ -35,14 +35,28 @@ FreeDECompositeCurve::FreeDECompositeCurve(FreeDECompositeCurve&& other) noexcep
     : FreeDrawEditFeature(std::move(other)),
       closed_(other.closed_),
       endPointsCoincide_(other.endPointsCoincide_),
-      children_(std::move(other.children_)) {}
+      folded_(other.folded_),
+      children_(std::move(other.children_)),
+      edgeChild_(std::move(other.edgeChild_)),
+      vertexChild_(std::move(other.vertexChild_)),
+      edgeOrigin_(std::move(other.edgeOrigin_)),
+      vertexOrigin_(std::move(other.vertexOrigin_)),
+      childVertexOffset_(std::move(other.childVertexOffset_)) {}
 
 FreeDECompositeCurve& FreeDECompositeCurve::operator=(FreeDECompositeCurve&& other) noexcept {
     if (this != &other) {
+        // Our own objects mirror the children that the other's replace.
+        objectList().clear();
         FreeDrawEditFeature::operator=(std::move(other));
         closed_ = other.closed_;
         endPointsCoincide_ = other.endPointsCoincide_;
+        folded_ = other.folded_;
         children_ = std::move(other.children_);
+        edgeChild_ = std::move(other.edgeChild_);
+        vertexChild_ = std::move(other.vertexChild_);
+        edgeOrigin_ = std::move(other.edgeOrigin_);
+        vertexOrigin_ = std::move(other.vertexOrigin_);
+        childVertexOffset_ = std::move(other.childVertexOffset_);
     }
     return *this;
 }

@@ -30,8 +30,9 @@ public:
     // A closed composite (the manager's).
     FreeDECompositeCurve(FreeDrawEditManager& manager, int featureId);
     FreeDECompositeCurve(FreeDrawEditManager& manager, int featureId, int closed);
-    // Take over closed, the coincidence flag and the children; the part lists are not taken
-    // (a moved-to composite needs a new createObjects).
+    // Take over everything: the children, their drawn object and the parts it mirrors, so that
+    // the moved-to composite draws and drags as the other did. The assignment drops the
+    // objects this composite drew before.
     FreeDECompositeCurve(FreeDECompositeCurve&& other) noexcept;
     FreeDECompositeCurve& operator=(FreeDECompositeCurve&& other) noexcept;
     ~FreeDECompositeCurve() override;
