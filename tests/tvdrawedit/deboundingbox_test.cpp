@@ -20,12 +20,34 @@ TEST(DEBoundingBox, ConstructionOrdersTheBounds) {
     EXPECT_FALSE(DEBoundingBox().isValid());
 }
 
-TEST(DEBoundingBox, ExpandSkipsNotANumber) {
+TEST(DEBoundingBox, ExpandWithPoints) {
     DEBoundingBox b;
     b.expandWithPoint({1, 2});
     expectBox(b, 1, 1, 2, 2);
-    b.expandWithPoint({std::numeric_limits<double>::quiet_NaN(), 0});
-    expectBox(b, 1, 1, 0, 2);
+    b.expandWithPoint({-1, 3});
+    expectBox(b, -1, 1, 2, 3);
+}
+
+TEST(DEBoundingBox, ExpandSkipsNonFinitePoints) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        qnvec::DVec2 p;
+    } cases[] = {{"NaN x", {nan, 0}}, {"NaN y", {0, nan}},   {"+inf x", {inf, 0}}, {"-inf x", {-inf, 0}},
+                 {"+inf y", {0, inf}}, {"-inf y", {0, -inf}}, {"NaN and inf", {nan, -inf}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DEBoundingBox empty;
+        empty.expandWithPoint(c.p);
+        EXPECT_FALSE(empty.isValid());
+        // The next finite point starts the box as if the other had never come.
+        empty.expandWithPoint({5, 3});
+        expectBox(empty, 5, 5, 3, 3);
+        DEBoundingBox valid(0, 2, 0, 2);
+        valid.expandWithPoint(c.p);
+        expectBox(valid, 0, 2, 0, 2);
+    }
 }
 
 TEST(DEBoundingBox, MergeWithInvalidBoxes) {
@@ -42,15 +64,11 @@ TEST(DEBoundingBox, MergeWithInvalidBoxes) {
 TEST(DEBoundingBox, MergeIgnoresNonFiniteBoxes) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    DEBoundingBox fromNanPoint;
-    fromNanPoint.expandWithPoint({nan, 2});
-    fromNanPoint.expandWithPoint({5, 3});
     const struct {
         const char* name;
         DEBoundingBox box;
     } nonFinite[] = {{"NaN lower x", {nan, 1, 0, 1}}, {"NaN upper y", {0, 1, 0, nan}},
-                     {"begun at a NaN point", fromNanPoint}, {"infinite upper x", {0, inf, 0, 1}},
-                     {"infinite lower y", {0, 1, -inf, 1}}};
+                     {"infinite upper x", {0, inf, 0, 1}}, {"infinite lower y", {0, 1, -inf, 1}}};
     for (const auto& c : nonFinite) {
         SCOPED_TRACE(c.name);
         DEBoundingBox valid(0, 2, 0, 2);

@@ -56,7 +56,9 @@ enum Obj {
     Arc10Far = 19,     // centre (120, 0), radius 10.5
     Arc10Near = 21,    // centre (102, 0), radius 10.5
     Spline = 23,
-    LoneArc = 25       // an arc whose vertices have no other edge
+    LoneArc = 25,      // an arc whose vertices have no other edge
+    ZeroLine = 27,     // straight, both ends at one point
+    ZeroCorner = 29    // vertex 1 between a straight edge of no length and a line
 };
 
 std::vector<qnutil::FreeDrawEditGenericRep> ruleSketch() {
@@ -75,7 +77,9 @@ std::vector<qnutil::FreeDrawEditGenericRep> ruleSketch() {
             arcRep({120, 0}, 10.5, 2, 3),
             arcRep({102, 0}, 10.5, 0, 1),
             quadraticSpline({0, 100}, {5, 110}, {10, 100}),
-            arcRep({200, 0}, 5, 0, 1)};
+            arcRep({200, 0}, 5, 0, 1),
+            polylineRep({{0, -80}, {0, -80}}),
+            polylineRep({{0, -90}, {0, -90}, {10, -90}})};
 }
 
 // A manager on the stand-in's implementation over the objects, with a screen map.
@@ -174,6 +178,10 @@ void inferredConstraintTypes() {
         {"one edge", {edgeRef(Line0, 0)}, {}, false, -7},
         {"no picks", {}, {}, true, 416},
         {"three vertices", {vertexRef(PointA, 0), vertexRef(PointB, 0), vertexRef(PointC, 0)}, {}, false, -7},
+        // A straight edge of no length has no direction to compare.
+        {"a line and one of no length", {edgeRef(Line0, 0), edgeRef(ZeroLine, 0)}, {}, false, -7},
+        {"a line of no length and a line", {edgeRef(ZeroLine, 0), edgeRef(Line0, 0)}, {}, false, -7},
+        {"vertex beside a line of no length", {vertexRef(ZeroCorner, 1)}, {}, false, -7},
     });
 }
 TEST(DEOperationCreateCGSymbol, InferredConstraintTypes) { IN_FRESH_PROCESS(inferredConstraintTypes()); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -80,6 +81,20 @@ TEST(DESymbolPart, GlyphLeaderLinesAndLabelBoxes) {
     glyph.updatePart(DVec2(0, 1), DVec2(0, 4));
     EXPECT_EQ(glyph.getType(), DESymbolPartConstraint::Tangent);
     expectBox(glyph.calcBoundingBox(map), 0, 0, 3, 3);
+    // A map that gives no screen factor places the glyph nowhere: an empty box.
+    const struct {
+        const char* name;
+        float scale;
+        DVec2 displ;
+    } noFactor[] = {{"zero, a displacement along x", 0, {20, 0}},
+                    {"zero, no displacement", 0, {0, 0}},
+                    {"zero, a diagonal displacement", 0, {-3, 4}},
+                    {"not a number", std::numeric_limits<float>::quiet_NaN(), {20, 0}}};
+    for (const auto& c : noFactor) {
+        SCOPED_TRACE(c.name);
+        glyph.updatePart(DVec2(10, 0), c.displ);
+        EXPECT_FALSE(glyph.calcBoundingBox(detest::FixedScaleMap(c.scale)).isValid());
+    }
 
     const DESymbolPartLeaderLines::Points start{DVec2(0, 0), DVec2(4, 0)};
     const DESymbolPartLeaderLines::Points end{DVec2(0, 2), DVec2(4, 3)};

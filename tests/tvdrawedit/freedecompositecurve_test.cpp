@@ -215,8 +215,25 @@ TEST(FreeDECompositeCurve, LayoutOutlivesTheSnapshots) {
     }
 }
 
-// A closed polygon as the last piece of a loop: its closing edge starts at its last vertex,
-// the one that the loop folds onto vertex 0.
+// The composite shows every primary vertex of every piece where the piece has it (and so where
+// the block reports it): vertex k of piece j at the piece's offset plus k, a loop's folded end
+// at vertex 0.
+void expectShowsItsPieces(const FreeDECompositeCurve& f, double tol = 0) {
+    const FreeDERenderObject& o = *f.getObjectByIndex(0);
+    for (int j = 0; j < f.getNumChildren(); ++j) {
+        const FreeDERenderObject& s = *f.getChildFeatureByIndex(j)->getObjectByIndex(0);
+        for (int k = 0; k < s.getPrimaryVertexCount(); ++k) {
+            SCOPED_TRACE(testing::Message() << "piece " << j << " vertex " << k);
+            int v = f.getChildVertexOffsets()[j] + k;
+            if (v == o.getPrimaryVertexCount()) v = 0;
+            ASSERT_LT(v, o.getNumberOfDrawVertices());
+            detest::expectPoint(o.getDrawVertex(v).getCoord(), s.getDrawVertex(k).getCoord(), tol);
+        }
+    }
+}
+
+// A closed polygon ends where it starts, at its own vertex 0: a loop of it folds nothing, and
+// its last vertex stays the corner it is.
 TEST(FreeDECompositeCurve, ClosedPolygonEndsALoop) {
     Managers m;
     FreeDECompositeCurve f(m.impl, 1);
@@ -225,13 +242,166 @@ TEST(FreeDECompositeCurve, ClosedPolygonEndsALoop) {
     detest::buildFeature(f, b.bytes, {1});
     ASSERT_TRUE(f.endPointsCoincide());
     FreeDERenderObject* o = f.getObjectByIndex(0);
-    ASSERT_EQ(o->getNumberOfDrawVertices(), 2);
+    ASSERT_EQ(o->getNumberOfDrawVertices(), 3);
     ASSERT_EQ(o->getNumberOfDrawEdges(), 3);
-    expectEdgesOnVertices(*o);
+    const int ends[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+    for (int e = 0; e < 3; ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(o->getDrawEdge(e).getStartVertex(), ends[e][0]);
+        EXPECT_EQ(o->getDrawEdge(e).getEndVertex(), ends[e][1]);
+    }
+    detest::expectPoint(o->getDrawVertex(2).getCoord(), {0, 1});
+    expectShowsItsPieces(f);
     f.setPropertiesPreTransformation();
     f.dragEntity(0, &o->getDrawVertex(1), {2, 0}, {1, 0}, false, false);
     expectEdgesOnVertices(*o);
+    expectShowsItsPieces(f);
     detest::expectPoint(o->getDrawVertex(1).getCoord(), {2, 0});
+    f.setPropertiesPreTransformation();
+    f.dragEntity(0, &o->getDrawVertex(0), {-1, 0}, {0, 0}, false, false);
+    expectShowsItsPieces(f);
+    EXPECT_EQ(blockOf(f), Packed().i(1).i(1).i(3).d(-1).d(0).d(2).d(0).d(0).d(1).bytes);
+}
+
+// Loops built with their ends folded onto vertex 0 whose ends part under the snapshot's
+// tolerance (relative to the tiny drawn box): every later edit still carries the last piece's
+// end with vertex 0, so that the drawing and the block agree.
+TEST(FreeDECompositeCurve, FoldedLoopStaysJoinedThroughEveryEdit) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> block;
+        DVec2 start;
+    };
+    Packed onePiece;
+    onePiece.i(1).i(1);
+    polygonChild(onePiece, {{0, 0}, {1e-3, 0}, {1e-11, 0}});
+    Packed twoPieces;
+    twoPieces.i(1).i(2);
+    curveChild(twoPieces, {{0, 0}, {1e-3, 1e-3}, {2e-3, 0}});
+    polygonChild(twoPieces, {{2e-3, 0}, {1e-3, -1e-3}, {1e-11, 0}});
+    const Case cases[] = {{"one polygon", onePiece.bytes, {0, 0}}, {"a curve and a polygon", twoPieces.bytes, {0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Managers m;
+        std::vector<unsigned char> block = Packed().i(CompositeCurve).bytes;
+        block.insert(block.end(), c.block.begin(), c.block.end());
+        m.impl.applyChanges(*detest::RecordBuilder().addBytes(4, {3}, block).build(1));
+        FreeDERenderObject& o = m.impl.getObject(3);
+        auto& f = dynamic_cast<FreeDECompositeCurve&>(o.getOwner());
+        ASSERT_TRUE(f.endPointsCoincide());
+        const FreeDECurveComponent& last = *f.getChildFeatureByIndex(f.getNumChildren() - 1);
+        auto expectJoined = [&](const DVec2& at) {
+            expectShowsItsPieces(f, 1e-10);
+            detest::expectPoint(o.getDrawVertex(0).getCoord(), at, 1e-10);
+            detest::expectPoint(last.getEndVertex()->getCoord(), at, 1e-10);
+        };
+        // Dragging vertex 0.
+        m.impl.dragDrawVertexStart(3, 0);
+        ASSERT_FALSE(f.endPointsCoincide());
+        m.impl.drag({-1e-3, 1e-3});
+        m.impl.dragFinish();
+        {
+            SCOPED_TRACE("vertex 0 dragged");
+            expectJoined({-1e-3, 1e-3});
+        }
+        // Moving vertex 0.
+        DrawEditManager::ObjectEntities sel;
+        sel.objectId = 3;
+        sel.vertexIds = {0};
+        m.impl.moveStart({sel}, 3, 0, 0, {});
+        m.impl.move(o.getDrawVertex(0).getCoord() + DVec2(0, -2e-3));
+        m.impl.moveFinish();
+        {
+            SCOPED_TRACE("vertex 0 moved");
+            expectJoined({-1e-3, -1e-3});
+        }
+        // Dragging the closing edge moves the last piece's end, and vertex 0 with it.
+        const int closing = o.getPrimaryEdgeCount() - 1;
+        ASSERT_EQ(o.getDrawEdge(closing).getEndVertex(), 0);
+        m.impl.dragDrawEdgeStart(3, closing, {-1e-3, -1e-3});
+        m.impl.drag({-2e-3, -1e-3});
+        m.impl.dragFinish();
+        {
+            SCOPED_TRACE("closing edge dragged");
+            expectShowsItsPieces(f, 1e-10);
+            detest::expectPoint(last.getEndVertex()->getCoord(), o.getDrawVertex(0).getCoord(), 1e-10);
+            detest::expectPoint(f.getChildFeatureByIndex(0)->getStartVertex()->getCoord(),
+                                o.getDrawVertex(0).getCoord(), 1e-10);
+        }
+    }
+}
+
+// What an object shows: per vertex its place; per edge its vertex ids and three points along it.
+std::vector<double> drawingOf(const FreeDERenderObject& o) {
+    std::vector<double> d;
+    for (int v = 0; v < o.getNumberOfDrawVertices(); ++v) {
+        const DVec2 p = o.getDrawVertex(v).getCoord();
+        d.insert(d.end(), {p.x, p.y, o.getDrawVertex(v).isAuxiliary() ? 1.0 : 0.0});
+    }
+    for (int e = 0; e < o.getNumberOfDrawEdges(); ++e) {
+        const FreeDEEdge& edge = o.getDrawEdge(e);
+        d.insert(d.end(), {double(edge.getStartVertex()), double(edge.getEndVertex())});
+        for (double t : {0.0, 0.5, 1.0}) {
+            DVec2 p, dir;
+            edge.evalPosDir(t, p, dir);
+            d.insert(d.end(), {p.x, p.y});
+        }
+    }
+    return d;
+}
+
+// A loop of a curve and a polygon whose ends meet at (0, 0), folded onto vertex 0.
+std::vector<unsigned char> foldedLoopBlock() {
+    Packed b;
+    b.i(1).i(2);
+    curveChild(b, {{0, 0}, {1, 1}, {2, 0}});
+    polygonChild(b, {{2, 0}, {1, -1}, {0, 0}});
+    return b.bytes;
+}
+
+// A moved composite keeps its pieces, the parts it mirrors and its fold: it draws, drags and
+// reports its block as the composite it was moved from would have.
+TEST(FreeDECompositeCurve, MovedCompositeDrawsAsTheOriginal) {
+    enum How { Construct, AssignToNew, AssignToDrawn };
+    for (How how : {Construct, AssignToNew, AssignToDrawn}) {
+        SCOPED_TRACE(how);
+        Managers m;
+        FreeDECompositeCurve reference(m.impl, 1);
+        detest::buildFeature(reference, foldedLoopBlock(), {1});
+        FreeDECompositeCurve source(m.impl, 1);
+        detest::buildFeature(source, foldedLoopBlock(), {1});
+        const FreeDERenderObject* drawn = source.getObjectByIndex(0);
+        std::unique_ptr<FreeDECompositeCurve> moved;
+        if (how == Construct) {
+            moved = std::make_unique<FreeDECompositeCurve>(std::move(source));
+        } else {
+            moved = std::make_unique<FreeDECompositeCurve>(m.impl, 2, 0);
+            if (how == AssignToDrawn) detest::buildFeature(*moved, compositeBlock(0, twoPieces), {5});
+            *moved = std::move(source);
+        }
+        ASSERT_EQ(moved->getNumObjects(), 1);
+        FreeDERenderObject* o = moved->getObjectByIndex(0);
+        ASSERT_EQ(o, drawn);
+        EXPECT_EQ(&o->getOwner(), moved.get());
+        EXPECT_EQ(moved->getNumChildren(), 2);
+        EXPECT_TRUE(moved->endPointsCoincide());
+        EXPECT_EQ(moved->getChildVertexOffsets(), reference.getChildVertexOffsets());
+        moved->updateObjects();
+        EXPECT_EQ(drawingOf(*o), drawingOf(*reference.getObjectByIndex(0)));
+        // The same drag of the loop's start on both.
+        for (FreeDECompositeCurve* f : {&reference, moved.get()}) {
+            f->setPropertiesPreTransformation();
+            FreeDERenderObject* fo = f->getObjectByIndex(0);
+            f->dragEntity(0, &fo->getDrawVertex(0), {0, -1}, {0, 0}, false, false);
+        }
+        EXPECT_EQ(drawingOf(*o), drawingOf(*reference.getObjectByIndex(0)));
+        EXPECT_EQ(blockOf(*moved), blockOf(reference));
+        expectShowsItsPieces(*moved);
+        EXPECT_EQ(moved->getChildFeatureOwningThePart({1, 0, VertexPart}), moved->getChildFeatureByIndex(0));
+        // The composite moved from is left with nothing to draw.
+        EXPECT_EQ(source.getNumChildren(), 0);
+        source.updateObjects();
+    }
 }
 
 TEST(FreeDECompositeCurve, PolygonPieces) {

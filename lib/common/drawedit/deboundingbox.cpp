@@ -12,6 +12,8 @@ void DEBoundingBox::init(double x0, double x1, double y0, double y1) {
 }
 
 void DEBoundingBox::expandWithPoint(const qnvec::DVec2& p) {
+    // A NaN bound would never be replaced, an infinite one would swallow every later point.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
     if (!valid_) {
         minX_ = maxX_ = p.x;
         minY_ = maxY_ = p.y;

@@ -19,8 +19,8 @@ public:
     double getMaxY() const { return maxY_; }
     bool isValid() const { return valid_; }
 
-    // An invalid box becomes the point; a valid one grows to take it (a NaN coordinate leaves
-    // that direction unchanged).
+    // An invalid box becomes the point; a valid one grows to take it. A point with a
+    // coordinate that is not finite leaves the box as it is, invalid or not.
     void expandWithPoint(const qnvec::DVec2& p);
     // Grows to take the other box. An invalid other, or one with a bound that is not finite,
     // changes nothing; this box becomes a copy of the other when it is invalid or has such a

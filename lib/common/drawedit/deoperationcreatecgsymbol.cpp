@@ -268,10 +268,11 @@ bool DEOperationCreateCGSymbol::inferConstraint(int vertices, int edges) {
         const DEEdge* b = p.size() == 2 ? edgeOf(p[1]) : nullptr;
         if (a == nullptr || b == nullptr) return false;
         if (a->isStraight() && b->isStraight()) {
-            qnvec::DVec2 u = chord(*a), v = chord(*b);
-            u.normalize();
-            v.normalize();
-            cgId_ = std::abs(u * v) > c_invSqrt2 ? Parallel : Perpendicular;
+            const qnvec::DVec2 u = chord(*a), v = chord(*b);
+            // An edge of no length has no direction to compare.
+            const double lengths = u.norm() * v.norm();
+            if (!(lengths > 0)) return false;
+            cgId_ = std::abs(u * v) / lengths > c_invSqrt2 ? Parallel : Perpendicular;
         } else if (a->isCircular() && b->isCircular()) {
             const CircleOf ca = circleOf(*a), cb = circleOf(*b);
             const double half = std::max(ca.radius, cb.radius) / 2;
@@ -315,7 +316,9 @@ bool DEOperationCreateCGSymbol::inferConstraint(int vertices, int edges) {
             return dir;
         };
         const qnvec::DVec2 d1 = directionAt(adjacent[0], *first), d2 = directionAt(adjacent[1], *second);
-        const double cosine = std::abs(d1 * d2) / (d1.norm() * d2.norm());
+        const double lengths = d1.norm() * d2.norm();
+        if (!(lengths > 0)) return false;
+        const double cosine = std::abs(d1 * d2) / lengths;
         cgId_ = cosine > c_invSqrt2 ? Tangent : Perpendicular;
         return true;
     }

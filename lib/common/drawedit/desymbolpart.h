@@ -147,7 +147,8 @@ public:
 
     // The type keeps its constructor value.
     virtual void updatePart(qnvec::DVec2 basePos, qnvec::DVec2 displ);
-    // The point box at basePos + displ scaled to model units at basePos.
+    // The point box at basePos + displ scaled to model units at basePos; empty where the map
+    // gives no screen factor (0 or NaN), since the glyph then has no finite place.
     DEBoundingBox calcBoundingBox(const PlaneScreenMap& map) const override;
 
     ConstraintType getType() const { return type_; }

@@ -17,6 +17,12 @@ namespace {
 
 using qnvec::DVec2;
 
+// A closed polygon returns to its own vertex 0, so its last vertex is a corner, not its end.
+bool endsAtItsOwnStart(const FreeDECurveComponent& piece) {
+    const auto* polygon = dynamic_cast<const FreeDEPolygon*>(&piece);
+    return polygon != nullptr && polygon->isClosed() != 0;
+}
+
 }  // namespace
 
 FreeDECompositeCurve::FreeDECompositeCurve(FreeDrawEditManager& manager, int featureId)
@@ -29,14 +35,28 @@ FreeDECompositeCurve::FreeDECompositeCurve(FreeDECompositeCurve&& other) noexcep
     : FreeDrawEditFeature(std::move(other)),
       closed_(other.closed_),
       endPointsCoincide_(other.endPointsCoincide_),
-      children_(std::move(other.children_)) {}
+      folded_(other.folded_),
+      children_(std::move(other.children_)),
+      edgeChild_(std::move(other.edgeChild_)),
+      vertexChild_(std::move(other.vertexChild_)),
+      edgeOrigin_(std::move(other.edgeOrigin_)),
+      vertexOrigin_(std::move(other.vertexOrigin_)),
+      childVertexOffset_(std::move(other.childVertexOffset_)) {}
 
 FreeDECompositeCurve& FreeDECompositeCurve::operator=(FreeDECompositeCurve&& other) noexcept {
     if (this != &other) {
+        // Our own objects mirror the children that the other's replace.
+        objectList().clear();
         FreeDrawEditFeature::operator=(std::move(other));
         closed_ = other.closed_;
         endPointsCoincide_ = other.endPointsCoincide_;
+        folded_ = other.folded_;
         children_ = std::move(other.children_);
+        edgeChild_ = std::move(other.edgeChild_);
+        vertexChild_ = std::move(other.vertexChild_);
+        edgeOrigin_ = std::move(other.edgeOrigin_);
+        vertexOrigin_ = std::move(other.vertexOrigin_);
+        childVertexOffset_ = std::move(other.childVertexOffset_);
     }
     return *this;
 }
@@ -146,7 +166,7 @@ void FreeDECompositeCurve::createObjects(const qnvec::Vector<int>& objectIds) {
     auto object = std::make_unique<FreeDERenderObject>(*this, id, true);
     FreeDERenderObject& o = *object;
     initEndPointsCoincide();
-    folded_ = endPointsCoincide_;
+    folded_ = endPointsCoincide_ && !endsAtItsOwnStart(*children_.back());
     const int n = static_cast<int>(children_.size());
     for (int j = 0; j < n; ++j) {
         const FreeDERenderObject& s = *children_[j]->getObjectByIndex(0);
@@ -209,14 +229,16 @@ void FreeDECompositeCurve::updateObjects() {
 
 void FreeDECompositeCurve::updateFeatureProps() {}
 
+// The chain wraps around exactly where the object shows it closed, whatever the latest
+// snapshot made of the ends: the folded end has no vertex of its own and must follow vertex 0.
 int FreeDECompositeCurve::previousChild(int c) const {
     if (c > 0) return c - 1;
-    return endPointsCoincide_ && !children_.empty() ? static_cast<int>(children_.size()) - 1 : -1;
+    return folded_ && !children_.empty() ? static_cast<int>(children_.size()) - 1 : -1;
 }
 
 int FreeDECompositeCurve::nextChild(int c) const {
     if (c + 1 < static_cast<int>(children_.size())) return c + 1;
-    return endPointsCoincide_ ? 0 : -1;
+    return folded_ && !children_.empty() ? 0 : -1;
 }
 
 void FreeDECompositeCurve::moveAdjacentFeatureVertex(int c, bool next, const DVec2& start, bool firstModifier,

@@ -14,9 +14,11 @@ class FreeDEEdge;
 // The pieces are children: complete curve components of their own, feature id = their index,
 // each drawing a private object of id 1. The composite's one object mirrors them: their
 // primary vertices in order with every joint once (and, for a closed loop whose ends meet, the
-// last piece's end folded onto vertex 0), all their primary edges in order, then every
-// piece's auxiliary vertices and edges. Drags, moves and snapping questions on a part go to
-// the piece that owns it; a moved joint drags the neighbouring piece's end along.
+// last piece's end folded onto vertex 0, unless that piece is a closed polygon, which ends at
+// its own vertex 0), all their primary edges in order, then every piece's auxiliary vertices
+// and edges. Drags, moves and snapping questions on a part go to the piece that owns it; a
+// moved joint drags the neighbouring piece's end along, across the fold between the last
+// piece and the first exactly when the object has one.
 //
 // Inbound block: int closed, int n, then per child its type (4 polygon, 5 circular arc, 7
 // Bezier curve, 10 interpolation curve) and its own inbound block. Outbound block: int
@@ -28,8 +30,9 @@ public:
     // A closed composite (the manager's).
     FreeDECompositeCurve(FreeDrawEditManager& manager, int featureId);
     FreeDECompositeCurve(FreeDrawEditManager& manager, int featureId, int closed);
-    // Take over closed, the coincidence flag and the children; the part lists are not taken
-    // (a moved-to composite needs a new createObjects).
+    // Take over everything: the children, their drawn object and the parts it mirrors, so that
+    // the moved-to composite draws and drags as the other did. The assignment drops the
+    // objects this composite drew before.
     FreeDECompositeCurve(FreeDECompositeCurve&& other) noexcept;
     FreeDECompositeCurve& operator=(FreeDECompositeCurve&& other) noexcept;
     ~FreeDECompositeCurve() override;
@@ -91,7 +94,8 @@ private:
     int closed_ = 1;
     bool endPointsCoincide_ = false;
     // createObjects folded the last child's end onto vertex 0. Later snapshots may see the ends
-    // differently (their tolerance scales with the drawn box); the part lists stay as built.
+    // differently (their tolerance scales with the drawn box); the part lists and the
+    // wrap-around of drags and moves stay as built.
     bool folded_ = false;
     qnvec::Vector<std::unique_ptr<FreeDECurveComponent>> children_;
     qnvec::Vector<int> edgeChild_;
