@@ -380,11 +380,23 @@ TEST(Geom2Assembly, GoldenRecordsOfEveryVersion) {
     EXPECT_EQ(fresh->getPart2AssIx(), a->getPart2AssIx());
     EXPECT_EQ(fresh->getNumFiniteVoids(), 1);
 
+    // An old record carries no void labels: its second part comes back as the square [5, 8] x
+    // [0, 3] with a hole whose edges border the outside. The oracle folds the checksums from the
+    // parts as written and from that part rebuilt by hand.
+    qntavrel::Part2Table holed = asmtest::shiftedSquareWithVoid();
+    holed.numVoids = 0;
+    for (auto& e : holed.edges)
+        if (e.up < 0) e.up = 0;
+    const std::vector<std::uint64_t> sums = checksumoracle::oracleChecksums(
+        checksumoracle::assemblyLine(parts) +
+        checksumoracle::assemblyLine(Geom2Assembly::PartList{parts[0], table2test::part(holed)}));
+    ASSERT_EQ(sums.size(), 2u);
+    ASSERT_NE(sums[0], sums[1]);
     for (const char* compat : {"5.5", "4.0"}) {
         SCOPED_TRACE(compat);
         const auto back = asmtest::readBytes<Geom2Assembly>(bytesOf(*a, compat));
         EXPECT_EQ(back->getNumParts(), 2);
-        EXPECT_EQ(back->calculateCheckSum(), compat[0] == '5' ? a->calculateCheckSum() : back->calculateCheckSum());
+        EXPECT_EQ(back->calculateCheckSum(), compat[0] == '5' ? sums[0] : sums[1]);
         EXPECT_NO_THROW(back->checkValidity());
     }
     expectSame(*a, *asmtest::readBytes<Geom2Assembly>(bytesOf(*a, nullptr)));

@@ -457,9 +457,18 @@ TEST(Geom3Assembly, ExtractionThroughTheOwningPart) {
     EXPECT_EQ(faces->getNumEnt(2), 2);
     ASSERT_EQ(map.size(), 3u);
     EXPECT_EQ(map[2], (std::vector<int>{6, 7}));
-    for (int v : map[0]) EXPECT_GE(v, 8);
-    for (const auto& doms : domainMap)
-        for (int d : doms) EXPECT_TRUE(d == 0 || d == 2) << d;
+    // The second cube's own extraction of its faces 0 and 1, in assembly numbers.
+    std::vector<std::vector<int>> partMap, partDomainMap;
+    parttest::reported([&] { a->getParts()[1]->extractEntitiesExplicit({{}, {}, {0, 1}}, partMap, partDomainMap); });
+    ASSERT_EQ(partMap.size(), 3u);
+    ASSERT_FALSE(partMap[0].empty());
+    ASSERT_FALSE(partMap[1].empty());
+    for (int& v : partMap[0]) v += 8;
+    for (int& e : partMap[1]) e += 12;
+    for (int& f : partMap[2]) f += 6;
+    EXPECT_EQ(map, partMap);
+    // Faces without a domain: the one list holds the outside.
+    EXPECT_EQ(domainMap, (std::vector<std::vector<int>>{{0}}));
 }
 
 // A CAD part whose kernel copy is no part.
@@ -511,11 +520,14 @@ TEST(Geom3Assembly, ConversionOfCadParts) {
 }
 
 TEST(Geom3Assembly, OrientationPassesToEveryPart) {
-    const auto parts = twoCubes(false);
+    const auto first = asmtest::recordingCube(DVec3(0, 0, 0)), second = asmtest::recordingCube(DVec3(2, 0, 0));
+    const Geom3Assembly::PartList parts = {first, second};
     const auto a = assemble3(parts);
-    EXPECT_NO_THROW(a->preSwapOrient());
-    EXPECT_NO_THROW(a->postSwapOrient(true));
-    EXPECT_NO_THROW(a->setUseSurfaceNormal(true));
+    a->preSwapOrient();
+    a->postSwapOrient(true);
+    a->setUseSurfaceNormal(false);
+    for (const auto& p : {first, second})
+        EXPECT_EQ(p->orientCalls(), (std::vector<std::string>{"pre", "post 1", "normal 0"}));
     qnbase::Prop in, out;
     thrown("Unsupported_operation_on_assembly_object", "geom", [&] { a->del(in, out); });
     for (int bad : {-1, 2}) thrown("Internal_geometry_error", "geom3assembly", [&] { a->getPart(bad); });
