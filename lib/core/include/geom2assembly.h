@@ -17,7 +17,8 @@
 // parts one part after the other, and the finite voids (-V..-1), the outside 0 and the domains
 // (1..D) of all parts (numbering as in GeomAssembly). Queries map an assembly entity to (part,
 // index in part), ask the part and map the answer back. Copies share the parts and the cached
-// adjacency; duplicate duplicates the parts.
+// adjacency; duplicate duplicates the parts. swapEdgOrient and transform drop the cached
+// adjacency.
 //
 // Record (class identifier "Geom2Assembly", version 2; "compat" 3.5a, 4.0 and 4.0a write
 // version 1 without the void flag and without the parts' void entries; version 0 holds no
@@ -94,6 +95,9 @@ public:
     void partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) override;
     // Every part's regenerateMfds.
     void regenerateMfds() override;
+    // The owning part's edge reverses itself (as Geom2Real::swapEdgOrient, failing as getEdg
+    // fails), then the cached adjacency is dropped.
+    void swapEdgOrient(int edge) override;
     // The part's entity; an index outside the assembly throws "Vertex_index_not_valid"
     // ("Vertex") or "Edge_index_not_valid" ("Edge") with the index as given.
     std::shared_ptr<Geom2Vtx> getVtx(int vertex) const override;

@@ -23,7 +23,10 @@
 //
 // The cached adjacency is read, stored and dropped through the DomAdjCache of Geom3 (under the
 // process-wide geometry-adjacency lock): getEdgAdjFac and getIsolVtxFac read it, and
-// swapEdgOrient, swapFacOrient, partitionEdgeFromParam and transform drop it.
+// swapEdgOrient, swapFacOrient, partitionEdgeFromParam and transform drop it. The face-angle
+// memo of Geom3Real (edgeMaxFaceAngleSingleCached, keyed by assembly numbers) is renewed by
+// initFromParts, transform, swapEdgOrient and swapFacOrient, as a part renews its own; copies
+// keep the memo they share.
 //
 // Record (class identifier "Geom3Assembly", version 1; "compat" 3.5a, 4.0 and 4.0a write
 // version 0 without the void flag and without the parts' void entries): version, type, the
@@ -87,7 +90,8 @@ public:
     void getUpDownExt(Array<int, 2>& upDown) const override;
     // A domain outside 1..getNumDom throws "Invalid_domain_number"; else the part answers.
     void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
-    // Every part with the same arguments; then the boxes and the cached adjacency are dropped.
+    // Every part with the same arguments; then the boxes and the cached adjacency are dropped
+    // and the face-angle memo is renewed.
     void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) override;
     using Geom::transform;
     // GeomAssembly::extractEntitiesAssembly.
@@ -127,7 +131,8 @@ public:
     void preSwapOrient() override;
     void postSwapOrient(bool flag) override;
     void setUseSurfaceNormal(bool use) override;
-    // The owning part's swap, then the cached adjacency is dropped.
+    // The owning part's swap, then the cached adjacency is dropped and the face-angle memo is
+    // renewed.
     void swapEdgOrient(int edge) override;
     void swapFacOrient(int face) override;
     // GeomAssembly::partitionEdgesAssembly.
@@ -169,7 +174,7 @@ public:
 
     // --- Members ---
     // Stores type, gtol and resTol through Geom::init and the void flag, shares the parts and
-    // numbers them afresh.
+    // numbers them afresh; the cached adjacency is dropped and the face-angle memo renewed.
     void initFromParts(int type, bool voidsLabeled, double gtol, double resTol, const PartList& parts);
     // A duplicate of part; maps gets per dimension, per assembly entity (domains from 1), its
     // number in that part or -1. A part outside 0..getNumParts - 1 throws "Internal_geometry_error".

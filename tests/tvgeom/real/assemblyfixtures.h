@@ -23,12 +23,17 @@ namespace asmtest {
 
 using qnvec::DVec3;
 
-// The unit square, then the square [0, 3]^2 around the void [1, 2]^2, shifted right by 5.
+// The square [0, 3]^2 around the void [1, 2]^2, shifted right by 5.
+inline qntavrel::Part2Table shiftedSquareWithVoid() {
+    qntavrel::Part2Table t = table2test::squareWithVoid();
+    for (auto& v : t.vertices) v.point.x += 5;
+    for (auto& e : t.edges) e = table2test::segment(t, e.start, e.end, e.up, e.down);
+    return t;
+}
+
+// The unit square, then shiftedSquareWithVoid.
 inline Geom2Assembly::PartList twoParts2() {
-    qntavrel::Part2Table second = table2test::squareWithVoid();
-    for (auto& v : second.vertices) v.point.x += 5;
-    for (auto& e : second.edges) e = table2test::segment(second, e.start, e.end, e.up, e.down);
-    return {table2test::part(table2test::square()), table2test::part(second)};
+    return {table2test::part(table2test::square()), table2test::part(shiftedSquareWithVoid())};
 }
 
 inline std::shared_ptr<Geom2Assembly> assemble2(const Geom2Assembly::PartList& parts) {
@@ -37,13 +42,27 @@ inline std::shared_ptr<Geom2Assembly> assemble2(const Geom2Assembly::PartList& p
     return a;
 }
 
-// A part that records the lists of every edgeMaxFaceAngle call before answering it.
+// A part that records the lists of every edgeMaxFaceAngle call before answering it, and the
+// orientation calls it gets ("pre", "post 0" or "post 1", "normal 0" or "normal 1").
 class RecordingPart : public qntavrel::Tavrel3Part {
 public:
     struct Call {
         std::vector<int> edges, faces1, faces2;
     };
     using qntavrel::Tavrel3Part::Tavrel3Part;
+    void preSwapOrient() override {
+        orientCalls_.push_back("pre");
+        qntavrel::Tavrel3Part::preSwapOrient();
+    }
+    void postSwapOrient(bool flag) override {
+        orientCalls_.push_back(flag ? "post 1" : "post 0");
+        qntavrel::Tavrel3Part::postSwapOrient(flag);
+    }
+    void setUseSurfaceNormal(bool use) override {
+        orientCalls_.push_back(use ? "normal 1" : "normal 0");
+        qntavrel::Tavrel3Part::setUseSurfaceNormal(use);
+    }
+    const std::vector<std::string>& orientCalls() const { return orientCalls_; }
     void edgeMaxFaceAngle(const std::vector<int>& edges, const std::vector<int>& faces1, const std::vector<int>& faces2,
                           std::vector<double>& angles, bool flag) const override {
         {
@@ -60,6 +79,7 @@ public:
 private:
     mutable std::mutex mutex_;
     mutable std::vector<Call> calls_;
+    std::vector<std::string> orientCalls_;
 };
 
 inline std::shared_ptr<RecordingPart> recordingCube(const DVec3& lo) {

@@ -249,18 +249,30 @@ std::shared_ptr<Geom1Assembly> read(const std::string& text) {
     return a;
 }
 
+// The parts' records written out by hand, each followed by the assembly's empty line: class
+// identifier, version, type, the void flag (version 2 only), gtol, the vertex count, the
+// coordinates and per vertex its up and down labels (version 1 writes a void label as 0).
+const std::string c_parts55 =
+    "5 Geom1 # class\n2 # version\n-1 # type\n1 # voidsLabeled\n0.25 # gtol\n\n2 # number of vertices\n"
+    "# Vertex coordinates\n0 \n1 \n\n# Vertex up/down\n1 0 \n0 1 \n# Attributes\n0 # nof attributes\n\n"
+    "5 Geom1 # class\n2 # version\n-1 # type\n1 # voidsLabeled\n0.25 # gtol\n\n3 # number of vertices\n"
+    "# Vertex coordinates\n2 \n3 \n4 \n\n# Vertex up/down\n-1 0 \n1 -1 \n0 1 \n# Attributes\n0 # nof attributes\n\n";
+const std::string c_parts40 =
+    "5 Geom1 # class\n1 # version\n-1 # type\n0.25 # gtol\n\n2 # number of vertices\n"
+    "# Vertex coordinates\n0 \n1 \n\n# Vertex up/down\n1 0 \n0 1 \n# Attributes\n0 # nof attributes\n\n"
+    "5 Geom1 # class\n1 # version\n-1 # type\n0.25 # gtol\n\n3 # number of vertices\n"
+    "# Vertex coordinates\n2 \n3 \n4 \n\n# Vertex up/down\n0 0 \n1 0 \n0 1 \n# Attributes\n0 # nof attributes\n\n";
+
 TEST_F(Geom1AssemblyTest, GoldenRecords) {
     const Geom1Assembly::PartList parts = {part({0, 1}, {1, 0}, {0, 1}), part({2, 3, 4}, {-1, 1, 0}, {0, -1, 1})};
     const auto a = assemble(parts);
-    const std::string p55 = textOf(*parts[0], "5.5", true) + "\n" + textOf(*parts[1], "5.5", true) + "\n";
-    const std::string p40 = textOf(*parts[0], "4.0", true) + "\n" + textOf(*parts[1], "4.0", true) + "\n";
     EXPECT_EQ(textOf(*a, nullptr),
               "1 # version\n-1 # type\n1 # voidsLabeled\n0.5 # gtol\n1e-10 # resTol\n\n2 # number of geoms\n# Geoms\n" +
-                  p55 +
+                  c_parts55 +
                   "# Map from part to assembly indices\n2 # number of entities\n0 1 \n3 # number of entities\n2 3 4 \n"
                   "2 # number of entities\n0 1 \n3 # number of entities\n-1 0 2 \n# Attributes\n0 # nof attributes\n");
     EXPECT_EQ(textOf(*a, "4.0"),
-              "0 # version\n-1 # type\n0.5 # gtol\n1e-10 # resTol\n\n2 # number of geoms\n# Geoms\n" + p40 +
+              "0 # version\n-1 # type\n0.5 # gtol\n1e-10 # resTol\n\n2 # number of geoms\n# Geoms\n" + c_parts40 +
                   "# Map from part to assembly indices\n2 # number of entities\n0 1 \n3 # number of entities\n2 3 4 \n"
                   "2 # number of entities\n0 1 \n2 # number of entities\n0 2 \n# Attributes\n0 # nof attributes\n");
 }
@@ -291,6 +303,7 @@ TEST_F(Geom1AssemblyTest, RoundTripsAtBothVersions) {
     EXPECT_EQ(old->getNumDom(), 2);
     Array<int, 2> ud;
     old->getUpDownExt(ud);
+    ASSERT_EQ(ud.extent(1), 7u);
     for (std::uint64_t i = 0; i < ud.extent(1); ++i) EXPECT_GE(std::min(ud(0, i), ud(1, i)), 0);
     EXPECT_NO_THROW(old->checkValidity());
 }

@@ -309,6 +309,36 @@ TEST(Geom2Assembly, RefusalsCopiesTransformsAndCasts) {
     thrown("Internal_geometry_error", "geom2assembly", [&] { geom2assembly_cast(other); });
 }
 
+// An edge reversed through the assembly, one by one or all at once: the cached adjacency (ends
+// and sides of the edge) is dropped with it, as a fresh assembly of the same parts answers.
+TEST(Geom2Assembly, OrientationSwapsDropTheCachedAdjacency) {
+    const auto parts = twoParts2();
+    const auto a = assemble2(parts);
+    const auto fresh = [&](int d1, int d2) { return parttest::records(*assemble2(parts)->getDomAdj(), d1, d2); };
+    const auto edgeVertices = parttest::records(*a->getDomAdj(), 0, 1);
+    const auto edgeDomains = parttest::records(*a->getDomAdj(), 1, 2);
+    a->swapEdgOrient(5);  // part 1's edge 1, from (8, 0) to (8, 3) between domain 2 and the outside
+    EXPECT_EQ(a->getEdg(5)->getUp(), 0);
+    EXPECT_NE(parttest::records(*a->getDomAdj(), 0, 1), edgeVertices);
+    EXPECT_NE(parttest::records(*a->getDomAdj(), 1, 2), edgeDomains);
+    EXPECT_EQ(parttest::records(*a->getDomAdj(), 0, 1), fresh(0, 1));
+    EXPECT_EQ(parttest::records(*a->getDomAdj(), 1, 2), fresh(1, 2));
+    Array<int, 2> ev;
+    a->getEdgVtx(ev);
+    EXPECT_EQ(ev(0, 5), 6);
+    EXPECT_EQ(ev(1, 5), 5);
+
+    const auto before = parttest::records(*a->getDomAdj(), 1, 2);
+    a->swapBndOrient();
+    EXPECT_NE(parttest::records(*a->getDomAdj(), 1, 2), before);
+    EXPECT_EQ(parttest::records(*a->getDomAdj(), 1, 2), fresh(1, 2));
+    EXPECT_EQ(parttest::records(*a->getDomAdj(), 0, 1), fresh(0, 1));
+
+    for (int bad : {-1, 12})
+        EXPECT_EQ(thrown("Edge_index_not_valid", "geom2assembly", [&] { a->swapEdgOrient(bad); }).getParamSecond(0, 0),
+                  std::to_string(bad));
+}
+
 // --- Record ---
 
 using asmtest::bytesOf;
@@ -350,11 +380,23 @@ TEST(Geom2Assembly, GoldenRecordsOfEveryVersion) {
     EXPECT_EQ(fresh->getPart2AssIx(), a->getPart2AssIx());
     EXPECT_EQ(fresh->getNumFiniteVoids(), 1);
 
+    // An old record carries no void labels: its second part comes back as the square [5, 8] x
+    // [0, 3] with a hole whose edges border the outside. The oracle folds the checksums from the
+    // parts as written and from that part rebuilt by hand.
+    qntavrel::Part2Table holed = asmtest::shiftedSquareWithVoid();
+    holed.numVoids = 0;
+    for (auto& e : holed.edges)
+        if (e.up < 0) e.up = 0;
+    const std::vector<std::uint64_t> sums = checksumoracle::oracleChecksums(
+        checksumoracle::assemblyLine(parts) +
+        checksumoracle::assemblyLine(Geom2Assembly::PartList{parts[0], table2test::part(holed)}));
+    ASSERT_EQ(sums.size(), 2u);
+    ASSERT_NE(sums[0], sums[1]);
     for (const char* compat : {"5.5", "4.0"}) {
         SCOPED_TRACE(compat);
         const auto back = asmtest::readBytes<Geom2Assembly>(bytesOf(*a, compat));
         EXPECT_EQ(back->getNumParts(), 2);
-        EXPECT_EQ(back->calculateCheckSum(), compat[0] == '5' ? a->calculateCheckSum() : back->calculateCheckSum());
+        EXPECT_EQ(back->calculateCheckSum(), compat[0] == '5' ? sums[0] : sums[1]);
         EXPECT_NO_THROW(back->checkValidity());
     }
     expectSame(*a, *asmtest::readBytes<Geom2Assembly>(bytesOf(*a, nullptr)));

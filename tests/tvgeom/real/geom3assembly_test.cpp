@@ -384,6 +384,53 @@ TEST(Geom3Assembly, AdjacencyWithAndWithoutTheCache) {
     EXPECT_EQ(a->getMinCoord(0, GeomMesh::BOX0), -5.0);
 }
 
+// The assembly's own face-angle memo (edgeMaxFaceAngleSingleCached in assembly numbers) is
+// renewed by what changes the parts' angles or the numbering, as a part renews its own; a copy
+// keeps the memo it shares.
+TEST(Geom3Assembly, FaceAngleMemoIsRenewedByChanges) {
+    const auto parts = twoCubes(false);
+    const auto a = assemble3(parts);
+    const auto angle = [](const Geom3Assembly& g, int edge, int face1, int face2) {
+        return g.edgeMaxFaceAngleSingleCached(edge, face1, edge, face2, true, qngeom::Forward, {});
+    };
+    // Edge 1 of the first cube lies on its faces x = 1 (0) and z = 0 (4).
+    EXPECT_NEAR(angle(*a, 1, 0, 4), std::numbers::pi / 2, 1e-9);
+    EXPECT_EQ(a->angleMemoSize(), 1u);
+    const Geom3Assembly copy = *a;
+
+    // x += z: the faces x = 1 and z = 0 of both cubes meet at 3 pi / 4.
+    Array<double, 2> h(4, 4);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) h(i, j) = i == j ? 1.0 : 0.0;
+    h(0, 2) = 1.0;
+    qnbase::Prop in, out;
+    a->Geom::transform(h, in, out);
+    EXPECT_EQ(a->angleMemoSize(), 0u);
+    EXPECT_EQ(copy.angleMemoSize(), 1u);
+    EXPECT_NEAR(angle(*a, 1, 0, 4), 3 * std::numbers::pi / 4, 1e-9);
+    EXPECT_NEAR(angle(*a, 13, 6, 10), 3 * std::numbers::pi / 4, 1e-9);
+
+    // The swaps: angles of the swapped entities, read again, are the parts' new ones.
+    const struct {
+        const char* name;
+        std::function<void()> swap;
+    } swaps[] = {{"face", [&] { a->swapFacOrient(4); }}, {"edge", [&] { a->swapEdgOrient(1); }}};
+    for (const auto& c : swaps) {
+        SCOPED_TRACE(c.name);
+        angle(*a, 1, 0, 4);
+        ASSERT_GT(a->angleMemoSize(), 0u);
+        c.swap();
+        EXPECT_EQ(a->angleMemoSize(), 0u);
+        const auto& edgFac = parts[0]->getDomAdj()->getAdjForDimPair(1, 2, qngeom::MergeVoids);
+        EXPECT_EQ(angle(*a, 1, 0, 4), parts[0]->edgeMaxFaceAngleSingle(1, 0, 1, 4, true, qngeom::Forward, edgFac));
+    }
+
+    // Numbered afresh: assembly edge 1 is now that of an unsheared cube.
+    a->initFromParts(3, true, 0.5, 0.25, {part(parttest::cube()), parts[0]});
+    EXPECT_EQ(a->angleMemoSize(), 0u);
+    EXPECT_NEAR(angle(*a, 1, 0, 4), std::numbers::pi / 2, 1e-9);
+}
+
 TEST(Geom3Assembly, ExtractionThroughTheOwningPart) {
     const auto a = assemble3(twoCubes(false));
     auto range = [](int from, int n) {
@@ -410,9 +457,18 @@ TEST(Geom3Assembly, ExtractionThroughTheOwningPart) {
     EXPECT_EQ(faces->getNumEnt(2), 2);
     ASSERT_EQ(map.size(), 3u);
     EXPECT_EQ(map[2], (std::vector<int>{6, 7}));
-    for (int v : map[0]) EXPECT_GE(v, 8);
-    for (const auto& doms : domainMap)
-        for (int d : doms) EXPECT_TRUE(d == 0 || d == 2) << d;
+    // The second cube's own extraction of its faces 0 and 1, in assembly numbers.
+    std::vector<std::vector<int>> partMap, partDomainMap;
+    parttest::reported([&] { a->getParts()[1]->extractEntitiesExplicit({{}, {}, {0, 1}}, partMap, partDomainMap); });
+    ASSERT_EQ(partMap.size(), 3u);
+    ASSERT_FALSE(partMap[0].empty());
+    ASSERT_FALSE(partMap[1].empty());
+    for (int& v : partMap[0]) v += 8;
+    for (int& e : partMap[1]) e += 12;
+    for (int& f : partMap[2]) f += 6;
+    EXPECT_EQ(map, partMap);
+    // Faces without a domain: the one list holds the outside.
+    EXPECT_EQ(domainMap, (std::vector<std::vector<int>>{{0}}));
 }
 
 // A CAD part whose kernel copy is no part.
@@ -464,11 +520,14 @@ TEST(Geom3Assembly, ConversionOfCadParts) {
 }
 
 TEST(Geom3Assembly, OrientationPassesToEveryPart) {
-    const auto parts = twoCubes(false);
+    const auto first = asmtest::recordingCube(DVec3(0, 0, 0)), second = asmtest::recordingCube(DVec3(2, 0, 0));
+    const Geom3Assembly::PartList parts = {first, second};
     const auto a = assemble3(parts);
-    EXPECT_NO_THROW(a->preSwapOrient());
-    EXPECT_NO_THROW(a->postSwapOrient(true));
-    EXPECT_NO_THROW(a->setUseSurfaceNormal(true));
+    a->preSwapOrient();
+    a->postSwapOrient(true);
+    a->setUseSurfaceNormal(false);
+    for (const auto& p : {first, second})
+        EXPECT_EQ(p->orientCalls(), (std::vector<std::string>{"pre", "post 1", "normal 0"}));
     qnbase::Prop in, out;
     thrown("Unsupported_operation_on_assembly_object", "geom", [&] { a->del(in, out); });
     for (int bad : {-1, 2}) thrown("Internal_geometry_error", "geom3assembly", [&] { a->getPart(bad); });

@@ -256,6 +256,11 @@ void Geom2Assembly::regenerateMfds() {
     for (const auto& part : parts_) part->regenerateMfds();
 }
 
+void Geom2Assembly::swapEdgOrient(int edge) {
+    Geom2Real::swapEdgOrient(edge);
+    resetAdjCache();
+}
+
 void Geom2Assembly::partitionEdgeFromParam(int edge, const std::vector<double>& parameters, bool flag,
                                            std::vector<int>& newVertices, std::vector<int>& newEdges) {
     partitionEdgeFromParamAssembly(edge, parameters, flag, newVertices, newEdges);

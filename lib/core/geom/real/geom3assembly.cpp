@@ -54,6 +54,7 @@ void Geom3Assembly::initFromParts(int type, bool voidsLabeled, double gtol, doub
     parts_ = parts;
     initIndexMaps();
     resetAdjCache();
+    renewAngleMemo();
 }
 
 // --- Record ---
@@ -246,6 +247,7 @@ void Geom3Assembly::transform(const qngeom::Transform& t, qnbase::Prop& in, qnba
     qngeom::assembly::transform(parts_, t, in, out);
     resetBoxes();
     resetAdjCache();
+    renewAngleMemo();
 }
 
 std::shared_ptr<Geom> Geom3Assembly::extractEntities(int dim, const std::vector<int>& ents,
@@ -433,12 +435,14 @@ void Geom3Assembly::swapEdgOrient(int edge) {
     const auto [p, j] = locate(1, edge, 1);
     parts_[static_cast<std::size_t>(p)]->swapEdgOrient(j);
     resetAdjCache();
+    renewAngleMemo();
 }
 
 void Geom3Assembly::swapFacOrient(int face) {
     const auto [p, j] = locate(2, face, 1);
     parts_[static_cast<std::size_t>(p)]->swapFacOrient(j);
     resetAdjCache();
+    renewAngleMemo();
 }
 
 void Geom3Assembly::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) {
