@@ -69,7 +69,8 @@ Handle(Geom_BSplineCurve) cubic() {
 qnvec::Vector<double> curveRecord(int degree, int inner, int mult) {
     const int nKnots = inner + 2, nPoles = degree + 1 + mult * inner;
     qnvec::Vector<double> n;
-    n.insert(n.end(), {0.0, static_cast<double>(degree), static_cast<double>(nPoles), static_cast<double>(nKnots), 0.0});
+    n.insert(n.end(), {0.0, static_cast<double>(degree), static_cast<double>(nPoles),
+                       static_cast<double>(nKnots), 0.0});
     for (int k = 0; k < nKnots; ++k) n.push_back(k);
     for (int k = 0; k < nKnots; ++k) n.push_back(k == 0 || k == nKnots - 1 ? degree + 1 : mult);
     for (int i = 0; i < nPoles; ++i) n.insert(n.end(), {static_cast<double>(i), 0.0, 0.0});
@@ -92,11 +93,13 @@ TEST(OcctFailures, TheGuardThrowsTheCallersKeys) {
     const Case cases[] = {
         {"construction error", [] { throw Standard_ConstructionError("no circle"); }, "Operation_key",
          "Standard_ConstructionError: no circle"},
-        {"failure without a message", [] { throw Standard_Failure(); }, "Operation_key", "Standard_Failure: "},
+        {"failure without a message", [] { throw Standard_Failure(); }, "Operation_key",
+         "Standard_Failure: "},
         {"Open CASCADE out of memory", [] { throw Standard_OutOfMemory("full"); },
          "Out_of_memory_geometry_processing", "Standard_OutOfMemory: full"},
         {"standard out of memory", [] { throw std::bad_alloc(); }, "Out_of_memory_geometry_processing", ""},
-        {"the project's own", [] { QN_THROW("Internal_geometry_error", "own"); }, "Internal_geometry_error", "own"},
+        {"the project's own", [] { QN_THROW("Internal_geometry_error", "own"); }, "Internal_geometry_error",
+         "own"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,8 +115,8 @@ TEST(OcctFailures, TheGuardThrowsTheCallersKeys) {
     EXPECT_EQ(qntavrel::occt::guarded(QN_HERE, "Operation_key", [] { return 7; }), 7);
 }
 
-// A curve object of one straight edge without a curve whose points repeat one.
-Part3Table repeatedPoint() {
+// A curve object of one edge without a curve from (0, 0, 0) to (1, 0, 0) through the points.
+Part3Table curveObject(std::vector<DVec3> points) {
     Part3Table t;
     t.type = 1;
     t.vertices.resize(2);
@@ -121,7 +124,7 @@ Part3Table repeatedPoint() {
     Part3Table::Edge e;
     e.start = 0;
     e.end = 1;
-    e.points = {DVec3(0, 0, 0), DVec3(0.5, 0, 0), DVec3(0.5, 0, 0), DVec3(1, 0, 0)};
+    e.points = std::move(points);
     e.isolated = true;
     t.edges.push_back(std::move(e));
     return t;
@@ -130,6 +133,7 @@ Part3Table repeatedPoint() {
 // Degenerate inputs that make an Open CASCADE constructor raise, through the kernel's entries.
 TEST(OcctFailures, StandardFailuresBecomeTheEntrysKey) {
     const gp_Ax2 frame(gp_Pnt(1, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+    const Handle(Geom_Surface) extrusion = new Geom_SurfaceOfLinearExtrusion(cubic(), gp_Dir(0, 0, 1));
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -146,9 +150,12 @@ TEST(OcctFailures, StandardFailuresBecomeTheEntrysKey) {
          },
          "Internal_error_geometry_decomposition@tavrelocctmanifolds", "Standard_ConstructionError: "},
         {"new face over an empty range of an extrusion",
-         [&] { qntavrel::occt::wrapSurface(new Geom_SurfaceOfLinearExtrusion(cubic(), gp_Dir(0, 0, 1)), 0, 1, 2, 2); },
+         [&] { qntavrel::occt::wrapSurface(extrusion, 0, 1, 2, 2); },
          "Internal_error_geometry_decomposition@tavrelocctmanifolds", "Standard_ConstructionError: "},
-        {"edge through a repeated point", [&] { qntavrel::occt::tableToShape(repeatedPoint(), 1.0); },
+        {"edge through a repeated point", [&] {
+             qntavrel::occt::tableToShape(
+                 curveObject({DVec3(0, 0, 0), DVec3(0.5, 0, 0), DVec3(0.5, 0, 0), DVec3(1, 0, 0)}), 1.0);
+         },
          "Internal_error_geometry_decomposition@occtbridge", "Standard_ConstructionError: "},
         {"record with decreasing knots", [&] { ReadCurve().read(decreasing); },
          "Internal_geometry_error@tavrelocctmanifolds", "Standard_ConstructionError: "},
@@ -156,25 +163,10 @@ TEST(OcctFailures, StandardFailuresBecomeTheEntrysKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string outcome = outcomeOf(c.run);
-        EXPECT_EQ(outcome.substr(0, c.keyAndFile.size() + 2 + c.detail.size()), c.keyAndFile + ": " + c.detail)
+        EXPECT_EQ(outcome.substr(0, c.keyAndFile.size() + 2 + c.detail.size()),
+                  c.keyAndFile + ": " + c.detail)
             << outcome;
     }
-}
-
-// A curve object of one straight edge without a curve, through a million points.
-Part3Table longPolyline() {
-    Part3Table t;
-    t.type = 1;
-    t.vertices.resize(2);
-    t.vertices[1].point = DVec3(1, 0, 0);
-    Part3Table::Edge e;
-    e.start = 0;
-    e.end = 1;
-    const int n = 1000000;
-    for (int k = 0; k <= n; ++k) e.points.emplace_back(static_cast<double>(k) / n, 0.0, 0.0);
-    e.isolated = true;
-    t.edges.push_back(std::move(e));
-    return t;
 }
 
 // What a child process caught when it ran op with its address space limited to a few
@@ -200,8 +192,8 @@ ChildOutcome withLittleMemory(const std::function<void()>& op) {
         }
         rlimit old{};
         getrlimit(RLIMIT_AS, &old);
-        const rlimit little{static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (8u << 20),
-                            old.rlim_max};
+        const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        const rlimit little{held + (8u << 20), old.rlim_max};
         char caught[256] = "none";
         const auto report = [&](const std::string& what) {
             setrlimit(RLIMIT_AS, &old);
@@ -231,7 +223,8 @@ ChildOutcome withLittleMemory(const std::function<void()>& op) {
     while ((got = read(fds[0], buf, sizeof buf)) > 0) out.caught.append(buf, static_cast<std::size_t>(got));
     close(fds[0]);
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid) out.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        out.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return out;
 }
 
@@ -241,7 +234,9 @@ TEST(OcctFailures, OutOfMemoryInAChildIsTheKernelsKey) {
 #ifdef TV_SANITIZED_ADDRESS_SPACE
     GTEST_SKIP() << "RLIMIT_AS cannot be set below a sanitizer's shadow memory";
 #else
-    const Part3Table polyline = longPolyline();
+    std::vector<DVec3> points;
+    for (int k = 0; k <= 1000000; ++k) points.emplace_back(k / 1e6, 0.0, 0.0);
+    const Part3Table polyline = curveObject(std::move(points));
     const qnvec::Vector<double> record = curveRecord(25, 80000, 25);
     struct Case {
         const char* name;

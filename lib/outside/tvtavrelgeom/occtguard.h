@@ -29,7 +29,8 @@ template <class F> decltype(auto) guarded(std::string_view file, int line, const
     try {
         return f();
     } catch (const Standard_OutOfMemory& failure) {
-        throw qnbase::Exception(std::string(file), line, "Out_of_memory_geometry_processing", failureText(failure));
+        throw qnbase::Exception(std::string(file), line, "Out_of_memory_geometry_processing",
+                                failureText(failure));
     } catch (const std::bad_alloc&) {
         throw qnbase::Exception(std::string(file), line, "Out_of_memory_geometry_processing");
     } catch (const Standard_Failure& failure) {

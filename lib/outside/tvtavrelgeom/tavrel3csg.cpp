@@ -288,7 +288,8 @@ void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& i
 }
 
 void selfCsg(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo) {
-    occt::guarded(QN_HERE, "Internal_error_geometry_decomposition", [&] { selfCsgImpl(geom, opts, runInfo); });
+    occt::guarded(QN_HERE, "Internal_error_geometry_decomposition",
+                  [&] { selfCsgImpl(geom, opts, runInfo); });
 }
 
 }  // namespace qntavrel
