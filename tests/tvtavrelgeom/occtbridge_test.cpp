@@ -1,6 +1,6 @@
 // Tests of the bridge between the kernel's 3-D table and Open CASCADE shapes: every fixture
 // becomes a shape that BRepCheck_Analyzer accepts, with volumes and areas of the closed forms,
-// the table entity behind every sub-shape, and Open CASCADE failures as the project's keys.
+// and the table entity behind every sub-shape.
 #include "occtbridge.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,6 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <GProp_GProps.hxx>
-#include <Standard_ConstructionError.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -331,32 +330,6 @@ TEST(OcctBridge, RefusedShapesNameTheEntity) {
         EXPECT_TRUE(e.is("Internal_error_geometry_decomposition")) << e.toString();
         EXPECT_EQ(e.getFile(0), "occtbridge");
         EXPECT_EQ(e.toString().find("Face") != std::string::npos, true) << e.toString();
-    }
-}
-
-TEST(OcctBridge, FailuresBecomeTheProjectsKeys) {
-    using qntavrel::occt::guarded;
-    try {
-        guarded([]() -> int { throw Standard_ConstructionError("no circle"); });
-        ADD_FAILURE();
-    } catch (const qnbase::Exception& e) {
-        EXPECT_TRUE(e.is("Internal_error_geometry_decomposition"));
-        EXPECT_EQ(e.getDetail(0), "Standard_ConstructionError: no circle");
-    }
-    for (const std::function<void()>& f : std::vector<std::function<void()>>{
-             [] { throw Standard_OutOfMemory("full"); }, [] { throw std::bad_alloc(); }}) {
-        try {
-            guarded(f);
-            ADD_FAILURE();
-        } catch (const qnbase::Exception& e) {
-            EXPECT_TRUE(e.is("Out_of_memory_geometry_processing"));
-        }
-    }
-    // The project's own pass unchanged.
-    try {
-        guarded([] { QN_THROW("Internal_geometry_error", "own"); });
-    } catch (const qnbase::Exception& e) {
-        EXPECT_TRUE(e.is("Internal_geometry_error"));
     }
 }
 

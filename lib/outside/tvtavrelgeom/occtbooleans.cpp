@@ -533,7 +533,7 @@ BooleanResult generalFuse(const std::vector<const Part3Table*>& inputs, double r
     out.repairTol = repairTol;
     out.absRepairTol = repairTol * largestCoordinate(inputs);
     if (inputs.empty()) return out;
-    BooleanResult fused = guarded([&] {
+    BooleanResult fused = guarded(QN_HERE, "Internal_error_geometry_decomposition", [&] {
         enter(runner, "convert");
         std::vector<TableShape> shapes;
         shapes.reserve(inputs.size());
@@ -543,7 +543,8 @@ BooleanResult generalFuse(const std::vector<const Part3Table*>& inputs, double r
                            scale, runner);
     });
     if (solidify) {
-        BooleanResult solid = guarded([&] { return solidifyPass(fused.table, scale, runner); });
+        BooleanResult solid = guarded(QN_HERE, "Internal_error_geometry_decomposition",
+                                      [&] { return solidifyPass(fused.table, scale, runner); });
         for (EntityHistory& h : fused.history) h = composeHistory(h, solid.history.front());
         fused.table = std::move(solid.table);
     }
@@ -559,7 +560,7 @@ GroupResult groupParts(const std::vector<const Part3Table*>& inputs, double repa
     out.absRepairTol = repairTol * largestCoordinate(inputs);
     if (inputs.empty()) return out;
     if (candidates.size() != inputs.size()) QN_THROW("Internal_geometry_error", "Group: one candidate flag per input");
-    guarded([&] {
+    guarded(QN_HERE, "Internal_error_geometry_decomposition", [&] {
         enter(runner, "convert");
         std::vector<TableShape> shapes;
         shapes.reserve(inputs.size());
@@ -633,7 +634,7 @@ BooleanResult selfOperation(const Part3Table& table, bool fuseOn, bool unify, bo
     out.table = table;
     out.history.push_back(identityHistory(table));
     auto pass = [&](auto&& run) {
-        BooleanResult r = guarded(run);
+        BooleanResult r = guarded(QN_HERE, "Internal_error_geometry_decomposition", run);
         out.history.front() = composeHistory(out.history.front(), r.history.front());
         out.table = std::move(r.table);
     };

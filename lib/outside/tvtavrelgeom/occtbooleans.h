@@ -31,7 +31,7 @@ TVTAVRELGEOM_API void defineCsgTasks(CsgRunner& runner);
 // of faces bounds a domain afterwards (BOPAlgo_MakerVolume without intersection) and the type
 // is 3. Serial (Open CASCADE's parallel mode stays off). Errors that the algorithm reports throw
 // "Internal_error_geometry_decomposition" with the alert names; Open CASCADE failures as
-// guarded. No inputs give an empty table.
+// guarded, with "Internal_error_geometry_decomposition". No inputs give an empty table.
 //
 // runner, when given, receives the progress of the sub-tasks of defineCsgTasks and is asked for
 // cancel, also by Open CASCADE while it runs; a cancel ends in CsgRunner::doCancel

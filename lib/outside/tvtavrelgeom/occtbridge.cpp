@@ -691,7 +691,8 @@ private:
 }  // namespace
 
 TableShape tableToShape(const Part3Table& table, double scale) {
-    return guarded([&] { return Converter(table, scale).run(); });
+    return guarded(QN_HERE, "Internal_error_geometry_decomposition",
+                   [&] { return Converter(table, scale).run(); });
 }
 
 namespace {
@@ -1842,7 +1843,9 @@ private:
 Part3Table shapeToTable(const TopoDS_Shape& shape, const std::vector<ShapeInput>& inputs, int type, double gtol,
                         double scale, std::array<std::vector<std::pair<int, int>>, 3>* origins,
                         std::vector<EntityHistory>* history, std::array<std::vector<TopoDS_Shape>, 3>* shapes) {
-    return guarded([&] { return BackConverter(shape, inputs, type, gtol, scale).run(origins, history, shapes); });
+    return guarded(QN_HERE, "Internal_error_geometry_decomposition", [&] {
+        return BackConverter(shape, inputs, type, gtol, scale).run(origins, history, shapes);
+    });
 }
 
 }  // namespace qntavrel::occt

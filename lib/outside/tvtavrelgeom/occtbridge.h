@@ -1,16 +1,12 @@
-// The bridge between the kernel's 3-D table and Open CASCADE shapes, with the one catch that
-// turns Open CASCADE failures into the project's exceptions. Private to the kernel: no public
-// header includes it.
+// The bridge between the kernel's 3-D table and Open CASCADE shapes. Private to the kernel: no
+// public header includes it.
 #pragma once
 
 #include <array>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
-#include <Standard_Failure.hxx>
-#include <Standard_OutOfMemory.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <gp_Pnt2d.hxx>
@@ -21,27 +17,10 @@
 #include <TopoDS_Vertex.hxx>
 
 #include "exception.h"
+#include "occtguard.h"
 #include "tavrel3part.h"
 
 namespace qntavrel::occt {
-
-// Runs f, turning Open CASCADE's failures into the project's: Standard_OutOfMemory and
-// std::bad_alloc "Out_of_memory_geometry_processing", any other Standard_Failure
-// "Internal_error_geometry_decomposition" with the detail "<type name>: <message>". The
-// project's own exceptions pass unchanged.
-template <class F> decltype(auto) guarded(F&& f) {
-    try {
-        return f();
-    } catch (const Standard_OutOfMemory&) {
-        QN_THROW("Out_of_memory_geometry_processing");
-    } catch (const std::bad_alloc&) {
-        QN_THROW("Out_of_memory_geometry_processing");
-    } catch (const Standard_Failure& failure) {
-        const char* message = failure.GetMessageString();
-        QN_THROW("Internal_error_geometry_decomposition",
-                 std::string(failure.DynamicType()->Name()) + ": " + (message ? message : ""));
-    }
-}
 
 // The map of a face's parameters onto Open CASCADE's: exchanged (our u is Open CASCADE's v),
 // v scaled (Open CASCADE's v is vScale x ours, after the exchange), or polar (a polar plane:
@@ -85,7 +64,7 @@ struct TableShape {
 // that Open CASCADE cannot hold (mesh surfaces, curves of other kernels) throw
 // "Unsupported_operation_on_this_type_of_object"; a shape that BRepCheck_Analyzer refuses
 // throws "Internal_error_geometry_decomposition" naming the entity. Open CASCADE failures as
-// guarded.
+// guarded, with "Internal_error_geometry_decomposition".
 TVTAVRELGEOM_API TableShape tableToShape(const Part3Table& table, double scale);
 
 // What became of one input's entities, by dimension (0 vertices, 1 edges, 2 faces, 3 domains,

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <string>
 
 #include "assochistory.h"
@@ -15,6 +14,7 @@
 #include "geomassoc.h"
 #include "geomutil.h"
 #include "occtbooleans.h"
+#include "occtguard.h"
 #include "prop.h"
 #include "runinfo.h"
 #include "tavrel3part.h"
@@ -216,15 +216,6 @@ std::shared_ptr<Geom> groupAssembly(const InputTables& tables, const CsgOptions&
     return assembly;
 }
 
-// Memory running out anywhere in an operation is the kernel's key.
-template <class F> void outOfMemoryAsKey(F&& f) {
-    try {
-        f();
-    } catch (const std::bad_alloc&) {
-        QN_THROW("Out_of_memory_geometry_processing");
-    }
-}
-
 void csgImpl(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
              const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo) {
     if (sdim != 3)
@@ -292,11 +283,13 @@ void selfCsgImpl(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qn
 
 void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
          const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo) {
-    outOfMemoryAsKey([&] { csgImpl(out, inputs, sdim, assembly, in, outProps, runInfo); });
+    occt::guarded(QN_HERE, "Internal_error_geometry_decomposition",
+                  [&] { csgImpl(out, inputs, sdim, assembly, in, outProps, runInfo); });
 }
 
 void selfCsg(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo) {
-    outOfMemoryAsKey([&] { selfCsgImpl(geom, opts, runInfo); });
+    occt::guarded(QN_HERE, "Internal_error_geometry_decomposition",
+                  [&] { selfCsgImpl(geom, opts, runInfo); });
 }
 
 }  // namespace qntavrel

@@ -25,6 +25,8 @@ namespace qntavrel {
 // assembly a Geom3Assembly of one part per input, with a history of one parent per input in
 // input order; outProps gets "usedrepairtol" and "usedabsrepairtol" (doubles) and, for
 // assemblies, the pair records "pairs0".."pairs2" asked for. The inputs are never changed.
+// Memory running out anywhere throws "Out_of_memory_geometry_processing", any other Open CASCADE
+// failure "Internal_error_geometry_decomposition" (as selfCsg).
 void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
          const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo);
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <new>
 
 #include <BndLib_Add3dCurve.hxx>
 #include <BndLib_AddSurface.hxx>
@@ -28,8 +27,6 @@
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
-#include <Standard_Failure.hxx>
-#include <Standard_OutOfMemory.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
@@ -38,29 +35,15 @@
 
 #include "exception.h"
 #include "geomutil.h"
+#include "occtguard.h"
 #include "transform.h"
 
 namespace qntavrel {
 
+using occt::guarded;
 using qnvec::DVec3;
 
 namespace {
-
-// Runs f, turning Open CASCADE's failures into the record's key: "Internal_geometry_error" with
-// "<type name>: <message>" ("Out_of_memory_geometry_processing" when memory ran out).
-template <class F> decltype(auto) refusedAs(F&& f) {
-    try {
-        return f();
-    } catch (const Standard_OutOfMemory&) {
-        QN_THROW("Out_of_memory_geometry_processing");
-    } catch (const std::bad_alloc&) {
-        QN_THROW("Out_of_memory_geometry_processing");
-    } catch (const Standard_Failure& failure) {
-        const char* message = failure.GetMessageString();
-        QN_THROW("Internal_geometry_error",
-                 std::string(failure.DynamicType()->Name()) + ": " + (message ? message : ""));
-    }
-}
 
 [[noreturn]] void badRecord(const std::string& what) { QN_THROW("Internal_geometry_error", what); }
 
@@ -196,21 +179,23 @@ Handle(Geom_BSplineSurface) splineFormOf(const Handle(Geom_Surface)& surface, do
 // ---- TavrelOcctCurve3
 
 TavrelOcctCurve3::TavrelOcctCurve3() {
-    TColgp_Array1OfPnt poles(1, 2);
-    poles(1) = gp_Pnt(0, 0, 0);
-    poles(2) = gp_Pnt(1, 0, 0);
-    TColStd_Array1OfReal knots(1, 2);
-    knots(1) = 0.0, knots(2) = 1.0;
-    TColStd_Array1OfInteger mults(1, 2);
-    mults(1) = mults(2) = 2;
-    const Handle(Geom_BSplineCurve) form = new Geom_BSplineCurve(poles, knots, mults, 1);
-    take(form, form);
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
+        TColgp_Array1OfPnt poles(1, 2);
+        poles(1) = gp_Pnt(0, 0, 0);
+        poles(2) = gp_Pnt(1, 0, 0);
+        TColStd_Array1OfReal knots(1, 2);
+        knots(1) = 0.0, knots(2) = 1.0;
+        TColStd_Array1OfInteger mults(1, 2);
+        mults(1) = mults(2) = 2;
+        const Handle(Geom_BSplineCurve) form = new Geom_BSplineCurve(poles, knots, mults, 1);
+        take(form, form);
+    });
 }
 
 TavrelOcctCurve3::TavrelOcctCurve3(const Handle(Geom_Curve)& curve) {
     if (curve.IsNull())
         badRecord("No Open CASCADE curve");
-    refusedAs([&] {
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
         const double first = curve->FirstParameter(), last = curve->LastParameter();
         if (Precision::IsInfinite(first) || Precision::IsInfinite(last) || !(first < last))
             badRecord("Open CASCADE curve is unbounded");
@@ -231,15 +216,15 @@ TavrelOcctCurve3::TavrelOcctCurve3(const Handle(Geom_Curve)& curve) {
 }
 
 std::shared_ptr<TavrelOcctCurve3> TavrelOcctCurve3::startingAt(double t) const {
-    auto out = std::make_shared<TavrelOcctCurve3>(*this);
-    if (!periodic_ || !form_->IsPeriodic())
-        return out;
-    refusedAs([&] {
+    return guarded(QN_HERE, "Internal_geometry_error", [&] {
+        auto out = std::make_shared<TavrelOcctCurve3>(*this);
+        if (!periodic_ || !form_->IsPeriodic())
+            return out;
         const Handle(Geom_BSplineCurve) moved = Handle(Geom_BSplineCurve)::DownCast(form_->Copy());
         moved->SetOrigin(qngeom::getInPeriod(t, form_->Period(), form_->FirstParameter()), Precision::PConfusion());
         out->take(moved, moved);
+        return out;
     });
-    return out;
 }
 
 void TavrelOcctCurve3::take(const Handle(Geom_Curve)& curve, const Handle(Geom_BSplineCurve)& form) {
@@ -258,12 +243,12 @@ double TavrelOcctCurve3::getPeriod(int) const {
 int TavrelOcctCurve3::getResPoints(int) const { return std::clamp(form_->NbPoles(), 4, 256); }
 
 void TavrelOcctCurve3::evaluate(double t, int nDeriv, DVec3* p, DVec3* d1, DVec3* d2, DVec3* d3) const {
-    const bool periodic = curve_->IsPeriodic();
-    t = placed(t, periodic, periodic ? curve_->Period() : 0.0, t0_);
     gp_Pnt q;
     gp_Vec v1, v2, v3;
     const int nd = std::clamp(nDeriv, 0, 3);
-    refusedAs([&] {
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
+        const bool periodic = curve_->IsPeriodic();
+        t = placed(t, periodic, periodic ? curve_->Period() : 0.0, t0_);
         if (nd == 0)
             curve_->D0(t, q);
         else if (nd == 1)
@@ -287,12 +272,12 @@ std::shared_ptr<qngeom::Box> TavrelOcctCurve3::getCoordBoxFromParBox(const qngeo
     double a, b;
     if (!interval(parBox, 1, 0, a, b))
         return std::make_shared<qngeom::Box>();
-    // On the exact B-spline form (BndLib's boxes of conic arcs miss parts of them), on the handle
-    // where the form is an approximation.
-    const Handle(Geom_Curve) on = exactForm(curve_) ? Handle(Geom_Curve)(form_) : curve_;
-    const bool periodic = on->IsPeriodic();
-    intoPeriod(periodic, periodic ? on->Period() : 0.0, on->FirstParameter(), a, b);
-    return refusedAs([&] {
+    return guarded(QN_HERE, "Internal_geometry_error", [&] {
+        // On the exact B-spline form (BndLib's boxes of conic arcs miss parts of them), on the
+        // handle where the form is an approximation.
+        const Handle(Geom_Curve) on = exactForm(curve_) ? Handle(Geom_Curve)(form_) : curve_;
+        const bool periodic = on->IsPeriodic();
+        intoPeriod(periodic, periodic ? on->Period() : 0.0, on->FirstParameter(), a, b);
         Bnd_Box box;
         BndLib_Add3dCurve::AddOptimal(GeomAdaptor_Curve(on), a, b, 0.0, box);
         box.SetGap(0.0);
@@ -303,7 +288,7 @@ std::shared_ptr<qngeom::Box> TavrelOcctCurve3::getCoordBoxFromParBox(const qngeo
 void TavrelOcctCurve3::transform(const qngeom::Transform& t) {
     if (t.getSdim() != 3)
         QN_THROW("Bad_transformation_inputs", "Sdim", t.getSdim());
-    refusedAs([&] {
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
         const Handle(Geom_BSplineCurve) form = Handle(Geom_BSplineCurve)::DownCast(form_->Copy());
         for (int i = 1; i <= form->NbPoles(); ++i) {
             DVec3 q = ours(form->Pole(i).XYZ());
@@ -315,21 +300,23 @@ void TavrelOcctCurve3::transform(const qngeom::Transform& t) {
 }
 
 void TavrelOcctCurve3::definingNumbers(qnvec::Vector<double>& out) const {
-    out.clear();
-    const int nPoles = form_->NbPoles(), nKnots = form_->NbKnots();
-    out.push_back(form_->IsPeriodic() ? 1 : 0);
-    out.push_back(form_->Degree());
-    out.push_back(nPoles);
-    out.push_back(nKnots);
-    out.push_back(form_->IsRational() ? 1 : 0);
-    putKnots(out, form_->Knots(), form_->Multiplicities());
-    for (int i = 1; i <= nPoles; ++i) {
-        const gp_Pnt& q = form_->Pole(i);
-        out.insert(out.end(), {q.X(), q.Y(), q.Z()});
-    }
-    if (form_->IsRational())
-        for (int i = 1; i <= nPoles; ++i)
-            out.push_back(form_->Weight(i));
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
+        out.clear();
+        const int nPoles = form_->NbPoles(), nKnots = form_->NbKnots();
+        out.push_back(form_->IsPeriodic() ? 1 : 0);
+        out.push_back(form_->Degree());
+        out.push_back(nPoles);
+        out.push_back(nKnots);
+        out.push_back(form_->IsRational() ? 1 : 0);
+        putKnots(out, form_->Knots(), form_->Multiplicities());
+        for (int i = 1; i <= nPoles; ++i) {
+            const gp_Pnt& q = form_->Pole(i);
+            out.insert(out.end(), {q.X(), q.Y(), q.Z()});
+        }
+        if (form_->IsRational())
+            for (int i = 1; i <= nPoles; ++i)
+                out.push_back(form_->Weight(i));
+    });
 }
 
 void TavrelOcctCurve3::setNumbers(const qnvec::Vector<double>& n) {
@@ -344,14 +331,14 @@ void TavrelOcctCurve3::setNumbers(const qnvec::Vector<double>& n) {
     const double expected = 5.0 + 2.0 * nKnots + 3.0 * nPoles + (rational ? nPoles : 0);
     if (static_cast<double>(n.size()) != expected)
         badRecord("B-spline curve counts disagree with the record length");
-    std::size_t at = 5;
-    TColStd_Array1OfReal knots;
-    TColStd_Array1OfInteger mults;
-    knotsOf(n, at, nKnots, degree, knots, mults);
-    TColgp_Array1OfPnt poles(1, nPoles);
-    for (int i = 1; i <= nPoles; ++i, at += 3)
-        poles(i) = gp_Pnt(n[at], n[at + 1], n[at + 2]);
-    refusedAs([&] {
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
+        std::size_t at = 5;
+        TColStd_Array1OfReal knots;
+        TColStd_Array1OfInteger mults;
+        knotsOf(n, at, nKnots, degree, knots, mults);
+        TColgp_Array1OfPnt poles(1, nPoles);
+        for (int i = 1; i <= nPoles; ++i, at += 3)
+            poles(i) = gp_Pnt(n[at], n[at + 1], n[at + 2]);
         Handle(Geom_BSplineCurve) form;
         if (rational) {
             TColStd_Array1OfReal weights(1, nPoles);
@@ -369,22 +356,25 @@ void TavrelOcctCurve3::setNumbers(const qnvec::Vector<double>& n) {
 // ---- TavrelOcctSurf
 
 TavrelOcctSurf::TavrelOcctSurf() {
-    TColgp_Array2OfPnt poles(1, 2, 1, 2);
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-            poles(i + 1, j + 1) = gp_Pnt(i, j, 0);
-    TColStd_Array1OfReal knots(1, 2);
-    knots(1) = 0.0, knots(2) = 1.0;
-    TColStd_Array1OfInteger mults(1, 2);
-    mults(1) = mults(2) = 2;
-    const Handle(Geom_BSplineSurface) form = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 1, 1);
-    take(form, form);
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
+        TColgp_Array2OfPnt poles(1, 2, 1, 2);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                poles(i + 1, j + 1) = gp_Pnt(i, j, 0);
+        TColStd_Array1OfReal knots(1, 2);
+        knots(1) = 0.0, knots(2) = 1.0;
+        TColStd_Array1OfInteger mults(1, 2);
+        mults(1) = mults(2) = 2;
+        const Handle(Geom_BSplineSurface) form =
+            new Geom_BSplineSurface(poles, knots, knots, mults, mults, 1, 1);
+        take(form, form);
+    });
 }
 
 TavrelOcctSurf::TavrelOcctSurf(const Handle(Geom_Surface)& surface) {
     if (surface.IsNull())
         badRecord("No Open CASCADE surface");
-    refusedAs([&] {
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
         double u0, u1, v0, v1;
         surface->Bounds(u0, u1, v0, v1);
         for (double x : {u0, u1, v0, v1})
@@ -431,13 +421,13 @@ int TavrelOcctSurf::getResPoints(int dir) const {
 
 void TavrelOcctSurf::evaluate(double u, double v, int nDeriv, DVec3* p, DVec3* su, DVec3* sv, DVec3* suu,
                               DVec3* suv, DVec3* svv) const {
-    const bool pu = surface_->IsUPeriodic(), pv = surface_->IsVPeriodic();
-    u = placed(u, pu, pu ? surface_->UPeriod() : 0.0, u0_);
-    v = placed(v, pv, pv ? surface_->VPeriod() : 0.0, v0_);
     gp_Pnt q;
     gp_Vec du, dv, duu, dvv, duv;
     const int nd = std::clamp(nDeriv, 0, 2);
-    refusedAs([&] {
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
+        const bool pu = surface_->IsUPeriodic(), pv = surface_->IsVPeriodic();
+        u = placed(u, pu, pu ? surface_->UPeriod() : 0.0, u0_);
+        v = placed(v, pv, pv ? surface_->VPeriod() : 0.0, v0_);
         if (nd == 0)
             surface_->D0(u, v, q);
         else if (nd == 1)
@@ -467,13 +457,13 @@ std::shared_ptr<qngeom::Box> TavrelOcctSurf::getCoordBoxFromParBox(const qngeom:
     double a0, a1, b0, b1;
     if (!interval(parBox, 2, 0, a0, a1) || !interval(parBox, 2, 1, b0, b1))
         return std::make_shared<qngeom::Box>();
-    const Handle(Geom_Surface) on = exactForm(surface_) ? Handle(Geom_Surface)(form_) : surface_;
-    double f0, f1, g0, g1;
-    on->Bounds(f0, f1, g0, g1);
-    const bool pu = on->IsUPeriodic(), pv = on->IsVPeriodic();
-    intoPeriod(pu, pu ? on->UPeriod() : 0.0, f0, a0, a1);
-    intoPeriod(pv, pv ? on->VPeriod() : 0.0, g0, b0, b1);
-    return refusedAs([&] {
+    return guarded(QN_HERE, "Internal_geometry_error", [&] {
+        const Handle(Geom_Surface) on = exactForm(surface_) ? Handle(Geom_Surface)(form_) : surface_;
+        double f0, f1, g0, g1;
+        on->Bounds(f0, f1, g0, g1);
+        const bool pu = on->IsUPeriodic(), pv = on->IsVPeriodic();
+        intoPeriod(pu, pu ? on->UPeriod() : 0.0, f0, a0, a1);
+        intoPeriod(pv, pv ? on->VPeriod() : 0.0, g0, b0, b1);
         Bnd_Box box;
         BndLib_AddSurface::AddOptimal(GeomAdaptor_Surface(on), a0, a1, b0, b1, 0.0, box);
         box.SetGap(0.0);
@@ -484,7 +474,7 @@ std::shared_ptr<qngeom::Box> TavrelOcctSurf::getCoordBoxFromParBox(const qngeom:
 void TavrelOcctSurf::transform(const qngeom::Transform& t) {
     if (t.getSdim() != 3)
         QN_THROW("Bad_transformation_inputs", "Sdim", t.getSdim());
-    refusedAs([&] {
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
         const Handle(Geom_BSplineSurface) form = Handle(Geom_BSplineSurface)::DownCast(form_->Copy());
         for (int i = 1; i <= form->NbUPoles(); ++i)
             for (int j = 1; j <= form->NbVPoles(); ++j) {
@@ -497,24 +487,27 @@ void TavrelOcctSurf::transform(const qngeom::Transform& t) {
 }
 
 void TavrelOcctSurf::definingNumbers(qnvec::Vector<double>& out) const {
-    out.clear();
-    const int nu = form_->NbUPoles(), nv = form_->NbVPoles();
-    const bool rational = form_->IsURational() || form_->IsVRational();
-    out.insert(out.end(), {form_->IsUPeriodic() ? 1.0 : 0.0, form_->IsVPeriodic() ? 1.0 : 0.0,
-                           static_cast<double>(form_->UDegree()), static_cast<double>(form_->VDegree()),
-                           static_cast<double>(nu), static_cast<double>(nv), static_cast<double>(form_->NbUKnots()),
-                           static_cast<double>(form_->NbVKnots()), rational ? 1.0 : 0.0});
-    putKnots(out, form_->UKnots(), form_->UMultiplicities());
-    putKnots(out, form_->VKnots(), form_->VMultiplicities());
-    for (int i = 1; i <= nu; ++i)
-        for (int j = 1; j <= nv; ++j) {
-            const gp_Pnt& q = form_->Pole(i, j);
-            out.insert(out.end(), {q.X(), q.Y(), q.Z()});
-        }
-    if (rational)
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
+        out.clear();
+        const int nu = form_->NbUPoles(), nv = form_->NbVPoles();
+        const bool rational = form_->IsURational() || form_->IsVRational();
+        out.insert(out.end(),
+                   {form_->IsUPeriodic() ? 1.0 : 0.0, form_->IsVPeriodic() ? 1.0 : 0.0,
+                    static_cast<double>(form_->UDegree()), static_cast<double>(form_->VDegree()),
+                    static_cast<double>(nu), static_cast<double>(nv), static_cast<double>(form_->NbUKnots()),
+                    static_cast<double>(form_->NbVKnots()), rational ? 1.0 : 0.0});
+        putKnots(out, form_->UKnots(), form_->UMultiplicities());
+        putKnots(out, form_->VKnots(), form_->VMultiplicities());
         for (int i = 1; i <= nu; ++i)
-            for (int j = 1; j <= nv; ++j)
-                out.push_back(form_->Weight(i, j));
+            for (int j = 1; j <= nv; ++j) {
+                const gp_Pnt& q = form_->Pole(i, j);
+                out.insert(out.end(), {q.X(), q.Y(), q.Z()});
+            }
+        if (rational)
+            for (int i = 1; i <= nu; ++i)
+                for (int j = 1; j <= nv; ++j)
+                    out.push_back(form_->Weight(i, j));
+    });
 }
 
 void TavrelOcctSurf::setNumbers(const qnvec::Vector<double>& n) {
@@ -534,16 +527,16 @@ void TavrelOcctSurf::setNumbers(const qnvec::Vector<double>& n) {
     const double expected = 9.0 + 2.0 * (nuk + nvk) + 3.0 * poles + (rational ? poles : 0.0);
     if (static_cast<double>(n.size()) != expected)
         badRecord("B-spline surface counts disagree with the record length");
-    std::size_t at = 9;
-    TColStd_Array1OfReal uKnots, vKnots;
-    TColStd_Array1OfInteger uMults, vMults;
-    knotsOf(n, at, nuk, uDegree, uKnots, uMults);
-    knotsOf(n, at, nvk, vDegree, vKnots, vMults);
-    TColgp_Array2OfPnt p(1, nu, 1, nv);
-    for (int i = 1; i <= nu; ++i)
-        for (int j = 1; j <= nv; ++j, at += 3)
-            p(i, j) = gp_Pnt(n[at], n[at + 1], n[at + 2]);
-    refusedAs([&] {
+    guarded(QN_HERE, "Internal_geometry_error", [&] {
+        std::size_t at = 9;
+        TColStd_Array1OfReal uKnots, vKnots;
+        TColStd_Array1OfInteger uMults, vMults;
+        knotsOf(n, at, nuk, uDegree, uKnots, uMults);
+        knotsOf(n, at, nvk, vDegree, vKnots, vMults);
+        TColgp_Array2OfPnt p(1, nu, 1, nv);
+        for (int i = 1; i <= nu; ++i)
+            for (int j = 1; j <= nv; ++j, at += 3)
+                p(i, j) = gp_Pnt(n[at], n[at + 1], n[at + 2]);
         Handle(Geom_BSplineSurface) form;
         if (rational) {
             TColStd_Array2OfReal w(1, nu, 1, nv);
@@ -580,10 +573,8 @@ std::shared_ptr<TavrelOcctCurve3> withinItsRange(const std::shared_ptr<TavrelOcc
     return moved;
 }
 
-}  // namespace
-
-std::shared_ptr<TavrelOcctCurve3> wrapCurve(const Handle(Geom_Curve)& c, double a, double b, double& t0,
-                                            double& t1) {
+std::shared_ptr<TavrelOcctCurve3> curveWrapper(const Handle(Geom_Curve)& c, double a, double b, double& t0,
+                                               double& t1) {
     Handle(Geom_Curve) basis = c;
     while (const Handle(Geom_TrimmedCurve) trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis))
         basis = trimmed->BasisCurve();
@@ -617,8 +608,8 @@ std::shared_ptr<TavrelOcctCurve3> wrapCurve(const Handle(Geom_Curve)& c, double 
     return withinItsRange(out, t0, t1);
 }
 
-std::shared_ptr<TavrelOcctSurf> wrapSurface(const Handle(Geom_Surface)& s, double u0, double u1, double v0,
-                                            double v1) {
+std::shared_ptr<TavrelOcctSurf> surfaceWrapper(const Handle(Geom_Surface)& s, double u0, double u1, double v0,
+                                               double v1) {
     Handle(Geom_Surface) basis = s;
     while (const Handle(Geom_RectangularTrimmedSurface) trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
         basis = trimmed->BasisSurface();
@@ -639,6 +630,20 @@ std::shared_ptr<TavrelOcctSurf> wrapSurface(const Handle(Geom_Surface)& s, doubl
         bounded = new Geom_RectangularTrimmedSurface(s, v0, v1, false);
     auto out = std::make_shared<TavrelOcctSurf>(bounded);
     return out->reparametrized() ? nullptr : out;
+}
+
+}  // namespace
+
+std::shared_ptr<TavrelOcctCurve3> wrapCurve(const Handle(Geom_Curve)& c, double a, double b, double& t0,
+                                            double& t1) {
+    return guarded(QN_HERE, "Internal_error_geometry_decomposition",
+                   [&] { return curveWrapper(c, a, b, t0, t1); });
+}
+
+std::shared_ptr<TavrelOcctSurf> wrapSurface(const Handle(Geom_Surface)& s, double u0, double u1, double v0,
+                                            double v1) {
+    return guarded(QN_HERE, "Internal_error_geometry_decomposition",
+                   [&] { return surfaceWrapper(s, u0, u1, v0, v1); });
 }
 
 }  // namespace occt

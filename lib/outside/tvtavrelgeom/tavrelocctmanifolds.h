@@ -25,7 +25,8 @@ namespace qntavrel {
 // hyperbolas), so that a record read back is the same curve at the same parameters, within
 // 1e-9 x (1 + its size) for offsets; the checksum is over the class identifier and the record's
 // numbers, so it stays the same when the record is read back. Numbers that Open CASCADE refuses
-// throw "Internal_geometry_error" with its failure; the handle given must be bounded (an
+// throw "Internal_geometry_error" with its failure, memory running out in any method
+// "Out_of_memory_geometry_processing" (occt::guarded); the handle given must be bounded (an
 // unbounded one throws "Internal_geometry_error"). Any affine transform (it maps the poles of the
 // B-spline form). Copies share the handle, which is never changed.
 class TVTAVRELGEOM_API TavrelOcctCurve3 : public KernelCurve<3> {
@@ -123,7 +124,8 @@ namespace occt {
 // The manifold of a new edge on the curve c over Open CASCADE's [a, b]: a TavrelOcctCurve3 over c
 // (trimmed to [a, b] when unbounded), with [t0, t1] the interval in the wrapper's parameter
 // (the ends projected when the wrapper holds the B-spline form). Null for lines and circles,
-// which have analytic classes.
+// which have analytic classes. Open CASCADE failures as guarded, with
+// "Internal_error_geometry_decomposition", as for wrapSurface.
 TVTAVRELGEOM_API std::shared_ptr<TavrelOcctCurve3> wrapCurve(const Handle(Geom_Curve)& c, double a, double b,
                                                              double& t0, double& t1);
 // The manifold of a new face on the surface s whose parameters span [u0, u1] x [v0, v1]: a
