@@ -320,6 +320,7 @@ public:
     int getNumAllRealEnt(bool withCollapsed) const override;
     int getNumRealEnt(bool withCollapsed) const override;
     void fillAllRealEnt(bool withCollapsed, RealEntList& out, std::size_t& pos) const override;
+    // Without withCollapsed the entity holds nothing: out is emptied.
     void getAllRealEnt(bool withCollapsed, RealEntList& out) const override;
     void fillRealEnt(bool withCollapsed, RealEntList& out, std::size_t& pos) const override;
     void getRealEnt(bool withCollapsed, RealEntList& out) const override;

@@ -393,6 +393,8 @@ TEST(VirtualTopo, RealToVirtualMapAgainstADenseMatrix) {
     ed.ignore(0, {2});
     ed.composite(2, {{0, 1}});
     VirtualTopo& t = ed.topo();
+    // A collapsed edge in its place, after an edge with real edges: its row stays empty.
+    t.meshEnt[1][1] = std::make_shared<CollapsedEnt>(t.meshEnt[1][1]);
     for (int d = 0; d <= 2; ++d) {
         SCOPED_TRACE(d);
         Sparse s;

@@ -579,17 +579,13 @@ void CollapsedEnt::fillAllRealEnt(bool wc, RealEntList& out, std::size_t& pos) c
     if (wc && wrappedEnt) wrappedEnt->fillAllRealEnt(wc, out, pos);
 }
 
-void CollapsedEnt::getAllRealEnt(bool wc, RealEntList& out) const {
-    if (wc) presizeAll(*this, wc, out);
-}
+void CollapsedEnt::getAllRealEnt(bool wc, RealEntList& out) const { presizeAll(*this, wc, out); }
 
 void CollapsedEnt::fillRealEnt(bool wc, RealEntList& out, std::size_t& pos) const {
     if (wc && wrappedEnt) wrappedEnt->fillRealEnt(wc, out, pos);
 }
 
-void CollapsedEnt::getRealEnt(bool wc, RealEntList& out) const {
-    if (wc) presize(*this, wc, out);
-}
+void CollapsedEnt::getRealEnt(bool wc, RealEntList& out) const { presize(*this, wc, out); }
 
 bool CollapsedEnt::getRealEntParts(RealEntParts& parts) const {
     if (!wrappedEnt) unsupported();
