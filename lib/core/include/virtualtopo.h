@@ -105,6 +105,8 @@ public:
     // meshEnt tail give their position (later ones win).
     void getVirtEntIxVec(int d, bool withIgnored, qnvec::Vector<int>& out) const;
     bool isRemoved(int d, int r) const { return getVirtEntIx(d, r) == -1; }
+    // True when r has no key, except for an edge (or, in 3-D, a face) in collapsedEnt[d - 1]:
+    // a vertex or a domain of dimension sdim without a key is ignored, collapsed or not.
     bool isIgnored(int d, int r) const;
     bool isVirtual(int d, int e) const;
     // The parts of isIdentity: the list, the keys of the map, the map with its values.

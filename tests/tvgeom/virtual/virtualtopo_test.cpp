@@ -316,6 +316,20 @@ TEST(VirtualTopo, QueryEdgeCases) {
     ed.ignore(3, {0});
     t.collapsedEnt[2].insert(0);
     EXPECT_TRUE(t.isIgnored(3, 0));
+    {
+        // In 2-D the domains are of dimension 2: a removed domain is ignored even when it is
+        // listed as collapsed, while a collapsed edge is not.
+        auto two = virtualtest::twoRectangles();
+        TopoEditor ed2(*two);
+        VirtualTopo& t2 = ed2.topo();
+        ed2.ignore(2, {1});
+        ed2.ignore(1, {0});
+        t2.collapsedEnt[1].insert(1);
+        t2.collapsedEnt[0].insert(0);
+        EXPECT_TRUE(t2.isIgnored(2, 1));
+        EXPECT_FALSE(t2.isIgnored(2, 0));
+        EXPECT_FALSE(t2.isIgnored(1, 0));
+    }
     // addEnt: physics, mesh control (before the tail) and ignored.
     const int phys = t.numPhysicsEnt[2];
     t.changed = false;

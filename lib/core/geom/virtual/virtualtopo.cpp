@@ -198,7 +198,8 @@ void VirtualTopo::getVirtEntIxVec(int d, bool withIgnored, qnvec::Vector<int>& o
 
 bool VirtualTopo::isIgnored(int d, int r) const {
     if (getVirtEntIx(d, r) != -1) return false;
-    if (d == 1 || d == 2) return at(d - 1) >= collapsedEnt.size() || !collapsedEnt[at(d - 1)].count(r);
+    // Vertices and domains (dimension sdim) are ignored without a key, collapsed or not.
+    if (d > 0 && d < sdim) return at(d - 1) >= collapsedEnt.size() || !collapsedEnt[at(d - 1)].count(r);
     return true;
 }
 
