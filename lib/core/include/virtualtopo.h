@@ -74,7 +74,11 @@ public:
     std::string getClassID() const override { return "VirtualTopo"; }
 
     // --- Life cycle ---
-    // One RealEnt per real entity of every dimension, in both lists.
+    // One RealEnt per real entity of every dimension, in both lists. geomToMeshGeom and
+    // fullMeshMap are left empty, as after the empty constructor: they are made by the first
+    // physics rebuild (buildPhysicsEnt), and until then getGeomToMeshGeom and getFullMeshMap
+    // answer an empty map for every dimension. A record kept from before, or a vector sized
+    // by VirtualTopo(int) for another dimension, would describe lists that no longer exist.
     void init(const Geom& real);
     bool isEmpty() const { return realToVirt.empty() && ent.empty(); }
     // numRealEnt[d] = the real geometry's entity count, for every existing entry.

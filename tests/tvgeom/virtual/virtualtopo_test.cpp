@@ -65,6 +65,21 @@ TEST(VirtualTopo, ConstructionAndInit) {
     }
     EXPECT_EQ(t.getRealDomIx(0), 0);
     expectConsistent(t);
+    EXPECT_TRUE(t.geomToMeshGeom.empty());
+    // A topology sized for another dimension and holding a record ends initialised as the
+    // empty one does: no map until a physics rebuild, no dimension of the new lists refused.
+    VirtualTopo resized(2);
+    resized.geomToMeshGeom[1][0] = {0, 5};
+    resized.fullMeshMap.assign(3, {});
+    resized.init(*box);
+    EXPECT_TRUE(resized.geomToMeshGeom.empty());
+    EXPECT_TRUE(resized.fullMeshMap.empty());
+    VirtualTopo::IndexMap none{{1, {2}}};
+    for (int d = 0; d <= 3; ++d) {
+        EXPECT_EQ(keyOf([&] { resized.getGeomToMeshGeom(d, none); }), "") << d;
+        EXPECT_TRUE(none.empty());
+        EXPECT_FALSE(resized.isMeshControlEnt(d, 0));
+    }
     // Counts follow a changed real geometry; the vector keeps its size.
     std::vector<int> nv, ne;
     box->partitionEdgeFromParam(0, {0.5}, true, nv, ne);

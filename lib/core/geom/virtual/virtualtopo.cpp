@@ -111,6 +111,9 @@ void VirtualTopo::init(const Geom& real) {
     meshEnt = ent;
     collapsedEnt.assign(at(sdim), {});
     numPhysicsEnt = numRealEnt;
+    // Nothing has been rebuilt over the new lists yet, whatever the constructor sized.
+    geomToMeshGeom.clear();
+    fullMeshMap.clear();
 }
 
 void VirtualTopo::updateNumRealEnt(const GeomReal& real) {
