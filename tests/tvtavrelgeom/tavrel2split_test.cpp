@@ -75,13 +75,13 @@ TEST(Tavrel2PartSplit, NewEntitiesFollowTheEdgeFromItsStart) {
     std::vector<int> nv, ne;
     p->partitionEdgeFromParam(0, {0.75, 0.25, 0.25 + 1e-9, 0.0, 1.0}, false, nv, ne);
     EXPECT_EQ(nv, (std::vector<int>{4, 5}));
-    EXPECT_EQ(ne, (std::vector<int>{4, 5}));
+    EXPECT_EQ(ne, (std::vector<int>{0, 4, 5}));
     const Part2Table& t = p->table();
     EXPECT_NEAR(distance(t.vertices[4].point, {0.25, 0}), 0, 1e-12);
     EXPECT_NEAR(distance(t.vertices[5].point, {0.75, 0}), 0, 1e-12);
     const std::vector<std::array<int, 2>> ends = {{0, 4}, {4, 5}, {5, 1}};
     for (std::size_t j = 0; j < ends.size(); ++j) {
-        const auto& e = t.edges[static_cast<std::size_t>(j == 0 ? 0 : ne[j - 1])];
+        const auto& e = t.edges[static_cast<std::size_t>(ne[j])];
         EXPECT_EQ(e.start, ends[j][0]);
         EXPECT_EQ(e.end, ends[j][1]);
         EXPECT_EQ(e.up, 1);
@@ -89,11 +89,12 @@ TEST(Tavrel2PartSplit, NewEntitiesFollowTheEdgeFromItsStart) {
         EXPECT_EQ(e.curve, t.edges[0].curve);
     }
     expectAdjacencyOfTable(*p);
-    expectPiecesOnCurve(*p, {0, 4, 5}, 1.0);
+    expectPiecesOnCurve(*p, ne, 1.0);
     // The base's forwarding reaches the same split.
     GeomReal& real = *p;
     real.partitionEdgeFromParamReal(5, {0.5}, true, nv, ne);
     EXPECT_EQ(nv, (std::vector<int>{6}));
+    EXPECT_EQ(ne, (std::vector<int>{5, 6}));
     EXPECT_NEAR(distance(p->table().vertices[6].point, {0.875, 0}), 0, 1e-12);
 }
 
@@ -115,8 +116,10 @@ TEST(Tavrel2PartSplit, ArcsSplitAlongTheEdgeInBothSenses) {
         EXPECT_EQ(distance(p->table().vertices[static_cast<std::size_t>(first.start)].point, start), 0.0);
         EXPECT_EQ(first.sense, reversed ? -1 : 1);
         EXPECT_NEAR(first.t1 - first.t0, pi / 4, 1e-9);
-        EXPECT_EQ(p->table().edges[static_cast<std::size_t>(ne[1])].end, reversed ? 1 : 0);
-        expectPiecesOnCurve(*p, {1, ne[0], ne[1]}, 2 * pi);
+        ASSERT_EQ(ne.size(), 3u);
+        EXPECT_EQ(ne[0], 1);
+        EXPECT_EQ(p->table().edges[static_cast<std::size_t>(ne[2])].end, reversed ? 1 : 0);
+        expectPiecesOnCurve(*p, ne, 2 * pi);
         expectAdjacencyOfTable(*p);
         // The spline edge splits at a point given by its coordinates, found again through the
         // polygon's arc length (within the polygon's tolerance).
@@ -133,8 +136,8 @@ TEST(Tavrel2PartSplit, EllipsePiecesGetTheirOwnRanges) {
     const auto whole = p->table().edges[1].curve;
     std::vector<int> nv, ne;
     p->partitionEdgeFromParam(1, {1.0 / 3, 2.0 / 3}, false, nv, ne);
-    ASSERT_EQ(ne.size(), 2u);
-    for (int e : {1, ne[0], ne[1]}) {
+    ASSERT_EQ(ne.size(), 3u);
+    for (int e : ne) {
         SCOPED_TRACE(e);
         const auto& row = p->table().edges[static_cast<std::size_t>(e)];
         auto ellipse = std::dynamic_pointer_cast<TavrelEllipse2>(row.curve);
@@ -233,7 +236,7 @@ TEST(Tavrel2PartSplit, ClosedEdgesWithoutVertexJoinAcrossTheirEnds) {
             std::vector<int> nv, ne;
             p->partitionEdgeFromParam(4, {0.75, 0.25, 0.5}, false, nv, ne);
             EXPECT_EQ(nv, (std::vector<int>{4, 5, 6}));
-            EXPECT_EQ(ne, (std::vector<int>{5, 6}));
+            EXPECT_EQ(ne, (std::vector<int>{4, 5, 6}));
             // The edge keeps the piece from the last new vertex to the first; the others follow.
             EXPECT_EQ(p->table().edges[4].start, 6);
             EXPECT_EQ(p->table().edges[4].end, 4);
@@ -249,7 +252,7 @@ TEST(Tavrel2PartSplit, ClosedEdgesWithoutVertexJoinAcrossTheirEnds) {
     std::vector<int> nv, ne;
     p->partitionEdgeFromParam(4, {0.5}, false, nv, ne);
     EXPECT_EQ(nv, (std::vector<int>{4}));
-    EXPECT_TRUE(ne.empty());
+    EXPECT_EQ(ne, (std::vector<int>{4}));
     EXPECT_EQ(p->table().edges[4].start, 4);
     EXPECT_EQ(p->table().edges[4].end, 4);
     expectPiecesOnCurve(*p, {4}, 2 * pi);
@@ -263,8 +266,8 @@ TEST(Tavrel2PartSplit, AlternativeValuesStayAtTheEdgeEnds) {
     p->partitionEdgeFromParam(0, {0.5, 0.25}, false, nv, ne);
     EXPECT_EQ(p->getEdg(0)->getAltStartParam(), 10);
     EXPECT_EQ(p->getEdg(0)->getAltEndParam(), p->getEdg(0)->getEndParam());
-    EXPECT_EQ(p->getEdg(ne[0])->getAltStartParam(), p->getEdg(ne[0])->getStartParam());
-    EXPECT_EQ(p->getEdg(ne[1])->getAltEndParam(), 20);
+    EXPECT_EQ(p->getEdg(ne[1])->getAltStartParam(), p->getEdg(ne[1])->getStartParam());
+    EXPECT_EQ(p->getEdg(ne[2])->getAltEndParam(), 20);
 }
 
 TEST(Tavrel2PartSplit, RefusalsLeaveThePartAsItWas) {
@@ -303,12 +306,12 @@ TEST(Tavrel2PartSplit, RefusalsLeaveThePartAsItWas) {
         EXPECT_EQ(p->getNumVtx(), static_cast<int>(c.table.vertices.size()));
         EXPECT_EQ(p->getNumEdg(), static_cast<int>(c.table.edges.size()));
     }
-    // Nothing left to split at: the lists are emptied, the part is unchanged.
+    // Nothing left to split at: no new vertex, the edge became itself, the part is unchanged.
     auto p = part(square());
     std::vector<int> nv{7}, ne{7};
     p->partitionEdgeFromParam(0, {0.0, 1.0, 1e-12, std::nan(""), 2.0}, false, nv, ne);
     EXPECT_TRUE(nv.empty());
-    EXPECT_TRUE(ne.empty());
+    EXPECT_EQ(ne, (std::vector<int>{0}));
     EXPECT_EQ(p->getNumEdg(), 4);
 }
 

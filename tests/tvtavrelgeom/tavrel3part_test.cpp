@@ -427,7 +427,7 @@ TEST(Tavrel3Part, EdgeSplitsAppendInOrderAlongTheEdge) {
         std::vector<int> nv, ne;
         p->partitionEdgeFromParam(0, {0.75, 0.25, 0.25 + 1e-9, 0.0, 1.0}, false, nv, ne);
         EXPECT_EQ(nv, (std::vector<int>{8, 9}));
-        EXPECT_EQ(ne, (std::vector<int>{12, 13}));
+        EXPECT_EQ(ne, (std::vector<int>{0, 12, 13}));
         EXPECT_NEAR(p->table().vertices[8].point.x, 0.25, 1e-12);
         EXPECT_NEAR(p->table().vertices[9].point.x, 0.75, 1e-12);
         EXPECT_EQ(p->table().edges[0].end, 8);
@@ -538,6 +538,7 @@ TEST(Tavrel3Part, ClosedEdgesWithoutVertexSplitIntoARing) {
             const int K = static_cast<int>(c.sorted.size());
             std::vector<int> wantV, wantE;
             for (int k = 0; k < K; ++k) wantV.push_back(nV + k);
+            wantE.push_back(0);
             for (int k = 0; k + 1 < K; ++k) wantE.push_back(nE + k);
             EXPECT_EQ(nv, wantV);
             EXPECT_EQ(ne, wantE);
@@ -575,10 +576,11 @@ TEST(Tavrel3Part, ClosedEdgesWithoutVertexSplitIntoARing) {
             EXPECT_EQ(t.edges[0].end, nv.front());
             EXPECT_NEAR(params(1, 0), (1 - c.sorted.back() + c.sorted.front()) * length, 2 * tol);
             for (int k = 0; k + 1 < K; ++k) {
-                const Part3Table::Edge& e = t.edges[static_cast<std::size_t>(ne[k])];
+                const int piece = ne[static_cast<std::size_t>(k + 1)];
+                const Part3Table::Edge& e = t.edges[static_cast<std::size_t>(piece)];
                 EXPECT_EQ(e.start, nv[k]);
                 EXPECT_EQ(e.end, nv[k + 1]);
-                EXPECT_NEAR(params(1, ne[k]), (c.sorted[k + 1] - c.sorted[k]) * length, 2 * tol);
+                EXPECT_NEAR(params(1, piece), (c.sorted[k + 1] - c.sorted[k]) * length, 2 * tol);
             }
             // Every interval lies within its curve's range; the kept piece is on a new curve and
             // the rim's circle is untouched and shared by the other pieces.
@@ -590,7 +592,7 @@ TEST(Tavrel3Part, ClosedEdgesWithoutVertexSplitIntoARing) {
             }
             if (circle) {
                 EXPECT_NE(t.edges[0].curve, circle);
-                for (int k : ne) EXPECT_EQ(t.edges[static_cast<std::size_t>(k)].curve, circle);
+                for (std::size_t k = 1; k < ne.size(); ++k) EXPECT_EQ(t.edges[static_cast<std::size_t>(ne[k])].curve, circle);
                 DVec3 q;
                 circle->curveEval0(0.0, q);
                 EXPECT_EQ((q - DVec3(r, 0, 0)).norm(), 0.0);
@@ -604,6 +606,7 @@ TEST(Tavrel3Part, ClosedEdgesWithoutVertexSplitIntoARing) {
                 EXPECT_EQ(faceEdges[f][0].first, 0);
                 for (int k : ne) want.insert({k, faceEdges[f][0].second});
                 EXPECT_EQ(got, want);
+                EXPECT_EQ(got.size(), t.faces[f].edges.size());  // each piece listed once
                 for (int k : nv) {
                     qnvec::DVec2 uv;
                     p->getVtxParFac(static_cast<int>(f), k, uv);

@@ -87,8 +87,8 @@ public:
     // --- Slots introduced by Geom2Real, in this order ---
     virtual std::shared_ptr<Geom2Vtx> getVtx(int vertex) const = 0;
     virtual std::shared_ptr<Geom2Edg> getEdg(int edge) const = 0;
-    // Splits the edge at parameters relative to its arc length; newVertices and newEdges get
-    // what was made (the kernel's header states the flag's meaning).
+    // Splits the edge at parameters relative to its arc length; the lists as in
+    // GeomReal::partitionEdgeFromParamReal (the kernel's header states the flag's meaning).
     virtual void partitionEdgeFromParam(int edge, const std::vector<double>& parameters, bool flag,
                                         std::vector<int>& newVertices, std::vector<int>& newEdges) = 0;
     // Splits the edge at points (2 coordinates per point).

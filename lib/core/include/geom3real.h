@@ -172,7 +172,8 @@ public:
     // The largest angle between the two faces along the edge.
     virtual double edgeMaxFaceAngleSingle(int edge1, int face1, int edge2, int face2, bool flag, qngeom::Direction dir,
                                           const EdgFacAdj& edgFac) const = 0;
-    // Splits the edge at relative arc lengths; newVertices and newEdges get what was made.
+    // Splits the edge at relative arc lengths; the lists as in
+    // GeomReal::partitionEdgeFromParamReal.
     virtual void partitionEdgeFromParam(int edge, const std::vector<double>& parameters, bool flag,
                                         std::vector<int>& newVertices, std::vector<int>& newEdges) = 0;
     // Splits the edge at points (3 per point).

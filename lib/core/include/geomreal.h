@@ -35,8 +35,9 @@ public:
     // The geometry that carries this mixin.
     virtual Geom& geomReal() = 0;
     virtual const Geom& geomReal() const = 0;
-    // Splits edge at the parameters (relative to its arc length); newVertices and newEdges
-    // get the created entities.
+    // Splits edge at the parameters (relative to its arc length); newVertices gets the new
+    // vertices in order along the edge, newEdges the edges the old edge became in order along
+    // it, the edge itself (which keeps its index) first.
     virtual void partitionEdgeFromParamReal(int edge, const std::vector<double>& parameters, bool flag,
                                             std::vector<int>& newVertices, std::vector<int>& newEdges) = 0;
     // A new geometry of the listed entities (per dimension); map gets per dimension the

@@ -96,14 +96,16 @@ public:
     // are split in real's private copy; atStart (atEnd) allows the first (last) position to
     // be taken as the start (end) vertex within tol and answers whether it was. newVtx gets one
     // vertex entity per position, newEdg the entities replacing this one; every new real
-    // vertex appends -1 to vtxMap, every new real edge k sets edgMap[k] to its origin. An
-    // entity of arc length 0 throws "Internal_geometry_error".
+    // vertex appends -1 to vtxMap, and every real edge k that a split real edge became (the
+    // kept one included) sets edgMap[k] to that edge. An entity of arc length 0 throws
+    // "Internal_geometry_error".
     virtual void partitionEdgAtParam(const std::vector<double>& params, GeomRealCopyWrapper& real,
                                      const Array<int, 2>& edgVtx, double tol, bool& atStart, bool& atEnd,
                                      VirtualEntList& newVtx, VirtualEntList& newEdg, qnvec::Vector<int>& vtxMap,
                                      qnvec::Vector<int>& edgMap) const;
     // Splits the real edges listed in splitMap (perMember false: those of a merged edge's kept
-    // member only); result takes this entity's place, newVtx gets the new vertex entities.
+    // member only); result takes this entity's place, newVtx gets the new vertex entities;
+    // vtxMap and edgMap as for partitionEdgAtParam.
     virtual void partitionFromRealMap(const RealSplitMap& splitMap, bool perMember, GeomRealCopyWrapper& real,
                                       VirtualEntList& newVtx, VirtualEntPtr& result, qnvec::Vector<int>& vtxMap,
                                       qnvec::Vector<int>& edgMap) const;
@@ -320,6 +322,7 @@ public:
     int getNumAllRealEnt(bool withCollapsed) const override;
     int getNumRealEnt(bool withCollapsed) const override;
     void fillAllRealEnt(bool withCollapsed, RealEntList& out, std::size_t& pos) const override;
+    // Without withCollapsed the entity holds nothing: out is emptied.
     void getAllRealEnt(bool withCollapsed, RealEntList& out) const override;
     void fillRealEnt(bool withCollapsed, RealEntList& out, std::size_t& pos) const override;
     void getRealEnt(bool withCollapsed, RealEntList& out) const override;

@@ -74,7 +74,11 @@ public:
     std::string getClassID() const override { return "VirtualTopo"; }
 
     // --- Life cycle ---
-    // One RealEnt per real entity of every dimension, in both lists.
+    // One RealEnt per real entity of every dimension, in both lists. geomToMeshGeom and
+    // fullMeshMap are left empty, as after the empty constructor: they are made by the first
+    // physics rebuild (buildPhysicsEnt), and until then getGeomToMeshGeom and getFullMeshMap
+    // answer an empty map for every dimension. A record kept from before, or a vector sized
+    // by VirtualTopo(int) for another dimension, would describe lists that no longer exist.
     void init(const Geom& real);
     bool isEmpty() const { return realToVirt.empty() && ent.empty(); }
     // numRealEnt[d] = the real geometry's entity count, for every existing entry.
@@ -105,6 +109,8 @@ public:
     // meshEnt tail give their position (later ones win).
     void getVirtEntIxVec(int d, bool withIgnored, qnvec::Vector<int>& out) const;
     bool isRemoved(int d, int r) const { return getVirtEntIx(d, r) == -1; }
+    // True when r has no key, except for an edge (or, in 3-D, a face) in collapsedEnt[d - 1]:
+    // a vertex or a domain of dimension sdim without a key is ignored, collapsed or not.
     bool isIgnored(int d, int r) const;
     bool isVirtual(int d, int e) const;
     // The parts of isIdentity: the list, the keys of the map, the map with its values.

@@ -443,7 +443,7 @@ void Tavrel2Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
                                          std::vector<int>& newVertices, std::vector<int>& newEdges) {
     getEdg(edge);
     newVertices.clear();
-    newEdges.clear();
+    newEdges.assign(1, edge);
     const std::vector<double> kept = splitPositions(parameters, getResTol());
     if (kept.empty()) return;
     const Part2Table::Edge orig = table_.edges[static_cast<std::size_t>(edge)];
@@ -507,12 +507,10 @@ void Tavrel2Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
         wrap.t1 = ends[0].t1 - ends[0].t0;
     }
     next.edges[static_cast<std::size_t>(edge)] = pieces[0];
-    for (std::size_t j = 1; j < pieces.size(); ++j) {
-        next.edges.push_back(pieces[j]);
-        newEdges.push_back(firstEdge + static_cast<int>(j - 1));
-    }
+    for (std::size_t j = 1; j < pieces.size(); ++j) next.edges.push_back(pieces[j]);
     checkTable(next);
     setTable(std::move(next));
+    for (std::size_t j = 1; j < pieces.size(); ++j) newEdges.push_back(firstEdge + static_cast<int>(j - 1));
 }
 
 void Tavrel2Part::partitionEdgeFromCoord(int edge, const std::vector<double>& coords, bool flag,

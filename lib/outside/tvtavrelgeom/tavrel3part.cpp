@@ -581,7 +581,7 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
                                          std::vector<int>& newVertices, std::vector<int>& newEdges) {
     getEdg(edge);
     newVertices.clear();
-    newEdges.clear();
+    newEdges.assign(1, edge);
     const Part3Table::Edge& e0 = table_.edges[static_cast<std::size_t>(edge)];
     // A closed edge without vertex: its first and last pieces meet across its ends and become
     // one, which needs a curve with a period.
@@ -673,16 +673,13 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
         }
     }
     next.edges[static_cast<std::size_t>(edge)] = pieces[0];
-    for (std::size_t j = 1; j < pieces.size(); ++j) {
-        next.edges.push_back(pieces[j]);
-        newEdges.push_back(firstEdge + static_cast<int>(j - 1));
-    }
+    for (std::size_t j = 1; j < pieces.size(); ++j) next.edges.push_back(pieces[j]);
     for (Part3Table::Face& f : next.faces) {
         int value = 0;
         for (const auto& [fe, v] : f.edges)
             if (fe == edge) value = v;
         if (value == 0) continue;
-        for (int ne : newEdges) f.edges.emplace_back(ne, value);
+        for (std::size_t j = 1; j < pieces.size(); ++j) f.edges.emplace_back(firstEdge + static_cast<int>(j - 1), value);
         for (std::size_t k = 0; k < K; ++k) {
             DVec2 uv;
             projectOnFace(f, points[k], tol, uv);
@@ -695,6 +692,7 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
     resetBoxes();
     resetAdjCache();
     renewAngleMemo();
+    for (std::size_t j = 1; j < pieces.size(); ++j) newEdges.push_back(firstEdge + static_cast<int>(j - 1));
 }
 
 void Tavrel3Part::partitionEdgeFromCoord(int edge, const std::vector<double>& coords, bool flag,

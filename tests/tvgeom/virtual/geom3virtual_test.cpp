@@ -424,6 +424,26 @@ TEST(Geom3Virtual, VertexWithEverythingAroundIgnoredLiesInItsDomain) {
     for (std::size_t v = 1; v < iso.size(); ++v) EXPECT_EQ(iso[v], std::make_pair(false, -1));
 }
 
+TEST(Geom3Virtual, EdgeIsolationIsAnsweredAfreshIntoAReusedList) {
+    // Edge 0 with both its faces ignored lies isolated in the domain; over another topology in
+    // which edge 0 holds no real edge, the same list must not keep that answer.
+    auto real = std::shared_ptr<Geom3Real>(unitBox());
+    std::vector<int> faces;
+    for (const auto& item : real->getDomAdj()->getAdjForDimPair(1, 2, qngeom::MergeVoids)[0]) faces.push_back(item.first);
+    const auto isolated = editedOver(real, [&](TopoEditor& t) { t.ignore(2, faces); });
+    std::vector<std::pair<bool, int>> iso;
+    isolated->getEdgIsolDomExt(iso);
+    ASSERT_EQ(iso.size(), 12u);
+    ASSERT_EQ(iso[0], std::make_pair(true, 1));
+    const auto empty = identityOver(real);
+    empty->virtualTopo()->ent[1][0] = std::make_shared<qngeom::IgnoEnt>();
+    empty->virtualTopo()->forgetIdentity();
+    empty->getEdgIsolDomExt(iso);
+    ASSERT_EQ(iso.size(), 12u);
+    EXPECT_EQ(iso[0], std::make_pair(false, 0));
+    for (std::size_t e = 1; e < iso.size(); ++e) EXPECT_EQ(iso[e], std::make_pair(false, -1)) << e;
+}
+
 TEST(Geom3Virtual, VertexInsideACompositeFaceIsIsolatedOnlyWithoutUsedEdges) {
     auto real = std::shared_ptr<Geom3Real>(boxWithSplitTop());
     const int mid = real->getNumEdg() - 1;  // the edge between the two top faces

@@ -72,11 +72,15 @@ TEST(VirtualEnt, RealEntityListsOfTheKinds) {
     EXPECT_EQ(allOf(*m, false), pairs({{5, 1}, {9, -1}}));
     EXPECT_EQ(m->getNumRealEnt(false), 1);
     EXPECT_EQ(m->getNumAllRealEnt(false), 2);
-    // A collapsed entity leaves out untouched unless withCollapsed.
+    // A collapsed entity holds nothing unless withCollapsed: a reused list is emptied, not
+    // left with an earlier entity's pairs.
     const auto k = coll(comp({R(1), R(2)}, {1, -1}));
     RealEntList out = pairs({{42, 1}});
     k->getRealEnt(false, out);
-    EXPECT_EQ(out, pairs({{42, 1}}));
+    EXPECT_TRUE(out.empty());
+    out = pairs({{42, 1}});
+    k->getAllRealEnt(false, out);
+    EXPECT_TRUE(out.empty());
     EXPECT_EQ(k->getNumRealEnt(false), 0);
     EXPECT_EQ(realOf(*k, true), pairs({{1, 1}, {2, -1}}));
     // A composite with a collapsed member: omitted unless withCollapsed.

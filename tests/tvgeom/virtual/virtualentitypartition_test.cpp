@@ -2,6 +2,7 @@
 // maps through a copy-on-write wrapper, regrouping of split edges and faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "domadj.h"
@@ -75,8 +76,7 @@ TEST(VirtualEntPartition, RealEdgeAtParameters) {
         const Array<int, 2> edgVtx = virtualtest::edgVtxOf(*block);
         bool atStart = c.atStart, atEnd = c.atEnd;
         VirtualEntList newVtx, newEdg;
-        qnvec::Vector<int> vtxMap{0, 1, 2, 3, 4, 5, 6, 7}, edgMap(12);
-        for (int k = 0; k < 12; ++k) edgMap[static_cast<std::size_t>(k)] = k;
+        qnvec::Vector<int> vtxMap{0, 1, 2, 3, 4, 5, 6, 7}, edgMap(12, -1);
         const auto ent = R(e);
         ent->partitionEdgAtParam(c.params, real, edgVtx, 1.0, atStart, atEnd, newVtx, newEdg, vtxMap, edgMap);
         EXPECT_EQ(atStart, c.startOut);
@@ -101,9 +101,20 @@ TEST(VirtualEntPartition, RealEdgeAtParameters) {
         double total = 0.0;
         for (const auto& p : newEdg) total += p->getArcLength(real.geomReal());
         EXPECT_NEAR(total, 10.0, 1e-9);
-        for (std::size_t k = 1; k < newEdg.size(); ++k) EXPECT_EQ(edgMap.at(static_cast<std::size_t>(newEdg[k]->getRealEntIx())), e);
+        // Every piece of a split edge, the one that keeps its index first, maps back to it.
         if (c.newX.empty()) {
             EXPECT_NE(newEdg[0], ent);  // a clone
+            EXPECT_EQ(edgMap, qnvec::Vector<int>(12, -1));
+        } else {
+            EXPECT_EQ(newEdg[0]->getRealEntIx(), e);
+            ASSERT_EQ(edgMap.size(), 12 + c.newX.size());
+            for (std::size_t k = 0; k < newEdg.size(); ++k)
+                EXPECT_EQ(edgMap.at(static_cast<std::size_t>(newEdg[k]->getRealEntIx())), e) << k;
+            for (std::size_t k = 0; k < 12; ++k) {
+                if (static_cast<int>(k) != e) {
+                    EXPECT_EQ(edgMap[k], -1) << k;
+                }
+            }
         }
         // The source stays as it was.
         EXPECT_EQ(block->getNumVtx(), 8);
@@ -267,6 +278,14 @@ TEST(VirtualEntPartition, MergedEdgesKeepParallelPoints) {
         merged->partitionFromRealMap({{1, {0.25, 0.5}}, {2, {0.5, 0.75}}}, true, real, vtx, result, vm, em);
         EXPECT_EQ(vtx.size(), 4u);
         EXPECT_EQ(part2(real).getNumVtx(), slit->getNumVtx() + 4);
+        // Both lips became three pieces each, the kept real edge among them; every piece maps
+        // back to its lip and nothing else is mapped.
+        ASSERT_EQ(em.size(), 11u);
+        EXPECT_EQ(em[1], 1);
+        EXPECT_EQ(em[2], 2);
+        EXPECT_EQ(std::count(em.begin(), em.end(), 1), 3);
+        EXPECT_EQ(std::count(em.begin(), em.end(), 2), 3);
+        EXPECT_EQ(std::count(em.begin(), em.end(), -1), 5);
     }
     EXPECT_EQ(slit->getNumEdg(), 7);
 }
@@ -299,6 +318,24 @@ TEST(VirtualEntPartition, FromRealMaps) {
     EXPECT_EQ(rc.members[0], collapsed);
     EXPECT_EQ(rc.directions, (std::vector<int>{1, -1, 1}));
     EXPECT_EQ(vm.size(), 3u);
+    // Each split member became its own pieces, the kept real edge first, and every piece maps
+    // back to the member's real edge; the collapsed member's edge was not split.
+    for (std::size_t i : {1u, 2u}) {
+        SCOPED_TRACE(i);
+        const int old = chain[i];
+        RealEntList pieces;
+        rc.members[i]->getAllRealEnt(false, pieces);
+        ASSERT_EQ(pieces.size(), i == 1 ? 3u : 2u) << text(*rc.members[i]);
+        EXPECT_EQ(pieces.front().first, old);
+        for (const auto& [r, d] : pieces) {
+            EXPECT_EQ(d, Forward);
+            ASSERT_LT(static_cast<std::size_t>(r), em.size());
+            EXPECT_EQ(em[static_cast<std::size_t>(r)], old) << r;
+        }
+    }
+    if (static_cast<std::size_t>(chain[0]) < em.size()) {
+        EXPECT_EQ(em[static_cast<std::size_t>(chain[0])], -1);
+    }
     // An ignored entity wraps the result; without a wrapped entity it answers an empty one.
     vtx.clear();
     std::make_shared<IgnoEnt>()->partitionFromRealMap({{chain[1], {0.5}}}, true, real, vtx, result, vm, em);

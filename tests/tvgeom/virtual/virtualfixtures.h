@@ -63,7 +63,7 @@ inline std::shared_ptr<Tavrel3Part> longEdgeBlock(std::vector<int>* longEdgeChai
     const int e = edgeBetween(p->table(), 0, 1);
     std::vector<int> vertices, edges;
     p->partitionEdgeFromParam(e, {0.3, 0.6}, true, vertices, edges);
-    if (longEdgeChain) *longEdgeChain = {e, edges.at(0), edges.at(1)};
+    if (longEdgeChain) *longEdgeChain = {edges.at(0), edges.at(1), edges.at(2)};
     return p;
 }
 
@@ -98,7 +98,7 @@ inline std::shared_ptr<Tavrel3Part> boxWithSplitTop() {
     a.edges = {{front, 1}, {midEdge, 1}, {back, -1}, {left, -1}};
     a.parBox = {0.0, 0.5, 0.0, 1.0};
     a.vertexParams = {{4, 0, 0}, {m1, 0.5, 0}, {m2, 0.5, 1}, {6, 0, 1}};
-    b.edges = {{e1.at(0), 1}, {side, 1}, {e2.at(0), -1}, {midEdge, -1}};
+    b.edges = {{e1.at(1), 1}, {side, 1}, {e2.at(1), -1}, {midEdge, -1}};
     b.parBox = {0.5, 1.0, 0.0, 1.0};
     b.vertexParams = {{m1, 0.5, 0}, {5, 1, 0}, {7, 1, 1}, {m2, 0.5, 1}};
     t.faces[5] = a;
@@ -116,7 +116,7 @@ inline std::shared_ptr<Tavrel2Part> rectangleWithSplitBottom(std::vector<int>* b
     auto p = rectangle();
     std::vector<int> vertices, edges;
     p->partitionEdgeFromParam(0, {0.3, 0.6}, true, vertices, edges);
-    if (bottomChain) *bottomChain = {0, edges.at(0), edges.at(1)};
+    if (bottomChain) *bottomChain = {edges.at(0), edges.at(1), edges.at(2)};
     return p;
 }
 

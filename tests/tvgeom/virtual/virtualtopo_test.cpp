@@ -65,6 +65,21 @@ TEST(VirtualTopo, ConstructionAndInit) {
     }
     EXPECT_EQ(t.getRealDomIx(0), 0);
     expectConsistent(t);
+    EXPECT_TRUE(t.geomToMeshGeom.empty());
+    // A topology sized for another dimension and holding a record ends initialised as the
+    // empty one does: no map until a physics rebuild, no dimension of the new lists refused.
+    VirtualTopo resized(2);
+    resized.geomToMeshGeom[1][0] = {0, 5};
+    resized.fullMeshMap.assign(3, {});
+    resized.init(*box);
+    EXPECT_TRUE(resized.geomToMeshGeom.empty());
+    EXPECT_TRUE(resized.fullMeshMap.empty());
+    VirtualTopo::IndexMap none{{1, {2}}};
+    for (int d = 0; d <= 3; ++d) {
+        EXPECT_EQ(keyOf([&] { resized.getGeomToMeshGeom(d, none); }), "") << d;
+        EXPECT_TRUE(none.empty());
+        EXPECT_FALSE(resized.isMeshControlEnt(d, 0));
+    }
     // Counts follow a changed real geometry; the vector keeps its size.
     std::vector<int> nv, ne;
     box->partitionEdgeFromParam(0, {0.5}, true, nv, ne);
@@ -316,6 +331,20 @@ TEST(VirtualTopo, QueryEdgeCases) {
     ed.ignore(3, {0});
     t.collapsedEnt[2].insert(0);
     EXPECT_TRUE(t.isIgnored(3, 0));
+    {
+        // In 2-D the domains are of dimension 2: a removed domain is ignored even when it is
+        // listed as collapsed, while a collapsed edge is not.
+        auto two = virtualtest::twoRectangles();
+        TopoEditor ed2(*two);
+        VirtualTopo& t2 = ed2.topo();
+        ed2.ignore(2, {1});
+        ed2.ignore(1, {0});
+        t2.collapsedEnt[1].insert(1);
+        t2.collapsedEnt[0].insert(0);
+        EXPECT_TRUE(t2.isIgnored(2, 1));
+        EXPECT_FALSE(t2.isIgnored(2, 0));
+        EXPECT_FALSE(t2.isIgnored(1, 0));
+    }
     // addEnt: physics, mesh control (before the tail) and ignored.
     const int phys = t.numPhysicsEnt[2];
     t.changed = false;
@@ -393,6 +422,8 @@ TEST(VirtualTopo, RealToVirtualMapAgainstADenseMatrix) {
     ed.ignore(0, {2});
     ed.composite(2, {{0, 1}});
     VirtualTopo& t = ed.topo();
+    // A collapsed edge in its place, after an edge with real edges: its row stays empty.
+    t.meshEnt[1][1] = std::make_shared<CollapsedEnt>(t.meshEnt[1][1]);
     for (int d = 0; d <= 2; ++d) {
         SCOPED_TRACE(d);
         Sparse s;

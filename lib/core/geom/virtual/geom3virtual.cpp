@@ -524,7 +524,8 @@ void Geom3Virtual::getEdgIsolDomExt(std::vector<std::pair<bool, int>>& out) cons
     const auto& ef = adj->getAdjForDimPair(1, 2, qngeom::MergeVoids);
     const auto& ed = adj->getAdjForDimPair(1, 3, qngeom::MergeVoids);
     const int n = getNumEdg();
-    out.resize(at(n), {false, 0});
+    // Built afresh: an edge without real edges answers (false, 0) whatever the list held.
+    out.assign(at(n), {false, 0});
     if (isIdentity(1, kEntities) && isIdentity(2, kKeys) && isIdentity(3, kMap)) {
         // Nothing is removed and every index maps to itself: the steps below without lookups.
         for (int i = 0; i < n; ++i) {

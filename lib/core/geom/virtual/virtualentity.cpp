@@ -579,17 +579,13 @@ void CollapsedEnt::fillAllRealEnt(bool wc, RealEntList& out, std::size_t& pos) c
     if (wc && wrappedEnt) wrappedEnt->fillAllRealEnt(wc, out, pos);
 }
 
-void CollapsedEnt::getAllRealEnt(bool wc, RealEntList& out) const {
-    if (wc) presizeAll(*this, wc, out);
-}
+void CollapsedEnt::getAllRealEnt(bool wc, RealEntList& out) const { presizeAll(*this, wc, out); }
 
 void CollapsedEnt::fillRealEnt(bool wc, RealEntList& out, std::size_t& pos) const {
     if (wc && wrappedEnt) wrappedEnt->fillRealEnt(wc, out, pos);
 }
 
-void CollapsedEnt::getRealEnt(bool wc, RealEntList& out) const {
-    if (wc) presize(*this, wc, out);
-}
+void CollapsedEnt::getRealEnt(bool wc, RealEntList& out) const { presize(*this, wc, out); }
 
 bool CollapsedEnt::getRealEntParts(RealEntParts& parts) const {
     if (!wrappedEnt) unsupported();
@@ -913,25 +909,26 @@ int vertexOf(const Array<int, 2>& edgVtx, int edge, Direction d, bool start) {
 [[noreturn]] void zeroLength() { QN_THROW("Internal_geometry_error", "Partitioning of an edge of zero length."); }
 
 // Splits real edge e at params in real's private copy: vertices gets the new real vertices,
-// edges the real edges e became in order along it (e first). Checks the vertex count before
-// the origin lists are extended.
+// edges the real edges e became in order along it (e first), as the real split reports them;
+// every one of them, e included, maps back to e in edgMap. Checks both lists before the origin
+// lists are extended.
 void splitRealEdge(GeomRealCopyWrapper& real, int e, const std::vector<double>& params, std::vector<int>& vertices,
                    std::vector<int>& edges, qnvec::Vector<int>& vtxMap, qnvec::Vector<int>& edgMap) {
     real.makeCopy();
-    std::vector<int> created;
-    real.geomReal().partitionEdgeFromParamReal(e, params, true, vertices, created);
+    real.geomReal().partitionEdgeFromParamReal(e, params, true, vertices, edges);
     if (vertices.size() != params.size())
         QN_THROW("Tavrel_assertion_failure", "Edge", e,
                  "The real split made " + std::to_string(vertices.size()) + " vertices for " +
                      std::to_string(params.size()) + " positions.");
-    vtxMap.insert(vtxMap.end(), vertices.size(), -1);
-    for (int k : created) {
+    if (edges.empty() || edges.front() != e)
+        QN_THROW("Tavrel_assertion_failure", "Edge", e, "The real split does not list the edge as its first piece.");
+    for (int k : edges)
         if (k < 0) QN_THROW("Tavrel_assertion_failure", "Edge", k, "The real split reported a negative edge.");
+    vtxMap.insert(vtxMap.end(), vertices.size(), -1);
+    for (int k : edges) {
         if (edgMap.size() <= static_cast<std::size_t>(k)) edgMap.resize(static_cast<std::size_t>(k) + 1, -1);
         edgMap[static_cast<std::size_t>(k)] = e;
     }
-    edges.assign(1, e);
-    edges.insert(edges.end(), created.begin(), created.end());
 }
 
 VirtualEntPtr pieceEntity(const VirtualEntList& members, const std::vector<int>& directions) {

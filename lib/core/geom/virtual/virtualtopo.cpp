@@ -111,6 +111,9 @@ void VirtualTopo::init(const Geom& real) {
     meshEnt = ent;
     collapsedEnt.assign(at(sdim), {});
     numPhysicsEnt = numRealEnt;
+    // Nothing has been rebuilt over the new lists yet, whatever the constructor sized.
+    geomToMeshGeom.clear();
+    fullMeshMap.clear();
 }
 
 void VirtualTopo::updateNumRealEnt(const GeomReal& real) {
@@ -198,7 +201,8 @@ void VirtualTopo::getVirtEntIxVec(int d, bool withIgnored, qnvec::Vector<int>& o
 
 bool VirtualTopo::isIgnored(int d, int r) const {
     if (getVirtEntIx(d, r) != -1) return false;
-    if (d == 1 || d == 2) return at(d - 1) >= collapsedEnt.size() || !collapsedEnt[at(d - 1)].count(r);
+    // Vertices and domains (dimension sdim) are ignored without a key, collapsed or not.
+    if (d > 0 && d < sdim) return at(d - 1) >= collapsedEnt.size() || !collapsedEnt[at(d - 1)].count(r);
     return true;
 }
 

@@ -213,7 +213,9 @@ public:
                     std::vector<int>& vertices) const override;
     // Splits at relative arc lengths in (0, 1) (sorted, duplicates and ends within resTol
     // dropped): the edge keeps the first piece, the new vertices and edges are appended in order
-    // along it from its start and reported in that order. The pieces share the edge's curve and
+    // along it from its start. newVertices gets the new vertices in that order, newEdges the
+    // edges the old edge became in that order: the edge itself first, then the appended ones
+    // ([edge] when nothing is left to split at). The pieces share the edge's curve and
     // its sides; an ellipse piece gets its own TavrelEllipse2 over its interval, and the
     // alternative values stay at the edge's own start and end (the inner ends take the
     // interval). The flag is not read. A closed edge without vertex gets its vertices at the

@@ -260,7 +260,10 @@ public:
                                   const EdgFacAdj& edgFac) const override;
     // Splits at relative arc lengths in (0, 1) (sorted, duplicates and ends within resTol
     // dropped): the edge keeps the first piece, the new vertices and edges are appended in order
-    // along it from its start and reported in that order. The flag is not read. A closed edge
+    // along it from its start. newVertices gets the new vertices in that order, newEdges the
+    // edges the old edge became in that order: the edge itself first, then the appended ones
+    // ([edge] when nothing is left to split at). Faces on the edge get the appended edges with
+    // the edge's value. The flag is not read. A closed edge
     // without vertex gets its vertices at the split points; its first and last pieces, which
     // meet across its ends, become the one piece the edge keeps (from the last new vertex to the
     // first, on a copy of the curve whose range starts there), the other pieces follow it from
