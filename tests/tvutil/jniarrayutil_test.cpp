@@ -1,9 +1,12 @@
 // Tests of the Java array helpers that need no Java VM: the transposition between Java rows
-// and column-ordered arrays, against the plain element loop.
+// and column-ordered arrays, against the plain element loop, and the length check that every
+// size handed to the VM passes, reached before any call into it.
 #include "jniarrayutil.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,4 +36,76 @@ TEST(JniArrayUtilTest, TransposeMatchesTheElementLoopAcrossBands) {
     }
 }
 
+TEST(JniArrayUtilTest, JavaLengthStopsAtTheLargestJavaArray) {
+    EXPECT_EQ(qnjni::javaLength(0), 0);
+    EXPECT_EQ(qnjni::javaLength((std::uint64_t{1} << 31) - 1), 2147483647);
+    for (std::uint64_t n : {std::uint64_t{1} << 31, std::uint64_t{1} << 32, ~std::uint64_t{0}}) {
+        SCOPED_TRACE(n);
+        try {
+            qnjni::javaLength(n);
+            ADD_FAILURE() << "accepted";
+        } catch (const qnbase::Exception& e) {
+            EXPECT_EQ(e.getMessage(0), "Out_of_memory_array_processing");
+            EXPECT_EQ(e.getFile(0), "jniarrayutil");
+        }
+    }
+}
+
+// A JNIEnv whose only functions are those that make strings, arrays and classes; each counts
+// its call and fails. Any other call would find a null function.
+struct CountingEnv {
+    static inline int calls = 0;
+    JNINativeInterface_ table{};
+    JNIEnv env{};
+    CountingEnv() {
+        calls = 0;
+        table.NewString = [](JNIEnv*, const jchar*, jsize) -> jstring { return ++calls, nullptr; };
+        table.NewObjectArray = [](JNIEnv*, jsize, jclass, jobject) -> jobjectArray { return ++calls, nullptr; };
+        table.FindClass = [](JNIEnv*, const char*) -> jclass { return ++calls, nullptr; };
+        table.NewIntArray = [](JNIEnv*, jsize) -> jintArray { return ++calls, nullptr; };
+        table.NewDoubleArray = [](JNIEnv*, jsize) -> jdoubleArray { return ++calls, nullptr; };
+        table.SetIntArrayRegion = [](JNIEnv*, jintArray, jsize, jsize, const jint*) { ++calls; };
+        table.ExceptionCheck = [](JNIEnv*) -> jboolean { return JNI_TRUE; };
+        env.functions = &table;
+    }
+};
+
+// A string or array of 2^31 or 2^32 elements fails with the length key before the VM is asked
+// for anything; the sizes are only claimed, never allocated.
+TEST(JniArrayUtilTest, OversizedStringsAndArraysNeverReachTheVm) {
+    const char16_t units[1] = {u'a'};
+    const std::int32_t ints[1] = {1};
+    const double doubles[1] = {1.0};
+    for (std::uint64_t n : {std::uint64_t{1} << 31, std::uint64_t{1} << 32}) {
+        const struct {
+            const char* name;
+            std::function<void(JNIEnv*)> call;
+        } cases[] = {
+            {"string", [&](JNIEnv* env) { qnjni::newStringOf(env, units, n); }},
+            {"int[]", [&](JNIEnv* env) { qnjni::newArrayOf(env, ints, n); }},
+            {"double[]", [&](JNIEnv* env) { qnjni::newArrayOf(env, doubles, n); }},
+            {"String[]", [&](JNIEnv* env) {
+                 qnjni::rowsOf(env, 0, n, "java/lang/String", [](std::size_t) -> jobject { return nullptr; });
+             }},
+            {"write into int[]", [&](JNIEnv* env) { qnjni::writeArrayFrom(env, ints, n, jintArray{}); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(n));
+            CountingEnv vm;
+            try {
+                c.call(&vm.env);
+                ADD_FAILURE() << "accepted";
+            } catch (const qnbase::Exception& e) {
+                EXPECT_EQ(e.getMessage(0), "Out_of_memory_array_processing");
+            }
+            EXPECT_EQ(CountingEnv::calls, 0);
+        }
+    }
+    // The largest length passes the check and reaches the VM.
+    CountingEnv vm;
+    EXPECT_EQ(qnjni::newStringOf(&vm.env, units, (std::uint64_t{1} << 31) - 1), nullptr);
+    EXPECT_EQ(CountingEnv::calls, 1);
+}
+
 }  // namespace
+

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <atomic>
+#include <barrier>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "exception.h"
 
@@ -82,4 +86,46 @@ TEST_F(ParallelExceptionStore, CancelIsToldApart) {
     EXPECT_FALSE(store_.safeIsCancelException());
 }
 
+// Threads that store and throw at the same moment, round after round: each round keeps exactly
+// one of the stored failures, exactly one thread throws it, and every thread comes through.
+TEST(QnThreadParallelException, ConcurrentThrowersShareOneFailure) {
+    constexpr int threads = 8;
+    constexpr int rounds = 300;
+    qnbase::ParallelException store;
+    std::barrier sync(threads);
+    std::atomic<int> finished{0};
+    // seen[t][r]: the key thread t caught in round r, empty when it caught nothing.
+    std::vector<std::vector<std::string>> seen(threads, std::vector<std::string>(rounds));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            qnbase::ParallelException local;
+            for (int r = 0; r < rounds; ++r) {
+                local.storeException(qnbase::Exception("w", t, "Worker_" + std::to_string(t)));
+                sync.arrive_and_wait();
+                try {
+                    local.throwException();
+                } catch (const qnbase::Exception& e) {
+                    seen[t][r] = e.getMessage(0);
+                }
+                sync.arrive_and_wait();
+            }
+            finished.fetch_add(1);
+        });
+    }
+    for (std::thread& t : pool) t.join();
+    EXPECT_EQ(finished.load(), threads);
+    for (int r = 0; r < rounds; ++r) {
+        int throwers = 0;
+        for (int t = 0; t < threads; ++t) {
+            if (seen[t][r].empty()) continue;
+            ++throwers;
+            EXPECT_EQ(seen[t][r].rfind("Worker_", 0), 0u) << "round " << r;
+        }
+        EXPECT_EQ(throwers, 1) << "round " << r;
+    }
+    EXPECT_FALSE(store.safeHasException());
+}
+
 } // namespace
+

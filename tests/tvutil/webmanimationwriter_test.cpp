@@ -119,7 +119,6 @@ struct SettingsCase {
 void checkSettingsTable() {
     imagepeer::loadLibrary();
     imagepeer::ScratchDir dir;
-    const auto frames = writeFrames(dir, 2);
     const qnbase::UString out(dir.file("out.webm").c_str());
     const int all = std::clamp(MAXAVAILABLETHREADS(), 1, 32);
     const SettingsCase cases[] = {
@@ -166,6 +165,9 @@ void checkSettingsTable() {
         SCOPED_TRACE(c.name);
         WebmOptions o = fastOptions(out, "vp9");
         c.change(o);
+        // Frames of the animation's size, whatever the case's width.
+        imagepeer::ScratchDir frameDir;
+        const auto frames = writeFrames(frameDir, 2, o.width, o.height);
         WebmAnimationWriter writer(frames);
         EXPECT_TRUE(writer.write(o));
         const TvwebmRecordCopy r = lastRecord();
@@ -294,6 +296,47 @@ void checkFailuresAndTraceLines() {
 TEST(WebmAnimationWriterTest, FailedExportsReturnFalseWithTheirTraceLine) {
     findStandIn();
     IN_FRESH_PROCESS(checkFailuresAndTraceLines());
+}
+
+// A first frame smaller, larger or of another shape than the animation: the export fails with
+// the invalid-input line before any frame is encoded (no progress reported) and writes no file.
+void checkFramesOfAnotherSize() {
+    imagepeer::loadLibrary();
+    imagepeer::ScratchDir dir;
+    const auto good = writeFrames(dir, 2);
+    const qnbase::UString out(dir.file("out.webm").c_str());
+    qnthreadtest::CapturedLog log(qnutil::ErrorLog::error);
+    const struct {
+        const char* name;
+        int width, height;
+    } cases[] = {{"smaller", 4, 4}, {"larger", 16, 16}, {"as many pixels, other shape", 16, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qnutil::Image frame(c.width, c.height, qnutil::Image::R8G8B8A8, 96.0f, false);
+        frame.clear(qnutil::Color(200, 10, 10, 255));
+        qnvec::Vector<std::string> frames{dir.file(std::string("odd") + std::to_string(c.width) + "x" +
+                                                   std::to_string(c.height) + ".png")};
+        ASSERT_TRUE(qnutil::saveImage(frame, frames[0], false));
+        frames.insert(frames.end(), good.begin(), good.end());
+        const std::size_t logged = log.text().size();
+        int reports = 0;
+        EXPECT_FALSE(WebmAnimationWriter(frames).write(fastOptions(out, "vp9"), [&](unsigned, unsigned, unsigned, unsigned) {
+            ++reports;
+            return 0;
+        }));
+        EXPECT_EQ(reports, 0);
+        EXPECT_NE(log.text().find("Webm animation export failed due to invalid input.", logged), std::string::npos)
+            << log.text();
+        EXPECT_FALSE(fs::exists(dir.file("out.webm")));
+    }
+    // Frames of the animation's size still make a file.
+    EXPECT_TRUE(WebmAnimationWriter(good).write(fastOptions(out, "vp9")));
+    EXPECT_TRUE(fs::exists(dir.file("out.webm")));
+}
+
+TEST(WebmAnimationWriterTest, FramesOfAnotherSizeFailBeforeEncoding) {
+    findStandIn();
+    IN_FRESH_PROCESS(checkFramesOfAnotherSize());
 }
 
 TEST(WebmAnimationWriterTest, InvalidOptionsReturnFalseWithoutLoadingTheEncoder) {

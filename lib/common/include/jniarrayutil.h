@@ -116,11 +116,18 @@ private:
     jsize len_ = 0;
 };
 
-// A native count as a Java array length; larger ones cannot be made.
+// A native count as the length of a Java array or string: every size handed to the VM goes
+// through here first. 2^31 or more cannot be made: "Out_of_memory_array_processing".
 inline jsize javaLength(std::uint64_t n) {
     if (n > static_cast<std::uint64_t>(std::numeric_limits<jsize>::max()))
         QN_THROW("Out_of_memory_array_processing");
     return static_cast<jsize>(n);
+}
+
+// A new Java string of the size UTF-16 units at units, null when the VM cannot make it (an
+// exception is then pending); a length javaLength refuses throws before the VM is called.
+inline jstring newStringOf(JNIEnv* env, const char16_t* units, std::uint64_t size) {
+    return env->NewString(reinterpret_cast<const jchar*>(units), javaLength(size));
 }
 
 // The length of the Java array a (0 for null), which a pinned read or write of needed elements
@@ -602,7 +609,7 @@ void toJavaExisting(JNIEnv* env, const std::vector<std::vector<T, A1>, A2>& v, j
         const qnutil::JObjectLocalRef row = qnjni::element(env, a, static_cast<jsize>(i));
         if (!row.get() || static_cast<std::size_t>(env->GetArrayLength(static_cast<A>(row.get()))) < v[i].size())
             QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(i));
-        qnjni::JPrim<T>::setRegion(env, static_cast<A>(row.get()), 0, static_cast<jsize>(v[i].size()), v[i].data());
+        qnjni::JPrim<T>::setRegion(env, static_cast<A>(row.get()), 0, qnjni::javaLength(v[i].size()), v[i].data());
         qnjni::checkRegion(env);
     }
 }

@@ -39,7 +39,8 @@ TVUTIL_API std::string jStr2CppUTF8Str(JNIEnv* env, jstring s);
 // an unpaired surrogate throws "Cannot_open_file" (detail "Unicode_path_not_supported").
 TVUTIL_API std::string jStr2CppUTF8Path(JNIEnv* env, jstring s);
 
-// Native to Java: a new local reference; "JNI_exception" when the string cannot be made.
+// Native to Java: a new local reference; "JNI_exception" when the string cannot be made,
+// "Out_of_memory_array_processing" (before the VM is called) for 2^31 units or more.
 TVUTIL_API void cppStr2jStr(JNIEnv* env, const std::string& s, jstring& out);  // byte i -> unit i
 TVUTIL_API void cppWStr2jStr(JNIEnv* env, const std::u16string& s, jstring& out);
 TVUTIL_API void cppUStr2jStr(JNIEnv* env, const UString& s, jstring& out);
@@ -47,7 +48,8 @@ TVUTIL_API void cppUTF8Str2jStr(JNIEnv* env, const std::string& s, jstring& out)
 
 // Native arrays to new Java String[] (String[][] for the nested form); each element
 // reference is deleted once stored. "JNI_exception" when the class, array or an element
-// cannot be had; a failure leaves out as it was and no new local reference behind.
+// cannot be had, "Out_of_memory_array_processing" (before the VM is called) for 2^31
+// elements or more; a failure leaves out as it was and no new local reference behind.
 TVUTIL_API void cppVStr2jVStr(JNIEnv* env, const StringVec& v, jobjectArray& out);
 TVUTIL_API void cppVWStr2jVStr(JNIEnv* env, const WStringVec& v, jobjectArray& out);
 TVUTIL_API void cppVUTF8Str2jVStr(JNIEnv* env, const StringVec& v, jobjectArray& out);

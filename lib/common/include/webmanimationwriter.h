@@ -57,8 +57,10 @@ public:
     // True when the file was written. False without loading the encoder when fewer than 2
     // frames are listed, the output path is empty or not encodable, or a size or the frame
     // rate is out of range; false with a trace-log line (level error, module "util") when the
-    // encoder fails, leaving an existing file at the output path unchanged. Frames are decoded
-    // through the imaging library, which must be loaded. A missing encoder library throws the
+    // encoder fails, leaving an existing file at the output path unchanged; a frame file that
+    // cannot be read or is not of the options' width and height is such a failure ("invalid
+    // input"), met before that frame is encoded. Frames are decoded through the imaging
+    // library, which must be loaded. A missing encoder library throws the
     // QnLib keys ("File_not_found", "Failed_to_load_library", "Symbol_not_found").
     bool write(const WebmOptions& options);
     // As write(options), reporting progress to progress; a progress function that throws stops
@@ -66,13 +68,18 @@ public:
     bool write(const WebmOptions& options, const WebmProgressFunction& progress);
 
     // Frame number index as R8G8B8A8 words into buffer; false when the buffer's address or
-    // size is 0, the index is not listed or the file cannot be read.
+    // size is 0, the index is not listed, the file cannot be read or does not fit the buffer,
+    // and, while write runs, when the file is not of the options' width and height (the
+    // encoder then gives up with "invalid input" before that frame is encoded).
     bool getFrame(unsigned int index, webm_image_t buffer) const;
 
 private:
     bool writeImpl(const WebmOptions& options, void* data, WebmProgressCallback callback);
 
     const qnvec::Vector<std::string>& fileNames_;
+    // The size every frame must have while write runs; 0 otherwise.
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
 };
 
 }  // namespace qnutil

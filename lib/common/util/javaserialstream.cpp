@@ -7,6 +7,7 @@
 #include <string>
 
 #include "exception.h"
+#include "jniarrayutil.h"
 #include "qnjstring.h"
 #include "qnjutil.h"
 #include "vmobj.h"
@@ -107,7 +108,7 @@ void OSerialBinaryJavaStream::close() { flushBuffer(); }
 void OSerialBinaryJavaStream::flushBuffer() {
     QnLoadClass cls(env_, *obj_);
     jmethodID id = cls.method(writeId, "write", "([B)I");
-    auto n = static_cast<jsize>(count_);
+    const jsize n = qnjni::javaLength(count_);
     jint result = 0;
     {
         const qnutil::JObjectLocalRef array = qnutil::adoptLocalRef(env_, env_->NewByteArray(n));

@@ -3,12 +3,16 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace qnbase {
 
 namespace {
 
+// hasExcept mirrors whether stored holds a failure; both change only under the mutex, which
+// serves worker threads of any team and plain threads alike.
 struct Store {
+    std::mutex mutex;
     std::atomic<bool> hasExcept{false};
     std::shared_ptr<Exception> stored;
 };
@@ -22,12 +26,10 @@ Store& store() {
 
 void ParallelException::storeException(const Exception& e) {
     Store& s = store();
-#pragma omp critical(qnbase_parallel_exception)
-    {
-        if (!s.hasExcept.load()) {
-            s.stored = std::make_shared<Exception>(e);
-            s.hasExcept.store(true);
-        }
+    const std::lock_guard<std::mutex> hold(s.mutex);
+    if (!s.stored) {
+        s.stored = std::make_shared<Exception>(e);
+        s.hasExcept.store(true);
     }
 }
 
@@ -35,14 +37,15 @@ void ParallelException::throwException() {
     Store& s = store();
     if (!s.hasExcept.load())
         return;
-    Exception failure;
-#pragma omp critical(qnbase_parallel_exception)
+    std::shared_ptr<Exception> failure;
     {
-        failure = *s.stored;
-        s.stored.reset();
+        // Tested again under the lock: of several threads that saw the flag, one takes the failure.
+        const std::lock_guard<std::mutex> hold(s.mutex);
+        failure.swap(s.stored);
         s.hasExcept.store(false);
     }
-    throw failure;
+    if (failure)
+        throw Exception(*failure);
 }
 
 bool ParallelException::hasException() {
@@ -57,10 +60,8 @@ bool ParallelException::safeHasException() const {
 
 bool ParallelException::safeIsCancelException() const {
     Store& s = store();
-    bool cancel = false;
-#pragma omp critical(qnbase_parallel_exception)
-    cancel = s.hasExcept.load() && s.stored && s.stored->isCancel();
-    return cancel;
+    const std::lock_guard<std::mutex> hold(s.mutex);
+    return s.stored && s.stored->isCancel();
 }
 
 } // namespace qnbase

@@ -172,19 +172,21 @@ std::string jStr2CppUTF8Path(JNIEnv* env, jstring s) {
 }
 
 void cppStr2jStr(JNIEnv* env, const std::string& s, jstring& out) {
+    // Refused before the wide copy is made.
+    (void)qnjni::javaLength(s.size());
     std::u16string units(s.size(), u'\0');
     for (std::size_t i = 0; i < s.size(); ++i) units[i] = static_cast<unsigned char>(s[i]);
-    out = env->NewString(reinterpret_cast<const jchar*>(units.c_str()), static_cast<jsize>(units.size()));
+    out = qnjni::newStringOf(env, units.data(), units.size());
     if (!out) QN_THROW(JNI_exception);
 }
 
 void cppWStr2jStr(JNIEnv* env, const std::u16string& s, jstring& out) {
-    out = env->NewString(reinterpret_cast<const jchar*>(s.c_str()), static_cast<jsize>(s.size()));
+    out = qnjni::newStringOf(env, s.data(), s.size());
     if (!out) QN_THROW(JNI_exception);
 }
 
 void cppUStr2jStr(JNIEnv* env, const UString& s, jstring& out) {
-    out = env->NewString(reinterpret_cast<const jchar*>(s.utf16Str()), s.getNoOfCodeUnits());
+    out = qnjni::newStringOf(env, s.utf16Str(), static_cast<std::uint64_t>(s.getNoOfCodeUnits()));
     if (!out) QN_THROW(JNI_exception);
 }
 
@@ -198,9 +200,10 @@ namespace {
 // Makes a String[] of v's size; each element made by make(element) and deleted once stored.
 template <class Vec, class Make>
 jobjectArray stringArray(JNIEnv* env, const Vec& v, Make make, int classLine, int arrayLine) {
+    const jsize n = qnjni::javaLength(v.size());
     const JObjectLocalRef cls = adoptLocalRef(env, stringClass(env));
     if (!cls.get()) throw Exception(QN_SRC, classLine, JNI_exception);
-    jobjectArray a = env->NewObjectArray(static_cast<jsize>(v.size()), cls.as<jclass>(), nullptr);
+    jobjectArray a = env->NewObjectArray(n, cls.as<jclass>(), nullptr);
     if (!a) throw Exception(QN_SRC, arrayLine, JNI_exception);
     return qnjni::fillRows(env, a, v.size(), [&](std::size_t i) { return make(v[i]); });
 }
@@ -234,9 +237,10 @@ void cppVUStr2jVStr(JNIEnv* env, const UStringVec& v, jobjectArray& out) {
 }
 
 void cppVStrStr2jVStrStr(JNIEnv* env, const StringVecVec& v, jobjectArray& out) {
+    const jsize n = qnjni::javaLength(v.size());
     const JObjectLocalRef cls = adoptLocalRef(env, env->FindClass("[Ljava/lang/String;"));
     if (!cls.get()) QN_THROW(JNI_exception);
-    jobjectArray a = env->NewObjectArray(static_cast<jsize>(v.size()), cls.as<jclass>(), nullptr);
+    jobjectArray a = env->NewObjectArray(n, cls.as<jclass>(), nullptr);
     if (!a) QN_THROW(JNI_exception);
     out = qnjni::fillRows(env, a, v.size(), [&](std::size_t i) {
         jobjectArray row = nullptr;

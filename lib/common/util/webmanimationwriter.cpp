@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "exception.h"
 #include "imagereader.h"
@@ -195,7 +196,16 @@ bool WebmAnimationWriter::write(const WebmOptions& options, const WebmProgressFu
 
 bool WebmAnimationWriter::getFrame(unsigned int index, webm_image_t buffer) const {
     if (buffer.data == nullptr || buffer.size == 0 || index >= fileNames_.size()) return false;
-    return createImage(fileNames_[index], buffer.data, buffer.size);
+    const auto reader = ImageReader::create(fileNames_[index]);
+    if (!reader) return false;
+    // The encoder takes the words row by row at the animation's width: a frame of any other
+    // size would come out sheared or cut.
+    if (frameWidth_ > 0 && (reader->getWidth() != frameWidth_ || reader->getHeight() != frameHeight_)) return false;
+    const auto w = static_cast<std::uint64_t>(reader->getWidth());
+    const auto h = static_cast<std::uint64_t>(reader->getHeight());
+    if (buffer.size < w * h * 4) return false;
+    return reader->extractPixels(0, 0, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), "ABGR", 0,
+                                 buffer.data);
 }
 
 bool WebmAnimationWriter::writeImpl(const WebmOptions& options, void* data, WebmProgressCallback callback) {
@@ -203,7 +213,11 @@ bool WebmAnimationWriter::writeImpl(const WebmOptions& options, void* data, Webm
     WebmRecords records;
     if (!makeRecords(options, fileNames_.size(), this, data, callback, records)) return false;
     const qnbase::WebmCoreFunctions entry = qnbase::getWebmCore()->functions();
+    frameWidth_ = options.width;
+    frameHeight_ = options.height;
     const int code = entry.exportWebmAnimation(&records.record);
+    frameWidth_ = 0;
+    frameHeight_ = 0;
     logResult(code);
     return code == WEBM_OK;
 }

@@ -1,5 +1,5 @@
-// Geom3, the abstract base of every geometry of space dimension 3, qngeom::Param2d and the
-// casts geom3_cast and geom3_const_ptr_cast.
+// Geom3, the abstract base of every geometry of space dimension 3, and the casts geom3_cast and
+// geom3_const_ptr_cast.
 #pragma once
 
 #include <map>
@@ -17,6 +17,7 @@
 #include "dvec.h"
 #include "geom.h"
 #include "geomsurf.h"
+#include "meshelem.h"
 #include "smallset.h"
 #include "tvgeom_export.h"
 
@@ -32,13 +33,6 @@ class Box;
 class FaceShapeData;
 enum FaceShape : int;
 struct FacParRep;
-
-// A point in the parameter plane of a face. Plain record.
-struct Param2d {
-    double u = 0.0;
-    double v = 0.0;
-    int face = -1;
-};
 }  // namespace qngeom
 
 // The geometry of space dimension 3: vertices, edges, faces and domains (dimensions 0 to 3).

@@ -26,7 +26,7 @@ inline jbyteArray toJavaBytes(JNIEnv* env, const BlockOutVector& block) {
 inline void fromJavaBytes(JNIEnv* env, jbyteArray a, SerialByteVector& out) {
     out.resize(a ? static_cast<std::size_t>(env->GetArrayLength(a)) : 0);
     if (!out.empty()) {
-        env->GetByteArrayRegion(a, 0, static_cast<jsize>(out.size()), reinterpret_cast<jbyte*>(out.data()));
+        env->GetByteArrayRegion(a, 0, qnjni::javaLength(out.size()), reinterpret_cast<jbyte*>(out.data()));
         qnjni::checkRegion(env);
     }
 }

@@ -75,7 +75,7 @@ jdoubleArray tListPart(JNIEnv* env, const Solution& s, bool imag) {
     qnutil::JObjectLocalRef keep = qnutil::adoptLocalRef(env, out);
     jsize offset = 0;
     for (const Vector& v : list) {
-        const auto len = static_cast<jsize>(v.getLength());
+        const jsize len = qnjni::javaLength(static_cast<std::uint64_t>(v.getLength()));
         if (len == 0) continue;
         // A new Java array is zeros already: a real vector's imaginary parts need no write.
         if (imag && v.isReal()) {

@@ -16,7 +16,7 @@ namespace {
 
 void copyParts(JNIEnv* env, jdoubleArray a, Array<double, 1>& parts) {
     if (parts.size() == 0) return;
-    env->GetDoubleArrayRegion(a, 0, static_cast<jsize>(parts.size()), parts.data());
+    env->GetDoubleArrayRegion(a, 0, qnjni::javaLength(parts.size()), parts.data());
     qnjni::checkRegion(env);
 }
 
@@ -67,10 +67,10 @@ jintArray dimsOf(JNIEnv* env, const DenseMatrix& m) {
         if (d[k] > std::numeric_limits<jint>::max()) QN_THROW("Array_size_mismatch", "dimension beyond Java's int");
         out[k] = static_cast<jint>(d[k]);
     }
-    jintArray a = env->NewIntArray(static_cast<jsize>(out.size()));
+    jintArray a = env->NewIntArray(qnjni::javaLength(out.size()));
     if (!a) QN_THROW(qnbase::JNI_exception);
     if (!out.empty()) {
-        env->SetIntArrayRegion(a, 0, static_cast<jsize>(out.size()), out.data());
+        env->SetIntArrayRegion(a, 0, qnjni::javaLength(out.size()), out.data());
         if (env->ExceptionCheck()) {
             env->DeleteLocalRef(a);
             QN_THROW(qnbase::JNI_exception);

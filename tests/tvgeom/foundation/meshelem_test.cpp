@@ -9,6 +9,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "geom3.h"
 #include "kerneltestutil.h"
 
 namespace {
@@ -22,6 +23,12 @@ template <class... T> constexpr bool allPlain() {
 }
 static_assert(allPlain<MeshEdg, MeshTri, MeshQuad, MeshTetCompact, MeshTet, MeshPyr, MeshPrism, MeshHex,
                        qngeom::Param2d, MeshPointV, MeshProjection, LocalMetric, SymMatrix3>());
+
+// The face-parameter record of the 3-D geometries is the mesh's own: a mesh point passes where
+// a geometry takes one, in a unit that sees both headers.
+static_assert(std::is_same_v<decltype(&Geom3::evalCoordFac),
+                             void (Geom3::*)(const qngeom::Param2d&, qnvec::DVec3&) const>);
+static_assert(std::is_convertible_v<MeshPointV, qngeom::Param2d>);
 
 template <class E> std::string text(const E& e) {
     std::ostringstream os;
