@@ -55,7 +55,7 @@ TEST_F(PostInterpTest, EvalPollsTheCancelAddressWhileItWaits) {
     PostData data;
     FullSol sol;
     qnutil::RunInfo info;
-    int flag = 0;
+    qnutil::CancelFlag flag{0};
     interp->setCancel(&flag);
     rec().latch("eval.wait");
     std::atomic<bool> cancelled{false};
@@ -68,7 +68,7 @@ TEST_F(PostInterpTest, EvalPollsTheCancelAddressWhileItWaits) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(cancelled);
-    std::atomic_ref<int>(flag).store(1);
+    flag.store(1);
     t.join();
     EXPECT_TRUE(cancelled);
 
