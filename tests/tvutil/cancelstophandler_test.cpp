@@ -12,14 +12,14 @@ CancelStopHandlerImpl& registered() { return *CancelStopHandler::getCancelStopHa
 
 TEST(CancelStopHandler, FrontEndOutsideARunForwardsNothing) {
     CancelStopHandler idle;
-    int* flag = idle.adrCancel();
+    qnutil::CancelFlag* flag = idle.adrCancel();
     idle.cancel();
     idle.stop(0);
     EXPECT_FALSE(idle.isCancelled());
     EXPECT_FALSE(idle.isStopped(-1));
     EXPECT_FALSE(registered().isCancelled());
     EXPECT_FALSE(registered().isStopped(-1));
-    EXPECT_EQ(*flag, 0);
+    EXPECT_EQ(flag->load(), 0);
 
     // Even a cancel that reaches the process through another run leaves the idle word at 0.
     CancelStopHandler running;
@@ -27,8 +27,8 @@ TEST(CancelStopHandler, FrontEndOutsideARunForwardsNothing) {
     running.cancel();
     EXPECT_TRUE(running.isCancelled());
     EXPECT_FALSE(idle.isCancelled());
-    EXPECT_EQ(*flag, 0);
-    EXPECT_EQ(*running.adrCancel(), 1);
+    EXPECT_EQ(flag->load(), 0);
+    EXPECT_EQ(running.adrCancel()->load(), 1);
     EXPECT_NE(flag, running.adrCancel());
 }
 
@@ -80,7 +80,7 @@ TEST(CancelStopHandler, ClearWithEitherArgumentRestoresTheInitialState) {
         impl.clear(arg);
         EXPECT_FALSE(impl.isCancelled());
         EXPECT_FALSE(impl.isStopped(-1));
-        EXPECT_EQ(*impl.adrCancel(), 0);
+        EXPECT_EQ(impl.adrCancel()->load(), 0);
         impl.stop(-1);
         EXPECT_TRUE(impl.isStopped(-1));  // the level went back to -1, the flag works again
     }
@@ -98,7 +98,7 @@ TEST(CancelStopHandler, CopiesCarryTheState) {
     CancelStopHandlerImpl c;
     c = b;
     EXPECT_TRUE(c.isCancelled() && c.isStopped(3));
-    EXPECT_EQ(*c.adrNoCancel(), 0);
+    EXPECT_EQ(c.adrNoCancel()->load(), 0);
 
     CancelStopHandler on;
     on.active(true, false);
@@ -116,7 +116,7 @@ TEST(CancelStopHandler, AllActiveRunsShareOneState) {
     b.active(true, false);
     a.cancel();
     EXPECT_TRUE(b.isCancelled());
-    EXPECT_EQ(*b.adrCancel(), 1);
+    EXPECT_EQ(b.adrCancel()->load(), 1);
     EXPECT_EQ(a.adrCancel(), b.adrCancel());
     b.stop(1);
     EXPECT_TRUE(a.isStopped(1));
@@ -124,7 +124,7 @@ TEST(CancelStopHandler, AllActiveRunsShareOneState) {
     c.active(true, true);  // starting a third run clears the others' requests
     EXPECT_FALSE(a.isCancelled());
     EXPECT_FALSE(b.isStopped(-1));
-    EXPECT_EQ(*a.adrCancel(), 0);
+    EXPECT_EQ(a.adrCancel()->load(), 0);
 }
 
 // Counts what the base class ignores.

@@ -63,7 +63,7 @@ TEST(RunInfo, AStoreWithoutARunRecordsNothing) {
     info.stop(0);
     EXPECT_FALSE(info.isCancelled());
     EXPECT_FALSE(info.isStopped());
-    EXPECT_EQ(*info.adrCancel(), 0);
+    EXPECT_EQ(info.adrCancel()->load(), 0);
 }
 
 // Without a Java VM nothing can be bound: a run started without an env, or a null runnable,
@@ -261,7 +261,7 @@ TEST(RunInfo, StopMarksTheOuterLogsAndCancelsWhereAsked) {
     run.info.stop(2);  // reaches the log that cancels on stop
     EXPECT_TRUE(l2.isStopped());
     EXPECT_TRUE(run.info.isCancelled());
-    EXPECT_NE(*run.info.adrCancel(), 0);
+    EXPECT_NE(run.info.adrCancel()->load(), 0);
 }
 
 TEST(RunInfo, StopAtMinusOneMarksNoLogButIsPending) {

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "catchexception.h"
 #include "exception.h"
@@ -55,7 +57,7 @@ TEST_F(PostInterpTest, EvalPollsTheCancelAddressWhileItWaits) {
     PostData data;
     FullSol sol;
     qnutil::RunInfo info;
-    int flag = 0;
+    qnutil::CancelFlag flag{0};
     interp->setCancel(&flag);
     rec().latch("eval.wait");
     std::atomic<bool> cancelled{false};
@@ -68,7 +70,7 @@ TEST_F(PostInterpTest, EvalPollsTheCancelAddressWhileItWaits) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(cancelled);
-    std::atomic_ref<int>(flag).store(1);
+    flag.store(1);
     t.join();
     EXPECT_TRUE(cancelled);
 
@@ -79,6 +81,83 @@ TEST_F(PostInterpTest, EvalPollsTheCancelAddressWhileItWaits) {
     rec().release("eval.wait");
     u.join();
     EXPECT_EQ(nullptr, interp->getCancel());
+}
+
+// An evaluation as the interpolator's Java method runs it: under the model lock, the cancel
+// address of the run (when one is bound) set for the evaluation and cleared after it.
+void evalUnderLock(PostInterp& interp, qnutil::RunInfo* bound) {
+    qnbase::PropPtr p = std::make_shared<qnbase::Prop>();
+    PostData data;
+    FullSol sol;
+    qnutil::RunInfo temporary;
+    XmeshLock lock(interp.getXModel());
+    interp.setCancel(bound ? bound->adrCancel() : nullptr);
+    try {
+        interp.eval({}, p, sol, data, bound ? *bound : temporary);
+    } catch (...) {
+        interp.setCancel(nullptr);
+        throw;
+    }
+    interp.setCancel(nullptr);
+}
+
+using PostInterpCancelRace = PostInterpTest;
+
+// A's started run is cancelled from another thread while its evaluation polls and B's waits
+// for the lock: A ends with "<CANCEL>"; B, whose run was never started, polls a flag that the
+// cancel leaves alone and ends with the release. Starting A's run again clears the flag.
+TEST_F(PostInterpCancelRace, ACancelReachesItsOwnEvaluationWhileASecondWaitsForTheLock) {
+    Xmesh x;
+    qnbase::PropPtr p = std::make_shared<qnbase::Prop>();
+    std::shared_ptr<PostInterp> interp = x.createPostInterp(p, Array<double, 2>());
+    qnutil::RunInfo a, b;
+    a.initRun(nullptr, nullptr, false, false);
+    rec().reset();
+    rec().latch("eval.wait");
+    qnbase::Exception firstFailure, secondFailure;
+    std::thread first([&] { firstFailure = catchException([&] { evalUnderLock(*interp, &a); }); });
+    while (rec().entries().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread second([&] { secondFailure = catchException([&] { evalUnderLock(*interp, &b); }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(rec().entries().size(), 2u);  // setCancel and eval of the first only
+
+    a.cancel();
+    first.join();
+    EXPECT_TRUE(firstFailure.is("<CANCEL>"));
+    while (rec().entries().size() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(b.isCancelled());
+    rec().release("eval.wait");
+    second.join();
+    EXPECT_TRUE(secondFailure.empty());
+    for (const auto& e : rec().entries()) EXPECT_TRUE(e.locked) << e.op;
+    EXPECT_EQ(nullptr, interp->getCancel());
+    a.initRun(nullptr, nullptr, false, false);
+    EXPECT_FALSE(a.isCancelled());
+}
+
+// While an evaluation holds the interpolator's model lock, an evaluation on the extended mesh
+// waits for it.
+TEST_F(PostInterpCancelRace, AnEvaluationOfTheExtendedMeshWaitsForTheInterpolatorsLock) {
+    auto x = std::make_shared<Xmesh>();
+    qnbase::PropPtr p = std::make_shared<qnbase::Prop>();
+    std::shared_ptr<PostInterp> interp = x->createPostInterp(p, Array<double, 2>());
+    rec().reset();
+    rec().latch("eval.wait");
+    std::thread first([&] { evalUnderLock(*interp, nullptr); });
+    while (rec().entries().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread second([&] {
+        qnutil::RunInfo info;
+        XmeshLock lock(*x);
+        x->postEval({}, p, std::make_shared<PostData>(), info);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(rec().entries().size(), 2u);
+    rec().release("eval.wait");
+    first.join();
+    second.join();
+    std::vector<std::string> ops;
+    for (const auto& e : rec().entries()) ops.push_back(e.op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"setCancel", "eval", "setCancel", "postEval"}));
 }
 
 }  // namespace

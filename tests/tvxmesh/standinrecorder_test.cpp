@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "catchexception.h"
 #include "qnvecalloc.h"
+#include "runinfo.h"
 
 using standin::StandInRecorder;
 using namespace std::chrono_literals;
@@ -233,6 +235,38 @@ TEST(StandInRecorderRace, EightThreadsLogScriptAndLatch) {
         EXPECT_GE(n, 1);
         EXPECT_LE(n, threads);
     }
+}
+
+// Calls wait in a latch while the thread of the user's request cancels the started run: each
+// ends with "<CANCEL>"; a run started again clears the flag, and the release ends the next wait.
+TEST(StandInRecorderRace, CancelFromAnotherThreadEndsTheLatchedWaits) {
+    StandInRecorder rec;
+    rec.setLogging(false);
+    qnutil::RunInfo info;
+    constexpr int threads = 4;
+    for (int round = 0; round < 3; ++round) {
+        info.initRun(nullptr, nullptr, false, false);
+        rec.latch("op");
+        std::atomic<int> cancels{0};
+        std::vector<std::thread> pool;
+        for (int i = 0; i < threads; ++i) {
+            pool.emplace_back([&] {
+                const qnbase::Exception e =
+                    catchException([&] { rec.callCancellable("op", info.adrCancel(), false, false); });
+                if (e.is("<CANCEL>")) ++cancels;
+            });
+        }
+        ASSERT_TRUE(rec.waitLatched("op", threads, 10s));
+        info.cancel();
+        for (auto& t : pool) t.join();
+        EXPECT_EQ(cancels.load(), threads);
+    }
+    info.initRun(nullptr, nullptr, false, false);
+    std::thread waiting([&] { rec.callCancellable("op", info.adrCancel(), false, false); });
+    ASSERT_TRUE(rec.waitLatched("op", 1, 10s));
+    rec.release("op");
+    waiting.join();
+    EXPECT_FALSE(info.isCancelled());
 }
 
 }  // namespace

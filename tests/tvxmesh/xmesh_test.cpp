@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catchexception.h"
+#include "postdata.h"
 #include "runinfo.h"
 #include "standinrecorder.h"
 
@@ -251,6 +252,79 @@ TEST_F(XmeshRace, EightThreadsCallAndLock) {
             EXPECT_TRUE(e.locked);
         }
     }
+}
+
+// The evaluations as their Java methods run them: each under the model lock, with run
+// information of its own (started, or made for the call). A latched postEval holds the lock
+// while six threads wait to evaluate; once it is released they take the lock in turn.
+using XmeshEvalRace = XmeshTest;
+
+std::vector<standin::StandInRecorder::Entry> evaluations() {
+    std::vector<standin::StandInRecorder::Entry> out;
+    for (auto& e : rec().entries()) {
+        if (e.op.starts_with("post")) out.push_back(std::move(e));
+    }
+    return out;
+}
+
+TEST_F(XmeshEvalRace, EvaluationsFromSeveralThreadsTakeTheLockInTurn) {
+    Xmesh x;
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlap{false};
+    const auto underLock = [&](auto&& op) {
+        XmeshLock lock(x);
+        if (inside.fetch_add(1) != 0) overlap = true;
+        op();
+        inside.fetch_sub(1);
+    };
+    rec().latch("postEval");
+    std::thread first([&] {
+        qnutil::RunInfo info;
+        info.initRun(nullptr, nullptr, false, false);
+        qnbase::PropPtr p = std::make_shared<qnbase::Prop>();
+        underLock([&] { x.postEval({"u"}, p, std::make_shared<PostData>(), info); });
+    });
+    ASSERT_TRUE(rec().waitLatched("postEval", 1, 10s));
+    EXPECT_TRUE(x.isLocked());
+
+    constexpr int threads = 6, calls = 100;
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i) {
+        pool.emplace_back([&, i] {
+            qnutil::RunInfo info;
+            if (i % 2) info.initRun(nullptr, nullptr, false, false);
+            qnbase::PropPtr p = std::make_shared<qnbase::Prop>(), q = std::make_shared<qnbase::Prop>();
+            auto data = std::make_shared<PostData>();
+            const Xmesh::StrVec e{"u", "v^2"};
+            for (int k = 0; k < calls; ++k) {
+                underLock([&] {
+                    switch ((i + k) % 6) {
+                        case 0: x.postCoord(p, q); break;
+                        case 1: x.postEval(e, p, data, info); break;
+                        case 2: x.postInt(e, p, q, info); break;
+                        case 3: x.postSum(e, p, q, info); break;
+                        case 4: {
+                            Xmesh::DoubleVec a(2), b, c(1);
+                            x.postMinMax(e, {}, p, a, b, c, info);
+                            break;
+                        }
+                        default: x.postParticlePlot(p, data, info); break;
+                    }
+                });
+            }
+        });
+    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(evaluations().size(), 1u);
+    rec().release("postEval");
+    first.join();
+    for (auto& t : pool) t.join();
+    EXPECT_FALSE(overlap);
+    EXPECT_FALSE(x.isLocked());
+    const auto entries = evaluations();
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(1 + threads * calls));
+    EXPECT_EQ(entries.front().op, "postEval");
+    for (const auto& entry : entries) EXPECT_TRUE(entry.locked) << entry.op;
 }
 
 }  // namespace

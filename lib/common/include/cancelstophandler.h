@@ -3,18 +3,22 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "tvutil_export.h"
 
 namespace qnutil {
 
-static_assert(sizeof(int) == 4, "the cancel flag is handed out as a pointer to a 32-bit int");
+// The word behind a cancel address: a 32-bit int that is only ever read and written through
+// this atomic object (non-zero: cancelled). Pollers load it relaxed: it publishes nothing else.
+using CancelFlag = std::atomic<std::int32_t>;
+static_assert(sizeof(CancelFlag) == 4 && CancelFlag::is_always_lock_free,
+              "the cancel flag is handed out as the address of a lock-free 32-bit int");
 
-// The cancel flag and stop level that all runs of the process share. Every word is a 32-bit
-// int read and written atomically, so the computing threads may poll it while the thread of
-// the user's request writes it; the address from adrCancel stays valid for the object's life
-// and may be read by outside code as a plain int (non-zero: cancelled). Nothing throws.
+// The cancel flag and stop level that all runs of the process share. Every word is an atomic
+// 32-bit int, so the computing threads may poll it while the thread of the user's request
+// writes it; the address from adrCancel stays valid for the object's life. Nothing throws.
 class TVUTIL_API CancelStopHandlerImpl {
 public:
     CancelStopHandlerImpl() = default;
@@ -30,19 +34,20 @@ public:
     // Sets the cancel flag and withdraws a pending stop; the cancel stays until clear.
     virtual void cancel();
     virtual bool isCancelled() const;
-    virtual int* adrCancel();
+    virtual CancelFlag* adrCancel();
     // Address of a word that is never written (always 0), for runs that cannot be cancelled.
-    virtual int* adrNoCancel();
+    virtual CancelFlag* adrNoCancel();
     // Back to the initial state (no cancel, no stop, level -1); the argument is for subclasses.
     virtual void clear(bool arg);
     // Does nothing here; for subclasses.
     virtual void setCheckCount(int count);
 
 private:
-    int cancelFlag_ = 0;
-    int noCancelFlag_ = 0;
-    int stopLevel_ = -1;
-    int stopped_ = 0;
+    CancelFlag cancelFlag_{0};
+    CancelFlag noCancelFlag_{0};
+    std::atomic<std::int32_t> stopLevel_{-1};
+    // Stored after stopLevel_ with release, loaded before it with acquire.
+    std::atomic<std::int32_t> stopped_{0};
 };
 
 // The front end that each run store embeds: it forwards to the registered process-wide
@@ -74,7 +79,7 @@ public:
     bool isCancelled() const;
     bool isStopped(int level) const;
     // The registered handler's cancel flag when enabled, else its never-written word.
-    int* adrCancel();
+    CancelFlag* adrCancel();
 
 private:
     static std::shared_ptr<CancelStopHandlerImpl> cancelStopHandler;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "cancelstophandler.h"
 #include "jnifwd.h"
 #include "qnvecalloc.h"
 #include "tvutil_export.h"
@@ -56,8 +57,9 @@ public:
     // Marks the open logs of levels 0 to level as stopped (cancelling the run where such a
     // log asks for it) and records the stop process-wide.
     void stop(int level);
-    // Address of a 32-bit int, non-zero once the run is cancelled; valid for the process.
-    int* adrCancel();
+    // Address of the atomic 32-bit cancel word, non-zero once the run is cancelled; valid for
+    // the process.
+    CancelFlag* adrCancel();
 
     // Sets the progress message while the store is active and this handle is not muted; the
     // synched form is for a caller that already holds the runnable's monitor.

@@ -7,11 +7,7 @@ namespace qnutil {
 
 namespace {
 
-int load(const int& word) {
-    return std::atomic_ref<int>(const_cast<int&>(word)).load(std::memory_order_acquire);
-}
-
-void store(int& word, int value) { std::atomic_ref<int>(word).store(value, std::memory_order_release); }
+constexpr auto relaxed = std::memory_order_relaxed;
 
 // Guards replacing the registered handler against the lookups of the front ends.
 std::mutex& registrationLock() {
@@ -22,44 +18,46 @@ std::mutex& registrationLock() {
 }  // namespace
 
 CancelStopHandlerImpl::CancelStopHandlerImpl(const CancelStopHandlerImpl& other)
-    : cancelFlag_(load(other.cancelFlag_)),
-      noCancelFlag_(load(other.noCancelFlag_)),
-      stopLevel_(load(other.stopLevel_)),
-      stopped_(load(other.stopped_)) {}
+    : cancelFlag_(other.cancelFlag_.load(relaxed)),
+      noCancelFlag_(other.noCancelFlag_.load(relaxed)),
+      stopLevel_(other.stopLevel_.load(relaxed)),
+      stopped_(other.stopped_.load(std::memory_order_acquire)) {}
 
 CancelStopHandlerImpl& CancelStopHandlerImpl::operator=(const CancelStopHandlerImpl& other) {
     if (this == &other) return *this;
-    store(cancelFlag_, load(other.cancelFlag_));
-    store(noCancelFlag_, load(other.noCancelFlag_));
-    store(stopLevel_, load(other.stopLevel_));
-    store(stopped_, load(other.stopped_));
+    cancelFlag_.store(other.cancelFlag_.load(relaxed), relaxed);
+    noCancelFlag_.store(other.noCancelFlag_.load(relaxed), relaxed);
+    stopLevel_.store(other.stopLevel_.load(relaxed), relaxed);
+    stopped_.store(other.stopped_.load(std::memory_order_acquire), std::memory_order_release);
     return *this;
 }
 
 CancelStopHandlerImpl::~CancelStopHandlerImpl() = default;
 
 void CancelStopHandlerImpl::stop(int level) {
-    store(stopLevel_, level);
-    store(stopped_, 1);
+    stopLevel_.store(level, relaxed);
+    stopped_.store(1, std::memory_order_release);
 }
 
-bool CancelStopHandlerImpl::isStopped(int level) const { return load(stopped_) != 0 && load(stopLevel_) >= level; }
+bool CancelStopHandlerImpl::isStopped(int level) const {
+    return stopped_.load(std::memory_order_acquire) != 0 && stopLevel_.load(relaxed) >= level;
+}
 
 void CancelStopHandlerImpl::cancel() {
-    store(cancelFlag_, 1);
-    store(stopped_, 0);
+    cancelFlag_.store(1, relaxed);
+    stopped_.store(0, std::memory_order_release);
 }
 
-bool CancelStopHandlerImpl::isCancelled() const { return load(cancelFlag_) != 0; }
+bool CancelStopHandlerImpl::isCancelled() const { return cancelFlag_.load(relaxed) != 0; }
 
-int* CancelStopHandlerImpl::adrCancel() { return &cancelFlag_; }
+CancelFlag* CancelStopHandlerImpl::adrCancel() { return &cancelFlag_; }
 
-int* CancelStopHandlerImpl::adrNoCancel() { return &noCancelFlag_; }
+CancelFlag* CancelStopHandlerImpl::adrNoCancel() { return &noCancelFlag_; }
 
 void CancelStopHandlerImpl::clear(bool) {
-    store(cancelFlag_, 0);
-    store(stopLevel_, -1);
-    store(stopped_, 0);
+    cancelFlag_.store(0, relaxed);
+    stopLevel_.store(-1, relaxed);
+    stopped_.store(0, std::memory_order_release);
 }
 
 void CancelStopHandlerImpl::setCheckCount(int) {}
@@ -117,10 +115,10 @@ bool CancelStopHandler::isStopped(int level) const {
     return h && h->isStopped(level);
 }
 
-int* CancelStopHandler::adrCancel() {
+CancelFlag* CancelStopHandler::adrCancel() {
     auto h = current();
     if (!h) {
-        static int never = 0;
+        static CancelFlag never{0};
         return &never;
     }
     return enabled_.load() ? h->adrCancel() : h->adrNoCancel();

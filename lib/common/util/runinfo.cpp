@@ -296,7 +296,7 @@ void RunInfo::stop(int level) {
     s.stopHandler_.stop(level);
 }
 
-int* RunInfo::adrCancel() { return runInfoImpl_->stopHandler_.adrCancel(); }
+CancelFlag* RunInfo::adrCancel() { return runInfoImpl_->stopHandler_.adrCancel(); }
 
 void RunInfo::setProgressMessage(const std::string& text) {
     if (muted_) return;

@@ -41,7 +41,9 @@ PostData& postDataOf(JNIEnv* env, jobject data) {
 // lock (made before this) is still held.
 class CancelScope {
 public:
-    CancelScope(PostInterp& interp, int* cancel) : interp_(interp) { interp_.setCancel(cancel); }
+    CancelScope(PostInterp& interp, const qnutil::CancelFlag* cancel) : interp_(interp) {
+        interp_.setCancel(cancel);
+    }
     CancelScope(const CancelScope&) = delete;
     CancelScope& operator=(const CancelScope&) = delete;
     ~CancelScope() {

@@ -117,7 +117,8 @@ void StandInRecorder::enter(const char* op, std::string args, bool locked, bool 
     enter(op, std::move(args), locked, runnable, nullptr);
 }
 
-void StandInRecorder::enter(const char* op, std::string args, bool locked, bool runnable, const int* cancel) {
+void StandInRecorder::enter(const char* op, std::string args, bool locked, bool runnable,
+                            const qnutil::CancelFlag* cancel) {
     const bool logOn = logging_.load(std::memory_order_relaxed);
     const bool inGuard = logOn && guarded();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -129,7 +130,7 @@ void StandInRecorder::enter(const char* op, std::string args, bool locked, bool 
         const std::uint64_t generation = s.generation;
         ++s.waiting;
         changed_.notify_all();
-        const auto cancelled = [&] { return cancel && std::atomic_ref<int>(*const_cast<int*>(cancel)).load() != 0; };
+        const auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed) != 0; };
         bool released = false;
         if (!cancel) {
             released = changed_.wait_for(lock, latchTimeout_, [&] { return s.generation != generation; });

@@ -33,7 +33,7 @@ PostInterp::PostInterp(std::shared_ptr<const XModel> model) : model_(model.get()
 
 PostInterp::~PostInterp() = default;
 
-void PostInterp::setCancel(int* cancel) {
+void PostInterp::setCancel(const qnutil::CancelFlag* cancel) {
     if (!rec().quiet()) rec().call("setCancel", model_->heldByThisThread(), false, cancel ? "set" : "null");
     cancel_.store(cancel);
 }
@@ -42,9 +42,9 @@ void PostInterp::eval(const StrVec& exprs, qnbase::PropPtr& p, FullSol&, PostDat
     if (!rec().quiet()) rec().call("eval", model_->heldByThisThread(), info.hasjRunnable(), exprs, p, &data);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (rec().latched("eval.wait")) {
-        const int* cancel = cancel_.load();
+        const qnutil::CancelFlag* cancel = cancel_.load();
         // The flag is set from another thread while this one waits.
-        if (cancel && std::atomic_ref<int>(*const_cast<int*>(cancel)).load() != 0) QN_THROW("<CANCEL>");
+        if (cancel && cancel->load(std::memory_order_relaxed) != 0) QN_THROW("<CANCEL>");
         if (std::chrono::steady_clock::now() > deadline) QN_THROW("Stand_in_latch_timeout", "eval.wait");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -56,6 +56,8 @@
 #include <utility>
 #include <vector>
 
+#include "cancelstophandler.h"
+
 namespace standin {
 
 class StandInRecorder {
@@ -168,7 +170,8 @@ public:
     // As call, but a wait in op's latch also ends, with "<CANCEL>", once *cancel (the run's
     // cancel flag, set by another thread without notice) is non-zero; cancel may be null.
     template <class... A>
-    void callCancellable(const char* op, const int* cancel, bool locked, bool runnable, const A&... args) {
+    void callCancellable(const char* op, const qnutil::CancelFlag* cancel, bool locked, bool runnable,
+                         const A&... args) {
         if (quiet()) return;
         std::string text;
         if (logging_.load(std::memory_order_relaxed)) {
@@ -257,7 +260,8 @@ private:
         }
         badScript(op);
     }
-    void enter(const char* op, std::string args, bool locked, bool runnable, const int* cancel);
+    void enter(const char* op, std::string args, bool locked, bool runnable,
+               const qnutil::CancelFlag* cancel);
     [[noreturn]] void badScript(const char* op);
     int objectNumber(const void* p);
     // Keeps state's counted flags, armed_ and hooked_ in step with what state holds; under

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "cancelstophandler.h"
 #include "prop.h"
 #include "tvxmesh_export.h"
 #include "wsbox.h"
@@ -35,8 +36,8 @@ public:
     const XModel& getXModel() const { return *model_; }
 
     // The address of a cancel flag (non-zero: cancelled), or null for none.
-    void setCancel(int* cancel);
-    int* getCancel() const { return cancel_.load(); }
+    void setCancel(const qnutil::CancelFlag* cancel);
+    const qnutil::CancelFlag* getCancel() const { return cancel_.load(); }
 
     void eval(const StrVec& exprs, qnbase::PropPtr& p, FullSol& sol, PostData& data, qnutil::RunInfo& info);
     void evalJac(const StrVec& exprs, qnbase::PropPtr& p, qnbase::PropPtr& q);
@@ -47,7 +48,7 @@ public:
 private:
     const XModel* model_;
     std::shared_ptr<const XModel> modelShare_;
-    std::atomic<int*> cancel_{nullptr};
+    std::atomic<const qnutil::CancelFlag*> cancel_{nullptr};
 };
 
 QN_WS_FAMILY(PostInterp);
