@@ -97,7 +97,9 @@ public:
     // be taken as the start (end) vertex within tol and answers whether it was. newVtx gets one
     // vertex entity per position, newEdg the entities replacing this one; every new real
     // vertex appends -1 to vtxMap, and every real edge k that a split real edge became (the
-    // kept one included) sets edgMap[k] to that edge. An entity of arc length 0 throws
+    // kept one included) sets edgMap[k] to that edge. A real edge without vertices (a closed
+    // ring) has no end vertex to take: K positions make K vertices and K pieces, the first the
+    // one across its ends, and both flags answer false. An entity of arc length 0 throws
     // "Internal_geometry_error".
     virtual void partitionEdgAtParam(const std::vector<double>& params, GeomRealCopyWrapper& real,
                                      const Array<int, 2>& edgVtx, double tol, bool& atStart, bool& atEnd,

@@ -347,6 +347,76 @@ TEST(VirtualEntPartition, FromRealMaps) {
     EXPECT_EQ(block->getNumVtx(), nv);
 }
 
+// A closed edge without vertex (a full circle of length 4 pi) split at K positions becomes K
+// pieces around K new vertices: the edge keeps the piece across its ends, from the last new
+// vertex to the first, and there is no end vertex to snap a position to.
+TEST(VirtualEntPartition, RingsSplitIntoAsManyPiecesAsPositions) {
+    struct Case {
+        const char* name;
+        std::vector<double> params;
+    };
+    const Case cases[] = {
+        {"one position", {0.25}},
+        {"three positions, near both ends", {0.02, 0.5, 0.99}},
+    };
+    const double length = 4 * std::numbers::pi;
+    for (int sdim : {2, 3}) {
+        for (const auto& c : cases) {
+            for (bool fromMap : {false, true}) {
+                SCOPED_TRACE(testing::Message() << sdim << "-D, " << c.name << (fromMap ? ", from a map" : ""));
+                const std::shared_ptr<GeomReal> part = sdim == 2 ? std::shared_ptr<GeomReal>(virtualtest::ringDisc2())
+                                                                 : std::shared_ptr<GeomReal>(virtualtest::ringDisc3());
+                GeomRealCopyWrapper real(*part);
+                const Array<int, 2> edgVtx = virtualtest::edgVtxOf(part->geomReal());
+                const std::size_t k = c.params.size();
+                bool atStart = true, atEnd = true;
+                VirtualEntList newVtx, newEdg;
+                qnvec::Vector<int> vtxMap, edgMap{-1};
+                if (fromMap) {
+                    VirtualEntPtr result;
+                    R(0)->partitionFromRealMap({{0, c.params}}, true, real, newVtx, result, vtxMap, edgMap);
+                    const auto& rc = dynamic_cast<const CompositeEnt&>(*result);
+                    newEdg = rc.members;
+                    EXPECT_EQ(rc.directions, std::vector<int>(k, 1));
+                } else {
+                    // A tolerance of 1 (rel 0.08) would reach the ends of an edge with vertices.
+                    R(0)->partitionEdgAtParam(c.params, real, edgVtx, 1.0, atStart, atEnd, newVtx, newEdg, vtxMap,
+                                              edgMap);
+                    EXPECT_FALSE(atStart);
+                    EXPECT_FALSE(atEnd);
+                }
+                ASSERT_EQ(newVtx.size(), k);
+                ASSERT_EQ(newEdg.size(), k) << texts(newEdg);
+                const Geom& split = real.geomReal().geomReal();
+                ASSERT_EQ(split.getNumVtx(), static_cast<int>(k));
+                ASSERT_EQ(split.getNumEdg(), static_cast<int>(k));
+                EXPECT_EQ(vtxMap, qnvec::Vector<int>(k, -1));
+                EXPECT_EQ(edgMap, qnvec::Vector<int>(k, 0));
+                const Array<int, 2> after = virtualtest::edgVtxOf(split);
+                double total = 0.0;
+                for (std::size_t j = 0; j < k; ++j) {
+                    EXPECT_EQ(vertexOf(newVtx[j]), static_cast<int>(j));
+                    const int e = newEdg[j]->getRealEntIx();
+                    EXPECT_EQ(e, j == 0 ? 0 : static_cast<int>(j));
+                    // Piece j runs from the vertex before position j to that of position j.
+                    EXPECT_EQ(after(0, static_cast<std::uint64_t>(e)), static_cast<int>(j == 0 ? k - 1 : j - 1));
+                    EXPECT_EQ(after(1, static_cast<std::uint64_t>(e)), static_cast<int>(j));
+                    const double piece = newEdg[j]->getArcLength(real.geomReal());
+                    const double expected =
+                        (j == 0 ? c.params[0] + 1.0 - c.params[k - 1] : c.params[j] - c.params[j - 1]) * length;
+                    // The positions are taken on the edge's polygon, within its tolerance of the circle.
+                    EXPECT_NEAR(piece, j == 0 && k == 1 ? length : expected, 1e-4) << j;
+                    total += piece;
+                }
+                EXPECT_NEAR(total, length, 1e-6);
+                EXPECT_NO_THROW(split.checkValidity());
+                EXPECT_EQ(part->geomReal().getNumVtx(), 0);
+                EXPECT_EQ(part->geomReal().getNumEdg(), 1);
+            }
+        }
+    }
+}
+
 TEST(VirtualEntPartition, RegroupingAtVertices) {
     // Edges 0: 0 -> 1, 1: 1 -> 2, 2: 2 -> 3, and a parallel chain 3: 4 -> 5, 4: 5 -> 6, 5: 6 -> 7.
     Array<int, 2> edgVtx(2, 6);

@@ -143,6 +143,39 @@ inline std::shared_ptr<Tavrel2Part> disc() {
     return table2test::part(t);
 }
 
+// The disc of radius 2 about the origin bounded by one full circle without vertex (edge 0,
+// counter-clockwise); a 2-D part, or in 3-D a surface object of one planar face in z = 0.
+inline std::shared_ptr<Tavrel2Part> ringDisc2() {
+    Part2Table t;
+    t.type = 2;
+    t.numDomains = 1;
+    Part2Table::Edge e;
+    e.curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 0), DVec2(1, 0), DVec2(0, 1), 2.0);
+    e.t0 = 0.0;
+    e.t1 = 2 * std::numbers::pi;
+    e.up = 1;
+    e.down = 0;
+    t.edges.push_back(e);
+    return table2test::part(t);
+}
+
+inline std::shared_ptr<Tavrel3Part> ringDisc3() {
+    const double r = 2.0;
+    Part3Table t;
+    t.type = 2;
+    Part3Table::Edge e;
+    e.curve = std::make_shared<qntavrel::TavrelCircle3>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), r);
+    e.t0 = 0.0;
+    e.t1 = 2 * std::numbers::pi;
+    t.edges.push_back(e);
+    Part3Table::Face disc;
+    disc.surface = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), -r, r, -r, r);
+    disc.parBox = {-r, r, -r, r};
+    disc.edges = {{0, 1}};
+    t.faces.push_back(disc);
+    return parttest::part(t);
+}
+
 // The square [0, 2]^2 with a slit from (1, 0) to (1, 1): edge 1 runs up its left lip from
 // vertex 1 to the tip (vertex 2), edge 2 down its right lip to vertex 3, which lies on vertex 1.
 inline std::shared_ptr<Tavrel2Part> slitSquare() {

@@ -959,6 +959,8 @@ void RealEnt::partitionEdgAtParam(const std::vector<double>& params, GeomRealCop
     const double len = getArcLength(real.geomReal());
     if (!(len > 0.0)) zeroLength();
     const double rel = tol / len;
+    // A closed edge without vertex has no end vertex to take: every position splits it.
+    if (vertexOf(edgVtx, realEnt, Forward, true) < 0) atStart = atEnd = false;
     const bool startTaken = atStart && params[0] < rel;
     atStart = startTaken;
     const bool endTaken = atEnd && (n > 1 || !startTaken) && params[n - 1] > 1.0 - rel;
