@@ -331,6 +331,101 @@ TEST(FreeDECompositeCurve, FoldedLoopStaysJoinedThroughEveryEdit) {
     }
 }
 
+Packed& closedPolygonChild(Packed& b, const Points& points) {
+    b.i(4).i(1).i(static_cast<int>(points.size()));
+    for (const DVec2& p : points) b.d(p.x).d(p.y);
+    return b;
+}
+
+Packed& closedCurveChild(Packed& b, const Points& points) {
+    b.i(10).i(1).i(static_cast<int>(points.size()));
+    for (const DVec2& p : points) b.d(p.x).d(p.y);
+    return b.d(0).i(0).d(0).d(0).i(0).d(0).d(0);
+}
+
+const qnvec::Vector<DVec2>& pointsOf(const FreeDECurveComponent& piece) {
+    if (const auto* polygon = dynamic_cast<const FreeDEPolygon*>(&piece)) return polygon->getPoints();
+    return dynamic_cast<const FreeDEInterpolationCurve&>(piece).getPoints();
+}
+
+// A closed piece ends at its own vertex 0, alone or beside an open piece, first or last: no
+// fold drops its primary vertices, the joint beside it follows its vertex 0, and its closing
+// edge returns to that vertex, through every edit of the manager.
+TEST(FreeDECompositeCurve, ClosedPiecesThroughEveryEdit) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> block;
+        int closedPiece;
+    };
+    const Points square{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    Packed polygon;
+    closedPolygonChild(polygon.i(1).i(1), square);
+    Packed curve;
+    closedCurveChild(curve.i(1).i(1), square);
+    Packed curveFirst;
+    polygonChild(closedCurveChild(curveFirst.i(1).i(2), square), {{0, 0}, {-1, -1}});
+    Packed curveLast;
+    closedCurveChild(polygonChild(curveLast.i(1).i(2), {{-1, -1}, {0, 0}}), square);
+    const Case cases[] = {{"a closed polygon", polygon.bytes, 0},
+                          {"a closed interpolation curve", curve.bytes, 0},
+                          {"a closed interpolation curve, then a polygon", curveFirst.bytes, 0},
+                          {"a polygon, then a closed interpolation curve", curveLast.bytes, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Managers m;
+        std::vector<unsigned char> block = Packed().i(CompositeCurve).bytes;
+        block.insert(block.end(), c.block.begin(), c.block.end());
+        m.impl.applyChanges(*detest::RecordBuilder().addBytes(4, {3}, block).build(1));
+        FreeDERenderObject& o = m.impl.getObject(3);
+        auto& f = dynamic_cast<FreeDECompositeCurve&>(o.getOwner());
+        const FreeDECurveComponent& piece = *f.getChildFeatureByIndex(c.closedPiece);
+        const int start = f.getChildVertexOffsets()[c.closedPiece];
+        int closing = -1;
+        for (int j = 0; j <= c.closedPiece; ++j)
+            closing += f.getChildFeatureByIndex(j)->getObjectByIndex(0)->getPrimaryEdgeCount();
+        auto expectSound = [&](const DVec2* at) {
+            expectShowsItsPieces(f);
+            expectEdgesOnVertices(o);
+            EXPECT_EQ(o.getDrawEdge(closing).getEndVertex(), start);
+            const auto& points = pointsOf(piece);
+            detest::expectPoint(points.back(), points.front());
+            detest::expectPoint(o.getDrawVertex(start).getCoord(), points.front());
+            if (at != nullptr) detest::expectPoint(o.getDrawVertex(start).getCoord(), *at);
+        };
+        {
+            SCOPED_TRACE("as built");
+            expectSound(nullptr);
+        }
+        const DVec2 dragged(-0.5, -0.5);
+        m.impl.dragDrawVertexStart(3, start);
+        m.impl.drag(dragged);
+        m.impl.dragFinish();
+        {
+            SCOPED_TRACE("vertex 0 dragged");
+            expectSound(&dragged);
+        }
+        DrawEditManager::ObjectEntities sel;
+        sel.objectId = 3;
+        sel.vertexIds = {start};
+        const DVec2 moved(-0.5, -1);
+        m.impl.moveStart({sel}, 3, 0, start, dragged);
+        m.impl.move(moved);
+        m.impl.moveFinish();
+        {
+            SCOPED_TRACE("vertex 0 moved");
+            expectSound(&moved);
+        }
+        const DVec2 grab = o.getDrawVertex(start).getCoord();
+        m.impl.dragDrawEdgeStart(3, closing, grab);
+        m.impl.drag(grab + DVec2(-1, 0.25));
+        m.impl.dragFinish();
+        {
+            SCOPED_TRACE("closing edge dragged");
+            expectSound(nullptr);
+        }
+    }
+}
+
 // What an object shows: per vertex its place; per edge its vertex ids and three points along it.
 std::vector<double> drawingOf(const FreeDERenderObject& o) {
     std::vector<double> d;

@@ -17,10 +17,21 @@ namespace {
 
 using qnvec::DVec2;
 
-// A closed polygon returns to its own vertex 0, so its last vertex is a corner, not its end.
+// A closed polygon or interpolation curve returns to its own vertex 0: a loop that ends with it
+// folds nothing, since its last primary vertex is a corner or its start, not an end of its own.
 bool endsAtItsOwnStart(const FreeDECurveComponent& piece) {
-    const auto* polygon = dynamic_cast<const FreeDEPolygon*>(&piece);
-    return polygon != nullptr && polygon->isClosed() != 0;
+    if (const auto* polygon = dynamic_cast<const FreeDEPolygon*>(&piece)) return polygon->isClosed() != 0;
+    if (const auto* curve = dynamic_cast<const FreeDEInterpolationCurve*>(&piece)) return curve->isClosed();
+    return false;
+}
+
+// Where the chain leaves a piece: its last primary vertex, the one that the next piece's start
+// is shown on. That is the piece's end vertex, except for a closed interpolation curve, which
+// has no end vertex and whose only primary vertex is its start.
+const DEVertex* leavingVertex(const FreeDECurveComponent& piece) {
+    const FreeDERenderObject* s = piece.getObjectByIndex(0);
+    if (s == nullptr || s->getPrimaryVertexCount() == 0) return nullptr;
+    return &s->getDrawVertex(s->getPrimaryVertexCount() - 1);
 }
 
 }  // namespace
@@ -199,9 +210,11 @@ void FreeDECompositeCurve::updateObjects() {
         const FreeDERenderObject& s = *children_[j]->getObjectByIndex(0);
         const int last = lastMirroredVertex(j, s);
         const int a = childVertexOffset_[j];
-        // A child vertex beyond the mirrored ones is the end folded onto vertex 0; a closed
-        // polygon's closing edge starts there.
-        auto map = [&](int v) { return v < 0 ? -1 : (v < last ? a + v : 0); };
+        // A child vertex beyond the mirrored ones is the end folded onto vertex 0, or, on a
+        // closed interpolation curve, the point its edge is registered to end at, although the
+        // spline returns to the curve's own vertex 0.
+        const int beyond = folded_ && j + 1 == n ? 0 : a;
+        auto map = [&](int v) { return v < 0 ? -1 : (v < last ? a + v : beyond); };
         for (int l = 0; l < s.getPrimaryEdgeCount(); ++l, ++i) {
             const FreeDEEdge& e = s.getDrawEdge(l);
             o.setEdgeStartEnd(i, map(e.getStartVertex()), map(e.getEndVertex()));
@@ -247,8 +260,9 @@ void FreeDECompositeCurve::moveAdjacentFeatureVertex(int c, bool next, const DVe
     if (n < 0) return;
     FreeDECurveComponent& neighbour = *children_[n];
     // The neighbour's end that meets child c goes where c's end now is.
-    const DEVertex* joint = next ? neighbour.getStartVertex() : neighbour.getEndVertex();
-    const DEVertex* target = next ? children_[c]->getEndVertex() : children_[c]->getStartVertex();
+    const DEVertex* joint = next ? neighbour.getStartVertex() : leavingVertex(neighbour);
+    const DEVertex* target = next ? leavingVertex(*children_[c]) : children_[c]->getStartVertex();
+    if (joint == nullptr || target == nullptr) return;
     neighbour.dragEntity(0, joint, target->getCoord(), start, firstModifier || neighbour.isCircularArc(),
                          secondModifier);
 }
@@ -307,9 +321,9 @@ void FreeDECompositeCurve::addEntitiesToMove(int, const qnvec::Vector<int>& edge
         const bool whole = !entry.objectIndices.empty();
         if (const int p = previousChild(c); p >= 0 && (whole || entry.vertexIds.count(child.getStartVertex()->getEntityId()))) {
             FreeDECurveComponent& prev = *children_[p];
-            prev.addEntitiesToMove(0, {}, {prev.getEndVertex()->getEntityId()}, moveState);
+            prev.addEntitiesToMove(0, {}, {leavingVertex(prev)->getEntityId()}, moveState);
         }
-        if (const int q = nextChild(c); q >= 0 && (whole || entry.vertexIds.count(child.getEndVertex()->getEntityId()))) {
+        if (const int q = nextChild(c); q >= 0 && (whole || entry.vertexIds.count(leavingVertex(child)->getEntityId()))) {
             FreeDECurveComponent& next = *children_[q];
             next.addEntitiesToMove(0, {}, {next.getStartVertex()->getEntityId()}, moveState);
         }

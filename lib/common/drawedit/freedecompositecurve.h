@@ -14,9 +14,11 @@ class FreeDEEdge;
 // The pieces are children: complete curve components of their own, feature id = their index,
 // each drawing a private object of id 1. The composite's one object mirrors them: their
 // primary vertices in order with every joint once (and, for a closed loop whose ends meet, the
-// last piece's end folded onto vertex 0, unless that piece is a closed polygon, which ends at
-// its own vertex 0), all their primary edges in order, then every piece's auxiliary vertices
-// and edges. Drags, moves and snapping questions on a part go to the piece that owns it; a
+// last piece's end folded onto vertex 0, unless that piece is a closed polygon or a closed
+// interpolation curve, which ends at its own vertex 0), all their primary edges in order, then
+// every piece's auxiliary vertices and edges. A piece hands over to the next at its last
+// primary vertex (its end vertex; a closed interpolation curve's start, its only primary
+// vertex). Drags, moves and snapping questions on a part go to the piece that owns it; a
 // moved joint drags the neighbouring piece's end along, across the fold between the last
 // piece and the first exactly when the object has one.
 //
