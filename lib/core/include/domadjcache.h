@@ -11,11 +11,12 @@ class DomAdj;
 
 // One cached adjacency. Reading, storing and clearing run under one process-wide lock shared
 // by every cache (the geometry-adjacency lock); callers build the adjacency outside it, and
-// the first object stored is the one every caller gets. A copy starts with the source's
-// pointer; clearing the copy leaves the source's cache as it is.
+// the first object stored is the one every caller gets. A copy (and an assignment) starts with
+// the source's pointer in a slot of its own; clearing the copy leaves the source's cache as it
+// is. share joins two caches in one slot instead.
 class TVGEOM_API DomAdjCache {
 public:
-    DomAdjCache() = default;
+    DomAdjCache();
     DomAdjCache(const DomAdjCache& other);
     DomAdjCache& operator=(const DomAdjCache& other);
     ~DomAdjCache();
@@ -26,9 +27,16 @@ public:
     std::shared_ptr<DomAdj> storeIfEmpty(const std::shared_ptr<DomAdj>& adj) const;
     // Empties the cache.
     void clear() const;
+    // From now on this cache holds other's slot: what either stores or clears, both see. An
+    // assignment gives it a slot of its own again.
+    void share(const DomAdjCache& other);
 
 private:
-    mutable std::shared_ptr<DomAdj> adj_;
+    struct Slot {
+        std::shared_ptr<DomAdj> adj;
+    };
+
+    std::shared_ptr<Slot> slot_;
 };
 
 }  // namespace qngeom

@@ -167,6 +167,11 @@ protected:
 
     // The cached adjacency as it is (empty when none).
     std::shared_ptr<qngeom::DomAdj> getCachedDomAdj() const { return domAdjCache_.get(); }
+    // From now on this geometry and other keep one cached adjacency: a drop or a fill through
+    // either is seen by both (geometries that share the entities they are answered from).
+    void shareAdjCache(const Geom2& other) { domAdjCache_.share(other.domAdjCache_); }
+    // An empty cached adjacency of its own, no longer shared with anyone.
+    void detachAdjCache() { domAdjCache_ = qngeom::DomAdjCache(); }
 
 private:
     qngeom::DomAdjCache domAdjCache_;

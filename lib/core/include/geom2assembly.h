@@ -16,9 +16,11 @@
 // Several 2-D parts that stay apart: the assembly numbers the vertices and the edges of all
 // parts one part after the other, and the finite voids (-V..-1), the outside 0 and the domains
 // (1..D) of all parts (numbering as in GeomAssembly). Queries map an assembly entity to (part,
-// index in part), ask the part and map the answer back. Copies share the parts and the cached
-// adjacency; duplicate duplicates the parts. swapEdgOrient and transform drop the cached
-// adjacency.
+// index in part), ask the part and map the answer back. Copies share the parts and, in one
+// slot, the cached adjacency; duplicate duplicates the parts. swapEdgOrient and transform drop
+// the cached adjacency for every copy; an assembly whose part list changes (initFromParts,
+// setPart, the target of duplicateAssembly, an assignment) stops sharing it with its former
+// copies.
 //
 // Record (class identifier "Geom2Assembly", version 2; "compat" 3.5a, 4.0 and 4.0a write
 // version 1 without the void flag and without the parts' void entries; version 0 holds no

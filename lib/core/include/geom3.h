@@ -314,6 +314,15 @@ protected:
 
     // The cached adjacency as it is (empty when none), read under the cache's lock.
     std::shared_ptr<qngeom::DomAdj> getCachedDomAdj() const { return domAdjCache_.get(); }
+    // From now on this geometry and other keep one cached adjacency: a drop or a fill through
+    // either is seen by both (geometries that share the entities they are answered from).
+    void shareAdjCache(const Geom3& other) { domAdjCache_.share(other.domAdjCache_); }
+    // An empty cached adjacency of its own, no longer shared with anyone.
+    void detachAdjCache() { domAdjCache_ = qngeom::DomAdjCache(); }
+    // Drops the face topology records, for a change that leaves the face count but not the
+    // records (an orientation swap); the next setupVirtFacTopo builds them anew. Copies keep
+    // the records they hold.
+    void resetFacTopo();
 
     mutable std::vector<std::shared_ptr<const VirtualFacTopo>> virtFacTopo_;
 

@@ -18,15 +18,18 @@
 // parts one part after the other, and the finite voids (-V..-1), the outside 0 and the domains
 // (1..D) of all parts (numbering as in GeomAssembly). Queries map an assembly entity to (part,
 // index in part), ask the part and map the answer back; face angles are computed by each part
-// for its own entities. Copies share the parts and the cached adjacency; duplicate duplicates
-// the parts.
+// for its own entities. Copies share the parts, and with them one cached adjacency and one
+// face-angle memo; duplicate duplicates the parts.
 //
 // The cached adjacency is read, stored and dropped through the DomAdjCache of Geom3 (under the
-// process-wide geometry-adjacency lock): getEdgAdjFac and getIsolVtxFac read it, and
-// swapEdgOrient, swapFacOrient, partitionEdgeFromParam and transform drop it. The face-angle
-// memo of Geom3Real (edgeMaxFaceAngleSingleCached, keyed by assembly numbers) is renewed by
-// initFromParts, transform, swapEdgOrient and swapFacOrient, as a part renews its own; copies
-// keep the memo they share.
+// process-wide geometry-adjacency lock), in one slot shared by the copies: getEdgAdjFac and
+// getIsolVtxFac read it, and swapEdgOrient, swapFacOrient, partitionEdgeFromParam and
+// transform drop it for every copy. The face-angle memo of Geom3Real
+// (edgeMaxFaceAngleSingleCached, keyed by assembly numbers) is emptied in place, for every
+// copy, by transform, swapEdgOrient and swapFacOrient. An assembly whose part list changes
+// (initFromParts, setPart, makePartsNative, the target of duplicateAssembly, an assignment)
+// stops sharing both with its former copies. The swaps also drop the assembly's own face
+// topology records and render caches.
 //
 // Record (class identifier "Geom3Assembly", version 1; "compat" 3.5a, 4.0 and 4.0a write
 // version 0 without the void flag and without the parts' void entries): version, type, the
@@ -197,6 +200,11 @@ private:
     std::pair<int, int> locate(int d, int i, int shift) const;
     // The assembly number of entity k of dimension d in part p.
     int toAssembly(int d, int p, int k) const;
+
+    // Empties the cached adjacency and the angle memo for every copy that shares the parts.
+    void dropSharedCaches();
+    // A cached adjacency and an angle memo of its own, for a part list of its own.
+    void detachCaches();
 
     PartList parts_;
     qnvec::Vector<int> partNFiniteVoids_;

@@ -35,7 +35,7 @@ class RenderDrawGeom3D;
 // through them.
 //
 // Caches: render data and rendering meshes per render slot (shared by copies; no lock, one
-// thread at a time), the transform from the parent geometry (shared), the memory estimate (an
+// thread at a time; dropped when an edge or a face is reversed), the transform from the parent geometry (shared), the memory estimate (an
 // atomic, computed once) and the face-angle memo. The memo is one object shared by a geometry
 // and its copies, with a lock of its own, filled by several threads at once; a geometry whose
 // shape or numbering changes in place takes a fresh memo (renewAngleMemo) and its copies keep
@@ -266,6 +266,15 @@ public:
 protected:
     // Gives this geometry a fresh, empty angle memo; copies keep the one they share.
     void renewAngleMemo();
+    // Empties the angle memo in place: every geometry that shares it sees it empty (copies
+    // whose entities change with this geometry's).
+    void clearAngleMemo();
+    // Drops this geometry's render data and rendering meshes of every slot; copies keep theirs.
+    void resetRenderCaches();
+    // After an edge or face of this geometry was reversed in place: drops the caches that
+    // depend on the orientation (the adjacency, the face topology records, the render caches)
+    // and renews the angle memo.
+    void resetOrientationCaches();
 
 private:
     struct AngleMemo;

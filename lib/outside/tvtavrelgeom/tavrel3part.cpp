@@ -495,8 +495,7 @@ void Tavrel3Part::swapFacOrient(int face) {
     for (auto& [e, value] : f.edges)
         if (value != 2) value = -value;
     indexEdgeFaces();
-    resetAdjCache();
-    renewAngleMemo();
+    resetOrientationCaches();
 }
 
 void Tavrel3Part::swapEdgOrient(int edge) {
@@ -510,8 +509,7 @@ void Tavrel3Part::swapEdgOrient(int edge) {
             if (fe == edge && value != 2) value = -value;
     indexEdgeFaces();
     edg_[static_cast<std::size_t>(edge)]->resetEdgePolygon();
-    resetAdjCache();
-    renewAngleMemo();
+    resetOrientationCaches();
 }
 
 // --- Face angles ---

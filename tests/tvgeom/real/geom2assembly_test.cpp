@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assoc/adjfixture.h"
@@ -337,6 +339,51 @@ TEST(Geom2Assembly, OrientationSwapsDropTheCachedAdjacency) {
     for (int bad : {-1, 12})
         EXPECT_EQ(thrown("Edge_index_not_valid", "geom2assembly", [&] { a->swapEdgOrient(bad); }).getParamSecond(0, 0),
                   std::to_string(bad));
+}
+
+// Copies share the parts and one cached adjacency: a change through any of them leaves none
+// answering from the adjacency cached before it. An assembly given parts of its own stops
+// sharing.
+TEST(Geom2Assembly, CopiesSeeChangesThroughEachOther) {
+    const auto parts = twoParts2();
+    const auto a = assemble2(parts);
+    Geom2Assembly copy(*a);
+    Geom2Assembly assigned;
+    assigned = copy;
+    const auto state = [](const Geom2Assembly& g) {
+        return std::make_pair(parttest::records(*g.getDomAdj(), 0, 1), parttest::records(*g.getDomAdj(), 1, 2));
+    };
+    Array<double, 2> mirror(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) mirror(i, j) = i == j ? 1.0 : 0.0;
+    mirror(0, 0) = -1;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {{"edge through the original", [&] { a->swapEdgOrient(5); }},
+                   {"boundary through the copy", [&] { copy.swapBndOrient(); }},
+                   {"mirror through the assigned", [&] {
+                        qnbase::Prop in, out;
+                        assigned.transform(qngeom::Transform(mirror, false), in, out);
+                    }}};
+    const Geom2Assembly* views[] = {a.get(), &copy, &assigned};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        const auto before = state(*a);
+        for (const Geom2Assembly* v : views) EXPECT_EQ(state(*v), before);
+        c.change();
+        const auto fresh = state(*assemble2(parts));
+        EXPECT_NE(fresh, before);
+        for (const Geom2Assembly* v : views) EXPECT_EQ(state(*v), fresh);
+    }
+
+    // Parts of its own: the adjacency the original caches from now on stays its own.
+    a->initFromParts(2, true, 0.5, 0.25, {table2test::part(asmtest::shiftedSquareWithVoid())});
+    a->getDomAdj();
+    EXPECT_EQ(state(copy), state(*assemble2(parts)));
+    const auto own = state(*a);
+    copy.swapEdgOrient(5);
+    EXPECT_EQ(state(*a), own);
 }
 
 // --- Record ---

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -808,6 +810,44 @@ TEST(Geom3FacTopo, RecordsOfRealFaces) {
         const auto first = records[0];
         p->setupVirtFacTopo(polygons);
         EXPECT_EQ(p->getVirtFacTopo()[0], first);
+    });
+}
+
+// Per record, per edge: the edge, its start and end vertex and its +1 and -1 side faces, all
+// of which follow the orientation of the edges and faces.
+std::vector<std::array<int, 5>> recordSides(const Geom3& g) {
+    std::vector<std::array<int, 5>> out;
+    for (const auto& r : g.getVirtFacTopo())
+        for (const VirtualEdgFac& e : r->edges)
+            out.push_back({e.virtEdg, r->vertices.at(static_cast<std::size_t>(e.startVtx)).realVtx,
+                           r->vertices.at(static_cast<std::size_t>(e.endVtx)).realVtx, e.posSideFac, e.negSideFac});
+    return out;
+}
+
+TEST(Geom3FacTopo, OrientationSwapsRenewTheRecords) {
+    reported([&] {
+        const struct {
+            const char* name;
+            std::function<void(Geom3&)> change;
+        } cases[] = {{"edge", [](Geom3& g) { g.swapEdgOrient(0); }},
+                     {"face", [](Geom3& g) { g.swapFacOrient(2); }},
+                     {"boundary", [](Geom3& g) { g.swapBndOrient(); }}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto p = part(cube());
+            p->setupVirtFacTopo(polygonsOf(*p));
+            const auto before = recordSides(*p);
+            const auto kept = p->getVirtFacTopo();
+            c.change(*p);
+            p->setupVirtFacTopo(polygonsOf(*p));
+            const auto fresh = std::dynamic_pointer_cast<Geom3>(p->duplicate());
+            fresh->setupVirtFacTopo(polygonsOf(*fresh));
+            EXPECT_EQ(recordSides(*p), recordSides(*fresh));
+            EXPECT_NE(recordSides(*p), before);
+            // Records handed out before stay as they were.
+            EXPECT_EQ(kept.size(), 6u);
+            EXPECT_NE(p->getVirtFacTopo()[0], kept[0]);
+        }
     });
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assoc/adjfixture.h"
@@ -385,8 +386,8 @@ TEST(Geom3Assembly, AdjacencyWithAndWithoutTheCache) {
 }
 
 // The assembly's own face-angle memo (edgeMaxFaceAngleSingleCached in assembly numbers) is
-// renewed by what changes the parts' angles or the numbering, as a part renews its own; a copy
-// keeps the memo it shares.
+// renewed by what changes the parts' angles or the numbering, as a part renews its own; a copy,
+// which shares the parts, sees it emptied.
 TEST(Geom3Assembly, FaceAngleMemoIsRenewedByChanges) {
     const auto parts = twoCubes(false);
     const auto a = assemble3(parts);
@@ -406,7 +407,8 @@ TEST(Geom3Assembly, FaceAngleMemoIsRenewedByChanges) {
     qnbase::Prop in, out;
     a->Geom::transform(h, in, out);
     EXPECT_EQ(a->angleMemoSize(), 0u);
-    EXPECT_EQ(copy.angleMemoSize(), 1u);
+    // The copy shares the sheared parts: its memo is emptied too.
+    EXPECT_EQ(copy.angleMemoSize(), 0u);
     EXPECT_NEAR(angle(*a, 1, 0, 4), 3 * std::numbers::pi / 4, 1e-9);
     EXPECT_NEAR(angle(*a, 13, 6, 10), 3 * std::numbers::pi / 4, 1e-9);
 
@@ -429,6 +431,67 @@ TEST(Geom3Assembly, FaceAngleMemoIsRenewedByChanges) {
     a->initFromParts(3, true, 0.5, 0.25, {part(parttest::cube()), parts[0]});
     EXPECT_EQ(a->angleMemoSize(), 0u);
     EXPECT_NEAR(angle(*a, 1, 0, 4), std::numbers::pi / 2, 1e-9);
+}
+
+// Copies share the parts, and with them one cached adjacency and one angle memo: a change
+// through any of them leaves none answering from what was cached before it. An assembly given
+// parts of its own stops sharing.
+TEST(Geom3Assembly, CopiesSeeChangesThroughEachOther) {
+    const auto parts = Geom3Assembly::PartList{part(parttest::cube()), part(parttest::cubeWithInnerEntities())};
+    const auto a = assemble3(parts);
+    Geom3Assembly copy(*a);
+    Geom3Assembly assigned;
+    assigned = copy;
+    const auto angle = [](const Geom3Assembly& g) {
+        return g.edgeMaxFaceAngleSingleCached(1, 0, 1, 4, true, qngeom::Forward, {});
+    };
+    const auto state = [](const Geom3Assembly& g) {
+        return std::make_pair(answers(g), parttest::records(*g.getDomAdj(), 2, 3));
+    };
+    Array<double, 2> mirror(4, 4);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) mirror(i, j) = i == j ? 1.0 : 0.0;
+    mirror(1, 1) = -1;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {{"face through the original", [&] { a->swapFacOrient(4); }},
+                   {"edge through the copy", [&] { copy.swapEdgOrient(1); }},
+                   {"mirror through the assigned", [&] {
+                        qnbase::Prop in, out;
+                        assigned.Geom::transform(mirror, in, out);
+                    }}};
+    const Geom3Assembly* views[] = {a.get(), &copy, &assigned};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        for (const Geom3Assembly* v : views) {
+            v->getDomAdj();
+            angle(*v);
+        }
+        const auto before = state(*a);
+        c.change();
+        const auto fresh = assemble3(parts);
+        EXPECT_NE(state(*fresh), before);
+        const auto& edgFac = parts[0]->getDomAdj()->getAdjForDimPair(1, 2, qngeom::MergeVoids);
+        const double partAngle = parts[0]->edgeMaxFaceAngleSingle(1, 0, 1, 4, true, qngeom::Forward, edgFac);
+        for (const Geom3Assembly* v : views) EXPECT_EQ(v->angleMemoSize(), 0u);
+        for (const Geom3Assembly* v : views) {
+            EXPECT_EQ(state(*v), state(*fresh));
+            EXPECT_EQ(angle(*v), partAngle);
+        }
+    }
+
+    // Parts of its own: what the original caches from now on stays its own.
+    a->initFromParts(3, true, 0.5, 0.25, {part(parttest::cube()), part(parttest::cubeWithInnerEntities())});
+    copy.swapFacOrient(0);
+    a->getDomAdj();
+    angle(*a);
+    EXPECT_EQ(copy.angleMemoSize(), 0u);
+    EXPECT_EQ(state(copy), state(*assemble3(parts)));
+    const auto own = answers(*a);
+    copy.swapFacOrient(2);
+    EXPECT_EQ(a->angleMemoSize(), 1u);
+    EXPECT_EQ(answers(*a), own);
 }
 
 TEST(Geom3Assembly, ExtractionThroughTheOwningPart) {

@@ -11,9 +11,11 @@
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/boost/graph/helpers.h>
 
+#include <functional>
 #include <map>
 
 #include "catchexception.h"
+#include "geom3assembly.h"
 #include "geom3real.h"
 #include "real/curvedtables.h"
 #include "render/renderfixture.h"
@@ -65,6 +67,47 @@ TEST(Geom3RealRender, SlotTable) {
     out = passed;
     EXPECT_FALSE(block->getCachedRendering(out, missing, 1, false));
     EXPECT_EQ(out, passed);
+}
+
+// The meshes hold oriented normals, triangle windings and edge polylines: reversing an edge or
+// a face, of a part or through an assembly, drops the render caches of every slot, so that the
+// next renderer cycle renders anew. A copy of the part made before keeps what it holds.
+TEST(Geom3RealRender, OrientationSwapsDropTheCaches) {
+    const struct {
+        const char* name;
+        bool assembly;
+        std::function<void(Geom3&)> swap;
+    } cases[] = {{"part edge", false, [](Geom3& g) { g.swapEdgOrient(3); }},
+                 {"part face", false, [](Geom3& g) { g.swapFacOrient(1); }},
+                 {"part boundary", false, [](Geom3& g) { g.swapBndOrient(); }},
+                 {"assembly edge", true, [](Geom3& g) { g.swapEdgOrient(3); }},
+                 {"assembly face", true, [](Geom3& g) { g.swapFacOrient(1); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto block = parttest::part(parttest::cube());
+        std::shared_ptr<Geom3Real> g = block;
+        if (c.assembly) {
+            auto a = std::make_shared<Geom3Assembly>();
+            a->initFromParts(3, true, 1e-10, 1e-6, {block});
+            g = a;
+        }
+        const auto rd = render(*block, 0);
+        g->updateRenderingMeshCache(0, false, *rd, {});
+        g->setCachedRendering(1, true, rd);
+        const Tavrel3Part copy = *block;
+        c.swap(*g);
+        EXPECT_TRUE(g->getRenderingMeshCache().empty());
+        EXPECT_TRUE(g->getCachedRenderings().empty());
+        std::shared_ptr<qndatacarrier::RenderDrawGeom3D> out;
+        Missing missing;
+        EXPECT_FALSE(g->getCachedRendering(out, missing, 0, false));
+        EXPECT_FALSE(g->getCachedRendering(out, missing, 1, true));
+        EXPECT_EQ(out, nullptr);
+        if (!c.assembly) {
+            EXPECT_EQ(copy.getCachedRenderings().size(), 1u);
+            EXPECT_EQ(copy.getRenderingMeshCache().size(), 3u);
+        }
+    }
 }
 
 // A slot that comes out negative holds no mesh: the readers leave their target alone and the

@@ -16,16 +16,16 @@ qnthread::Mutex& adjCacheLock() {
 
 }  // namespace
 
-DomAdjCache::DomAdjCache(const DomAdjCache& other) : adj_(other.get()) {}
+DomAdjCache::DomAdjCache() : slot_(std::make_shared<Slot>()) {}
+
+DomAdjCache::DomAdjCache(const DomAdjCache& other) : slot_(std::make_shared<Slot>(Slot{other.get()})) {}
 
 DomAdjCache& DomAdjCache::operator=(const DomAdjCache& other) {
     if (this == &other) return *this;
-    std::shared_ptr<DomAdj> source = other.get();
-    std::shared_ptr<DomAdj> old;
+    std::shared_ptr<Slot> fresh = std::make_shared<Slot>(Slot{other.get()});
     {
         qnthread::LockGuard guard(adjCacheLock());
-        old.swap(adj_);
-        adj_ = std::move(source);
+        slot_.swap(fresh);
     }
     return *this;
 }
@@ -34,20 +34,29 @@ DomAdjCache::~DomAdjCache() = default;
 
 std::shared_ptr<DomAdj> DomAdjCache::get() const {
     qnthread::LockGuard guard(adjCacheLock());
-    return adj_;
+    return slot_->adj;
 }
 
 std::shared_ptr<DomAdj> DomAdjCache::storeIfEmpty(const std::shared_ptr<DomAdj>& adj) const {
     qnthread::LockGuard guard(adjCacheLock());
-    if (!adj_) adj_ = adj;
-    return adj_;
+    if (!slot_->adj) slot_->adj = adj;
+    return slot_->adj;
 }
 
 void DomAdjCache::clear() const {
     std::shared_ptr<DomAdj> old;
     {
         qnthread::LockGuard guard(adjCacheLock());
-        old.swap(adj_);
+        old.swap(slot_->adj);
+    }
+}
+
+void DomAdjCache::share(const DomAdjCache& other) {
+    std::shared_ptr<Slot> old;
+    {
+        qnthread::LockGuard guard(adjCacheLock());
+        old = slot_;
+        slot_ = other.slot_;
     }
 }
 

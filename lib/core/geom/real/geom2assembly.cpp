@@ -32,8 +32,29 @@ Geom2Assembly::Geom2Assembly(int type, const PartList& parts, const PartMaps& ma
     setResTol(resTol);
 }
 
-Geom2Assembly::Geom2Assembly(const Geom2Assembly& other) = default;
-Geom2Assembly& Geom2Assembly::operator=(const Geom2Assembly& other) = default;
+Geom2Assembly::Geom2Assembly(const Geom2Assembly& other)
+    : Geom2Real(other),
+      GeomAssembly(other),
+      parts_(other.parts_),
+      partNFiniteVoids_(other.partNFiniteVoids_),
+      nFiniteVoids_(other.nFiniteVoids_),
+      part2AssIx_(other.part2AssIx_),
+      ass2PartIx_(other.ass2PartIx_) {
+    shareAdjCache(other);
+}
+
+Geom2Assembly& Geom2Assembly::operator=(const Geom2Assembly& other) {
+    if (this == &other) return *this;
+    Geom2Real::operator=(other);
+    GeomAssembly::operator=(other);
+    parts_ = other.parts_;
+    partNFiniteVoids_ = other.partNFiniteVoids_;
+    nFiniteVoids_ = other.nFiniteVoids_;
+    part2AssIx_ = other.part2AssIx_;
+    ass2PartIx_ = other.ass2PartIx_;
+    shareAdjCache(other);
+    return *this;
+}
 Geom2Assembly::~Geom2Assembly() = default;
 
 void Geom2Assembly::initIndexMaps() {
@@ -49,7 +70,7 @@ void Geom2Assembly::initFromParts(int type, bool voidsLabeled, double gtol, doub
     setVoidsLabeled(voidsLabeled);
     parts_ = parts;
     initIndexMaps();
-    resetAdjCache();
+    detachAdjCache();
 }
 
 // --- Record ---
@@ -99,7 +120,7 @@ void Geom2Assembly::duplicateAssembly(GeomAssembly& target) const {
     copy.nFiniteVoids_ = nFiniteVoids_;
     copy.part2AssIx_ = part2AssIx_;
     copy.ass2PartIx_ = ass2PartIx_;
-    copy.resetAdjCache();
+    copy.detachAdjCache();
 }
 
 std::shared_ptr<GeomPart> Geom2Assembly::getPart(int part) const {
@@ -110,6 +131,7 @@ void Geom2Assembly::setPart(int part, const std::shared_ptr<Geom>& geom) {
     qngeom::assembly::partAt(parts_, part, c_file);
     std::shared_ptr<Geom2Part> cast = geom2part_cast(geom);
     parts_[static_cast<std::size_t>(part)] = std::move(cast);
+    detachAdjCache();
 }
 
 void Geom2Assembly::getEntityPartID(int dim, std::vector<int>& v) const { computeEntityPartID(*this, dim, v); }

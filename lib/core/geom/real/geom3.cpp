@@ -474,6 +474,12 @@ void Geom3::dumpToFile() const {
 
 std::mutex& Geom3::facTopoMutex() const { return facTopoLock_->mutex; }
 
+void Geom3::resetFacTopo() {
+    std::vector<std::shared_ptr<const VirtualFacTopo>> old;
+    std::lock_guard<std::mutex> hold(facTopoMutex());
+    old.swap(virtFacTopo_);
+}
+
 // --- Boundary orientation ---
 
 void Geom3::orientBndAux(qnbase::Prop&) {

@@ -36,9 +36,41 @@ Geom3Assembly::Geom3Assembly(int type, const PartList& parts, const PartMaps& ma
     setResTol(resTol);
 }
 
-Geom3Assembly::Geom3Assembly(const Geom3Assembly& other) = default;
-Geom3Assembly& Geom3Assembly::operator=(const Geom3Assembly& other) = default;
+Geom3Assembly::Geom3Assembly(const Geom3Assembly& other)
+    : Geom3Real(other),
+      GeomAssembly(other),
+      parts_(other.parts_),
+      partNFiniteVoids_(other.partNFiniteVoids_),
+      nFiniteVoids_(other.nFiniteVoids_),
+      part2AssIx_(other.part2AssIx_),
+      ass2PartIx_(other.ass2PartIx_) {
+    shareAdjCache(other);
+}
+
+Geom3Assembly& Geom3Assembly::operator=(const Geom3Assembly& other) {
+    if (this == &other) return *this;
+    Geom3Real::operator=(other);
+    GeomAssembly::operator=(other);
+    parts_ = other.parts_;
+    partNFiniteVoids_ = other.partNFiniteVoids_;
+    nFiniteVoids_ = other.nFiniteVoids_;
+    part2AssIx_ = other.part2AssIx_;
+    ass2PartIx_ = other.ass2PartIx_;
+    shareAdjCache(other);
+    return *this;
+}
+
 Geom3Assembly::~Geom3Assembly() = default;
+
+void Geom3Assembly::dropSharedCaches() {
+    resetAdjCache();
+    clearAngleMemo();
+}
+
+void Geom3Assembly::detachCaches() {
+    detachAdjCache();
+    renewAngleMemo();
+}
 
 void Geom3Assembly::initIndexMaps() {
     std::vector<std::vector<int>> counts;
@@ -53,8 +85,7 @@ void Geom3Assembly::initFromParts(int type, bool voidsLabeled, double gtol, doub
     setVoidsLabeled(voidsLabeled);
     parts_ = parts;
     initIndexMaps();
-    resetAdjCache();
-    renewAngleMemo();
+    detachCaches();
 }
 
 // --- Record ---
@@ -107,7 +138,7 @@ void Geom3Assembly::duplicateAssembly(GeomAssembly& target) const {
     copy.nFiniteVoids_ = nFiniteVoids_;
     copy.part2AssIx_ = part2AssIx_;
     copy.ass2PartIx_ = ass2PartIx_;
-    copy.resetAdjCache();
+    copy.detachCaches();
 }
 
 std::shared_ptr<GeomPart> Geom3Assembly::getPart(int part) const {
@@ -118,6 +149,7 @@ void Geom3Assembly::setPart(int part, const std::shared_ptr<Geom>& geom) {
     qngeom::assembly::partAt(parts_, part, c_file);
     std::shared_ptr<Geom3Part> cast = geom3part_cast(geom);
     parts_[static_cast<std::size_t>(part)] = std::move(cast);
+    detachCaches();
 }
 
 void Geom3Assembly::getEntityPartID(int dim, std::vector<int>& v) const { computeEntityPartID(*this, dim, v); }
@@ -246,8 +278,7 @@ void Geom3Assembly::getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<doub
 void Geom3Assembly::transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) {
     qngeom::assembly::transform(parts_, t, in, out);
     resetBoxes();
-    resetAdjCache();
-    renewAngleMemo();
+    dropSharedCaches();
 }
 
 std::shared_ptr<Geom> Geom3Assembly::extractEntities(int dim, const std::vector<int>& ents,
@@ -409,6 +440,7 @@ void Geom3Assembly::makePartsNative() {
         std::shared_ptr<Geom3Part> native = std::dynamic_pointer_cast<Geom3Part>(part->convertToTavrel());
         if (!native) QN_THROW("Internal_geometry_error", "Geom3Part object expected");
         part = std::move(native);
+        detachCaches();
     }
 }
 
@@ -434,15 +466,17 @@ void Geom3Assembly::setUseSurfaceNormal(bool use) {
 void Geom3Assembly::swapEdgOrient(int edge) {
     const auto [p, j] = locate(1, edge, 1);
     parts_[static_cast<std::size_t>(p)]->swapEdgOrient(j);
-    resetAdjCache();
-    renewAngleMemo();
+    dropSharedCaches();
+    resetFacTopo();
+    resetRenderCaches();
 }
 
 void Geom3Assembly::swapFacOrient(int face) {
     const auto [p, j] = locate(2, face, 1);
     parts_[static_cast<std::size_t>(p)]->swapFacOrient(j);
-    resetAdjCache();
-    renewAngleMemo();
+    dropSharedCaches();
+    resetFacTopo();
+    resetRenderCaches();
 }
 
 void Geom3Assembly::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) {

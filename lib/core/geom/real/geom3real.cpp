@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "box.h"
 #include "domadj.h"
@@ -383,6 +384,24 @@ unsigned Geom3Real::angleMemoSize() const {
 }
 
 void Geom3Real::renewAngleMemo() { edgeMaxFaceAngleCache_ = std::make_shared<AngleMemo>(); }
+
+void Geom3Real::clearAngleMemo() {
+    QnIntHashMap<double> entries = AngleMemo().map;
+    std::lock_guard<std::mutex> guard(edgeMaxFaceAngleCache_->lock);
+    std::swap(edgeMaxFaceAngleCache_->map, entries);
+}
+
+void Geom3Real::resetRenderCaches() {
+    cachedRenderings_.clear();
+    renderingMeshCache_.clear();
+}
+
+void Geom3Real::resetOrientationCaches() {
+    resetAdjCache();
+    renewAngleMemo();
+    resetFacTopo();
+    resetRenderCaches();
+}
 
 std::shared_ptr<Geom3Real> geom3real_cast(const std::shared_ptr<Geom3>& g) {
     if (!g || g->isVirtual()) realExpected();

@@ -247,10 +247,11 @@ public:
     // adjacency cache are dropped, and the part takes a fresh angle memo.
     void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) override;
     using Geom::transform;
-    // Negates the sense and the face's values (2 stays) and exchanges up and down.
+    // Negates the sense and the face's values (2 stays) and exchanges up and down; the
+    // caches that depend on the orientation go (Geom3Real::resetOrientationCaches).
     void swapFacOrient(int face) override;
     // Exchanges start and end, negates the sense and the edge's values, reverses the points
-    // and drops the edge's polygon.
+    // and drops the edge's polygon and the caches that depend on the orientation.
     void swapEdgOrient(int edge) override;
     // The largest angle in [0, pi] between the faces' unit normals at the edge points at
     // (k + 1/2)/n of its arc length, n = max(4, its mesh resolution points), projected onto
