@@ -29,7 +29,7 @@
 // copy, by transform, swapEdgOrient and swapFacOrient. An assembly whose part list changes
 // (initFromParts, setPart, makePartsNative, the target of duplicateAssembly, an assignment)
 // stops sharing both with its former copies. The swaps also drop the assembly's own face
-// topology records and render caches.
+// topology records and render caches, transform its render caches.
 //
 // Record (class identifier "Geom3Assembly", version 1; "compat" 3.5a, 4.0 and 4.0a write
 // version 0 without the void flag and without the parts' void entries): version, type, the

@@ -312,6 +312,8 @@ void Tavrel3Part::shapeChanged() {
     resetBoxes();
     resetAdjCache();
     renewAngleMemo();
+    resetFacTopo();
+    resetRenderCaches();
 }
 
 void Tavrel3Part::setTable(Part3Table table) {

@@ -17,6 +17,8 @@
 #include "catchexception.h"
 #include "geom3assembly.h"
 #include "geom3real.h"
+#include "prop.h"
+#include "transform.h"
 #include "real/curvedtables.h"
 #include "render/renderfixture.h"
 #include "render/rendertables.h"
@@ -72,6 +74,18 @@ TEST(Geom3RealRender, SlotTable) {
 // The meshes hold oriented normals, triangle windings and edge polylines: reversing an edge or
 // a face, of a part or through an assembly, drops the render caches of every slot, so that the
 // next renderer cycle renders anew. A copy of the part made before keeps what it holds.
+// A translation by (2, 0, 0) of a 3-D geometry.
+void translate(Geom3& g) {
+    Array<double, 2> H(4, 4);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) H(i, j) = i == j ? 1.0 : 0.0;
+    H(0, 3) = 2.0;
+    qnbase::Prop in, out;
+    g.transform(qngeom::Transform(H, false), in, out);
+}
+
+// Render data hold coordinates, normals by the faces' senses and polylines in the edges'
+// order: whatever moves or reverses entities in place drops them.
 TEST(Geom3RealRender, OrientationSwapsDropTheCaches) {
     const struct {
         const char* name;
@@ -81,7 +95,11 @@ TEST(Geom3RealRender, OrientationSwapsDropTheCaches) {
                  {"part face", false, [](Geom3& g) { g.swapFacOrient(1); }},
                  {"part boundary", false, [](Geom3& g) { g.swapBndOrient(); }},
                  {"assembly edge", true, [](Geom3& g) { g.swapEdgOrient(3); }},
-                 {"assembly face", true, [](Geom3& g) { g.swapFacOrient(1); }}};
+                 {"assembly face", true, [](Geom3& g) { g.swapFacOrient(1); }},
+                 {"part transform", false, translate},
+                 {"assembly transform", true, translate},
+                 {"part table replaced", false,
+                  [](Geom3& g) { dynamic_cast<Tavrel3Part&>(g).replaceTable(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 1, 1), 3)); }}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto block = parttest::part(parttest::cube());

@@ -279,6 +279,7 @@ void Geom3Assembly::transform(const qngeom::Transform& t, qnbase::Prop& in, qnba
     qngeom::assembly::transform(parts_, t, in, out);
     resetBoxes();
     dropSharedCaches();
+    resetRenderCaches();
 }
 
 std::shared_ptr<Geom> Geom3Assembly::extractEntities(int dim, const std::vector<int>& ents,

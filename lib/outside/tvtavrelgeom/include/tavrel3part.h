@@ -331,7 +331,8 @@ private:
     void rebuildEntities();
     // The (face, value) lists of every edge, ascending by face.
     void indexEdgeFaces();
-    // Drops everything derived from the shape or numbering and takes a fresh angle memo.
+    // Drops everything derived from the shape or numbering (edge polygons, boxes, the cached
+    // adjacency, the face topology records, the render caches) and takes a fresh angle memo.
     void shapeChanged();
     void setTable(Part3Table table);
 
