@@ -274,6 +274,21 @@ public:
     // "imprint" checked with defaults before csgPropCheck), through csg.
     static std::shared_ptr<Geom> group(std::vector<std::shared_ptr<Geom>>& inputs, int sdim, qnbase::Prop& in,
                                        qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // A new assembly whose part `part` is composed with inputs (every input of the assembly's
+    // space dimension, else "Tavrel_assertion_failure", file geom): with a virtual assembly or
+    // input (the walk stopping at the first) a new Geom2Virtual or Geom3Virtual runs
+    // compAssemblyPartVirtual and is the result; otherwise GeomAssembly::compAssemblyPartReal,
+    // an object that is no assembly failing in geomassembly_cast ("Internal_geometry_error").
+    static std::shared_ptr<Geom> compAssemblyPart(std::shared_ptr<Geom>& assembly, int part,
+                                                  std::vector<std::shared_ptr<Geom>>& inputs, qnbase::Prop& in,
+                                                  qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // The parts selected by in's "part" ("all", another string none, or a list of part
+    // numbers in the order wanted), each extracted by the assembly class of this dimension;
+    // out gets "entToGeomPart" (per dimension, per entity, its position in the selection or -1)
+    // and "entToIndexInPart" (its index in that part or -1), domains from 1, a later part
+    // overwriting an earlier. An object of another class fails in its cast and an empty or
+    // oversized entity map with "Internal_geometry_error"; parts and out then stay unchanged.
+    void getParts(qnbase::Prop& in, qnbase::Prop& out, std::vector<std::shared_ptr<Geom>>& parts) const;
 
     // --- Type, tolerances, flags ---
     int getType() const { return type_; }
