@@ -16,6 +16,9 @@ class GeomPart;
 namespace qnbase {
 class Prop;
 }
+namespace qnutil {
+class RunInfo;
+}
 
 // Marks an assembly: a geometry of several parts whose entities keep their own numbering
 // inside each part. Holds no data; the concrete assemblies store the parts, the maps and the
@@ -91,6 +94,23 @@ public:
     std::shared_ptr<Geom> extractEntitiesExplicitAssembly(const std::vector<std::vector<int>>& entities,
                                                           std::vector<std::vector<int>>& map,
                                                           std::vector<std::vector<int>>& domainMap) const;
+
+    // A new assembly: a duplicate of assembly whose part `part` is the composition (Geom::comp
+    // with sdim, in, out and runInfo) of the old part followed by inputs, numbered afresh and
+    // with its cached adjacency dropped. Its history has one parent per element of that list:
+    // parent 0 maps the old assembly (entities of other parts one to one, those of the part to
+    // every entity the composition derived from them, all values 1.0, the outside once), parent
+    // v input v - 1 through the composed part. A part outside the assembly throws
+    // "Internal_geometry_error"; the composition's failures pass on, the assembly unchanged.
+    static std::shared_ptr<Geom> compAssemblyPartReal(const std::shared_ptr<GeomAssembly>& assembly, int part,
+                                                      std::vector<std::shared_ptr<Geom>>& inputs, qnbase::Prop& in,
+                                                      qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // Canonizes every part in place (Geom::canonize with empty options), numbers the assembly
+    // afresh and gives it a history of one parent from the assembly before the call: every
+    // assembly entity maps from the assembly entities of the part entities it came from, with
+    // the part's orientation values, the outside once. The cached adjacency is dropped first. A
+    // part entity without an origin throws "Internal_geometry_error"; nothing is rolled back.
+    void canonizeParts();
 
 protected:
     // The bodies of the concrete assemblies' getEntityPartID and getEntityIndicesInPart (self

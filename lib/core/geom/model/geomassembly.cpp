@@ -1,4 +1,5 @@
-// GeomAssembly: the assembly mixin, its entity numbering, extraction by part and the casts.
+// GeomAssembly: the assembly mixin, its entity numbering, extraction by part, the composition
+// and canonization of parts with their histories, and the casts.
 #include "geomassembly.h"
 
 #include <cstdint>
@@ -6,11 +7,16 @@
 #include <string>
 #include <type_traits>
 
+#include "assochistory.h"
 #include "exception.h"
 #include "geom.h"
 #include "geom2.h"
+#include "geomassoc.h"
 #include "geompart.h"
 #include "geomreal.h"
+#include "prop.h"
+#include "sparse.h"
+#include "tavrelassert.h"
 
 GeomAssembly::~GeomAssembly() = default;
 
@@ -363,6 +369,194 @@ void GeomAssembly::partitionEdgesAssembly(const std::vector<int>&, qnbase::Prop&
 void GeomAssembly::partitionEdgeFromParamAssembly(int, const std::vector<double>&, bool, std::vector<int>&,
                                                   std::vector<int>&) {
     QN_THROW("Unsupported_operation_on_this_type_of_object");
+}
+
+// --- Composition and canonization of parts ---
+
+namespace {
+
+// Calls f(row, column, value) for every stored entry of m whose value is not 0, column by column.
+template <class F>
+void forEachNonzero(const Sparse& m, F&& f) {
+    if (m.getNnz() == 0) return;
+    const std::uint64_t* colPtr = m.getColPtr();
+    const int* row = m.getRow();
+    const double* val = m.getDoubleVal();
+    for (int c = 0; c < m.getN(); ++c)
+        for (std::uint64_t k = colPtr[c]; k < colPtr[c + 1]; ++k)
+            if (val[k] != 0.0) f(row[k], c, val[k]);
+}
+
+// Triplets of one map, summed into a rows x cols map (d, d) of assoc.
+struct Triplets {
+    Sparse::IndexVector rows, cols;
+    Sparse::DoubleVector vals;
+    void add(int r, int c, double v) {
+        rows.push_back(static_cast<std::uint64_t>(r));
+        cols.push_back(static_cast<std::uint64_t>(c));
+        vals.push_back(v);
+    }
+    void store(qngeom::GeomAssoc& assoc, int d, int nRows, int nCols) const {
+        assoc.setAssocMapFromTriplet(d, d, rows, cols, vals, nRows, nCols);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<Geom> GeomAssembly::compAssemblyPartReal(const std::shared_ptr<GeomAssembly>& assembly, int part,
+                                                         std::vector<std::shared_ptr<Geom>>& inputs, qnbase::Prop& in,
+                                                         qnbase::Prop& out, qnutil::RunInfo& runInfo) {
+    if (!assembly) QN_THROW("Internal_geometry_error", "Assembly object expected.");
+    const Geom& source = assembly->geomAssembly();
+    const int sdim = source.getSdim();
+    if (part < 0 || part >= source.getNumParts())
+        QN_THROW("Internal_geometry_error", "Part", part, "Part outside the assembly");
+
+    std::shared_ptr<Geom> result = source.duplicate();
+    GeomAssembly& target = geomassembly_cast(*result);
+    std::shared_ptr<GeomPart> oldPartMixin = target.getPart(part);
+    std::shared_ptr<Geom> oldPart = geom_cast(oldPartMixin);
+    const qngeom::AssemblyToPartMap oldAss2Part = target.getAss2PartIx();
+    const int oldVoids = target.getNFiniteVoidsRef();
+    std::vector<int> oldCounts;
+    result->getNEnt(oldCounts);
+
+    std::vector<std::shared_ptr<Geom>> list;
+    list.reserve(inputs.size() + 1);
+    list.push_back(oldPart);
+    list.insert(list.end(), inputs.begin(), inputs.end());
+    std::shared_ptr<Geom> composed = Geom::comp(list, sdim, in, out, runInfo);
+    TAVREL_ASSERT(composed);
+    const std::shared_ptr<AssocHistory> composedHistory = composed->getAssocHistory();
+    TAVREL_ASSERT(composedHistory);
+
+    target.setPart(part, composed);
+    result->resetAdjCache();
+    for (int d = 0; d <= sdim; ++d) target.updateAssemIndexMaps(d);
+
+    std::vector<int> newCounts, composedCounts;
+    result->getNEnt(newCounts);
+    composed->getNEnt(composedCounts);
+    const qngeom::PartToAssemblyMap& part2ass = target.getPart2AssIx();
+    const qnvec::Vector<int>& newPartVoids = target.getPartNFiniteVoids();
+
+    // partMap: from the composed part's entities to their new assembly numbers. The domains are
+    // read behind the composed part's own finite voids.
+    auto partMap = std::make_shared<qngeom::GeomAssoc>(sdim);
+    for (int d = 0; d <= sdim; ++d) {
+        const auto ud = static_cast<std::size_t>(d);
+        const bool domains = d == sdim;
+        std::vector<int> inToOut(static_cast<std::size_t>(composedCounts[ud]) + (domains ? 1 : 0));
+        const int shift = domains ? partVoids(newPartVoids, part) : 0;
+        for (std::size_t k = domains ? 1 : 0; k < inToOut.size(); ++k)
+            inToOut[k] = assemblyNumber(part2ass, d, part, static_cast<std::int64_t>(k) + shift);
+        partMap->setAssocMap(d, inToOut, newCounts[ud] + (domains ? 1 : 0));
+    }
+
+    // Parent 0, the old assembly: other parts' entities one to one, the composed part's entities
+    // from the old part's entities they were derived from.
+    qngeom::GeomAssoc derived;
+    derived.composeAssoc(*partMap, *composedHistory->getParentMap(0));
+    auto parent0 = std::make_shared<qngeom::GeomAssoc>(sdim);
+    for (int d = 0; d <= sdim; ++d) {
+        const auto ud = static_cast<std::size_t>(d);
+        const bool domains = d == sdim;
+        const int extra = domains ? 1 : 0;
+        std::vector<std::vector<int>> images;
+        const Sparse& m = derived.getAssocMapRef(d);
+        images.resize(static_cast<std::size_t>(std::max(m.getN(), 0)));
+        forEachNonzero(m, [&](int r, int c, double) { images[static_cast<std::size_t>(c)].push_back(r); });
+        Triplets t;
+        if (domains) t.add(0, 0, 1.0);
+        for (int k = extra; k < oldCounts[ud] + extra; ++k) {
+            const Pair& at = assemblyPair(oldAss2Part, d, (domains ? oldVoids : 0) + static_cast<std::int64_t>(k), k);
+            if (at.first != part) {
+                const int shift = domains ? partVoids(newPartVoids, at.first) : 0;
+                t.add(assemblyNumber(part2ass, d, at.first, static_cast<std::int64_t>(at.second) + shift), k, 1.0);
+                continue;
+            }
+            if (at.second < 0 || static_cast<std::size_t>(at.second) >= images.size())
+                QN_THROW("Internal_geometry_error", "Entity", k, "Old part entity outside the composition's history");
+            for (int r : images[static_cast<std::size_t>(at.second)])
+                if (r >= 0) t.add(r, k, 1.0);
+        }
+        t.store(*parent0, d, newCounts[ud] + extra, oldCounts[ud] + extra);
+    }
+
+    std::vector<std::shared_ptr<qngeom::GeomAssoc>> maps{parent0};
+    for (std::size_t v = 1; v < list.size(); ++v) {
+        auto map = std::make_shared<qngeom::GeomAssoc>();
+        map->composeAssoc(*partMap, *composedHistory->getParentMap(static_cast<int>(v)));
+        maps.push_back(std::move(map));
+    }
+    result->setAssocHistory(std::make_shared<AssocHistory>(maps));
+    return result;
+}
+
+void GeomAssembly::canonizeParts() {
+    Geom& self = geomAssembly();
+    const int sdim = self.getSdim();
+    const int nParts = std::max(self.getNumParts(), 0);
+    const auto nDims = static_cast<std::size_t>(sdim) + 1;
+    std::vector<int> oldCounts;
+    self.getNEnt(oldCounts);
+    self.resetAdjCache();
+
+    // origins[p][d][e]: the (old entity, value) pairs of entity e of part p after canonization;
+    // for domains e = 0 is the outside and e = k domain k.
+    std::vector<std::vector<std::vector<std::vector<std::pair<int, double>>>>> origins(
+        static_cast<std::size_t>(nParts));
+    for (int p = 0; p < nParts; ++p) {
+        Geom& g = const_cast<Geom&>(partGeom(*this, p));
+        qnbase::Prop options;
+        g.canonize(options);
+        const std::shared_ptr<AssocHistory> h = g.getAssocHistory();
+        TAVREL_ASSERT(h);
+        const qngeom::GeomAssoc& map = *h->getParentMap(0);
+        auto& partOrigins = origins[static_cast<std::size_t>(p)];
+        partOrigins.resize(nDims);
+        for (int d = 0; d <= sdim; ++d) {
+            auto& list = partOrigins[static_cast<std::size_t>(d)];
+            list.resize(static_cast<std::size_t>(g.getNumEnt(d)) + (d == sdim ? 1 : 0));
+            forEachNonzero(map.getAssocMapRef(d), [&](int r, int c, double v) {
+                if (r < 0 || static_cast<std::size_t>(r) >= list.size())
+                    QN_THROW("Internal_geometry_error", "Part", p, "Canonization history of another size than the part");
+                list[static_cast<std::size_t>(r)].emplace_back(c, v > 0.0 ? 1.0 : -1.0);
+            });
+        }
+    }
+
+    const qngeom::PartToAssemblyMap oldPart2Ass = getPart2AssIx();
+    const qnvec::Vector<int> oldPartVoids = getPartNFiniteVoids();
+    for (int d = 0; d <= sdim; ++d) updateAssemIndexMaps(d);
+
+    std::vector<int> newCounts;
+    self.getNEnt(newCounts);
+    const int nVoids = self.getNumFiniteVoids();
+    auto assoc = std::make_shared<qngeom::GeomAssoc>(sdim);
+    for (int d = 0; d <= sdim; ++d) {
+        const auto ud = static_cast<std::size_t>(d);
+        const bool domains = d == sdim;
+        const int extra = domains ? 1 : 0;
+        Triplets t;
+        if (domains) t.add(0, 0, 1.0);
+        for (int k = extra; k < newCounts[ud] + extra; ++k) {
+            const Pair& at = assemblyPair(getAss2PartIx(), d, (domains ? nVoids : 0) + static_cast<std::int64_t>(k), k);
+            const auto& list = origins[static_cast<std::size_t>(at.first)][ud];
+            const int shift = domains ? partVoids(oldPartVoids, at.first) : 0;
+            bool found = false;
+            if (at.second >= 0 && static_cast<std::size_t>(at.second) < list.size())
+                for (const auto& [old, value] : list[static_cast<std::size_t>(at.second)]) {
+                    if (domains && old == 0) continue;
+                    t.add(k, assemblyNumber(oldPart2Ass, d, at.first, static_cast<std::int64_t>(old) + shift), value);
+                    found = true;
+                }
+            if (!found)
+                QN_THROW("Internal_geometry_error", "Entity", k, "Part entity without origin after canonization");
+        }
+        t.store(*assoc, d, newCounts[ud] + extra, oldCounts[ud] + extra);
+    }
+    self.setAssocHistory(std::make_shared<AssocHistory>(assoc));
 }
 
 // --- Casts ---
