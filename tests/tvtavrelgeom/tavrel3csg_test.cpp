@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -415,6 +416,22 @@ TEST_F(CsgSlots, CanonizationMergesFacesOfOneSurface) {
     // The vertices of the removed face go, the others stay.
     for (int v = 0; v < 12; ++v)
         EXPECT_EQ(imagesOf(*g, 0, 0, v).size(), before.vertices[static_cast<std::size_t>(v)].point.x == 1 ? 0u : 1u);
+    g->checkValidity();
+}
+
+// A split edge stays split: the new vertices end exactly two edges of one line, and no face
+// merging takes an edge away from them.
+TEST_F(CsgSlots, CanonizationKeepsSplitEdges) {
+    std::shared_ptr<Geom> g = part(left());
+    auto& p = dynamic_cast<Tavrel3Part&>(*g);
+    std::vector<int> newVertices, newEdges;
+    for (int e : {2, 4}) p.partitionEdgeFromParam(e, {0.5}, false, newVertices, newEdges);
+    ASSERT_EQ(p.table().edges.size(), 14u);
+    qnbase::Prop opts = selfOptions(canonizationOpts());
+    runSelfCsg(g, opts);
+    const Part3Table& t = tableOf(g);
+    EXPECT_EQ((std::array<std::size_t, 3>{t.vertices.size(), t.edges.size(), t.faces.size()}),
+              (std::array<std::size_t, 3>{10, 14, 6}));
     g->checkValidity();
 }
 

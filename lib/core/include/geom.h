@@ -174,9 +174,14 @@ protected:
                                      Array<double, 2>& derivs) const;
 
 public:
-    // Brings the object to canonical form.
+    // Brings the object to canonical form in place: prop's "csgopts" becomes a new
+    // qngeom::CanonizationOpts record, csgPropCheck completes prop and selfCsg runs on it. A
+    // kernel that changes the type code throws "Tavrel_assertion_failure" (file geom), the
+    // object changed already; every other failure passes on, nothing rolled back.
     virtual void canonize(qnbase::Prop& prop);
-    // Makes the object a solid object.
+    // Makes the object a solid object in place: a virtual object through its
+    // GeomVirtual::solidifyVirtual, any other through selfCsg with "solidify" on and a new
+    // qngeom::CanonizationOpts record.
     virtual void solidify();
     // A scaled copy: duplicate, then the in-place scale below on the copy with one new empty
     // list as in and out (no "coordsys", the copy's history reset as for an absent
@@ -193,7 +198,11 @@ public:
     // object of every entity of the new one. Unsupported here.
     virtual std::shared_ptr<Geom> extractEntities(int dim, const std::vector<int>& ents,
                                                   std::vector<std::vector<int>>& labels) const;
-    // One object per entity.
+    // One object per entity of the dimension of the type code (domains from 1 for a solid
+    // object), each made by the public extractEntities below and carrying the history of its
+    // association. in and out are not read. A mixed object throws
+    // "Unsupported_operation_on_this_type_of_object" with pieces untouched; a class without the
+    // virtual extractEntities throws it at the first piece, pieces resized with empty elements.
     virtual void split(qnbase::Prop& in, qnbase::Prop& out, std::vector<std::shared_ptr<Geom>>& pieces) const;
     // Entity counts a mesher sees: getNEnt here.
     virtual void getNEntMesh(std::vector<int>& n) const;
@@ -216,6 +225,56 @@ private:
     virtual void checkType(int type) const = 0;
 
 public:
+    // --- Entity extraction and Boolean operations ---
+    // A new object of the entities ents of dimension dim (the virtual extractEntities; a class
+    // overriding that hides this overload: call it through a Geom reference or add using
+    // Geom::extractEntities); assoc becomes a new association from the new object to this one
+    // (of this space dimension, the domains not taken mapping to 0).
+    std::shared_ptr<Geom> extractEntities(int dim, const std::vector<int>& ents,
+                                          std::shared_ptr<qngeom::GeomAssoc>& assoc) const;
+
+    // The one way of every Boolean operation into an engine. Every input (up to the first
+    // virtual one) must have space dimension sdim; with a virtual input a new Geom2Virtual or
+    // Geom3Virtual runs csgVirtual and is the result; otherwise the CAD kernel (cadGeomUtil) runs
+    // when "geomrep" is exactly "cadps", there is an input and, when "sf" is present, no input
+    // is a point object or a mixed object with free isolated vertices; else the native kernel
+    // (tavrelGeomUtil, one parent per input in its history). assembly asks for an assembly
+    // (group) rather than one object (comp). Inputs of another dimension, a virtual input of a
+    // dimension other than 2 and 3 and a null input throw "Tavrel_assertion_failure" (file
+    // geom); the engines' failures pass on unchanged.
+    static std::shared_ptr<Geom> csg(std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
+                                     qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // Checks and completes the options of a Boolean or self operation for space dimension sdim:
+    // "out" (a list of "gt", default empty), "gtol", "repairtol" (no default), "solidify", "ns",
+    // "sf", "csgopts" (no default), "coercion", the selection options of the dimension ("face",
+    // "edge", "point" in 3-D; "edge", "point" in 2-D; "point" in 1-D) and "subdomain", each of
+    // those set to "none" when still absent. A refused value throws "Invalid_property_value";
+    // any other unchecked option "Unknown_or_unsupported_property".
+    static void csgPropCheck(qnbase::Prop& prop, int sdim);
+    // The Boolean operation of the object on itself, in place, through the native kernel's
+    // selfCsg: the record under "csgopts" (present and checked, shared) gets selfOperation set
+    // and is stored again as checked. Callers run csgPropCheck first. A virtual object, an
+    // assembly and an object with a CAD representation throw "Tavrel_assertion_failure" (file
+    // geom); kernel failures pass on, the changed record staying changed.
+    void selfCsg(qnbase::Prop& prop);
+    // selfCsg with a new qngeom::BooleanOpts record under "csgopts", after csgPropCheck.
+    void selfUnion(qnbase::Prop& prop);
+    // comp with "coercion" (and for a solid "solidify" 1) set by the target type: sdim
+    // "solid", 2 "surface", 1 "curve", 0 "point", any other "off".
+    static std::shared_ptr<Geom> convertUnion(int type, std::vector<std::shared_ptr<Geom>>& inputs, int sdim,
+                                              qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // The union of the inputs into one object: csgPropCheck of in, csg (one object), then the
+    // clean-up that in asks for (postDecompose). With exactly two inputs and a nonzero
+    // "composeassoc" the result's history runs from the first input's own parents, followed by
+    // the second input with no domain associated; an input without history then throws
+    // "Internal_geometry_error" ("Input without association history") before csg runs.
+    static std::shared_ptr<Geom> comp(std::vector<std::shared_ptr<Geom>>& inputs, int sdim, qnbase::Prop& in,
+                                      qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // An assembly of the inputs with pair detection ("paircand", "createpairs", "splitpairs",
+    // "imprint" checked with defaults before csgPropCheck), through csg.
+    static std::shared_ptr<Geom> group(std::vector<std::shared_ptr<Geom>>& inputs, int sdim, qnbase::Prop& in,
+                                       qnbase::Prop& out, qnutil::RunInfo& runInfo);
+
     // --- Type, tolerances, flags ---
     int getType() const { return type_; }
     // checkType, then stores the code; a rejected code leaves the type unchanged.
@@ -367,6 +426,17 @@ public:
     static void saveTextFile(const GeomList& geoms, const std::u16string& path);
 
 protected:
+    // "gtol" checked with its default, "repairtol" without.
+    static void csgParamCheck(qnbase::Prop& prop);
+    // The clean-up after a composition, in place: coercion by "coercion" (absent or "off": none;
+    // "solid" the space dimension, "surface" 2, "curve" 1, "point" 0, any other string -1), then
+    // one del when any selection option of the dimension ("face", "edge", "point",
+    // "subdomain") is not the string "none". After each step the one-parent history of the
+    // step is composed with the history before it, so that it runs from the composition's
+    // inputs. A "coercion" that is not a string throws "Internal_error_property_processing"
+    // before anything changes; failures of coerce, del and the composition pass on.
+    void postDecompose(qnbase::Prop& in);
+
     // Stores type, gtol and resTol as given and empties both boxes.
     void init(int type, double gtol, double resTol);
     void setVoidsLabeled(bool labeled) { voidsLabeled_ = labeled ? 1 : 0; }

@@ -172,6 +172,15 @@ public:
     void swapEdgOrient(int edge) override;
     void regenerateMfds() override;
 
+    // The virtual form of composing one part of an assembly (GeomVirtual::compAssemblyPartVirtual),
+    // called by the dispatch on the new object; throws "Unsupported_operation_on_virtual_geometry".
+    void compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
+                                 qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // A duplicate of part `part` with maps per dimension from every entity to its index in the
+    // part (negative for none), as the assemblies' extractPart; throws
+    // "Unsupported_operation_on_virtual_geometry" until virtual extraction is built.
+    std::shared_ptr<Geom> extractPart(int part, std::vector<std::vector<int>>& maps) const;
+
     // --- Slots of GeomVirtual ---
     void initVirtual(const std::shared_ptr<GeomReal>& real) override;
     Geom& geomVirtual() override { return *this; }

@@ -82,6 +82,17 @@ public:
     virtual void useFullMeshGeometry(bool full) = 0;
 
     // --- Services ---
+    // Applies the virtual operations of ops (among them "ignovtx" and "ignoedg") in place,
+    // leaving a history of one parent, the geometry before the call. Throws
+    // "Unsupported_operation_on_virtual_geometry" until the virtualize driver is built.
+    void virtualizeVirtual(qnbase::Prop& ops, qnbase::Prop& out);
+    // The solidify operation of a virtual geometry; throws
+    // "Unsupported_operation_on_virtual_geometry" until it is built.
+    void solidifyVirtual();
+    // Composes part `part` of assembly with inputs, this object becoming the result; throws
+    // "Unsupported_operation_on_virtual_geometry" until it is built.
+    void compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
+                                 qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
     // For sdim 2 a new Geom2Virtual, for any other value a new Geom3Virtual, laid over a new
     // empty part of dimension sdim made by the native kernel.
     static std::shared_ptr<GeomVirtual> createGeomVirtual(int sdim);

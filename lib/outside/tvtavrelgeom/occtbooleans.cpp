@@ -295,7 +295,9 @@ void untrim(const TopoDS_Shape& shape) {
 }
 
 // ShapeUpgrade_UnifySameDomain over the table's shape, keeping the edges between faces of
-// different labels (or other than two faces) and the iso-parametric edges of periodic surfaces.
+// different labels (or other than two faces), the iso-parametric edges of periodic surfaces and
+// the vertices at which exactly two distinct edges end: edges of one curve merge only through
+// vertices that this call's face merging left with two edges, so that a split edge stays split.
 BooleanResult unifyPass(const Part3Table& table, double scale, CsgRunner* runner) {
     enter(runner, "convert");
     std::vector<TableShape> shapes;
@@ -317,6 +319,13 @@ BooleanResult unifyPass(const Part3Table& table, double scale, CsgRunner* runner
         for (int f : fs) kept = kept || isoOnPeriodic(ts.edges[e], ts.faces[static_cast<std::size_t>(f)]);
         if (kept) keep.Add(ts.edges[e]);
     }
+    std::vector<int> edgesAt(table.vertices.size(), 0);
+    for (const Part3Table::Edge& e : table.edges) {
+        if (e.start >= 0) ++edgesAt[static_cast<std::size_t>(e.start)];
+        if (e.end >= 0 && e.end != e.start) ++edgesAt[static_cast<std::size_t>(e.end)];
+    }
+    for (std::size_t v = 0; v < table.vertices.size(); ++v)
+        if (edgesAt[v] == 2) keep.Add(ts.vertices[v]);
     ShapeUpgrade_UnifySameDomain unify(ts.shape, Standard_True, Standard_True, Standard_False);
     unify.AllowInternalEdges(Standard_False);
     unify.KeepShapes(keep);

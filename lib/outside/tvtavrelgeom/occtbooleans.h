@@ -75,7 +75,10 @@ TVTAVRELGEOM_API GroupResult groupParts(const std::vector<const Part3Table*>& in
 // The self operations on one table, in this order: fuse (the general fuse of the table's own
 // solids, loose faces, edges and vertices), unify (ShapeUpgrade_UnifySameDomain: faces of one
 // surface with equal labels across an edge, edges of one curve through vertices of two edges;
-// edges that are iso-parametric on a periodic surface are kept), solidify (as generalFuse). The
+// edges that are iso-parametric on a periodic surface are kept, and so is every vertex at which
+// exactly two distinct edges end in the table given to the unify, so that edges merge only
+// through vertices that the same call's face merging left with two edges and a split edge
+// stays split), solidify (as generalFuse). The
 // history has one entry, the table given; the type stays, 3 with solidify. Failures and
 // progress as generalFuse.
 TVTAVRELGEOM_API BooleanResult selfOperation(const Part3Table& table, bool fuse, bool unify, bool solidify,

@@ -224,6 +224,8 @@ struct Finalizer {
 
 } // namespace
 
+std::shared_ptr<ITavrelGeomUtil> qntavrel::makeKernel() { return std::make_shared<TavrelGeomUtil>(); }
+
 void qntavrel::installKernel() {
     std::call_once(g_initialized, [] {
         qnbase::Serializable::addFactory(std::make_shared<TavrelSerialFactory>());

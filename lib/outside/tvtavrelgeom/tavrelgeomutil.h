@@ -1,7 +1,13 @@
 // Installation of the stand-in kernel's interface and of its manifolds' serial factory.
 #pragma once
 
+#include <memory>
+
+class ITavrelGeomUtil;
+
 namespace qntavrel {
+// A new instance of the kernel interface, not installed.
+std::shared_ptr<ITavrelGeomUtil> makeKernel();
 // Installs the kernel interface (tavrelGeomUtil) and registers the serial factory of the
 // kernel's manifolds, once per process; later calls do nothing. The library's finaliser clears
 // the interface again.

@@ -3,6 +3,7 @@
 
 #include "exception.h"
 #include "initializegeom.h"
+#include "itavrelgeomutil.h"
 #include "standinhook.h"
 #include "tavrelgeomutil.h"
 #include "utilserialfactory.h"
@@ -22,4 +23,5 @@ void initializeTavrelGeom() {
 namespace qntavrelgeom::standin {
 int calls() { return hook.calls(); }
 void setFailure(const std::string& key) { hook.setFailure(key); }
+std::shared_ptr<ITavrelGeomUtil> makeKernel() { return qntavrel::makeKernel(); }
 }  // namespace qntavrelgeom::standin

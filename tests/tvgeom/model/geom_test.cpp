@@ -167,8 +167,6 @@ TEST(GeomSlotTable, EverySlotWithABaseBodyAnswersAsTheBase) {
         {"getManifolds", kUnsupported, [&] { c.getManifolds(); }},
         {"isParallelEdgeEvalBuggy", "", [&] { EXPECT_FALSE(c.isParallelEdgeEvalBuggy(0)); }},
         {"sampleBoundaryEntity", "Internal_geometry_error", [&] { c.sampleBoundaryEntity(1, 0, -1, a2, b2); }},
-        {"canonize", kUnsupported, [&] { g.canonize(in); }},
-        {"solidify", kUnsupported, [&] { g.solidify(); }},
         // A scaled duplicate (the transforms' own tests cover it).
         {"scale", "", [&] {
              Array<double, 2> f(2, 1), p(2, 1);

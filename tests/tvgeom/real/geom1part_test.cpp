@@ -22,6 +22,7 @@
 
 #include "assoc/adjfixture.h"
 #include "model/checksumoracle.h"
+#include "model/scriptedkernel.h"
 #include "assochistory.h"
 #include "filehandler.h"
 #include "geomserialfactory.h"
@@ -463,10 +464,18 @@ TEST_F(Geom1PartTest, Coerce) {
     EXPECT_EQ(p->getNumVtx(), 3);
     EXPECT_EQ(historyOf(*p).domains, (std::vector<int>{0, 0, 0}));
 
-    // From a point object to a solid: the solidification's failure passes on, nothing changed.
+    // From a point object to a solid: the solidification's failure (here the kernel's) passes
+    // on, nothing changed.
     const double x[] = {0, 1};
     Geom1Part point(0, x, 2, 1e-10);
-    thrown("Unsupported_operation_on_this_type_of_object", "geom", [&] { point.coerce(1, in, out); });
+    {
+        kerneltest::ScriptedKernelScope kernel;
+        kerneltest::KernelAnswer refusal;
+        refusal.key = "Internal_error_geometry_decomposition";
+        kernel->selfCsgScript.push_back(refusal);
+        thrown("Internal_error_geometry_decomposition", "scriptedkernel", [&] { point.coerce(1, in, out); });
+        EXPECT_EQ(kernel->callsOf("selfCsg").size(), 1u);
+    }
     EXPECT_EQ(point.getType(), 0);
     EXPECT_EQ(labelsOf(point).up, (std::vector<int>{-1, 0}));
     EXPECT_FALSE(point.getAssocHistory());

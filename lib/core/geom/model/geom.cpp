@@ -164,10 +164,6 @@ std::vector<std::shared_ptr<GeomMfd>> Geom::getManifolds() const { unsupported()
 
 bool Geom::isParallelEdgeEvalBuggy(int) const { return false; }
 
-void Geom::canonize(qnbase::Prop&) { unsupported(); }
-
-void Geom::solidify() { unsupported(); }
-
 void Geom::coerce(int, qnbase::Prop&, qnbase::Prop&) { QN_THROW("Unsupported_operation_on_assembly_object"); }
 
 void Geom::del(qnbase::Prop&, qnbase::Prop&) { QN_THROW("Unsupported_operation_on_assembly_object"); }
@@ -176,7 +172,51 @@ std::shared_ptr<Geom> Geom::extractEntities(int, const std::vector<int>&, std::v
     unsupported();
 }
 
-void Geom::split(qnbase::Prop&, qnbase::Prop&, std::vector<std::shared_ptr<Geom>>&) const { unsupported(); }
+void Geom::split(qnbase::Prop&, qnbase::Prop&, std::vector<std::shared_ptr<Geom>>& pieces) const {
+    const int type = getType();
+    if (type < 0) unsupported();
+    const int count = getNumEnt(type);
+    pieces.assign(static_cast<std::size_t>(count), nullptr);
+    const int offset = type == getSdim() ? 1 : 0;
+    for (int i = 0; i < count; ++i) {
+        std::shared_ptr<qngeom::GeomAssoc> assoc;
+        std::shared_ptr<Geom> piece = extractEntities(type, {i + offset}, assoc);
+        piece->setAssocHistory(std::make_shared<AssocHistory>(assoc));
+        pieces[static_cast<std::size_t>(i)] = piece;
+    }
+}
+
+std::shared_ptr<Geom> Geom::extractEntities(int dim, const std::vector<int>& ents,
+                                            std::shared_ptr<qngeom::GeomAssoc>& assoc) const {
+    const int s = getSdim();
+    std::vector<int> nOld, nNew;
+    getNEntMesh(nOld);
+    std::vector<std::vector<int>> labels;
+    std::shared_ptr<Geom> g = extractEntities(dim, ents, labels);
+    if (!g) QN_THROW("Internal_geometry_error", "No extracted object");
+    g->getNEntMesh(nNew);
+    if (labels.size() != static_cast<std::size_t>(s) + 1 || nOld.size() != labels.size() || nNew.size() != labels.size())
+        QN_THROW("Internal_geometry_error", "Extraction labels: one list per dimension expected");
+    auto out = std::make_shared<qngeom::GeomAssoc>(s);
+    for (int d = 0; d < s; ++d) {
+        const auto k = static_cast<std::size_t>(d);
+        for (int label : labels[k])
+            if ((label < 0 ? ~label : label) >= nOld[k])
+                QN_THROW("Internal_geometry_error", "Label", label, "Extraction label outside the source entities");
+        out->setAssocMapFromLabels(d, labels[k], nOld[k], nNew[k]);
+    }
+    const auto top = static_cast<std::size_t>(s);
+    std::vector<int> domains(static_cast<std::size_t>(nOld[top]) + 1, 0);
+    for (std::size_t j = 1; j < labels[top].size(); ++j) {
+        const int label = labels[top][j];
+        if (label < 0 || label > nOld[top])
+            QN_THROW("Internal_geometry_error", "Label", label, "Extraction label outside the source domains");
+        domains[static_cast<std::size_t>(label)] = static_cast<int>(j);
+    }
+    out->setAssocMap(s, domains, nNew[top] + 1);
+    assoc = out;
+    return g;
+}
 
 void Geom::getNEntMesh(std::vector<int>& n) const { getNEnt(n); }
 

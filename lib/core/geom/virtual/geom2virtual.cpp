@@ -659,3 +659,12 @@ std::shared_ptr<CircularEdgeData> Geom2Virtual::getCircularData(int edge, qngeom
                                                                double relTol) const {
     return getCircularDataVirtual(edge, direction, relTol);
 }
+
+void Geom2Virtual::compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
+                                 qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo) {
+    GeomVirtual::compAssemblyPartVirtual(assembly, part, inputs, in, out, runInfo);
+}
+
+std::shared_ptr<Geom> Geom2Virtual::extractPart(int, std::vector<std::vector<int>>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Extraction of parts of virtual geometries is not available.");
+}

@@ -1129,3 +1129,12 @@ bool Geom3Virtual::getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& work
     workPlane = planeColumns(centre, atStart ? start : end, centre + normal);
     return true;
 }
+
+void Geom3Virtual::compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
+                                 qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo) {
+    GeomVirtual::compAssemblyPartVirtual(assembly, part, inputs, in, out, runInfo);
+}
+
+std::shared_ptr<Geom> Geom3Virtual::extractPart(int, std::vector<std::vector<int>>&) const {
+    TV_VIRTUAL_UNSUPPORTED("Extraction of parts of virtual geometries is not available.");
+}

@@ -1,7 +1,10 @@
 // The entry points of the outside native geometry kernel that our code calls (stand-in).
 #pragma once
 
+#include <memory>
 #include <string>
+
+class ITavrelGeomUtil;
 
 #define TVTAVRELGEOM_API __attribute__((visibility("default")))
 
@@ -26,4 +29,7 @@ namespace qntavrelgeom::standin {
 TVTAVRELGEOM_API int calls();
 // Makes every later initializeTavrelGeom throw key ("" for none).
 TVTAVRELGEOM_API void setFailure(const std::string& key);
+// A new instance of the kernel interface, not installed: tests that install a kernel of their
+// own hand unscripted calls to it and install one again when they end.
+TVTAVRELGEOM_API std::shared_ptr<ITavrelGeomUtil> makeKernel();
 }  // namespace qntavrelgeom::standin
