@@ -7,12 +7,17 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
+#include <numeric>
+#include <stdexcept>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "assochistory.h"
 #include "catchexception.h"
+#include "edgepolygon.h"
 #include "geom.h"
 #include "geom0.h"
 #include "geom2assembly.h"
@@ -100,6 +105,59 @@ std::pair<int, int> endsOf(const Geom& g, int e) {
     Array<int, 2> ev;
     g.getEdgVtx(ev);
     return {ev(0, e), ev(1, e)};
+}
+
+
+// Per column of a map, its (row, value) entries.
+std::vector<std::vector<std::pair<int, double>>> columnsOf(const Sparse& m) {
+    std::vector<std::vector<std::pair<int, double>>> out(static_cast<std::size_t>(m.getN()));
+    const std::uint64_t* starts = m.getColPtr();
+    const double* vals = m.getDoubleVal();
+    for (int j = 0; j < m.getN(); ++j)
+        for (std::uint64_t k = starts[j]; k < starts[j + 1]; ++k) out[static_cast<std::size_t>(j)].emplace_back(m.getRow()[k], vals[k]);
+    return out;
+}
+
+std::vector<DVec3> vertexPoints(const Geom& g) {
+    std::vector<DVec3> out;
+    for (int v = 0; v < g.getNumVtx(); ++v) out.push_back(vertexOf(g, v));
+    return out;
+}
+
+DVec3 midpoint(const Geom& g, int e) {
+    const auto [s, t] = endsOf(g, e);
+    return (vertexOf(g, s) + vertexOf(g, t)) * 0.5;
+}
+
+// The single parent map of g's history, after checking that there is exactly one.
+const qngeom::GeomAssoc& singleParent(const Geom& g) {
+    const std::shared_ptr<AssocHistory> h = g.getAssocHistory();
+    if (!h) throw std::runtime_error("no history");
+    EXPECT_EQ(h->getNParents(), 1);
+    return *h->getParentMap(0);
+}
+
+// Old vertex i maps to exactly one vertex at its old place; a vertex without predecessor is
+// returned in order.
+std::vector<int> checkVertexMap(const Sparse& map, const std::vector<DVec3>& before, const Geom& after) {
+    const auto cols = columnsOf(map);
+    EXPECT_EQ(map.getM(), after.getNumVtx());
+    EXPECT_EQ(cols.size(), before.size());
+    std::vector<bool> reached(static_cast<std::size_t>(after.getNumVtx()), false);
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (cols[i].size() != 1) {
+            ADD_FAILURE() << "vertex " << i << " has " << cols[i].size() << " images";
+            continue;
+        }
+        EXPECT_EQ(cols[i][0].second, 1.0);
+        EXPECT_LT((vertexOf(after, cols[i][0].first) - before[i]).norm(), 1e-9);
+        reached[static_cast<std::size_t>(cols[i][0].first)] = true;
+    }
+    std::vector<int> fresh;
+    for (std::size_t v = 0; v < reached.size(); ++v)
+        if (!reached[v]) fresh.push_back(static_cast<int>(v));
+    return fresh;
 }
 
 // --- Projections ---
@@ -358,6 +416,13 @@ TEST(GeomEdgePartition, AnUnreportedPieceFailsBeforeTheHistoryIsReplaced) {
     EXPECT_EQ(e.getDetail(0), "Edge without origin after splitting");
     EXPECT_EQ(block->getNumEdg(), 14);
     EXPECT_FALSE(block->getAssocHistory());
+
+    auto a = asmtest::assemble3({std::make_shared<ForgetfulPart>(parttest::cube()), cube()});
+    const qnbase::Exception f = expectException([&] { a->partitionEdges({2}, options); });
+    expectKey(f, kInternal, "geomassembly");
+    EXPECT_EQ(f.getDetail(0), "Edge without origin after splitting");
+    EXPECT_EQ(a->getNumEdg(), 24);
+    EXPECT_FALSE(a->getAssocHistory());
 }
 
 // --- Assemblies ---
@@ -407,6 +472,128 @@ TEST(GeomEdgePartition, AssemblyEdgeOutsideFailsBeforeAnySplit) {
         EXPECT_EQ(a->getNumVtx(), 16);
         EXPECT_EQ(a->getNumEdg(), 24);
     }
+}
+
+// --- Splitting parts and assemblies ---
+
+TEST(GeomEdgePartition, BlockEdgesSplitInTheMiddleStaySplit) {
+    std::shared_ptr<Geom3Part> block = cube();
+    const std::vector<DVec3> before = vertexPoints(*block);
+    const DVec3 mid2 = midpoint(*block, 2), mid4 = midpoint(*block, 4);
+    qnbase::Prop options;
+    options.setVectorDouble("arclenparam", {0.5});
+    block->partitionEdges({2, 4}, options);
+    EXPECT_EQ(block->getNumVtx(), 10);
+    EXPECT_EQ(block->getNumEdg(), 14);
+    EXPECT_EQ(block->getNumFac(), 6);
+    block->checkValidity();
+
+    const qngeom::GeomAssoc& h = singleParent(*block);
+    const std::vector<int> fresh = checkVertexMap(h.getAssocMapRef(0), before, *block);
+    ASSERT_EQ(fresh.size(), 2u);
+    std::vector<DVec3> freshPoints{vertexOf(*block, fresh[0]), vertexOf(*block, fresh[1])};
+    if ((freshPoints[0] - mid2).norm() > 1e-9) std::swap(freshPoints[0], freshPoints[1]);
+    EXPECT_LT((freshPoints[0] - mid2).norm(), 1e-9);
+    EXPECT_LT((freshPoints[1] - mid4).norm(), 1e-9);
+
+    // Both halves of edge 2 come from edge 2 and end at its midpoint; every other edge has one
+    // image.
+    const auto edgeCols = columnsOf(h.getAssocMapRef(1));
+    ASSERT_EQ(edgeCols.size(), 12u);
+    EXPECT_EQ(h.getAssocMapRef(1).getM(), 14);
+    for (int e = 0; e < 12; ++e) {
+        SCOPED_TRACE(e);
+        const auto& images = edgeCols[static_cast<std::size_t>(e)];
+        EXPECT_EQ(images.size(), e == 2 || e == 4 ? 2u : 1u);
+        for (const auto& [row, value] : images) {
+            EXPECT_EQ(std::abs(value), 1.0);
+            if (e != 2) continue;
+            const auto [s, t] = endsOf(*block, row);
+            EXPECT_TRUE((vertexOf(*block, s) - mid2).norm() < 1e-9 || (vertexOf(*block, t) - mid2).norm() < 1e-9);
+        }
+    }
+    EXPECT_EQ(columnsOf(h.getAssocMapRef(2)).size(), 6u);
+}
+
+TEST(GeomEdgePartition, PointListsPairWithEdgesByTheirNumbers) {
+    struct Case {
+        const char* name;
+        std::vector<int> edges;
+        std::vector<double> points;
+        int vertices, edgeCount;
+    };
+    // The cube's centre projects onto the middle of every edge.
+    const std::vector<Case> cases{
+        {"three points, two edges: nothing split", {0, 1}, {0.5, 0.5, 0.5, 0.2, 0.2, 0.2, 0.8, 0.8, 0.8}, 8, 12},
+        {"one edge, three points", {0}, {0.25, 0.25, 0.25, 0.5, 0.5, 0.5, 0.75, 0.75, 0.75}, 11, 15},
+        {"three edges, one point", {0, 5, 9}, {0.5, 0.5, 0.5}, 11, 15},
+        {"two edges, two points", {0, 5}, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, 10, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Geom3Part> block = cube();
+        const std::vector<DVec3> before = vertexPoints(*block);
+        qnbase::Prop options;
+        options.setVectorDouble("vtxcoordproj", qnbase::VecDouble(c.points.begin(), c.points.end()));
+        block->partitionEdges(c.edges, options);
+        EXPECT_EQ(block->getNumVtx(), c.vertices);
+        EXPECT_EQ(block->getNumEdg(), c.edgeCount);
+        const qngeom::GeomAssoc& h = singleParent(*block);
+        EXPECT_EQ(checkVertexMap(h.getAssocMapRef(0), before, *block).size(), static_cast<std::size_t>(c.vertices - 8));
+    }
+}
+
+TEST(GeomEdgePartition, HalfCircleSplitsIntoQuarterArcs) {
+    parttest::init();
+    const double r = 1.5;
+    std::shared_ptr<Geom3Part> cylinder =
+        std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), r, 2.0));
+    int half = -1;
+    for (int e = 0; e < cylinder->getNumEdg() && half < 0; ++e)
+        if (std::abs(cylinder->getEdgePolygon(e, false)->getTotArcLen() - std::numbers::pi * r) < 1e-6) half = e;
+    ASSERT_GE(half, 0);
+    const int edgesBefore = cylinder->getNumEdg();
+    qnbase::Prop options;
+    options.setVectorDouble("arclenparam", {0.5});
+    cylinder->partitionEdges({half}, options);
+    EXPECT_EQ(cylinder->getNumEdg(), edgesBefore + 1);
+    const auto images = columnsOf(singleParent(*cylinder).getAssocMapRef(1))[static_cast<std::size_t>(half)];
+    ASSERT_EQ(images.size(), 2u);
+    for (const auto& [row, value] : images)
+        EXPECT_NEAR(cylinder->getEdgePolygon(row, false)->getTotArcLen(), std::numbers::pi * r / 2, 1e-6);
+}
+
+TEST(GeomEdgePartition, AssemblyIsNumberedAfreshWithOneOutside) {
+    auto a = asmtest::assemble3(asmtest::twoCubes());
+    std::vector<DVec3> before;
+    for (int v = 0; v < a->getNumVtx(); ++v) before.push_back(vertexOf(*a, v));
+    qnbase::Prop options;
+    options.setVectorDouble("arclenparam", {0.5});
+    a->partitionEdges({3}, options);
+    EXPECT_EQ(a->getParts()[0]->getNumVtx(), 9);
+    EXPECT_EQ(a->getNumVtx(), 17);
+    EXPECT_EQ(a->getNumEdg(), 25);
+    // Part 1 comes after the grown part 0.
+    EXPECT_EQ(a->getAss2PartIx()[0][9], (std::pair<int, int>(1, 0)));
+    EXPECT_EQ(a->getDomAdj()->getNumEnt(0), 17);
+
+    const qngeom::GeomAssoc& h = singleParent(*a);
+    EXPECT_EQ(checkVertexMap(h.getAssocMapRef(0), before, *a).size(), 1u);
+    const std::vector<int> rows{17, 25, 12, 3}, cols{16, 24, 12, 3};
+    for (int d = 0; d <= 3; ++d) {
+        SCOPED_TRACE(d);
+        const Sparse& m = h.getAssocMapRef(d);
+        EXPECT_EQ(m.getM(), rows[static_cast<std::size_t>(d)]);
+        EXPECT_EQ(m.getN(), cols[static_cast<std::size_t>(d)]);
+        for (const auto& column : columnsOf(m))
+            for (const auto& [row, value] : column) EXPECT_EQ(std::abs(value), 1.0) << row;
+    }
+    // Outside, domain 1 and domain 2 each map to themselves once.
+    EXPECT_EQ(columnsOf(h.getAssocMapRef(3)),
+              (std::vector<std::vector<std::pair<int, double>>>{{{0, 1.0}}, {{1, 1.0}}, {{2, 1.0}}}));
+    const auto edgeCols = columnsOf(h.getAssocMapRef(1));
+    EXPECT_EQ(edgeCols[3].size(), 2u);
+    for (int e = 12; e < 24; ++e) EXPECT_EQ(edgeCols[static_cast<std::size_t>(e)], (std::vector<std::pair<int, double>>{{e + 1, 1.0}}));
 }
 
 }  // namespace

@@ -14,10 +14,9 @@
 #include "prop.h"
 #include "tvboolvector.h"
 
-namespace {
+#include "geomsource.h"
 
-// Failures of this file are those of the geometry base.
-const char* const c_file = "geom";
+namespace {
 
 struct Selected {
     int object;
@@ -31,18 +30,18 @@ std::vector<Selected> readSelection(const Array<int, 2>& a, const std::string& n
     const std::uint64_t n = a.extent(1);
     if (n == 0) return {};
     if (a.extent(0) != 2)
-        throw qnbase::Exception(c_file, __LINE__, "Internal_geometry_error", "Rows", static_cast<std::size_t>(a.extent(0)),
+        QN_THROW("Internal_geometry_error", "Rows", static_cast<std::size_t>(a.extent(0)),
                                 name + " selection: two rows expected");
     std::vector<Selected> out;
     out.reserve(static_cast<std::size_t>(n));
     for (std::uint64_t i = 0; i < n; ++i) {
         const int o = a(0, i), k = a(1, i);
         if (o < 0 || static_cast<std::size_t>(o) >= objects.size())
-            throw qnbase::Exception(c_file, __LINE__, "Internal_geometry_error", "Column", static_cast<std::size_t>(i),
+            QN_THROW("Internal_geometry_error", "Column", static_cast<std::size_t>(i),
                                     name + " selection: object index outside the object list");
         const Geom& g = *objects[static_cast<std::size_t>(o)];
         if (k < 0 || k >= (edges ? g.getNumEdg() : g.getNumVtx()))
-            throw qnbase::Exception(c_file, __LINE__, "Internal_geometry_error", "Column", static_cast<std::size_t>(i),
+            QN_THROW("Internal_geometry_error", "Column", static_cast<std::size_t>(i),
                                     name + " selection: index outside the object");
         out.push_back({o, k});
     }
@@ -53,19 +52,17 @@ std::vector<Selected> readSelection(const Array<int, 2>& a, const std::string& n
 
 void Geom::findPartitionEdgeProjections(std::vector<std::shared_ptr<Geom>>& objects, const Array<int, 2>& vertices,
                                         const Array<int, 2>& edges, std::shared_ptr<qnbase::Prop>& out) {
-    if (objects.empty()) throw qnbase::Exception(c_file, __LINE__, "Internal_geometry_error", "Objects: empty object list");
+    if (objects.empty()) QN_THROW("Internal_geometry_error", "Objects: empty object list");
     for (std::size_t i = 0; i < objects.size(); ++i)
         if (!objects[i])
-            throw qnbase::Exception(c_file, __LINE__, "Internal_geometry_error", "Object", i, "Objects: empty object");
-    if (!out) throw qnbase::Exception(c_file, __LINE__, "Internal_geometry_error", "No output property list");
+            QN_THROW("Internal_geometry_error", "Object", i, "Objects: empty object");
+    if (!out) QN_THROW("Internal_geometry_error", "No output property list");
     const std::vector<Selected> selVtx = readSelection(vertices, "Vertex", objects, false);
     const std::vector<Selected> selEdg = readSelection(edges, "Edge", objects, true);
     const std::size_t nv = selVtx.size(), ne = selEdg.size();
     const bool oneToOne = ne != 1 && nv != 1;
     if (oneToOne && ne != nv)
-        throw qnbase::Exception(
-            c_file, __LINE__,
-            "For_multiple_edge_and_vertex_selection_the_number_of_selected_edges_and_vertices_must_be_the_same");
+        QN_THROW("For_multiple_edge_and_vertex_selection_the_number_of_selected_edges_and_vertices_must_be_the_same");
 
     const Geom& first = *objects[0];
     const int sdim = first.getSdim();
@@ -92,7 +89,7 @@ void Geom::findPartitionEdgeProjections(std::vector<std::shared_ptr<Geom>>& obje
         const auto [object, k] = selEdg[m];
         const auto o = static_cast<std::size_t>(object);
         const std::shared_ptr<EdgePolygon>& poly = objects[o]->getEdgePolygon(k, false);
-        if (!poly) throw qnbase::Exception(c_file, __LINE__, "Internal_geometry_error", "Edge", k, "No edge polygon");
+        if (!poly) QN_THROW("Internal_geometry_error", "Edge", k, "No edge polygon");
         if (!poly->isValid()) poly->checkError();
         poly->edgeProject(static_cast<int>(nv), points.data(), param[m].data(), dist[m].data(), tol);
         const double length = poly->getTotArcLen();
