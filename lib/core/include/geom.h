@@ -317,6 +317,20 @@ public:
     static void getDomBoundingBox(const std::vector<std::shared_ptr<Geom>>& geoms,
                                   const std::vector<std::vector<int>>& doms, Array<double, 2>& out, double factor);
 
+    // The edge lists and partition points of a selection, for partitionEdges: vertices and
+    // edges hold one column per selected item, (index in objects, vertex or edge index in that
+    // object); an array without columns selects nothing. out gets, one list per object in
+    // order, "edges", "param" (relative arc lengths, for virtual objects) and "coord" (sdim
+    // values per point, for the others), replacing earlier values. With one edge or one vertex
+    // every edge is paired with every vertex in selection order; otherwise the numbers must
+    // agree ("For_multiple_edge_and_vertex_selection_the_number_of_selected_edges_and_vertices_must_be_the_same")
+    // and each edge in turn takes the nearest vertex no earlier edge took, its own end vertices
+    // last, ties by selection position. An empty object list or object, an array with columns
+    // but not two rows, or an index outside its list or object throws
+    // "Internal_geometry_error" naming the array and column; nothing is stored on a failure.
+    static void findPartitionEdgeProjections(std::vector<std::shared_ptr<Geom>>& objects, const Array<int, 2>& vertices,
+                                             const Array<int, 2>& edges, std::shared_ptr<qnbase::Prop>& out);
+
     // --- Counts and topology ---
     // n[d] = getNumEnt(d) for d = 0 to sdim.
     void getNEnt(std::vector<int>& n) const;

@@ -79,13 +79,21 @@ public:
     // "Internal_geometry_error".
     std::shared_ptr<Geom> extractEntitiesAssembly(int d, const std::vector<int>& entities,
                                                   std::vector<std::vector<int>>& map) const;
-    // Splits every listed edge in its part and numbers the assembly afresh. Throws
-    // "Unsupported_operation_on_this_type_of_object" until the assemblies' edge partitioning is
-    // offered.
+    // Splits every listed assembly edge in its part (GeomPart::partitionEdgesPart's options
+    // and pairing, n counting the listed assembly edges, flag true), canonizes every part that
+    // was split, numbers the assembly afresh (the cached adjacency dropped first) and replaces
+    // its history by one parent, part by part the map from before the call, with the one
+    // outside. The assembly as a whole is not canonized. An edge outside the assembly throws
+    // "Edge_index_not_valid" ("Edge", the index as given) before any split; a reported edge
+    // without origin "Internal_geometry_error" ("Edge without origin after splitting") before
+    // anything is renumbered. Nothing is rolled back: after a failing split the edges split
+    // before stay split, the maps and the history stay as they were.
     void partitionEdgesAssembly(const std::vector<int>& edges, qnbase::Prop& prop);
-    // Splits one assembly edge in its part and appends the new entities to the numbering.
-    // Throws "Unsupported_operation_on_this_type_of_object" until the assemblies' edge
-    // partitioning is offered.
+    // Splits one assembly edge in its part (GeomPart::partitionEdgeFromParamPart with the flag
+    // as given) and appends the part's new vertices and edges to the numbering, after every
+    // existing assembly entity, with the cached adjacency dropped; the out lists get the
+    // reported entities in assembly numbers. The history is left as it is; nothing is
+    // canonized. An edge outside the assembly throws "Edge_index_not_valid" ("Edge").
     void partitionEdgeFromParamAssembly(int edge, const std::vector<double>& parameters, bool flag,
                                         std::vector<int>& newVertices, std::vector<int>& newEdges);
     // As extractEntitiesAssembly for per-dimension lists (at most sdim + 1, at least one entity

@@ -25,9 +25,25 @@ public:
     virtual Geom& geomPart() = 0;
     virtual const Geom& geomPart() const = 0;
 
-    // Splits the listed edges of the part as the property list says. Throws
-    // "Unsupported_operation_on_this_type_of_object" until the kernel's edge partitioning is
-    // offered.
+    // Splits one edge through the part class of the space dimension (Geom2Part or Geom3Part
+    // partitionEdgeFromParam): at arc-length parameters relative to the edge's length. The out
+    // lists get what the part reports. Another space dimension throws
+    // "Internal_geometry_error"; the part's own failures pass through.
+    void partitionEdgeFromParamPart(int edge, const std::vector<double>& parameters, bool flag,
+                                    std::vector<int>& newVertices, std::vector<int>& newEdges);
+    // The same at points (sdim values per point) that the part projects onto the edge.
+    void partitionEdgeFromCoordPart(int edge, const std::vector<double>& coordinates, bool flag,
+                                    std::vector<int>& newVertices, std::vector<int>& newEdges);
+    // Splits the listed edges (flag true), then canonizes the part with empty options and
+    // replaces its history by one parent: the map from the part before the call (old vertices
+    // and edges keep their numbers, every new edge comes from the edge it was split off)
+    // followed by the canonization's map. prop holds "arclenparam" (a list of relative arc
+    // lengths, every edge split at all of them; an unchecked value is checked first) or else
+    // "vtxcoordproj" (sdim values per point: one edge or one point pairs each with all, equal
+    // numbers pair them in order, other numbers split nothing). "Property_not_given" without
+    // a readable option; a reported edge without origin throws "Internal_geometry_error"
+    // ("Edge without origin after splitting") before the canonization. Nothing is rolled
+    // back: edges split before a failure stay split, the history stays as it was.
     void partitionEdgesPart(const std::vector<int>& edges, qnbase::Prop& prop);
 };
 

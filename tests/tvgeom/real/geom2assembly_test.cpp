@@ -247,9 +247,8 @@ TEST(Geom2Assembly, RefusalsCopiesTransformsAndCasts) {
     thrown("Unsupported_operation_on_assembly_object", "geom", [&] { a->del(in, out); });
     thrown("Unsupported_operation_on_assembly_object", "geom", [&] { a->coerce(1, in, out); });
     thrown("Internal_geometry_error", "geom2assembly", [&] { a->partitionEdgeFromCoord(0, {0.5, 0}, true, nv, ne); });
-    thrown("Unsupported_operation_on_this_type_of_object", "geomassembly", [&] { a->partitionEdges({0}, in); });
-    thrown("Unsupported_operation_on_this_type_of_object", "geomassembly",
-           [&] { a->partitionEdgeFromParam(0, {0.5}, true, nv, ne); });
+    thrown("Property_not_given", "prop", [&] { a->partitionEdges({0}, in); });
+    thrown("Edge_index_not_valid", "geomassembly", [&] { a->partitionEdgeFromParam(a->getNumEdg(), {0.5}, true, nv, ne); });
     for (int bad : {-1, 2}) {
         thrown("Internal_geometry_error", "geom2assembly", [&] { a->getPart(bad); });
         thrown("Internal_geometry_error", "geom2assembly", [&] { a->setPart(bad, parts[0]); });

@@ -293,7 +293,7 @@ TEST(Geom2Real, CastsAndPartMixin) {
     EXPECT_NO_THROW(geom2real_cast(a));
     auto e = thrown("Internal_geometry_error", "geom2part", [&] { geom2part_cast(*a); });
     EXPECT_EQ(e.getDetail(0), "Geom2Part object expected");
-    thrown("Unsupported_operation_on_this_type_of_object", "geompart", [&] {
+    thrown("Property_not_given", "prop", [&] {
         qnbase::Prop prop;
         asPart->partitionEdges({0}, prop);
     });

@@ -365,11 +365,10 @@ TEST(Geom3Assembly, AdjacencyWithAndWithoutTheCache) {
     EXPECT_EQ(thrown("Face_index_not_valid", "geom3assembly", [&] { a->swapFacOrient(12); }).getParamSecond(0, 0), "13");
     EXPECT_EQ(thrown("Edge_index_not_valid", "geom3assembly", [&] { a->swapEdgOrient(-1); }).getParamSecond(0, 0), "0");
     std::vector<int> nv, ne;
-    thrown("Unsupported_operation_on_this_type_of_object", "geomassembly",
-           [&] { a->partitionEdgeFromParam(0, {0.5}, true, nv, ne); });
+    thrown("Edge_index_not_valid", "geomassembly", [&] { a->partitionEdgeFromParam(a->getNumEdg(), {0.5}, true, nv, ne); });
     thrown("Internal_geometry_error", "geom3assembly", [&] { a->partitionEdgeFromCoord(0, {0.5, 0, 0}, true, nv, ne); });
     qnbase::Prop prop;
-    thrown("Unsupported_operation_on_this_type_of_object", "geomassembly", [&] { a->partitionEdges({0}, prop); });
+    thrown("Property_not_given", "prop", [&] { a->partitionEdges({0}, prop); });
 
     // A mirror exchanges up and down in the parts; the cached adjacency goes with it.
     const auto before = parttest::records(*a->getDomAdj(), 2, 3);

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "assochistory.h"
+#include "edgesplits.h"
 #include "exception.h"
 #include "geom.h"
 #include "geom2.h"
@@ -362,13 +363,131 @@ std::shared_ptr<Geom> GeomAssembly::extractEntitiesExplicitAssembly(const std::v
     return result;
 }
 
-void GeomAssembly::partitionEdgesAssembly(const std::vector<int>&, qnbase::Prop&) {
-    QN_THROW("Unsupported_operation_on_this_type_of_object");
+namespace {
+
+// The edge as an index of the assembly's edges; "Edge_index_not_valid" with the index as given.
+void checkAssemblyEdge(const Geom& self, int edge) {
+    if (edge < 0 || edge >= self.getNumEdg()) QN_THROW("Edge_index_not_valid", "Edge", edge);
 }
 
-void GeomAssembly::partitionEdgeFromParamAssembly(int, const std::vector<double>&, bool, std::vector<int>&,
-                                                  std::vector<int>&) {
-    QN_THROW("Unsupported_operation_on_this_type_of_object");
+} // namespace
+
+void GeomAssembly::partitionEdgesAssembly(const std::vector<int>& edges, qnbase::Prop& prop) {
+    namespace splits = qngeom::edgesplits;
+    Geom& self = geomAssembly();
+    const int sdim = self.getSdim();
+    const auto nDims = static_cast<std::size_t>(sdim) + 1;
+    splits::checkOptions(prop);
+    for (int e : edges) checkAssemblyEdge(self, e);
+    std::vector<int> c0;
+    self.getNEnt(c0);
+    std::vector<std::vector<int>> n0;
+    getNEntPart(n0);
+    const std::size_t nParts = n0.size();
+    std::vector<Pair> located;
+    located.reserve(edges.size());
+    for (int e : edges) located.push_back(assemblyPair(getAss2PartIx(), 1, e, e));
+    std::vector<std::vector<int>> labels(nParts);
+    for (std::size_t p = 0; p < nParts; ++p) {
+        labels[p].resize(static_cast<std::size_t>(n0[p][1]));
+        std::iota(labels[p].begin(), labels[p].end(), 0);
+    }
+
+    std::vector<int> vertices, created;
+    splits::forEachSplit(prop, edges.size(), sdim, [&](std::size_t i, bool fromParam, const std::vector<double>& values) {
+        const auto [p, k] = located[i];
+        const std::shared_ptr<GeomPart> part = getPart(p);
+        if (!part) QN_THROW("Internal_geometry_error", "Part", p, "Missing part");
+        if (fromParam)
+            part->partitionEdgeFromParamPart(k, values, true, vertices, created);
+        else
+            part->partitionEdgeFromCoordPart(k, values, true, vertices, created);
+        if (!splits::recordOrigins(labels[static_cast<std::size_t>(p)], created, k))
+            QN_THROW("Tavrel_assertion_failure", "Edge", k, "The split reported a negative edge");
+    });
+    for (std::size_t p = 0; p < nParts; ++p) {
+        const int orphan = splits::firstWithoutOrigin(labels[p], partGeom(*this, static_cast<int>(p)).getNumEdg());
+        if (orphan >= 0)
+            QN_THROW("Internal_geometry_error", "Edge", orphan, "Edge without origin after splitting");
+    }
+
+    // Per part the map from the part before the call to the part after the splits and, for a
+    // split part, its canonization; kept as (input, output) pairs per dimension.
+    std::vector<std::vector<std::vector<Pair>>> kept(nParts, std::vector<std::vector<Pair>>(nDims));
+    for (std::size_t p = 0; p < nParts; ++p) {
+        Geom& part = getPart(static_cast<int>(p))->geomPart();
+        std::vector<int> counts;
+        part.getNEnt(counts);
+        std::shared_ptr<qngeom::GeomAssoc> map = qngeom::GeomAssoc::createIdentity(counts, false);
+        if (part.getNumVtx() > n0[p][0]) {
+            std::vector<int> oldVertices(static_cast<std::size_t>(n0[p][0]));
+            std::iota(oldVertices.begin(), oldVertices.end(), 0);
+            map->setAssocMap(0, oldVertices, part.getNumVtx());
+            map->setAssocMapFromLabels(1, labels[p], n0[p][1]);
+            qnbase::Prop canonizeOptions;
+            part.canonize(canonizeOptions);
+            const std::shared_ptr<AssocHistory> canonized = part.getAssocHistory();
+            if (!canonized) QN_THROW("Tavrel_assertion_failure", "Part", static_cast<int>(p), "Canonization left no association history");
+            auto total = std::make_shared<qngeom::GeomAssoc>(sdim);
+            total->composeAssoc(*canonized->getParentMap(0), *map);
+            map = total;
+        }
+        for (std::size_t d = 0; d < nDims; ++d) map->getAssocMapRef(static_cast<int>(d)).getVectorPair(kept[p][d]);
+    }
+
+    // The parts are numbered afresh from their counts after the canonization, with the cached
+    // adjacency of the old numbering dropped first.
+    self.resetAdjCache();
+    initIndexMaps();
+    std::vector<std::vector<int>> n1;
+    getNEntPart(n1);
+
+    auto assoc = std::make_shared<qngeom::GeomAssoc>(sdim);
+    for (std::size_t d = 0; d < nDims; ++d) {
+        const bool top = d + 1 == nDims;
+        Sparse::IndexVector rows, cols;
+        Sparse::DoubleVector vals;
+        if (top) {
+            // The one outside of the assembly; the parts' own outside pairs are not repeated.
+            rows.push_back(0);
+            cols.push_back(0);
+            vals.push_back(1.0);
+        }
+        std::int64_t inOffset = 0, outOffset = 0;
+        for (std::size_t p = 0; p < nParts; ++p) {
+            for (const auto& [in, out] : kept[p][d]) {
+                const bool reversed = out < 0;
+                const int o = reversed ? ~out : out;
+                if (top && in == 0 && o == 0) continue;
+                rows.push_back(static_cast<std::uint64_t>(top && o == 0 ? 0 : o + outOffset));
+                cols.push_back(static_cast<std::uint64_t>(top && in == 0 ? 0 : in + inOffset));
+                vals.push_back(reversed ? -1.0 : 1.0);
+            }
+            inOffset += n0[p][d];
+            outOffset += n1[p][d];
+        }
+        const int extra = top ? 1 : 0;
+        assoc->setAssocMapFromTriplet(static_cast<int>(d), static_cast<int>(d), rows, cols, vals,
+                                      self.getNumEnt(static_cast<int>(d)) + extra, c0[d] + extra);
+    }
+    self.setAssocHistory(std::make_shared<AssocHistory>(assoc));
+}
+
+void GeomAssembly::partitionEdgeFromParamAssembly(int edge, const std::vector<double>& parameters, bool flag,
+                                                  std::vector<int>& newVertices, std::vector<int>& newEdges) {
+    Geom& self = geomAssembly();
+    checkAssemblyEdge(self, edge);
+    const auto [p, k] = assemblyPair(getAss2PartIx(), 1, edge, edge);
+    const std::shared_ptr<GeomPart> part = getPart(p);
+    if (!part) QN_THROW("Internal_geometry_error", "Part", p, "Missing part");
+    const int vp = part->geomPart().getNumVtx(), ep = part->geomPart().getNumEdg();
+    std::vector<int> vertices, edges;
+    part->partitionEdgeFromParamPart(k, parameters, flag, vertices, edges);
+    self.resetAdjCache();
+    updateAssemIndexMapsAux(0, p, vp);
+    updateAssemIndexMapsAux(1, p, ep);
+    newVertices = toAssembly(getPart2AssIx(), 0, p, vertices, 0);
+    newEdges = toAssembly(getPart2AssIx(), 1, p, edges, 0);
 }
 
 // --- Composition and canonization of parts ---
