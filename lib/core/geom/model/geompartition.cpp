@@ -207,6 +207,21 @@ std::shared_ptr<Geom> Geom::partitionEntities(std::shared_ptr<Geom>& geometry, i
         QN_THROW("Internal_geometry_error", "One tool list per entity expected.");
     const std::size_t n = entities.size();
     const int s = geometry->getSdim();
+    // The one part of an assembly that holds every entity, checked before anything is composed.
+    const bool assembly = geometry->isAssembly();
+    int part = -1;
+    if (assembly) {
+        if (entities.empty()) QN_THROW("Internal_geometry_error", "No entity to partition.");
+        std::vector<int> partOf;
+        geometry->getEntityPartID(dim, partOf);
+        for (int e : entities) {
+            if (e < 0 || static_cast<std::size_t>(e) >= partOf.size())
+                QN_THROW("Internal_geometry_error", "Entity", e, "Entity outside the assembly.");
+            const int p = partOf[static_cast<std::size_t>(e)];
+            if (part >= 0 && p != part) QN_THROW("Internal_geometry_error", "Entities belong to different parts.");
+            part = p;
+        }
+    }
     std::vector<GeomPtr> objects(n);
     std::vector<std::vector<AssocPtr>> toolAssocs(n);
     for (std::size_t k = 0; k < n; ++k) {
@@ -226,18 +241,7 @@ std::shared_ptr<Geom> Geom::partitionEntities(std::shared_ptr<Geom>& geometry, i
 
     qnbase::Prop compIn(in), compOut;
     GeomPtr r;
-    if (geometry->isAssembly()) {
-        if (entities.empty()) QN_THROW("Internal_geometry_error", "No entity to partition.");
-        std::vector<int> partOf;
-        geometry->getEntityPartID(dim, partOf);
-        int part = -1;
-        for (int e : entities) {
-            if (e < 0 || static_cast<std::size_t>(e) >= partOf.size())
-                QN_THROW("Internal_geometry_error", "Entity", e, "Entity outside the assembly.");
-            const int p = partOf[static_cast<std::size_t>(e)];
-            if (part >= 0 && p != part) QN_THROW("Internal_geometry_error", "Entities belong to different parts.");
-            part = p;
-        }
+    if (assembly) {
         r = compAssemblyPart(geometry, part, objects, compIn, compOut, runInfo);
     } else {
         std::vector<GeomPtr> inputs{geometry};
