@@ -282,6 +282,12 @@ public:
     static std::shared_ptr<Geom> compAssemblyPart(std::shared_ptr<Geom>& assembly, int part,
                                                   std::vector<std::shared_ptr<Geom>>& inputs, qnbase::Prop& in,
                                                   qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // Splits every listed domain (from 1) of geometry with the same tools: partitionEntities
+    // with entity dimension getSdim(), a copy of tools for each domain and no skipping. A null
+    // geometry throws "Tavrel_assertion_failure" (file geom).
+    static std::shared_ptr<Geom> partitionDomains(std::shared_ptr<Geom> geometry, const std::vector<int>& domains,
+                                                  const std::vector<std::shared_ptr<Geom>>& tools,
+                                                  qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
     // The parts selected by in's "part" ("all", another string none, or a list of part
     // numbers in the order wanted), each extracted by the assembly class of this dimension;
     // out gets "entToGeomPart" (per dimension, per entity, its position in the selection or -1)
@@ -451,6 +457,47 @@ protected:
     // inputs. A "coercion" that is not a string throws "Internal_error_property_processing"
     // before anything changes; failures of coerce, del and the composition pass on.
     void postDecompose(qnbase::Prop& in);
+
+    // A new geometry in which each listed entity of dimension dim is split by its own tool list
+    // (toolLists[k] for entities[k]), through one partitioning object per entity and one
+    // composition of geometry with all of them (for an assembly, of the one part that holds
+    // every entity). in: "toolsassoc" and "checkignore" required, "toolshistory" required
+    // when "toolsassoc" is nonzero, "partobjtovtxpair" optional; a copy of in goes to every
+    // composition. The history has parent 0 = geometry and one parent per tool position (with
+    // "toolshistory" one per parent of the tools' own histories); without "toolsassoc" only
+    // parent 0. out gets "usedrepairtol" and "usedabsrepairtol" of the main composition. With
+    // a nonzero "checkignore" new entities of dimension dim - 2 that lie inside unchanged
+    // entities (hiddenAfterPartition) are hidden by virtualizing the result. With skipFailed an
+    // entity whose partitioning object fails is appended to failed and, if any failed, the
+    // result is an empty pointer; otherwise the failure passes on, for faces with
+    // "Failed_to_partition_face" ("Face" from 1) added. geometry is never changed. Keys, all
+    // file geom: "Internal_geometry_error" for tool lists not one per entity, entities of
+    // several parts or no entity of an assembly; "Tavrel_assertion_failure" for a tool history
+    // not of one parent or a tool group without tools under "toolshistory" and for vertex
+    // pairs without an image or with too many new edges; "Curve_between_vertices_is_not_inside_face".
+    static std::shared_ptr<Geom> partitionEntities(std::shared_ptr<Geom>& geometry, int dim,
+                                                   const std::vector<int>& entities,
+                                                   const std::vector<std::vector<std::shared_ptr<Geom>>>& toolLists,
+                                                   bool skipFailed, std::vector<int>& failed, qnbase::Prop& in,
+                                                   qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // The partitioning object of entity ent of dimension dim of geom: the parts of tools inside
+    // the entity, clipped to it, without the entity's own boundary (an empty part of geom's
+    // space dimension when nothing is cut). toolAssocs gets one entry per tool: with a nonzero
+    // "toolsassoc" a new association from the tool (with "toolshistory" from its history's one
+    // parent, else "Tavrel_assertion_failure") to object, else an empty pointer. in is read
+    // and copied, out not written. Failures of extraction and composition pass on; object
+    // and toolAssocs are then not to be used.
+    static void getPartitioningObjectForEntity(const Geom& geom, int dim, int ent,
+                                               const std::vector<std::shared_ptr<Geom>>& tools, qnbase::Prop& in,
+                                               qnbase::Prop& out, qnutil::RunInfo& runInfo,
+                                               std::shared_ptr<Geom>& object,
+                                               std::vector<std::shared_ptr<qngeom::GeomAssoc>>& toolAssocs);
+    // The new entities of dimension dim - 2 of a partitioned geometry (result, whose history's
+    // parent 0 is the geometry before) that may be hidden, in increasing order: those that no
+    // entity of the geometry before gives and that lie between exactly two entities of
+    // dimension dim - 1. For dim 3 an edge between two new cylinder faces is kept when either
+    // face has a further new edge. Empty for dim below 2.
+    static std::vector<int> hiddenAfterPartition(const Geom& result, int dim);
 
     // Stores type, gtol and resTol as given and empties both boxes.
     void init(int type, double gtol, double resTol);
