@@ -24,6 +24,7 @@
 #include <gp_Ax2.hxx>
 
 #include "occtbridge.h"
+#include "real/parttables.h"
 #include "tavrelocctmanifolds.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -38,6 +39,7 @@ namespace {
 
 using qntavrel::Part3Table;
 using qntavrel::TavrelOcctCurve3;
+using parttest::curveObject;
 using qnvec::DVec3;
 
 // "key@file: detail" of the qnbase::Exception f throws, "unkeyed <type>" for anything else.
@@ -113,21 +115,6 @@ TEST(OcctFailures, TheGuardThrowsTheCallersKeys) {
         }
     }
     EXPECT_EQ(qntavrel::occt::guarded(QN_HERE, "Operation_key", [] { return 7; }), 7);
-}
-
-// A curve object of one edge without a curve from (0, 0, 0) to (1, 0, 0) through the points.
-Part3Table curveObject(std::vector<DVec3> points) {
-    Part3Table t;
-    t.type = 1;
-    t.vertices.resize(2);
-    t.vertices[1].point = DVec3(1, 0, 0);
-    Part3Table::Edge e;
-    e.start = 0;
-    e.end = 1;
-    e.points = std::move(points);
-    e.isolated = true;
-    t.edges.push_back(std::move(e));
-    return t;
 }
 
 // Degenerate inputs that make an Open CASCADE constructor raise, through the kernel's entries.

@@ -608,18 +608,11 @@ TEST_F(CsgSlots, CancelDuringTheFuse) {
 #if !defined(__SANITIZE_ADDRESS__)
 // A curve object of one straight edge without a curve, through two million points.
 Part3Table longPolyline() {
-    Part3Table t;
-    t.type = 1;
-    t.vertices.resize(2);
-    t.vertices[1].point = DVec3(1, 0, 0);
-    Part3Table::Edge e;
-    e.start = 0;
-    e.end = 1;
     const int n = 2000000;
-    for (int k = 0; k <= n; ++k) e.points.emplace_back(static_cast<double>(k) / n, 0.0, 0.0);
-    e.isolated = true;
-    t.edges.push_back(std::move(e));
-    return t;
+    std::vector<DVec3> points;
+    points.reserve(n + 1);
+    for (int k = 0; k <= n; ++k) points.emplace_back(static_cast<double>(k) / n, 0.0, 0.0);
+    return curveObject(std::move(points));
 }
 
 // Memory running out in a real run (the address space limited to a few megabytes more than the

@@ -44,6 +44,22 @@ inline std::shared_ptr<Tavrel3Part> part(const Part3Table& t) {
     return std::make_shared<Tavrel3Part>(t);
 }
 
+// A curve object (type 1) of one isolated edge without a curve from (0, 0, 0) to (1, 0, 0)
+// through the given points.
+inline Part3Table curveObject(std::vector<DVec3> points) {
+    Part3Table t;
+    t.type = 1;
+    t.vertices.resize(2);
+    t.vertices[1].point = DVec3(1, 0, 0);
+    Part3Table::Edge e;
+    e.start = 0;
+    e.end = 1;
+    e.points = std::move(points);
+    e.isolated = true;
+    t.edges.push_back(std::move(e));
+    return t;
+}
+
 inline Part3Table cube(int type = 3) { return qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1), type); }
 
 // The topology of a table as the brute-force adjacency fixture takes it.
