@@ -126,7 +126,8 @@ public:
     int& getNFiniteVoidsRef() override { return nFiniteVoids_; }
     // A part outside 0..getNumParts - 1 throws "Internal_geometry_error".
     std::shared_ptr<GeomPart> getPart(int part) const override;
-    // geom as a Geom2Part (failing as geom2part_cast fails) replaces the part; the maps stay.
+    // geom as a Geom2Part (failing as geom2part_cast fails) replaces the part and the boxes are
+    // dropped; the maps stay.
     // A part outside 0..getNumParts - 1 throws "Internal_geometry_error".
     void setPart(int part, const std::shared_ptr<Geom>& geom) override;
     // target, a Geom2Assembly (else "Internal_geometry_error", "Geom2Assembly object expected"),

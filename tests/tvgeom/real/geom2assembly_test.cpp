@@ -343,6 +343,31 @@ TEST(Geom2Assembly, OrientationSwapsDropTheCachedAdjacency) {
 // Copies share the parts and one cached adjacency: a change through any of them leaves none
 // answering from the adjacency cached before it. An assembly given parts of its own stops
 // sharing.
+// Both boxes of an assembly as (lower and upper corner, true scale).
+std::vector<double> boxes(const Geom& g) {
+    std::vector<double> out;
+    for (GeomMesh::BoxType t : {GeomMesh::BOX0, GeomMesh::BOX1}) {
+        for (int axis = 0; axis < g.getSdim(); ++axis) {
+            out.push_back(g.getMinCoord(axis, t));
+            out.push_back(g.getMaxCoord(axis, t));
+        }
+        out.push_back(g.getTrueGScale(t));
+    }
+    return out;
+}
+
+// A composition into one part replaces it through setPart on a duplicate that holds the boxes
+// read before: the larger part's box must be the one reported.
+TEST(Geom2Assembly, AReplacedPartGivesTheBoxOfTheNewParts) {
+    const auto parts = twoParts2();
+    const auto a = assemble2(parts);
+    EXPECT_EQ(boxes(*a), (std::vector<double>{0, 8, 0, 3, 8, 0, 8, 0, 3, 8}));
+    const auto grown = table2test::part(asmtest::shiftedSquareWithVoid(20, 30));
+    a->setPart(1, grown);
+    EXPECT_EQ(boxes(*a), boxes(*assemble2({parts[0], grown})));
+    EXPECT_EQ(a->getMaxCoord(1, GeomMesh::BOX0), 33.0);
+}
+
 TEST(Geom2Assembly, CopiesSeeChangesThroughEachOther) {
     const auto parts = twoParts2();
     const auto a = assemble2(parts);

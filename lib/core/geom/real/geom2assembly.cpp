@@ -131,6 +131,7 @@ void Geom2Assembly::setPart(int part, const std::shared_ptr<Geom>& geom) {
     qngeom::assembly::partAt(parts_, part, c_file);
     std::shared_ptr<Geom2Part> cast = geom2part_cast(geom);
     parts_[static_cast<std::size_t>(part)] = std::move(cast);
+    resetBoxes();
     detachAdjCache();
 }
 

@@ -149,7 +149,10 @@ void Geom3Assembly::setPart(int part, const std::shared_ptr<Geom>& geom) {
     qngeom::assembly::partAt(parts_, part, c_file);
     std::shared_ptr<Geom3Part> cast = geom3part_cast(geom);
     parts_[static_cast<std::size_t>(part)] = std::move(cast);
+    resetBoxes();
     detachCaches();
+    resetFacTopo();
+    resetRenderCaches();
 }
 
 void Geom3Assembly::getEntityPartID(int dim, std::vector<int>& v) const { computeEntityPartID(*this, dim, v); }
