@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -375,17 +376,25 @@ TEST(Geom2Assembly, CopiesSeeChangesThroughEachOther) {
     Geom2Assembly assigned;
     assigned = copy;
     const auto state = [](const Geom2Assembly& g) {
-        return std::make_pair(parttest::records(*g.getDomAdj(), 0, 1), parttest::records(*g.getDomAdj(), 1, 2));
+        return std::make_tuple(parttest::records(*g.getDomAdj(), 0, 1), parttest::records(*g.getDomAdj(), 1, 2),
+                               boxes(g));
     };
     Array<double, 2> mirror(3, 3);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) mirror(i, j) = i == j ? 1.0 : 0.0;
     mirror(0, 0) = -1;
+    Array<double, 2> move(2, 1);
+    move(0, 0) = 3.0;
+    move(1, 0) = -4.0;
     const struct {
         const char* name;
         std::function<void()> change;
     } changes[] = {{"edge through the original", [&] { a->swapEdgOrient(5); }},
                    {"boundary through the copy", [&] { copy.swapBndOrient(); }},
+                   {"translation through the copy", [&] {
+                        qnbase::Prop in, out;
+                        copy.move(move, in, out);
+                    }},
                    {"mirror through the assigned", [&] {
                         qnbase::Prop in, out;
                         assigned.transform(qngeom::Transform(mirror, false), in, out);

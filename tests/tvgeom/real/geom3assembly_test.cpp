@@ -13,6 +13,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -492,7 +493,7 @@ TEST(Geom3Assembly, CopiesSeeChangesThroughEachOther) {
         return g.edgeMaxFaceAngleSingleCached(1, 0, 1, 4, true, qngeom::Forward, {});
     };
     const auto state = [](const Geom3Assembly& g) {
-        return std::make_pair(answers(g), parttest::records(*g.getDomAdj(), 2, 3));
+        return std::make_tuple(answers(g), parttest::records(*g.getDomAdj(), 2, 3), boxes(g));
     };
     Array<double, 2> mirror(4, 4);
     for (int i = 0; i < 4; ++i)

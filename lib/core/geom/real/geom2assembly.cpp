@@ -209,6 +209,8 @@ void Geom2Assembly::getUpDownExt(Array<int, 2>& upDown) const {
     qngeom::assembly::upDownExtOfParts(parts_, partNFiniteVoids_, part2AssIx_, ass2PartIx_, 2, upDown, c_file);
 }
 
+std::shared_ptr<qngeom::Box> Geom2Assembly::getCoordBox(BoxType type) const { return makeBox(type); }
+
 std::shared_ptr<qngeom::Box> Geom2Assembly::makeBox(BoxType type) const {
     return qngeom::assembly::makeBox(parts_, type);
 }

@@ -270,6 +270,8 @@ void Geom3Assembly::getUpDownExt(Array<int, 2>& upDown) const {
     qngeom::assembly::upDownExtOfParts(parts_, partNFiniteVoids_, part2AssIx_, ass2PartIx_, 3, upDown, c_file);
 }
 
+std::shared_ptr<qngeom::Box> Geom3Assembly::getCoordBox(BoxType type) const { return makeBox(type); }
+
 std::shared_ptr<qngeom::Box> Geom3Assembly::makeBox(BoxType type) const {
     return qngeom::assembly::makeBox(parts_, type);
 }
