@@ -63,6 +63,10 @@ public:
     int getNumDom() const override;
     int getNumFiniteVoids() const override;
     void getUpDownExt(Array<int, 2>& upDown) const override;
+    // A new union of the parts' boxes on every call (each part caches its own), never cached
+    // here: the copies share the parts, so a change made through any copy, or to a part, is
+    // seen by all of them.
+    std::shared_ptr<qngeom::Box> getCoordBox(BoxType type) const override;
     // A domain outside 1..getNumDom throws "Invalid_domain_number"; else the part answers.
     void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
     void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) override;

@@ -17,7 +17,8 @@
 // parts one part after the other, and the finite voids (-V..-1), the outside 0 and the domains
 // (1..D) of all parts (numbering as in GeomAssembly). Queries map an assembly entity to (part,
 // index in part), ask the part and map the answer back. Copies share the parts and, in one
-// slot, the cached adjacency; duplicate duplicates the parts. swapEdgOrient and transform drop
+// slot, the cached adjacency; the box is made from the parts' boxes on each request, so that
+// every copy sees it. duplicate duplicates the parts. swapEdgOrient and transform drop
 // the cached adjacency for every copy; an assembly whose part list changes (initFromParts,
 // setPart, the target of duplicateAssembly, an assignment) stops sharing it with its former
 // copies.
@@ -75,6 +76,10 @@ public:
     // Every part prepared first; -1 for a negative vertex, (-1, -1) for an empty edge.
     void getEdgVtx(Array<int, 2>& edgVtx) const override;
     void getUpDownExt(Array<int, 2>& upDown) const override;
+    // A new union of the parts' boxes on every call (each part caches its own), never cached
+    // here: the copies share the parts, so a change made through any copy, or to a part, is
+    // seen by all of them.
+    std::shared_ptr<qngeom::Box> getCoordBox(BoxType type) const override;
     // A domain outside 1..getNumDom throws "Invalid_domain_number"; else the part answers.
     void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
     // Every part with the same arguments; then the boxes and the cached adjacency are dropped.
@@ -126,7 +131,8 @@ public:
     int& getNFiniteVoidsRef() override { return nFiniteVoids_; }
     // A part outside 0..getNumParts - 1 throws "Internal_geometry_error".
     std::shared_ptr<GeomPart> getPart(int part) const override;
-    // geom as a Geom2Part (failing as geom2part_cast fails) replaces the part; the maps stay.
+    // geom as a Geom2Part (failing as geom2part_cast fails) replaces the part and the boxes are
+    // dropped; the maps stay.
     // A part outside 0..getNumParts - 1 throws "Internal_geometry_error".
     void setPart(int part, const std::shared_ptr<Geom>& geom) override;
     // target, a Geom2Assembly (else "Internal_geometry_error", "Geom2Assembly object expected"),

@@ -19,7 +19,8 @@
 // (1..D) of all parts (numbering as in GeomAssembly). Queries map an assembly entity to (part,
 // index in part), ask the part and map the answer back; face angles are computed by each part
 // for its own entities. Copies share the parts, and with them one cached adjacency and one
-// face-angle memo; duplicate duplicates the parts.
+// face-angle memo; the box is made from the parts' boxes on each request, so that every copy
+// sees it. duplicate duplicates the parts.
 //
 // The cached adjacency is read, stored and dropped through the DomAdjCache of Geom3 (under the
 // process-wide geometry-adjacency lock), in one slot shared by the copies: getEdgAdjFac and
@@ -91,6 +92,10 @@ public:
     // Every part prepared first; -1 for a negative vertex.
     void getEdgVtx(Array<int, 2>& edgVtx) const override;
     void getUpDownExt(Array<int, 2>& upDown) const override;
+    // A new union of the parts' boxes on every call (each part caches its own), never cached
+    // here: the copies share the parts, so a change made through any copy, or to a part, is
+    // seen by all of them.
+    std::shared_ptr<qngeom::Box> getCoordBox(BoxType type) const override;
     // A domain outside 1..getNumDom throws "Invalid_domain_number"; else the part answers.
     void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
     // Every part with the same arguments; then the boxes and the cached adjacency are dropped
@@ -168,7 +173,8 @@ public:
     int& getNFiniteVoidsRef() override { return nFiniteVoids_; }
     // A part outside 0..getNumParts - 1 throws "Internal_geometry_error".
     std::shared_ptr<GeomPart> getPart(int part) const override;
-    // geom as a Geom3Part (failing as geom3part_cast fails) replaces the part; the maps stay.
+    // geom as a Geom3Part (failing as geom3part_cast fails) replaces the part; the boxes, the
+    // face topology records and the render caches are dropped, the maps stay.
     // A part outside 0..getNumParts - 1 throws "Internal_geometry_error".
     void setPart(int part, const std::shared_ptr<Geom>& geom) override;
     // target, a Geom3Assembly (else "Internal_geometry_error", "Geom3Assembly object expected"),

@@ -23,10 +23,10 @@ namespace asmtest {
 
 using qnvec::DVec3;
 
-// The square [0, 3]^2 around the void [1, 2]^2, shifted right by 5.
-inline qntavrel::Part2Table shiftedSquareWithVoid() {
+// The square [0, 3]^2 around the void [1, 2]^2, shifted right by dx and up by dy.
+inline qntavrel::Part2Table shiftedSquareWithVoid(double dx = 5, double dy = 0) {
     qntavrel::Part2Table t = table2test::squareWithVoid();
-    for (auto& v : t.vertices) v.point.x += 5;
+    for (auto& v : t.vertices) v.point.x += dx, v.point.y += dy;
     for (auto& e : t.edges) e = table2test::segment(t, e.start, e.end, e.up, e.down);
     return t;
 }

@@ -186,6 +186,7 @@ TEST_F(Geom1AssemblyTest, RefusalsCopiesAndTransforms) {
 
     Geom1Assembly copy = *a;
     const auto dup = geom1assembly_cast(a->duplicate());
+    EXPECT_EQ(copy.getMinCoord(0, GeomMesh::BOX0), 0.0);
     Array<double, 2> d(1, 1);
     d(0, 0) = 10.0;
     a->move(d, in, out);
@@ -193,6 +194,10 @@ TEST_F(Geom1AssemblyTest, RefusalsCopiesAndTransforms) {
     EXPECT_EQ(copy.getVtx(3)->getCoord(), 15.0);  // shared parts
     EXPECT_EQ(dup->getVtx(3)->getCoord(), 5.0);
     EXPECT_EQ(a->getMinCoord(0, GeomMesh::BOX0), 10.0);
+    // The copy's box follows the shared parts, the duplicate's stays.
+    EXPECT_EQ(copy.getMinCoord(0, GeomMesh::BOX0), 10.0);
+    EXPECT_EQ(copy.getMaxCoord(0, GeomMesh::BOX1), 16.0);
+    EXPECT_EQ(dup->getMinCoord(0, GeomMesh::BOX0), 0.0);
     EXPECT_EQ(dup->getPart2AssIx(), a->getPart2AssIx());
 
     const std::shared_ptr<Geom> p = twoParts()[0];

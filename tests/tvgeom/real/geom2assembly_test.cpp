@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -343,6 +344,31 @@ TEST(Geom2Assembly, OrientationSwapsDropTheCachedAdjacency) {
 // Copies share the parts and one cached adjacency: a change through any of them leaves none
 // answering from the adjacency cached before it. An assembly given parts of its own stops
 // sharing.
+// Both boxes of an assembly as (lower and upper corner, true scale).
+std::vector<double> boxes(const Geom& g) {
+    std::vector<double> out;
+    for (GeomMesh::BoxType t : {GeomMesh::BOX0, GeomMesh::BOX1}) {
+        for (int axis = 0; axis < g.getSdim(); ++axis) {
+            out.push_back(g.getMinCoord(axis, t));
+            out.push_back(g.getMaxCoord(axis, t));
+        }
+        out.push_back(g.getTrueGScale(t));
+    }
+    return out;
+}
+
+// A composition into one part replaces it through setPart on a duplicate that holds the boxes
+// read before: the larger part's box must be the one reported.
+TEST(Geom2Assembly, AReplacedPartGivesTheBoxOfTheNewParts) {
+    const auto parts = twoParts2();
+    const auto a = assemble2(parts);
+    EXPECT_EQ(boxes(*a), (std::vector<double>{0, 8, 0, 3, 8, 0, 8, 0, 3, 8}));
+    const auto grown = table2test::part(asmtest::shiftedSquareWithVoid(20, 30));
+    a->setPart(1, grown);
+    EXPECT_EQ(boxes(*a), boxes(*assemble2({parts[0], grown})));
+    EXPECT_EQ(a->getMaxCoord(1, GeomMesh::BOX0), 33.0);
+}
+
 TEST(Geom2Assembly, CopiesSeeChangesThroughEachOther) {
     const auto parts = twoParts2();
     const auto a = assemble2(parts);
@@ -350,17 +376,25 @@ TEST(Geom2Assembly, CopiesSeeChangesThroughEachOther) {
     Geom2Assembly assigned;
     assigned = copy;
     const auto state = [](const Geom2Assembly& g) {
-        return std::make_pair(parttest::records(*g.getDomAdj(), 0, 1), parttest::records(*g.getDomAdj(), 1, 2));
+        return std::make_tuple(parttest::records(*g.getDomAdj(), 0, 1), parttest::records(*g.getDomAdj(), 1, 2),
+                               boxes(g));
     };
     Array<double, 2> mirror(3, 3);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) mirror(i, j) = i == j ? 1.0 : 0.0;
     mirror(0, 0) = -1;
+    Array<double, 2> move(2, 1);
+    move(0, 0) = 3.0;
+    move(1, 0) = -4.0;
     const struct {
         const char* name;
         std::function<void()> change;
     } changes[] = {{"edge through the original", [&] { a->swapEdgOrient(5); }},
                    {"boundary through the copy", [&] { copy.swapBndOrient(); }},
+                   {"translation through the copy", [&] {
+                        qnbase::Prop in, out;
+                        copy.move(move, in, out);
+                    }},
                    {"mirror through the assigned", [&] {
                         qnbase::Prop in, out;
                         assigned.transform(qngeom::Transform(mirror, false), in, out);

@@ -7,16 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "assoc/adjfixture.h"
 #include "dom3adj.h"
+#include "facparrep.h"
 #include "filehandler.h"
 #include "geom3edg.h"
 #include "geom3fac.h"
@@ -435,6 +438,51 @@ TEST(Geom3Assembly, FaceAngleMemoIsRenewedByChanges) {
 // Copies share the parts, and with them one cached adjacency and one angle memo: a change
 // through any of them leaves none answering from what was cached before it. An assembly given
 // parts of its own stops sharing.
+// Both boxes of an assembly as (lower and upper corner, true scale).
+std::vector<double> boxes(const Geom& g) {
+    std::vector<double> out;
+    for (GeomMesh::BoxType t : {GeomMesh::BOX0, GeomMesh::BOX1}) {
+        for (int axis = 0; axis < g.getSdim(); ++axis) {
+            out.push_back(g.getMinCoord(axis, t));
+            out.push_back(g.getMaxCoord(axis, t));
+        }
+        out.push_back(g.getTrueGScale(t));
+    }
+    return out;
+}
+
+// A composition into one part replaces it through setPart on a duplicate that holds the boxes
+// and face topology records made before: the larger part's box is reported, and the records
+// of the old entities are gone.
+TEST(Geom3Assembly, AReplacedPartGivesTheBoxOfTheNewParts) {
+    const auto parts = twoCubes(false);
+    const auto a = assemble3(parts);
+    EXPECT_EQ(boxes(*a), (std::vector<double>{0, 3, 0, 1, 0, 1, 3, 0, 3, 0, 1, 0, 1, 3}));
+    const auto setUp = [&] {
+        qnvec::Vector<std::shared_ptr<EdgePolygon>> polygons;
+        for (int e = 0; e < a->getNumEdg(); ++e) polygons.push_back(a->getEdgePolygon(e, false));
+        a->setupVirtFacTopo(polygons);
+        std::vector<const EdgePolygon*> used;
+        for (const auto& r : a->getVirtFacTopo())
+            for (const auto& e : r->edges) used.push_back(e.polygon.get());
+        return std::make_pair(polygons, used);
+    };
+    const auto before = setUp();
+    ASSERT_EQ(a->getVirtFacTopo().size(), 12u);
+    const std::shared_ptr<Geom3Part> grown = part(qntavrel::makeBlock(DVec3(-1, 0, 0), DVec3(4, 3, 2)));
+    a->setPart(1, grown);
+    EXPECT_EQ(boxes(*a), boxes(*assemble3({parts[0], grown})));
+    EXPECT_EQ(a->getMinCoord(0, GeomMesh::BOX0), -1.0);
+    EXPECT_EQ(a->getMaxCoord(1, GeomMesh::BOX1), 3.0);
+    // The records are built anew, on the new part's edges.
+    thrown("Internal_geometry_error", "geom3", [&] { a->getVirtFacTopo(); });
+    const auto [polygons, used] = setUp();
+    for (const EdgePolygon* p : used)
+        EXPECT_NE(std::find_if(polygons.begin(), polygons.end(), [&](const auto& q) { return q.get() == p; }),
+                  polygons.end());
+    EXPECT_NE(used, before.second);
+}
+
 TEST(Geom3Assembly, CopiesSeeChangesThroughEachOther) {
     const auto parts = Geom3Assembly::PartList{part(parttest::cube()), part(parttest::cubeWithInnerEntities())};
     const auto a = assemble3(parts);
@@ -445,7 +493,7 @@ TEST(Geom3Assembly, CopiesSeeChangesThroughEachOther) {
         return g.edgeMaxFaceAngleSingleCached(1, 0, 1, 4, true, qngeom::Forward, {});
     };
     const auto state = [](const Geom3Assembly& g) {
-        return std::make_pair(answers(g), parttest::records(*g.getDomAdj(), 2, 3));
+        return std::make_tuple(answers(g), parttest::records(*g.getDomAdj(), 2, 3), boxes(g));
     };
     Array<double, 2> mirror(4, 4);
     for (int i = 0; i < 4; ++i)

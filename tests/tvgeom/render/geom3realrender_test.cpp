@@ -98,6 +98,8 @@ TEST(Geom3RealRender, OrientationSwapsDropTheCaches) {
                  {"assembly face", true, [](Geom3& g) { g.swapFacOrient(1); }},
                  {"part transform", false, translate},
                  {"assembly transform", true, translate},
+                 {"assembly part replaced", true,
+                  [](Geom3& g) { dynamic_cast<Geom3Assembly&>(g).setPart(0, parttest::part(parttest::cube())); }},
                  {"part table replaced", false,
                   [](Geom3& g) { dynamic_cast<Tavrel3Part&>(g).replaceTable(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 1, 1), 3)); }}};
     for (const auto& c : cases) {

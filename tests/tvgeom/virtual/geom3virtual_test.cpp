@@ -158,7 +158,14 @@ TEST(Geom3Virtual, IdentityTopologyAnswersAsTheRealGeometry) {
             EXPECT_EQ(flat(lo), flat(rlo));
             EXPECT_EQ(flat(hi), flat(rhi));
         }
-        EXPECT_EQ(g->getCoordBox(GeomMesh::BOX0), real->getCoordBox(GeomMesh::BOX0));
+        // The real geometry's box itself; an assembly makes its box anew on every request.
+        if (!real->isAssembly()) {
+            EXPECT_EQ(g->getCoordBox(GeomMesh::BOX0), real->getCoordBox(GeomMesh::BOX0));
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(g->getMinCoord(axis, GeomMesh::BOX0), real->getMinCoord(axis, GeomMesh::BOX0));
+            EXPECT_EQ(g->getMaxCoord(axis, GeomMesh::BOX1), real->getMaxCoord(axis, GeomMesh::BOX1));
+        }
         EXPECT_EQ(g->getGScale(GeomMesh::BOX0), real->getGScale(GeomMesh::BOX0));
     }
 }

@@ -126,6 +126,8 @@ void Geom1Assembly::getUpDownExt(Array<int, 2>& upDown) const {
     qngeom::assembly::upDownExt(parts_, partNFiniteVoids_, part2AssIx_, ass2PartIx_, 1, vertexUpDown, upDown, c_file);
 }
 
+std::shared_ptr<qngeom::Box> Geom1Assembly::getCoordBox(BoxType type) const { return makeBox(type); }
+
 std::shared_ptr<qngeom::Box> Geom1Assembly::makeBox(BoxType type) const {
     return qngeom::assembly::makeBox(parts_, type);
 }

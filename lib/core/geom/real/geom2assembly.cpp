@@ -131,6 +131,7 @@ void Geom2Assembly::setPart(int part, const std::shared_ptr<Geom>& geom) {
     qngeom::assembly::partAt(parts_, part, c_file);
     std::shared_ptr<Geom2Part> cast = geom2part_cast(geom);
     parts_[static_cast<std::size_t>(part)] = std::move(cast);
+    resetBoxes();
     detachAdjCache();
 }
 
@@ -207,6 +208,8 @@ void Geom2Assembly::getEdgVtx(Array<int, 2>& edgVtx) const {
 void Geom2Assembly::getUpDownExt(Array<int, 2>& upDown) const {
     qngeom::assembly::upDownExtOfParts(parts_, partNFiniteVoids_, part2AssIx_, ass2PartIx_, 2, upDown, c_file);
 }
+
+std::shared_ptr<qngeom::Box> Geom2Assembly::getCoordBox(BoxType type) const { return makeBox(type); }
 
 std::shared_ptr<qngeom::Box> Geom2Assembly::makeBox(BoxType type) const {
     return qngeom::assembly::makeBox(parts_, type);

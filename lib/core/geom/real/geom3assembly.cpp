@@ -149,7 +149,10 @@ void Geom3Assembly::setPart(int part, const std::shared_ptr<Geom>& geom) {
     qngeom::assembly::partAt(parts_, part, c_file);
     std::shared_ptr<Geom3Part> cast = geom3part_cast(geom);
     parts_[static_cast<std::size_t>(part)] = std::move(cast);
+    resetBoxes();
     detachCaches();
+    resetFacTopo();
+    resetRenderCaches();
 }
 
 void Geom3Assembly::getEntityPartID(int dim, std::vector<int>& v) const { computeEntityPartID(*this, dim, v); }
@@ -266,6 +269,8 @@ void Geom3Assembly::getEdgVtx(Array<int, 2>& edgVtx) const {
 void Geom3Assembly::getUpDownExt(Array<int, 2>& upDown) const {
     qngeom::assembly::upDownExtOfParts(parts_, partNFiniteVoids_, part2AssIx_, ass2PartIx_, 3, upDown, c_file);
 }
+
+std::shared_ptr<qngeom::Box> Geom3Assembly::getCoordBox(BoxType type) const { return makeBox(type); }
 
 std::shared_ptr<qngeom::Box> Geom3Assembly::makeBox(BoxType type) const {
     return qngeom::assembly::makeBox(parts_, type);
