@@ -9,11 +9,14 @@
 #include <GProp_GProps.hxx>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "assochistory.h"
+#include "domadj.h"
 #include "exception.h"
 #include "geomassoc.h"
 #include "occtbridge.h"
@@ -90,6 +93,41 @@ std::set<std::pair<int, int>> entries(const qngeom::GeomAssoc& a, int d) {
     return {p.begin(), p.end()};
 }
 
+// The corners of face f of g.
+std::vector<DVec3> facePoints(const Geom& g, int f) {
+    Array<double, 2> xyz;
+    g.getVtxCoordMesh(xyz);
+    std::vector<DVec3> p;
+    for (const qngeom::AdjItem& v : g.getDomAdj()->getAdjForDimPair(2, 0, qngeom::MergeVoids).at(static_cast<std::size_t>(f)))
+        p.emplace_back(xyz(0, v.first), xyz(1, v.first), xyz(2, v.first));
+    return p;
+}
+
+DVec3 vertexAt(const Geom& g, int v) {
+    Array<double, 2> xyz;
+    g.getVtxCoordMesh(xyz);
+    return DVec3(xyz(0, v), xyz(1, v), xyz(2, v));
+}
+
+// Whether x lies on the planar face with the given corners: in its plane and its box.
+bool onPlanarFace(const std::vector<DVec3>& corners, const DVec3& x) {
+    if (corners.size() < 3) return false;
+    DVec3 n = cross(corners[1] - corners[0], corners[2] - corners[0]);
+    for (std::size_t i = 3; n.norm() < 1e-12 && i < corners.size(); ++i) n = cross(corners[1] - corners[0], corners[i] - corners[0]);
+    if (std::abs(dot(x - corners[0], n)) > 1e-9 * n.norm()) return false;
+    const double c[3] = {x.x, x.y, x.z};
+    for (int k = 0; k < 3; ++k) {
+        double lo = 1e300, hi = -1e300;
+        for (const DVec3& q : corners) {
+            const double v[3] = {q.x, q.y, q.z};
+            lo = std::min(lo, v[k]);
+            hi = std::max(hi, v[k]);
+        }
+        if (c[k] < lo - 1e-9 || c[k] > hi + 1e-9) return false;
+    }
+    return true;
+}
+
 qnbase::Prop options(int toolsAssoc, int checkIgnore) {
     qnbase::Prop in;
     in.set("toolsassoc", toolsAssoc);
@@ -148,6 +186,50 @@ TEST_F(GeomPartitionReal, BlockByPerpendicularRectangles) {
     }
 }
 
+// Every face of the block partitioned by one, two and three perpendicular rectangles has as
+// history parents exactly the input faces (of the block, parent 0, and of tool t, parent t + 1)
+// that the centroid of its corners lies on, and every input face reaches some result face.
+TEST_F(GeomPartitionReal, FaceHistoriesAgainstTheInputPlanes) {
+    const std::vector<GeomPtr> planes = {plane(0, 0.5), plane(1, 1), plane(2, 3)};
+    for (std::size_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const GeomPtr b = block(DVec3(0, 0, 0), DVec3(2, 3, 4));
+        const std::vector<GeomPtr> tools(planes.begin(), planes.begin() + static_cast<long>(n));
+        qnbase::Prop in = options(1, 0), out;
+        GeomPtr r;
+        reported([&] { r = Geom::partitionDomains(b, {1}, tools, in, out, info); });
+        ASSERT_TRUE(r);
+        std::vector<GeomPtr> inputs{b};
+        inputs.insert(inputs.end(), tools.begin(), tools.end());
+        const auto h = r->getAssocHistory();
+        ASSERT_EQ(h->getNParents(), static_cast<int>(inputs.size()));
+        std::vector<std::set<std::pair<int, int>>> named(static_cast<std::size_t>(r->getNumEnt(2)));
+        std::set<std::pair<int, int>> reached;
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            for (const auto& [q, o] : entries(*h->getParentMap(static_cast<int>(i)), 2)) {
+                named.at(static_cast<std::size_t>(o < 0 ? ~o : o)).emplace(static_cast<int>(i), q);
+                reached.emplace(static_cast<int>(i), q);
+            }
+        for (int f = 0; f < r->getNumEnt(2); ++f) {
+            SCOPED_TRACE("face " + std::to_string(f));
+            const std::vector<DVec3> corners = facePoints(*r, f);
+            ASSERT_FALSE(corners.empty());
+            DVec3 centroid(0, 0, 0);
+            for (const DVec3& c : corners) centroid = centroid + c;
+            centroid = centroid * (1.0 / static_cast<double>(corners.size()));
+            std::set<std::pair<int, int>> on;
+            for (std::size_t i = 0; i < inputs.size(); ++i)
+                for (int q = 0; q < inputs[i]->getNumEnt(2); ++q)
+                    if (onPlanarFace(facePoints(*inputs[i], q), centroid)) on.emplace(static_cast<int>(i), q);
+            EXPECT_FALSE(on.empty());
+            EXPECT_EQ(named[static_cast<std::size_t>(f)], on);
+        }
+        std::size_t inputFaces = 0;
+        for (const GeomPtr& g : inputs) inputFaces += static_cast<std::size_t>(g->getNumEnt(2));
+        EXPECT_EQ(reached.size(), inputFaces);
+    }
+}
+
 // The partitioning object of a plane larger than the block is the one cross-section face,
 // the plane's face mapped to it.
 TEST_F(GeomPartitionReal, PartitioningObjectOfAPlaneIsTheCrossSection) {
@@ -164,6 +246,80 @@ TEST_F(GeomPartitionReal, PartitioningObjectOfAPlaneIsTheCrossSection) {
     ASSERT_TRUE(assocs[0]);
     EXPECT_EQ(entries(*assocs[0], 2), (std::set<std::pair<int, int>>{{0, 0}}));
     EXPECT_FALSE(out.got("usedrepairtol"));
+}
+
+// A cutting plane and a separate point inside the domain give two parts, the cross-section face
+// and the isolated point, composed into one object; each tool maps to its own part.
+TEST_F(GeomPartitionReal, PartitioningObjectOfAPlaneAndAPoint) {
+    const GeomPtr b = block(DVec3(0, 0, 0), DVec3(2, 3, 4));
+    std::shared_ptr<qngeom::GeomAssoc> pick;
+    const GeomPtr point = block(DVec3(1.5, 2, 3), DVec3(1.6, 2.1, 3.1))->extractEntities(0, {0}, pick);
+    ASSERT_EQ(point->getNumEnt(0), 1);
+    qnbase::Prop in = options(1, 0), out;
+    GeomPtr object;
+    std::vector<std::shared_ptr<qngeom::GeomAssoc>> assocs;
+    reported([&] {
+        Partition::getPartitioningObjectForEntity(*b, 3, 1, {plane(1, 1), point}, in, out, info, object, assocs);
+    });
+    ASSERT_TRUE(object);
+    std::vector<int> n;
+    object->getNEnt(n);
+    EXPECT_EQ(n, (std::vector<int>{5, 4, 1, 0}));
+    EXPECT_NEAR(faceArea(object, 0), 2.0 * 4.0, 1e-9);
+    for (const DVec3& c : facePoints(*object, 0)) EXPECT_NEAR(c.y, 1.0, 1e-12);
+    ASSERT_EQ(assocs.size(), 2u);
+    ASSERT_TRUE(assocs[0] && assocs[1]);
+    EXPECT_EQ(entries(*assocs[0], 2), (std::set<std::pair<int, int>>{{0, 0}}));
+    EXPECT_TRUE(entries(*assocs[1], 2).empty());
+    const auto fromPoint = entries(*assocs[1], 0);
+    ASSERT_EQ(fromPoint.size(), 1u);
+    const auto [q, o] = *fromPoint.begin();
+    EXPECT_EQ(q, 0);
+    const DVec3 at = vertexAt(*object, o);
+    EXPECT_NEAR((at - DVec3(1.5, 2, 3)).norm(), 0.0, 1e-12);
+    for (const auto& [t, v] : entries(*assocs[0], 0)) EXPECT_NE(v, o);
+}
+
+// A face cut from edge to edge by a curve of two pieces lying in it: the pieces' common vertex
+// is the one new vertex with two edges and is selected; the curve's ends, splitting the face's
+// boundary, keep three edges. With "checkignore" the virtual layer is reached.
+TEST_F(GeomPartitionReal, FaceCutByTwoPiecesSelectsTheirCommonVertex) {
+    GeomPtr g = block(DVec3(0, 0, 0), DVec3(2, 2, 1));
+    const auto corner = std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(0, 1, 0), DVec3(1, 2, 1), 2));
+    const DVec3 bend(1, 1, 0);
+    const std::vector<std::vector<GeomPtr>> tools = {
+        {edgesBetween(*corner, {{DVec3(0, 1, 0), bend}, {bend, DVec3(1, 2, 0)}})}};
+    qnbase::Prop in = options(0, 0), out;
+    std::vector<int> failed;
+    GeomPtr r;
+    reported([&] { r = Partition::partitionEntities(g, 2, {4}, tools, false, failed, in, out, info); });
+    ASSERT_TRUE(r);
+    std::vector<int> n;
+    r->getNEnt(n);
+    EXPECT_EQ(n, (std::vector<int>{11, 16, 7, 1}));
+    const std::vector<int> hidden = Partition::hiddenAfterPartition(*r, 2);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_NEAR((vertexAt(*r, hidden[0]) - bend).norm(), 0.0, 1e-12);
+    const qngeom::AdjList& vtxEdg = r->getDomAdj()->getAdjForDimPair(0, 1, qngeom::MergeVoids);
+    int ends = 0;
+    for (int v = 0; v < n[0]; ++v) {
+        const DVec3 p = vertexAt(*r, v);
+        if ((p - DVec3(0, 1, 0)).norm() < 1e-12 || (p - DVec3(1, 2, 0)).norm() < 1e-12) {
+            ++ends;
+            EXPECT_EQ(vtxEdg.at(static_cast<std::size_t>(v)).size(), 3u);
+        }
+    }
+    EXPECT_EQ(ends, 2);
+
+    qnbase::Prop hide = options(0, 1);
+    try {
+        Partition::partitionEntities(g, 2, {4}, tools, false, failed, hide, out, info);
+        ADD_FAILURE() << "no virtual layer reached";
+    } catch (const qnbase::Exception& e) {
+        EXPECT_EQ(e.getMessage(0), "Unsupported_operation_on_virtual_geometry");
+    }
+    g->getNEnt(n);
+    EXPECT_EQ(n, (std::vector<int>{8, 12, 6, 1}));
 }
 
 // A tool that misses the block: an empty object mapping only the outside domain, and the

@@ -180,6 +180,53 @@ TEST_F(GeomCsg, DimensionsAndVirtualInputs) {
     EXPECT_TRUE(kernel->callsOf("csg").empty());
 }
 
+// In 1-D the native kernel gets the call with space dimension 1, the flag of the entry point
+// (composition false, grouping true) and the options completed for 1-D: "point" and "subdomain"
+// "none", no face or edge selection. An input of another dimension is refused before any call.
+TEST_F(GeomCsg, OneDimensionalDispatch) {
+    struct Case {
+        const char* name;
+        bool grouping;
+    };
+    for (const Case c : {Case{"comp", false}, Case{"group", true}}) {
+        SCOPED_TRACE(c.name);
+        kernel->calls.clear();
+        const auto answer = make(typed(modeltest::interval1(), 1));
+        KernelAnswer a;
+        a.result = answer;
+        a.outputs.setDouble("usedrepairtol", 2e-5);
+        kernel->csgScript.push_back(a);
+        std::vector<std::shared_ptr<Geom>> inputs = {make(typed(modeltest::interval1(), 1)),
+                                                     make(typed(modeltest::interval1(), 1))};
+        Prop in, out;
+        in.initString("gtol", "1e-8");
+        qnutil::RunInfo info;
+        const auto result = c.grouping ? Geom::group(inputs, 1, in, out, info) : Geom::comp(inputs, 1, in, out, info);
+        EXPECT_EQ(result, answer);
+        EXPECT_DOUBLE_EQ(out.getDouble("usedrepairtol"), 2e-5);
+        const auto calls = kernel->callsOf("csg");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].inputs, inputs);
+        EXPECT_EQ(calls[0].sdim, 1);
+        EXPECT_EQ(calls[0].flag, c.grouping);
+        const Prop& o = calls[0].options;
+        EXPECT_EQ(o.getString("point"), "none");
+        EXPECT_EQ(o.getString("subdomain"), "none");
+        EXPECT_FALSE(o.got("face"));
+        EXPECT_FALSE(o.got("edge"));
+        EXPECT_DOUBLE_EQ(o.getDouble("gtol"), 1e-8);
+        EXPECT_EQ(o.getString("coercion"), "off");
+        EXPECT_EQ(o.getInt("solidify"), 0);
+    }
+    kernel->calls.clear();
+    const auto line = make(typed(modeltest::interval1(), 1));
+    const auto rect = make(typed(modeltest::rect2(), 2));
+    Prop in, out;
+    EXPECT_EQ(keyOf([&] { csgOf({line, rect}, 1, false, in, out); }), "Tavrel_assertion_failure@geom");
+    EXPECT_EQ(keyOf([&] { csgOf({line}, 2, true, in, out); }), "Tavrel_assertion_failure@geom");
+    EXPECT_TRUE(kernel->calls.empty());
+}
+
 // The option table of the vocabulary, written out by hand: what an empty list becomes.
 TEST_F(GeomCsg, PropCheckCompletesAnEmptyList) {
     for (int sdim = 0; sdim <= 3; ++sdim) {

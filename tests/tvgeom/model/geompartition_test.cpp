@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -198,6 +199,97 @@ TEST_F(GeomPartition, CheckIgnoreReadAfterComposition) {
     }
     EXPECT_EQ(kernel->callsOf("csg").size(), 2u);
     EXPECT_TRUE(out.got("usedrepairtol"));
+}
+
+// The vertex pairs are checked on the main composition's history: with the partitioning
+// object made by the stand-in kernel (for a face, of a curve inside it) and the main composition answered by a block whose history
+// from the geometry leaves out (or reverses) chosen edges and vertices, each named vertex must
+// end as many edges without origin as the pairs name it. The block's vertices 0, 1 and 2 lie on
+// face 4 (z = 0), joined by its edges 0-1 and 0-2. Domains are never checked.
+TEST_F(GeomPartition, VertexPairsAgainstTheHistory) {
+    const GeomPtr g = block(DVec3(0, 0, 0), DVec3(1, 1, 1));
+    std::vector<int> counts;
+    g->getNEnt(counts);
+    const qngeom::AdjList& edgVtx = g->getDomAdj()->getAdjForDimPair(1, 0, qngeom::MergeVoids);
+    const auto edgeBetween = [&](int a, int b) {
+        for (std::size_t e = 0; e < edgVtx.size(); ++e) {
+            std::set<int> ends;
+            for (const qngeom::AdjItem& v : edgVtx[e]) ends.insert(v.first);
+            if (ends == std::set<int>{a, b}) return static_cast<int>(e);
+        }
+        ADD_FAILURE() << "no edge " << a << "-" << b;
+        return -1;
+    };
+    const int e01 = edgeBetween(0, 1), e02 = edgeBetween(0, 2);
+    // The tool, a curve of two pieces inside face 4, only feeds the partitioning object.
+    const auto corner = parttest::part(qntavrel::makeBlock(DVec3(0, 0.5, 0), DVec3(0.5, 1, 1), 2));
+    const DVec3 bend(0.5, 0.5, 0);
+    const std::vector<std::vector<GeomPtr>> tools = {
+        {parttest::edgesBetween(*corner, {{DVec3(0, 0.5, 0), bend}, {bend, DVec3(0.5, 1, 0)}})}};
+    struct Case {
+        const char* name;
+        int dim;
+        std::vector<int> freshEdges;     // left out of the edge map
+        std::vector<int> reversedEdges;  // mapped with -1
+        int lostVertex;                  // left out of the vertex map, or -1
+        std::vector<std::vector<int>> pairs;
+        const char* key;  // nullptr: passes
+    };
+    const Case cases[] = {
+        {"one curve", 2, {e01}, {}, -1, {{0, 1}}, nullptr},
+        {"two curves at vertex 0", 2, {e01, e02}, {}, -1, {{0, 1}, {0, 2}}, nullptr},
+        {"no new edge", 2, {}, {}, -1, {{0, 1}}, "Curve_between_vertices_is_not_inside_face"},
+        {"a reversed old edge", 2, {}, {e01}, -1, {{0, 1}}, "Curve_between_vertices_is_not_inside_face"},
+        {"one new edge for two pairs", 2, {e01}, {}, -1, {{0, 1}, {0, 2}}, "Curve_between_vertices_is_not_inside_face"},
+        {"two new edges for one pair", 2, {e01, e02}, {}, -1, {{0, 1}}, "Tavrel_assertion_failure"},
+        {"vertex without image", 2, {e01}, {}, 1, {{0, 1}}, "Tavrel_assertion_failure"},
+        {"domains", 3, {}, {}, 7, {{0, 7}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a0 = qngeom::GeomAssoc::createIdentity(counts, false);
+        Sparse::IndexVector rows, cols;
+        Sparse::DoubleVector vals;
+        for (int e = 0; e < counts[1]; ++e) {
+            if (std::count(c.freshEdges.begin(), c.freshEdges.end(), e)) continue;
+            rows.push_back(static_cast<std::uint64_t>(e));
+            cols.push_back(static_cast<std::uint64_t>(e));
+            vals.push_back(std::count(c.reversedEdges.begin(), c.reversedEdges.end(), e) ? -1.0 : 1.0);
+        }
+        a0->setAssocMapFromTriplet(1, 1, rows, cols, vals, counts[1], counts[1]);
+        std::vector<int> vertexImage;
+        for (int v = 0; v < counts[0]; ++v) vertexImage.push_back(v == c.lostVertex ? -1 : v);
+        a0->setAssocMap(0, vertexImage, counts[0]);
+
+        ScriptedKernelScope kernel;
+        KernelAnswer object;
+        object.passThrough = true;
+        KernelAnswer main;
+        main.result = block(DVec3(0, 0, 0), DVec3(1, 1, 1));
+        main.history = std::make_shared<AssocHistory>(a0);
+        main.outputs.setDouble("usedrepairtol", 1e-6);
+        main.outputs.setDouble("usedabsrepairtol", 1e-6);
+        kernel->csgScript = {object, main};
+
+        qnbase::Prop in = options(0, -1, 0), out;
+        qnbase::Vec2Int pairs;
+        for (const std::vector<int>& p : c.pairs) pairs.emplace_back(p.begin(), p.end());
+        in.setVector2Int("partobjtovtxpair", pairs);
+        std::vector<int> failed;
+        const int ent = c.dim == 2 ? 4 : 1;
+        GeomPtr g0 = g;
+        try {
+            const GeomPtr r = Partition::partitionEntities(g0, c.dim, {ent}, tools, false, failed, in, out, info);
+            EXPECT_EQ(c.key, nullptr);
+            EXPECT_EQ(r, main.result);
+        } catch (const qnbase::Exception& e) {
+            ASSERT_NE(c.key, nullptr) << e.toString();
+            EXPECT_EQ(e.getMessage(0), c.key);
+            EXPECT_EQ(e.getFile(0), "geom");
+        }
+        EXPECT_EQ(kernel->callsOf("csg").size(), 2u);
+        EXPECT_TRUE(kernel->csgScript.empty());
+    }
 }
 
 // An assembly: the part that holds the domain is partitioned; an empty list or domains of two

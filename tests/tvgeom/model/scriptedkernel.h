@@ -35,13 +35,16 @@ struct KernelCall {
 // One scripted answer. With a key the slot throws it (file "scriptedkernel"). Otherwise csg
 // returns result (and createEmptyPart too), after giving it history when one is set; selfCsg
 // runs change on the object in place (a type change among them) and then sets history on it.
-// outputs is copied into the slot's output options.
+// outputs is copied into the slot's output options. A csg answer marked passThrough sends the
+// call to the stand-in kernel and then runs change, when set, on the stand-in's result: a real
+// step kept in its place in the script.
 struct KernelAnswer {
     std::string key;
     std::shared_ptr<Geom> result;
     std::shared_ptr<AssocHistory> history;
     std::function<void(Geom&)> change;
     qnbase::Prop outputs;
+    bool passThrough = false;
 };
 
 // The native kernel of a test: installed while the object lives (after initializeTavrelGeom,
@@ -106,6 +109,11 @@ public:
         calls.push_back({"csg", inputs, sdim, flag, qnbase::Prop(inProps)});
         if (csgScript.empty()) return fallback_->csg(out, inputs, sdim, flag, inProps, outProps, runInfo);
         KernelAnswer a = take(csgScript);
+        if (a.passThrough) {
+            fallback_->csg(out, inputs, sdim, flag, inProps, outProps, runInfo);
+            if (a.change && out) a.change(*out);
+            return;
+        }
         if (a.history && a.result) a.result->setAssocHistory(a.history);
         outProps.copy(a.outputs);
         out = a.result;

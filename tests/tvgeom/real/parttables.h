@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "assoc/adjfixture.h"
 #include "domadj.h"
+#include "geom.h"
+#include "geomassoc.h"
 #include "initializegeom.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
@@ -61,6 +64,25 @@ inline Part3Table curveObject(std::vector<DVec3> points) {
 }
 
 inline Part3Table cube(int type = 3) { return qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1), type); }
+
+// The curve object of the edges of p that join the given pairs of points (either way round):
+// a polyline tool made of a builder's straight edges. Every pair must name an edge of p.
+inline std::shared_ptr<Geom> edgesBetween(const Tavrel3Part& p, const std::vector<std::pair<DVec3, DVec3>>& ends) {
+    const Part3Table& t = p.table();
+    const auto at = [&](int v, const DVec3& q) {
+        return (t.vertices.at(static_cast<std::size_t>(v)).point - q).norm2() < 1e-24;
+    };
+    std::vector<int> picked;
+    for (const auto& [a, b] : ends)
+        for (std::size_t e = 0; e < t.edges.size(); ++e) {
+            const Part3Table::Edge& row = t.edges[e];
+            if ((at(row.start, a) && at(row.end, b)) || (at(row.start, b) && at(row.end, a)))
+                picked.push_back(static_cast<int>(e));
+        }
+    EXPECT_EQ(picked.size(), ends.size()) << "a pair without its edge";
+    std::shared_ptr<qngeom::GeomAssoc> assoc;
+    return static_cast<const Geom&>(p).extractEntities(1, picked, assoc);
+}
 
 // The topology of a table as the brute-force adjacency fixture takes it.
 inline adjtest::Topo topoOf(const Part3Table& t) {
