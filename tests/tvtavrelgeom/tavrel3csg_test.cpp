@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -21,6 +24,7 @@
 #include "itavrelgeomutil.h"
 #include "kerneltestutil.h"
 #include "occtbooleans.h"
+#include "occtbridge.h"
 #include "prop.h"
 #include "real/parttables.h"
 #include "runinfo.h"
@@ -227,6 +231,61 @@ TEST_F(CsgSlots, SolidifyFillsClosedShells) {
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_NE(a[0].first, b[0].first);
+}
+
+// Two crossing rectangles, the unit block's face z = 0 and a plane x = 0.5 wider than it in
+// one direction: the face whose extent the intersection line crosses is split in two, the other
+// keeps the line as a slit (one edge used from both sides, value 2) ending inside it; every
+// boundary closes, the areas are the rectangles' pieces, and the slit survives a second fuse.
+TEST_F(CsgSlots, CrossingFacesSplitOneAndSlitTheOther) {
+    const std::shared_ptr<Geom> block = part(left());
+    std::shared_ptr<qngeom::GeomAssoc> assoc;
+    const std::shared_ptr<Geom> bottom = block->extractEntities(2, {4}, assoc);
+    struct Case {
+        DVec3 lo, hi;               // the flat block whose face 0 is the plane
+        std::vector<double> areas;  // of the result's faces, ascending
+        double slitFaceArea;        // the face holding the slit
+    };
+    const Case cases[] = {
+        {DVec3(0.5, -1, -1), DVec3(1.5, 2, 2), {0.5, 0.5, 9.0}, 9.0},         // the block's face split
+        {DVec3(0.5, 0.25, -1), DVec3(1.5, 0.75, 2), {0.5, 1.0, 1.0}, 1.0},  // the plane split
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lo.y);
+        const std::shared_ptr<Geom> plane = part(qntavrel::makeBlock(c.lo, c.hi, 2))->extractEntities(2, {0}, assoc);
+        qnbase::Prop in = options(booleanOpts()), out;
+        const std::shared_ptr<Geom> r = runCsg({bottom, plane}, false, in, out);
+        const Part3Table& t = tableOf(r);
+        EXPECT_NO_THROW(qntavrel::checkTable(t));
+        EXPECT_EQ(t.numDomains, 0);
+        ASSERT_EQ(t.faces.size(), 3u);
+        const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(t, 2.0);
+        std::vector<double> areas;
+        int slits = 0;
+        for (std::size_t f = 0; f < t.faces.size(); ++f) {
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(s.faces.at(f), props);
+            areas.push_back(props.Mass());
+            for (const auto& [e, value] : t.faces[f].edges) {
+                if (value != 2) continue;
+                ++slits;
+                EXPECT_NEAR(props.Mass(), c.slitFaceArea, 1e-9);
+                const Part3Table::Edge& edge = t.edges[static_cast<std::size_t>(e)];
+                EXPECT_NEAR((t.vertices[static_cast<std::size_t>(edge.start)].point -
+                             t.vertices[static_cast<std::size_t>(edge.end)].point).norm(),
+                            c.lo.y < 0 ? 1.0 : 0.5, 1e-9);
+            }
+        }
+        EXPECT_EQ(slits, 1);
+        std::sort(areas.begin(), areas.end());
+        ASSERT_EQ(areas.size(), c.areas.size());
+        for (std::size_t k = 0; k < areas.size(); ++k) EXPECT_NEAR(areas[k], c.areas[k], 1e-9);
+        // The result composed again: the slit goes to Open CASCADE and comes back unchanged.
+        qnbase::Prop again = options(booleanOpts()), againOut;
+        const Part3Table& u = tableOf(runCsg({r}, false, again, againOut));
+        EXPECT_EQ(u.faces.size(), 3u);
+        EXPECT_EQ(u.edges.size(), t.edges.size());
+    }
 }
 
 }  // namespace

@@ -382,21 +382,22 @@ private:
         }
 
         std::vector<Use> uses;
+        // Slits, as Open CASCADE holds an edge inside a face: INTERNAL, one pcurve, in a wire of
+        // their own outside the boundary loops.
+        TopoDS_Wire slits;
         for (const auto& [e, value] : row.edges) {
             TopoDS_Edge& edge = out_.edges[static_cast<std::size_t>(e)];
             const Part3Table::Edge& erow = t_.edges[static_cast<std::size_t>(e)];
             const int edgeSense = erow.curve ? erow.sense : 1;
             if (value == 2) {
-                if (!(seamDir[0] && setSeam(edge, face, s.surface, *analysis, box, 0)) &&
-                    !(seamDir[1] && setSeam(edge, face, s.surface, *analysis, box, 1))) {
-                    // A slit: one curve for both uses.
-                    addPCurve(edge, face, s.surface, box);
-                    double f0, l0;
-                    const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(edge, face, f0, l0);
-                    builder_.UpdateEdge(edge, pc, Handle(Geom2d_Curve)::DownCast(pc->Copy()), face,
-                                        BRep_Tool::Tolerance(edge));
+                if ((seamDir[0] && setSeam(edge, face, s.surface, *analysis, box, 0)) ||
+                    (seamDir[1] && setSeam(edge, face, s.surface, *analysis, box, 1))) {
+                    for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) uses.push_back(use(e, o, face));
+                    continue;
                 }
-                for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) uses.push_back(use(e, o, face));
+                addPCurve(edge, face, s.surface, box);
+                if (slits.IsNull()) builder_.MakeWire(slits);
+                builder_.Add(slits, edge.Oriented(TopAbs_INTERNAL));
             } else {
                 addPCurve(edge, face, s.surface, box);
                 const int sign = value * edgeSense * row.sense * normalSign;
@@ -404,6 +405,7 @@ private:
             }
         }
         for (std::vector<Use*>& loop : chain(uses)) builder_.Add(face, makeWire(loop, face, s.surface));
+        if (!slits.IsNull()) builder_.Add(face, slits);
         for (std::size_t v = 0; v < t_.vertices.size(); ++v) {
             const std::vector<int>& in = t_.vertices[v].faces;
             if (!std::binary_search(in.begin(), in.end(), f)) continue;
@@ -1086,7 +1088,8 @@ private:
             row.sense = 1;
         }
         const ParamMap& pm = *mapping;
-        // Incidences in wire order; an edge used both ways has value 2.
+        // Incidences in wire order; an edge used both ways has value 2, as has an edge inside
+        // the face (INTERNAL, a slit the general fuse leaves where an intersection ends inside).
         std::map<int, int> valueOf;
         std::vector<int> order;
         std::vector<int> vertexOrder;
@@ -1095,14 +1098,18 @@ private:
                 const TopoDS_Edge& e = TopoDS::Edge(x.Current());
                 if (BRep_Tool::Degenerated(e)) continue;
                 const int ei = edgeIndex_.Find(e);
-                const int o1 = x.Current().Orientation() == TopAbs_FORWARD ? 1 : -1;
-                const int value = o1 * turn_[static_cast<std::size_t>(ei)] * row.sense * normalSign;
+                const TopAbs_Orientation oe = x.Current().Orientation();
+                const bool inside = oe == TopAbs_INTERNAL || oe == TopAbs_EXTERNAL;
+                const int o1 = oe == TopAbs_FORWARD ? 1 : -1;
+                const int value = inside ? 2 : o1 * turn_[static_cast<std::size_t>(ei)] * row.sense * normalSign;
                 const auto [it, fresh] = valueOf.emplace(ei, value);
                 if (fresh) order.push_back(ei);
                 else if (it->second != value) it->second = 2;
+                // The first vertex of each use; both of an edge inside, which is used once.
                 TopoDS_Vertex v1, v2;
-                TopExp::Vertices(e, v1, v2, true);
+                TopExp::Vertices(e, v1, v2, !inside);
                 if (vertexIndex_.IsBound(v1)) vertexOrder.push_back(vertexIndex_.Find(v1));
+                if (inside && vertexIndex_.IsBound(v2)) vertexOrder.push_back(vertexIndex_.Find(v2));
             }
         for (int ei : order) row.edges.emplace_back(ei, valueOf[ei]);
         // The box: Open CASCADE's bounds of the pcurves, in our parameters.
