@@ -282,7 +282,8 @@ TEST_F(CsgSlots, CrossingFacesSplitOneAndSlitTheOther) {
         for (std::size_t k = 0; k < areas.size(); ++k) EXPECT_NEAR(areas[k], c.areas[k], 1e-9);
         // The result composed again: the slit goes to Open CASCADE and comes back unchanged.
         qnbase::Prop again = options(booleanOpts()), againOut;
-        const Part3Table& u = tableOf(runCsg({r}, false, again, againOut));
+        const std::shared_ptr<Geom> composedAgain = runCsg({r}, false, again, againOut);
+        const Part3Table& u = tableOf(composedAgain);
         EXPECT_EQ(u.faces.size(), 3u);
         EXPECT_EQ(u.edges.size(), t.edges.size());
     }
