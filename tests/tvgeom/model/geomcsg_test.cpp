@@ -56,6 +56,13 @@ public:
     bool isVirtual() const override { return true; }
 };
 
+// A table geometry that answers isAssembly with true.
+class AssemblyTable : public TableGeom {
+public:
+    using TableGeom::TableGeom;
+    bool isAssembly() const override { return true; }
+};
+
 // A table geometry whose virtual extraction returns a prepared object and labels.
 class LabelledTable : public TableGeom {
 public:
@@ -311,7 +318,8 @@ TEST_F(GeomCsg, SelfOperations) {
     EXPECT_EQ(keyOf([&] { g->selfCsg(none); }), "Property_not_given@prop");
     GeomTable cad = typed(modeltest::rect2(), 2);
     cad.cadRep = true;
-    std::vector<std::shared_ptr<Geom>> refused = {make(cad), std::make_shared<VirtualTable>(typed(modeltest::rect2(), 2))};
+    std::vector<std::shared_ptr<Geom>> refused = {make(cad), std::make_shared<VirtualTable>(typed(modeltest::rect2(), 2)),
+                                                  std::make_shared<AssemblyTable>(typed(modeltest::rect2(), 2))};
     for (const auto& r : refused) {
         Prop q;
         q.set("csgopts", CsgOptsPtr(std::make_shared<qngeom::BooleanOpts>()));

@@ -26,12 +26,14 @@ bool composeAsked(const std::vector<std::shared_ptr<Geom>>& inputs, const qnbase
 }
 
 // The history of g after an in-place step runs from g before it: composed with before, it runs
-// from what before runs from.
+// from what before runs from. A new history, so that holders of the step's own see no change.
 void composeStep(Geom& g, const std::shared_ptr<AssocHistory>& before) {
     if (!before) return;
     const std::shared_ptr<AssocHistory> after = g.getAssocHistory();
     TAVREL_ASSERT(after);
-    after->preCompose(*before);
+    auto composed = std::make_shared<AssocHistory>(*after);
+    composed->preCompose(*before);
+    g.setAssocHistory(composed);
 }
 
 } // namespace
