@@ -139,6 +139,25 @@ qnbase::Prop options(int toolsAssoc, int checkIgnore) {
 class GeomPartitionReal : public ::testing::Test {
 protected:
     void SetUp() override { initializeTavrelGeom(); }
+
+    struct Partitioned {
+        GeomPtr block;
+        std::vector<GeomPtr> tools;
+        qnbase::Prop out;
+        GeomPtr result;
+    };
+    // The block [0, 2] x [0, 3] x [0, 4] partitioned by the first n of the rectangles x = 0.5,
+    // y = 1 and z = 3, each larger than it.
+    Partitioned partitionedBlock(std::size_t n) {
+        const std::vector<GeomPtr> planes = {plane(0, 0.5), plane(1, 1), plane(2, 3)};
+        Partitioned p;
+        p.block = block(DVec3(0, 0, 0), DVec3(2, 3, 4));
+        p.tools.assign(planes.begin(), planes.begin() + static_cast<long>(n));
+        qnbase::Prop in = options(1, 0);
+        reported([&] { p.result = Geom::partitionDomains(p.block, {1}, p.tools, in, p.out, info); });
+        return p;
+    }
+
     qnutil::RunInfo info;
 };
 
@@ -147,14 +166,11 @@ protected:
 // the block's domain and one parent per tool.
 TEST_F(GeomPartitionReal, BlockByPerpendicularRectangles) {
     const double widths[3][2] = {{0.5, 1.5}, {1, 2}, {3, 1}};
-    const std::vector<GeomPtr> planes = {plane(0, 0.5), plane(1, 1), plane(2, 3)};
     for (std::size_t n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
-        const GeomPtr b = block(DVec3(0, 0, 0), DVec3(2, 3, 4));
-        const std::vector<GeomPtr> tools(planes.begin(), planes.begin() + static_cast<long>(n));
-        qnbase::Prop in = options(1, 0), out;
-        GeomPtr r;
-        reported([&] { r = Geom::partitionDomains(b, {1}, tools, in, out, info); });
+        Partitioned p = partitionedBlock(n);
+        const GeomPtr &b = p.block, &r = p.result;
+        qnbase::Prop& out = p.out;
         ASSERT_TRUE(r);
         ASSERT_EQ(r->getNumDom(), 1 << n);
         std::vector<double> expected;
@@ -190,14 +206,11 @@ TEST_F(GeomPartitionReal, BlockByPerpendicularRectangles) {
 // history parents exactly the input faces (of the block, parent 0, and of tool t, parent t + 1)
 // that the centroid of its corners lies on, and every input face reaches some result face.
 TEST_F(GeomPartitionReal, FaceHistoriesAgainstTheInputPlanes) {
-    const std::vector<GeomPtr> planes = {plane(0, 0.5), plane(1, 1), plane(2, 3)};
     for (std::size_t n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
-        const GeomPtr b = block(DVec3(0, 0, 0), DVec3(2, 3, 4));
-        const std::vector<GeomPtr> tools(planes.begin(), planes.begin() + static_cast<long>(n));
-        qnbase::Prop in = options(1, 0), out;
-        GeomPtr r;
-        reported([&] { r = Geom::partitionDomains(b, {1}, tools, in, out, info); });
+        const Partitioned p = partitionedBlock(n);
+        const GeomPtr &b = p.block, &r = p.result;
+        const std::vector<GeomPtr>& tools = p.tools;
         ASSERT_TRUE(r);
         std::vector<GeomPtr> inputs{b};
         inputs.insert(inputs.end(), tools.begin(), tools.end());
