@@ -162,6 +162,15 @@ TEST(FreeDECompositeCurve, ClosedChainFoldsItsLastEnd) {
 }
 
 // Every edge of the object ends at a vertex the object has (or at none).
+// Loads the composite of the given properties (the block after its type) as object 3 of the
+// manager and returns its drawn object.
+FreeDERenderObject& loadComposite(detest::Managers& m, const std::vector<unsigned char>& props) {
+    std::vector<unsigned char> block = Packed().i(CompositeCurve).bytes;
+    block.insert(block.end(), props.begin(), props.end());
+    m.impl.applyChanges(*detest::RecordBuilder().addBytes(4, {3}, block).build(1));
+    return m.impl.getObject(3);
+}
+
 void expectEdgesOnVertices(const FreeDERenderObject& o) {
     const int n = o.getNumberOfDrawVertices();
     for (int e = 0; e < o.getNumberOfDrawEdges(); ++e) {
@@ -283,10 +292,7 @@ TEST(FreeDECompositeCurve, FoldedLoopStaysJoinedThroughEveryEdit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Managers m;
-        std::vector<unsigned char> block = Packed().i(CompositeCurve).bytes;
-        block.insert(block.end(), c.block.begin(), c.block.end());
-        m.impl.applyChanges(*detest::RecordBuilder().addBytes(4, {3}, block).build(1));
-        FreeDERenderObject& o = m.impl.getObject(3);
+        FreeDERenderObject& o = loadComposite(m, c.block);
         auto& f = dynamic_cast<FreeDECompositeCurve&>(o.getOwner());
         ASSERT_TRUE(f.endPointsCoincide());
         const FreeDECurveComponent& last = *f.getChildFeatureByIndex(f.getNumChildren() - 1);
@@ -373,10 +379,7 @@ TEST(FreeDECompositeCurve, ClosedPiecesThroughEveryEdit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Managers m;
-        std::vector<unsigned char> block = Packed().i(CompositeCurve).bytes;
-        block.insert(block.end(), c.block.begin(), c.block.end());
-        m.impl.applyChanges(*detest::RecordBuilder().addBytes(4, {3}, block).build(1));
-        FreeDERenderObject& o = m.impl.getObject(3);
+        FreeDERenderObject& o = loadComposite(m, c.block);
         auto& f = dynamic_cast<FreeDECompositeCurve&>(o.getOwner());
         const FreeDECurveComponent& piece = *f.getChildFeatureByIndex(c.closedPiece);
         const int start = f.getChildVertexOffsets()[c.closedPiece];
@@ -679,11 +682,7 @@ TEST(FreeDECompositeCurve, EmptyAndPlaceholder) {
 // Through the manager: a move of a joint drags both pieces and reports the composite's block.
 TEST(FreeDECompositeCurve, MoveThroughTheManager) {
     detest::Managers m;
-    std::vector<unsigned char> block = Packed().i(CompositeCurve).bytes;
-    const auto props = compositeBlock(0, twoPieces);
-    block.insert(block.end(), props.begin(), props.end());
-    m.impl.applyChanges(*detest::RecordBuilder().addBytes(4, {3}, block).build(1));
-    const FreeDERenderObject& o = m.impl.getObject(3);
+    const FreeDERenderObject& o = loadComposite(m, compositeBlock(0, twoPieces));
     DrawEditManager::ObjectEntities sel;
     sel.objectId = 3;
     sel.vertexIds = {1};
