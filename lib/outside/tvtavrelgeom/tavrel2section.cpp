@@ -1,0 +1,260 @@
+// Tavrel2Part::fillCrossSection: the 2-D part of the planar faces of a 3-D part, in the
+// coordinates of a work plane.
+#include "tavrel2part.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_Array1OfReal.hxx>
+
+#include "array.h"
+#include "exception.h"
+#include "occtguard.h"
+#include "prop.h"
+#include "tavrel3part.h"
+#include "tavrelmanifolds.h"
+#include "tavrelocctmanifolds.h"
+
+namespace qntavrel {
+
+namespace {
+
+using qnvec::DVec2;
+using qnvec::DVec3;
+
+// The orthonormal frame of a work plane: origin, first axis u, second axis v and normal u x v.
+struct PlaneFrame {
+    DVec3 origin, u, v, n;
+
+    DVec2 point(const DVec3& p) const {
+        const DVec3 d = p - origin;
+        return {d * u, d * v};
+    }
+    DVec2 direction(const DVec3& d) const { return {d * u, d * v}; }
+};
+
+// The frame of "wrkpln" (the xy-plane without it): columns origin o, a point on the first axis
+// and a point fixing the plane, u and v the differences to o. Singular when the smaller singular
+// value of [u v] is at most tol times the largest component of u and v (which covers points
+// equal to the origin).
+PlaneFrame workPlaneFrame(qnbase::Prop& prop, double tol) {
+    Array<double, 2> wp(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) wp(i, j) = 0.0;
+    wp(0, 1) = 1.0;
+    wp(1, 2) = 1.0;
+    if (prop.got("wrkpln")) {
+        prop.check("wrkpln", false);
+        const auto given = prop.getArray2DDouble("wrkpln");
+        if (!given || given->extent(0) != 3 || given->extent(1) != 3) QN_THROW("Work_plane_must_be_3x3");
+        wp = *given;
+    }
+    const auto col = [&](int j) { return DVec3(wp(0, j), wp(1, j), wp(2, j)); };
+    PlaneFrame f;
+    f.origin = col(0);
+    DVec3 u = col(1) - f.origin, v = col(2) - f.origin;
+    double b = 0.0;
+    for (int k = 0; k < 3; ++k) b = std::max({b, std::abs(u[k]), std::abs(v[k])});
+    // The singular values of [u v] are the square roots of the eigenvalues of its Gram matrix.
+    const double uu = u * u, vv = v * v, uv = u * v;
+    const double mean = 0.5 * (uu + vv), spread = std::hypot(0.5 * (uu - vv), uv);
+    const double smallest = std::sqrt(std::max(0.0, mean - spread));
+    if (!std::isfinite(b) || !std::isfinite(smallest) || !(b > 0) || !(smallest > tol * b)) QN_THROW("Work_plane_is_singular");
+    u.normalize();
+    v.normalize();
+    v = v - u * (u * v);
+    v.normalize();
+    f.u = u;
+    f.v = v;
+    f.n = cross(u, v);
+    return f;
+}
+
+[[noreturn]] void unsupportedEdge(std::size_t edge, const char* why) {
+    QN_THROW("Unsupported_operation_on_this_type_of_object", "Edge", static_cast<int>(edge), why);
+}
+
+// The B-spline in the plane of a 3-D B-spline (which, lying in the plane, has its controls there).
+std::shared_ptr<GeomCurve2> planeBSpline(const IBSplineCurve& s, const PlaneFrame& f, std::size_t edge) {
+    if (s.getDegree() < 1 || s.getDegree() > 3) unsupportedEdge(edge, "B-spline of a degree above 3");
+    qnvec::Vector<DVec2> ctrl;
+    qnvec::Vector<double> weights;
+    for (int j = 0; j < s.getNumCtrlPoints(); ++j) {
+        ctrl.push_back(f.point(DVec3(s.getCtrlCoord(j, 0), s.getCtrlCoord(j, 1), s.getCtrlCoord(j, 2))));
+        if (s.isRational()) weights.push_back(s.getWeight(j));
+    }
+    return std::make_shared<TavrelBSplineCurve2>(s.getDegree(), s.getKnots(), ctrl, weights);
+}
+
+// The exact B-spline form of an Open CASCADE curve, clamped over its range at the same
+// parameters; the edge's interval [t0, t1] must lie within that range.
+std::shared_ptr<GeomCurve2> planeOcctCurve(const TavrelOcctCurve3& c, const PlaneFrame& f, std::size_t edge, double t0,
+                                           double t1) {
+    return occt::guarded(QN_HERE, "Internal_geometry_error", [&]() -> std::shared_ptr<GeomCurve2> {
+        Handle(Geom_BSplineCurve) form = c.splineForm();
+        if (form.IsNull()) unsupportedEdge(edge, "Curve without B-spline form");
+        form = Handle(Geom_BSplineCurve)::DownCast(form->Copy());
+        if (form->IsPeriodic()) form->SetNotPeriodic();
+        const int degree = form->Degree();
+        if (degree < 1 || degree > 3) unsupportedEdge(edge, "B-spline of a degree above 3");
+        const double eps = 1e-9 * (1.0 + std::abs(form->FirstParameter()) + std::abs(form->LastParameter()));
+        if (t0 < form->FirstParameter() - eps || t1 > form->LastParameter() + eps)
+            unsupportedEdge(edge, "Interval outside the curve's B-spline form");
+        // Open CASCADE's non-periodic form need not end in full knots; the segment over its
+        // whole range does, at the same parameters.
+        form->Segment(form->FirstParameter(), form->LastParameter());
+        TColStd_Array1OfReal flat(1, form->NbPoles() + degree + 1);
+        form->KnotSequence(flat);
+        qnvec::Vector<double> knots;
+        for (int i = flat.Lower(); i <= flat.Upper(); ++i) knots.push_back(flat(i));
+        qnvec::Vector<DVec2> ctrl;
+        qnvec::Vector<double> weights;
+        for (int i = 1; i <= form->NbPoles(); ++i) {
+            const gp_Pnt& p = form->Pole(i);
+            ctrl.push_back(f.point(DVec3(p.X(), p.Y(), p.Z())));
+            if (form->IsRational()) weights.push_back(form->Weight(i));
+        }
+        return std::make_shared<TavrelBSplineCurve2>(degree, knots, ctrl, weights);
+    });
+}
+
+// The curve of a 3-D edge in the plane, over the same parameters.
+std::shared_ptr<GeomCurve2> planeCurve(const Part3Table::Edge& e, const PlaneFrame& f, std::size_t edge) {
+    if (!e.curve) unsupportedEdge(edge, "Edge without curve");
+    qnvec::Vector<double> n;
+    if (const auto* line = dynamic_cast<const TavrelLine3*>(e.curve.get())) {
+        line->getDefiningNumbers(n);
+        return std::make_shared<TavrelLine2>(f.point(DVec3(n[0], n[1], n[2])), f.direction(DVec3(n[3], n[4], n[5])), n[6],
+                                             n[7]);
+    }
+    if (const auto* circle = dynamic_cast<const TavrelCircle3*>(e.curve.get())) {
+        // Center, e1, e2, radius, t0, t1, full.
+        circle->getDefiningNumbers(n);
+        const DVec2 c = f.point(DVec3(n[0], n[1], n[2]));
+        const DVec2 e1 = f.direction(DVec3(n[3], n[4], n[5])), e2 = f.direction(DVec3(n[6], n[7], n[8]));
+        if (n[12] != 0.0) return std::make_shared<TavrelCircle2>(c, e1, e2, n[9]);
+        return std::make_shared<TavrelCircle2>(c, e1, e2, n[9], n[10], n[11]);
+    }
+    if (const auto* spline = dynamic_cast<const TavrelBSplineCurve3*>(e.curve.get())) return planeBSpline(*spline, f, edge);
+    if (const auto* occtCurve = dynamic_cast<const TavrelOcctCurve3*>(e.curve.get()))
+        return planeOcctCurve(*occtCurve, f, edge, e.t0, e.t1);
+    unsupportedEdge(edge, "Curve of another class");
+}
+
+// Whether an edge lies in the plane within tol (its curve at five points of its interval, or its
+// points).
+bool edgeInPlane(const Part3Table::Edge& e, const PlaneFrame& f, double tol) {
+    const auto near = [&](const DVec3& p) { return std::abs((p - f.origin) * f.n) <= tol; };
+    if (!e.curve) return std::all_of(e.points.begin(), e.points.end(), near);
+    for (int k = 0; k <= 4; ++k) {
+        DVec3 p;
+        e.curve->evaluate(e.t0 + 0.25 * k * (e.t1 - e.t0), 0, &p, nullptr, nullptr, nullptr);
+        if (!near(p)) return false;
+    }
+    return true;
+}
+
+// Whether a face lies in the plane within tol (its surface at a grid over its parameter box),
+// and the sign of its normal along the plane's.
+bool faceInPlane(const Part3Table::Face& face, const PlaneFrame& f, double tol, int& side) {
+    const auto& box = face.parBox;
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 2; ++j) {
+            DVec3 p;
+            face.surface->evaluate(box[0] + 0.5 * i * (box[1] - box[0]), box[2] + 0.5 * j * (box[3] - box[2]), 0, &p,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+            if (!(std::abs((p - f.origin) * f.n) <= tol)) return false;
+        }
+    DVec3 p, su, sv;
+    face.surface->evaluate(0.5 * (box[0] + box[1]), 0.5 * (box[2] + box[3]), 1, &p, &su, &sv, nullptr, nullptr, nullptr);
+    const double along = (cross(su, sv) * f.n) * face.sense;
+    if (!(std::abs(along) > 0)) return false;
+    side = along > 0 ? 1 : -1;
+    return true;
+}
+
+}  // namespace
+
+void Tavrel2Part::fillCrossSection(const Geom3Part& section, qnbase::Prop& prop) {
+    const auto* part = dynamic_cast<const Tavrel3Part*>(&section);
+    if (!part) QN_THROW("Internal_geometry_error", "Tavrel3Part object expected");
+    const Part3Table& s = part->table();
+    const PlaneFrame frame = workPlaneFrame(prop, s.gtol);
+    const double scale = section.getGScale(BOX0);
+    const double tol = std::max(s.gtol, section.getResTol()) * (scale > 0 ? scale : 1.0);
+
+    std::vector<int> faceSide(s.faces.size(), 0);
+    for (std::size_t f = 0; f < s.faces.size(); ++f)
+        if (!faceInPlane(s.faces[f], frame, tol, faceSide[f]))
+            QN_THROW("Internal_geometry_error", "Face", static_cast<int>(f), "Face off the work plane");
+    for (std::size_t e = 0; e < s.edges.size(); ++e)
+        if (!edgeInPlane(s.edges[e], frame, tol))
+            QN_THROW("Internal_geometry_error", "Edge", static_cast<int>(e), "Edge off the work plane");
+
+    Part2Table t;
+    t.type = -1;
+    t.gtol = s.gtol;
+    t.numDomains = static_cast<int>(s.faces.size());
+    for (const Part3Table::Vertex& v : s.vertices) {
+        Part2Table::Vertex row;
+        row.point = frame.point(v.point);
+        t.vertices.push_back(row);
+    }
+    for (std::size_t i = 0; i < s.edges.size(); ++i) {
+        const Part3Table::Edge& e = s.edges[i];
+        Part2Table::Edge row;
+        row.start = e.start;
+        row.end = e.end;
+        row.curve = planeCurve(e, frame, i);
+        row.t0 = e.t0;
+        row.t1 = e.t1;
+        row.sense = e.sense;
+        t.edges.push_back(row);
+    }
+    // Sides from the faces: +1 runs with the face on its left about the face's normal.
+    std::vector<char> upSet(s.edges.size(), 0), downSet(s.edges.size(), 0);
+    const auto setSide = [&](std::size_t e, bool up, int label) {
+        std::vector<char>& set = up ? upSet : downSet;
+        int& side = up ? t.edges[e].up : t.edges[e].down;
+        if (set[e] && side != label)
+            QN_THROW("Internal_geometry_error", "Edge", static_cast<int>(e), "Two faces on one side of the edge");
+        set[e] = 1;
+        side = label;
+    };
+    for (std::size_t f = 0; f < s.faces.size(); ++f) {
+        const int label = static_cast<int>(f) + 1;
+        for (const auto& [e, value] : s.faces[f].edges) {
+            const auto edge = static_cast<std::size_t>(e);
+            if (value == 2) {
+                setSide(edge, true, label);
+                setSide(edge, false, label);
+            } else {
+                setSide(edge, value * faceSide[f] > 0, label);
+            }
+        }
+    }
+    std::vector<char> onEdge(s.vertices.size(), 0);
+    for (const Part2Table::Edge& e : t.edges)
+        if (e.start >= 0) onEdge[static_cast<std::size_t>(e.start)] = onEdge[static_cast<std::size_t>(e.end)] = 1;
+    for (std::size_t v = 0; v < s.vertices.size(); ++v)
+        if (!onEdge[v]) {
+            t.vertices[v].isolated = true;
+            t.vertices[v].domain = s.vertices[v].faces.empty() ? 0 : s.vertices[v].faces.front() + 1;
+        }
+
+    // The table is checked and its type derived on a part of its own before this one changes.
+    Tavrel2Part made(t);
+    made.updateType();
+    const int type = made.getType();
+    setTable(made.table());
+    setGTol(s.gtol);
+    setResTol(section.getResTol());
+    setVoidsLabeled(true);
+    setType(type);
+}
+
+}  // namespace qntavrel
