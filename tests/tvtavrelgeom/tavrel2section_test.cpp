@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_Ellipse.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <gp_Ax2.hxx>
 
 #include <cmath>
@@ -191,37 +195,124 @@ TEST_F(Tavrel2Section, TwoFacesOfOppositeNormals) {
     }
 }
 
-// A full ellipse of Open CASCADE bounding a face: its exact B-spline form in the plane, the
-// closed edge's ends on its vertex.
-TEST_F(Tavrel2Section, EllipseByItsSplineForm) {
-    reported([] {
+// The ellipse of Open CASCADE about the plane point (0.5, 0.5) with semi-axes 0.6 along (1, 1)
+// and 0.3 along (-1, 1), counter-clockwise in the plane.
+Handle(Geom_Ellipse) planeEllipse() {
+    return new Geom_Ellipse(gp_Ax2(gp_Pnt(1.5, 1, 1.5), gp_Dir(0, -1, 0), gp_Dir(1, 0, 1)), 0.6, 0.3);
+}
+
+// Whether q lies on that ellipse.
+double offEllipse(const DVec2& q) {
+    const DVec2 d = q - DVec2(0.5, 0.5);
+    const double a = (d.x + d.y) / std::sqrt(2.0) / 0.6, b = (d.y - d.x) / std::sqrt(2.0) / 0.3;
+    return std::abs(a * a + b * b - 1);
+}
+
+// A face of the plane bounded by the given edges (values +1), its vertices at their points.
+Part3Table faceOf(std::vector<DVec3> points, std::vector<Part3Table::Edge> edges) {
     Part3Table s;
     s.type = 2;
-    Part3Table::Vertex v;
-    const Handle(Geom_Ellipse) ellipse = new Geom_Ellipse(gp_Ax2(gp_Pnt(1.5, 1, 1.5), gp_Dir(0, -1, 0), gp_Dir(1, 0, 1)), 0.6, 0.3);
-    Part3Table::Edge e;
-    e.curve = qntavrel::occt::wrapCurve(ellipse, 0, 2 * pi, e.t0, e.t1);
-    ASSERT_TRUE(e.curve);
-    e.curve->evaluate(e.t0, 0, &v.point, nullptr, nullptr, nullptr);
-    s.vertices.push_back(v);
-    e.start = e.end = 0;
-    s.edges.push_back(e);
     Part3Table::Face f;
-    f.surface = std::make_shared<qntavrel::TavrelPlane>(P(0, 0), c_u, c_v, 0, 1, 0, 1);
-    // The ellipse runs counter-clockwise about (0, -1, 0), the plane's normal.
-    f.edges = {{0, 1}};
-    f.vertexParams = {{0, v.point.x - 1, v.point.z - 1}};
+    f.surface = std::make_shared<qntavrel::TavrelPlane>(P(0, 0), c_u, c_v, -1, 2, -1, 2);
+    f.parBox = {-1, 2, -1, 2};
+    for (std::size_t v = 0; v < points.size(); ++v) {
+        Part3Table::Vertex row;
+        row.point = points[v];
+        s.vertices.push_back(row);
+        f.vertexParams.push_back({static_cast<int>(v), points[v].x - 1, points[v].z - 1});
+    }
+    for (std::size_t e = 0; e < edges.size(); ++e) f.edges.emplace_back(static_cast<int>(e), 1);
+    s.edges = std::move(edges);
     s.faces.push_back(f);
-    const Tavrel3Part section(s);
-    Tavrel2Part out;
-    qnbase::Prop prop = planeProp();
-    out.fillCrossSection(section, prop);
-    const Part2Table& t = out.table();
-    expectCurvesInPlane(section.table(), t, [](const DVec3& p) { return DVec2(p.x - 1, p.z - 1); });
-    EXPECT_TRUE(dynamic_cast<const qntavrel::TavrelBSplineCurve2*>(t.edges[0].curve.get()));
-    EXPECT_EQ(t.edges[0].up, 1);
-    EXPECT_EQ(t.edges[0].down, 0);
-    EXPECT_NO_THROW(out.checkValidity());
+    return s;
+}
+
+// A full ellipse and the upper half of it closed by its major axis: TavrelEllipse2 over the
+// angle from the edge's start, every point on the ellipse, the domain on the left.
+TEST_F(Tavrel2Section, EllipsesBecomePlaneEllipses) {
+    reported([] {
+        for (const double span : {2 * pi, pi}) {
+            SCOPED_TRACE(span);
+            Part3Table::Edge arc;
+            arc.curve = qntavrel::occt::wrapCurve(planeEllipse(), 0, span, arc.t0, arc.t1);
+            ASSERT_TRUE(arc.curve);
+            DVec3 a, b;
+            arc.curve->evaluate(arc.t0, 0, &a, nullptr, nullptr, nullptr);
+            arc.curve->evaluate(arc.t1, 0, &b, nullptr, nullptr, nullptr);
+            const bool full = span > 4;
+            arc.start = 0;
+            arc.end = full ? 0 : 1;
+            std::vector<Part3Table::Edge> edges = {arc};
+            std::vector<DVec3> points = {a};
+            if (!full) {
+                points.push_back(b);
+                Part3Table::Edge back;
+                back.start = 1;
+                back.end = 0;
+                back.curve = std::make_shared<qntavrel::TavrelLine3>(b, (a - b) * (1 / (a - b).norm()), 0.0, (a - b).norm());
+                back.t1 = (a - b).norm();
+                edges.push_back(back);
+            }
+            const Tavrel3Part section(faceOf(points, edges));
+            Tavrel2Part out;
+            qnbase::Prop prop = planeProp();
+            out.fillCrossSection(section, prop);
+            const Part2Table::Edge& e = out.table().edges[0];
+            ASSERT_TRUE(dynamic_cast<const qntavrel::TavrelEllipse2*>(e.curve.get()));
+            EXPECT_EQ(e.t0, 0.0);
+            EXPECT_NEAR(e.t1, span, 1e-9);
+            for (int k = 0; k <= 16; ++k) EXPECT_LT(offEllipse(at(*e.curve, e.t0 + (e.t1 - e.t0) * k / 16)), 1e-9) << k;
+            const DVec2 start = at(*e.curve, e.t0), end = at(*e.curve, e.t1);
+            EXPECT_NEAR(start.x, a.x - 1, 1e-9);
+            EXPECT_NEAR(start.y, a.z - 1, 1e-9);
+            EXPECT_NEAR(end.x, b.x - 1, 1e-9);
+            EXPECT_NEAR(end.y, b.z - 1, 1e-9);
+            // The arc runs counter-clockwise: a quarter along it lies on the minor axis's side (-1, 1).
+            const DVec2 quarter = at(*e.curve, e.t0 + 0.25 * (e.t1 - e.t0)) - DVec2(0.5, 0.5);
+            EXPECT_GT(quarter.y - quarter.x, 0.0);
+            EXPECT_EQ(e.up, 1);
+            EXPECT_EQ(e.down, 0);
+            EXPECT_NO_THROW(out.checkValidity());
+        }
+    });
+}
+
+// B-splines, the kernel's and Open CASCADE's of another shape than an ellipse, keep their
+// parameters.
+TEST_F(Tavrel2Section, SplinesKeepTheirParameters) {
+    reported([] {
+        TColgp_Array1OfPnt poles(1, 4);
+        poles(1) = gp_Pnt(1, 1, 1);
+        poles(2) = gp_Pnt(1.3, 1, 0.7);
+        poles(3) = gp_Pnt(1.7, 1, 0.7);
+        poles(4) = gp_Pnt(2, 1, 1);
+        TColStd_Array1OfReal knots(1, 2);
+        knots(1) = 0;
+        knots(2) = 1;
+        TColStd_Array1OfInteger mults(1, 2);
+        mults(1) = mults(2) = 4;
+        Part3Table::Edge low;
+        low.curve = qntavrel::occt::wrapCurve(new Geom_BSplineCurve(poles, knots, mults, 3), 0, 1, low.t0, low.t1);
+        ASSERT_TRUE(low.curve);
+        low.start = 0;
+        low.end = 1;
+        Part3Table::Edge high;
+        high.curve = std::make_shared<qntavrel::TavrelBSplineCurve3>(
+            2, qnvec::Vector<double>{0, 0, 0, 2, 2, 2}, qnvec::Vector<DVec3>{P(1, 0), P(0.5, 0.6), P(0, 0)},
+            qnvec::Vector<double>{1, 0.5, 1});
+        high.t1 = 2;
+        high.start = 1;
+        high.end = 0;
+        const Tavrel3Part section(faceOf({P(0, 0), P(1, 0)}, {low, high}));
+        Tavrel2Part out;
+        qnbase::Prop prop = planeProp();
+        out.fillCrossSection(section, prop);
+        expectCurvesInPlane(section.table(), out.table(), [](const DVec3& p) { return DVec2(p.x - 1, p.z - 1); });
+        for (const auto& e : out.table().edges) {
+            EXPECT_TRUE(dynamic_cast<const qntavrel::TavrelBSplineCurve2*>(e.curve.get()));
+            EXPECT_EQ(e.up, 1);
+        }
+        EXPECT_NO_THROW(out.checkValidity());
     });
 }
 

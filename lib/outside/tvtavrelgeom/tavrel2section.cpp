@@ -122,6 +122,111 @@ std::shared_ptr<GeomCurve2> planeOcctCurve(const TavrelOcctCurve3& c, const Plan
     });
 }
 
+// The conic a x^2 + b xy + c y^2 + d x + e y + f = 0 through five points: the null vector of
+// their 5 x 6 system by elimination with partial pivoting; false when the points fix none.
+bool conicThrough(const DVec2 (&q)[5], double (&coef)[6]) {
+    double m[5][6];
+    for (int i = 0; i < 5; ++i) {
+        const double x = q[i].x, y = q[i].y;
+        const double row[6] = {x * x, x * y, y * y, x, y, 1.0};
+        std::copy(row, row + 6, m[i]);
+    }
+    int pivotCol[5];
+    int free = -1;
+    int r = 0;
+    for (int col = 0; col < 6 && r < 5; ++col) {
+        int best = r;
+        for (int i = r + 1; i < 5; ++i)
+            if (std::abs(m[i][col]) > std::abs(m[best][col])) best = i;
+        if (!(std::abs(m[best][col]) > 1e-12)) {
+            if (free >= 0) return false;
+            free = col;
+            continue;
+        }
+        std::swap(m[r], m[best]);
+        for (int i = 0; i < 5; ++i) {
+            if (i == r) continue;
+            const double factor = m[i][col] / m[r][col];
+            for (int j = 0; j < 6; ++j) m[i][j] -= factor * m[r][j];
+        }
+        pivotCol[r++] = col;
+    }
+    if (r < 5) return false;
+    if (free < 0) free = 5;
+    for (double& c : coef) c = 0.0;
+    coef[free] = 1.0;
+    for (int i = 0; i < 5; ++i) coef[pivotCol[i]] = -m[i][free] / m[i][pivotCol[i]];
+    return true;
+}
+
+// The angle t of p on the ellipse centre + cos t u + sin t v (u, v not parallel).
+double angleOn(const DVec2& centre, const DVec2& u, const DVec2& v, const DVec2& p) {
+    const DVec2 d = p - centre;
+    const double uv = qnvec::cross(u, v);
+    return std::atan2(qnvec::cross(u, d) / uv, qnvec::cross(d, v) / uv);
+}
+
+// An Open CASCADE curve of the edge that is an ellipse in the plane (a rational quadratic spline
+// form whose points lie on one ellipse within tol): row gets the TavrelEllipse2 over the angle,
+// which starts at 0 at the curve's t0 and grows with the curve's parameter, and that interval.
+// False where the curve is no such ellipse.
+bool planeEllipse(const TavrelOcctCurve3& c, const Part3Table::Edge& e, const PlaneFrame& f, double tol,
+                  Part2Table::Edge& row) {
+    const Handle(Geom_BSplineCurve)& form = c.splineForm();
+    if (form.IsNull() || !form->IsRational() || form->Degree() != 2) return false;
+    constexpr int n = 24;
+    DVec2 q[n + 1];
+    for (int k = 0; k <= n; ++k) {
+        DVec3 p;
+        c.evaluate(e.t0 + (e.t1 - e.t0) * k / n, 0, &p, nullptr, nullptr, nullptr);
+        q[k] = f.point(p);
+    }
+    // The fit in coordinates about the points' mean, scaled to their extent.
+    DVec2 mean(0, 0);
+    for (const DVec2& p : q) mean = mean + p * (1.0 / (n + 1));
+    double extent = 0.0;
+    for (const DVec2& p : q) extent = std::max(extent, (p - mean).norm());
+    if (!(extent > 0)) return false;
+    const DVec2 five[5] = {(q[1] - mean) * (1 / extent), (q[6] - mean) * (1 / extent), (q[11] - mean) * (1 / extent),
+                           (q[16] - mean) * (1 / extent), (q[21] - mean) * (1 / extent)};
+    double k[6];
+    if (!conicThrough(five, k)) return false;
+    const double A = k[0], B = 0.5 * k[1], C = k[2];
+    const double det = A * C - B * B;
+    if (!(det > 0)) return false;
+    const DVec2 centre((-k[3] * C + k[4] * B) / (2 * det), (-k[4] * A + k[3] * B) / (2 * det));
+    const double level = -(A * centre.x * centre.x + 2 * B * centre.x * centre.y + C * centre.y * centre.y +
+                           k[3] * centre.x + k[4] * centre.y + k[5]);
+    const double mid = 0.5 * (A + C), half = std::hypot(0.5 * (A - C), B);
+    const double l1 = mid + half, l2 = mid - half;
+    if (!(level / l1 > 0) || !(level / l2 > 0)) return false;
+    DVec2 e1 = std::abs(B) > 1e-14 * (std::abs(A) + std::abs(C)) ? DVec2(B, l1 - A) : (A >= C ? DVec2(1, 0) : DVec2(0, 1));
+    e1.normalize();
+    const DVec2 e2(-e1.y, e1.x);
+    const DVec2 at = mean + centre * extent;
+    DVec2 u = e1 * (extent * std::sqrt(level / l1)), v = e2 * (extent * std::sqrt(level / l2));
+    // The angle grows with the curve's parameter.
+    const auto wrap = [](double a) { return a - 2 * M_PI * std::floor((a + M_PI) / (2 * M_PI)); };
+    if (wrap(angleOn(at, u, v, q[1]) - angleOn(at, u, v, q[0])) < 0) v = v * -1.0;
+    // Rotated to start at q[0]: the same ellipse, at angle 0 there.
+    const double start = angleOn(at, u, v, q[0]);
+    const DVec2 u0 = u * std::cos(start) + v * std::sin(start), v0 = v * std::cos(start) - u * std::sin(start);
+    double span = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const double step = wrap(angleOn(at, u0, v0, q[i]) - angleOn(at, u0, v0, q[i - 1]));
+        if (!(step > 0)) return false;
+        span += step;
+        const DVec2 back = at + u0 * std::cos(span) + v0 * std::sin(span);
+        if (!((back - q[i]).norm() <= tol)) return false;
+    }
+    const bool full = e.start == e.end && std::abs(span - 2 * M_PI) <= 1e-9;
+    if (!full && !(span < 2 * M_PI)) return false;
+    row.curve = full ? std::make_shared<TavrelEllipse2>(at, u0, v0) : std::make_shared<TavrelEllipse2>(at, u0, v0, 0.0, span);
+    row.t0 = 0.0;
+    row.t1 = full ? 2 * M_PI : span;
+    return true;
+}
+
 // The curve of a 3-D edge in the plane, over the same parameters.
 std::shared_ptr<GeomCurve2> planeCurve(const Part3Table::Edge& e, const PlaneFrame& f, std::size_t edge) {
     if (!e.curve) unsupportedEdge(edge, "Edge without curve");
@@ -209,10 +314,13 @@ void Tavrel2Part::fillCrossSection(const Geom3Part& section, qnbase::Prop& prop)
         Part2Table::Edge row;
         row.start = e.start;
         row.end = e.end;
-        row.curve = planeCurve(e, frame, i);
-        row.t0 = e.t0;
-        row.t1 = e.t1;
         row.sense = e.sense;
+        const auto* occtCurve = dynamic_cast<const TavrelOcctCurve3*>(e.curve.get());
+        if (!occtCurve || !planeEllipse(*occtCurve, e, frame, tol, row)) {
+            row.curve = planeCurve(e, frame, i);
+            row.t0 = e.t0;
+            row.t1 = e.t1;
+        }
         t.edges.push_back(row);
     }
     // Sides from the faces: +1 runs with the face on its left about the face's normal.
