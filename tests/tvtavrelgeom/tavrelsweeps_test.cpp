@@ -285,35 +285,117 @@ int generated(const qngeom::GeomAssoc& a, int d) {
     return static_cast<int>(std::count(hit.begin(), hit.end(), false));
 }
 
-TEST(TavrelSweeps, ExtrusionHistoryMapsToBottomAndTopCopies) {
+// Two unit squares in z = 0 sharing the edge x = 1 (edge 6), both normals +z.
+Part3Table twoSquares() {
+    Part3Table t;
+    for (int k = 0; k < 6; ++k) t.vertices.push_back(modelling::detail::vertexAt(DVec3(k % 3, k / 3, 0)));
+    const int ends[7][2] = {{0, 1}, {1, 2}, {2, 5}, {5, 4}, {4, 3}, {3, 0}, {1, 4}};
+    for (const auto& e : ends) t.edges.push_back(modelling::detail::segment(t, e[0], e[1]));
+    auto plane = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0, 2, 0, 1);
+    const std::vector<std::pair<int, int>> boundary[2] = {{{0, 1}, {6, 1}, {4, 1}, {5, 1}}, {{1, 1}, {2, 1}, {3, 1}, {6, -1}}};
+    const int corners[2][4] = {{0, 1, 4, 3}, {1, 2, 5, 4}};
+    for (int f = 0; f < 2; ++f) {
+        Part3Table::Face face;
+        face.surface = plane;
+        face.parBox = {static_cast<double>(f), f + 1.0, 0, 1};
+        face.edges = boundary[f];
+        for (int v : corners[f])
+            face.vertexParams.push_back({v, t.vertices[static_cast<std::size_t>(v)].point.x, t.vertices[static_cast<std::size_t>(v)].point.y});
+        t.faces.push_back(face);
+    }
+    t.type = 2;
+    return t;
+}
+
+// Faces sharing an edge give solids sharing the face that edge sweeps.
+TEST(TavrelSweeps, FacesSharingAnEdgeGiveSolidsSharingAFace) {
     reported([] {
-        const Part3Table in = modelling::planarFaceWithHole();
-        const DVec3 d(0, 0, 0.5);
         Options o;
-        o.distance(0.5);
-        const std::shared_ptr<Geom3> g = extruded(in, o);
-        const Part3Table out = tableOf(g);
-        ASSERT_EQ(out.vertices.size(), 16u);
-        ASSERT_EQ(out.edges.size(), 24u);
-        ASSERT_EQ(out.faces.size(), 10u);
-        const std::shared_ptr<AssocHistory> h = g->getAssocHistory();
-        ASSERT_TRUE(h);
-        ASSERT_EQ(h->getNParents(), 1);
-        EXPECT_EQ(h->getParentIndex(0), 0);
-        const qngeom::GeomAssoc& a = *h->getParentMap(0);
-        const auto same = [](DVec3 p) { return p; };
-        expectBruteForceHistory(in, out, a, {{same, same}, {[d](DVec3 p) { return p + d; }, same}}, true);
-        // The bottom copies are the input's entities with their numbers.
-        for (int v = 0; v < 8; ++v) EXPECT_TRUE(imagesOf(a, 0, v).count({v, 1}));
-        for (int e = 0; e < 8; ++e) EXPECT_TRUE(imagesOf(a, 1, e).count({e, 1}));
-        EXPECT_TRUE(imagesOf(a, 2, 0).count({0, 1}));
-        // Generated: the side edges from the vertices, the side faces from the edges, the solid.
-        EXPECT_EQ(generated(a, 0), 0);
-        EXPECT_EQ(generated(a, 1), 8);
-        EXPECT_EQ(generated(a, 2), 8);
-        EXPECT_EQ(imagesOf(a, 3, 0), (std::set<std::pair<int, int>>{{0, 1}}));
-        EXPECT_EQ(generated(a, 3), 1);
+        o.distance(1.5);
+        const std::shared_ptr<Geom3> g = extruded(twoSquares(), o);
+        const Part3Table t = tableOf(g);
+        EXPECT_EQ(t.numDomains, 2);
+        ASSERT_EQ(t.faces.size(), 11u);
+        EXPECT_NEAR(volume(t), 3.0, 1e-9);
+        const auto images = imagesOf(*g->getAssocHistory()->getParentMap(0), 1, 6);
+        EXPECT_EQ(images.size(), 2u);
+        int shared = 0;
+        for (const Part3Table::Face& f : t.faces)
+            if (std::min(f.up, f.down) == 1 && std::max(f.up, f.down) == 2) {
+                ++shared;
+                DVec3 p;
+                middleNormal(f, p);
+                EXPECT_NEAR(p.x, 1.0, 1e-12);
+            }
+        EXPECT_EQ(shared, 1);
     });
+}
+
+// The square with edge 0 running from vertex 1 to 0 against its line (sense -1).
+Part3Table squareWithReversedEdge() {
+    Part3Table t = square();
+    std::swap(t.edges[0].start, t.edges[0].end);
+    t.edges[0].sense = -1;
+    t.faces[0].edges[0].second = -1;
+    return t;
+}
+
+// The square facing -z: sense -1, its boundary clockwise about +z.
+Part3Table squareFacingDown() {
+    Part3Table t = square();
+    t.faces[0].sense = -1;
+    for (auto& [e, value] : t.faces[0].edges) value = -value;
+    return t;
+}
+
+TEST(TavrelSweeps, ExtrusionHistoryMapsToBottomAndTopCopies) {
+    struct Case {
+        const char* name;
+        Part3Table in;
+    };
+    const std::vector<Case> cases = {{"face with a hole", modelling::planarFaceWithHole()},
+                                     {"edge against its curve", squareWithReversedEdge()},
+                                     {"face against its surface", squareFacingDown()}};
+    // Signs -1 seen for edges and faces over all cases: copies that turn are covered.
+    bool turned[2] = {false, false};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            const Part3Table& in = c.in;
+            const DVec3 d(0, 0, -0.5);
+            Options o;
+            o.distance(-0.5);
+            workPlane(o, DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0));
+            const std::shared_ptr<Geom3> g = extruded(in, o);
+            const Part3Table out = tableOf(g);
+            const std::size_t V = in.vertices.size(), E = in.edges.size();
+            ASSERT_EQ(out.vertices.size(), 2 * V);
+            ASSERT_EQ(out.edges.size(), 2 * E + V);
+            ASSERT_EQ(out.faces.size(), 2 + E);
+            const std::shared_ptr<AssocHistory> h = g->getAssocHistory();
+            ASSERT_TRUE(h);
+            ASSERT_EQ(h->getNParents(), 1);
+            EXPECT_EQ(h->getParentIndex(0), 0);
+            const qngeom::GeomAssoc& a = *h->getParentMap(0);
+            const auto same = [](DVec3 p) { return p; };
+            expectBruteForceHistory(in, out, a, {{same, same}, {[d](DVec3 p) { return p + d; }, same}}, true);
+            // The bottom copies are the input's entities with their numbers.
+            for (int v = 0; v < static_cast<int>(V); ++v) EXPECT_TRUE(imagesOf(a, 0, v).count({v, 1}));
+            for (int e = 0; e < static_cast<int>(E); ++e) EXPECT_TRUE(imagesOf(a, 1, e).count({e, 1}));
+            EXPECT_TRUE(imagesOf(a, 2, 0).count({0, 1}));
+            for (int dim = 1; dim <= 2; ++dim)
+                for (int k = 0; k < (dim == 1 ? static_cast<int>(E) : 1); ++k)
+                    for (const auto& [r, sign] : imagesOf(a, dim, k)) turned[dim - 1] = turned[dim - 1] || sign < 0;
+            // Generated: the side edges from the vertices, the side faces from the edges, the solid.
+            EXPECT_EQ(generated(a, 0), 0);
+            EXPECT_EQ(generated(a, 1), static_cast<int>(V));
+            EXPECT_EQ(generated(a, 2), static_cast<int>(E));
+            EXPECT_EQ(imagesOf(a, 3, 0), (std::set<std::pair<int, int>>{{0, 1}}));
+            EXPECT_EQ(generated(a, 3), 1);
+        });
+    }
+    EXPECT_TRUE(turned[0]);
+    EXPECT_TRUE(turned[1]);
 }
 
 TEST(TavrelSweeps, RevolutionHistoryMapsToTheTurnedCopiesOrTheSeam) {
