@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -518,6 +519,37 @@ TEST(TavrelSweeps, SlotsLeaveTheGivenPartAndRefuseOtherGeometries) {
     Options o;
     o.distance(1.0);
     EXPECT_EQ(keyOf([&] { tavrelGeomUtil().extrude(none, o.prop, true); }), "Internal_geometry_error@occtsweeps");
+}
+
+// Four threads extruding and revolving separate parts give the serial results.
+TEST(TavrelSweeps, ThreadsGiveTheSerialResults) {
+    const auto run = [](int k) {
+        Options o;
+        if (k % 2 == 0) {
+            o.distance(k + 1.0);
+            return extruded(modelling::planarFaceWithHole(), o)->calculateCheckSum();
+        }
+        o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({k * 0.5});
+        return revolved(modelling::halfDiscInXzPlane(k), o)->calculateCheckSum();
+    };
+    std::vector<std::uint64_t> serial, parallel(4, 0);
+    for (int k = 0; k < 4; ++k) serial.push_back(run(k));
+    std::vector<std::string> failures(4);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            try {
+                parallel[static_cast<std::size_t>(k)] = run(k);
+            } catch (const qnbase::Exception& e) {
+                failures[static_cast<std::size_t>(k)] = e.toString();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(failures[k], "");
+        EXPECT_EQ(parallel[k], serial[k]);
+    }
 }
 
 // The failures, each before anything changes: key, the named option where there is one.
