@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "assochistory.h"
+#include "geom.h"
 #include "csgopts.h"
 #include "exception.h"
 #include "geomassoc.h"
@@ -22,6 +23,7 @@
 #include "real/modellingfixtures.h"
 #include "real/parttables.h"
 #include "real/tavrel2tables.h"
+#include "runinfo.h"
 #include "sparse.h"
 #include "tavrel2part.h"
 
@@ -276,6 +278,50 @@ TEST_F(TavrelEdit, FailuresLeaveThePartUnchanged) {
         EXPECT_EQ(labels(p.table()), labels(start));
         EXPECT_EQ(p.getType(), 3);
         EXPECT_FALSE(p.getAssocHistory());
+    }
+}
+
+// Composition runs the deletion and the coercion after the Boolean: touching blocks with
+// "face" "all" become one domain whose history still runs from both inputs; "coercion"
+// "surface" leaves their faces.
+TEST_F(TavrelEdit, CompositionDeletesAndCoerces) {
+    auto block = [](double x) {
+        return std::make_shared<Tavrel3Part>(qntavrel::makeBlock(DVec3(x, 0, 0), DVec3(x + 1, 1, 1)));
+    };
+    {
+        std::vector<std::shared_ptr<Geom>> inputs = {block(0), block(1)};
+        qnbase::Prop in = options({}, {{"face", "all"}}), out;
+        qnutil::RunInfo info;
+        const std::shared_ptr<Geom> r = Geom::comp(inputs, 3, in, out, info);
+        const auto* part = dynamic_cast<const Tavrel3Part*>(r.get());
+        ASSERT_TRUE(part);
+        EXPECT_EQ(counts(part->table()), (std::vector<int>{12, 20, 10, 1, 0}));
+        EXPECT_NEAR(volume(part->table()), 2.0, 1e-9);
+        ASSERT_EQ(r->getAssocHistory()->getNParents(), 2);
+        for (int parent = 0; parent < 2; ++parent) {
+            const Sparse& m = r->getAssocHistory()->getParentMap(parent)->getAssocMapRef(3);
+            std::vector<int> rows;
+            m.rowNnz(rows);
+            EXPECT_EQ(rows, (std::vector<int>{1, 1})) << parent;
+        }
+    }
+    {
+        std::vector<std::shared_ptr<Geom>> inputs = {block(0), block(1)};
+        qnbase::Prop in, out;
+        in.initString("coercion", "surface");
+        qnutil::RunInfo info;
+        const std::shared_ptr<Geom> r = Geom::comp(inputs, 3, in, out, info);
+        EXPECT_EQ(r->getType(), 2);
+        EXPECT_EQ(r->getNumDom(), 0);
+        EXPECT_EQ(r->getNumEnt(2), 11);
+        EXPECT_EQ(r->getAssocHistory()->getNParents(), 2);
+    }
+    {
+        Tavrel3Part p(modelling::twoBlocksSharingFace());
+        qnbase::Prop in = options({}, {{"subdomain", "all"}}), out;
+        p.del(in, out);
+        EXPECT_EQ(counts(p.table()), (std::vector<int>{0, 0, 0, 0, 0}));
+        EXPECT_EQ(p.getType(), -1);
     }
 }
 
