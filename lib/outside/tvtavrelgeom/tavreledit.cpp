@@ -1,5 +1,8 @@
 // Deletion and coercion of the kernel's table parts, and the canonization of its 2-D parts.
+#include "tavrel3part.h"
+
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,7 +15,6 @@
 #include "prop.h"
 #include "tavrel2part.h"
 #include "tavrel3csg.h"
-#include "tavrel3part.h"
 
 namespace qntavrel {
 
