@@ -22,6 +22,7 @@
 #include "geomassoc.h"
 #include "geommesh.h"
 #include "itavrelgeomutil.h"
+#include "kerneltestutil.h"
 #include "occtbridge.h"
 #include "prop.h"
 #include "real/tavrel2tables.h"
@@ -537,6 +538,28 @@ TEST(TavrelPrimitives, EmbeddedPrimitivesKeepTheirShape) {
     }
 }
 
+// A polyline edge becomes a polyline through the placed points at the same parameters.
+TEST(TavrelPrimitives, EmbedPlacesPolylines) {
+    Part2Table t;
+    t.type = 1;
+    const qnvec::Vector<DVec2> points = {{0, 0}, {1, 0.5}, {2, 0}, {3, 1}};
+    t.vertices = {{points.front()}, {points.back()}};
+    Part2Table::Edge e;
+    e.start = 0, e.end = 1, e.t0 = 0, e.t1 = 4;
+    e.curve = std::make_shared<qntavrel::TavrelPolyline2>(points, qnvec::Vector<double>{0, 1, 2.5, 4});
+    t.edges.push_back(e);
+    const auto g = embedded(table2test::part(t), oblique());
+    const Part3Table::Edge& r = table3(g).edges.at(0);
+    EXPECT_EQ(classOf(r.curve), "TavrelPolyline3");
+    const double at[4] = {0, 1, 2.5, 4};
+    for (int k = 0; k < 4; ++k) {
+        DVec3 q;
+        r.curve->curveEval0(at[k], q);
+        EXPECT_NEAR((q - oblique().at(points[k])).norm(), 0, 1e-14) << "point " << k;
+    }
+    EXPECT_NO_THROW(g->checkValidity());
+}
+
 TEST(TavrelPrimitives, EmbedHistoryIsThePlaneIdentityMadeSpatial) {
     const auto in = table2test::part(table2test::twoSquares());
     const auto g = embedded(in, oblique());
@@ -614,6 +637,10 @@ TEST(TavrelPrimitives, BadInputFailsBeforeAnythingIsBuilt) {
     Part2Table bare = table2test::square();
     bare.edges[2].curve = nullptr;
     const auto noCurve = std::make_shared<Tavrel2Part>(bare);
+    Part2Table foreign = table2test::square();
+    foreign.edges[1].curve = std::make_shared<kerneltest::FuncCurve2>(
+        kerneltest::straight<kerneltest::FuncCurve2>(DVec2(1, 0), DVec2(0, 1), 0.0, 1.0));
+    const auto foreignCurve = std::make_shared<Tavrel2Part>(foreign);
 
     struct Case {
         const char* name;
@@ -655,6 +682,7 @@ TEST(TavrelPrimitives, BadInputFailsBeforeAnythingIsBuilt) {
         {"embed without a 2-D part", embedIn(cube, nullptr), unsupported, nullptr},
         {"embed of nothing", embedIn(nullptr, nullptr), unsupported, nullptr},
         {"embed of an edge without curve", embedIn(noCurve, nullptr), internal, "Edge"},
+        {"embed of a curve of another kind", embedIn(foreignCurve, nullptr), unsupported, "Edge"},
         {"embed in a 3 x 2 plane", embedIn(square, plane({0, 0, 0, 1, 0, 0}, 2)), "Work_plane_must_be_3x3", nullptr},
         {"embed in a plane of two equal points", embedIn(square, plane({1, 1, 1, 1, 1, 1, 0, 1, 0})),
          "Work_plane_is_singular", nullptr},
