@@ -10,6 +10,7 @@
 #include "geomcurve2.h"
 #include "geomcurve3.h"
 #include "itavrelgeomutil.h"
+#include "occtsweeps.h"
 #include "serializable.h"
 #include "tavrel2part.h"
 #include "tavrel3csg.h"
@@ -23,8 +24,8 @@ namespace {
 
 // The kernel operations this stand-in offers: B-spline curves from knots and controls, the
 // rational Bezier curve, the mesh import, the Booleans of 3-D parts, the primitives and the
-// embedding into a work plane (tavrelprimitives.h); every other slot throws until the code that
-// needs it fills it.
+// embedding into a work plane (tavrelprimitives.h), extrusion and revolution (occtsweeps.h);
+// every other slot throws until the code that needs it fills it.
 class TavrelGeomUtil final : public ITavrelGeomUtil {
 public:
     static void installInstance() { install(std::make_shared<TavrelGeomUtil>()); }
@@ -109,8 +110,13 @@ public:
     void embed(std::shared_ptr<Geom3>& out, const std::shared_ptr<const Geom>& geom2, qnbase::Prop& opts) override {
         out = qntavrel::embed(geom2, opts);
     }
-    int extrude(std::shared_ptr<Geom3>&, qnbase::Prop&, bool) override { notYet(47, "extrude"); }
-    void revolve(std::shared_ptr<Geom3>&, qnbase::Prop&, qnbase::Prop&, bool) override { notYet(48, "revolve"); }
+    // Extrusion and revolution of a Tavrel3Part (occtsweeps.h): geom becomes a new part.
+    int extrude(std::shared_ptr<Geom3>& geom, qnbase::Prop& opts, bool flag) override {
+        return qntavrel::extrude(geom, opts, flag);
+    }
+    void revolve(std::shared_ptr<Geom3>& geom, qnbase::Prop& in, qnbase::Prop& out, bool flag) override {
+        qntavrel::revolve(geom, in, out, flag);
+    }
 
     void createBezierCurve2(std::shared_ptr<GeomCurve2>& out, int degree, const double* x, const double* y,
                             const double* w) override {
