@@ -14,6 +14,7 @@
 #include "prop.h"
 #include "real/parttables.h"
 #include "runinfo.h"
+#include "sparse.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 
@@ -242,6 +243,23 @@ inline Cut cubeCutAtHalf() {
 // The unit cube with its top face z = 1 in the work plane, whose rectangle reaches beyond it.
 inline Cut cubeWithFaceInPlane() {
     return cutByWorkPlane(unitCube(), workPlane(DVec3(0.5, 0.5, 1), DVec3(1.5, 0.5, 1), DVec3(0.5, 1.5, 1)), 2.0);
+}
+
+// The block [0, 3]^3 with the void [1, 2]^3 (the inner block composed with it, its domain then
+// deleted), cut through the void by the plane z = 1.5.
+inline Cut hollowBlockCutThroughVoid() {
+    parttest::init();
+    const std::shared_ptr<Geom> blocks =
+        compose({std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(3, 3, 3))),
+                 std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(1, 1, 1), DVec3(2, 2, 2)))});
+    // The domain that comes from the inner block.
+    const Sparse& fromInner = blocks->getAssocHistory()->getParentMap(1)->getAssocMapRef(3);
+    int inner = -1;
+    for (std::uint64_t k = fromInner.getColPtr()[1]; k < fromInner.getColPtr()[2]; ++k) inner = fromInner.getRow()[k];
+    qnbase::Prop in, out;
+    in.setVectorInt("subdomain", {inner});
+    blocks->del(in, out);
+    return cutByWorkPlane(blocks, workPlane(DVec3(1.5, 1.5, 1.5), DVec3(2.5, 1.5, 1.5), DVec3(1.5, 2.5, 1.5)), 4.0);
 }
 
 // The blocks [0, 1]^3 and [1, 2] x [0, 1]^2 composed into one object of two domains sharing the
