@@ -90,8 +90,11 @@ std::shared_ptr<Geom3> extractFaces(const std::shared_ptr<Geom3>& geometry, cons
     std::shared_ptr<qngeom::GeomAssoc> virtToReal;
     if (geometry->isVirtual()) {
         const std::shared_ptr<Geom3Virtual> virt = geom3virtual_cast(std::shared_ptr<Geom>(geometry));
+        std::vector<int> realFaces;
+        realFaces.reserve(faces.size());
+        for (int face : faces) realFaces.push_back(virt->getRealFacIx(face));
         requirePlainBoundary(*virt, faces);
-        for (int& face : faces) face = virt->getRealFacIx(face);
+        faces.swap(realFaces);
         virtToReal = std::make_shared<qngeom::GeomAssoc>(*virt->getRealToVirtAssoc());
         virtToReal->transpose();
         real = geom3real_cast(virt->geomRealPtr());
@@ -155,6 +158,7 @@ std::shared_ptr<Geom3> Geom3::extrudeFaces(std::shared_ptr<Geom3> geometry, qnba
     const bool unite = uniteAsked(prop);
     std::shared_ptr<Geom3> part = extractFaces(geometry, prop);
     const int k = tavrelGeomUtil().extrude(part, prop, true);
+    TAVREL_ASSERT(part);
     if (!unite) return part;
     return uniteWithInput(geometry, part, k, "The_union_between_input_and_extruded_geometry_failed");
 }
@@ -163,6 +167,7 @@ std::shared_ptr<Geom3> Geom3::revolveFaces(std::shared_ptr<Geom3> geometry, qnba
     const bool unite = uniteAsked(in);
     std::shared_ptr<Geom3> part = extractFaces(geometry, in);
     tavrelGeomUtil().revolve(part, in, out, true);
+    TAVREL_ASSERT(part);
     if (!unite) return part;
     return uniteWithInput(geometry, part, 0, "The_union_between_input_and_revolved_geometry_failed");
 }
