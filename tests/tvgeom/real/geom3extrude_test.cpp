@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,9 +23,11 @@
 #include "geom3virtual.h"
 #include "geomassoc.h"
 #include "model/scriptedkernel.h"
+#include "occtbridge.h"
 #include "prop.h"
 #include "pyoracle.h"
 #include "real/assemblyfixtures.h"
+#include "real/modellingfixtures.h"
 #include "runinfo.h"
 #include "sparse.h"
 #include "virtual/virtualfixtures.h"
@@ -680,6 +686,233 @@ TEST(Geom3Extrude, FailedUnionIsReportedOnTopOfItsCause) {
         }
         before.expectSame(*cube);
         EXPECT_EQ(k.kernel->callsOf("csg").size(), 1u);
+    }
+}
+
+// --- Extrusion and revolution through the stand-in kernel ---
+
+const qntavrel::Tavrel3Part& tablePart(const Geom3Ptr& g) {
+    const auto* p = dynamic_cast<const qntavrel::Tavrel3Part*>(g.get());
+    if (!p) throw std::runtime_error("no table part");
+    return *p;
+}
+
+// Volume of the solids and area of the faces of a kernel part, by BRepGProp on the bridge's
+// shape of its table.
+struct Measures {
+    double volume = 0.0, area = 0.0;
+};
+
+Measures measure(const Geom3Ptr& g) {
+    const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(tablePart(g).table(), g->getGScale(GeomMesh::BOX0));
+    Measures m;
+    for (const TopoDS_Solid& solid : s.solids) {
+        GProp_GProps p;
+        BRepGProp::VolumeProperties(solid, p);
+        m.volume += p.Mass();
+    }
+    for (const TopoDS_Face& face : s.faces) {
+        GProp_GProps p;
+        BRepGProp::SurfaceProperties(face, p);
+        m.area += p.Mass();
+    }
+    return m;
+}
+
+// The point of a face at the middle of its parameter box.
+DVec3 middleOf(const Geom3& g, int face) {
+    Array<double, 2> box;
+    g.getFacParBox(box, face);
+    DVec3 p;
+    g.faceEval0(face, 0.5 * (box(0, 0) + box(1, 0)), 0.5 * (box(0, 1) + box(1, 1)), p);
+    return p;
+}
+
+// The unit normal of a face at the middle of its parameter box.
+DVec3 middleNormal(const Geom3& g, int face) {
+    Array<double, 2> box;
+    g.getFacParBox(box, face);
+    DVec3 n;
+    g.faceNormal(face, qngeom::Param2d(0.5 * (box(0, 0) + box(1, 0)), 0.5 * (box(0, 1) + box(1, 1)), face), n);
+    return n / n.norm();
+}
+
+// The result faces that the history's entry 0 gives input face f, with their signs.
+std::vector<std::pair<int, double>> imagesOf(const Geom& result, int f) {
+    const Sparse& m = result.getAssocHistory()->getParentMap(0)->getAssocMapRef(2);
+    std::vector<std::pair<int, double>> out;
+    for (std::uint64_t k = m.getColPtr()[f]; k < m.getColPtr()[f + 1]; ++k)
+        out.emplace_back(m.getRow()[k], m.getDoubleVal()[k]);
+    return out;
+}
+
+qnbase::Prop revolveOptions(const std::vector<int>& faces, const DVec3& point, const DVec3& direction,
+                            const qnbase::VecDouble& angles) {
+    qnbase::Prop p;
+    p.setVectorInt("faces", qnbase::VecInt(faces.begin(), faces.end()));
+    p.set("revaxis", shared(columns({point, direction})));
+    p.setVectorDouble("angles", angles);
+    return p;
+}
+
+// The history from the input gives each listed face two faces of the result: its bottom copy in
+// the face's own place and its top copy moved by the sweep (top maps the middle of the input
+// face to where its copy lies).
+void expectBottomAndTopCopies(const Geom3& input, const Geom3& result, int face,
+                              const std::function<DVec3(const DVec3&)>& top) {
+    SCOPED_TRACE(testing::Message() << "input face " << face);
+    const auto images = imagesOf(result, face);
+    ASSERT_EQ(images.size(), 2u);
+    const DVec3 m = middleOf(input, face);
+    int bottoms = 0, tops = 0;
+    for (const auto& [f, sign] : images) {
+        EXPECT_EQ(std::fabs(sign), 1.0);
+        // A planar copy holds the moved middle point of the face: its middle lies in the
+        // plane through that point with the copy's normal.
+        const DVec3 n = middleNormal(result, f);
+        const DVec3 c = middleOf(result, f);
+        if (std::fabs(n * (c - m)) < 1e-9) ++bottoms;
+        else if (std::fabs(n * (c - top(m))) < 1e-9) ++tops;
+    }
+    EXPECT_EQ(bottoms, 1);
+    EXPECT_EQ(tops, 1);
+}
+
+TEST(Geom3Extrude, ExtrudedFacesHaveTheVolumesOfTheirPrisms) {
+    parttest::init();
+    const double pi = std::numbers::pi;
+    const struct {
+        const char* name;
+        std::function<Geom3Ptr()> make;
+        std::vector<int> faces;
+        double distance, volume, area;
+    } cases[] = {
+        {"the cube's top face", [] { return Geom3Ptr(parttest::part(parttest::cube())); }, {5}, 2.0, 2.0, 10.0},
+        {"the cube's bottom face, turned onto its plane", [] { return Geom3Ptr(parttest::part(parttest::cube())); },
+         {4}, 2.0, 2.0, 10.0},
+        {"a face with a hole", [] { return Geom3Ptr(parttest::part(modelling::planarFaceWithHole())); }, {0}, 1.5,
+         12.0, 16.0 + 16.0 * 1.5},
+        {"a disc", [] { return Geom3Ptr(parttest::part(modelling::planarDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 2.0))); },
+         {0}, 0.5, 2 * pi, 8 * pi + 2 * pi},
+        {"two coplanar faces", [] { return Geom3Ptr(boxWithSplitTop()); }, {5, 6}, 1.0, 1.0, 6.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Geom3Ptr input = c.make();
+        const Snapshot before(*input);
+        qnbase::Prop p = sweepOptions(c.faces);
+        p.set("distance", shared(scalar(c.distance)));
+        Geom3Ptr result;
+        reported([&] { result = Geom3::extrudeFaces(input, p); });
+        ASSERT_TRUE(result);
+        before.expectSame(*input);
+        EXPECT_EQ(result->getType(), 3);
+        const Measures m = measure(result);
+        EXPECT_NEAR(m.volume, c.volume, 1e-9 * c.volume);
+        // Faces shared by two solids count once.
+        if (c.faces.size() == 1) EXPECT_NEAR(m.area, c.area, 1e-9 * c.area);
+        // Each face sweeps along its normal, turned onto its plane's sense first.
+        for (int f : c.faces) {
+            DVec3 n = middleNormal(*input, f);
+            if (input->getBndMfdSense(f) < 0) n = -n;
+            expectBottomAndTopCopies(*input, *result, f, [&](const DVec3& q) { return q + n * (c.distance / n.norm()); });
+        }
+    }
+}
+
+TEST(Geom3Extrude, RevolvedFacesFollowPappus) {
+    parttest::init();
+    const double pi = std::numbers::pi, R = 3.0, r = 1.0, h = 1.5;
+    const struct {
+        const char* name;
+        modelling::Part3Table table;
+        double volume;
+    } cases[] = {
+        {"rectangle [1, 2] x [0, 1]", modelling::rectangleInXzPlane(), 3 * pi},
+        {"half disc", modelling::halfDiscInXzPlane(h), 4.0 / 3.0 * pi * h * h * h},
+        {"disc at distance R", modelling::planarDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), r),
+         2 * pi * pi * R * r * r},
+    };
+    for (const auto& c : cases)
+        for (const double turn : {2 * pi, pi / 2}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", turn " << turn);
+            const Geom3Ptr input = parttest::part(c.table);
+            const Snapshot before(*input);
+            qnbase::Prop in = revolveOptions({0}, DVec3(0, 0, 0), DVec3(0, 0, 1), {turn}), out;
+            Geom3Ptr result;
+            reported([&] { result = Geom3::revolveFaces(input, in, out); });
+            ASSERT_TRUE(result);
+            before.expectSame(*input);
+            EXPECT_NEAR(measure(result).volume, c.volume * turn / (2 * pi), 1e-7 * c.volume);
+            if (turn < 2 * pi) {
+                // The top copy is the face turned by the angle about z.
+                expectBottomAndTopCopies(*input, *result, 0, [&](const DVec3& q) {
+                    return DVec3(q.x * std::cos(turn) - q.y * std::sin(turn), q.x * std::sin(turn) + q.y * std::cos(turn), q.z);
+                });
+            }
+        }
+}
+
+// Per domain d (from 1) the volume of its solid.
+std::vector<double> domainVolumes(const Geom3Ptr& g) {
+    const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(tablePart(g).table(), g->getGScale(GeomMesh::BOX0));
+    std::vector<double> v;
+    for (const TopoDS_Solid& solid : s.solids) {
+        GProp_GProps p;
+        BRepGProp::VolumeProperties(solid, p);
+        v.push_back(p.Mass());
+    }
+    return v;
+}
+
+TEST(Geom3Extrude, SweepsUnitedWithTheBlockRunFromTheBlock) {
+    parttest::init();
+    const double pi = std::numbers::pi;
+    for (const bool revolve : {false, true}) {
+        SCOPED_TRACE(revolve ? "revolve" : "extrude");
+        const Geom3Ptr cube = parttest::part(parttest::cube());
+        const Snapshot before(*cube);
+        Geom3Ptr result;
+        // The top face up by 1; the face x = 1 a quarter turn outward about the line x = 1,
+        // y = -1 (radii 1 to 2, height 1).
+        const int face = revolve ? 1 : 5;
+        qnbase::Prop in = revolve ? revolveOptions({face}, DVec3(1, -1, 0), DVec3(0, 0, -1), {pi / 2}) : sweepOptions({face}),
+                     out;
+        if (!revolve) in.set("distance", shared(scalar(1.0)));
+        in.setString("inputhandling", "unite");
+        reported([&] { result = revolve ? Geom3::revolveFaces(cube, in, out) : Geom3::extrudeFaces(cube, in); });
+        ASSERT_TRUE(result);
+        before.expectSame(*cube);
+        ASSERT_EQ(result->getNumDom(), 2);
+        const std::vector<double> volumes = domainVolumes(result);
+        ASSERT_EQ(volumes.size(), 2u);
+        const double swept = revolve ? 3 * pi / 4 : 1.0;
+        const std::shared_ptr<AssocHistory> h = result->getAssocHistory();
+        ASSERT_TRUE(h);
+        ASSERT_EQ(h->getNParents(), 1);
+        EXPECT_EQ(h->getParentIndex(0), 0);
+        // The block's domain is the result's domain of volume 1, the other one the sweep's.
+        const Sparse& domains = h->getParentMap(0)->getAssocMapRef(3);
+        ASSERT_EQ(domains.getN(), 2);
+        ASSERT_EQ(domains.getM(), 3);
+        int blockDomain = 0;
+        for (int d = 1; d <= 2; ++d)
+            if (valueAt(domains, d, 1) != 0.0) {
+                EXPECT_EQ(blockDomain, 0) << "the block's domain in two domains";
+                blockDomain = d;
+            }
+        ASSERT_GT(blockDomain, 0);
+        EXPECT_NEAR(volumes[static_cast<std::size_t>(blockDomain - 1)], 1.0, 1e-9);
+        EXPECT_NEAR(volumes[static_cast<std::size_t>(2 - blockDomain)], swept, 1e-7);
+        // The swept face is the one between the two domains.
+        Array<int, 2> ud;
+        result->getUpDownExt(ud);
+        int interior = -1;
+        for (const auto& [f, sign] : imagesOf(*result, face))
+            if (ud(0, f) > 0 && ud(1, f) > 0) interior = f;
+        ASSERT_GE(interior, 0);
+        EXPECT_NEAR(middleOf(*result, interior).x, middleOf(*cube, face).x, 1e-9);
+        EXPECT_NEAR(middleOf(*result, interior).z, middleOf(*cube, face).z, 1e-9);
     }
 }
 
