@@ -386,8 +386,9 @@ TEST(Geom3Extrude, TransformPrimAgreesWithNumpy) {
         block->getVtxCoord(after);
         ASSERT_EQ(after.size(), before.size());
         for (std::uint64_t k = 0; k < after.size(); ++k) EXPECT_NEAR(after.data()[k], ref[k], 1e-12) << k;
-        if (std::string(c.name) == "identity")
+        if (std::string(c.name) == "identity") {
             for (std::uint64_t k = 0; k < after.size(); ++k) EXPECT_EQ(after.data()[k], before.data()[k]);
+        }
     }
 }
 
@@ -502,7 +503,9 @@ TEST(Geom3Extrude, KernelGetsTheFacesAsAPartOfTheirOwn) {
         EXPECT_TRUE(calls[0].flag);
         EXPECT_EQ(calls[0].options.getVectorInt("faces"), qnbase::VecInt{4});
         EXPECT_TRUE(calls[0].options.got("distance"));
-        if (revolve) EXPECT_EQ(out.getInt("revolved"), 1);
+        if (revolve) {
+            EXPECT_EQ(out.getInt("revolved"), 1);
+        }
         ASSERT_EQ(k.handed.size(), 1u);
         const Geom3Part& part = *k.handed[0];
         EXPECT_NE(&part, cube.get());
@@ -520,8 +523,11 @@ TEST(Geom3Extrude, KernelGetsTheFacesAsAPartOfTheirOwn) {
         ASSERT_EQ(h->getNParents(), 1);
         EXPECT_EQ(h->getParentIndex(0), 0);
         EXPECT_EQ(entry(*h, 2, 0, 4), -1.0);
-        for (int f = 0; f < 6; ++f)
-            if (f != 4) EXPECT_EQ(entry(*h, 2, 0, f), 0.0);
+        for (int f = 0; f < 6; ++f) {
+            if (f != 4) {
+                EXPECT_EQ(entry(*h, 2, 0, f), 0.0);
+            }
+        }
         EXPECT_EQ(h->getParentMap(0)->getAssocMapRef(1).getNnz(), 4u);
     }
 }
@@ -810,7 +816,9 @@ TEST(Geom3Extrude, ExtrudedFacesHaveTheVolumesOfTheirPrisms) {
         const Measures m = measure(result);
         EXPECT_NEAR(m.volume, c.volume, 1e-9 * c.volume);
         // Faces shared by two solids count once.
-        if (c.faces.size() == 1) EXPECT_NEAR(m.area, c.area, 1e-9 * c.area);
+        if (c.faces.size() == 1) {
+            EXPECT_NEAR(m.area, c.area, 1e-9 * c.area);
+        }
         // Each face sweeps along its normal, turned onto its plane's sense first.
         for (int f : c.faces) {
             DVec3 n = middleNormal(*input, f);
