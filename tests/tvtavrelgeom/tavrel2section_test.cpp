@@ -70,7 +70,8 @@ qnbase::Prop planeProp(const std::shared_ptr<Array<double, 2>>& wp) {
 qnbase::Prop planeProp() { return planeProp(workPlane(P(0, 0), P(2, 0), P(0, 3))); }
 
 Part3Table::Edge lineEdge(const Part3Table& t, int a, int b) {
-    const DVec3 p = t.vertices[static_cast<std::size_t>(a)].point, q = t.vertices[static_cast<std::size_t>(b)].point;
+    const DVec3 p = t.vertices[static_cast<std::size_t>(a)].point,
+                q = t.vertices[static_cast<std::size_t>(b)].point;
     DVec3 d = q - p;
     const double len = d.norm();
     d.normalize();
@@ -96,7 +97,8 @@ Part3Table twoSquares() {
         t.vertices.push_back(v);
     }
     t.vertices[7].faces = {1};
-    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}, {3, 0}, {1, 4}, {4, 5}, {5, 2}})
+    for (const auto& [a, b] :
+         std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}, {3, 0}, {1, 4}, {4, 5}, {5, 2}})
         t.edges.push_back(lineEdge(t, a, b));
     Part3Table::Edge hole;
     hole.start = hole.end = 6;
@@ -133,7 +135,8 @@ DVec2 at(const GeomCurve2& c, double t, DVec2* d = nullptr) {
 }
 
 // Every edge's curve in the plane at five parameters of its interval against the 3-D curve.
-void expectCurvesInPlane(const Part3Table& s, const Part2Table& t, const std::function<DVec2(const DVec3&)>& toPlane) {
+void expectCurvesInPlane(const Part3Table& s, const Part2Table& t,
+                         const std::function<DVec2(const DVec3&)>& toPlane) {
     ASSERT_EQ(t.edges.size(), s.edges.size());
     for (std::size_t e = 0; e < s.edges.size(); ++e) {
         SCOPED_TRACE(testing::Message() << "edge " << e);
@@ -249,7 +252,8 @@ TEST_F(Tavrel2Section, EllipsesBecomePlaneEllipses) {
                 Part3Table::Edge back;
                 back.start = 1;
                 back.end = 0;
-                back.curve = std::make_shared<qntavrel::TavrelLine3>(b, (a - b) * (1 / (a - b).norm()), 0.0, (a - b).norm());
+                back.curve = std::make_shared<qntavrel::TavrelLine3>(b, (a - b) * (1 / (a - b).norm()), 0.0,
+                                                                     (a - b).norm());
                 back.t1 = (a - b).norm();
                 edges.push_back(back);
             }
@@ -261,7 +265,8 @@ TEST_F(Tavrel2Section, EllipsesBecomePlaneEllipses) {
             ASSERT_TRUE(dynamic_cast<const qntavrel::TavrelEllipse2*>(e.curve.get()));
             EXPECT_EQ(e.t0, 0.0);
             EXPECT_NEAR(e.t1, span, 1e-9);
-            for (int k = 0; k <= 16; ++k) EXPECT_LT(offEllipse(at(*e.curve, e.t0 + (e.t1 - e.t0) * k / 16)), 1e-9) << k;
+            for (int k = 0; k <= 16; ++k)
+                EXPECT_LT(offEllipse(at(*e.curve, e.t0 + (e.t1 - e.t0) * k / 16)), 1e-9) << k;
             const DVec2 start = at(*e.curve, e.t0), end = at(*e.curve, e.t1);
             EXPECT_NEAR(start.x, a.x - 1, 1e-9);
             EXPECT_NEAR(start.y, a.z - 1, 1e-9);
@@ -292,7 +297,8 @@ TEST_F(Tavrel2Section, SplinesKeepTheirParameters) {
         TColStd_Array1OfInteger mults(1, 2);
         mults(1) = mults(2) = 4;
         Part3Table::Edge low;
-        low.curve = qntavrel::occt::wrapCurve(new Geom_BSplineCurve(poles, knots, mults, 3), 0, 1, low.t0, low.t1);
+        low.curve =
+            qntavrel::occt::wrapCurve(new Geom_BSplineCurve(poles, knots, mults, 3), 0, 1, low.t0, low.t1);
         ASSERT_TRUE(low.curve);
         low.start = 0;
         low.end = 1;
@@ -307,7 +313,8 @@ TEST_F(Tavrel2Section, SplinesKeepTheirParameters) {
         Tavrel2Part out;
         qnbase::Prop prop = planeProp();
         out.fillCrossSection(section, prop);
-        expectCurvesInPlane(section.table(), out.table(), [](const DVec3& p) { return DVec2(p.x - 1, p.z - 1); });
+        expectCurvesInPlane(section.table(), out.table(),
+                            [](const DVec3& p) { return DVec2(p.x - 1, p.z - 1); });
         for (const auto& e : out.table().edges) {
             EXPECT_TRUE(dynamic_cast<const qntavrel::TavrelBSplineCurve2*>(e.curve.get()));
             EXPECT_EQ(e.up, 1);
@@ -335,7 +342,8 @@ TEST_F(Tavrel2Section, DefaultPlaneIsXy) {
     // The face's domain is the one on the side of each edge where the rectangle lies.
     for (std::size_t e = 0; e < t.edges.size(); ++e) {
         const auto& row = t.edges[e];
-        const DVec2 a = t.vertices[static_cast<std::size_t>(row.start)].point, b = t.vertices[static_cast<std::size_t>(row.end)].point;
+        const DVec2 a = t.vertices[static_cast<std::size_t>(row.start)].point,
+                    b = t.vertices[static_cast<std::size_t>(row.end)].point;
         const DVec2 mid = (a + b) * 0.5, left(-(b - a).y * 1e-3, (b - a).x * 1e-3);
         const auto inside = [](const DVec2& q) { return q.x > 0 && q.x < 1 && q.y > 0 && q.y < 2 ? 1 : 0; };
         EXPECT_EQ(row.up, inside(mid + left)) << e;
@@ -355,19 +363,25 @@ TEST_F(Tavrel2Section, RefusalsLeaveThePart) {
         const Tavrel3Part* part;
         std::shared_ptr<Array<double, 2>> wp;
         const char* key;
+        const char* file;
         const char* param;
         int value;
     };
     const std::vector<Case> cases = {
-        {"3 x 2", &section, std::make_shared<Array<double, 2>>(3, 2), "Work_plane_must_be_3x3", nullptr, 0},
-        {"axis point at the origin", &section, workPlane(P(0, 0), P(0, 0), P(0, 1)), "Work_plane_is_singular", nullptr, 0},
-        {"both points at the origin", &section, workPlane(P(0, 0), P(0, 0), P(0, 0)), "Work_plane_is_singular", nullptr, 0},
-        {"collinear", &section, workPlane(P(0, 0), P(1, 0), P(3, 0)), "Work_plane_is_singular", nullptr, 0},
+        {"3 x 2", &section, std::make_shared<Array<double, 2>>(3, 2), "Work_plane_must_be_3x3", "geom3part",
+         nullptr, 0},
+        {"axis point at the origin", &section, workPlane(P(0, 0), P(0, 0), P(0, 1)), "Work_plane_is_singular",
+         "geom3part", nullptr, 0},
+        {"both points at the origin", &section, workPlane(P(0, 0), P(0, 0), P(0, 0)),
+         "Work_plane_is_singular", "geom3part", nullptr, 0},
+        {"collinear", &section, workPlane(P(0, 0), P(1, 0), P(3, 0)), "Work_plane_is_singular", "geom3part",
+         nullptr, 0},
         {"parallel plane", &section, workPlane(DVec3(1, 1.1, 1), DVec3(2, 1.1, 1), DVec3(1, 1.1, 2)),
-         "Internal_geometry_error", "Face", 0},
-        {"tilted plane", &section, workPlane(P(0, 0), DVec3(2, 1.5, 1), P(0, 1)), "Internal_geometry_error", "Face", 0},
-        {"polyline", &withPolyline, workPlane(P(0, 0), P(1, 0), P(0, 1)), "Unsupported_operation_on_this_type_of_object",
-         "Edge", 2},
+         "Internal_geometry_error", "tavrel2section", "Face", 0},
+        {"tilted plane", &section, workPlane(P(0, 0), DVec3(2, 1.5, 1), P(0, 1)), "Internal_geometry_error",
+         "tavrel2section", "Face", 0},
+        {"polyline", &withPolyline, workPlane(P(0, 0), P(1, 0), P(0, 1)),
+         "Unsupported_operation_on_this_type_of_object", "tavrel2section", "Edge", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,7 +389,7 @@ TEST_F(Tavrel2Section, RefusalsLeaveThePart) {
         qnbase::Prop good = planeProp();
         out.fillCrossSection(section, good);
         qnbase::Prop prop = planeProp(c.wp);
-        const qnbase::Exception e = thrown(c.key, "tavrel2section", [&] { out.fillCrossSection(*c.part, prop); });
+        const qnbase::Exception e = thrown(c.key, c.file, [&] { out.fillCrossSection(*c.part, prop); });
         if (c.param) {
             EXPECT_EQ(e.getParamFirst(0, 0), c.param);
             EXPECT_EQ(e.getParamSecond(0, 0), std::to_string(c.value));

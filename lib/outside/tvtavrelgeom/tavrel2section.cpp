@@ -37,40 +37,16 @@ struct PlaneFrame {
     DVec2 direction(const DVec3& d) const { return {d * u, d * v}; }
 };
 
-// The frame of "wrkpln" (the xy-plane without it): columns origin o, a point on the first axis
-// and a point fixing the plane, u and v the differences to o. Singular when the smaller singular
-// value of [u v] is at most tol times the largest component of u and v (which covers points
-// equal to the origin).
+// The frame of "wrkpln" (the xy-plane without it), as Geom3Part reads and interprets it.
 PlaneFrame workPlaneFrame(qnbase::Prop& prop, double tol) {
-    Array<double, 2> wp(3, 3);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) wp(i, j) = 0.0;
-    wp(0, 1) = 1.0;
-    wp(1, 2) = 1.0;
-    if (prop.got("wrkpln")) {
-        prop.check("wrkpln", false);
-        const auto given = prop.getArray2DDouble("wrkpln");
-        if (!given || given->extent(0) != 3 || given->extent(1) != 3) QN_THROW("Work_plane_must_be_3x3");
-        wp = *given;
-    }
-    const auto col = [&](int j) { return DVec3(wp(0, j), wp(1, j), wp(2, j)); };
+    if (prop.got("wrkpln")) prop.check("wrkpln", false);
+    Array<double, 2> wp, rotation;
+    Geom3Part::getWorkPlane(prop, wp);
     PlaneFrame f;
-    f.origin = col(0);
-    DVec3 u = col(1) - f.origin, v = col(2) - f.origin;
-    double b = 0.0;
-    for (int k = 0; k < 3; ++k) b = std::max({b, std::abs(u[k]), std::abs(v[k])});
-    // The singular values of [u v] are the square roots of the eigenvalues of its Gram matrix.
-    const double uu = u * u, vv = v * v, uv = u * v;
-    const double mean = 0.5 * (uu + vv), spread = std::hypot(0.5 * (uu - vv), uv);
-    const double smallest = std::sqrt(std::max(0.0, mean - spread));
-    if (!std::isfinite(b) || !std::isfinite(smallest) || !(b > 0) || !(smallest > tol * b)) QN_THROW("Work_plane_is_singular");
-    u.normalize();
-    v.normalize();
-    v = v - u * (u * v);
-    v.normalize();
-    f.u = u;
-    f.v = v;
-    f.n = cross(u, v);
+    Geom3Part::interpretWorkPlane(wp, rotation, f.origin, tol);
+    f.u = DVec3(rotation(0, 0), rotation(1, 0), rotation(2, 0));
+    f.v = DVec3(rotation(0, 1), rotation(1, 1), rotation(2, 1));
+    f.n = DVec3(rotation(0, 2), rotation(1, 2), rotation(2, 2));
     return f;
 }
 
@@ -92,8 +68,8 @@ std::shared_ptr<GeomCurve2> planeBSpline(const IBSplineCurve& s, const PlaneFram
 
 // The exact B-spline form of an Open CASCADE curve, clamped over its range at the same
 // parameters; the edge's interval [t0, t1] must lie within that range.
-std::shared_ptr<GeomCurve2> planeOcctCurve(const TavrelOcctCurve3& c, const PlaneFrame& f, std::size_t edge, double t0,
-                                           double t1) {
+std::shared_ptr<GeomCurve2> planeOcctCurve(const TavrelOcctCurve3& c, const PlaneFrame& f, std::size_t edge,
+                                           double t0, double t1) {
     return occt::guarded(QN_HERE, "Internal_geometry_error", [&]() -> std::shared_ptr<GeomCurve2> {
         Handle(Geom_BSplineCurve) form = c.splineForm();
         if (form.IsNull()) unsupportedEdge(edge, "Curve without B-spline form");
@@ -187,8 +163,9 @@ bool planeEllipse(const TavrelOcctCurve3& c, const Part3Table::Edge& e, const Pl
     double extent = 0.0;
     for (const DVec2& p : q) extent = std::max(extent, (p - mean).norm());
     if (!(extent > 0)) return false;
-    const DVec2 five[5] = {(q[1] - mean) * (1 / extent), (q[6] - mean) * (1 / extent), (q[11] - mean) * (1 / extent),
-                           (q[16] - mean) * (1 / extent), (q[21] - mean) * (1 / extent)};
+    const DVec2 five[5] = {(q[1] - mean) * (1 / extent), (q[6] - mean) * (1 / extent),
+                           (q[11] - mean) * (1 / extent), (q[16] - mean) * (1 / extent),
+                           (q[21] - mean) * (1 / extent)};
     double k[6];
     if (!conicThrough(five, k)) return false;
     const double A = k[0], B = 0.5 * k[1], C = k[2];
@@ -200,7 +177,8 @@ bool planeEllipse(const TavrelOcctCurve3& c, const Part3Table::Edge& e, const Pl
     const double mid = 0.5 * (A + C), half = std::hypot(0.5 * (A - C), B);
     const double l1 = mid + half, l2 = mid - half;
     if (!(level / l1 > 0) || !(level / l2 > 0)) return false;
-    DVec2 e1 = std::abs(B) > 1e-14 * (std::abs(A) + std::abs(C)) ? DVec2(B, l1 - A) : (A >= C ? DVec2(1, 0) : DVec2(0, 1));
+    DVec2 e1 = std::abs(B) > 1e-14 * (std::abs(A) + std::abs(C)) ? DVec2(B, l1 - A)
+                                                                 : (A >= C ? DVec2(1, 0) : DVec2(0, 1));
     e1.normalize();
     const DVec2 e2(-e1.y, e1.x);
     const DVec2 at = mean + centre * extent;
@@ -210,7 +188,8 @@ bool planeEllipse(const TavrelOcctCurve3& c, const Part3Table::Edge& e, const Pl
     if (wrap(angleOn(at, u, v, q[1]) - angleOn(at, u, v, q[0])) < 0) v = v * -1.0;
     // Rotated to start at q[0]: the same ellipse, at angle 0 there.
     const double start = angleOn(at, u, v, q[0]);
-    const DVec2 u0 = u * std::cos(start) + v * std::sin(start), v0 = v * std::cos(start) - u * std::sin(start);
+    const DVec2 u0 = u * std::cos(start) + v * std::sin(start),
+                v0 = v * std::cos(start) - u * std::sin(start);
     double span = 0.0;
     for (int i = 1; i <= n; ++i) {
         const double step = wrap(angleOn(at, u0, v0, q[i]) - angleOn(at, u0, v0, q[i - 1]));
@@ -221,7 +200,8 @@ bool planeEllipse(const TavrelOcctCurve3& c, const Part3Table::Edge& e, const Pl
     }
     const bool full = e.start == e.end && std::abs(span - 2 * M_PI) <= 1e-9;
     if (!full && !(span < 2 * M_PI)) return false;
-    row.curve = full ? std::make_shared<TavrelEllipse2>(at, u0, v0) : std::make_shared<TavrelEllipse2>(at, u0, v0, 0.0, span);
+    row.curve = full ? std::make_shared<TavrelEllipse2>(at, u0, v0)
+                     : std::make_shared<TavrelEllipse2>(at, u0, v0, 0.0, span);
     row.t0 = 0.0;
     row.t1 = full ? 2 * M_PI : span;
     return true;
@@ -233,8 +213,8 @@ std::shared_ptr<GeomCurve2> planeCurve(const Part3Table::Edge& e, const PlaneFra
     qnvec::Vector<double> n;
     if (const auto* line = dynamic_cast<const TavrelLine3*>(e.curve.get())) {
         line->getDefiningNumbers(n);
-        return std::make_shared<TavrelLine2>(f.point(DVec3(n[0], n[1], n[2])), f.direction(DVec3(n[3], n[4], n[5])), n[6],
-                                             n[7]);
+        return std::make_shared<TavrelLine2>(f.point(DVec3(n[0], n[1], n[2])),
+                                             f.direction(DVec3(n[3], n[4], n[5])), n[6], n[7]);
     }
     if (const auto* circle = dynamic_cast<const TavrelCircle3*>(e.curve.get())) {
         // Center, e1, e2, radius, t0, t1, full.
@@ -244,7 +224,8 @@ std::shared_ptr<GeomCurve2> planeCurve(const Part3Table::Edge& e, const PlaneFra
         if (n[12] != 0.0) return std::make_shared<TavrelCircle2>(c, e1, e2, n[9]);
         return std::make_shared<TavrelCircle2>(c, e1, e2, n[9], n[10], n[11]);
     }
-    if (const auto* spline = dynamic_cast<const TavrelBSplineCurve3*>(e.curve.get())) return planeBSpline(*spline, f, edge);
+    if (const auto* spline = dynamic_cast<const TavrelBSplineCurve3*>(e.curve.get()))
+        return planeBSpline(*spline, f, edge);
     if (const auto* occtCurve = dynamic_cast<const TavrelOcctCurve3*>(e.curve.get()))
         return planeOcctCurve(*occtCurve, f, edge, e.t0, e.t1);
     unsupportedEdge(edge, "Curve of another class");
@@ -270,12 +251,13 @@ bool faceInPlane(const Part3Table::Face& face, const PlaneFrame& f, double tol, 
     for (int i = 0; i <= 2; ++i)
         for (int j = 0; j <= 2; ++j) {
             DVec3 p;
-            face.surface->evaluate(box[0] + 0.5 * i * (box[1] - box[0]), box[2] + 0.5 * j * (box[3] - box[2]), 0, &p,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+            face.surface->evaluate(box[0] + 0.5 * i * (box[1] - box[0]), box[2] + 0.5 * j * (box[3] - box[2]),
+                                   0, &p, nullptr, nullptr, nullptr, nullptr, nullptr);
             if (!(std::abs((p - f.origin) * f.n) <= tol)) return false;
         }
     DVec3 p, su, sv;
-    face.surface->evaluate(0.5 * (box[0] + box[1]), 0.5 * (box[2] + box[3]), 1, &p, &su, &sv, nullptr, nullptr, nullptr);
+    face.surface->evaluate(0.5 * (box[0] + box[1]), 0.5 * (box[2] + box[3]), 1, &p, &su, &sv, nullptr,
+                           nullptr, nullptr);
     const double along = (cross(su, sv) * f.n) * face.sense;
     if (!(std::abs(along) > 0)) return false;
     side = along > 0 ? 1 : -1;
@@ -329,7 +311,8 @@ void Tavrel2Part::fillCrossSection(const Geom3Part& section, qnbase::Prop& prop)
         std::vector<char>& set = up ? upSet : downSet;
         int& side = up ? t.edges[e].up : t.edges[e].down;
         if (set[e] && side != label)
-            QN_THROW("Internal_geometry_error", "Edge", static_cast<int>(e), "Two faces on one side of the edge");
+            QN_THROW("Internal_geometry_error", "Edge", static_cast<int>(e),
+                     "Two faces on one side of the edge");
         set[e] = 1;
         side = label;
     };
@@ -347,7 +330,8 @@ void Tavrel2Part::fillCrossSection(const Geom3Part& section, qnbase::Prop& prop)
     }
     std::vector<char> onEdge(s.vertices.size(), 0);
     for (const Part2Table::Edge& e : t.edges)
-        if (e.start >= 0) onEdge[static_cast<std::size_t>(e.start)] = onEdge[static_cast<std::size_t>(e.end)] = 1;
+        if (e.start >= 0)
+            onEdge[static_cast<std::size_t>(e.start)] = onEdge[static_cast<std::size_t>(e.end)] = 1;
     for (std::size_t v = 0; v < s.vertices.size(); ++v)
         if (!onEdge[v]) {
             t.vertices[v].isolated = true;

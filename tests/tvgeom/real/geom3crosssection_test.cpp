@@ -78,7 +78,9 @@ std::vector<Crossing> crossings(const qntavrel::Part3Table& t, const modelling::
     return out;
 }
 
-DVec2 inPlane(const modelling::Frame& f, const DVec3& p) { return DVec2((p - f.origin) * f.u, (p - f.origin) * f.v); }
+DVec2 inPlane(const modelling::Frame& f, const DVec3& p) {
+    return DVec2((p - f.origin) * f.u, (p - f.origin) * f.v);
+}
 
 // The area of the convex polygon of the points.
 double convexArea(std::vector<DVec2> pts) {
@@ -132,7 +134,8 @@ TEST(Geom3CrossSection, CubeAtHalf) {
         SCOPED_TRACE(testing::Message() << "vertex " << v);
         const std::vector<int> from = inputsOf(shifted.getAssocMapRef(0), v);
         ASSERT_EQ(from.size(), 1u);
-        const auto it = std::find_if(cube.begin(), cube.end(), [&](const Crossing& x) { return x.edge == from[0]; });
+        const auto it =
+            std::find_if(cube.begin(), cube.end(), [&](const Crossing& x) { return x.edge == from[0]; });
         ASSERT_NE(it, cube.end());
         const DVec2 expected = inPlane(f, it->point), got = vertexAt(*section, v);
         EXPECT_NEAR(got.x, expected.x, 1e-12);
@@ -161,7 +164,8 @@ TEST(Geom3CrossSection, ObliquePlanesThroughTheCube) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const Cut c = modelling::cutByWorkPlane(modelling::unitCube(), modelling::workPlane(k.origin, k.first, k.third), 3.0);
+        const Cut c = modelling::cutByWorkPlane(modelling::unitCube(),
+                                                modelling::workPlane(k.origin, k.first, k.third), 3.0);
         const modelling::Frame f = modelling::frameOf(c.wrkpln);
         const qntavrel::Part3Table& cube = tableOf(c.object);
         const auto expected = crossings(cube, f);
@@ -181,7 +185,8 @@ TEST(Geom3CrossSection, ObliquePlanesThroughTheCube) {
             SCOPED_TRACE(testing::Message() << "vertex " << v);
             const std::vector<int> from = inputsOf(shifted.getAssocMapRef(0), v);
             ASSERT_EQ(from.size(), 1u);
-            const auto it = std::find_if(expected.begin(), expected.end(), [&](const Crossing& x) { return x.edge == from[0]; });
+            const auto it = std::find_if(expected.begin(), expected.end(),
+                                         [&](const Crossing& x) { return x.edge == from[0]; });
             ASSERT_NE(it, expected.end());
             const DVec2 q = inPlane(f, it->point), got = vertexAt(*section, v);
             EXPECT_NEAR(got.x, q.x, 1e-9);
@@ -194,7 +199,8 @@ TEST(Geom3CrossSection, ObliquePlanesThroughTheCube) {
             // Both ends of the edge lie in the plane of that cube face.
             const auto& face = cube.faces[static_cast<std::size_t>(from[0])];
             DVec3 p, su, sv;
-            face.surface->evaluate(face.parBox[0], face.parBox[2], 1, &p, &su, &sv, nullptr, nullptr, nullptr);
+            face.surface->evaluate(face.parBox[0], face.parBox[2], 1, &p, &su, &sv, nullptr, nullptr,
+                                   nullptr);
             const DVec3 n = cross(su, sv);
             for (int v : {section->getEdg(e)->getStartVtx(), section->getEdg(e)->getEndVtx()}) {
                 const DVec2 q = vertexAt(*section, v);
@@ -208,7 +214,8 @@ TEST(Geom3CrossSection, ObliquePlanesThroughTheCube) {
 // area pi r^2 / cos(tilt).
 TEST(Geom3CrossSection, ObliqueCylinderGivesAnEllipse) {
     parttest::init();
-    const auto cylinder = std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 0.5, 2.0));
+    const auto cylinder = std::make_shared<qntavrel::Tavrel3Part>(
+        qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 0.5, 2.0));
     const Cut c = modelling::cutByWorkPlane(
         cylinder, modelling::workPlane(DVec3(0, 0, 1), DVec3(1, 0, 1.5), DVec3(0, 1, 1)), 2.0);
     const auto section = cut(c);
@@ -241,7 +248,8 @@ TEST(Geom3CrossSection, FaceInThePlaneKept) {
     for (int v = 0; v < 4; ++v) {
         const std::vector<int> from = inputsOf(inPlaneMap.getAssocMapRef(0), v);
         ASSERT_EQ(from.size(), 1u);
-        const DVec2 q = inPlane(f, cube.vertices[static_cast<std::size_t>(from[0])].point), got = vertexAt(*section, v);
+        const DVec2 q = inPlane(f, cube.vertices[static_cast<std::size_t>(from[0])].point),
+                    got = vertexAt(*section, v);
         EXPECT_NEAR(got.x, q.x, 1e-12) << v;
         EXPECT_NEAR(got.y, q.y, 1e-12) << v;
     }
@@ -266,7 +274,8 @@ TEST(Geom3CrossSection, TwoBlocksSharingAFace) {
     EXPECT_NEAR(domainArea(*section, 1), 1.0, 1e-12);
     EXPECT_NEAR(domainArea(*section, 2), 1.0, 1e-12);
     const qngeom::GeomAssoc& shifted = *section->getAssocHistory()->getParentMap(1);
-    const std::vector<int> from1 = inputsOf(shifted.getAssocMapRef(2), 1), from2 = inputsOf(shifted.getAssocMapRef(2), 2);
+    const std::vector<int> from1 = inputsOf(shifted.getAssocMapRef(2), 1),
+                           from2 = inputsOf(shifted.getAssocMapRef(2), 2);
     ASSERT_EQ(from1.size(), 1u);
     ASSERT_EQ(from2.size(), 1u);
     EXPECT_NE(from1[0], from2[0]);
@@ -283,8 +292,8 @@ TEST(Geom3CrossSection, TwoBlocksSharingAFace) {
         ASSERT_EQ(face.size(), 1u);
         const auto& row = tableOf(c.object).faces[static_cast<std::size_t>(face[0])];
         DVec3 p;
-        row.surface->evaluate(0.5 * (row.parBox[0] + row.parBox[1]), 0.5 * (row.parBox[2] + row.parBox[3]), 0, &p, nullptr,
-                              nullptr, nullptr, nullptr, nullptr);
+        row.surface->evaluate(0.5 * (row.parBox[0] + row.parBox[1]), 0.5 * (row.parBox[2] + row.parBox[3]), 0,
+                              &p, nullptr, nullptr, nullptr, nullptr, nullptr);
         EXPECT_NEAR(p.x, 1.0, 1e-12);
     }
     EXPECT_EQ(shared, 1);
@@ -309,7 +318,8 @@ TEST(Geom3CrossSection, HistoryRefusals) {
     parttest::init();
     const auto cube = std::make_shared<qntavrel::Tavrel3Part>(parttest::cube());
     qnbase::Prop prop;
-    const auto noHistory = thrown("Internal_geometry_error", "geom3part", [&] { cube->extractCrossSection(prop); });
+    const auto noHistory =
+        thrown("Internal_geometry_error", "geom3part", [&] { cube->extractCrossSection(prop); });
     EXPECT_NE(noHistory.toString().find("Cross section needs a history of two parents"), std::string::npos);
     cube->setIdentityAssocHistory(false);
     const auto one = cube->getAssocHistory();
@@ -320,7 +330,8 @@ TEST(Geom3CrossSection, HistoryRefusals) {
         modelling::workPlane(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0)), 1.0));
     other->setIdentityAssocHistory(false);
     const auto map = other->getAssocHistory()->getParentMap(0);
-    cube->setAssocHistory(std::make_shared<AssocHistory>(std::vector<std::shared_ptr<qngeom::GeomAssoc>>{map, map}));
+    cube->setAssocHistory(
+        std::make_shared<AssocHistory>(std::vector<std::shared_ptr<qngeom::GeomAssoc>>{map, map}));
     const std::uint64_t before = cube->calculateCheckSum();
     thrown("Internal_geometry_error", "geom3part", [&] { cube->extractCrossSection(prop); });
     EXPECT_EQ(cube->calculateCheckSum(), before);
@@ -333,7 +344,8 @@ TEST(Geom3CrossSection, FillOfTheBaseIsUnsupported) {
     geom2test::Part part{geom2test::Table{}};
     const qntavrel::Tavrel3Part cube(parttest::cube());
     qnbase::Prop prop;
-    thrown("Unsupported_operation_on_this_type_of_object", "geom2part", [&] { part.fillCrossSection(cube, prop); });
+    thrown("Unsupported_operation_on_this_type_of_object", "geom2part",
+           [&] { part.fillCrossSection(cube, prop); });
 }
 
 }  // namespace

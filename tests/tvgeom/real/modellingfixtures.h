@@ -266,8 +266,9 @@ inline Cut hollowBlockCutThroughVoid() {
 // face x = 1, cut across both by the plane z = 0.5.
 inline Cut twoBlocksCutAcross() {
     parttest::init();
-    const std::shared_ptr<Geom> blocks =
-        compose({unitCube(), std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(1, 0, 0), DVec3(2, 1, 1)))});
+    const std::shared_ptr<Geom> blocks = compose(
+        {unitCube(),
+         std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(1, 0, 0), DVec3(2, 1, 1)))});
     return cutByWorkPlane(blocks, workPlane(DVec3(1, 0.5, 0.5), DVec3(2, 0.5, 0.5), DVec3(1, 1.5, 0.5)), 3.0);
 }
 

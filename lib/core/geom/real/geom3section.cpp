@@ -61,7 +61,8 @@ int singleImage(const Sparse& m, int j) {
 bool fitsOutputs(const GeomAssoc& map, const std::vector<int>& counts) {
     if (map.getSdim() != 3 || map.getInputSdim() < 3) return false;
     for (int d = 0; d <= 3; ++d)
-        if (map.getAssocMapRef(d).getM() != counts[static_cast<std::size_t>(d)] + (d == 3 ? 1 : 0)) return false;
+        if (map.getAssocMapRef(d).getM() != counts[static_cast<std::size_t>(d)] + (d == 3 ? 1 : 0))
+            return false;
     return true;
 }
 
@@ -99,7 +100,8 @@ std::shared_ptr<Geom2Part> Geom3Part::extractCrossSection(qnbase::Prop& prop) {
     const Vector de = a12 * dense(planeFaces);
     std::vector<char> inPlaneEdge(static_cast<std::size_t>(nE)), planeFace(static_cast<std::size_t>(nF));
     for (int e = 0; e < nE; ++e) inPlaneEdge[static_cast<std::size_t>(e)] = de.getdArr()(e) != 0;
-    for (int f = 0; f < nF; ++f) planeFace[static_cast<std::size_t>(f)] = planeFaces[static_cast<std::size_t>(f)] != 0;
+    for (int f = 0; f < nF; ++f)
+        planeFace[static_cast<std::size_t>(f)] = planeFaces[static_cast<std::size_t>(f)] != 0;
 
     // K: the object's entities one dimension up to this part's. The incidences are taken
     // without their signs: an edge cut by the plane ends at the cut vertex on one side and
@@ -140,7 +142,8 @@ std::shared_ptr<Geom2Part> Geom3Part::extractCrossSection(qnbase::Prop& prop) {
     // The 2-D numbers of the work-plane object's edges and of the plane faces outside the object.
     VecInt planeEdges2, outsideDomains;
     for (int e = 0; e < nE; ++e)
-        if (planeEdges[static_cast<std::size_t>(e)] != 0) planeEdges2.push_back(singleImage(deleted.getAssocMapRef(1), e));
+        if (planeEdges[static_cast<std::size_t>(e)] != 0)
+            planeEdges2.push_back(singleImage(deleted.getAssocMapRef(1), e));
     for (int f = 0; f < nF; ++f)
         if (planeFaces[static_cast<std::size_t>(f)] != 0)
             outsideDomains.push_back(singleImage(deleted.getAssocMapRef(2), f) + 1);
@@ -177,6 +180,7 @@ std::shared_ptr<Geom2Part> Geom3Part::extractCrossSection(qnbase::Prop& prop) {
     planeEntry->composeAssoc(fromPart, *inPlane);
     auto cutEntry = std::make_shared<GeomAssoc>();
     cutEntry->composeAssoc(fromPart, *shifted);
-    section->setAssocHistory(std::make_shared<AssocHistory>(std::vector<std::shared_ptr<GeomAssoc>>{planeEntry, cutEntry}));
+    section->setAssocHistory(
+        std::make_shared<AssocHistory>(std::vector<std::shared_ptr<GeomAssoc>>{planeEntry, cutEntry}));
     return section;
 }
