@@ -27,6 +27,7 @@
 #include "box.h"
 #include "exception.h"
 #include "geom3.h"
+#include "geom3part.h"
 #include "geomassoc.h"
 #include "geomcurve3.h"
 #include "geomsurf.h"
@@ -68,25 +69,27 @@ DVec3 column(const Array<double, 2>& a, std::uint64_t j, std::uint64_t rows) {
     return DVec3(a(0, j), a(1, j), rows > 2 ? a(2, j) : 0.0);
 }
 
-// "wrkpln" as a frame, the xy-plane without it.
+// "wrkpln" as a frame, the xy-plane without it: the geometry model's interpretation of work
+// planes (Geom3Part::interpretWorkPlane, relative tolerance 1e-10), its singular planes and
+// non-finite entries reported with the option's name.
 std::optional<Frame> readWorkPlane(const qnbase::Prop& prop) {
     if (!prop.got("wrkpln")) return std::nullopt;
     const qnbase::Array2DDoublePtr wp = prop.getArray2DDouble("wrkpln");
     if (!wp || wp->extent(0) != 3 || wp->extent(1) != 3) QN_THROW("Work_plane_must_be_3x3", "Property", "wrkpln");
+    for (std::uint64_t i = 0; i < 3; ++i)
+        for (std::uint64_t j = 0; j < 3; ++j)
+            if (!std::isfinite((*wp)(i, j))) QN_THROW("Work_plane_is_singular", "Property", "wrkpln");
+    Array<double, 2> r;
     Frame f;
-    f.origin = column(*wp, 0, 3);
-    DVec3 u = column(*wp, 1, 3) - f.origin, v = column(*wp, 2, 3) - f.origin;
-    const double b = std::max({std::abs(u.x), std::abs(u.y), std::abs(u.z), std::abs(v.x), std::abs(v.y), std::abs(v.z)});
-    const double tol = 1e-10 * b;
-    if (!finite(f.origin) || !std::isfinite(b) || !(b > 0) || !(u.norm() > tol))
+    try {
+        Geom3Part::interpretWorkPlane(*wp, r, f.origin, 1e-10);
+    } catch (const qnbase::Exception& e) {
+        if (!e.is("Work_plane_is_singular")) throw;
         QN_THROW("Work_plane_is_singular", "Property", "wrkpln");
-    u *= 1.0 / u.norm();
-    v = v - u * qnvec::dot(u, v);
-    if (!(v.norm() > tol)) QN_THROW("Work_plane_is_singular", "Property", "wrkpln");
-    v *= 1.0 / v.norm();
-    f.e1 = u;
-    f.e2 = v;
-    f.n = qnvec::cross(u, v);
+    }
+    f.e1 = DVec3(r(0, 0), r(1, 0), r(2, 0));
+    f.e2 = DVec3(r(0, 1), r(1, 1), r(2, 1));
+    f.n = DVec3(r(0, 2), r(1, 2), r(2, 2));
     return f;
 }
 
