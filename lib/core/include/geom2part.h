@@ -8,6 +8,11 @@
 #include "geompart.h"
 #include "tvgeom_export.h"
 
+class Geom3Part;
+namespace qnbase {
+class Prop;
+}
+
 // One body of the native geometry kernel in the plane: a real 2-D geometry whose entities and
 // topology the kernel supplies. The kernel derives the concrete part.
 class TVGEOM_API Geom2Part : public Geom2Real, public GeomPart {
@@ -24,9 +29,13 @@ public:
     Geom& geomPart() override { return *this; }
     const Geom& geomPart() const override { return *this; }
 
-    // --- Slot introduced by Geom2Part ---
+    // --- Slots introduced by Geom2Part, in this order ---
     // Makes the edges' start and end vertices available; called before they are read.
     virtual void prepareEdgVtx() const = 0;
+    // Becomes the cross section held by section, a 3-D part of planar faces in the work plane
+    // of prop ("wrkpln"): its vertices and edges one to one in the plane's coordinates, face f
+    // as domain f + 1. "Unsupported_operation_on_this_type_of_object" here.
+    virtual void fillCrossSection(const Geom3Part& section, qnbase::Prop& prop);
 };
 
 // g as a Geom2Part by its run-time type, sharing ownership; another class throws

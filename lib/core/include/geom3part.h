@@ -10,6 +10,7 @@
 #include "tvboolvector.h"
 #include "tvgeom_export.h"
 
+class Geom2Part;
 namespace qngeom {
 class GeomAssoc;
 }
@@ -102,6 +103,23 @@ public:
     // domains not taken to 0). A dimension outside 0..3 throws "Internal_geometry_error".
     std::shared_ptr<Geom3Part> extractEntities3D(int dim, const std::vector<int>& ents, bool kernelFlag,
                                                  std::shared_ptr<qngeom::GeomAssoc>& assoc) const;
+
+    // The cross section of this part, cut by a work plane: the 2-D part (from the kernel's
+    // createEmptyPart2 and fillCrossSection, which reads prop's "wrkpln") of the planar faces
+    // that lie inside the object cut, in the work plane's coordinates. This part's history
+    // must have at least two entries: entry 0 from the cutting work-plane object, entry 1 from
+    // the object cut. The result's history has two entries, parents 0 and 1, both from the
+    // object cut: its vertices, edges and faces in the plane to the 2-D vertices, edges and
+    // domains they are, and its edges, faces and domains that the plane cuts to the 2-D
+    // vertices, edges and domains they become (sides taken unsigned).
+    //
+    // Changes this part: it keeps only the faces in the plane with their edges and vertices
+    // (the kernel's del), the deletion's history its own. A history of fewer than two entries
+    // throws "Internal_geometry_error" ("Cross section needs a history of two parents"), one
+    // whose maps do not fit the part's counts "Internal_geometry_error", both before anything
+    // changes; kernel failures pass on, and a deletion that maps a kept entity to other than
+    // one entity throws "Tavrel_assertion_failure".
+    std::shared_ptr<Geom2Part> extractCrossSection(qnbase::Prop& prop);
 
     // --- Slots introduced by Geom3Part, in this order ---
     // "Unsupported_operation_on_this_type_of_object" here.

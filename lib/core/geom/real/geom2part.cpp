@@ -1,4 +1,5 @@
-// Geom2Part: the part's edge partitioning and geom2part_cast.
+// Geom2Part: the part's edge partitioning, the default of the cross-section fill and
+// geom2part_cast.
 #include "geom2part.h"
 
 #include "exception.h"
@@ -17,6 +18,10 @@ Geom2Part& Geom2Part::operator=(const Geom2Part& other) = default;
 Geom2Part::~Geom2Part() = default;
 
 void Geom2Part::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) { partitionEdgesPart(edges, prop); }
+
+void Geom2Part::fillCrossSection(const Geom3Part&, qnbase::Prop&) {
+    QN_THROW("Unsupported_operation_on_this_type_of_object");
+}
 
 std::shared_ptr<Geom2Part> geom2part_cast(const std::shared_ptr<Geom>& g) {
     auto out = std::dynamic_pointer_cast<Geom2Part>(g);

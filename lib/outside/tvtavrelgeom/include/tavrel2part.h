@@ -238,6 +238,26 @@ public:
                                                   std::vector<std::vector<int>>& map,
                                                   std::vector<std::vector<int>>& domainMap) const override;
 
+    // The cross section in the work plane "wrkpln" of prop (3 x 3: origin, a point on the first
+    // axis, a point fixing the plane; the xy-plane when absent): section must be a Tavrel3Part
+    // whose faces lie in that plane. Vertex k and edge k become vertex k and edge k at their
+    // coordinates along the plane's first and second axes; lines, circles and B-splines take
+    // their 2-D classes over the same parameters, an Open CASCADE curve that is an ellipse a
+    // TavrelEllipse2 over its angle from the edge's t0 (0 there, growing with the curve's
+    // parameter), another Open CASCADE curve its exact B-spline form, clamped, over the same
+    // parameters. Face f becomes domain f + 1: an edge's up and down are
+    // the faces on its left and right, seen along the plane's normal (first axis x second
+    // axis) from its start to its end, 0 where there is none, both for an edge inside a face. A
+    // vertex inside a face lies isolated in its domain. The type is derived (updateType), the
+    // tolerances are section's; the history stays as it is.
+    //
+    // Failures, all before the part changes: another class "Internal_geometry_error"
+    // ("Tavrel3Part object expected"); "Work_plane_must_be_3x3", "Work_plane_is_singular"; a
+    // face or edge off the plane, or two faces on one side of an edge, "Internal_geometry_error"
+    // naming it; another curve, an edge without curve or a B-spline of a degree above 3
+    // "Unsupported_operation_on_this_type_of_object" naming the edge.
+    void fillCrossSection(const Geom3Part& section, qnbase::Prop& prop) override;
+
     // --- Deletion and coercion (tavreledit) ---
     // Deletion as Tavrel3Part::del with edges as the boundary: "point", "edge", "subdomain" and
     // "deladjent"; "all" selects the edges with domains on both sides, every domain and the
