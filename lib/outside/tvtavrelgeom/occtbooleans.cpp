@@ -35,6 +35,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 
+#include "geomassoc.h"
 #include "geomutil.h"
 #include "tavrelgeomutil.h"
 
@@ -431,6 +432,39 @@ EntityHistory composeHistory(const EntityHistory& a, const EntityHistory& b) {
             }
     }
     return out;
+}
+
+std::shared_ptr<qngeom::GeomAssoc> historyAssoc(const EntityHistory& h, const Part3Table& input,
+                                                const std::array<int, 4>& counts,
+                                                const std::array<std::vector<int>, 4>* renumber) {
+    auto assoc = std::make_shared<qngeom::GeomAssoc>(3);
+    const int nIn[4] = {static_cast<int>(input.vertices.size()), static_cast<int>(input.edges.size()),
+                        static_cast<int>(input.faces.size()), input.numDomains + 1};
+    for (int d = 0; d < 4; ++d) {
+        Sparse::IndexVector rows, cols;
+        Sparse::DoubleVector vals;
+        if (d == 3) {
+            rows.push_back(0);
+            cols.push_back(0);
+            vals.push_back(1.0);
+        }
+        const auto& list = h[static_cast<std::size_t>(d)];
+        for (std::size_t e = 0; e < list.size(); ++e)
+            for (const auto& [r, sign] : list[e]) {
+                const int row = renumber ? (*renumber)[static_cast<std::size_t>(d)][static_cast<std::size_t>(r)] : r;
+                rows.push_back(static_cast<std::uint64_t>(row));
+                cols.push_back(static_cast<std::uint64_t>(d == 3 ? e + 1 : e));
+                vals.push_back(sign);
+            }
+        assoc->setAssocMapFromTriplet(d, d, rows, cols, vals, counts[static_cast<std::size_t>(d)] + (d == 3 ? 1 : 0),
+                                      nIn[d]);
+    }
+    return assoc;
+}
+
+std::array<int, 4> tableCounts(const Part3Table& t) {
+    return {static_cast<int>(t.vertices.size()), static_cast<int>(t.edges.size()), static_cast<int>(t.faces.size()),
+            t.numDomains};
 }
 
 Part3Table joinInNumbering(const std::vector<const Part3Table*>& parts,

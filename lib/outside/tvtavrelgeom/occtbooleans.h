@@ -4,11 +4,15 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "occtbridge.h"
 
 class CsgRunner;
+namespace qngeom {
+class GeomAssoc;
+}
 
 namespace qntavrel::occt {
 
@@ -87,5 +91,15 @@ TVTAVRELGEOM_API BooleanResult selfOperation(const Part3Table& table, bool fuse,
 // The history a then b: each entity of a's input to the images under b of its images under a,
 // signs multiplied (domains through their labels).
 TVTAVRELGEOM_API EntityHistory composeHistory(const EntityHistory& a, const EntityHistory& b);
+
+// The association of one input's history: per dimension input entity to its images (domains by
+// label, the exterior to the exterior). counts are the result's entities of dimensions 0..2 and
+// its domains (tableCounts); renumber, when given, maps every result entity of the history to
+// its number in the result first.
+TVTAVRELGEOM_API std::shared_ptr<qngeom::GeomAssoc> historyAssoc(
+    const EntityHistory& h, const Part3Table& input, const std::array<int, 4>& counts,
+    const std::array<std::vector<int>, 4>* renumber = nullptr);
+// The vertex, edge, face and domain counts of a table.
+TVTAVRELGEOM_API std::array<int, 4> tableCounts(const Part3Table& t);
 
 }  // namespace qntavrel::occt

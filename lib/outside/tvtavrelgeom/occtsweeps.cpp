@@ -31,6 +31,7 @@
 #include "geomassoc.h"
 #include "geomcurve3.h"
 #include "geomsurf.h"
+#include "occtbooleans.h"
 #include "occtbridge.h"
 #include "occtguard.h"
 #include "prop.h"
@@ -382,35 +383,6 @@ SweepResult runSweep(const Part3Table& table, const Sweep& s, double scale) {
     return out;
 }
 
-// The association of a history: per dimension input entity to its images, the exterior to the
-// exterior.
-std::shared_ptr<qngeom::GeomAssoc> toAssoc(const occt::EntityHistory& h, const Part3Table& input,
-                                           const Part3Table& output) {
-    auto assoc = std::make_shared<qngeom::GeomAssoc>(3);
-    const int nIn[4] = {static_cast<int>(input.vertices.size()), static_cast<int>(input.edges.size()),
-                        static_cast<int>(input.faces.size()), input.numDomains + 1};
-    const int nOut[4] = {static_cast<int>(output.vertices.size()), static_cast<int>(output.edges.size()),
-                         static_cast<int>(output.faces.size()), output.numDomains + 1};
-    for (int d = 0; d < 4; ++d) {
-        Sparse::IndexVector rows, cols;
-        Sparse::DoubleVector vals;
-        if (d == 3) {
-            rows.push_back(0);
-            cols.push_back(0);
-            vals.push_back(1.0);
-        }
-        const auto& list = h[static_cast<std::size_t>(d)];
-        for (std::size_t e = 0; e < list.size(); ++e)
-            for (const auto& [r, sign] : list[e]) {
-                rows.push_back(static_cast<std::uint64_t>(r));
-                cols.push_back(static_cast<std::uint64_t>(d == 3 ? e + 1 : e));
-                vals.push_back(sign);
-            }
-        assoc->setAssocMapFromTriplet(d, d, rows, cols, vals, nOut[d], nIn[d]);
-    }
-    return assoc;
-}
-
 // The swept table of part and its history, composed after the part's own one-parent history.
 struct Swept {
     Part3Table table;
@@ -421,7 +393,8 @@ Swept sweepPart(const Tavrel3Part& part, const Sweep& s, double scale) {
     Swept out;
     SweepResult r = occt::guarded(QN_HERE, "Internal_error_geometry_decomposition",
                                   [&] { return runSweep(part.table(), s, scale); });
-    out.history = std::make_shared<AssocHistory>(toAssoc(r.history, part.table(), r.table));
+    out.history =
+        std::make_shared<AssocHistory>(occt::historyAssoc(r.history, part.table(), occt::tableCounts(r.table)));
     const std::shared_ptr<AssocHistory> before = part.getAssocHistory();
     if (before && before->getNParents() == 1) out.history->preCompose(*before);
     out.table = std::move(r.table);

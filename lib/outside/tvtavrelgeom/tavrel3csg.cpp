@@ -109,42 +109,6 @@ double commonScale(const std::vector<std::shared_ptr<Geom>>& inputs) {
     return s > 0 ? s : 1.0;
 }
 
-// The association of one input: per dimension, input entity to its images (domains by label,
-// the exterior to the exterior). counts are the result's entities of dimensions 0..2 and its
-// domains.
-std::shared_ptr<qngeom::GeomAssoc> toAssoc(const EntityHistory& h, const Part3Table& input,
-                                           const std::array<int, 4>& counts,
-                                           const std::array<std::vector<int>, 4>* renumber = nullptr) {
-    auto assoc = std::make_shared<qngeom::GeomAssoc>(3);
-    const int nIn[4] = {static_cast<int>(input.vertices.size()), static_cast<int>(input.edges.size()),
-                        static_cast<int>(input.faces.size()), input.numDomains + 1};
-    for (int d = 0; d < 4; ++d) {
-        Sparse::IndexVector rows, cols;
-        Sparse::DoubleVector vals;
-        if (d == 3) {
-            rows.push_back(0);
-            cols.push_back(0);
-            vals.push_back(1.0);
-        }
-        const auto& list = h[static_cast<std::size_t>(d)];
-        for (std::size_t e = 0; e < list.size(); ++e)
-            for (const auto& [r, sign] : list[e]) {
-                const int row = renumber ? (*renumber)[static_cast<std::size_t>(d)][static_cast<std::size_t>(r)] : r;
-                rows.push_back(static_cast<std::uint64_t>(row));
-                cols.push_back(static_cast<std::uint64_t>(d == 3 ? e + 1 : e));
-                vals.push_back(sign);
-            }
-        assoc->setAssocMapFromTriplet(d, d, rows, cols, vals, counts[static_cast<std::size_t>(d)] + (d == 3 ? 1 : 0),
-                                      nIn[d]);
-    }
-    return assoc;
-}
-
-std::array<int, 4> countsOf(const Part3Table& t) {
-    return {static_cast<int>(t.vertices.size()), static_cast<int>(t.edges.size()), static_cast<int>(t.faces.size()),
-            t.numDomains};
-}
-
 // One record per coinciding pair: both offset lists 0, 1, ..., n.
 void writeCoincidingPairs(int d, const std::vector<std::pair<int, int>>& pairs, qnbase::Prop& out) {
     qnbase::VecInt offsets{0}, sources, destinations;
@@ -194,7 +158,7 @@ std::shared_ptr<Geom> groupAssembly(const InputTables& tables, const CsgOptions&
         renumber[3].assign(static_cast<std::size_t>(part->table().numDomains + 1), 0);
         for (int l = 1; l <= part->table().numDomains; ++l)
             renumber[3][static_cast<std::size_t>(l)] = part2ass[3][i][static_cast<std::size_t>(l + voids)];
-        maps.push_back(toAssoc(g.history[i], *tables.tables[i], counts, &renumber));
+        maps.push_back(occt::historyAssoc(g.history[i], *tables.tables[i], counts, &renumber));
     }
     assembly->setAssocHistory(std::make_shared<AssocHistory>(maps));
     std::shared_ptr<qngeom::DomAdj> adjacency;
@@ -252,10 +216,10 @@ void csgImpl(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>
         }
         absRepairTol = r.absRepairTol;
         r.table.gtol = std::max(r.table.gtol, o.gtol);
-        const std::array<int, 4> counts = countsOf(r.table);
+        const std::array<int, 4> counts = occt::tableCounts(r.table);
         std::vector<std::shared_ptr<qngeom::GeomAssoc>> maps;
         for (std::size_t i = 0; i < tables.tables.size(); ++i)
-            maps.push_back(toAssoc(r.history[i], *tables.tables[i], counts));
+            maps.push_back(occt::historyAssoc(r.history[i], *tables.tables[i], counts));
         auto part = std::make_shared<Tavrel3Part>(std::move(r.table));
         part->setAssocHistory(std::make_shared<AssocHistory>(maps));
         result = part;
@@ -280,7 +244,8 @@ void selfCsgImpl(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qn
     const Part3Table& before = part->table();
     occt::BooleanResult r = occt::selfOperation(before, o.intersect, o.unify, o.solidify, o.repairTol, scale, &runner);
     r.table.gtol = std::max(r.table.gtol, o.gtol);
-    auto history = std::make_shared<AssocHistory>(toAssoc(r.history.front(), before, countsOf(r.table)));
+    auto history =
+        std::make_shared<AssocHistory>(occt::historyAssoc(r.history.front(), before, occt::tableCounts(r.table)));
     part->replaceTable(std::move(r.table));
     part->setAssocHistory(history);
 }
