@@ -99,7 +99,9 @@ public:
     // surface, a failure to get them or too few parameter samples "Internal_geometry_error".
     int sampleBoundaryEntity(int dim, int ent, int n, Array<double, 2>& coords,
                              Array<double, 2>& derivs) const override;
-    // "Unsupported_operation_on_this_type_of_object".
+    // The union of the face boxes of the faces between domain dom (from 1) and another label;
+    // a domain outside 1..getNumDom() or without such a face throws "Invalid_domain_number"
+    // ("Domain"). The box type is not read.
     void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
     // 2 x edges: row 0 is 0, row 1 the arc length of the edge's polygon.
     void getEdgParam(Array<double, 2>& params) const override;
