@@ -10,6 +10,7 @@
 #include "geomcurve2.h"
 #include "geomcurve3.h"
 #include "itavrelgeomutil.h"
+#include "occtsweeps.h"
 #include "serializable.h"
 #include "tavrel2part.h"
 #include "tavrel3csg.h"
@@ -93,8 +94,13 @@ public:
     void reserved44() override { notYet(44, "reserved44"); }
     void createLine(std::shared_ptr<Geom3>&, const Array<double, 2>&, const LinearEntityData&) override { notYet(45, "createLine"); }
     void embed(std::shared_ptr<Geom3>&, const std::shared_ptr<const Geom>&, qnbase::Prop&) override { notYet(46, "embed"); }
-    int extrude(std::shared_ptr<Geom3>&, qnbase::Prop&, bool) override { notYet(47, "extrude"); }
-    void revolve(std::shared_ptr<Geom3>&, qnbase::Prop&, qnbase::Prop&, bool) override { notYet(48, "revolve"); }
+    // Extrusion and revolution of a Tavrel3Part (occtsweeps.h): geom becomes a new part.
+    int extrude(std::shared_ptr<Geom3>& geom, qnbase::Prop& opts, bool flag) override {
+        return qntavrel::extrude(geom, opts, flag);
+    }
+    void revolve(std::shared_ptr<Geom3>& geom, qnbase::Prop& in, qnbase::Prop& out, bool flag) override {
+        qntavrel::revolve(geom, in, out, flag);
+    }
 
     void createBezierCurve2(std::shared_ptr<GeomCurve2>& out, int degree, const double* x, const double* y,
                             const double* w) override {

@@ -326,6 +326,31 @@ public:
     void buildExtractedPart(std::shared_ptr<Geom3Part>& out, const std::vector<qnvec::TvBoolVector>& masks, bool flag,
                             std::vector<int>& domainMap) const override;
 
+    // The part becomes its extrusion (BRepPrimAPI_MakePrism) by "distance" (1 x 1, nonzero and
+    // finite) times the unit normal of "wrkpln", or without "wrkpln" the normal Su x Sv of the
+    // first face at the middle of its box. Faces give solids (type 3), edges without faces faces
+    // (type 2), vertices alone edges (type 1). The history has one entry from the part before:
+    // every vertex, edge and face to its bottom copy (itself) and its top copy, signs from the
+    // geometry; generated entities and domains come from nothing. A one-parent history the part
+    // carried is composed before it. Returns 0, the index of that entry; the flag is not read.
+    // Throws, the part unchanged: "Internal_geometry_error" naming "distance" for a missing or
+    // bad distance, "No extrusion direction" without faces and "wrkpln"; "Work_plane_must_be_3x3"
+    // and "Work_plane_is_singular" for a bad "wrkpln"; "Unsupported_operation_on_this_type_of_object"
+    // naming "distance" for more than one value, and "scale" and "twist" when given; the
+    // conversion's keys for results it refuses; Open CASCADE failures as guarded
+    // ("Internal_error_geometry_decomposition").
+    int extrude(qnbase::Prop& prop, bool flag);
+    // The part becomes its revolution (BRepPrimAPI_MakeRevol) about "revaxis" (3 x 2, point and
+    // direction; or 2 x 2, both in the coordinates of "wrkpln", the xy-plane without it) by
+    // "angles" (one value: from 0 to it; two: from the first to the second; the span in
+    // (0, 2 pi], 2 pi without the key). A full turn closes without caps: the input's faces have
+    // no image, its edges and vertices go to the seam. History and types as for extrude; out is
+    // not written, the flag not read. Throws, the part unchanged: "Internal_geometry_error" with
+    // "Revolution axis crosses the part" when points lie strictly on both sides of the axis
+    // (checked first), naming "revaxis" or "angles" for a missing or bad axis and bad angles;
+    // the rest as extrude.
+    void revolve(qnbase::Prop& in, qnbase::Prop& out, bool flag);
+
 private:
     std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override;
     void rebuildEntities();

@@ -1,0 +1,472 @@
+// Extrusion and revolution of table parts over Open CASCADE (BRepPrimAPI_MakePrism and
+// BRepPrimAPI_MakeRevol): the options, the sweep, and the history from the part before.
+#include "occtsweeps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Trsf.hxx>
+
+#include "assochistory.h"
+#include "box.h"
+#include "exception.h"
+#include "geom3.h"
+#include "geomassoc.h"
+#include "geomcurve3.h"
+#include "geomsurf.h"
+#include "occtbridge.h"
+#include "occtguard.h"
+#include "prop.h"
+#include "tavrel3part.h"
+
+namespace qntavrel {
+
+namespace {
+
+using qnvec::DVec3;
+
+constexpr double c_twoPi = 2 * M_PI;
+
+// How the profile sweeps: along vector, or about the axis through point from start by span.
+struct Sweep {
+    bool revolution = false;
+    DVec3 vector;
+    DVec3 point;
+    DVec3 axis;
+    double start = 0.0;
+    double span = c_twoPi;
+    bool fullTurn() const { return revolution && span == c_twoPi; }
+};
+
+// A work plane's orthonormal frame: origin, first and second axis, normal.
+struct Frame {
+    DVec3 origin = DVec3(0, 0, 0);
+    DVec3 e1 = DVec3(1, 0, 0);
+    DVec3 e2 = DVec3(0, 1, 0);
+    DVec3 n = DVec3(0, 0, 1);
+};
+
+bool finite(const DVec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+DVec3 column(const Array<double, 2>& a, std::uint64_t j, std::uint64_t rows) {
+    return DVec3(a(0, j), a(1, j), rows > 2 ? a(2, j) : 0.0);
+}
+
+// "wrkpln" as a frame, the xy-plane without it.
+std::optional<Frame> readWorkPlane(const qnbase::Prop& prop) {
+    if (!prop.got("wrkpln")) return std::nullopt;
+    const qnbase::Array2DDoublePtr wp = prop.getArray2DDouble("wrkpln");
+    if (!wp || wp->extent(0) != 3 || wp->extent(1) != 3) QN_THROW("Work_plane_must_be_3x3", "Property", "wrkpln");
+    Frame f;
+    f.origin = column(*wp, 0, 3);
+    DVec3 u = column(*wp, 1, 3) - f.origin, v = column(*wp, 2, 3) - f.origin;
+    const double b = std::max({std::abs(u.x), std::abs(u.y), std::abs(u.z), std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+    const double tol = 1e-10 * b;
+    if (!finite(f.origin) || !std::isfinite(b) || !(b > 0) || !(u.norm() > tol))
+        QN_THROW("Work_plane_is_singular", "Property", "wrkpln");
+    u *= 1.0 / u.norm();
+    v = v - u * qnvec::dot(u, v);
+    if (!(v.norm() > tol)) QN_THROW("Work_plane_is_singular", "Property", "wrkpln");
+    v *= 1.0 / v.norm();
+    f.e1 = u;
+    f.e2 = v;
+    f.n = qnvec::cross(u, v);
+    return f;
+}
+
+[[noreturn]] void unsupportedOption(const char* name, const char* detail) {
+    QN_THROW("Unsupported_operation_on_this_type_of_object", "Option", name, detail);
+}
+
+[[noreturn]] void badOption(const char* name, const char* detail) {
+    QN_THROW("Internal_geometry_error", "Option", name, detail);
+}
+
+// The normal Su x Sv of face 0 at the middle of its box, of unit length.
+DVec3 firstFaceNormal(const Part3Table& t) {
+    const Part3Table::Face& f = t.faces.front();
+    DVec3 p, su, sv;
+    f.surface->surfEval1(qnvec::DVec2((f.parBox[0] + f.parBox[1]) / 2, (f.parBox[2] + f.parBox[3]) / 2), p, su, sv);
+    const DVec3 n = qnvec::cross(su, sv);
+    const double len = n.norm();
+    if (!(len > 0) || !std::isfinite(len)) QN_THROW("Internal_geometry_error", "Face", 0, "No extrusion direction");
+    return n * (1.0 / len);
+}
+
+Sweep readExtrusion(const Part3Table& t, const qnbase::Prop& prop) {
+    if (prop.got("scale")) unsupportedOption("scale", "Scaled extrusion is not offered");
+    if (prop.got("twist")) unsupportedOption("twist", "Twisted extrusion is not offered");
+    if (!prop.got("distance")) badOption("distance", "No extrusion distance");
+    const qnbase::Array2DDoublePtr d = prop.getArray2DDouble("distance");
+    if (!d || d->size() == 0) badOption("distance", "No extrusion distance");
+    if (d->size() > 1) unsupportedOption("distance", "Layered extrusion is not offered");
+    const double distance = (*d)(0, 0);
+    if (!std::isfinite(distance) || distance == 0.0) badOption("distance", "The distance must be finite and nonzero");
+    const std::optional<Frame> wp = readWorkPlane(prop);
+    if (!wp && t.faces.empty()) QN_THROW("Internal_geometry_error", "No extrusion direction");
+    Sweep s;
+    s.vector = (wp ? wp->n : firstFaceNormal(t)) * distance;
+    if (!finite(s.vector) || !(s.vector.norm() > 0)) badOption("distance", "The distance must be finite and nonzero");
+    return s;
+}
+
+// Points of every vertex and along every edge.
+std::vector<DVec3> samplePoints(const Part3Table& t) {
+    std::vector<DVec3> out;
+    for (const Part3Table::Vertex& v : t.vertices) out.push_back(v.point);
+    for (const Part3Table::Edge& e : t.edges) {
+        if (!e.curve) {
+            out.insert(out.end(), e.points.begin(), e.points.end());
+            continue;
+        }
+        constexpr int n = 16;
+        for (int k = 0; k <= n; ++k) {
+            DVec3 p;
+            e.curve->curveEval0(e.t0 + (e.t1 - e.t0) * k / n, p);
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+// Points strictly on both sides of the axis: a radial direction against the longest one.
+void checkAxisSide(const Part3Table& t, const DVec3& point, const DVec3& axis, double tol) {
+    const std::vector<DVec3> points = samplePoints(t);
+    std::vector<DVec3> radial;
+    radial.reserve(points.size());
+    DVec3 far(0, 0, 0);
+    for (const DVec3& p : points) {
+        const DVec3 w = (p - point) - axis * qnvec::dot(p - point, axis);
+        radial.push_back(w);
+        if (w.norm2() > far.norm2()) far = w;
+    }
+    if (!(far.norm() > tol)) return;
+    const DVec3 ref = far * (1.0 / far.norm());
+    for (const DVec3& w : radial)
+        if (qnvec::dot(w, ref) < -tol)
+            QN_THROW("Internal_geometry_error", "Option", "revaxis", "Revolution axis crosses the part");
+}
+
+Sweep readRevolution(const Part3Table& t, const qnbase::Prop& in, double tol) {
+    if (!in.got("revaxis")) badOption("revaxis", "No revolution axis");
+    const qnbase::Array2DDoublePtr a = in.getArray2DDouble("revaxis");
+    if (!a || a->extent(1) != 2 || (a->extent(0) != 3 && a->extent(0) != 2))
+        badOption("revaxis", "The axis must be 3 x 2, or 2 x 2 in the work plane");
+    Sweep s;
+    s.revolution = true;
+    if (a->extent(0) == 3) {
+        s.point = column(*a, 0, 3);
+        s.axis = column(*a, 1, 3);
+    } else {
+        const Frame f = readWorkPlane(in).value_or(Frame());
+        s.point = f.origin + f.e1 * (*a)(0, 0) + f.e2 * (*a)(1, 0);
+        s.axis = f.e1 * (*a)(0, 1) + f.e2 * (*a)(1, 1);
+    }
+    const double len = s.axis.norm();
+    if (!finite(s.point) || !std::isfinite(len) || !(len > 0)) badOption("revaxis", "The axis needs a finite direction");
+    s.axis *= 1.0 / len;
+    checkAxisSide(t, s.point, s.axis, tol);
+    if (in.got("angles")) {
+        const qnbase::VecDouble angles = in.getVectorDouble("angles");
+        if (angles.empty() || angles.size() > 2) badOption("angles", "One or two angles expected");
+        s.start = angles.size() == 2 ? angles[0] : 0.0;
+        const double end = angles.back();
+        s.span = end - s.start;
+        if (!std::isfinite(s.start) || !std::isfinite(s.span) || !(s.span > 0) || s.span > c_twoPi * (1 + 1e-12))
+            badOption("angles", "The span must lie in (0, 2 pi]");
+        if (s.span >= c_twoPi * (1 - 1e-12)) s.span = c_twoPi;
+    }
+    return s;
+}
+
+double scaleOf(const Tavrel3Part& part) {
+    const std::shared_ptr<qngeom::Box> b = part.getCoordBox(GeomMesh::BOX0);
+    const double s = b && !b->isEmpty() ? b->getScale() : 0.0;
+    return s > 0 && std::isfinite(s) ? s : 1.0;
+}
+
+gp_Pnt pnt(const DVec3& p) { return gp_Pnt(p.x, p.y, p.z); }
+gp_Vec vec(const DVec3& p) { return gp_Vec(p.x, p.y, p.z); }
+DVec3 ours(const gp_XYZ& p) { return DVec3(p.X(), p.Y(), p.Z()); }
+
+// The motion of the profile to its bottom (top) copy.
+gp_Trsf motion(const Sweep& s, bool top) {
+    gp_Trsf t;
+    if (!s.revolution) {
+        if (top) t.SetTranslation(vec(s.vector));
+        return t;
+    }
+    const double angle = s.start + (top ? s.span : 0.0);
+    if (angle != 0.0) t.SetRotation(gp_Ax1(pnt(s.point), gp_Dir(vec(s.axis))), angle);
+    return t;
+}
+
+DVec3 moved(const gp_Trsf& t, const DVec3& p) { return ours(pnt(p).Transformed(t).XYZ()); }
+DVec3 turned(const gp_Trsf& t, const DVec3& v) { return ours(vec(v).Transformed(t).XYZ()); }
+
+// A point on an edge and its direction from start to end there: the middle of its interval, or
+// of its middle polyline segment.
+void edgeDirection(const Part3Table::Edge& e, DVec3& p, DVec3& d) {
+    if (e.curve) {
+        e.curve->curveEval1((e.t0 + e.t1) / 2, p, d);
+        d *= static_cast<double>(e.sense);
+        return;
+    }
+    const std::size_t k = (e.points.size() - 2) / 2;
+    p = (e.points[k] + e.points[k + 1]) * 0.5;
+    d = e.points[k + 1] - e.points[k];
+}
+
+// The direction from start to end of an edge at the point of it nearest q.
+DVec3 edgeDirectionNear(const Part3Table::Edge& e, const DVec3& q, double tol) {
+    if (e.curve) {
+        double t = 0.0, dist = 0.0;
+        e.curve->curveProject(q, t, dist, tol, std::numeric_limits<double>::infinity(), false, false);
+        DVec3 p, d;
+        e.curve->curveEval1(t, p, d);
+        return d * static_cast<double>(e.sense);
+    }
+    std::size_t best = 0;
+    double bestDist = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k + 1 < e.points.size(); ++k) {
+        const double dist = ((e.points[k] + e.points[k + 1]) * 0.5 - q).norm();
+        if (dist < bestDist) bestDist = dist, best = k;
+    }
+    return e.points[best + 1] - e.points[best];
+}
+
+// The up normal of a face at the point of its surface nearest q.
+DVec3 faceNormalNear(const Part3Table::Face& f, const DVec3& q, double tol) {
+    qnvec::DVec2 uv;
+    double dist = 0.0;
+    f.surface->surfProject(q, uv, dist, tol, std::numeric_limits<double>::infinity(), false, false);
+    DVec3 p, su, sv;
+    f.surface->surfEval1(uv, p, su, sv);
+    return qnvec::cross(su, sv) * static_cast<double>(f.sense);
+}
+
+// The sweep of a checked table and the history from it.
+struct SweepResult {
+    Part3Table table;
+    occt::EntityHistory history;
+};
+
+// The profile of a table's shape: its solids' faces in place of the solids, the free entities.
+TopoDS_Compound profileOf(const occt::TableShape& in) {
+    TopoDS_Compound out;
+    BRep_Builder b;
+    b.MakeCompound(out);
+    TopTools_MapOfShape added;
+    for (TopoDS_Iterator it(in.shape); it.More(); it.Next()) {
+        if (it.Value().ShapeType() != TopAbs_SOLID) {
+            b.Add(out, it.Value());
+            continue;
+        }
+        for (TopExp_Explorer f(it.Value(), TopAbs_FACE); f.More(); f.Next())
+            if (added.Add(f.Current())) b.Add(out, f.Current());
+    }
+    return out;
+}
+
+int sweptType(const Part3Table& t) {
+    if (!t.faces.empty()) return 3;
+    if (!t.edges.empty()) return 2;
+    return 1;
+}
+
+SweepResult runSweep(const Part3Table& table, const Sweep& s, double scale) {
+    SweepResult out;
+    for (std::size_t d = 0; d < 3; ++d) {
+        const std::size_t n[3] = {table.vertices.size(), table.edges.size(), table.faces.size()};
+        out.history[d].resize(n[d]);
+    }
+    out.history[3].resize(static_cast<std::size_t>(table.numDomains));
+    if (table.vertices.empty() && table.edges.empty() && table.faces.empty()) {
+        out.table = table;
+        return out;
+    }
+    const occt::TableShape in = occt::tableToShape(table, scale);
+    TopoDS_Shape profile = profileOf(in);
+    // A revolution from another angle than 0 starts from the profile turned there.
+    std::optional<BRepBuilderAPI_Transform> start;
+    const gp_Trsf bottom = motion(s, false), top = motion(s, true);
+    if (s.revolution && s.start != 0.0) {
+        start.emplace(profile, bottom, true);
+        profile = start->Shape();
+    }
+    const auto atStart = [&](const TopoDS_Shape& x) { return start ? start->ModifiedShape(x) : x; };
+    std::optional<BRepPrimAPI_MakePrism> prism;
+    std::optional<BRepPrimAPI_MakeRevol> revol;
+    TopoDS_Shape result;
+    if (!s.revolution) {
+        prism.emplace(profile, vec(s.vector), false, true);
+        if (!prism->IsDone()) QN_THROW("Internal_error_geometry_decomposition", "Extrusion failed");
+        result = prism->Shape();
+    } else {
+        const gp_Ax1 axis(pnt(s.point), gp_Dir(vec(s.axis)));
+        if (s.fullTurn()) revol.emplace(profile, axis, false);
+        else revol.emplace(profile, axis, s.span, false);
+        if (!revol->IsDone()) QN_THROW("Internal_error_geometry_decomposition", "Revolution failed");
+        result = revol->Shape();
+    }
+    if (!BRepCheck_Analyzer(result).IsValid())
+        QN_THROW("Internal_error_geometry_decomposition", "The swept shape is not valid");
+    const auto first = [&](const TopoDS_Shape& x) {
+        return prism ? prism->FirstShape(atStart(x)) : revol->FirstShape(atStart(x));
+    };
+    const auto last = [&](const TopoDS_Shape& x) {
+        return prism ? prism->LastShape(atStart(x)) : revol->LastShape(atStart(x));
+    };
+    std::vector<occt::ShapeInput> inputs{{&table, &in, nullptr}};
+    // Turned first: the bottom copies keep the input's numbers.
+    if (start) inputs.front().images = [&](const TopoDS_Shape& x) { return std::vector<TopoDS_Shape>{atStart(x)}; };
+    std::array<std::vector<TopoDS_Shape>, 3> shapes;
+    out.table = occt::shapeToTable(result, inputs, sweptType(table), table.gtol, scale, nullptr, nullptr, &shapes);
+
+    TopTools_DataMapOfShapeInteger index[3];
+    for (std::size_t d = 0; d < 3; ++d)
+        for (std::size_t k = 0; k < shapes[d].size(); ++k) index[d].Bind(shapes[d][k], static_cast<int>(k));
+    // The bottom and top copies of one input entity that the result holds, once each.
+    const auto copies = [&](std::size_t d, const TopoDS_Shape& x) {
+        std::vector<std::pair<int, const gp_Trsf*>> found;
+        const std::pair<TopoDS_Shape, const gp_Trsf*> both[2] = {{first(x), &bottom}, {last(x), &top}};
+        for (const auto& [copy, t] : both) {
+            if (copy.IsNull() || !index[d].IsBound(copy)) continue;
+            const int r = index[d].Find(copy);
+            if (std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.first == r; }))
+                found.emplace_back(r, t);
+        }
+        return found;
+    };
+    const double tol = 1e-3 * table.gtol * scale;
+    for (std::size_t v = 0; v < in.vertices.size(); ++v)
+        for (const auto& [r, t] : copies(0, in.vertices[v])) out.history[0][v].emplace_back(r, 1);
+    for (std::size_t e = 0; e < in.edges.size(); ++e) {
+        DVec3 p, d;
+        edgeDirection(table.edges[e], p, d);
+        for (const auto& [r, t] : copies(1, in.edges[e])) {
+            const DVec3 there = edgeDirectionNear(out.table.edges[static_cast<std::size_t>(r)], moved(*t, p), tol);
+            out.history[1][e].emplace_back(r, qnvec::dot(turned(*t, d), there) < 0 ? -1 : 1);
+        }
+    }
+    for (std::size_t f = 0; f < in.faces.size(); ++f) {
+        const Part3Table::Face& row = table.faces[f];
+        DVec3 p, su, sv;
+        row.surface->surfEval1(qnvec::DVec2((row.parBox[0] + row.parBox[1]) / 2, (row.parBox[2] + row.parBox[3]) / 2), p,
+                               su, sv);
+        const DVec3 n = qnvec::cross(su, sv) * static_cast<double>(row.sense);
+        for (const auto& [r, t] : copies(2, in.faces[f])) {
+            const DVec3 there = faceNormalNear(out.table.faces[static_cast<std::size_t>(r)], moved(*t, p), tol);
+            out.history[2][f].emplace_back(r, qnvec::dot(turned(*t, n), there) < 0 ? -1 : 1);
+        }
+    }
+    return out;
+}
+
+// The association of a history: per dimension input entity to its images, the exterior to the
+// exterior.
+std::shared_ptr<qngeom::GeomAssoc> toAssoc(const occt::EntityHistory& h, const Part3Table& input,
+                                           const Part3Table& output) {
+    auto assoc = std::make_shared<qngeom::GeomAssoc>(3);
+    const int nIn[4] = {static_cast<int>(input.vertices.size()), static_cast<int>(input.edges.size()),
+                        static_cast<int>(input.faces.size()), input.numDomains + 1};
+    const int nOut[4] = {static_cast<int>(output.vertices.size()), static_cast<int>(output.edges.size()),
+                         static_cast<int>(output.faces.size()), output.numDomains + 1};
+    for (int d = 0; d < 4; ++d) {
+        Sparse::IndexVector rows, cols;
+        Sparse::DoubleVector vals;
+        if (d == 3) {
+            rows.push_back(0);
+            cols.push_back(0);
+            vals.push_back(1.0);
+        }
+        const auto& list = h[static_cast<std::size_t>(d)];
+        for (std::size_t e = 0; e < list.size(); ++e)
+            for (const auto& [r, sign] : list[e]) {
+                rows.push_back(static_cast<std::uint64_t>(r));
+                cols.push_back(static_cast<std::uint64_t>(d == 3 ? e + 1 : e));
+                vals.push_back(sign);
+            }
+        assoc->setAssocMapFromTriplet(d, d, rows, cols, vals, nOut[d], nIn[d]);
+    }
+    return assoc;
+}
+
+// The swept table of part and its history, composed after the part's own one-parent history.
+struct Swept {
+    Part3Table table;
+    std::shared_ptr<AssocHistory> history;
+};
+
+Swept sweepPart(const Tavrel3Part& part, const Sweep& s, double scale) {
+    Swept out;
+    SweepResult r = occt::guarded(QN_HERE, "Internal_error_geometry_decomposition",
+                                  [&] { return runSweep(part.table(), s, scale); });
+    out.history = std::make_shared<AssocHistory>(toAssoc(r.history, part.table(), r.table));
+    const std::shared_ptr<AssocHistory> before = part.getAssocHistory();
+    if (before && before->getNParents() == 1) out.history->preCompose(*before);
+    out.table = std::move(r.table);
+    return out;
+}
+
+Tavrel3Part& tablePart(const std::shared_ptr<Geom3>& geom) {
+    auto* part = dynamic_cast<Tavrel3Part*>(geom.get());
+    if (!part) QN_THROW("Internal_geometry_error", "Tavrel3Part object expected");
+    return *part;
+}
+
+std::shared_ptr<Geom3> newPart(Swept&& swept) {
+    auto part = std::make_shared<Tavrel3Part>(std::move(swept.table));
+    part->setAssocHistory(swept.history);
+    return part;
+}
+
+}  // namespace
+
+int Tavrel3Part::extrude(qnbase::Prop& prop, bool) {
+    const Sweep s = readExtrusion(table_, prop);
+    Swept swept = sweepPart(*this, s, scaleOf(*this));
+    replaceTable(std::move(swept.table));
+    setAssocHistory(swept.history);
+    return 0;
+}
+
+void Tavrel3Part::revolve(qnbase::Prop& in, qnbase::Prop&, bool) {
+    const double scale = scaleOf(*this);
+    const Sweep s = readRevolution(table_, in, table_.gtol * scale);
+    Swept swept = sweepPart(*this, s, scale);
+    replaceTable(std::move(swept.table));
+    setAssocHistory(swept.history);
+}
+
+int extrude(std::shared_ptr<Geom3>& geom, qnbase::Prop& opts, bool) {
+    const Tavrel3Part& part = tablePart(geom);
+    const Sweep s = readExtrusion(part.table(), opts);
+    geom = newPart(sweepPart(part, s, scaleOf(part)));
+    return 0;
+}
+
+void revolve(std::shared_ptr<Geom3>& geom, qnbase::Prop& in, qnbase::Prop&, bool) {
+    const Tavrel3Part& part = tablePart(geom);
+    const double scale = scaleOf(part);
+    const Sweep s = readRevolution(part.table(), in, part.table().gtol * scale);
+    geom = newPart(sweepPart(part, s, scale));
+}
+
+}  // namespace qntavrel

@@ -1,0 +1,664 @@
+// Tests of the kernel's extrusion and revolution: volumes and areas of the bridge's shapes
+// (BRepGProp) against closed forms, histories against a geometric brute force, the in-place
+// members and the failures, which leave the part as it was.
+#include "occtsweeps.h"
+
+#include <gtest/gtest.h>
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "assochistory.h"
+#include "geomassoc.h"
+#include "itavrelgeomutil.h"
+#include "kerneltestutil.h"
+#include "occtbridge.h"
+#include "prop.h"
+#include "real/modellingfixtures.h"
+#include "real/parttables.h"
+
+namespace {
+
+using namespace parttest;
+using kerneltest::detailOf;
+using kerneltest::keyOf;
+using qnbase::Prop;
+
+constexpr double pi = M_PI;
+
+qnbase::Array2DDoublePtr matrix(int rows, int cols, const std::vector<double>& byRows) {
+    auto a = std::make_shared<Array<double, 2>>(rows, cols);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j) (*a)(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(j)) = byRows[static_cast<std::size_t>(i * cols + j)];
+    return a;
+}
+
+// The options as the option check leaves them: each given value checked.
+struct Options {
+    Options() { init(); }
+    Prop prop;
+    Options& array(const char* name, int rows, int cols, const std::vector<double>& byRows) {
+        prop.init(name, matrix(rows, cols, byRows));
+        prop.check(name, false);
+        return *this;
+    }
+    Options& distance(double d) { return array("distance", 1, 1, {d}); }
+    Options& angles(const qnbase::VecDouble& a) {
+        prop.init("angles", a);
+        prop.check("angles", false);
+        return *this;
+    }
+    // The axis through p along d.
+    Options& axis(const DVec3& p, const DVec3& d) { return array("revaxis", 3, 2, {p.x, d.x, p.y, d.y, p.z, d.z}); }
+};
+
+// The work plane of columns o, a and b.
+Options& workPlane(Options& o, const DVec3& origin, const DVec3& a, const DVec3& b) {
+    return o.array("wrkpln", 3, 3, {origin.x, a.x, b.x, origin.y, a.y, b.y, origin.z, a.z, b.z});
+}
+
+Part3Table square() {
+    Part3Table t;
+    for (const DVec3& p : {DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(1, 1, 0), DVec3(0, 1, 0)})
+        t.vertices.push_back(modelling::detail::vertexAt(p));
+    for (int k = 0; k < 4; ++k) t.edges.push_back(modelling::detail::segment(t, k, (k + 1) % 4));
+    modelling::detail::planarFace(t, DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), {0, 1, 0, 1},
+                                  {{0, 1}, {1, 1}, {2, 1}, {3, 1}});
+    return t;
+}
+
+// The square's boundary as a curve object: four isolated edges.
+Part3Table squareOutline() {
+    Part3Table t = square();
+    t.faces.clear();
+    t.type = 1;
+    for (Part3Table::Edge& e : t.edges) e.isolated = true;
+    return t;
+}
+
+Part3Table tableOf(const std::shared_ptr<Geom3>& g) { return dynamic_cast<const Tavrel3Part&>(*g).table(); }
+
+std::shared_ptr<Geom3> extruded(const Part3Table& t, Options& o) {
+    std::shared_ptr<Geom3> g = part(t);
+    tavrelGeomUtil().extrude(g, o.prop, true);
+    return g;
+}
+
+std::shared_ptr<Geom3> revolved(const Part3Table& t, Options& o) {
+    std::shared_ptr<Geom3> g = part(t);
+    Prop out;
+    tavrelGeomUtil().revolve(g, o.prop, out, true);
+    return g;
+}
+
+double scaleOf(const Part3Table& t) {
+    double s = 1.0;
+    for (const Part3Table::Vertex& v : t.vertices) s = std::max({s, std::abs(v.point.x), std::abs(v.point.y), std::abs(v.point.z)});
+    return s;
+}
+
+double volume(const Part3Table& t) {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(qntavrel::occt::tableToShape(t, scaleOf(t)).shape, props);
+    return props.Mass();
+}
+
+double area(const Part3Table& t) {
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(qntavrel::occt::tableToShape(t, scaleOf(t)).shape, props);
+    return props.Mass();
+}
+
+TEST(TavrelSweeps, ExtrusionsHaveTheVolumesAndAreasOfTheClosedForms) {
+    struct Case {
+        const char* name;
+        Part3Table table;
+        std::function<void(Options&)> wp;
+        double distance, volume, area;
+        double lowZ, highZ;  // the z range of the result
+    };
+    const double r = 0.5;
+    const std::vector<Case> cases = {
+        {"square along its normal", square(), nullptr, 2.0, 2.0, 10.0, 0.0, 2.0},
+        {"square against the work plane's normal", square(),
+         [](Options& o) { workPlane(o, DVec3(0, 0, 5), DVec3(1, 0, 5), DVec3(0, 1, 5)); }, -0.5, 0.5, 4.0, -0.5, 0.0},
+        {"face with a hole", modelling::planarFaceWithHole(), nullptr, 0.5, 4.0, 16.0 + 16.0 * 0.5, 0.0, 0.5},
+        {"disc", modelling::planarDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), r), nullptr, 3.0,
+         pi * r * r * 3.0, 2 * pi * r * r + 2 * pi * r * 3.0, 0.0, 3.0},
+        // The oblique normal (0, -1, 1) / sqrt 2 of a tilted work plane: the prism's height 2 / sqrt 2.
+        {"square along a tilted work plane", square(),
+         [](Options& o) { workPlane(o, DVec3(0, 0, 0), DVec3(2, 0, 0), DVec3(0, 1, 1)); }, 2.0, std::sqrt(2.0), NAN,
+         0.0, std::sqrt(2.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            Options o;
+            o.distance(c.distance);
+            if (c.wp) c.wp(o);
+            const Part3Table t = tableOf(extruded(c.table, o));
+            EXPECT_EQ(t.type, 3);
+            EXPECT_EQ(t.numDomains, 1);
+            EXPECT_EQ(t.faces.size(), 2 * c.table.faces.size() + c.table.edges.size());
+            EXPECT_NEAR(volume(t), c.volume, 1e-9);
+            if (!std::isnan(c.area)) {
+                EXPECT_NEAR(area(t), c.area, 1e-9);
+            }
+            double lo = INFINITY, hi = -INFINITY;
+            for (const Part3Table::Vertex& v : t.vertices) lo = std::min(lo, v.point.z), hi = std::max(hi, v.point.z);
+            EXPECT_NEAR(lo, c.lowZ, 1e-12);
+            EXPECT_NEAR(hi, c.highZ, 1e-12);
+        });
+    }
+}
+
+TEST(TavrelSweeps, RevolutionsHaveThePappusVolumes) {
+    struct Case {
+        const char* name;
+        Part3Table table;
+        double fullVolume;
+    };
+    const double R = 3.0, r = 0.5;
+    const std::vector<Case> cases = {
+        {"rectangle", modelling::rectangleInXzPlane(), 3 * pi},
+        {"half disc", modelling::halfDiscInXzPlane(r), 4.0 / 3.0 * pi * r * r * r},
+        {"disc off the axis", modelling::planarDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), r),
+         2 * pi * pi * R * r * r},
+    };
+    struct Turn {
+        const char* name;
+        std::function<void(Options&)> set;
+        double share;
+    };
+    const std::vector<Turn> turns = {
+        {"full turn by default", [](Options&) {}, 1.0},
+        {"full turn as one angle", [](Options& o) { o.angles({2 * pi}); }, 1.0},
+        {"quarter turn", [](Options& o) { o.angles({pi / 2}); }, 0.25},
+        {"quarter turn from pi", [](Options& o) { o.angles({pi, 1.5 * pi}); }, 0.25},
+    };
+    for (const Case& c : cases)
+        for (const Turn& turn : turns) {
+            SCOPED_TRACE(std::string(c.name) + ", " + turn.name);
+            reported([&] {
+                Options o;
+                o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1));
+                turn.set(o);
+                const Part3Table t = tableOf(revolved(c.table, o));
+                EXPECT_EQ(t.type, 3);
+                EXPECT_EQ(t.numDomains, 1);
+                EXPECT_NEAR(volume(t), c.fullVolume * turn.share, 1e-9 * c.fullVolume);
+            });
+        }
+    // The axis in the coordinates of the xz work plane: its second axis, z.
+    reported([] {
+        Options o;
+        workPlane(o, DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1)).array("revaxis", 2, 2, {0, 0, 0, 1});
+        o.angles({pi / 2});
+        EXPECT_NEAR(volume(tableOf(revolved(modelling::rectangleInXzPlane(), o))), 0.75 * pi, 1e-9);
+    });
+}
+
+// The images of input entity col in the association's map of dimension d, as (output, sign).
+std::set<std::pair<int, int>> imagesOf(const qngeom::GeomAssoc& a, int d, int col) {
+    const Sparse& m = a.getAssocMapRef(d);
+    std::set<std::pair<int, int>> out;
+    for (std::uint64_t k = m.getColPtr()[col]; k < m.getColPtr()[col + 1]; ++k)
+        out.emplace(m.getRow()[k], m.getDoubleVal()[k] > 0 ? 1 : -1);
+    return out;
+}
+
+bool near(const DVec3& a, const DVec3& b) { return (a - b).norm() < 1e-9; }
+
+DVec3 middleNormal(const Part3Table::Face& f, DVec3& p) {
+    DVec3 su, sv;
+    f.surface->surfEval1(qnvec::DVec2((f.parBox[0] + f.parBox[1]) / 2, (f.parBox[2] + f.parBox[3]) / 2), p, su, sv);
+    const DVec3 n = qnvec::cross(su, sv) * static_cast<double>(f.sense);
+    return n * (1.0 / n.norm());
+}
+
+// The history of a sweep of a planar profile against brute force: each input vertex goes to
+// the output vertices at its copies, each edge to the output edges between its ends' copies
+// (sign +1 where the start goes to the start), each face to the output faces lying in its
+// plane's copies (all vertices and the middle on it, normals parallel; sign from the normals).
+// motions are the point and vector maps to the copies. With faces false (a full turn) input faces
+// have none, and an edge may have none (a seam on a plane is not kept).
+void expectBruteForceHistory(const Part3Table& in, const Part3Table& out, const qngeom::GeomAssoc& a,
+                             const std::vector<std::pair<std::function<DVec3(DVec3)>, std::function<DVec3(DVec3)>>>& motions,
+                             bool faces) {
+    for (std::size_t v = 0; v < in.vertices.size(); ++v) {
+        SCOPED_TRACE("vertex " + std::to_string(v));
+        std::set<std::pair<int, int>> expected;
+        for (const auto& [move, turn] : motions)
+            for (std::size_t w = 0; w < out.vertices.size(); ++w)
+                if (near(out.vertices[w].point, move(in.vertices[v].point))) expected.emplace(static_cast<int>(w), 1);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(imagesOf(a, 0, static_cast<int>(v)), expected);
+    }
+    for (std::size_t e = 0; e < in.edges.size(); ++e) {
+        SCOPED_TRACE("edge " + std::to_string(e));
+        const DVec3 s = in.vertices[static_cast<std::size_t>(in.edges[e].start)].point;
+        const DVec3 t = in.vertices[static_cast<std::size_t>(in.edges[e].end)].point;
+        std::set<std::pair<int, int>> expected;
+        for (const auto& [move, turn] : motions)
+            for (std::size_t g = 0; g < out.edges.size(); ++g) {
+                const DVec3 s2 = out.vertices[static_cast<std::size_t>(out.edges[g].start)].point;
+                const DVec3 t2 = out.vertices[static_cast<std::size_t>(out.edges[g].end)].point;
+                if (near(s2, move(s)) && near(t2, move(t))) expected.emplace(static_cast<int>(g), 1);
+                else if (near(s2, move(t)) && near(t2, move(s))) expected.emplace(static_cast<int>(g), -1);
+            }
+        EXPECT_TRUE(!faces || !expected.empty());
+        EXPECT_EQ(imagesOf(a, 1, static_cast<int>(e)), expected);
+    }
+    for (std::size_t f = 0; f < in.faces.size(); ++f) {
+        SCOPED_TRACE("face " + std::to_string(f));
+        DVec3 p;
+        const DVec3 n = middleNormal(in.faces[f], p);
+        std::set<std::pair<int, int>> expected;
+        for (const auto& [move, turn] : motions) {
+            const DVec3 q = move(p), m = turn(n);
+            const auto onPlane = [&](const DVec3& x) { return std::abs(qnvec::dot(x - q, m)) < 1e-9; };
+            for (std::size_t g = 0; g < out.faces.size(); ++g) {
+                DVec3 mid;
+                const DVec3 n2 = middleNormal(out.faces[g], mid);
+                bool on = onPlane(mid) && qnvec::cross(n2, m).norm() < 1e-9;
+                for (const auto& vp : out.faces[g].vertexParams) on = on && onPlane(out.vertices[static_cast<std::size_t>(vp.vertex)].point);
+                if (on) expected.emplace(static_cast<int>(g), qnvec::dot(n2, m) > 0 ? 1 : -1);
+            }
+        }
+        if (!faces) expected.clear();
+        EXPECT_EQ(imagesOf(a, 2, static_cast<int>(f)), expected);
+    }
+}
+
+// Output entities of dimension d that no input entity maps to.
+int generated(const qngeom::GeomAssoc& a, int d) {
+    const Sparse& m = a.getAssocMapRef(d);
+    std::vector<bool> hit(static_cast<std::size_t>(m.getM()), false);
+    for (std::uint64_t k = 0; k < m.getNnz(); ++k) hit[static_cast<std::size_t>(m.getRow()[k])] = true;
+    return static_cast<int>(std::count(hit.begin(), hit.end(), false));
+}
+
+// Two unit squares in z = 0 sharing the edge x = 1 (edge 6), both normals +z.
+Part3Table twoSquares() {
+    Part3Table t;
+    for (int k = 0; k < 6; ++k) t.vertices.push_back(modelling::detail::vertexAt(DVec3(k % 3, k / 3, 0)));
+    const int ends[7][2] = {{0, 1}, {1, 2}, {2, 5}, {5, 4}, {4, 3}, {3, 0}, {1, 4}};
+    for (const auto& e : ends) t.edges.push_back(modelling::detail::segment(t, e[0], e[1]));
+    auto plane = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0, 2, 0, 1);
+    const std::vector<std::pair<int, int>> boundary[2] = {{{0, 1}, {6, 1}, {4, 1}, {5, 1}}, {{1, 1}, {2, 1}, {3, 1}, {6, -1}}};
+    const int corners[2][4] = {{0, 1, 4, 3}, {1, 2, 5, 4}};
+    for (int f = 0; f < 2; ++f) {
+        Part3Table::Face face;
+        face.surface = plane;
+        face.parBox = {static_cast<double>(f), f + 1.0, 0, 1};
+        face.edges = boundary[f];
+        for (int v : corners[f])
+            face.vertexParams.push_back({v, t.vertices[static_cast<std::size_t>(v)].point.x, t.vertices[static_cast<std::size_t>(v)].point.y});
+        t.faces.push_back(face);
+    }
+    t.type = 2;
+    return t;
+}
+
+// Faces sharing an edge give solids sharing the face that edge sweeps.
+TEST(TavrelSweeps, FacesSharingAnEdgeGiveSolidsSharingAFace) {
+    reported([] {
+        Options o;
+        o.distance(1.5);
+        const std::shared_ptr<Geom3> g = extruded(twoSquares(), o);
+        const Part3Table t = tableOf(g);
+        EXPECT_EQ(t.numDomains, 2);
+        ASSERT_EQ(t.faces.size(), 11u);
+        EXPECT_NEAR(volume(t), 3.0, 1e-9);
+        const auto images = imagesOf(*g->getAssocHistory()->getParentMap(0), 1, 6);
+        EXPECT_EQ(images.size(), 2u);
+        int shared = 0;
+        for (const Part3Table::Face& f : t.faces)
+            if (std::min(f.up, f.down) == 1 && std::max(f.up, f.down) == 2) {
+                ++shared;
+                DVec3 p;
+                middleNormal(f, p);
+                EXPECT_NEAR(p.x, 1.0, 1e-12);
+            }
+        EXPECT_EQ(shared, 1);
+    });
+}
+
+// The square with edge 0 running from vertex 1 to 0 against its line (sense -1).
+Part3Table squareWithReversedEdge() {
+    Part3Table t = square();
+    std::swap(t.edges[0].start, t.edges[0].end);
+    t.edges[0].sense = -1;
+    t.faces[0].edges[0].second = -1;
+    return t;
+}
+
+// The square facing -z: sense -1, its boundary clockwise about +z.
+Part3Table squareFacingDown() {
+    Part3Table t = square();
+    t.faces[0].sense = -1;
+    for (auto& [e, value] : t.faces[0].edges) value = -value;
+    return t;
+}
+
+TEST(TavrelSweeps, ExtrusionHistoryMapsToBottomAndTopCopies) {
+    struct Case {
+        const char* name;
+        Part3Table in;
+    };
+    const std::vector<Case> cases = {{"face with a hole", modelling::planarFaceWithHole()},
+                                     {"edge against its curve", squareWithReversedEdge()},
+                                     {"face against its surface", squareFacingDown()}};
+    // Signs -1 seen for edges and faces over all cases: copies that turn are covered.
+    bool turned[2] = {false, false};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            const Part3Table& in = c.in;
+            const DVec3 d(0, 0, -0.5);
+            Options o;
+            o.distance(-0.5);
+            workPlane(o, DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0));
+            const std::shared_ptr<Geom3> g = extruded(in, o);
+            const Part3Table out = tableOf(g);
+            const std::size_t V = in.vertices.size(), E = in.edges.size();
+            ASSERT_EQ(out.vertices.size(), 2 * V);
+            ASSERT_EQ(out.edges.size(), 2 * E + V);
+            ASSERT_EQ(out.faces.size(), 2 + E);
+            const std::shared_ptr<AssocHistory> h = g->getAssocHistory();
+            ASSERT_TRUE(h);
+            ASSERT_EQ(h->getNParents(), 1);
+            EXPECT_EQ(h->getParentIndex(0), 0);
+            const qngeom::GeomAssoc& a = *h->getParentMap(0);
+            const auto same = [](DVec3 p) { return p; };
+            expectBruteForceHistory(in, out, a, {{same, same}, {[d](DVec3 p) { return p + d; }, same}}, true);
+            // The bottom copies are the input's entities with their numbers.
+            for (int v = 0; v < static_cast<int>(V); ++v) EXPECT_TRUE(imagesOf(a, 0, v).count({v, 1}));
+            for (int e = 0; e < static_cast<int>(E); ++e) EXPECT_TRUE(imagesOf(a, 1, e).count({e, 1}));
+            EXPECT_TRUE(imagesOf(a, 2, 0).count({0, 1}));
+            for (int dim = 1; dim <= 2; ++dim)
+                for (int k = 0; k < (dim == 1 ? static_cast<int>(E) : 1); ++k)
+                    for (const auto& [r, sign] : imagesOf(a, dim, k)) turned[dim - 1] = turned[dim - 1] || sign < 0;
+            // Generated: the side edges from the vertices, the side faces from the edges, the solid.
+            EXPECT_EQ(generated(a, 0), 0);
+            EXPECT_EQ(generated(a, 1), static_cast<int>(V));
+            EXPECT_EQ(generated(a, 2), static_cast<int>(E));
+            EXPECT_EQ(imagesOf(a, 3, 0), (std::set<std::pair<int, int>>{{0, 1}}));
+            EXPECT_EQ(generated(a, 3), 1);
+        });
+    }
+    EXPECT_TRUE(turned[0]);
+    EXPECT_TRUE(turned[1]);
+}
+
+TEST(TavrelSweeps, RevolutionHistoryMapsToTheTurnedCopiesOrTheSeam) {
+    const auto rotation = [](double angle) {
+        return [angle](DVec3 p) {
+            return DVec3(p.x * std::cos(angle) - p.y * std::sin(angle), p.x * std::sin(angle) + p.y * std::cos(angle), p.z);
+        };
+    };
+    const Part3Table in = modelling::rectangleInXzPlane();
+    for (const auto& [angles, share] : std::vector<std::pair<qnbase::VecDouble, double>>{
+             {{pi / 2}, 0.25}, {{pi / 3, pi}, 1.0 / 3.0}, {{2 * pi}, 1.0}}) {
+        SCOPED_TRACE("angles to " + std::to_string(angles.back()));
+        reported([&, &angles = angles, share = share] {
+            Options o;
+            o.axis(DVec3(0, 0, -1), DVec3(0, 0, 2)).angles(angles);
+            const std::shared_ptr<Geom3> g = revolved(in, o);
+            const Part3Table out = tableOf(g);
+            EXPECT_NEAR(volume(out), 3 * pi * share, 1e-9);
+            const bool full = share == 1.0;
+            const double a0 = angles.size() == 2 ? angles[0] : 0.0;
+            const std::shared_ptr<AssocHistory> h = g->getAssocHistory();
+            ASSERT_TRUE(h);
+            ASSERT_EQ(h->getNParents(), 1);
+            expectBruteForceHistory(in, out, *h->getParentMap(0),
+                                    {{rotation(a0), rotation(a0)}, {rotation(angles.back()), rotation(angles.back())}},
+                                    !full);
+            // A full turn has no caps: the four swept faces only.
+            EXPECT_EQ(out.faces.size(), full ? 4u : 6u);
+        });
+    }
+}
+
+TEST(TavrelSweeps, HalfDiscTurnsIntoABallThroughItsPoles) {
+    reported([] {
+        Options o;
+        o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1));
+        const std::shared_ptr<Geom3> g = revolved(modelling::halfDiscInXzPlane(2.0), o);
+        const Part3Table out = tableOf(g);
+        EXPECT_NEAR(volume(out), 32.0 / 3.0 * pi, 1e-9);
+        EXPECT_NEAR(area(out), 16 * pi, 1e-9);
+        const qngeom::GeomAssoc& a = *g->getAssocHistory()->getParentMap(0);
+        // The poles stay, the arc is the seam, the diameter on the axis sweeps nothing.
+        for (int v = 0; v < 2; ++v) EXPECT_EQ(imagesOf(a, 0, v).size(), 1u);
+        EXPECT_EQ(imagesOf(a, 1, 0).size(), 1u);
+        EXPECT_TRUE(imagesOf(a, 1, 1).empty());
+        EXPECT_TRUE(imagesOf(a, 2, 0).empty());
+    });
+}
+
+TEST(TavrelSweeps, EdgesWithoutFacesSweepIntoFaces) {
+    reported([] {
+        Options o;
+        o.distance(3.0);
+        workPlane(o, DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0));
+        const Part3Table t = tableOf(extruded(squareOutline(), o));
+        EXPECT_EQ(t.type, 2);
+        EXPECT_EQ(t.numDomains, 0);
+        EXPECT_EQ(t.faces.size(), 4u);
+        EXPECT_NEAR(area(t), 12.0, 1e-9);
+        Options turn;
+        turn.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({pi});
+        Part3Table segment = modelling::rectangleInXzPlane();
+        segment.faces.clear();
+        segment.type = 1;
+        for (Part3Table::Edge& e : segment.edges) e.isolated = true;
+        // The rectangle's outline half a turn: two half annuli and two half cylinder walls.
+        const Part3Table r = tableOf(revolved(segment, turn));
+        EXPECT_EQ(r.type, 2);
+        EXPECT_NEAR(area(r), 2 * (pi * (4 - 1) / 2) + pi * 1 + pi * 2, 1e-9);
+    });
+}
+
+TEST(TavrelSweeps, MembersChangeThePartInPlace) {
+    reported([] {
+        auto p = std::static_pointer_cast<Tavrel3Part>(part(square()));
+        const Tavrel3Part copy(*p);
+        // A one-parent history from parent 4 is composed before the extrusion's.
+        const std::vector<int> counts = {4, 4, 1, 0};
+        p->setAssocHistory(std::make_shared<AssocHistory>(
+            std::vector<AssocHistory::Entry>{{4, qngeom::GeomAssoc::createIdentity(counts, false)}}));
+        Options o;
+        o.distance(1.0);
+        EXPECT_EQ(p->extrude(o.prop, false), 0);
+        EXPECT_EQ(p->table().type, 3);
+        EXPECT_EQ(p->getNumDom(), 1);
+        EXPECT_EQ(p->getNumFac(), 6);
+        EXPECT_EQ(copy.getNumFac(), 1);
+        const std::shared_ptr<AssocHistory> h = p->getAssocHistory();
+        ASSERT_EQ(h->getNParents(), 1);
+        EXPECT_EQ(h->getParentIndex(0), 4);
+        EXPECT_EQ(imagesOf(*h->getParentMap(0), 2, 0).size(), 2u);
+        EXPECT_NEAR(volume(p->table()), 1.0, 1e-9);
+
+        auto q = std::static_pointer_cast<Tavrel3Part>(part(modelling::rectangleInXzPlane()));
+        Options turn;
+        turn.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({pi / 2});
+        Prop out;
+        q->revolve(turn.prop, out, false);
+        EXPECT_EQ(q->table().type, 3);
+        EXPECT_NEAR(volume(q->table()), 0.75 * pi, 1e-9);
+        EXPECT_TRUE(out.getPropNames().empty());
+        EXPECT_EQ(q->getAssocHistory()->getNParents(), 1);
+    });
+}
+
+TEST(TavrelSweeps, SlotsLeaveTheGivenPartAndRefuseOtherGeometries) {
+    reported([] {
+        std::shared_ptr<Geom3> g = part(square());
+        const std::shared_ptr<Geom3> before = g;
+        const std::uint64_t sum = before->calculateCheckSum();
+        Options o;
+        o.distance(1.0);
+        EXPECT_EQ(tavrelGeomUtil().extrude(g, o.prop, true), 0);
+        EXPECT_NE(g, before);
+        EXPECT_EQ(before->calculateCheckSum(), sum);
+        EXPECT_EQ(tableOf(before).faces.size(), 1u);
+        EXPECT_FALSE(before->getAssocHistory());
+    });
+    std::shared_ptr<Geom3> none;
+    Options o;
+    o.distance(1.0);
+    EXPECT_EQ(keyOf([&] { tavrelGeomUtil().extrude(none, o.prop, true); }), "Internal_geometry_error@occtsweeps");
+}
+
+// Four threads extruding and revolving separate parts give the serial results.
+TEST(TavrelSweeps, ThreadsGiveTheSerialResults) {
+    const auto run = [](int k) {
+        Options o;
+        if (k % 2 == 0) {
+            o.distance(k + 1.0);
+            return extruded(modelling::planarFaceWithHole(), o)->calculateCheckSum();
+        }
+        o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({k * 0.5});
+        return revolved(modelling::halfDiscInXzPlane(k), o)->calculateCheckSum();
+    };
+    std::vector<std::uint64_t> serial, parallel(4, 0);
+    for (int k = 0; k < 4; ++k) serial.push_back(run(k));
+    std::vector<std::string> failures(4);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            try {
+                parallel[static_cast<std::size_t>(k)] = run(k);
+            } catch (const qnbase::Exception& e) {
+                failures[static_cast<std::size_t>(k)] = e.toString();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(failures[k], "");
+        EXPECT_EQ(parallel[k], serial[k]);
+    }
+}
+
+// The failures, each before anything changes: key, the named option where there is one.
+TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
+    struct Case {
+        const char* name;
+        Part3Table table;
+        bool revolution;
+        std::function<void(Options&)> set;
+        std::string key, option;
+    };
+    const auto extrusion = [](double d) { return [d](Options& o) { o.distance(d); }; };
+    const auto turn = [](qnbase::VecDouble angles) {
+        return [angles](Options& o) {
+            o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles(angles);
+        };
+    };
+    const std::string internal = "Internal_geometry_error@occtsweeps";
+    const std::string unsupported = "Unsupported_operation_on_this_type_of_object@occtsweeps";
+    const std::vector<Case> cases = {
+        {"no direction", squareOutline(), false, extrusion(1.0), internal, ""},
+        {"no distance", square(), false, [](Options&) {}, internal, "distance"},
+        {"zero distance", square(), false, extrusion(0.0), internal, "distance"},
+        {"infinite distance", square(), false, extrusion(INFINITY), internal, "distance"},
+        {"NaN distance", square(), false, extrusion(NAN), internal, "distance"},
+        {"layered distances", square(), false, [](Options& o) { o.array("distance", 1, 2, {1, 2}); }, unsupported,
+         "distance"},
+        {"scale", square(), false, [](Options& o) { o.distance(1).array("scale", 1, 1, {2}); }, unsupported, "scale"},
+        {"twist", square(), false,
+         [](Options& o) {
+             o.distance(1);
+             o.prop.init("twist", qnbase::VecDouble{1.0});
+             o.prop.check("twist", false);
+         },
+         unsupported, "twist"},
+        {"work plane 3 x 2", square(), false, [](Options& o) { o.distance(1).array("wrkpln", 3, 2, {0, 1, 0, 0, 0, 0}); },
+         "Work_plane_must_be_3x3@occtsweeps", "wrkpln"},
+        {"singular work plane", square(), false,
+         [](Options& o) { workPlane(o.distance(1), DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(2, 0, 0)); },
+         "Work_plane_is_singular@occtsweeps", "wrkpln"},
+        {"work plane of one point", square(), false,
+         [](Options& o) { workPlane(o.distance(1), DVec3(1, 1, 1), DVec3(1, 1, 1), DVec3(1, 1, 1)); },
+         "Work_plane_is_singular@occtsweeps", "wrkpln"},
+        {"axis crossing the part", modelling::rectangleInXzPlane(), true,
+         [](Options& o) { o.axis(DVec3(1.5, 0, 0), DVec3(0, 0, 1)); }, internal, "revaxis"},
+        // The axis check comes first.
+        {"axis crossing, bad angles", modelling::rectangleInXzPlane(), true,
+         [](Options& o) { o.axis(DVec3(1.5, 0, 0), DVec3(0, 0, 1)).angles({}); }, internal, "revaxis"},
+        {"arc crossing the axis between its ends", modelling::planarDisc(DVec3(0.5, 0, 0), DVec3(0, 0, 1), DVec3(1, 0, 0), 1),
+         true, [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)); }, internal, "revaxis"},
+        {"no axis", modelling::rectangleInXzPlane(), true, [](Options&) {}, internal, "revaxis"},
+        {"axis 3 x 1", modelling::rectangleInXzPlane(), true, [](Options& o) { o.array("revaxis", 3, 1, {0, 0, 1}); },
+         internal, "revaxis"},
+        {"axis without direction", modelling::rectangleInXzPlane(), true,
+         [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 0)); }, internal, "revaxis"},
+        {"no angles", modelling::rectangleInXzPlane(), true, turn({}), internal, "angles"},
+        {"three angles", modelling::rectangleInXzPlane(), true, turn({0, 1, 2}), internal, "angles"},
+        {"zero span", modelling::rectangleInXzPlane(), true, turn({1, 1}), internal, "angles"},
+        {"negative span", modelling::rectangleInXzPlane(), true, turn({-1}), internal, "angles"},
+        {"more than a turn", modelling::rectangleInXzPlane(), true, turn({0, 7}), internal, "angles"},
+        {"NaN angle", modelling::rectangleInXzPlane(), true, turn({NAN}), internal, "angles"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = std::static_pointer_cast<Tavrel3Part>(part(c.table));
+        const std::uint64_t sum = p->calculateCheckSum();
+        Options o;
+        c.set(o);
+        Prop out;
+        std::string option;
+        const std::string key = keyOf([&] {
+            try {
+                if (c.revolution) p->revolve(o.prop, out, false);
+                else p->extrude(o.prop, false);
+            } catch (const qnbase::Exception& e) {
+                if (!e.getParams().empty() && !e.getParams()[0].empty()) option = e.getParamSecond(0, 0);
+                throw;
+            }
+        });
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(option, c.option);
+        EXPECT_EQ(p->calculateCheckSum(), sum);
+        EXPECT_EQ(p->table().type, c.table.type);
+        EXPECT_FALSE(p->getAssocHistory());
+        // The slot fails the same way and keeps its pointer.
+        std::shared_ptr<Geom3> g = part(c.table);
+        const std::shared_ptr<Geom3> held = g;
+        EXPECT_EQ(keyOf([&] {
+                      if (c.revolution) tavrelGeomUtil().revolve(g, o.prop, out, true);
+                      else tavrelGeomUtil().extrude(g, o.prop, true);
+                  }),
+                  c.key);
+        EXPECT_EQ(g, held);
+    }
+    EXPECT_EQ(detailOf([] {
+                  auto p = part(modelling::rectangleInXzPlane());
+                  Options o;
+                  o.axis(DVec3(1.5, 0, 0), DVec3(0, 0, 1));
+                  Prop out;
+                  p->revolve(o.prop, out, false);
+              }),
+              "Revolution axis crosses the part");
+    EXPECT_EQ(detailOf([] {
+                  auto p = part(squareOutline());
+                  Options o;
+                  o.distance(1);
+                  p->extrude(o.prop, false);
+              }),
+              "No extrusion direction");
+}
+
+}  // namespace
