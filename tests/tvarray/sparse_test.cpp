@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -786,6 +787,52 @@ TEST(SparseComplexTest, AddMatKeepsPositionsAndRefusesWithoutChange) {
     big.zeros(2, 3, std::int64_t{1} << 60, true);
     EXPECT_FALSE(big.isReal());
     expectKey("Array_size_mismatch", [&] { big.zeros(-1, 2, 0, true); });
+}
+
+// Row counts and absolute values against the dense form, stored zeros and NaN included.
+TEST(SparseRowNnz, RowCountsAndAbsoluteValuesAgainstDense) {
+    std::mt19937 rng(23);
+    for (auto [m, n] : shapes) {
+        SCOPED_TRACE(std::to_string(m) + " x " + std::to_string(n));
+        const Triplets t = randomTriplets(rng, m, n, false);
+        const Sparse a = toSparse(t);
+        const Dense d = toDense(t);
+        std::vector<int> counts{7, 7};
+        a.rowNnz(counts);
+        ASSERT_EQ(counts.size(), std::size_t(m));
+        for (int i = 0; i < m; ++i) {
+            int stored = 0;
+            for (int j = 0; j < n; ++j) stored += d.s[std::size_t(j) * m + i];
+            EXPECT_EQ(counts[std::size_t(i)], stored) << "row " << i;
+        }
+        Sparse b = a;
+        b.abs();
+        Dense want = d;
+        for (double& x : want.v) x = std::fabs(x);
+        expectMatches(b, want);
+    }
+    Sparse z;
+    z.vectorTripletToSparse({0, 0, 1}, {0, 0, 1}, {1.0, -1.0, std::nan("")}, 2, 2);
+    std::vector<int> counts;
+    z.rowNnz(counts);
+    EXPECT_EQ(counts, (std::vector<int>{1, 1}));
+    z.abs();
+    ASSERT_EQ(z.getNnz(), 2u);
+    EXPECT_EQ(z.getDoubleVal()[0], 0.0);
+    EXPECT_FALSE(std::signbit(z.getDoubleVal()[0]));
+    EXPECT_TRUE(std::isnan(z.getDoubleVal()[1]));
+}
+
+TEST(SparseRowNnz, ComplexMatrixCountsButRefusesAbs) {
+    const Sparse s = complexSample();
+    std::vector<int> counts;
+    s.rowNnz(counts);
+    std::vector<int> want(std::size_t(s.getM()), 0);
+    for (std::uint64_t k = 0; k < s.getNnz(); ++k) ++want[std::size_t(s.getRow()[k])];
+    EXPECT_EQ(counts, want);
+    Sparse c = s;
+    expectKey("Array_unsupported_mode", [&] { c.abs(); });
+    EXPECT_FALSE(c.isReal());
 }
 
 }  // namespace

@@ -119,9 +119,12 @@ TEST_F(CsgSlots, OtherDimensionsAndOtherObjectsAreRefused) {
         EXPECT_EQ(detailOf([&] { tavrelGeomUtil().csg(result, list, 3, false, in, out, info); }),
                   "Tavrel3Part object expected");
     }
-    std::shared_ptr<Geom> other = std::make_shared<qntavrel::Tavrel2Part>();
+    // A 2-D part takes canonization options only (tavreledit_test); no part at all is refused.
+    std::shared_ptr<Geom> other = std::make_shared<qntavrel::Tavrel2Part>(), nothing;
     qnbase::Prop none;
-    EXPECT_EQ(detailOf([&] { tavrelGeomUtil().selfCsg(other, none, in, none, info); }), "Tavrel3Part object expected");
+    EXPECT_EQ(keyOf([&] { tavrelGeomUtil().selfCsg(other, none, in, none, info); }),
+              "Unsupported_operation_on_this_type_of_object@tavreledit");
+    EXPECT_EQ(detailOf([&] { tavrelGeomUtil().selfCsg(nothing, none, in, none, info); }), "Tavrel3Part object expected");
     EXPECT_EQ(result, nullptr);
 }
 

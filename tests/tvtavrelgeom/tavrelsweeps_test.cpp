@@ -522,12 +522,21 @@ TEST(TavrelSweeps, SlotsLeaveTheGivenPartAndRefuseOtherGeometries) {
 }
 
 // Four threads extruding and revolving separate parts give the serial results.
-TEST(TavrelSweeps, ThreadsGiveTheSerialResults) {
+// Extrusion, revolution and deletion on separate parts in four threads at once: the kernel
+// shares nothing between parts beyond what is read-only.
+TEST(TavrelModellingThreads, ExtrudeRevolveAndDeleteGiveTheSerialResults) {
     const auto run = [](int k) {
         Options o;
-        if (k % 2 == 0) {
+        if (k % 3 == 0) {
             o.distance(k + 1.0);
             return extruded(modelling::planarFaceWithHole(), o)->calculateCheckSum();
+        }
+        if (k % 3 == 2) {
+            auto blocks = std::make_shared<Tavrel3Part>(modelling::twoBlocksSharingFace());
+            Prop in, out;
+            in.init("face", std::string("all"));
+            blocks->del(in, out);
+            return blocks->calculateCheckSum();
         }
         o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({k * 0.5});
         return revolved(modelling::halfDiscInXzPlane(k), o)->calculateCheckSum();

@@ -104,8 +104,9 @@ public:
     virtual void reserved42() = 0;
     virtual void reserved43() = 0;
     virtual void reserved44() = 0;
-    // box: sdim x 2 (lower corner, extent).
-    virtual void createLine(std::shared_ptr<Geom3>& out, const Array<double, 2>& box, const LinearEntityData& line) = 0;
+    // box: sdim x 2 (lower corner, extent); out is a 2-D or a 3-D curve object by the box's
+    // row count.
+    virtual void createLine(std::shared_ptr<Geom>& out, const Array<double, 2>& box, const LinearEntityData& line) = 0;
     // opts holds "wrkpln", the work plane.
     virtual void embed(std::shared_ptr<Geom3>& out, const std::shared_ptr<const Geom>& geom2, qnbase::Prop& opts) = 0;
     // geom is replaced by the result.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -309,6 +310,17 @@ void Sparse::rowscale(const Vector& v) {
 void Sparse::sign() {
     requireRealMatrix("sign");
     for (double& v : val_) v = v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0;
+}
+
+void Sparse::abs() {
+    requireRealMatrix("abs");
+    for (double& v : val_) v = std::fabs(v);
+}
+
+void Sparse::rowNnz(std::vector<int>& counts) const {
+    counts.assign(static_cast<std::size_t>(m_), 0);
+    const std::uint64_t nnz = colPtr_.back();
+    for (std::uint64_t k = 0; k < nnz; ++k) ++counts[static_cast<std::size_t>(row_[k])];
 }
 
 void Sparse::zeroCols(const qnvec::TvBoolVector& flags) {

@@ -17,6 +17,7 @@
 #include "occtguard.h"
 #include "prop.h"
 #include "runinfo.h"
+#include "tavrel2part.h"
 #include "tavrel3part.h"
 
 namespace qntavrel {
@@ -265,6 +266,11 @@ void csgImpl(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>
 }
 
 void selfCsgImpl(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo) {
+    if (auto* part2 = dynamic_cast<Tavrel2Part*>(geom.get())) {
+        const CsgOptions o = readOptions(opts);
+        canonize2(*part2, o.intersect, o.solidify);
+        return;
+    }
     auto* part = dynamic_cast<Tavrel3Part*>(geom.get());
     if (!part) notATablePart();
     const CsgOptions o = readOptions(opts);

@@ -31,10 +31,16 @@ void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& i
          const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo);
 
 // Slot selfCsg of ITavrelGeomUtil: geom must be a Tavrel3Part ("Internal_geometry_error",
-// "Tavrel3Part object expected"). "csgopts": kernelFlag1 fuses the part's own shapes,
+// "Tavrel3Part object expected") or a Tavrel2Part (canonize2 below). "csgopts": kernelFlag1 fuses the part's own shapes,
 // kernelFlag7 unifies faces and edges of one manifold; "solidify" 1 fills closed shells (type 3).
 // The part's table is replaced only once the new one is complete; its history becomes one
 // parent, the part before the call; the type code stays unless solidified.
 void selfCsg(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo);
+
+class Tavrel2Part;
+// selfCsg of a Tavrel2Part (tavreledit): with canonization options (no intersection, no
+// solidification) the table and type stay and the history becomes one identity parent;
+// intersect or solidify throw "Unsupported_operation_on_this_type_of_object".
+void canonize2(Tavrel2Part& part, bool intersect, bool solidify);
 
 }  // namespace qntavrel

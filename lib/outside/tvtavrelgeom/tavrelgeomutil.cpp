@@ -18,12 +18,14 @@
 #include "tavrelmanifolds.h"
 #include "tavrelmeshsurf.h"
 #include "tavrelocctmanifolds.h"
+#include "tavrelprimitives.h"
 
 namespace {
 
 // The kernel operations this stand-in offers: B-spline curves from knots and controls, the
-// rational Bezier curve, the mesh import and the Booleans of 3-D parts; every other slot throws
-// until the code that needs it fills it.
+// rational Bezier curve, the mesh import, the Booleans of 3-D parts, the primitives and the
+// embedding into a work plane (tavrelprimitives.h), extrusion and revolution (occtsweeps.h);
+// every other slot throws until the code that needs it fills it.
 class TavrelGeomUtil final : public ITavrelGeomUtil {
 public:
     static void installInstance() { install(std::make_shared<TavrelGeomUtil>()); }
@@ -68,7 +70,9 @@ public:
     void reserved15() override { notYet(15, "reserved15"); }
     void reserved17() override { notYet(17, "reserved17"); }
     void reserved18() override { notYet(18, "reserved18"); }
-    void createBezierGeom(std::shared_ptr<Geom3>&, int, const Array<double, 2>&) override { notYet(19, "createBezierGeom"); }
+    void createBezierGeom(std::shared_ptr<Geom3>& out, int degree, const Array<double, 2>& ctrl) override {
+        out = qntavrel::createBezierGeom(degree, ctrl);
+    }
     void reserved20() override { notYet(20, "reserved20"); }
     void reserved21() override { notYet(21, "reserved21"); }
     void reserved22() override { notYet(22, "reserved22"); }
@@ -80,20 +84,32 @@ public:
     void reserved30() override { notYet(30, "reserved30"); }
     void reserved31() override { notYet(31, "reserved31"); }
     void reserved32() override { notYet(32, "reserved32"); }
-    void createRectangle(std::shared_ptr<Geom2>&, int, const std::string&, double, double, double, double) override { notYet(33, "createRectangle"); }
-    void createEllipse(std::shared_ptr<Geom2>&, int, const std::string&, double, double, double, double, double) override { notYet(34, "createEllipse"); }
+    void createRectangle(std::shared_ptr<Geom2>& out, int objDim, const std::string& rep, double xMin, double xMax,
+                         double yMin, double yMax) override {
+        out = qntavrel::createRectangle(objDim, rep, xMin, xMax, yMin, yMax);
+    }
+    void createEllipse(std::shared_ptr<Geom2>& out, int objDim, const std::string& rep, double cx, double cy, double a,
+                       double b, double angle) override {
+        out = qntavrel::createEllipse(objDim, rep, cx, cy, a, b, angle);
+    }
     void reserved35() override { notYet(35, "reserved35"); }
     void reserved36() override { notYet(36, "reserved36"); }
     void reserved37() override { notYet(37, "reserved37"); }
     void reserved38() override { notYet(38, "reserved38"); }
     void reserved39() override { notYet(39, "reserved39"); }
     void reserved40() override { notYet(40, "reserved40"); }
-    void createSphere(std::shared_ptr<Geom3>&, int, const std::string&) override { notYet(41, "createSphere"); }
+    void createSphere(std::shared_ptr<Geom3>& out, int objDim, const std::string& rep) override {
+        out = qntavrel::createSphere(objDim, rep);
+    }
     void reserved42() override { notYet(42, "reserved42"); }
     void reserved43() override { notYet(43, "reserved43"); }
     void reserved44() override { notYet(44, "reserved44"); }
-    void createLine(std::shared_ptr<Geom3>&, const Array<double, 2>&, const LinearEntityData&) override { notYet(45, "createLine"); }
-    void embed(std::shared_ptr<Geom3>&, const std::shared_ptr<const Geom>&, qnbase::Prop&) override { notYet(46, "embed"); }
+    void createLine(std::shared_ptr<Geom>& out, const Array<double, 2>& box, const LinearEntityData& line) override {
+        out = qntavrel::createLine(box, line);
+    }
+    void embed(std::shared_ptr<Geom3>& out, const std::shared_ptr<const Geom>& geom2, qnbase::Prop& opts) override {
+        out = qntavrel::embed(geom2, opts);
+    }
     // Extrusion and revolution of a Tavrel3Part (occtsweeps.h): geom becomes a new part.
     int extrude(std::shared_ptr<Geom3>& geom, qnbase::Prop& opts, bool flag) override {
         return qntavrel::extrude(geom, opts, flag);

@@ -187,7 +187,7 @@ public:
     void reserved42() override { fallback_->reserved42(); }
     void reserved43() override { fallback_->reserved43(); }
     void reserved44() override { fallback_->reserved44(); }
-    void createLine(std::shared_ptr<Geom3>& out, const Array<double, 2>& box, const LinearEntityData& line) override {
+    void createLine(std::shared_ptr<Geom>& out, const Array<double, 2>& box, const LinearEntityData& line) override {
         fallback_->createLine(out, box, line);
     }
     void embed(std::shared_ptr<Geom3>& out, const std::shared_ptr<const Geom>& geom2, qnbase::Prop& opts) override {

@@ -124,4 +124,46 @@ inline Part3Table planarDisc(const DVec3& centre, const DVec3& e1, const DVec3& 
     return t;
 }
 
+// Two unit blocks sharing the face x = 1: [0, 1]^3 is domain 1, [1, 2] x [0, 1]^2 domain 2
+// (12 vertices, 20 edges, 11 faces); face 1, the shared one, has normal +x, up 2 and down 1.
+// The second block's vertices, edges and face at x = 1 become the first block's.
+inline Part3Table twoBlocksSharingFace() {
+    Part3Table t = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1));
+    const Part3Table b = qntavrel::makeBlock(DVec3(1, 0, 0), DVec3(2, 1, 1));
+    std::vector<int> vertexOf, edgeOf;
+    for (const auto& v : b.vertices) {
+        int found = -1;
+        for (std::size_t i = 0; i < t.vertices.size(); ++i)
+            if ((t.vertices[i].point - v.point).norm() == 0.0) found = static_cast<int>(i);
+        if (found < 0) {
+            found = static_cast<int>(t.vertices.size());
+            t.vertices.push_back(v);
+        }
+        vertexOf.push_back(found);
+    }
+    for (auto e : b.edges) {
+        e.start = vertexOf[static_cast<std::size_t>(e.start)];
+        e.end = vertexOf[static_cast<std::size_t>(e.end)];
+        int found = -1;
+        for (std::size_t i = 0; i < t.edges.size(); ++i)
+            if (t.edges[i].start == e.start && t.edges[i].end == e.end) found = static_cast<int>(i);
+        if (found < 0) {
+            found = static_cast<int>(t.edges.size());
+            t.edges.push_back(e);
+        }
+        edgeOf.push_back(found);
+    }
+    // Face 0 of the second block is its face at x = 1.
+    for (std::size_t k = 1; k < b.faces.size(); ++k) {
+        Part3Table::Face f = b.faces[k];
+        for (auto& [e, value] : f.edges) e = edgeOf[static_cast<std::size_t>(e)];
+        for (auto& p : f.vertexParams) p.vertex = vertexOf[static_cast<std::size_t>(p.vertex)];
+        f.down = 2;
+        t.faces.push_back(std::move(f));
+    }
+    t.faces[1].up = 2;
+    t.numDomains = 2;
+    return t;
+}
+
 }  // namespace modelling

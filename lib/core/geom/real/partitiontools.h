@@ -76,7 +76,7 @@ inline qnbase::Prop workPlaneOpts(const Array<double, 2>& workPlane) {
 // The straight curve object through the line that reaches across the box (sdim x 2: corner,
 // extent) of the kernel.
 inline std::shared_ptr<Geom> lineTool(const Array<double, 2>& box, const LinearEntityData& line) {
-    std::shared_ptr<Geom3> out;
+    std::shared_ptr<Geom> out;
     tavrelGeomUtil().createLine(out, box, line);
     return out;
 }

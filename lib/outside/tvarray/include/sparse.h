@@ -156,6 +156,11 @@ public:
     void rowscale(const Vector& v);
     // Replaces every entry by its sign: 1, -1, or 0 (for 0 and NaN); positions stay stored.
     void sign();
+    // Replaces every entry by its absolute value (NaN stays NaN); positions stay stored.
+    void abs();
+    // counts becomes m entries, the number of stored entries of each row (stored zeros
+    // included). An index getter: a complex matrix is read too.
+    void rowNnz(std::vector<int>& counts) const;
     // Removes the entries of every column j whose flag is set; flags must have n bits.
     void zeroCols(const qnvec::TvBoolVector& flags);
 

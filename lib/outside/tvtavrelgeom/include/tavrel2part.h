@@ -238,6 +238,18 @@ public:
                                                   std::vector<std::vector<int>>& map,
                                                   std::vector<std::vector<int>>& domainMap) const override;
 
+    // --- Deletion and coercion (tavreledit) ---
+    // Deletion as Tavrel3Part::del with edges as the boundary: "point", "edge", "subdomain" and
+    // "deladjent"; "all" selects the edges with domains on both sides, every domain and the
+    // vertices isolated inside a domain; vertices used only by deleted edges go with them, a
+    // listed vertex of a kept edge throws "Internal_geometry_error" naming both. Same keys,
+    // domain mapping, type and history.
+    void del(qnbase::Prop& in, qnbase::Prop& out) override;
+    // Coercion as Tavrel3Part::coerce: 2 solidifies a part of type 0 or 1 first, then drops the
+    // edges and vertices outside every domain; 1 clears the labels and drops the vertices on no
+    // edge; 0 keeps the vertices only, isolated in the exterior; -1 keeps all.
+    void coerce(int type, qnbase::Prop& in, qnbase::Prop& out) override;
+
 private:
     // The extraction of both forms; keepInterior keeps every boundary entity.
     std::shared_ptr<Tavrel2Part> extract(const std::vector<std::vector<int>>& selection, bool keepInterior,
@@ -246,6 +258,9 @@ private:
     std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override;
     void rebuildEntities();
     void setTable(Part2Table table);
+    // Keeps an edited table: checkTable, the table and its type (both restored when the type
+    // is refused), with deriveType updateType (the table taking the type), then the history.
+    void keepEdited(Part2Table table, bool deriveType, const std::shared_ptr<AssocHistory>& history);
 
     Part2Table table_;
     std::vector<std::shared_ptr<Tavrel2Vtx>> vtx_;

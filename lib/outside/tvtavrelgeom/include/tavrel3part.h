@@ -326,6 +326,31 @@ public:
     void buildExtractedPart(std::shared_ptr<Geom3Part>& out, const std::vector<qnvec::TvBoolVector>& masks, bool flag,
                             std::vector<int>& domainMap) const override;
 
+    // --- Deletion and coercion (tavreledit) ---
+    // Deletes the entities that "point", "edge", "face" and "subdomain" select ("all", "none"
+    // or a list; entities from 0, domains from 1; "none" stored for an absent one), "deladjent"
+    // (int, default 1, stored checked by the caller) deleting too every face whose positive
+    // labels all name deleted domains; then in.assertChecked(). "all" selects the faces with
+    // domains on both sides, every domain, and the edges and vertices isolated inside a domain;
+    // other strings select nothing. Edges and vertices used only by deleted entities go with
+    // them; the labels joined through deleted faces form the new domains
+    // (qngeom::findDomainMapping: the exterior's group 0, groups holding a void or a deleted
+    // domain voids, the others domains by smallest label). The type is derived again
+    // (updateType); the history becomes one entry from the part before. An index outside the
+    // counts throws "Vertex_index_not_valid" ("Vertex"), "Edge_index_not_valid" ("Edge"),
+    // "Face_index_not_valid" ("Face") or "Domain_index_out_of_range" ("Domain"); a listed edge
+    // of a kept face, or vertex of a kept edge, "Internal_geometry_error" naming both. The part
+    // changes only once the new table has passed checkTable.
+    void del(qnbase::Prop& in, qnbase::Prop& out) override;
+    // Coerces to type: 3 solidifies a part of type 0..2 first (Geom::solidify, its history
+    // composed in), then drops the faces, edges and vertices outside every domain; 2 clears
+    // the labels and drops the edges and vertices on no face; 1 drops faces and domains and the
+    // vertices on no edge; 0 keeps the vertices only, isolated in the exterior; -1 keeps all
+    // and sets type -1. Voids dissolve into the exterior except for -1. "repairtol" is checked
+    // when present, then in.assertChecked(); another type throws
+    // "Internal_error_geometry_decomposition" before anything changes. History as del's.
+    void coerce(int type, qnbase::Prop& in, qnbase::Prop& out) override;
+
     // The part becomes its extrusion (BRepPrimAPI_MakePrism) by "distance" (1 x 1, nonzero and
     // finite) times the unit normal of "wrkpln", or without "wrkpln" the normal Su x Sv of the
     // first face at the middle of its box. Faces give solids (type 3), edges without faces faces
@@ -360,6 +385,9 @@ private:
     // adjacency, the face topology records, the render caches) and takes a fresh angle memo.
     void shapeChanged();
     void setTable(Part3Table table);
+    // Keeps an edited table: replaceTable, with deriveType updateType (the table taking the
+    // type), then the history.
+    void keepEdited(Part3Table table, bool deriveType, const std::shared_ptr<AssocHistory>& history);
 
     Part3Table table_;
     bool cadRep_ = false;
