@@ -697,7 +697,9 @@ TEST(TavrelPrimitives, BadInputFailsBeforeAnythingIsBuilt) {
         g2.reset();
         g3.reset();
         g.reset();
-        const qnbase::Exception e = thrown(c.key, "tavrelprimitives", c.call);
+        // Singular work planes are found by the geometry model's interpretation of them.
+        const char* file = std::string(c.key) == "Work_plane_is_singular" ? "geom3part" : "tavrelprimitives";
+        const qnbase::Exception e = thrown(c.key, file, c.call);
         if (c.param) {
             ASSERT_GE(e.nParams(0), 1);
             EXPECT_EQ(e.getParamFirst(0, 0), c.param);

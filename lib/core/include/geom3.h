@@ -241,6 +241,46 @@ public:
                         std::shared_ptr<qnutil::SimpleProgress>& progress, TnVnCopyData& copyData,
                         bool collect) const;
 
+    // --- Work planes, extrusion, revolution and primitive placement ---
+    // A work plane is a 3 x 3 array whose columns are the origin, a point on the first axis and
+    // a point that fixes the plane with the other two.
+    //
+    // The work plane through base with the given normal (of unit length): its first axis is
+    // the coordinate axis x, y or z least aligned with the normal (ties keep the earlier),
+    // made orthogonal to it, the second axis normal x first. workPlane is sized 3 x 3. A normal
+    // without any component below 1 in absolute value throws "Tavrel_assertion_failure".
+    static void createWorkPlaneFromBaseNormal(const qnvec::DVec3& base, const qnvec::DVec3& normal,
+                                              Array<double, 2>& workPlane);
+    // The work plane of a circular edge (getWorkPlaneFromCircularEdge). An edge outside
+    // [0, getNumEdg()) throws "Edge_index_not_valid" ("Edge"), an edge that is no circle
+    // "You_must_specify_a_circular_edge".
+    Array<double, 2> circularEdgeWorkPlane(int edge, bool flag) const;
+    // A new geometry: the faces of prop's "faces" (planar, in one plane when several) extracted
+    // into a new kernel part and extruded by the kernel, which reads its own options from prop;
+    // with "inputhandling" "unite" the extrusion united with geometry, the history then running
+    // from geometry. geometry itself is never changed. Keys: "Property_not_given" without
+    // "faces", the list's type error for a value of another type, "Face_index_not_valid",
+    // "Unsupported_operation_on_face_with_virtual_edge" and
+    // "Unsupported_operation_on_face_with_virtual_point" for faces of a virtual geometry that
+    // are not plain, "Internal_geometry_error" ("Geom3Part object expected") over another real
+    // geometry than a part, "Input_faces_must_lie_in_a_plane",
+    // "The_union_between_input_and_extruded_geometry_failed" on top of a failed union; the
+    // kernel's failures pass on.
+    static std::shared_ptr<Geom3> extrudeFaces(std::shared_ptr<Geom3> geometry, qnbase::Prop& prop);
+    // The same with the kernel's revolution (in and out handed to it);
+    // "The_union_between_input_and_revolved_geometry_failed" on top of a failed union.
+    static std::shared_ptr<Geom3> revolveFaces(std::shared_ptr<Geom3> geometry, qnbase::Prop& in, qnbase::Prop& out);
+    // Places a primitive built along the z axis, in place: rotated by angle (radians) about z,
+    // its z axis turned onto axis, translated by position and then mapped by the homogeneous
+    // 4 x 4 matrix. Non-finite numbers, or a matrix of another size or singular, throw
+    // "Bad_transformation_inputs" before the geometry is touched.
+    void transformPrim(const double position[3], const double axis[3], double angle, const Array<double, 2>& matrix);
+    // geometry with each listed face split by its own tool list (tools[k] for faces[k]): see
+    // Geom::partitionEntities, which gives the options, the history and the keys.
+    static std::shared_ptr<Geom> partitionFaces(std::shared_ptr<Geom> geometry, const std::vector<int>& faces,
+                                                const std::vector<std::vector<std::shared_ptr<Geom>>>& tools,
+                                                qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
+
     // --- Orientation and normal continuity ---
     // The number of components of the faces, joined across an edge when the largest angle
     // between two of them along their common edges is at most maxAngle (radians); out maps

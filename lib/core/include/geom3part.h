@@ -75,6 +75,18 @@ public:
     Geom& geomPart() override { return *this; }
     const Geom& geomPart() const override { return *this; }
 
+    // --- Work planes (see Geom3) ---
+    // workPlane becomes prop's "wrkpln", which must be a 3 x 3 array ("Work_plane_must_be_3x3"),
+    // or the xy work plane (origin, (1, 0, 0), (0, 1, 0)) without one.
+    static void getWorkPlane(const qnbase::Prop& prop, Array<double, 2>& workPlane);
+    // The orthonormal frame of a work plane: rotation (3 x 3) gets the columns first axis, second
+    // axis made orthogonal to it and normal (first x second), origin the work plane's column 0.
+    // Axes whose 3 x 2 matrix has a singular value below tol times its largest absolute
+    // component, or a zero one (both axis points at the origin), throw "Work_plane_is_singular";
+    // a work plane of another size "Work_plane_must_be_3x3". The outputs change only on success.
+    static void interpretWorkPlane(const Array<double, 2>& workPlane, Array<double, 2>& rotation,
+                                   qnvec::DVec3& origin, double tol);
+
     // The part of the selection (see the class comment), built by the kernel with kernelFlag.
     // oldOfNew gets for vertices, edges and faces the old entity of each new one (ascending);
     // domainsOfNew per new domain from 0 the old domains it is made of ([0] for domain 0). More

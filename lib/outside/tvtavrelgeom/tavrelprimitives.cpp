@@ -78,9 +78,9 @@ struct PlaneFrame {
     DVec3 direction(const DVec2& d) const { return u * d.x + v * d.y; }
 };
 
-// The frame of "wrkpln" (the xy-plane without it). Singular when the smaller singular value of
-// [u v], the differences of the axis points to the origin, is at most 1e-10 times their largest
-// component, which covers axis points equal to the origin.
+// The frame of "wrkpln" (the xy-plane without it), interpreted as the geometry model does
+// (Geom3Part::interpretWorkPlane) with the relative tolerance 1e-10, after a check that every
+// entry is finite.
 PlaneFrame workPlaneFrame(qnbase::Prop& opts) {
     PlaneFrame f;
     if (!opts.got("wrkpln")) return f;
@@ -90,22 +90,11 @@ PlaneFrame workPlaneFrame(qnbase::Prop& opts) {
     for (std::uint64_t i = 0; i < 3; ++i)
         for (std::uint64_t j = 0; j < 3; ++j)
             if (!std::isfinite((*wp)(i, j))) QN_THROW("Internal_geometry_error", "wrkpln", (*wp)(i, j), "Not finite");
-    const auto col = [&](std::uint64_t j) { return DVec3((*wp)(0, j), (*wp)(1, j), (*wp)(2, j)); };
-    f.origin = col(0);
-    DVec3 u = col(1) - f.origin, v = col(2) - f.origin;
-    double b = 0.0;
-    for (int k = 0; k < 3; ++k) b = std::max({b, std::abs(u[k]), std::abs(v[k])});
-    const double uu = u * u, vv = v * v, uv = u * v;
-    const double mean = 0.5 * (uu + vv), spread = std::hypot(0.5 * (uu - vv), uv);
-    const double smallest = std::sqrt(std::max(0.0, mean - spread));
-    if (!(b > 0) || !(smallest > 1e-10 * b)) QN_THROW("Work_plane_is_singular");
-    u.normalize();
-    v.normalize();
-    v = v - u * (u * v);
-    v.normalize();
-    f.u = u;
-    f.v = v;
-    f.n = qnvec::cross(u, v);
+    Array<double, 2> r;
+    Geom3Part::interpretWorkPlane(*wp, r, f.origin, 1e-10);
+    f.u = DVec3(r(0, 0), r(1, 0), r(2, 0));
+    f.v = DVec3(r(0, 1), r(1, 1), r(2, 1));
+    f.n = DVec3(r(0, 2), r(1, 2), r(2, 2));
     return f;
 }
 

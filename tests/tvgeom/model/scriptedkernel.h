@@ -1,6 +1,7 @@
 // Kernel doubles of the Boolean dispatch tests: a native kernel that records its Boolean and
-// empty-part calls and answers them from a script (unscripted calls going to a fresh stand-in
-// kernel), and a CAD kernel that records its csg calls and answers as scripted.
+// empty-part calls (and, when asked, its sweeps) and answers them from a script (unscripted
+// calls going to a fresh stand-in kernel), and a CAD kernel that records its csg calls and
+// answers as scripted.
 #pragma once
 
 #include <deque>
@@ -14,6 +15,7 @@
 #include "exception.h"
 #include "geomassoc.h"
 #include "geom.h"
+#include "geom3.h"
 #include "icadgeomutil.h"
 #include "itavrelgeomutil.h"
 #include "prop.h"
@@ -70,6 +72,10 @@ public:
     std::deque<KernelAnswer> selfCsgScript;
     std::deque<KernelAnswer> emptyPartScript;
     std::vector<KernelCall> calls;
+    // With an answer set, extrude and revolve are recorded (the part handed in) and answered by
+    // it, the part replaced as the kernel replaces it; without one they go to the stand-in.
+    std::function<int(std::shared_ptr<Geom3>&, qnbase::Prop&)> extrudeAnswer;
+    std::function<void(std::shared_ptr<Geom3>&, qnbase::Prop&, qnbase::Prop&)> revolveAnswer;
 
     // The recorded calls of one slot.
     std::vector<KernelCall> callsOf(const std::string& slot) const {
@@ -194,10 +200,14 @@ public:
         fallback_->embed(out, geom2, opts);
     }
     int extrude(std::shared_ptr<Geom3>& geom, qnbase::Prop& opts, bool flag) override {
-        return fallback_->extrude(geom, opts, flag);
+        if (!extrudeAnswer) return fallback_->extrude(geom, opts, flag);
+        calls.push_back({"extrude", {std::shared_ptr<Geom>(geom)}, 3, flag, qnbase::Prop(opts)});
+        return extrudeAnswer(geom, opts);
     }
     void revolve(std::shared_ptr<Geom3>& geom, qnbase::Prop& inProps, qnbase::Prop& outProps, bool flag) override {
-        fallback_->revolve(geom, inProps, outProps, flag);
+        if (!revolveAnswer) return fallback_->revolve(geom, inProps, outProps, flag);
+        calls.push_back({"revolve", {std::shared_ptr<Geom>(geom)}, 3, flag, qnbase::Prop(inProps)});
+        revolveAnswer(geom, inProps, outProps);
     }
 
 private:

@@ -1,0 +1,11 @@
+// The source name of the files split off geom3.cpp: included after every other header, it makes
+// their failures (QN_THROW and TAVREL_ASSERT alike) name the source unit geom3, as geom3.cpp's do.
+#pragma once
+
+#include <string>
+
+#include "exception.h"
+#include "tavrelassert.h"
+
+#undef QN_SRC
+#define QN_SRC (std::string("geom3"))
