@@ -465,6 +465,7 @@ TEST(PartitioningTools, CylinderOutOfReachGivesNoTool) {
 // The square covers four times the largest extent about the box centre projected into the
 // plane, 4 x 4 for a box of no extent.
 TEST(PartitioningTools, RectangleAboutTheProjectedBoxCentre) {
+    parttest::init();
     parttest::reported([] {
         auto box = [](DVec3 corner, DVec3 extent) {
             Array<double, 2> b(3, 2);
