@@ -157,6 +157,25 @@ public:
     // interval. Every edge record is made afresh, so a reused record keeps nothing of before.
     void generateDrawEditRep(qnutil::FreeDrawEditGenericRep& rep) const;
 
+    // --- Partitioning tools ---
+    // Curves that cut the selected domains (domains[k] of objects[k]) along the selected edges
+    // (edges[i] of tools[i]). "partitionwith" "edges": out is resized to the tool objects and
+    // entry i is the extraction of edges[i], its history (i, the extraction's association).
+    // Any other string: per tool object, in this order, one straight line per distinct line of
+    // its straight edges, reaching across the selected domains' box enlarged by 1.2, then one
+    // full circle per distinct circle of its circular edges (reversed for an edge running
+    // clockwise), each appended to out with a one-parent history (i, the edge's association).
+    // An edge neither straight nor circular throws "Internal_geometry_error" ("Edge neither
+    // straight nor circular."), the tools made so far staying in out. Before any tool is made:
+    // lists that do not correspond throw "Internal_geometry_error" naming them, an edge outside
+    // its tool object "Edge_index_not_valid" ("Edge"), an absent or non-string "partitionwith"
+    // the property list's key. Kernel failures pass through.
+    static void createPartitioningCurvesFromEdg(const std::vector<std::shared_ptr<Geom>>& objects,
+                                                const std::vector<std::vector<int>>& domains,
+                                                const std::vector<std::shared_ptr<Geom2>>& tools,
+                                                const std::vector<std::vector<int>>& edges,
+                                                std::vector<std::shared_ptr<Geom2>>& out, const qnbase::Prop& prop);
+
 protected:
     // Makes the boundary orientation consistent: an edge with a domain on its up side only is
     // reversed; edges with domains on both sides or on neither are oriented chain by chain

@@ -99,7 +99,9 @@ public:
     // surface, a failure to get them or too few parameter samples "Internal_geometry_error".
     int sampleBoundaryEntity(int dim, int ent, int n, Array<double, 2>& coords,
                              Array<double, 2>& derivs) const override;
-    // "Unsupported_operation_on_this_type_of_object".
+    // The union of the face boxes of the faces between domain dom (from 1) and another label;
+    // a domain outside 1..getNumDom() or without such a face throws "Invalid_domain_number"
+    // ("Domain"). The box type is not read.
     void getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType type) const override;
     // 2 x edges: row 0 is 0, row 1 the arc length of the edge's polygon.
     void getEdgParam(Array<double, 2>& params) const override;
@@ -340,6 +342,64 @@ public:
     // or -1, throws "Tavrel_assertion_failure".
     static double getEdgTangentDeviationAtVtx(const qngeom::AdjSet& vertexEdges,
                                               const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons);
+
+    // --- Partitioning tools ---
+    // Surfaces that cut the selected domains (domains[k] of objects[k]) along the selected
+    // faces (faces[i] of tools[i]). "partitionwith" "faces": out is resized to the tool objects
+    // and entry i is the extraction of faces[i], its history (i, the extraction's association).
+    // Any other string: per tool object, in this order, one square per distinct plane (covering
+    // the selected domains' box), one cylinder per distinct cylinder that reaches the ball of
+    // half the box diagonal about the box centre (1.2 times that radius long on both sides of
+    // the centre's foot on the axis), one sphere per distinct sphere, each appended to out
+    // with a one-parent history (i, the face's association). A face without shape data or of
+    // no known shape throws "Internal_geometry_error", the tools made so far staying in out.
+    // Before any tool is made: lists that do not correspond throw "Internal_geometry_error"
+    // naming them, a face outside its tool object "Face_index_not_valid" ("Face"), an absent
+    // or non-string "partitionwith" the property list's key. Kernel failures pass through.
+    static void createPartitioningSurfFromFac(const std::vector<std::shared_ptr<Geom>>& objects,
+                                              const std::vector<std::vector<int>>& domains,
+                                              const std::vector<std::shared_ptr<Geom3>>& tools,
+                                              const std::vector<std::vector<int>>& faces,
+                                              std::vector<std::shared_ptr<Geom3>>& out, const qnbase::Prop& prop);
+    // Per face of faces (out resized to them), one tool per selected edge on it, in ascending
+    // edge order, each with a history (0, the edge's association): on a planar face a line
+    // across the face box enlarged by 1.2 for a straight edge, the full circle of a circular
+    // edge; on a curved face a square in the plane through a straight edge and the mean face
+    // normal at its ends, or in the plane of a curved edge. Keys: a face without selected
+    // edges, or an edge on no face of faces or listed twice (checked once the tools are made),
+    // "Each_selected_edge_must_be_adjacent_to_a_selected_face"; an edge of a planar face
+    // neither straight nor circular "Edge_adjacent_to_planar_face_must_be_straight_or_circular";
+    // a circular edge without two vertices "Tavrel_assertion_failure"; an entity outside the
+    // geometry "Face_index_not_valid" or "Edge_index_not_valid" before any tool is made.
+    void createPartitioningObjectsFromEdg(const std::vector<int>& faces, const std::vector<int>& edges,
+                                          std::vector<std::vector<std::shared_ptr<Geom3>>>& out) const;
+    // Per face of faces, the pairs of each selected vertex on it with its nearest other
+    // selected vertex on it (ties to the smaller number), each pair once and in ascending order,
+    // with the tools of createPartitioningObjectsFromVtxPairs for them: tools and pairs (flat:
+    // first, second, ...) get one entry per face. Keys: a face with fewer than two selected
+    // vertices "Each_selected_face_must_be_adjacent_to_at_least_two_selected_vertices"; a vertex
+    // on no face of faces or listed twice (checked once the tools are made)
+    // "Each_selected_vertex_must_be_adjacent_to_a_selected_face"; an entity outside the
+    // geometry "Face_index_not_valid" or "Vertex_index_not_valid" before any tool is made.
+    void createPartitioningObjectsFromVtx(const std::vector<int>& faces, const std::vector<int>& vertices,
+                                          std::vector<std::vector<std::shared_ptr<Geom>>>& tools,
+                                          std::vector<std::vector<int>>& pairs) const;
+    // One tool per vertex pair (a, b), in the set's order, on face: the straight segment from a
+    // to b when the face is planar and virtual or both vertices lie on its surface within 1e-7
+    // of the true scale (BOX1), else a disc whose rim passes through a and b, standing on the
+    // chord in the plane of the chord and the mean face normal. coords: 3 rows, the vertices'
+    // coordinates by column. No history is set. Before any tool is made: coordinates of other
+    // than 3 rows or a pair naming a column outside them throw "Internal_geometry_error", a face
+    // or vertex outside the geometry "Face_index_not_valid" or "Vertex_index_not_valid".
+    std::vector<std::shared_ptr<Geom>> createPartitioningObjectsFromVtxPairs(
+        int face, const Array<double, 2>& coords, const std::set<std::pair<int, int>>& pairs) const;
+    // The square of side 4 m (m the largest extent of box, 1 for none) about the box centre
+    // projected into the work plane, embedded there. box: 3 rows of (corner, extent). Another
+    // box shape throws "Internal_geometry_error", another work plane shape
+    // "Work_plane_must_be_3x3", a first axis of length 0 or a third point on the first axis
+    // "Work_plane_is_singular"; kernel failures pass through.
+    static std::shared_ptr<Geom3> createPartitioningRectangle(const Array<double, 2>& box,
+                                                              const Array<double, 2>& workPlane);
 
 protected:
     // Orients every face and edge consistently, recording the reversals in the history; the

@@ -137,8 +137,14 @@ TEST(Geom3Assembly, NumberingAgainstTheParts) {
     thrown("Vertex_index_not_valid", "geom3assembly", [&] { a->getVtx(37); });
     thrown("Face_index_not_valid", "geom3assembly", [&] { a->getFac(24); });
     Array<double, 2> lo, hi;
-    // The kernel's 3-D parts do not answer domain boxes; the assembly asks the part.
-    thrown("Unsupported_operation_on_this_type_of_object", "geom3", [&] { a->getSubMinMaxCoord(3, lo, hi, GeomMesh::BOX0); });
+    // The assembly asks the part that holds the domain (part 2, its domain 1).
+    Array<double, 2> partLo, partHi;
+    parts[2]->getSubMinMaxCoord(1, partLo, partHi, GeomMesh::BOX0);
+    a->getSubMinMaxCoord(3, lo, hi, GeomMesh::BOX0);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(lo(k, 0), partLo(k, 0));
+        EXPECT_EQ(hi(k, 0), partHi(k, 0));
+    }
     for (int bad : {0, 4}) thrown("Invalid_domain_number", "geom3assembly", [&] { a->getSubMinMaxCoord(bad, lo, hi, GeomMesh::BOX0); });
     EXPECT_EQ(a->getNumFreeIsolEnt(0), parts[1]->getNumFreeIsolEnt(0));
     thrown("Unsupported_operation_on_this_type_of_object", "geom3", [&] { a->isSolid(); });  // asked of the parts

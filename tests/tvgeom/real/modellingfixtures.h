@@ -315,4 +315,25 @@ inline Part3Table twoBlocksSharingFace() {
     return t;
 }
 
+// The unit disc in z = 0 (normal +z) bounded by one closed circular edge that starts and ends
+// at its only vertex (1, 0, 0); a surface object.
+inline Part3Table discWithClosedEdge() {
+    Part3Table t;
+    t.type = 2;
+    t.vertices = {detail::vertexAt(DVec3(1, 0, 0))};
+    Part3Table::Edge e;
+    e.start = e.end = 0;
+    e.curve = std::make_shared<qntavrel::TavrelCircle3>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 1.0);
+    e.t0 = 0;
+    e.t1 = 2 * M_PI;
+    t.edges = {e};
+    Part3Table::Face f;
+    f.surface = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), -1, 1, -1, 1);
+    f.parBox = {-1, 1, -1, 1};
+    f.edges = {{0, 1}};
+    f.vertexParams = {{0, 1, 0}};
+    t.faces = {f};
+    return t;
+}
+
 }  // namespace modelling

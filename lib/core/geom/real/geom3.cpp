@@ -13,6 +13,7 @@
 
 #include "../assoc/adjlistops.h"
 #include "assochistory.h"
+#include "box.h"
 #include "copymapping3.h"
 #include "dom3adj.h"
 #include "edgepolygon.h"
@@ -309,7 +310,29 @@ void Geom3::adj(const DimPairs& pairs, AdjGraphs& graphs, bool keepVoids) const 
 
 void Geom3::setUseSurfaceNormal(bool) {}
 
-void Geom3::getSubMinMaxCoord(int, Array<double, 2>&, Array<double, 2>&, BoxType) const { unsupported(); }
+void Geom3::getSubMinMaxCoord(int dom, Array<double, 2>& min, Array<double, 2>& max, BoxType) const {
+    if (dom < 1 || dom > getNumDom()) QN_THROW("Invalid_domain_number", "Domain", dom);
+    Array<int, 2> upDown;
+    getUpDown(upDown, false);
+    qngeom::Box box;
+    for (int f = 0; f < getNumFac(); ++f) {
+        const auto k = static_cast<std::size_t>(f);
+        if (upDown(0, k) == upDown(1, k) || (upDown(0, k) != dom && upDown(1, k) != dom)) continue;
+        const std::shared_ptr<qngeom::Box> b = getFacBox(f);
+        if (!b || b->isEmpty()) continue;
+        if (box.isEmpty())
+            box = *b;
+        else
+            box.extend(*b);
+    }
+    if (box.isEmpty()) QN_THROW("Invalid_domain_number", "Domain", dom);
+    min.resize(3, 1);
+    max.resize(3, 1);
+    for (int k = 0; k < 3; ++k) {
+        min(static_cast<std::size_t>(k), 0) = box.getMinCoord(k);
+        max(static_cast<std::size_t>(k), 0) = box.getMaxCoord(k);
+    }
+}
 
 void Geom3::getEdgParam(Array<double, 2>& params) const {
     const int n = getNumEdg();
