@@ -620,6 +620,13 @@ TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
         {"negative span", modelling::rectangleInXzPlane(), true, turn({-1}), internal, "angles"},
         {"more than a turn", modelling::rectangleInXzPlane(), true, turn({0, 7}), internal, "angles"},
         {"NaN angle", modelling::rectangleInXzPlane(), true, turn({NAN}), internal, "angles"},
+        // Prisms that would be flat: along the face's own plane, along a straight free edge.
+        {"extrusion in the face's plane", square(), false,
+         [](Options& o) { workPlane(o.distance(1), DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1)); }, internal,
+         "wrkpln"},
+        {"extrusion along an edge", squareOutline(), false,
+         [](Options& o) { workPlane(o.distance(1), DVec3(0, 0, 0), DVec3(0, 1, 0), DVec3(0, 0, 1)); }, internal,
+         "wrkpln"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -113,6 +113,52 @@ DVec3 firstFaceNormal(const Part3Table& t) {
     return n * (1.0 / len);
 }
 
+// A prism along a direction that lies in a face everywhere (a plane, a cylinder along its
+// axis), or along a free edge everywhere (a straight curve object swept along itself), is flat:
+// checked at the middle and the corners of each face's box and at five points of each free edge,
+// and refused naming the direction's option and the entity.
+void checkNotFlat(const Part3Table& t, const DVec3& direction) {
+    const DVec3 d = direction * (1.0 / direction.norm());
+    constexpr double tol = 1e-9;
+    for (std::size_t k = 0; k < t.faces.size(); ++k) {
+        const Part3Table::Face& f = t.faces[k];
+        const std::array<double, 4>& b = f.parBox;
+        const double us[3] = {b[0], (b[0] + b[1]) / 2, b[1]}, vs[3] = {b[2], (b[2] + b[3]) / 2, b[3]};
+        bool flat = true;
+        for (double u : us)
+            for (double v : vs) {
+                DVec3 p, su, sv;
+                f.surface->surfEval1(qnvec::DVec2(u, v), p, su, sv);
+                const DVec3 n = qnvec::cross(su, sv);
+                const double len = n.norm();
+                if (len > 0 && std::isfinite(len) && std::abs(qnvec::dot(n, d)) > tol * len) flat = false;
+            }
+        if (flat)
+            QN_THROW("Internal_geometry_error", "Option", "wrkpln",
+                     "The extrusion direction lies in face " + std::to_string(k));
+    }
+    for (std::size_t k = 0; k < t.edges.size(); ++k) {
+        const Part3Table::Edge& e = t.edges[k];
+        if (!e.isolated) continue;
+        bool flat = true;
+        for (int j = 0; j <= 4 && flat; ++j) {
+            DVec3 tangent;
+            if (e.curve) {
+                DVec3 p;
+                e.curve->curveEval1(e.t0 + (e.t1 - e.t0) * j / 4, p, tangent);
+            } else if (e.points.size() >= 2) {
+                const std::size_t i = std::min(e.points.size() - 2, e.points.size() * static_cast<std::size_t>(j) / 5);
+                tangent = e.points[i + 1] - e.points[i];
+            }
+            const double len = tangent.norm();
+            if (!(len > 0) || !std::isfinite(len) || qnvec::cross(tangent, d).norm() > tol * len) flat = false;
+        }
+        if (flat)
+            QN_THROW("Internal_geometry_error", "Option", "wrkpln",
+                     "The extrusion direction runs along edge " + std::to_string(k));
+    }
+}
+
 Sweep readExtrusion(const Part3Table& t, const qnbase::Prop& prop) {
     if (prop.got("scale")) unsupportedOption("scale", "Scaled extrusion is not offered");
     if (prop.got("twist")) unsupportedOption("twist", "Twisted extrusion is not offered");
@@ -127,6 +173,7 @@ Sweep readExtrusion(const Part3Table& t, const qnbase::Prop& prop) {
     Sweep s;
     s.vector = (wp ? wp->n : firstFaceNormal(t)) * distance;
     if (!finite(s.vector) || !(s.vector.norm() > 0)) badOption("distance", "The distance must be finite and nonzero");
+    checkNotFlat(t, s.vector);
     return s;
 }
 
