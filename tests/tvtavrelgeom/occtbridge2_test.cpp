@@ -126,7 +126,7 @@ TEST(OcctBridge2, RoundTripIsTheIdentity) {
         EXPECT_TRUE(BRepCheck_Analyzer(s.shape).IsValid());
         std::vector<EntityHistory> history;
         std::array<std::vector<std::pair<int, int>>, 3> origins;
-        const Part2Table back = shapeToTable2(s.shape, {ShapeInput2{&n.table, &s}}, n.table.type, n.table.gtol, 1.0,
+        const Part2Table back = shapeToTable2(s.shape, {ShapeInput2{&n.table, &s}}, n.table.type, n.table.gtol,
                                               &origins, &history);
         expectSameTable(n.table, back);
         ASSERT_EQ(history.size(), 1u);
@@ -235,7 +235,7 @@ TEST(OcctBridge2, SplitEdgesKeepTheirCurve) {
     };
     std::vector<EntityHistory> history;
     const Part2Table r = shapeToTable2(fuse.Shape(), {ShapeInput2{&a, &sa, images}, ShapeInput2{&b, &sb, images}}, 1,
-                                       a.gtol, 1.0, nullptr, &history);
+                                       a.gtol, nullptr, &history);
     EXPECT_EQ(r.vertices.size(), 10u);
     EXPECT_EQ(r.edges.size(), 12u);
     EXPECT_EQ(r.numDomains, 0);
@@ -294,7 +294,7 @@ TEST(OcctBridge2, NewCurvesTakeKernelClasses) {
     builder.MakeCompound(c);
     builder.Add(c, arc);
     builder.Add(c, line);
-    const Part2Table t = shapeToTable2(c, {}, 1, 1e-10, 1.0);
+    const Part2Table t = shapeToTable2(c, {}, 1, 1e-10);
     ASSERT_EQ(t.edges.size(), 2u);
     ASSERT_EQ(t.vertices.size(), 3u);
     EXPECT_NE(dynamic_cast<const qntavrel::TavrelCircle2*>(t.edges[0].curve.get()), nullptr);

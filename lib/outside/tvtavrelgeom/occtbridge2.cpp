@@ -745,9 +745,8 @@ TableShape2 tableToShape2(const Part2Table& table, double scale) {
 }
 
 Part2Table shapeToTable2(const TopoDS_Shape& shape, const std::vector<ShapeInput2>& inputs, int type, double gtol,
-                         double scale, std::array<std::vector<std::pair<int, int>>, 3>* origins,
+                         std::array<std::vector<std::pair<int, int>>, 3>* origins,
                          std::vector<EntityHistory>* history, std::array<std::vector<TopoDS_Shape>, 2>* shapes) {
-    (void)scale;
     return guarded(QN_HERE, "Internal_error_geometry_decomposition", [&] {
         return Reader2(shape, inputs, type, gtol).run(origins, history, shapes);
     });

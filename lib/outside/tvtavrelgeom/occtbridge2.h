@@ -63,23 +63,25 @@ struct ShapeInput2 {
 
 // The table of a planar shape on the xy-plane whose sub-shapes are sub-shapes of the inputs'
 // shapes or their images: vertices and edges in the order (input, input entity, place among the
-// images), then new ones in TopExp::MapShapes order. An image of an input edge keeps its curve
-// and sense (a fuse only splits edges), its interval read from the shape, its alternative values
-// where the interval is the input's; another edge takes a TavrelLine2, TavrelCircle2 (fillet
-// arcs), TavrelEllipse2 or TavrelBSplineCurve2 of its curve, sense +1 (any other curve throws
-// "Unsupported_operation_on_this_type_of_object"). A closed edge on a vertex made for it keeps no
-// vertex. Labels come from the faces' origins: the (input, domain) pairs met are numbered 1, 2,
-// ... in input and domain order; an edge side in a face takes its domain, an edge inside a face
+// images), then new ones in TopExp::MapShapes order. An image of an input edge on the input's
+// Open CASCADE curve keeps its curve and sense (a fuse only splits edges), its interval read from
+// the shape, its alternative values where the interval is the input's; any other edge takes a
+// TavrelLine2, TavrelCircle2 (fillet arcs), TavrelEllipse2 or TavrelBSplineCurve2 (degree up to
+// 3) of its curve, sense +1 (another curve throws "Unsupported_operation_on_this_type_of_object").
+// A closed edge on a vertex made for it keeps no vertex. Labels come from the faces' origins:
+// the (input, domain) pairs met are numbered 1, 2, ... in input and domain order, faces of no
+// input after them; a face off a plane throws "Internal_geometry_error"; an edge side in a face takes its domain, an edge inside a face
 // (INTERNAL) has it on both sides, a side in no face keeps its input edge's void (numbered as the
 // domains, -1, -2, ...) and is 0 otherwise; a vertex on no edge is isolated with the domain of
 // the face holding it, else its input's void or 0. The table is checked (checkTable).
 // history, when given, receives one EntityHistory per input (0 vertices, 1 edges, 2 domains at
-// index d - 1; edge signs +1 where the image runs the input's way). origins, when given,
+// index d - 1; edge signs +1 where the image runs the input's way, compared at its middle where
+// it left the input's curve). origins, when given,
 // receives per dimension (0 vertices, 1 edges, 2 domains from index 0) the (input, input entity)
 // behind each entity, (-1, -1) for one of no input. shapes, when given, receives the vertex and
 // edge sub-shapes behind each table vertex and edge.
 TVTAVRELGEOM_API Part2Table shapeToTable2(const TopoDS_Shape& shape, const std::vector<ShapeInput2>& inputs,
-                                          int type, double gtol, double scale,
+                                          int type, double gtol,
                                           std::array<std::vector<std::pair<int, int>>, 3>* origins = nullptr,
                                           std::vector<EntityHistory>* history = nullptr,
                                           std::array<std::vector<TopoDS_Shape>, 2>* shapes = nullptr);
