@@ -280,6 +280,42 @@ TEST(OcctBridge2, SplitEdgesKeepTheirCurve) {
     }
 }
 
+// The general fuse of the two rectangles' faces: the overlap [1, 2] x [0.5, 1] is an image of
+// both faces and takes the first input's domain; the table made of the result is valid, and
+// converted again its domains have the areas of A (2) and B without A (1.5).
+TEST(OcctBridge2, FusedFacesTakeTheirFirstOrigin) {
+    const Part2Table a = rectangle(2, 0, 2, 0, 1), b = rectangle(2, 1, 3, 0.5, 1.5);
+    const TableShape2 sa = tableToShape2(a, 1.0), sb = tableToShape2(b, 1.0);
+    BOPAlgo_Builder fuse;
+    fuse.SetRunParallel(false);
+    fuse.AddArgument(sa.faces[0]);
+    fuse.AddArgument(sb.faces[0]);
+    fuse.Perform();
+    ASSERT_FALSE(fuse.HasErrors());
+    auto images = [&](const TopoDS_Shape& s) {
+        std::vector<TopoDS_Shape> out;
+        for (TopTools_ListOfShape::Iterator it(fuse.Modified(s)); it.More(); it.Next()) out.push_back(it.Value());
+        return out;
+    };
+    std::vector<EntityHistory> history;
+    const Part2Table r = shapeToTable2(fuse.Shape(), {ShapeInput2{&a, &sa, images}, ShapeInput2{&b, &sb, images}}, 2,
+                                       a.gtol, nullptr, &history);
+    EXPECT_EQ(r.numDomains, 2);
+    EXPECT_EQ(r.numVoids, 0);
+    EXPECT_EQ(history[0][2][0], (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(history[1][2][0], (std::vector<std::pair<int, int>>{{2, 1}}));
+    // The edges inside A (B's left and bottom pieces within A) have domain 1 on both sides.
+    int inner = 0;
+    for (const Part2Table::Edge& e : r.edges) inner += e.up == 1 && e.down == 1;
+    EXPECT_EQ(inner, 2);
+    const TableShape2 s = tableToShape2(r, 1.0);
+    EXPECT_TRUE(BRepCheck_Analyzer(s.shape).IsValid());
+    double areas[2] = {0, 0};
+    for (std::size_t f = 0; f < s.faces.size(); ++f) areas[s.faceDomain[f] - 1] += area(s.faces[f]);
+    EXPECT_NEAR(areas[0], 2.0, 1e-12);
+    EXPECT_NEAR(areas[1], 1.5, 1e-12);
+}
+
 // Edges of no input: a quarter arc becomes a TavrelCircle2 and a segment a TavrelLine2, each
 // through its shape's points, sense +1.
 TEST(OcctBridge2, NewCurvesTakeKernelClasses) {
