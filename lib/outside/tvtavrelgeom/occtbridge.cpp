@@ -254,6 +254,30 @@ SurfaceOf convertSurface(const GeomSurf& s) {
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Surface without an Open CASCADE form");
 }
 
+}  // namespace
+
+std::string refusedChecks(const BRepCheck_Analyzer& analyzer, const TopoDS_Face& face) {
+    std::ostringstream out;
+    auto add = [&](const TopoDS_Shape& sub) {
+        const Handle(BRepCheck_Result)& r = analyzer.Result(sub);
+        if (r.IsNull()) return;
+        for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext())
+            for (BRepCheck_ListOfStatus::Iterator it(r->StatusOnShape()); it.More(); it.Next())
+                if (it.Value() != BRepCheck_NoError) {
+                    out << ' ';
+                    BRepCheck::Print(it.Value(), out);
+                }
+    };
+    add(face);
+    for (TopExp_Explorer x(face, TopAbs_WIRE); x.More(); x.Next()) add(x.Current());
+    for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) add(x.Current());
+    std::string text = out.str();
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    return text;
+}
+
+namespace {
+
 // One use of an edge in a face's boundary: the Open CASCADE orientation and the 2-D ends.
 struct Use {
     int edge = 0;
@@ -660,25 +684,8 @@ private:
         QN_THROW("Internal_error_geometry_decomposition", "Shape refused by BRepCheck");
     }
 
-    // The names of the failed checks of a face and its wires and edges.
     static std::string statuses(const BRepCheck_Analyzer& analyzer, const TopoDS_Face& face) {
-        std::ostringstream out;
-        auto add = [&](const TopoDS_Shape& sub) {
-            const Handle(BRepCheck_Result)& r = analyzer.Result(sub);
-            if (r.IsNull()) return;
-            for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext())
-                for (BRepCheck_ListOfStatus::Iterator it(r->StatusOnShape()); it.More(); it.Next())
-                    if (it.Value() != BRepCheck_NoError) {
-                        out << ' ';
-                        BRepCheck::Print(it.Value(), out);
-                    }
-        };
-        add(face);
-        for (TopExp_Explorer x(face, TopAbs_WIRE); x.More(); x.Next()) add(x.Current());
-        for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) add(x.Current());
-        std::string text = out.str();
-        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
-        return text;
+        return refusedChecks(analyzer, face);
     }
 
     const Part3Table& t_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <BRepCheck_Analyzer.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <gp_Pnt2d.hxx>
@@ -59,6 +60,10 @@ struct TableShape {
     std::vector<ParamMap> paramMap;
     std::vector<int> normalSign;
 };
+
+// The names of the checks that a face, its wires or its edges failed in analyzer, each after a
+// space ("" when none failed).
+std::string refusedChecks(const BRepCheck_Analyzer& analyzer, const TopoDS_Face& face);
 
 // The shape of a checked table at the given scale (tolerances gtol x scale at least). Manifolds
 // that Open CASCADE cannot hold (mesh surfaces, curves of other kernels) throw
