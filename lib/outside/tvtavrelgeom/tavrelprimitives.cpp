@@ -173,17 +173,18 @@ struct ParBox {
     }
 };
 
-// A curve object (type 1) of one edge from vertex 0 to vertex 1, isolated in domain 0.
+}  // namespace
+
 std::shared_ptr<Tavrel3Part> curveObject3(const DVec3& a, const DVec3& b, std::shared_ptr<GeomCurve3> curve, double t0,
-                                          double t1) {
+                                          double t1, bool closed) {
     Part3Table t;
     t.type = 1;
-    t.vertices.resize(2);
+    t.vertices.resize(closed ? 1 : 2);
     t.vertices[0].point = a;
-    t.vertices[1].point = b;
+    if (!closed) t.vertices[1].point = b;
     Part3Table::Edge e;
     e.start = 0;
-    e.end = 1;
+    e.end = closed ? 0 : 1;
     e.curve = std::move(curve);
     e.t0 = t0;
     e.t1 = t1;
@@ -192,7 +193,15 @@ std::shared_ptr<Tavrel3Part> curveObject3(const DVec3& a, const DVec3& b, std::s
     return std::make_shared<Tavrel3Part>(std::move(t));
 }
 
-}  // namespace
+std::shared_ptr<Tavrel2Part> curveObject2(const DVec2& a, const DVec2& b, std::shared_ptr<GeomCurve2> curve, double t0,
+                                          double t1, bool closed) {
+    Part2Table t;
+    t.type = 1;
+    t.vertices.push_back(vertex2(a));
+    if (!closed) t.vertices.push_back(vertex2(b));
+    t.edges.push_back(edge2(0, closed ? 0 : 1, std::move(curve), t0, t1, 0));
+    return std::make_shared<Tavrel2Part>(std::move(t));
+}
 
 std::shared_ptr<Geom2> createRectangle(int objDim, const std::string& rep, double xMin, double xMax, double yMin,
                                        double yMax) {
@@ -279,11 +288,8 @@ std::shared_ptr<Geom> createLine(const Array<double, 2>& box, const LinearEntity
     if (!(lo < hi)) QN_THROW("Internal_geometry_error", "box", hi - lo, "The line crosses the box in a single point");
     const DVec3 a = p + d * lo, b = p + d * hi;
     if (sdim == 3) return curveObject3(a, b, std::make_shared<TavrelLine3>(p, d, lo, hi), lo, hi);
-    Part2Table t;
-    t.type = 1;
-    t.vertices = {vertex2(DVec2(a.x, a.y)), vertex2(DVec2(b.x, b.y))};
-    t.edges.push_back(edge2(0, 1, std::make_shared<TavrelLine2>(DVec2(p.x, p.y), DVec2(d.x, d.y), lo, hi), lo, hi, 0));
-    return std::make_shared<Tavrel2Part>(t);
+    return curveObject2(DVec2(a.x, a.y), DVec2(b.x, b.y),
+                        std::make_shared<TavrelLine2>(DVec2(p.x, p.y), DVec2(d.x, d.y), lo, hi), lo, hi);
 }
 
 std::shared_ptr<Geom3> createBezierGeom(int degree, const Array<double, 2>& ctrl) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "array.h"
+#include "dvec.h"
 
 namespace qnbase {
 class Prop;
@@ -13,9 +14,24 @@ class Prop;
 class Geom;
 class Geom2;
 class Geom3;
+class GeomCurve2;
+class GeomCurve3;
 struct LinearEntityData;
 
 namespace qntavrel {
+
+class Tavrel2Part;
+class Tavrel3Part;
+
+// A curve object (type 1) of one edge on curve over [t0, t1] from vertex 0 at a to vertex 1 at b,
+// or, when closed, from and to its one vertex at a (b not read): labels 0 on both sides in 2-D,
+// the edge isolated in domain 0 in 3-D. The table is checked when the part is made.
+std::shared_ptr<Tavrel2Part> curveObject2(const qnvec::DVec2& a, const qnvec::DVec2& b,
+                                          std::shared_ptr<GeomCurve2> curve, double t0, double t1,
+                                          bool closed = false);
+std::shared_ptr<Tavrel3Part> curveObject3(const qnvec::DVec3& a, const qnvec::DVec3& b,
+                                          std::shared_ptr<GeomCurve3> curve, double t0, double t1,
+                                          bool closed = false);
 
 // Representations "bezier" and "analyticmfd" both give the kernel's analytic manifolds; another
 // one throws "Unsupported_operation_on_this_type_of_object" ("Representation"). Arguments that
