@@ -165,7 +165,8 @@ struct ChildOutcome {
     std::string caught;
 };
 
-ChildOutcome withLittleMemory(const std::function<void()>& op) {
+// Unused where the sanitizers reserve the address space (the test below is skipped there).
+[[maybe_unused]] ChildOutcome withLittleMemory(const std::function<void()>& op) {
     int fds[2];
     if (pipe(fds) != 0) return {false, "no pipe"};
     std::fflush(nullptr);
