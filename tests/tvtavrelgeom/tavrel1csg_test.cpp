@@ -277,6 +277,15 @@ TEST_F(Tavrel1Csg, SelfOperationsInPlace) {
     EXPECT_EQ(labelsOf(geom1_cast(*kept)), labelsOf(*overlapping));
     EXPECT_EQ(imagesOf(*kept, 0, 0, 3), (Images{{3, 1}}));
 
+    // A domain shorter than the fuzzy value collapses into a vertex with no domain beside it:
+    // the part is no longer a solid, and the domain has no image.
+    std::shared_ptr<Geom> collapsing = line(1, {0, 1, 5, 5 + 1e-9}, {{0, 1}, {1, 0}, {0, 2}, {2, 0}});
+    tavrelGeomUtil().selfCsg(collapsing, none, union_, none, info);
+    EXPECT_EQ(labelsOf(geom1_cast(*collapsing)), (Labels{{0, 1}, {1, -1}, {-1, 0}}));
+    EXPECT_EQ(collapsing->getType(), -1);
+    EXPECT_EQ(imagesOf(*collapsing, 0, 1, 2), Images{});
+    EXPECT_EQ(imagesOf(*collapsing, 0, 0, 3), (Images{{2, 1}}));
+
     // Through the dispatch: selfUnion as above, the copy made before keeps its vertices.
     Geom1Part copy = *overlapping;
     qnbase::Prop dispatch;
