@@ -246,7 +246,7 @@ TEST(Tavrel2Part, KernelMakesEmptyParts) {
     EXPECT_TRUE(std::dynamic_pointer_cast<Tavrel2Part>(g));
     tavrelGeomUtil().createEmptyPart(g, 3);
     EXPECT_EQ(g->getSdim(), 3);
-    thrown("Unsupported_operation_on_this_type_of_object", "tavrelgeomutil", [&] { tavrelGeomUtil().createEmptyPart(g, 1); });
+    thrown("Unsupported_operation_on_this_type_of_object", "tavrelgeomutil", [&] { tavrelGeomUtil().createEmptyPart(g, 4); });
 }
 
 // A shear turns the hole's circle into an ellipse of the same parameter; a mirror exchanges

@@ -103,7 +103,7 @@ TEST_F(CsgSlots, OtherDimensionsAndOtherObjectsAreRefused) {
     std::vector<std::shared_ptr<Geom>> inputs{part(left())};
     qnutil::RunInfo info;
     std::shared_ptr<Geom> result;
-    for (int sdim : {1, 2}) {
+    for (int sdim : {2}) {
         SCOPED_TRACE(sdim);
         EXPECT_EQ(keyOf([&] { tavrelGeomUtil().csg(result, inputs, sdim, false, in, out, info); }),
                   "Unsupported_operation_on_this_type_of_object@tavrel3csg");

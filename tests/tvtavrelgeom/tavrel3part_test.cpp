@@ -681,7 +681,7 @@ TEST(Tavrel3Part, KernelMakesEmptyPartsAndListsManifolds) {
     tavrelGeomUtil().createEmptyPart(empty, 3);
     ASSERT_TRUE(std::dynamic_pointer_cast<Tavrel3Part>(empty));
     EXPECT_EQ(empty->getNumVtx(), 0);
-    thrown("Unsupported_operation_on_this_type_of_object", "tavrelgeomutil", [&] { tavrelGeomUtil().createEmptyPart(empty, 1); });
+    thrown("Unsupported_operation_on_this_type_of_object", "tavrelgeomutil", [&] { tavrelGeomUtil().createEmptyPart(empty, 4); });
     EXPECT_EQ(part(cube())->getManifolds().size(), 18u);
     EXPECT_EQ(part(withPolylineEdge())->getManifolds().size(), 9u);
 }

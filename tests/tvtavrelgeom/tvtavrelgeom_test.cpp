@@ -71,9 +71,9 @@ TEST(TavrelGeomTest, SplineSlots) {
 TEST(TavrelGeomTest, OtherSlotsNameThemselves) {
     initializeTavrelGeom();
     std::shared_ptr<Geom> g;
-    EXPECT_EQ(keyOf([&] { tavrelGeomUtil().createEmptyPart(g, 1); }),
+    EXPECT_EQ(keyOf([&] { tavrelGeomUtil().createEmptyPart(g, 4); }),
               "Unsupported_operation_on_this_type_of_object@tavrelgeomutil");
-    EXPECT_NE(detailOf([&] { tavrelGeomUtil().createEmptyPart(g, 1); }).find("slot 4 (createEmptyPart)"),
+    EXPECT_NE(detailOf([&] { tavrelGeomUtil().createEmptyPart(g, 4); }).find("slot 4 (createEmptyPart)"),
               std::string::npos);
     EXPECT_NE(detailOf([&] { tavrelGeomUtil().reserved42(); }).find("slot 42"), std::string::npos);
 }

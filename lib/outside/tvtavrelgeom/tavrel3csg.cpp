@@ -17,6 +17,7 @@
 #include "occtguard.h"
 #include "prop.h"
 #include "runinfo.h"
+#include "tavrel1csg.h"
 #include "tavrel2part.h"
 #include "tavrel3part.h"
 
@@ -183,6 +184,7 @@ std::shared_ptr<Geom> groupAssembly(const InputTables& tables, const CsgOptions&
 
 void csgImpl(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
              const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo) {
+    if (sdim == 1) return csg1(out, inputs, assembly, in, outProps);
     if (sdim != 3)
         QN_THROW("Unsupported_operation_on_this_type_of_object", "Space dimension", sdim,
                  "Booleans in space dimension " + std::to_string(sdim) + " are not offered");
@@ -230,6 +232,7 @@ void csgImpl(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>
 }
 
 void selfCsgImpl(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo) {
+    if (geom && geom->getSdim() == 1) return selfCsg1(*geom, opts);
     if (auto* part2 = dynamic_cast<Tavrel2Part*>(geom.get())) {
         const CsgOptions o = readOptions(opts);
         canonize2(*part2, o.intersect, o.solidify);

@@ -15,7 +15,7 @@ class RunInfo;
 
 namespace qntavrel {
 
-// Slot csg of ITavrelGeomUtil. Space dimensions other than 3 throw
+// Slot csg of ITavrelGeomUtil; space dimension 1 runs csg1 (tavrel1csg.h), the others but 3 throw
 // "Unsupported_operation_on_this_type_of_object" naming the dimension; inputs are Tavrel3Parts
 // or 3-D assemblies of them (their parts joined in the assembly's numbering), anything else
 // throws "Internal_geometry_error" ("Tavrel3Part object expected"). Reads "csgopts"
@@ -30,7 +30,7 @@ namespace qntavrel {
 void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
          const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo);
 
-// Slot selfCsg of ITavrelGeomUtil: geom must be a Tavrel3Part ("Internal_geometry_error",
+// Slot selfCsg of ITavrelGeomUtil (a 1-D geom runs selfCsg1, tavrel1csg.h): geom must be a Tavrel3Part ("Internal_geometry_error",
 // "Tavrel3Part object expected") or a Tavrel2Part (canonize2 below). "csgopts": kernelFlag1 fuses the part's own shapes,
 // kernelFlag7 unifies faces and edges of one manifold; "solidify" 1 fills closed shells (type 3).
 // The part's table is replaced only once the new one is complete; its history becomes one

@@ -7,6 +7,7 @@
 
 #include "arclengthspline.h"
 #include "exception.h"
+#include "geom1part.h"
 #include "geomcurve2.h"
 #include "geomcurve3.h"
 #include "itavrelgeomutil.h"
@@ -34,9 +35,13 @@ public:
     void reserved01() override { notYet(1, "reserved01"); }
     void getDxfObject(std::shared_ptr<Geom2>&, int) override { notYet(2, "getDxfObject"); }
     void createEmptyPart2(std::shared_ptr<Geom2Part>& out) override { out = std::make_shared<qntavrel::Tavrel2Part>(); }
-    // sdim 3 gives an empty Tavrel3Part, sdim 2 an empty Tavrel2Part; the other space
-    // dimensions are not offered yet.
+    // sdim 3 gives an empty Tavrel3Part, sdim 2 an empty Tavrel2Part, sdim 1 an empty
+    // Geom1Part; the other space dimensions are not offered.
     void createEmptyPart(std::shared_ptr<Geom>& out, int sdim) override {
+        if (sdim == 1) {
+            out = std::make_shared<Geom1Part>();
+            return;
+        }
         if (sdim == 3) {
             out = std::make_shared<qntavrel::Tavrel3Part>();
             return;
