@@ -18,41 +18,13 @@
 #include "geomassoc.h"
 #include "geomutil.h"
 #include "prop.h"
+#include "tavrel3csg.h"
 
 namespace qntavrel {
 
 namespace {
 
 using Origin = std::pair<int, int>;  // (input, domain label) or (input, vertex)
-
-struct Options {
-    bool intersect = true;
-    bool solidify = false;
-    double repairTol = qngeom::CsgParam::defaultRepairTol;
-    double gtol = 0.0;
-    bool imprint = true;
-    bool splitPairs = false;
-    int createPairs = 7;
-};
-
-// Read as the 3-D slots read them: without "csgopts" a BooleanOpts applies.
-Options readOptions(const qnbase::Prop& in) {
-    Options o;
-    const qngeom::BooleanOpts byDefault;
-    const qngeom::CsgOpts* flags = &byDefault;
-    if (in.got("csgopts")) {
-        const auto& opts = in.getReference<std::shared_ptr<qngeom::CsgOpts>>("csgopts");
-        if (opts) flags = opts.get();
-    }
-    o.intersect = flags->kernelFlag1;
-    if (in.got("repairtol")) o.repairTol = in.getDouble("repairtol");
-    if (in.got("gtol")) o.gtol = in.getDouble("gtol");
-    if (in.got("solidify")) o.solidify = in.getInt("solidify") == 1;
-    if (in.got("imprint")) o.imprint = in.getInt("imprint") != 0;
-    if (in.got("splitpairs")) o.splitPairs = in.getInt("splitpairs") != 0;
-    if (in.got("createpairs")) o.createPairs = in.getInt("createpairs");
-    return o;
-}
 
 [[noreturn]] void notALinePart() { QN_THROW("Internal_geometry_error", "Geom1Part object expected"); }
 
@@ -343,23 +315,8 @@ std::shared_ptr<Geom1Part> joinedPart(const std::vector<Line>& lines, int type, 
     return part;
 }
 
-// One record per coinciding pair: both offset lists 0, 1, ..., n.
-void writeCoincidingPairs(const std::vector<std::pair<int, int>>& pairs, qnbase::Prop& out) {
-    qnbase::VecInt offsets{0}, sources, destinations;
-    for (const auto& [a, b] : pairs) {
-        sources.push_back(a);
-        destinations.push_back(b);
-        offsets.push_back(static_cast<int>(sources.size()));
-    }
-    qnbase::Vec2Int lists;
-    lists.push_back(offsets);
-    lists.push_back(sources);
-    lists.push_back(offsets);
-    lists.push_back(destinations);
-    out.setVector2Int("pairs0", lists);
-}
 
-std::shared_ptr<Geom> groupedAssembly(const std::vector<Line>& lines, const Options& o, double fuzzy,
+std::shared_ptr<Geom> groupedAssembly(const std::vector<Line>& lines, const CsgOptions& o, double fuzzy,
                                       const qnbase::Prop& in, qnbase::Prop& outProps) {
     std::vector<bool> candidates(lines.size(), true);
     qngeom::getPairCandidates(in, candidates);
@@ -447,7 +404,7 @@ std::shared_ptr<Geom> groupedAssembly(const std::vector<Line>& lines, const Opti
             }
     std::vector<std::pair<int, int>> pairs(found.begin(), found.end());
     if (o.imprint) {
-        writeCoincidingPairs(pairs, outProps);
+        writeCoincidingPairs(0, pairs, outProps);
         return assembly;
     }
     const qngeom::AssemblyToPartMap& ass2part = assembly->getAss2PartIx();
@@ -460,7 +417,7 @@ std::shared_ptr<Geom> groupedAssembly(const std::vector<Line>& lines, const Opti
 
 void csg1(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, bool assembly,
           const qnbase::Prop& in, qnbase::Prop& outProps) {
-    const Options o = readOptions(in);
+    const CsgOptions o = readCsgOptions(in);
     std::vector<Line> lines;
     for (const std::shared_ptr<Geom>& g : inputs) lines.push_back(lineOf(g.get()));
     const double absRepairTol = o.repairTol * largestCoordinate(lines);
@@ -482,7 +439,7 @@ void csg1(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& 
 void selfCsg1(Geom& geom, const qnbase::Prop& opts) {
     auto* part = dynamic_cast<Geom1Part*>(&geom);
     if (!part) notALinePart();
-    const Options o = readOptions(opts);
+    const CsgOptions o = readCsgOptions(opts);
     const std::vector<Line> lines{lineOf(part)};
     if (!o.intersect && !o.solidify) {
         const std::vector<int> counts = {part->getNumVtx(), part->getNumDom()};

@@ -27,39 +27,6 @@ namespace {
 
 using occt::EntityHistory;
 
-// The options of one operation as plain values.
-struct CsgOptions {
-    bool intersect = true;
-    bool unify = true;
-    bool solidify = false;
-    double repairTol = qngeom::CsgParam::defaultRepairTol;
-    double gtol = 0.0;
-    bool imprint = true;
-    bool splitPairs = false;
-    int createPairs = 7;
-};
-
-// Options are read by flags: a record without kernelFlag1 means no intersection, kernelFlag7
-// unification. Without "csgopts" the validator's default (a BooleanOpts) applies.
-CsgOptions readOptions(const qnbase::Prop& in) {
-    CsgOptions o;
-    const qngeom::BooleanOpts byDefault;
-    const qngeom::CsgOpts* flags = &byDefault;
-    if (in.got("csgopts")) {
-        const auto& opts = in.getReference<std::shared_ptr<qngeom::CsgOpts>>("csgopts");
-        if (opts) flags = opts.get();
-    }
-    o.intersect = flags->kernelFlag1;
-    o.unify = flags->kernelFlag7;
-    if (in.got("repairtol")) o.repairTol = in.getDouble("repairtol");
-    if (in.got("gtol")) o.gtol = in.getDouble("gtol");
-    if (in.got("solidify")) o.solidify = in.getInt("solidify") == 1;
-    if (in.got("imprint")) o.imprint = in.getInt("imprint") != 0;
-    if (in.got("splitpairs")) o.splitPairs = in.getInt("splitpairs") != 0;
-    if (in.got("createpairs")) o.createPairs = in.getInt("createpairs");
-    return o;
-}
-
 [[noreturn]] void notATablePart() { QN_THROW("Internal_geometry_error", "Tavrel3Part object expected"); }
 
 // The tables of the inputs: a part's own, an assembly's parts joined in its numbering.
@@ -110,21 +77,6 @@ double commonScale(const std::vector<std::shared_ptr<Geom>>& inputs) {
     return s > 0 ? s : 1.0;
 }
 
-// One record per coinciding pair: both offset lists 0, 1, ..., n.
-void writeCoincidingPairs(int d, const std::vector<std::pair<int, int>>& pairs, qnbase::Prop& out) {
-    qnbase::VecInt offsets{0}, sources, destinations;
-    for (const auto& [a, b] : pairs) {
-        sources.push_back(a);
-        destinations.push_back(b);
-        offsets.push_back(static_cast<int>(sources.size()));
-    }
-    qnbase::Vec2Int lists;
-    lists.push_back(offsets);
-    lists.push_back(sources);
-    lists.push_back(offsets);
-    lists.push_back(destinations);
-    out.setVector2Int("pairs" + std::to_string(d), lists);
-}
 
 std::shared_ptr<Geom> groupAssembly(const InputTables& tables, const CsgOptions& o, double scale, int type,
                                     const qnbase::Prop& in, qnbase::Prop& outProps, CsgRunner& runner,
@@ -188,7 +140,7 @@ void csgImpl(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>
     if (sdim != 3)
         QN_THROW("Unsupported_operation_on_this_type_of_object", "Space dimension", sdim,
                  "Booleans in space dimension " + std::to_string(sdim) + " are not offered");
-    const CsgOptions o = readOptions(in);
+    const CsgOptions o = readCsgOptions(in);
     const InputTables tables = inputTables(inputs);
     const double scale = commonScale(inputs);
     int type = -1;
@@ -234,13 +186,13 @@ void csgImpl(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>
 void selfCsgImpl(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo) {
     if (geom && geom->getSdim() == 1) return selfCsg1(*geom, opts);
     if (auto* part2 = dynamic_cast<Tavrel2Part*>(geom.get())) {
-        const CsgOptions o = readOptions(opts);
+        const CsgOptions o = readCsgOptions(opts);
         canonize2(*part2, o.intersect, o.solidify);
         return;
     }
     auto* part = dynamic_cast<Tavrel3Part*>(geom.get());
     if (!part) notATablePart();
-    const CsgOptions o = readOptions(opts);
+    const CsgOptions o = readCsgOptions(opts);
     const double scale = commonScale({geom});
     CsgRunner runner(runInfo, "Self operation", true);
     occt::defineCsgTasks(runner);
@@ -254,6 +206,40 @@ void selfCsgImpl(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qn
 }
 
 }  // namespace
+
+CsgOptions readCsgOptions(const qnbase::Prop& in) {
+    CsgOptions o;
+    const qngeom::BooleanOpts byDefault;
+    const qngeom::CsgOpts* flags = &byDefault;
+    if (in.got("csgopts")) {
+        const auto& opts = in.getReference<std::shared_ptr<qngeom::CsgOpts>>("csgopts");
+        if (opts) flags = opts.get();
+    }
+    o.intersect = flags->kernelFlag1;
+    o.unify = flags->kernelFlag7;
+    if (in.got("repairtol")) o.repairTol = in.getDouble("repairtol");
+    if (in.got("gtol")) o.gtol = in.getDouble("gtol");
+    if (in.got("solidify")) o.solidify = in.getInt("solidify") == 1;
+    if (in.got("imprint")) o.imprint = in.getInt("imprint") != 0;
+    if (in.got("splitpairs")) o.splitPairs = in.getInt("splitpairs") != 0;
+    if (in.got("createpairs")) o.createPairs = in.getInt("createpairs");
+    return o;
+}
+
+void writeCoincidingPairs(int d, const std::vector<std::pair<int, int>>& pairs, qnbase::Prop& out) {
+    qnbase::VecInt offsets{0}, sources, destinations;
+    for (const auto& [a, b] : pairs) {
+        sources.push_back(a);
+        destinations.push_back(b);
+        offsets.push_back(static_cast<int>(sources.size()));
+    }
+    qnbase::Vec2Int lists;
+    lists.push_back(offsets);
+    lists.push_back(sources);
+    lists.push_back(offsets);
+    lists.push_back(destinations);
+    out.setVector2Int("pairs" + std::to_string(d), lists);
+}
 
 void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
          const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo) {

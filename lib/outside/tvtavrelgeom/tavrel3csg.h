@@ -3,7 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include "csgopts.h"
 
 class Geom;
 namespace qnbase {
@@ -36,6 +39,27 @@ void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& i
 // The part's table is replaced only once the new one is complete; its history becomes one
 // parent, the part before the call; the type code stays unless solidified.
 void selfCsg(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo);
+
+// The options of one Boolean as plain values, read alike by the slots of every dimension:
+// "csgopts" by flags (a record without kernelFlag1 means no intersection, kernelFlag7
+// unification; without "csgopts" the validator's default, a BooleanOpts, applies), "repairtol"
+// (qngeom::CsgParam::defaultRepairTol when absent), "gtol", "solidify" (1), "imprint",
+// "splitpairs" and "createpairs" (7 when absent).
+struct CsgOptions {
+    bool intersect = true;
+    bool unify = true;
+    bool solidify = false;
+    double repairTol = qngeom::CsgParam::defaultRepairTol;
+    double gtol = 0.0;
+    bool imprint = true;
+    bool splitPairs = false;
+    int createPairs = 7;
+};
+CsgOptions readCsgOptions(const qnbase::Prop& in);
+
+// The pair records "pairs<d>" of coinciding entities: one record per pair, both offset lists
+// 0, 1, ..., n.
+void writeCoincidingPairs(int d, const std::vector<std::pair<int, int>>& pairs, qnbase::Prop& out);
 
 class Tavrel2Part;
 // selfCsg of a Tavrel2Part (tavreledit): with canonization options (no intersection, no
