@@ -101,30 +101,6 @@ gp_Ax3 frameOf(const DVec3& o, const DVec3& n, const DVec3& x, const DVec3& y) {
     return ax;
 }
 
-// A clamped Open CASCADE B-spline from flat knots.
-Handle(Geom_BSplineCurve) bspline(int degree, const std::vector<double>& knots, const TColgp_Array1OfPnt& poles,
-                                  const std::vector<double>& weights) {
-    std::vector<double> unique;
-    std::vector<int> mults;
-    for (double k : knots) {
-        if (!unique.empty() && k == unique.back()) ++mults.back();
-        else {
-            unique.push_back(k);
-            mults.push_back(1);
-        }
-    }
-    TColStd_Array1OfReal k(1, static_cast<int>(unique.size()));
-    TColStd_Array1OfInteger m(1, static_cast<int>(unique.size()));
-    for (std::size_t i = 0; i < unique.size(); ++i) {
-        k(static_cast<int>(i) + 1) = unique[i];
-        m(static_cast<int>(i) + 1) = mults[i];
-    }
-    if (weights.empty()) return new Geom_BSplineCurve(poles, k, m, degree);
-    TColStd_Array1OfReal w(1, static_cast<int>(weights.size()));
-    for (std::size_t i = 0; i < weights.size(); ++i) w(static_cast<int>(i) + 1) = weights[i];
-    return new Geom_BSplineCurve(poles, w, k, m, degree);
-}
-
 // An edge curve: Open CASCADE's parameter is scale x ours; tol the distance it may lie from ours.
 struct CurveOf {
     Handle(Geom_Curve) curve;
@@ -139,7 +115,7 @@ CurveOf polylineCurve(const std::vector<DVec3>& points, const std::vector<double
     knots.push_back(params.front());
     knots.insert(knots.end(), params.begin(), params.end());
     knots.push_back(params.back());
-    return {bspline(1, knots, poles, {}), 1.0, 0.0};
+    return {clampedBSpline<Geom_BSplineCurve>(1, knots, poles, {}), 1.0, 0.0};
 }
 
 CurveOf convertCurve(const GeomCurve3& c, double t0, double t1) {
@@ -164,7 +140,9 @@ CurveOf convertCurve(const GeomCurve3& c, double t0, double t1) {
             if (spline->isRational()) weights.push_back(spline->getWeight(j));
         }
         const qnvec::Vector<double>& k = spline->getKnots();
-        return {bspline(spline->getDegree(), std::vector<double>(k.begin(), k.end()), poles, weights), 1.0, 0.0};
+        return {clampedBSpline<Geom_BSplineCurve>(spline->getDegree(), std::vector<double>(k.begin(), k.end()), poles,
+                                                   weights),
+                1.0, 0.0};
     }
     if (auto* poly = dynamic_cast<const TavrelPolyline3*>(&c)) {
         return polylineCurve(std::vector<DVec3>(poly->points().begin(), poly->points().end()),

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <BRepCheck_Analyzer.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <gp_Pnt2d.hxx>
@@ -22,6 +24,33 @@
 #include "tavrel3part.h"
 
 namespace qntavrel::occt {
+
+// A clamped Open CASCADE B-spline curve (Geom_BSplineCurve or Geom2d_BSplineCurve) from flat
+// knots, rational when weights are given.
+template <class BSpline, class Poles>
+Handle(BSpline) clampedBSpline(int degree, const std::vector<double>& knots, const Poles& poles,
+                               const std::vector<double>& weights) {
+    std::vector<double> unique;
+    std::vector<int> mults;
+    for (double k : knots) {
+        if (!unique.empty() && k == unique.back()) {
+            ++mults.back();
+        } else {
+            unique.push_back(k);
+            mults.push_back(1);
+        }
+    }
+    TColStd_Array1OfReal k(1, static_cast<int>(unique.size()));
+    TColStd_Array1OfInteger m(1, static_cast<int>(unique.size()));
+    for (std::size_t i = 0; i < unique.size(); ++i) {
+        k(static_cast<int>(i) + 1) = unique[i];
+        m(static_cast<int>(i) + 1) = mults[i];
+    }
+    if (weights.empty()) return new BSpline(poles, k, m, degree);
+    TColStd_Array1OfReal w(1, static_cast<int>(weights.size()));
+    for (std::size_t i = 0; i < weights.size(); ++i) w(static_cast<int>(i) + 1) = weights[i];
+    return new BSpline(poles, w, k, m, degree);
+}
 
 // The map of a face's parameters onto Open CASCADE's: exchanged (our u is Open CASCADE's v),
 // v scaled (Open CASCADE's v is vScale x ours, after the exchange), or polar (a polar plane:

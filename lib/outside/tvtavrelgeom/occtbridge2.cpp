@@ -52,29 +52,6 @@ struct Curve2Of {
     double shift = 0.0;
 };
 
-Handle(Geom2d_BSplineCurve) bspline2(int degree, const std::vector<double>& knots, const TColgp_Array1OfPnt2d& poles,
-                                     const std::vector<double>& weights) {
-    std::vector<double> unique;
-    std::vector<int> mults;
-    for (double k : knots) {
-        if (!unique.empty() && k == unique.back()) ++mults.back();
-        else {
-            unique.push_back(k);
-            mults.push_back(1);
-        }
-    }
-    TColStd_Array1OfReal k(1, static_cast<int>(unique.size()));
-    TColStd_Array1OfInteger m(1, static_cast<int>(unique.size()));
-    for (std::size_t i = 0; i < unique.size(); ++i) {
-        k(static_cast<int>(i) + 1) = unique[i];
-        m(static_cast<int>(i) + 1) = mults[i];
-    }
-    if (weights.empty()) return new Geom2d_BSplineCurve(poles, k, m, degree);
-    TColStd_Array1OfReal w(1, static_cast<int>(weights.size()));
-    for (std::size_t i = 0; i < weights.size(); ++i) w(static_cast<int>(i) + 1) = weights[i];
-    return new Geom2d_BSplineCurve(poles, w, k, m, degree);
-}
-
 Curve2Of convertCurve2(const GeomCurve2& c) {
     if (dynamic_cast<const TavrelLine2*>(&c)) {
         DVec2 p, d;
@@ -112,7 +89,9 @@ Curve2Of convertCurve2(const GeomCurve2& c) {
             if (spline->isRational()) weights.push_back(spline->getWeight(j));
         }
         const qnvec::Vector<double>& k = spline->getKnots();
-        return {bspline2(spline->getDegree(), std::vector<double>(k.begin(), k.end()), poles, weights), 1.0, 0.0};
+        return {clampedBSpline<Geom2d_BSplineCurve>(spline->getDegree(), std::vector<double>(k.begin(), k.end()),
+                                                     poles, weights),
+                1.0, 0.0};
     }
     if (auto* poly = dynamic_cast<const TavrelPolyline2*>(&c)) {
         // The B-spline of degree 1 through the points at their parameters, as the 3-D bridge
@@ -123,7 +102,7 @@ Curve2Of convertCurve2(const GeomCurve2& c) {
         std::vector<double> knots{poly->params().front()};
         knots.insert(knots.end(), poly->params().begin(), poly->params().end());
         knots.push_back(poly->params().back());
-        return {bspline2(1, knots, poles, {}), 1.0, 0.0};
+        return {clampedBSpline<Geom2d_BSplineCurve>(1, knots, poles, {}), 1.0, 0.0};
     }
     QN_THROW("Unsupported_operation_on_this_type_of_object", "Curve without an Open CASCADE form");
 }
