@@ -712,6 +712,17 @@ TEST(TavrelSweeps, LayerHistoryMapsToEveryLayerEnd) {
     }
 }
 
+// Three free segments from the origin to (1, 0, 0), (-1, 0, 0) and (0, 1, 0).
+Part3Table branchingEdges() {
+    Part3Table t;
+    for (const DVec3& p : {DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(-1, 0, 0), DVec3(0, 1, 0)})
+        t.vertices.push_back(modelling::detail::vertexAt(p));
+    for (int k = 1; k <= 3; ++k) t.edges.push_back(modelling::detail::segment(t, 0, k));
+    for (Part3Table::Edge& e : t.edges) e.isolated = true;
+    t.type = 1;
+    return t;
+}
+
 // Free edges in layers give a band of faces per edge and layer; a free vertex a chain of segments.
 TEST(TavrelSweeps, EdgesInLayersGiveBandsOfFaces) {
     reported([] {
@@ -723,6 +734,28 @@ TEST(TavrelSweeps, EdgesInLayersGiveBandsOfFaces) {
         EXPECT_EQ(t.faces.size(), 3u * 4u);
         EXPECT_EQ(t.edges.size(), 4u * 4u + 3u * 4u);
         EXPECT_NEAR(area(t), 4 * 4.0, 1e-9);
+    });
+    // The outline twisted in two layers about its centre: one closed band per layer, its side
+    // edges shared, the history to the turned copies.
+    reported([] {
+        const DVec3 origin(0.5, 0.5, 0);
+        Options o;
+        workPlane(layered(o, {1, 2}, {}, {pi / 4, pi / 2}), origin, origin + DVec3(1, 0, 0), origin + DVec3(0, 1, 0));
+        const Part3Table in = squareOutline();
+        const std::shared_ptr<Geom3> g = extruded(in, o);
+        const Part3Table t = tableOf(g);
+        EXPECT_EQ(t.type, 2);
+        EXPECT_EQ(t.faces.size(), 2u * 4u);
+        EXPECT_EQ(t.vertices.size(), 3u * 4u);
+        EXPECT_EQ(t.edges.size(), 3u * 4u + 2u * 4u);
+        EXPECT_TRUE(BRepCheck_Analyzer(qntavrel::occt::tableToShape(t, scaleOf(t)).shape).IsValid());
+        const qngeom::GeomAssoc& a = *g->getAssocHistory()->getParentMap(0);
+        const auto same = [](DVec3 p) { return p; };
+        expectBruteForceHistory(in, t, a,
+                                {{same, same},
+                                 {layerMotion(origin, 1, 1, 1, pi / 4), same},
+                                 {layerMotion(origin, 2, 1, 1, pi / 2), same}},
+                                true);
     });
     // One segment from (0, 0, 0) to (1, 0, 0) twisted by pi / 2 about the z axis through (0.5, 0)
     // over height 1: the saddle z = ... of the hyperbolic paraboloid, and the segment between
@@ -803,7 +836,7 @@ TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
         {"NaN twist", square(), false, layers({1}, {}, {NAN}), internal, "twist"},
         {"infinite twist", square(), false, layers({1, 2}, {}, {0, INFINITY}), internal, "twist"},
         {"twisted faces sharing an edge", twoSquares(), false, layers({1}, {}, {1.0}), unsupported, "twist"},
-        {"scaled free edges meeting at a vertex", squareOutline(), false, layers({1}, {{2}}, {}), unsupported,
+        {"scaled free edges branching at a vertex", branchingEdges(), false, layers({1}, {{2}}, {}), unsupported,
          "scale"},
         {"work plane 3 x 2", square(), false, [](Options& o) { o.distance(1).array("wrkpln", 3, 2, {0, 1, 0, 0, 0, 0}); },
          "Work_plane_must_be_3x3@occtsweeps", "wrkpln"},

@@ -582,8 +582,8 @@ SweepResult runLayers(const Part3Table& table, const Sweep& s, double scale) {
                               ? "scale"
                               : "twist";
     if (ruled) {
-        // Ruled faces are made per wire: an edge between two faces, or free edges meeting at a
-        // vertex, would get one side face (one segment) per wire.
+        // Ruled faces are made per wire: an edge between two faces would get one side face per
+        // face, free edges branching at a vertex one segment per chain.
         for (int k = 1; k <= edgeFaces.Extent(); ++k)
             if (edgeFaces(k).Extent() > 1)
                 unsupportedOption(shaping,
@@ -592,9 +592,49 @@ SweepResult runLayers(const Part3Table& table, const Sweep& s, double scale) {
             TopTools_MapOfShape free;
             for (TopTools_ListIteratorOfListOfShape it(vertexEdges(k)); it.More(); it.Next())
                 if (edgeFaces.FindFromKey(it.Value()).IsEmpty()) free.Add(it.Value());
-            if (free.Extent() > 1)
-                unsupportedOption(shaping, "A scaled or twisted extrusion of free edges meeting at a vertex is not offered");
+            if (free.Extent() > 2)
+                unsupportedOption(shaping, "A scaled or twisted extrusion of free edges branching at a vertex is not offered");
         }
+    }
+    // The free edges in chains, each in the order of a walk along it: from an end where it has
+    // one, each edge from the vertex the last one ended at.
+    std::vector<std::vector<TopoDS_Edge>> chains;
+    {
+        TopTools_MapOfShape done;
+        const auto freeAt = [&](const TopoDS_Vertex& v) {
+            std::vector<TopoDS_Edge> out;
+            for (TopTools_ListIteratorOfListOfShape it(vertexEdges.FindFromKey(v)); it.More(); it.Next())
+                if (edgeFaces.FindFromKey(it.Value()).IsEmpty() &&
+                    std::none_of(out.begin(), out.end(), [&](const TopoDS_Edge& e) { return e.IsSame(it.Value()); }))
+                    out.push_back(TopoDS::Edge(it.Value()));
+            return out;
+        };
+        const auto walk = [&](TopoDS_Edge e, TopoDS_Vertex from) {
+            std::vector<TopoDS_Edge> chain;
+            while (!e.IsNull() && done.Add(e)) {
+                chain.push_back(e);
+                TopoDS_Vertex v1, v2;
+                TopExp::Vertices(e, v1, v2);
+                const TopoDS_Vertex next = v1.IsSame(from) ? v2 : v1;
+                TopoDS_Edge following;
+                if (!next.IsNull())
+                    for (const TopoDS_Edge& f : freeAt(next))
+                        if (!done.Contains(f)) following = f;
+                e = following;
+                from = next;
+            }
+            return chain;
+        };
+        // Open chains from their ends first, then the closed ones.
+        for (int pass = 0; pass < 2; ++pass)
+            for (const TopoDS_Edge& e : freeEdges) {
+                if (done.Contains(e)) continue;
+                TopoDS_Vertex v1, v2;
+                TopExp::Vertices(e, v1, v2);
+                const bool end = v1.IsNull() || freeAt(v1).size() == 1;
+                if (pass == 0 && !end) continue;
+                chains.push_back(walk(e, v1));
+            }
     }
 
     // copy[k](x): the copy of the profile's sub-shape x at the end of layer k (the profile itself at 0).
@@ -666,10 +706,15 @@ SweepResult runLayers(const Part3Table& table, const Sweep& s, double scale) {
             BRepLib::OrientClosedSolid(solid);
             b.Add(result, solid);
         }
-        for (const TopoDS_Edge& e : freeEdges) {
-            const TopoDS_Wire w0 = BRepBuilderAPI_MakeWire(TopoDS::Edge(before(e))).Wire();
-            const TopoDS_Wire w1 = BRepBuilderAPI_MakeWire(TopoDS::Edge(after(e))).Wire();
-            for (TopExp_Explorer side(ruledBetween(w0, w1), TopAbs_FACE); side.More(); side.Next())
+        for (const std::vector<TopoDS_Edge>& chain : chains) {
+            BRepBuilderAPI_MakeWire w0, w1;
+            for (const TopoDS_Edge& e : chain) {
+                w0.Add(TopoDS::Edge(before(e)));
+                w1.Add(TopoDS::Edge(after(e)));
+            }
+            if (!w0.IsDone() || !w1.IsDone())
+                QN_THROW("Internal_error_geometry_decomposition", "Chain failed (BRepBuilderAPI_MakeWire)");
+            for (TopExp_Explorer side(ruledBetween(w0.Wire(), w1.Wire()), TopAbs_FACE); side.More(); side.Next())
                 b.Add(result, side.Current());
         }
         for (const TopoDS_Vertex& v : freeVertices) {
