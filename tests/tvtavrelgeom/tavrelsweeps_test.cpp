@@ -569,8 +569,8 @@ TEST(TavrelModellingThreads, ExtrudeRevolveAndDeleteGiveTheSerialResults) {
     }
 }
 
-// Layered extrusion: distances 1 x n, scales (one row, or two along the work plane's axes) and
-// twists, given where not empty.
+// Layered extrusion: distances 1 x n, scales (one row, or two along the work plane's axes, of
+// their own length) and twists, given where not empty.
 Options& layered(Options& o, const std::vector<double>& distances, const std::vector<std::vector<double>>& scales = {},
                  const qnbase::VecDouble& twists = {}) {
     const int n = static_cast<int>(distances.size());
@@ -578,7 +578,7 @@ Options& layered(Options& o, const std::vector<double>& distances, const std::ve
     if (!scales.empty()) {
         std::vector<double> byRows;
         for (const auto& row : scales) byRows.insert(byRows.end(), row.begin(), row.end());
-        o.array("scale", static_cast<int>(scales.size()), n, byRows);
+        o.array("scale", static_cast<int>(scales.size()), static_cast<int>(scales.front().size()), byRows);
     }
     if (!twists.empty()) {
         o.prop.init("twist", twists);
