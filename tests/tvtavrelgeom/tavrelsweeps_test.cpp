@@ -615,6 +615,8 @@ TEST(TavrelSweeps, LayersHaveTheVolumesOfTheLinearSections) {
     const double A = 8.0;  // the face with a hole
     const std::vector<Case> cases = {
         {"prisms in two layers", square(), DVec3(0, 0, 0), {1, 2.5}, {}, {}, 2.5},
+        // Faces sharing an edge: one side face on it per layer, a domain per face and layer.
+        {"two squares in prisms", twoSquares(), DVec3(0, 0, 0), {1, 2}, {}, {}, 4.0},
         {"scaled by 2", square(), DVec3(0, 0, 0), {1}, {{2}}, {}, closed(1, 1, 2, 0)},
         {"twisted by pi / 2", square(), DVec3(0.5, 0.5, 0), {2}, {}, {pi / 2}, 2.0 * 2 / 3},
         {"twisted by pi / 2 about a corner", square(), DVec3(0, 0, 0), {1}, {}, {pi / 2}, 2.0 / 3},
@@ -647,14 +649,18 @@ TEST(TavrelSweeps, LayersHaveTheVolumesOfTheLinearSections) {
             const Part3Table t = tableOf(extruded(c.table, o));
             const std::size_t n = c.distances.size();
             EXPECT_EQ(t.type, 3);
-            EXPECT_EQ(t.numDomains, static_cast<int>(n));
+            EXPECT_EQ(t.numDomains, static_cast<int>(n * c.table.faces.size()));
             // A section per layer end, a side face per edge and layer.
             EXPECT_EQ(t.faces.size(), (n + 1) * c.table.faces.size() + n * c.table.edges.size());
             EXPECT_NEAR(fineVolume(t), c.volume, c.tol * c.volume);
             EXPECT_TRUE(BRepCheck_Analyzer(qntavrel::occt::tableToShape(t, scaleOf(t)).shape).IsValid());
             // Every section but the bottom and the top lies between two layers.
             std::size_t interior = 0;
-            for (const Part3Table::Face& f : t.faces) interior += f.up > 0 && f.down > 0 ? 1 : 0;
+            for (const Part3Table::Face& f : t.faces) {
+                DVec3 mid;
+                const bool flat = qnvec::cross(middleNormal(f, mid), DVec3(0, 0, 1)).norm() < 1e-9;
+                interior += flat && f.up > 0 && f.down > 0 ? 1 : 0;
+            }
             EXPECT_EQ(interior, (n - 1) * c.table.faces.size());
         });
     }
