@@ -1,10 +1,11 @@
-// Tests of the kernel's extrusion and revolution: volumes and areas of the bridge's shapes
+// Tests of the kernel's extrusion (in layers, scaled and twisted) and revolution: volumes and areas of the bridge's shapes
 // (BRepGProp) against closed forms, histories against a geometric brute force, the in-place
 // members and the failures, which leave the part as it was.
 #include "occtsweeps.h"
 
 #include <gtest/gtest.h>
 
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 
@@ -108,6 +109,13 @@ double scaleOf(const Part3Table& t) {
 double volume(const Part3Table& t) {
     GProp_GProps props;
     BRepGProp::VolumeProperties(qntavrel::occt::tableToShape(t, scaleOf(t)).shape, props);
+    return props.Mass();
+}
+
+// The volume integrated to a relative error of 1e-12, as B-spline faces need.
+double fineVolume(const Part3Table& t) {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(qntavrel::occt::tableToShape(t, scaleOf(t)).shape, props, 1e-12);
     return props.Mass();
 }
 
@@ -561,6 +569,232 @@ TEST(TavrelModellingThreads, ExtrudeRevolveAndDeleteGiveTheSerialResults) {
     }
 }
 
+// Layered extrusion: distances 1 x n, scales (one row, or two along the work plane's axes, of
+// their own length) and twists, given where not empty.
+Options& layered(Options& o, const std::vector<double>& distances, const std::vector<std::vector<double>>& scales = {},
+                 const qnbase::VecDouble& twists = {}) {
+    const int n = static_cast<int>(distances.size());
+    o.array("distance", 1, n, distances);
+    if (!scales.empty()) {
+        std::vector<double> byRows;
+        for (const auto& row : scales) byRows.insert(byRows.end(), row.begin(), row.end());
+        o.array("scale", static_cast<int>(scales.size()), static_cast<int>(scales.front().size()), byRows);
+    }
+    if (!twists.empty()) {
+        o.prop.init("twist", twists);
+        o.prop.check("twist", false);
+    }
+    return o;
+}
+
+// The section's state at the end of a layer in the xy work plane through origin: p mapped by the
+// scales (sx, sy) and the turn phi about the origin, then raised by d.
+std::function<DVec3(DVec3)> layerMotion(const DVec3& origin, double d, double sx, double sy, double phi) {
+    return [=](DVec3 p) {
+        const DVec3 q = p - origin;
+        const double x = sx * q.x, y = sy * q.y;
+        return origin + DVec3(std::cos(phi) * x - std::sin(phi) * y, std::sin(phi) * x + std::cos(phi) * y, q.z + d);
+    };
+}
+
+// One layer of height h over a section of area A, scaled by s and turned by phi about the work
+// plane's origin, holds h A (s^2 + s cos phi + 1) / 3: the section at height t is the linear image
+// (1 - t) I + t s R(phi) of the base. Layers are domains, their sections interior faces.
+TEST(TavrelSweeps, LayersHaveTheVolumesOfTheLinearSections) {
+    const auto closed = [](double h, double a, double s, double phi) { return h * a * (s * s + s * std::cos(phi) + 1) / 3; };
+    struct Case {
+        const char* name;
+        Part3Table table;
+        DVec3 origin;
+        std::vector<double> distances;
+        std::vector<std::vector<double>> scales;
+        qnbase::VecDouble twists;
+        double volume;
+        double tol = 1e-9;  // relative
+    };
+    const double A = 8.0;  // the face with a hole
+    const std::vector<Case> cases = {
+        {"prisms in two layers", square(), DVec3(0, 0, 0), {1, 2.5}, {}, {}, 2.5},
+        // Faces sharing an edge: one side face on it per layer, a domain per face and layer.
+        {"two squares in prisms", twoSquares(), DVec3(0, 0, 0), {1, 2}, {}, {}, 4.0},
+        {"scaled by 2", square(), DVec3(0, 0, 0), {1}, {{2}}, {}, closed(1, 1, 2, 0)},
+        {"twisted by pi / 2", square(), DVec3(0.5, 0.5, 0), {2}, {}, {pi / 2}, 2.0 * 2 / 3},
+        {"twisted by pi / 2 about a corner", square(), DVec3(0, 0, 0), {1}, {}, {pi / 2}, 2.0 / 3},
+        {"scaled by 1 / 2 and twisted by pi / 3, downwards", square(), DVec3(0.2, 0.3, 0), {-3}, {{0.5}}, {pi / 3},
+         closed(3, 1, 0.5, pi / 3)},
+        // det((1 - t) I + t diag(2, 1)) = 1 + t.
+        {"scaled by 2 along the first axis", square(), DVec3(0, 0, 0), {1}, {{2}, {1}}, {}, 1.5},
+        {"face with a hole twisted", modelling::planarFaceWithHole(), DVec3(1.5, 1.5, 0), {1}, {}, {0.3},
+         closed(1, A, 1, 0.3)},
+        // Discs: cones between scaled circles, ruled B-spline faces between turned ones.
+        {"disc scaled by 2", modelling::planarDisc(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5), DVec3(0, 0, 0),
+         {1}, {{2}}, {}, closed(1, pi / 4, 2, 0)},
+        {"disc twisted about its centre", modelling::planarDisc(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5),
+         DVec3(0, 0, 0), {1}, {{1.5}}, {1.0}, closed(1, pi / 4, 1.5, 1.0), 1e-8},
+        {"disc twisted about another point", modelling::planarDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5),
+         DVec3(0, 0, 0), {1}, {}, {0.5}, closed(1, pi / 4, 1, 0.5), 1e-8},
+        // The affine copy of a circle is a B-spline of another parameter than the circle's angle,
+        // so that the rulings join points slightly apart: within 1e-4.
+        {"disc scaled along one axis", modelling::planarDisc(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5),
+         DVec3(0, 0, 0), {1}, {{2}, {1}}, {}, 1.5 * pi / 4, 1e-4},
+        // A prism, a scaled layer and a twisted one: 1 + 7 / 3 + 4 * 2 / 3.
+        {"prism, scale, twist", square(), DVec3(0, 0, 0), {1, 2, 3}, {{1, 2, 2}}, {0, 0, pi / 2}, 6.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            Options o;
+            workPlane(layered(o, c.distances, c.scales, c.twists), c.origin, c.origin + DVec3(1, 0, 0),
+                      c.origin + DVec3(0, 1, 0));
+            const Part3Table t = tableOf(extruded(c.table, o));
+            const std::size_t n = c.distances.size();
+            EXPECT_EQ(t.type, 3);
+            EXPECT_EQ(t.numDomains, static_cast<int>(n * c.table.faces.size()));
+            // A section per layer end, a side face per edge and layer.
+            EXPECT_EQ(t.faces.size(), (n + 1) * c.table.faces.size() + n * c.table.edges.size());
+            EXPECT_NEAR(fineVolume(t), c.volume, c.tol * c.volume);
+            EXPECT_TRUE(BRepCheck_Analyzer(qntavrel::occt::tableToShape(t, scaleOf(t)).shape).IsValid());
+            // Every section but the bottom and the top lies between two layers.
+            std::size_t interior = 0;
+            for (const Part3Table::Face& f : t.faces) {
+                DVec3 mid;
+                const bool flat = qnvec::cross(middleNormal(f, mid), DVec3(0, 0, 1)).norm() < 1e-9;
+                interior += flat && f.up > 0 && f.down > 0 ? 1 : 0;
+            }
+            EXPECT_EQ(interior, (n - 1) * c.table.faces.size());
+        });
+    }
+}
+
+// The history maps every input entity to its copy at the bottom and at the end of every layer:
+// brute force against the mapped input, the bottom copies keeping the input's numbers.
+TEST(TavrelSweeps, LayerHistoryMapsToEveryLayerEnd) {
+    struct Case {
+        const char* name;
+        Part3Table in;
+        std::vector<double> distances;
+        std::vector<std::vector<double>> scales;  // two rows
+        qnbase::VecDouble twists;
+    };
+    const std::vector<Case> cases = {
+        {"square in prisms", square(), {0.5, 1.0, 2.0}, {{1, 1, 1}, {1, 1, 1}}, {0, 0, 0}},
+        {"square scaled and twisted", square(), {1, 2}, {{2, 0.5}, {2, 0.5}}, {0.5, -0.5}},
+        {"face with a hole, scaled apart", modelling::planarFaceWithHole(), {-1, -2}, {{1.5, 1.5}, {1, 2}}, {0, 0.2}},
+        {"face against its surface", squareFacingDown(), {1, 2}, {{1, 2}, {1, 2}}, {0.4, 0.4}},
+    };
+    const DVec3 origin(0.25, 0.5, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            const Part3Table& in = c.in;
+            Options o;
+            workPlane(layered(o, c.distances, c.scales, c.twists), origin, origin + DVec3(1, 0, 0), origin + DVec3(0, 1, 0));
+            const std::shared_ptr<Geom3> g = extruded(in, o);
+            const Part3Table out = tableOf(g);
+            const std::size_t n = c.distances.size(), V = in.vertices.size(), E = in.edges.size();
+            ASSERT_EQ(out.vertices.size(), (n + 1) * V);
+            ASSERT_EQ(out.edges.size(), (n + 1) * E + n * V);
+            ASSERT_EQ(out.faces.size(), n + 1 + n * E);
+            EXPECT_EQ(out.numDomains, static_cast<int>(n));
+            const std::shared_ptr<AssocHistory> h = g->getAssocHistory();
+            ASSERT_TRUE(h);
+            ASSERT_EQ(h->getNParents(), 1);
+            const qngeom::GeomAssoc& a = *h->getParentMap(0);
+            std::vector<std::pair<std::function<DVec3(DVec3)>, std::function<DVec3(DVec3)>>> motions;
+            const auto same = [](DVec3 p) { return p; };
+            motions.emplace_back(same, same);
+            for (std::size_t k = 0; k < n; ++k)
+                motions.emplace_back(layerMotion(origin, c.distances[k], c.scales[0][k], c.scales[1][k], c.twists[k]),
+                                     [](DVec3 v) { return v; });  // the sections' normals stay along z
+            expectBruteForceHistory(in, out, a, motions, true);
+            for (int v = 0; v < static_cast<int>(V); ++v) EXPECT_TRUE(imagesOf(a, 0, v).count({v, 1}));
+            for (int e = 0; e < static_cast<int>(E); ++e) EXPECT_TRUE(imagesOf(a, 1, e).count({e, 1}));
+            EXPECT_TRUE(imagesOf(a, 2, 0).count({0, 1}));
+            // Generated: the side edges and faces of every layer, every layer's domain but the first.
+            EXPECT_EQ(generated(a, 1), static_cast<int>(n * V));
+            EXPECT_EQ(generated(a, 2), static_cast<int>(n * E));
+            EXPECT_EQ(generated(a, 3), static_cast<int>(n));
+        });
+    }
+}
+
+// Three free segments from the origin to (1, 0, 0), (-1, 0, 0) and (0, 1, 0).
+Part3Table branchingEdges() {
+    Part3Table t;
+    for (const DVec3& p : {DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(-1, 0, 0), DVec3(0, 1, 0)})
+        t.vertices.push_back(modelling::detail::vertexAt(p));
+    for (int k = 1; k <= 3; ++k) t.edges.push_back(modelling::detail::segment(t, 0, k));
+    for (Part3Table::Edge& e : t.edges) e.isolated = true;
+    t.type = 1;
+    return t;
+}
+
+// Free edges in layers give a band of faces per edge and layer; a free vertex a chain of segments.
+TEST(TavrelSweeps, EdgesInLayersGiveBandsOfFaces) {
+    reported([] {
+        Options o;
+        workPlane(layered(o, {1, 2, 4}), DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0));
+        const Part3Table t = tableOf(extruded(squareOutline(), o));
+        EXPECT_EQ(t.type, 2);
+        EXPECT_EQ(t.numDomains, 0);
+        EXPECT_EQ(t.faces.size(), 3u * 4u);
+        EXPECT_EQ(t.edges.size(), 4u * 4u + 3u * 4u);
+        EXPECT_NEAR(area(t), 4 * 4.0, 1e-9);
+    });
+    // The outline twisted in two layers about its centre: one closed band per layer, its side
+    // edges shared, the history to the turned copies.
+    reported([] {
+        const DVec3 origin(0.5, 0.5, 0);
+        Options o;
+        workPlane(layered(o, {1, 2}, {}, {pi / 4, pi / 2}), origin, origin + DVec3(1, 0, 0), origin + DVec3(0, 1, 0));
+        const Part3Table in = squareOutline();
+        const std::shared_ptr<Geom3> g = extruded(in, o);
+        const Part3Table t = tableOf(g);
+        EXPECT_EQ(t.type, 2);
+        EXPECT_EQ(t.faces.size(), 2u * 4u);
+        EXPECT_EQ(t.vertices.size(), 3u * 4u);
+        EXPECT_EQ(t.edges.size(), 3u * 4u + 2u * 4u);
+        EXPECT_TRUE(BRepCheck_Analyzer(qntavrel::occt::tableToShape(t, scaleOf(t)).shape).IsValid());
+        const qngeom::GeomAssoc& a = *g->getAssocHistory()->getParentMap(0);
+        const auto same = [](DVec3 p) { return p; };
+        expectBruteForceHistory(in, t, a,
+                                {{same, same},
+                                 {layerMotion(origin, 1, 1, 1, pi / 4), same},
+                                 {layerMotion(origin, 2, 1, 1, pi / 2), same}},
+                                true);
+    });
+    // One segment from (0, 0, 0) to (1, 0, 0) twisted by pi / 2 about the z axis through (0.5, 0)
+    // over height 1: the saddle z = ... of the hyperbolic paraboloid, and the segment between
+    // them; scaled: a trapezoid of area h (1 + s) / 2.
+    Part3Table seg;
+    seg.vertices.push_back(modelling::detail::vertexAt(DVec3(0, 0, 0)));
+    seg.vertices.push_back(modelling::detail::vertexAt(DVec3(1, 0, 0)));
+    seg.edges.push_back(modelling::detail::segment(seg, 0, 1));
+    seg.edges[0].isolated = true;
+    seg.vertices.push_back(modelling::detail::vertexAt(DVec3(3, 3, 0)));
+    seg.vertices[2].isolated = true;
+    seg.type = 1;
+    reported([&] {
+        Options o;
+        workPlane(layered(o, {1, 2}, {{3, 3}}), DVec3(0.5, 0, 0), DVec3(1.5, 0, 0), DVec3(0.5, 1, 0));
+        const std::shared_ptr<Geom3> g = extruded(seg, o);
+        const Part3Table t = tableOf(g);
+        EXPECT_EQ(t.type, 2);
+        EXPECT_EQ(t.faces.size(), 2u);
+        EXPECT_EQ(t.vertices.size(), 3u * 3u);
+        EXPECT_EQ(t.edges.size(), 3u + 2u * 3u);
+        EXPECT_NEAR(area(t), 1 * (1 + 3) / 2.0 + 1 * 3, 1e-9);
+        // The free vertex goes to its scaled copies.
+        const qngeom::GeomAssoc& a = *g->getAssocHistory()->getParentMap(0);
+        const std::set<std::pair<int, int>> images = imagesOf(a, 0, 2);
+        EXPECT_EQ(images.size(), 3u);
+        for (const DVec3& p : {DVec3(3, 3, 0), DVec3(0.5 + 3 * 2.5, 9, 1), DVec3(0.5 + 3 * 2.5, 9, 2)})
+            EXPECT_TRUE(std::any_of(images.begin(), images.end(), [&](const auto& r) {
+                return near(t.vertices[static_cast<std::size_t>(r.first)].point, p);
+            })) << p.x << " " << p.y << " " << p.z;
+    });
+}
+
 // The failures, each before anything changes: key, the named option where there is one.
 TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
     struct Case {
@@ -578,22 +812,38 @@ TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
     };
     const std::string internal = "Internal_geometry_error@occtsweeps";
     const std::string unsupported = "Unsupported_operation_on_this_type_of_object@occtsweeps";
+    // Layers in the xy work plane.
+    const auto layers = [](std::vector<double> d, std::vector<std::vector<double>> s, qnbase::VecDouble t) {
+        return [=](Options& o) { workPlane(layered(o, d, s, t), DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0)); };
+    };
     const std::vector<Case> cases = {
         {"no direction", squareOutline(), false, extrusion(1.0), internal, ""},
         {"no distance", square(), false, [](Options&) {}, internal, "distance"},
         {"zero distance", square(), false, extrusion(0.0), internal, "distance"},
         {"infinite distance", square(), false, extrusion(INFINITY), internal, "distance"},
         {"NaN distance", square(), false, extrusion(NAN), internal, "distance"},
-        {"layered distances", square(), false, [](Options& o) { o.array("distance", 1, 2, {1, 2}); }, unsupported,
-         "distance"},
-        {"scale", square(), false, [](Options& o) { o.distance(1).array("scale", 1, 1, {2}); }, unsupported, "scale"},
-        {"twist", square(), false,
-         [](Options& o) {
-             o.distance(1);
-             o.prop.init("twist", qnbase::VecDouble{1.0});
-             o.prop.check("twist", false);
-         },
-         unsupported, "twist"},
+        {"distances not growing", square(), false, layers({2, 1}, {}, {}), internal, "distance"},
+        {"distances repeated", square(), false, layers({1, 1}, {}, {}), internal, "distance"},
+        {"distances of both signs", square(), false, layers({1, -2}, {}, {}), internal, "distance"},
+        {"zero among the distances", square(), false, layers({0, 1}, {}, {}), internal, "distance"},
+        {"NaN among the distances", square(), false, layers({1, NAN}, {}, {}), internal, "distance"},
+        {"distances 2 x 1", square(), false, [](Options& o) { o.array("distance", 2, 1, {1, 2}); }, internal, "distance"},
+        {"scale without a work plane", square(), false,
+         [](Options& o) { layered(o, {1}, {{2}}); }, internal, "scale"},
+        {"twist without a work plane", square(), false,
+         [](Options& o) { layered(o, {1}, {}, {1.0}); }, internal, "twist"},
+        {"scales of another length", square(), false, layers({1, 2}, {{2}}, {}), internal, "scale"},
+        {"scales 3 x n", square(), false, layers({1}, {{2}, {2}, {2}}, {}), internal, "scale"},
+        {"zero scale", square(), false, layers({1}, {{0}}, {}), internal, "scale"},
+        {"negative scale", square(), false, layers({1}, {{2}, {-1}}, {}), internal, "scale"},
+        {"infinite scale", square(), false, layers({1}, {{INFINITY}}, {}), internal, "scale"},
+        {"NaN scale", square(), false, layers({1, 2}, {{1, NAN}}, {}), internal, "scale"},
+        {"twists of another length", square(), false, layers({1, 2}, {}, {1.0}), internal, "twist"},
+        {"NaN twist", square(), false, layers({1}, {}, {NAN}), internal, "twist"},
+        {"infinite twist", square(), false, layers({1, 2}, {}, {0, INFINITY}), internal, "twist"},
+        {"twisted faces sharing an edge", twoSquares(), false, layers({1}, {}, {1.0}), unsupported, "twist"},
+        {"scaled free edges branching at a vertex", branchingEdges(), false, layers({1}, {{2}}, {}), unsupported,
+         "scale"},
         {"work plane 3 x 2", square(), false, [](Options& o) { o.distance(1).array("wrkpln", 3, 2, {0, 1, 0, 0, 0, 0}); },
          "Work_plane_must_be_3x3@occtsweeps", "wrkpln"},
         {"singular work plane", square(), false,

@@ -1,26 +1,42 @@
 // Extrusion and revolution of table parts over Open CASCADE (BRepPrimAPI_MakePrism and
-// BRepPrimAPI_MakeRevol): the options, the sweep, and the history from the part before.
+// BRepPrimAPI_MakeRevol, layers whose sections scale or turn joined by BRepOffsetAPI_ThruSections):
+// the options, the sweep, and the history from the part before.
 #include "occtsweeps.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepLib.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRep_Builder.hxx>
+#include <ShapeFix_Shell.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <gp_Ax1.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Mat.hxx>
 #include <gp_Trsf.hxx>
 
 #include "assochistory.h"
@@ -45,23 +61,35 @@ using qnvec::DVec3;
 
 constexpr double c_twoPi = 2 * M_PI;
 
-// How the profile sweeps: along vector, or about the axis through point from start by span.
-struct Sweep {
-    bool revolution = false;
-    DVec3 vector;
-    DVec3 point;
-    DVec3 axis;
-    double start = 0.0;
-    double span = c_twoPi;
-    bool fullTurn() const { return revolution && span == c_twoPi; }
-};
-
 // A work plane's orthonormal frame: origin, first and second axis, normal.
 struct Frame {
     DVec3 origin = DVec3(0, 0, 0);
     DVec3 e1 = DVec3(1, 0, 0);
     DVec3 e2 = DVec3(0, 1, 0);
     DVec3 n = DVec3(0, 0, 1);
+};
+
+// The section's state at the end of one extrusion layer relative to the start: its distance along
+// the work plane's normal, its scales along the work plane's axes and its turn about the normal.
+struct Layer {
+    double distance = 0.0;
+    double sx = 1.0, sy = 1.0;
+    double twist = 0.0;
+};
+
+// How the profile sweeps: along vector, or about the axis through point from start by span. An
+// extrusion in several layers, or one whose section scales or turns, has its layers in the frame.
+struct Sweep {
+    bool revolution = false;
+    std::vector<Layer> layers;
+    DVec3 vector;
+    DVec3 point;
+    DVec3 axis;
+    double start = 0.0;
+    double span = c_twoPi;
+    Frame frame;
+    bool fullTurn() const { return revolution && span == c_twoPi; }
+    bool layered() const { return !layers.empty(); }
 };
 
 bool finite(const DVec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -159,21 +187,64 @@ void checkNotFlat(const Part3Table& t, const DVec3& direction) {
     }
 }
 
+// The layers of "distance" 1 x n with "scale" (1 x n or 2 x n) and "twist" (n angles), all checked
+// before any work: one sign, magnitudes strictly growing, scales positive and finite, twists finite,
+// a work plane with either.
+std::vector<Layer> readLayers(const qnbase::Prop& prop, const Array<double, 2>& d, bool workPlane) {
+    if (d.extent(0) != 1) badOption("distance", "The distances must be 1 x n");
+    const std::uint64_t n = d.extent(1);
+    std::vector<Layer> layers(n);
+    for (std::uint64_t k = 0; k < n; ++k) {
+        const double v = d(0, k);
+        if (!std::isfinite(v) || v == 0.0) badOption("distance", "The distance must be finite and nonzero");
+        if (k > 0 && (std::signbit(v) != std::signbit(d(0, 0)) || !(std::abs(v) > std::abs(d(0, k - 1)))))
+            badOption("distance", "The distances must have one sign and strictly growing magnitude");
+        layers[k].distance = v;
+    }
+    const bool shaped = prop.got("scale") || prop.got("twist");
+    if (shaped && !workPlane)
+        badOption(prop.got("scale") ? "scale" : "twist", "A scaled or twisted extrusion needs \"wrkpln\"");
+    if (prop.got("scale")) {
+        const qnbase::Array2DDoublePtr s = prop.getArray2DDouble("scale");
+        if (!s || (s->extent(0) != 1 && s->extent(0) != 2) || s->extent(1) != n)
+            badOption("scale", "The scales must be 1 x n or 2 x n for n distances");
+        for (std::uint64_t k = 0; k < n; ++k) {
+            const double sx = (*s)(0, k), sy = (*s)(s->extent(0) - 1, k);
+            if (!std::isfinite(sx) || !std::isfinite(sy) || !(sx > 0) || !(sy > 0))
+                badOption("scale", "The scales must be positive and finite");
+            layers[k].sx = sx;
+            layers[k].sy = sy;
+        }
+    }
+    if (prop.got("twist")) {
+        const qnbase::VecDouble t = prop.getVectorDouble("twist");
+        if (t.size() != n) badOption("twist", "One twist angle per distance expected");
+        for (std::uint64_t k = 0; k < n; ++k) {
+            if (!std::isfinite(t[k])) badOption("twist", "The twist angles must be finite");
+            layers[k].twist = t[k];
+        }
+    }
+    return layers;
+}
+
 Sweep readExtrusion(const Part3Table& t, const qnbase::Prop& prop) {
-    if (prop.got("scale")) unsupportedOption("scale", "Scaled extrusion is not offered");
-    if (prop.got("twist")) unsupportedOption("twist", "Twisted extrusion is not offered");
     if (!prop.got("distance")) badOption("distance", "No extrusion distance");
     const qnbase::Array2DDoublePtr d = prop.getArray2DDouble("distance");
     if (!d || d->size() == 0) badOption("distance", "No extrusion distance");
-    if (d->size() > 1) unsupportedOption("distance", "Layered extrusion is not offered");
-    const double distance = (*d)(0, 0);
+    const bool shaped = d->size() > 1 || prop.got("scale") || prop.got("twist");
+    std::vector<Layer> layers;
+    if (shaped) layers = readLayers(prop, *d, prop.got("wrkpln"));
+    const double distance = shaped ? layers.back().distance : (*d)(0, 0);
     if (!std::isfinite(distance) || distance == 0.0) badOption("distance", "The distance must be finite and nonzero");
     const std::optional<Frame> wp = readWorkPlane(prop);
     if (!wp && t.faces.empty()) QN_THROW("Internal_geometry_error", "No extrusion direction");
     Sweep s;
-    s.vector = (wp ? wp->n : firstFaceNormal(t)) * distance;
+    s.frame = wp.value_or(Frame());
+    if (!wp) s.frame.n = firstFaceNormal(t);
+    s.vector = s.frame.n * distance;
     if (!finite(s.vector) || !(s.vector.norm() > 0)) badOption("distance", "The distance must be finite and nonzero");
     checkNotFlat(t, s.vector);
+    s.layers = std::move(layers);
     return s;
 }
 
@@ -430,6 +501,284 @@ SweepResult runSweep(const Part3Table& table, const Sweep& s, double scale) {
     return out;
 }
 
+// The section's state at the end of a layer as an affine map: scaled along the work plane's axes
+// and turned about its normal, both about its origin, then moved along the normal.
+gp_GTrsf layerMap(const Frame& f, const Layer& l) {
+    const double c = std::cos(l.twist), s = std::sin(l.twist);
+    // Columns e1, e2, n in world coordinates, and the map in the frame: turn after scale.
+    const DVec3 cols[3] = {f.e1, f.e2, f.n};
+    const double local[3][3] = {{c * l.sx, -s * l.sy, 0}, {s * l.sx, c * l.sy, 0}, {0, 0, 1}};
+    gp_Mat m;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            // (F L F^T)(i, j) with F = [e1 e2 n].
+            double v = 0.0;
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) {
+                    const double fa[3] = {cols[a].x, cols[a].y, cols[a].z}, fb[3] = {cols[b].x, cols[b].y, cols[b].z};
+                    v += fa[i] * local[a][b] * fb[j];
+                }
+            m.SetValue(i + 1, j + 1, v);
+        }
+    const gp_XYZ o(f.origin.x, f.origin.y, f.origin.z);
+    gp_GTrsf g;
+    g.SetVectorialPart(m);
+    g.SetTranslationPart(o - m * o + gp_XYZ(f.n.x, f.n.y, f.n.z) * l.distance);
+    return g;
+}
+
+// The same map as a similarity where the scales are equal.
+gp_Trsf layerSimilarity(const Frame& f, const Layer& l) {
+    gp_Trsf scale, turn, move;
+    if (l.sx != 1.0) scale.SetScale(pnt(f.origin), l.sx);
+    if (l.twist != 0.0) turn.SetRotation(gp_Ax1(pnt(f.origin), gp_Dir(vec(f.n))), l.twist);
+    move.SetTranslation(vec(f.n * l.distance));
+    return move * turn * scale;
+}
+
+bool sameShape(const Layer& a, const Layer& b) { return a.sx == b.sx && a.sy == b.sy && a.twist == b.twist; }
+
+// An extrusion in layers: the sections at the ends of the layers copies of the profile, joined by
+// prisms where a layer only moves its section, by ruled faces (BRepOffsetAPI_ThruSections per wire)
+// otherwise. Each face of the profile gives one solid per layer, bounded by its sections; each free
+// edge a band of one face per layer, each free vertex a chain of segments.
+SweepResult runLayers(const Part3Table& table, const Sweep& s, double scale) {
+    SweepResult out;
+    for (std::size_t d = 0; d < 3; ++d) {
+        const std::size_t n[3] = {table.vertices.size(), table.edges.size(), table.faces.size()};
+        out.history[d].resize(n[d]);
+    }
+    out.history[3].resize(static_cast<std::size_t>(table.numDomains));
+    if (table.vertices.empty() && table.edges.empty() && table.faces.empty()) {
+        out.table = table;
+        return out;
+    }
+    const occt::TableShape in = occt::tableToShape(table, scale);
+    const TopoDS_Shape profile = profileOf(in);
+    const std::size_t n = s.layers.size();
+    std::vector<Layer> states{Layer()};
+    states.insert(states.end(), s.layers.begin(), s.layers.end());
+
+    // Faces of the profile, free edges and free vertices.
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexEdges;
+    TopExp::MapShapesAndAncestors(profile, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    TopExp::MapShapesAndAncestors(profile, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+    std::vector<TopoDS_Face> faces;
+    {
+        TopTools_MapOfShape seen;
+        for (TopExp_Explorer f(profile, TopAbs_FACE); f.More(); f.Next())
+            if (seen.Add(f.Current())) faces.push_back(TopoDS::Face(f.Current()));
+    }
+    std::vector<TopoDS_Edge> freeEdges;
+    std::vector<TopoDS_Vertex> freeVertices;
+    for (int k = 1; k <= edgeFaces.Extent(); ++k)
+        if (edgeFaces(k).IsEmpty()) freeEdges.push_back(TopoDS::Edge(edgeFaces.FindKey(k)));
+    for (int k = 1; k <= vertexEdges.Extent(); ++k)
+        if (vertexEdges(k).IsEmpty()) freeVertices.push_back(TopoDS::Vertex(vertexEdges.FindKey(k)));
+
+    bool ruled = false;
+    for (std::size_t k = 1; k <= n; ++k) ruled = ruled || !sameShape(states[k - 1], states[k]);
+    const char* shaping = std::any_of(s.layers.begin(), s.layers.end(), [](const Layer& l) { return l.sx != 1.0 || l.sy != 1.0; })
+                              ? "scale"
+                              : "twist";
+    if (ruled) {
+        // Ruled faces are made per wire: an edge between two faces would get one side face per
+        // face, free edges branching at a vertex one segment per chain.
+        for (int k = 1; k <= edgeFaces.Extent(); ++k)
+            if (edgeFaces(k).Extent() > 1)
+                unsupportedOption(shaping,
+                                  "A scaled or twisted extrusion of faces sharing an edge is not offered");
+        for (int k = 1; k <= vertexEdges.Extent(); ++k) {
+            TopTools_MapOfShape free;
+            for (TopTools_ListIteratorOfListOfShape it(vertexEdges(k)); it.More(); it.Next())
+                if (edgeFaces.FindFromKey(it.Value()).IsEmpty()) free.Add(it.Value());
+            if (free.Extent() > 2)
+                unsupportedOption(shaping, "A scaled or twisted extrusion of free edges branching at a vertex is not offered");
+        }
+    }
+    // The free edges in chains, each in the order of a walk along it: from an end where it has
+    // one, each edge from the vertex the last one ended at.
+    std::vector<std::vector<TopoDS_Edge>> chains;
+    {
+        TopTools_MapOfShape done;
+        const auto freeAt = [&](const TopoDS_Vertex& v) {
+            std::vector<TopoDS_Edge> out;
+            for (TopTools_ListIteratorOfListOfShape it(vertexEdges.FindFromKey(v)); it.More(); it.Next())
+                if (edgeFaces.FindFromKey(it.Value()).IsEmpty() &&
+                    std::none_of(out.begin(), out.end(), [&](const TopoDS_Edge& e) { return e.IsSame(it.Value()); }))
+                    out.push_back(TopoDS::Edge(it.Value()));
+            return out;
+        };
+        const auto walk = [&](TopoDS_Edge e, TopoDS_Vertex from) {
+            std::vector<TopoDS_Edge> chain;
+            while (!e.IsNull() && done.Add(e)) {
+                chain.push_back(e);
+                TopoDS_Vertex v1, v2;
+                TopExp::Vertices(e, v1, v2);
+                const TopoDS_Vertex next = v1.IsSame(from) ? v2 : v1;
+                TopoDS_Edge following;
+                if (!next.IsNull())
+                    for (const TopoDS_Edge& f : freeAt(next))
+                        if (!done.Contains(f)) following = f;
+                e = following;
+                from = next;
+            }
+            return chain;
+        };
+        // Open chains from their ends first, then the closed ones.
+        for (int pass = 0; pass < 2; ++pass)
+            for (const TopoDS_Edge& e : freeEdges) {
+                if (done.Contains(e)) continue;
+                TopoDS_Vertex v1, v2;
+                TopExp::Vertices(e, v1, v2);
+                const bool end = v1.IsNull() || freeAt(v1).size() == 1;
+                if (pass == 0 && !end) continue;
+                chains.push_back(walk(e, v1));
+            }
+    }
+
+    // copy[k](x): the copy of the profile's sub-shape x at the end of layer k (the profile itself at 0).
+    std::vector<std::function<TopoDS_Shape(const TopoDS_Shape&)>> copy(n + 1);
+    copy[0] = [](const TopoDS_Shape& x) { return x; };
+    std::vector<std::unique_ptr<BRepPrimAPI_MakePrism>> prisms;
+    std::vector<std::unique_ptr<BRepBuilderAPI_Transform>> similar;
+    std::vector<std::unique_ptr<BRepBuilderAPI_GTransform>> affine;
+    std::vector<std::unique_ptr<BRepOffsetAPI_ThruSections>> lofts;
+    BRep_Builder b;
+    TopoDS_Compound result;
+    b.MakeCompound(result);
+    TopoDS_Shape section = profile;
+    const auto ruledBetween = [&](const TopoDS_Wire& w0, const TopoDS_Wire& w1) {
+        lofts.push_back(std::make_unique<BRepOffsetAPI_ThruSections>(false, true));
+        BRepOffsetAPI_ThruSections& t = *lofts.back();
+        t.CheckCompatibility(false);
+        t.AddWire(w0);
+        t.AddWire(w1);
+        t.Build();
+        if (!t.IsDone()) QN_THROW("Internal_error_geometry_decomposition", "Ruled layer failed (BRepOffsetAPI_ThruSections)");
+        return t.Shape();
+    };
+    for (std::size_t k = 1; k <= n; ++k) {
+        const auto& before = copy[k - 1];
+        if (sameShape(states[k - 1], states[k])) {
+            const DVec3 v = s.frame.n * (states[k].distance - states[k - 1].distance);
+            prisms.push_back(std::make_unique<BRepPrimAPI_MakePrism>(section, vec(v), false, true));
+            BRepPrimAPI_MakePrism& p = *prisms.back();
+            if (!p.IsDone()) QN_THROW("Internal_error_geometry_decomposition", "Extrusion failed (BRepPrimAPI_MakePrism)");
+            for (TopoDS_Iterator it(p.Shape()); it.More(); it.Next()) b.Add(result, it.Value());
+            copy[k] = [&p, before](const TopoDS_Shape& x) { return p.LastShape(before(x)); };
+            section = p.LastShape();
+            continue;
+        }
+        const Layer& l = states[k];
+        if (l.sx == l.sy) {
+            similar.push_back(std::make_unique<BRepBuilderAPI_Transform>(profile, layerSimilarity(s.frame, l), true));
+            BRepBuilderAPI_Transform& t = *similar.back();
+            if (!t.IsDone()) QN_THROW("Internal_error_geometry_decomposition", "Section failed (BRepBuilderAPI_Transform)");
+            copy[k] = [&t](const TopoDS_Shape& x) { return t.ModifiedShape(x); };
+            section = t.Shape();
+        } else {
+            affine.push_back(std::make_unique<BRepBuilderAPI_GTransform>(profile, layerMap(s.frame, l), true));
+            BRepBuilderAPI_GTransform& t = *affine.back();
+            if (!t.IsDone()) QN_THROW("Internal_error_geometry_decomposition", "Section failed (BRepBuilderAPI_GTransform)");
+            copy[k] = [&t](const TopoDS_Shape& x) {
+                const TopTools_ListOfShape& m = t.Modified(x);
+                return m.IsEmpty() ? x : m.First();
+            };
+            section = t.Shape();
+        }
+        const auto& after = copy[k];
+        for (const TopoDS_Face& f : faces) {
+            TopoDS_Shell shell;
+            b.MakeShell(shell);
+            b.Add(shell, before(f));
+            b.Add(shell, after(f));
+            for (TopExp_Explorer w(f, TopAbs_WIRE); w.More(); w.Next())
+                for (TopExp_Explorer side(ruledBetween(TopoDS::Wire(before(w.Current())), TopoDS::Wire(after(w.Current()))),
+                                          TopAbs_FACE);
+                     side.More(); side.Next())
+                    b.Add(shell, side.Current());
+            ShapeFix_Shell fix(shell);
+            fix.FixFaceOrientation(shell);
+            TopoDS_Solid solid;
+            b.MakeSolid(solid);
+            b.Add(solid, fix.Shell());
+            BRepLib::OrientClosedSolid(solid);
+            b.Add(result, solid);
+        }
+        for (const std::vector<TopoDS_Edge>& chain : chains) {
+            BRepBuilderAPI_MakeWire w0, w1;
+            for (const TopoDS_Edge& e : chain) {
+                w0.Add(TopoDS::Edge(before(e)));
+                w1.Add(TopoDS::Edge(after(e)));
+            }
+            if (!w0.IsDone() || !w1.IsDone())
+                QN_THROW("Internal_error_geometry_decomposition", "Chain failed (BRepBuilderAPI_MakeWire)");
+            for (TopExp_Explorer side(ruledBetween(w0.Wire(), w1.Wire()), TopAbs_FACE); side.More(); side.Next())
+                b.Add(result, side.Current());
+        }
+        for (const TopoDS_Vertex& v : freeVertices) {
+            BRepBuilderAPI_MakeEdge segment(TopoDS::Vertex(before(v)), TopoDS::Vertex(after(v)));
+            if (!segment.IsDone()) QN_THROW("Internal_error_geometry_decomposition", "Segment failed (BRepBuilderAPI_MakeEdge)");
+            b.Add(result, segment.Edge());
+        }
+    }
+    if (!BRepCheck_Analyzer(result).IsValid())
+        QN_THROW("Internal_error_geometry_decomposition", "The swept shape is not valid");
+    std::vector<occt::ShapeInput> inputs{{&table, &in, nullptr}};
+    std::array<std::vector<TopoDS_Shape>, 3> shapes;
+    out.table = occt::shapeToTable(result, inputs, sweptType(table), table.gtol, scale, nullptr, nullptr, &shapes);
+
+    TopTools_DataMapOfShapeInteger index[3];
+    for (std::size_t d = 0; d < 3; ++d)
+        for (std::size_t k = 0; k < shapes[d].size(); ++k) index[d].Bind(shapes[d][k], static_cast<int>(k));
+    std::vector<gp_GTrsf> maps;
+    for (const Layer& l : states) maps.push_back(layerMap(s.frame, l));
+    const auto at = [](const gp_GTrsf& g, const DVec3& p) {
+        gp_XYZ x(p.x, p.y, p.z);
+        g.Transforms(x);
+        return ours(x);
+    };
+    const auto along = [](const gp_GTrsf& g, const DVec3& v) { return ours(g.VectorialPart() * gp_XYZ(v.x, v.y, v.z)); };
+    // The copies of one input entity at the bottom and at every layer's end that the result holds.
+    const auto copies = [&](std::size_t d, const TopoDS_Shape& x) {
+        std::vector<std::pair<int, std::size_t>> found;
+        for (std::size_t k = 0; k <= n; ++k) {
+            const TopoDS_Shape c = copy[k](x);
+            if (c.IsNull() || !index[d].IsBound(c)) continue;
+            const int r = index[d].Find(c);
+            if (std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.first == r; }))
+                found.emplace_back(r, k);
+        }
+        return found;
+    };
+    const double tol = 1e-3 * table.gtol * scale;
+    for (std::size_t v = 0; v < in.vertices.size(); ++v)
+        for (const auto& [r, k] : copies(0, in.vertices[v])) out.history[0][v].emplace_back(r, 1);
+    for (std::size_t e = 0; e < in.edges.size(); ++e) {
+        DVec3 p, d;
+        edgeDirection(table.edges[e], p, d);
+        for (const auto& [r, k] : copies(1, in.edges[e])) {
+            const DVec3 there =
+                edgeDirectionNear(out.table.edges[static_cast<std::size_t>(r)], at(maps[k], p), tol);
+            out.history[1][e].emplace_back(r, qnvec::dot(along(maps[k], d), there) < 0 ? -1 : 1);
+        }
+    }
+    for (std::size_t f = 0; f < in.faces.size(); ++f) {
+        const Part3Table::Face& row = table.faces[f];
+        DVec3 p, su, sv;
+        row.surface->surfEval1(qnvec::DVec2((row.parBox[0] + row.parBox[1]) / 2, (row.parBox[2] + row.parBox[3]) / 2), p,
+                               su, sv);
+        for (const auto& [r, k] : copies(2, in.faces[f])) {
+            // Normals map by the cofactor matrix: the cross product of the mapped derivatives.
+            const DVec3 mapped = qnvec::cross(along(maps[k], su), along(maps[k], sv)) * static_cast<double>(row.sense);
+            const DVec3 there = faceNormalNear(out.table.faces[static_cast<std::size_t>(r)], at(maps[k], p), tol);
+            out.history[2][f].emplace_back(r, qnvec::dot(mapped, there) < 0 ? -1 : 1);
+        }
+    }
+    return out;
+}
+
 // The swept table of part and its history, composed after the part's own one-parent history.
 struct Swept {
     Part3Table table;
@@ -439,7 +788,7 @@ struct Swept {
 Swept sweepPart(const Tavrel3Part& part, const Sweep& s, double scale) {
     Swept out;
     SweepResult r = occt::guarded(QN_HERE, "Internal_error_geometry_decomposition",
-                                  [&] { return runSweep(part.table(), s, scale); });
+                                  [&] { return s.layered() ? runLayers(part.table(), s, scale) : runSweep(part.table(), s, scale); });
     out.history =
         std::make_shared<AssocHistory>(occt::historyAssoc(r.history, part.table(), occt::tableCounts(r.table)));
     const std::shared_ptr<AssocHistory> before = part.getAssocHistory();

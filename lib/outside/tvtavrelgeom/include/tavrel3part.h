@@ -358,12 +358,20 @@ public:
     // every vertex, edge and face to its bottom copy (itself) and its top copy, signs from the
     // geometry; generated entities and domains come from nothing. A one-parent history the part
     // carried is composed before it. Returns 0, the index of that entry; the flag is not read.
-    // Throws, the part unchanged: "Internal_geometry_error" naming "distance" for a missing or
-    // bad distance, "No extrusion direction" without faces and "wrkpln"; "Work_plane_must_be_3x3"
-    // and "Work_plane_is_singular" for a bad "wrkpln"; "Unsupported_operation_on_this_type_of_object"
-    // naming "distance" for more than one value, and "scale" and "twist" when given; the
-    // conversion's keys for results it refuses; Open CASCADE failures as guarded
-    // ("Internal_error_geometry_decomposition").
+    // In layers: "distance" 1 x n (one sign, magnitudes strictly growing), "scale" (1 x n
+    // uniform, or 2 x n along the work plane's axes, positive) and "twist" (n angles about its
+    // normal), each the section's state at the end of layer k, scaled and turned about the work
+    // plane's origin ("wrkpln" required with either). A layer that only moves its section is a
+    // prism, any other joined by ruled faces (BRepOffsetAPI_ThruSections per wire); each face
+    // gives a domain per layer, the sections between layers interior faces, each free edge a
+    // band of faces; the history maps every entity to its copies at the bottom and at every
+    // layer's end. Throws, the part unchanged: "Internal_geometry_error" naming "distance" for a
+    // missing or bad distance, "scale" and "twist" for bad values, lengths other than the
+    // distances' or no "wrkpln", "No extrusion direction" without faces and "wrkpln";
+    // "Work_plane_must_be_3x3" and "Work_plane_is_singular" for a bad "wrkpln";
+    // "Unsupported_operation_on_this_type_of_object" naming "scale" or "twist" for ruled layers
+    // of faces sharing an edge or of free edges branching at a vertex; the conversion's keys for
+    // results it refuses; Open CASCADE failures as guarded ("Internal_error_geometry_decomposition").
     int extrude(qnbase::Prop& prop, bool flag);
     // The part becomes its revolution (BRepPrimAPI_MakeRevol) about "revaxis" (3 x 2, point and
     // direction; or 2 x 2, both in the coordinates of "wrkpln", the xy-plane without it) by
