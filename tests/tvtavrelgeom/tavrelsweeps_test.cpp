@@ -841,6 +841,9 @@ TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
         {"twists of another length", square(), false, layers({1, 2}, {}, {1.0}), internal, "twist"},
         {"NaN twist", square(), false, layers({1}, {}, {NAN}), internal, "twist"},
         {"infinite twist", square(), false, layers({1, 2}, {}, {0, INFINITY}), internal, "twist"},
+        // Sides that would pass through the axis: half a turn within a layer.
+        {"half a turn in a layer", square(), false, layers({1}, {}, {pi}), internal, "twist"},
+        {"half a turn between layers", square(), false, layers({1, 2}, {}, {1.0, 1.0 + pi}), internal, "twist"},
         {"twisted faces sharing an edge", twoSquares(), false, layers({1}, {}, {1.0}), unsupported, "twist"},
         {"scaled free edges branching at a vertex", branchingEdges(), false, layers({1}, {{2}}, {}), unsupported,
          "scale"},

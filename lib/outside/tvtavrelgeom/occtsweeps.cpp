@@ -187,6 +187,34 @@ void checkNotFlat(const Part3Table& t, const DVec3& direction) {
     }
 }
 
+// Within a layer the section runs from the previous state's linear map A to this one's B
+// through (1 - t) A + t B; where that map loses its rank (a half turn or more between the two,
+// or scales that exchange their axes' order under a turn) the ruled sides pass through a line
+// and the solid folds onto itself. Its determinant is a quadratic in t, positive at both ends.
+void checkLayersTurnSafely(const std::vector<Layer>& layers) {
+    const auto linear = [](double sx, double sy, double twist) {
+        const double c = std::cos(twist), s = std::sin(twist);
+        return std::array<double, 4>{c * sx, -s * sy, s * sx, c * sy};
+    };
+    const auto det = [](const std::array<double, 4>& m) { return m[0] * m[3] - m[1] * m[2]; };
+    std::array<double, 4> a = linear(1.0, 1.0, 0.0);
+    for (const Layer& l : layers) {
+        const std::array<double, 4> b = linear(l.sx, l.sy, l.twist);
+        std::array<double, 4> mid;
+        for (std::size_t i = 0; i < 4; ++i) mid[i] = (a[i] + b[i]) / 2;
+        const double d0 = det(a), d1 = det(b), dm = det(mid);
+        const double qa = 2 * d0 + 2 * d1 - 4 * dm, qb = 4 * dm - 3 * d0 - d1;
+        double lowest = std::min(d0, d1);
+        if (qa > 0) {
+            const double t = -qb / (2 * qa);
+            if (t > 0 && t < 1) lowest = std::min(lowest, d0 + qb * t + qa * t * t);
+        }
+        if (!(lowest > 1e-9 * std::min(d0, d1)))
+            badOption(l.twist != 0.0 ? "twist" : "scale", "A layer's sections would fold through its axis");
+        a = b;
+    }
+}
+
 // The layers of "distance" 1 x n with "scale" (1 x n or 2 x n) and "twist" (n angles), all checked
 // before any work: one sign, magnitudes strictly growing, scales positive and finite, twists finite,
 // a work plane with either.
@@ -224,6 +252,7 @@ std::vector<Layer> readLayers(const qnbase::Prop& prop, const Array<double, 2>& 
             layers[k].twist = t[k];
         }
     }
+    checkLayersTurnSafely(layers);
     return layers;
 }
 
