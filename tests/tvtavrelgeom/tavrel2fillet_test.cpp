@@ -104,6 +104,7 @@ TEST_F(Tavrel2Fillet, OneCornerOfARectangle) {
     const Part2Table& t = p.table();
     for (int e = 0; e < 4; ++e) EXPECT_EQ(t.edges[static_cast<std::size_t>(e)].up, 1);
     const Part2Table::Edge& arc = t.edges[4];
+    EXPECT_TRUE(dynamic_cast<const qntavrel::TavrelCircle2*>(arc.curve.get()));
     EXPECT_EQ(arc.up == 1, arc.down == 0);
     EXPECT_GE(arc.start, 4 - 1);
     for (double s : {0.0, 0.5, 1.0}) {
@@ -111,6 +112,33 @@ TEST_F(Tavrel2Fillet, OneCornerOfARectangle) {
         arc.curve->curveEval1(arc.t0 + s * (arc.t1 - arc.t0), q, d);
         EXPECT_NEAR(std::hypot(q.x - r, q.y - r), r, 1e-9);
     }
+}
+
+// A corner between a line and an arc: the quarter disc of radius R filleted by r where its lower
+// edge meets its arc. The fillet circle's centre c = (cx, r) lies at R - r from the origin, and
+// the cut is the sector of the disc up to c's angle theta less the triangle (0, (cx, 0), c) and
+// the fillet's sector of angle pi / 2 + theta. The arc keeps its curve.
+TEST_F(Tavrel2Fillet, CornerBetweenALineAndAnArc) {
+    const double R = 2, r = 0.3;
+    Part2Table t;
+    t.type = 2;
+    t.numDomains = 1;
+    t.vertices = {{{0, 0}}, {{R, 0}}, {{0, R}}};
+    Part2Table::Edge arc;
+    arc.start = 1, arc.end = 2, arc.up = 1, arc.down = 0, arc.t0 = 0, arc.t1 = pi / 2;
+    arc.curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 0), DVec2(1, 0), DVec2(0, 1), R, 0.0, pi / 2);
+    t.edges = {table2test::segment(t, 0, 1, 1, 0), arc, table2test::segment(t, 2, 0, 1, 0)};
+    Tavrel2Part p(t);
+    qnbase::Prop in = options({1}, "radii", {r}), out;
+    p.fillet(in, out);
+    const double cx = std::sqrt((R - r) * (R - r) - r * r), theta = std::atan2(r, cx);
+    const double cut = R * R * theta / 2 - cx * r / 2 - r * r * (pi / 2 + theta) / 2;
+    EXPECT_NEAR(measure(p).area, pi * R * R / 4 - cut, 1e-9);
+    EXPECT_TRUE(hasVertexAt(p.table(), {cx, 0}));
+    EXPECT_TRUE(hasVertexAt(p.table(), {cx * R / (R - r), r * R / (R - r)}));
+    EXPECT_EQ(p.table().edges[1].curve, arc.curve);
+    EXPECT_EQ(imageOf(p, 0), (std::vector<int>{0, -1, 1}));
+    EXPECT_EQ(imageOf(p, 1), (std::vector<int>{0, 1, 2}));
 }
 
 // Chamfers of distances p and q: area ab - pq / 2, "dist1" along the lower-numbered edge (edge

@@ -44,13 +44,14 @@ struct Corner {
     int edges[2];
 };
 
-// The edges at vertex v, an edge once per end there.
-std::vector<int> edgeEnds(const Part2Table& t, int v) {
-    std::vector<int> out;
-    for (std::size_t e = 0; e < t.edges.size(); ++e) {
-        if (t.edges[e].start == v) out.push_back(static_cast<int>(e));
-        if (t.edges[e].end == v) out.push_back(static_cast<int>(e));
-    }
+// Per vertex the edges that end there, an edge once per end.
+std::vector<std::vector<int>> edgeEnds(const Part2Table& t) {
+    std::vector<std::vector<int>> out(t.vertices.size());
+    for (std::size_t e = 0; e < t.edges.size(); ++e)
+        if (t.edges[e].start >= 0) {
+            out[static_cast<std::size_t>(t.edges[e].start)].push_back(static_cast<int>(e));
+            out[static_cast<std::size_t>(t.edges[e].end)].push_back(static_cast<int>(e));
+        }
     return out;
 }
 
@@ -81,10 +82,11 @@ std::vector<Corner> readCorners(const qnbase::Prop& in, const Part2Table& t) {
         if (v < 0 || v >= nV) QN_THROW("Vertex_index_not_valid", "Vertex", v);
     if (all)
         for (int v = 0; v < nV; ++v) listed.push_back(v);
+    const std::vector<std::vector<int>> around = edgeEnds(t);
     std::vector<Corner> out;
     std::vector<char> seen(static_cast<std::size_t>(nV), 0);
     for (int v : listed) {
-        const std::vector<int> ends = edgeEnds(t, v);
+        const std::vector<int>& ends = around[static_cast<std::size_t>(v)];
         const bool two = ends.size() == 2 && ends[0] != ends[1] && t.edges[static_cast<std::size_t>(ends[0])].curve &&
                          t.edges[static_cast<std::size_t>(ends[1])].curve;
         if (all) {
