@@ -188,6 +188,25 @@ TEST_F(Tavrel2Fillet, AllCornersOfASquare) {
     }
 }
 
+// The outer corners of a square with a circular hole: the hole stays, and two runs give the same
+// part.
+TEST_F(Tavrel2Fillet, AllCornersAroundAHole) {
+    const double r = 0.5;
+    std::uint64_t first = 0;
+    for (int run = 0; run < 2; ++run) {
+        Tavrel2Part p(table2test::squareWithHole());
+        qnbase::Prop in, out;
+        in.initString("point", "all");
+        in.init("radii", qnbase::VecDouble{r});
+        p.fillet(in, out);
+        EXPECT_NEAR(measure(p).area, 16 - pi - 4 * (1 - pi / 4) * r * r, 1e-9);
+        EXPECT_EQ(p.getNumEdg(), 9);
+        EXPECT_EQ(imageOf(p, 1), (std::vector<int>{0, 1, 2, 3, 4}));
+        if (run == 0) first = p.calculateCheckSum();
+        else EXPECT_EQ(p.calculateCheckSum(), first);
+    }
+}
+
 // "all" skips the ends of a curve object and the vertices where edges meet without an angle.
 TEST_F(Tavrel2Fillet, AllSkipsEndsAndSmoothVertices) {
     Part2Table t = table2test::curveObject();
