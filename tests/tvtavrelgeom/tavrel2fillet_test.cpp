@@ -49,7 +49,8 @@ Measure measure(const Tavrel2Part& p) {
 std::vector<int> imageOf(const Tavrel2Part& g, int d) {
     const std::shared_ptr<AssocHistory> h = g.getAssocHistory();
     EXPECT_TRUE(h);
-    if (!h) return {};
+    if (!h)
+        return {};
     const Sparse& m = h->getParentMap(0)->getAssocMapRef(d);
     std::vector<int> out(static_cast<std::size_t>(m.getN()), -1);
     for (int j = 0; j < m.getN(); ++j)
@@ -69,7 +70,8 @@ qnbase::Prop options(const std::vector<int>& points, const char* name, const qnb
 
 bool hasVertexAt(const Part2Table& t, DVec2 q) {
     for (const auto& v : t.vertices)
-        if (std::hypot(v.point.x - q.x, v.point.y - q.y) < 1e-9) return true;
+        if (std::hypot(v.point.x - q.x, v.point.y - q.y) < 1e-9)
+            return true;
     return false;
 }
 
@@ -102,7 +104,8 @@ TEST_F(Tavrel2Fillet, OneCornerOfARectangle) {
     EXPECT_EQ(domains, (std::vector<int>{0, 1}));
     // The kept edges keep their curves; the arc is a circle of radius r about (r, r).
     const Part2Table& t = p.table();
-    for (int e = 0; e < 4; ++e) EXPECT_EQ(t.edges[static_cast<std::size_t>(e)].up, 1);
+    for (int e = 0; e < 4; ++e)
+        EXPECT_EQ(t.edges[static_cast<std::size_t>(e)].up, 1);
     const Part2Table::Edge& arc = t.edges[4];
     EXPECT_TRUE(dynamic_cast<const qntavrel::TavrelCircle2*>(arc.curve.get()));
     EXPECT_EQ(arc.up == 1, arc.down == 0);
@@ -126,7 +129,8 @@ TEST_F(Tavrel2Fillet, CornerBetweenALineAndAnArc) {
     t.vertices = {{{0, 0}}, {{R, 0}}, {{0, R}}};
     Part2Table::Edge arc;
     arc.start = 1, arc.end = 2, arc.up = 1, arc.down = 0, arc.t0 = 0, arc.t1 = pi / 2;
-    arc.curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 0), DVec2(1, 0), DVec2(0, 1), R, 0.0, pi / 2);
+    arc.curve =
+        std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 0), DVec2(1, 0), DVec2(0, 1), R, 0.0, pi / 2);
     t.edges = {table2test::segment(t, 0, 1, 1, 0), arc, table2test::segment(t, 2, 0, 1, 0)};
     Tavrel2Part p(t);
     qnbase::Prop in = options({1}, "radii", {r}), out;
@@ -149,7 +153,8 @@ TEST_F(Tavrel2Fillet, ChamferOfOneCorner) {
         SCOPED_TRACE(p2);
         Tavrel2Part p(table2test::square({0, 0}, {a, b}));
         qnbase::Prop in = options({0}, "dist1", {p1}), out;
-        if (p2 > 0) in.init("dist2", qnbase::VecDouble{p2});
+        if (p2 > 0)
+            in.init("dist2", qnbase::VecDouble{p2});
         p.chamfer(in, out);
         const double q = p2 > 0 ? p2 : p1;
         EXPECT_NEAR(measure(p).area, a * b - p1 * q / 2, 1e-9);
@@ -202,8 +207,10 @@ TEST_F(Tavrel2Fillet, AllCornersAroundAHole) {
         EXPECT_NEAR(measure(p).area, 16 - pi - 4 * (1 - pi / 4) * r * r, 1e-9);
         EXPECT_EQ(p.getNumEdg(), 9);
         EXPECT_EQ(imageOf(p, 1), (std::vector<int>{0, 1, 2, 3, 4}));
-        if (run == 0) first = p.calculateCheckSum();
-        else EXPECT_EQ(p.calculateCheckSum(), first);
+        if (run == 0)
+            first = p.calculateCheckSum();
+        else
+            EXPECT_EQ(p.calculateCheckSum(), first);
     }
 }
 
@@ -231,6 +238,8 @@ void expectFailure(const std::function<void()>& f, const char* key, const std::s
         ADD_FAILURE() << "no exception, expected " << key;
     } catch (const qnbase::Exception& e) {
         EXPECT_TRUE(e.is(key)) << e.toString();
+        ASSERT_FALSE(e.getParams().empty()) << e.toString();
+        ASSERT_FALSE(e.getParams().front().empty()) << e.toString();
         EXPECT_EQ(e.getParamFirst(0, 0), name) << e.toString();
         EXPECT_EQ(e.getParamSecond(0, 0), value) << e.toString();
     }
@@ -238,7 +247,8 @@ void expectFailure(const std::function<void()>& f, const char* key, const std::s
 
 // Refused options and failed cuts leave the part as it was.
 TEST_F(Tavrel2Fillet, FailuresLeaveThePartUnchanged) {
-    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
         bool chamfer;
@@ -264,7 +274,8 @@ TEST_F(Tavrel2Fillet, FailuresLeaveThePartUnchanged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Part2Table t = table2test::square({0, 0}, {3, 2});
-        if (std::string(c.name) == "isolated vertex") t.vertices.push_back({{1, 1}, true, 1});
+        if (std::string(c.name) == "isolated vertex")
+            t.vertices.push_back({{1, 1}, true, 1});
         Tavrel2Part p(t);
         const std::uint64_t before = p.calculateCheckSum();
         qnbase::Prop in = options(c.points, c.chamfer ? "dist1" : "radii", c.values), out;
@@ -273,10 +284,20 @@ TEST_F(Tavrel2Fillet, FailuresLeaveThePartUnchanged) {
         EXPECT_EQ(p.getNumEdg(), 4);
         EXPECT_FALSE(p.getAssocHistory());
     }
+    // A chamfer that takes the whole of its first edge.
+    {
+        Tavrel2Part whole(table2test::square({0, 0}, {3, 2}));
+        const std::uint64_t before = whole.calculateCheckSum();
+        qnbase::Prop in = options({0}, "dist1", {3.0}), out;
+        in.init("dist2", qnbase::VecDouble{1.0});
+        expectFailure([&] { whole.chamfer(in, out); }, "Internal_error_geometry_decomposition", "Vertex",
+                      "0");
+        EXPECT_EQ(whole.calculateCheckSum(), before);
+    }
     // The end of a curve object has one edge.
     Tavrel2Part p(table2test::curveObject());
     qnbase::Prop in = options({0}, "radii", {0.1}), out;
     expectFailure([&] { p.fillet(in, out); }, "Internal_geometry_error", "Vertex", "0");
 }
 
-}  // namespace
+} // namespace
