@@ -270,6 +270,20 @@ public:
     // edge; 0 keeps the vertices only, isolated in the exterior; -1 keeps all.
     void coerce(int type, qnbase::Prop& in, qnbase::Prop& out) override;
 
+    // --- Fillets and chamfers (occtfillets2), in place; out is not written ---
+    // At every vertex of "point" (a list of vertices, or "all": every vertex where exactly two
+    // edges meet at an angle), the corner is cut by a circle arc of radius "radii" (one value, or
+    // one per vertex in selection order) tangent to both edges, or by a segment from "dist1"
+    // along the lower-numbered edge to "dist2" (default "dist1") along the other. The corner
+    // vertex has no image, the shortened edges keep their curves and map to themselves, the new
+    // edge and its vertices are new. Before any work: an index out of range
+    // "Vertex_index_not_valid" ("Vertex"); a listed vertex without exactly two edges, a value not
+    // positive and finite or lists of another length "Internal_geometry_error" naming the vertex
+    // or the option. A cut that Open CASCADE does not make, or that consumes an edge, throws
+    // "Internal_error_geometry_decomposition" naming the vertex; the part is then unchanged.
+    void fillet(qnbase::Prop& in, qnbase::Prop& out);
+    void chamfer(qnbase::Prop& in, qnbase::Prop& out);
+
 private:
     // The extraction of both forms; keepInterior keeps every boundary entity.
     std::shared_ptr<Tavrel2Part> extract(const std::vector<std::vector<int>>& selection, bool keepInterior,
