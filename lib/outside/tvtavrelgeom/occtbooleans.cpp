@@ -434,32 +434,37 @@ EntityHistory composeHistory(const EntityHistory& a, const EntityHistory& b) {
     return out;
 }
 
-std::shared_ptr<qngeom::GeomAssoc> historyAssoc(const EntityHistory& h, const Part3Table& input,
-                                                const std::array<int, 4>& counts,
+std::shared_ptr<qngeom::GeomAssoc> historyAssoc(const EntityHistory& h, int sdim, const std::array<int, 4>& inCounts,
+                                                const std::array<int, 4>& outCounts,
                                                 const std::array<std::vector<int>, 4>* renumber) {
-    auto assoc = std::make_shared<qngeom::GeomAssoc>(3);
-    const int nIn[4] = {static_cast<int>(input.vertices.size()), static_cast<int>(input.edges.size()),
-                        static_cast<int>(input.faces.size()), input.numDomains + 1};
-    for (int d = 0; d < 4; ++d) {
+    auto assoc = std::make_shared<qngeom::GeomAssoc>(sdim);
+    for (int d = 0; d <= sdim; ++d) {
+        const auto k = static_cast<std::size_t>(d);
         Sparse::IndexVector rows, cols;
         Sparse::DoubleVector vals;
-        if (d == 3) {
+        if (d == sdim) {
             rows.push_back(0);
             cols.push_back(0);
             vals.push_back(1.0);
         }
-        const auto& list = h[static_cast<std::size_t>(d)];
+        const auto& list = h[k];
         for (std::size_t e = 0; e < list.size(); ++e)
             for (const auto& [r, sign] : list[e]) {
-                const int row = renumber ? (*renumber)[static_cast<std::size_t>(d)][static_cast<std::size_t>(r)] : r;
+                const int row = renumber ? (*renumber)[k][static_cast<std::size_t>(r)] : r;
                 rows.push_back(static_cast<std::uint64_t>(row));
-                cols.push_back(static_cast<std::uint64_t>(d == 3 ? e + 1 : e));
+                cols.push_back(static_cast<std::uint64_t>(d == sdim ? e + 1 : e));
                 vals.push_back(sign);
             }
-        assoc->setAssocMapFromTriplet(d, d, rows, cols, vals, counts[static_cast<std::size_t>(d)] + (d == 3 ? 1 : 0),
-                                      nIn[d]);
+        const int domain = d == sdim ? 1 : 0;
+        assoc->setAssocMapFromTriplet(d, d, rows, cols, vals, outCounts[k] + domain, inCounts[k] + domain);
     }
     return assoc;
+}
+
+std::shared_ptr<qngeom::GeomAssoc> historyAssoc(const EntityHistory& h, const Part3Table& input,
+                                                const std::array<int, 4>& counts,
+                                                const std::array<std::vector<int>, 4>* renumber) {
+    return historyAssoc(h, 3, tableCounts(input), counts, renumber);
 }
 
 std::array<int, 4> tableCounts(const Part3Table& t) {

@@ -99,6 +99,12 @@ TVTAVRELGEOM_API EntityHistory composeHistory(const EntityHistory& a, const Enti
 TVTAVRELGEOM_API std::shared_ptr<qngeom::GeomAssoc> historyAssoc(
     const EntityHistory& h, const Part3Table& input, const std::array<int, 4>& counts,
     const std::array<std::vector<int>, 4>* renumber = nullptr);
+// The same for a history of space dimension sdim (an EntityHistory's entry sdim holds the
+// domains): inCounts and outCounts the input's and the result's entities of dimensions
+// 0..sdim - 1 and their domains at sdim.
+TVTAVRELGEOM_API std::shared_ptr<qngeom::GeomAssoc> historyAssoc(
+    const EntityHistory& h, int sdim, const std::array<int, 4>& inCounts, const std::array<int, 4>& outCounts,
+    const std::array<std::vector<int>, 4>* renumber = nullptr);
 // The vertex, edge, face and domain counts of a table.
 TVTAVRELGEOM_API std::array<int, 4> tableCounts(const Part3Table& t);
 

@@ -28,6 +28,7 @@
 #include "exception.h"
 #include "geomassoc.h"
 #include "geomcurve2.h"
+#include "occtbooleans.h"
 #include "occtbridge2.h"
 #include "occtguard.h"
 #include "prop.h"
@@ -164,29 +165,11 @@ TopoDS_Edge trimmedCopy(const TopoDS_Edge& edge, const TopoDS_Vertex& a, const T
 // exterior to the exterior).
 std::shared_ptr<AssocHistory> editAssoc(const occt::EntityHistory& h, const Part2Table& input,
                                         const Part2Table& result) {
-    auto assoc = std::make_shared<qngeom::GeomAssoc>(2);
-    const int nIn[3] = {static_cast<int>(input.vertices.size()), static_cast<int>(input.edges.size()),
-                        input.numDomains + 1};
-    const int nOut[3] = {static_cast<int>(result.vertices.size()), static_cast<int>(result.edges.size()),
-                         result.numDomains + 1};
-    for (int d = 0; d < 3; ++d) {
-        Sparse::IndexVector rows, cols;
-        Sparse::DoubleVector vals;
-        if (d == 2) {
-            rows.push_back(0);
-            cols.push_back(0);
-            vals.push_back(1.0);
-        }
-        const auto& list = h[static_cast<std::size_t>(d)];
-        for (std::size_t e = 0; e < list.size(); ++e)
-            for (const auto& [r, sign] : list[e]) {
-                rows.push_back(static_cast<std::uint64_t>(r));
-                cols.push_back(static_cast<std::uint64_t>(d == 2 ? e + 1 : e));
-                vals.push_back(sign);
-            }
-        assoc->setAssocMapFromTriplet(d, d, rows, cols, vals, nOut[d], nIn[d]);
-    }
-    return std::make_shared<AssocHistory>(assoc);
+    const auto counts = [](const Part2Table& t) {
+        return std::array<int, 4>{static_cast<int>(t.vertices.size()), static_cast<int>(t.edges.size()), t.numDomains,
+                                  0};
+    };
+    return std::make_shared<AssocHistory>(occt::historyAssoc(h, 2, counts(input), counts(result)));
 }
 
 // The table with every corner cut by a fillet of radius sizes1[k] (chamfer false) or a chamfer
