@@ -368,9 +368,6 @@ gp_Trsf motion(const Sweep& s, bool top) {
     return t;
 }
 
-DVec3 moved(const gp_Trsf& t, const DVec3& p) { return ours(pnt(p).Transformed(t).XYZ()); }
-DVec3 turned(const gp_Trsf& t, const DVec3& v) { return ours(vec(v).Transformed(t).XYZ()); }
-
 // A point on an edge and its direction from start to end there: the middle of its interval, or
 // of its middle polyline segment.
 void edgeDirection(const Part3Table::Edge& e, DVec3& p, DVec3& d) {
@@ -441,6 +438,61 @@ int sweptType(const Part3Table& t) {
     return 1;
 }
 
+// A function giving the copy of an input sub-shape in the swept shape (null for none).
+using CopyOf = std::function<TopoDS_Shape(const TopoDS_Shape&)>;
+
+// The history of a sweep: every input vertex, edge and face to the copies of its shape
+// (copyOf[k], placed by maps[k]) that the result holds, once each, signs from the mapped edge
+// directions and face normals (the cross product of the mapped derivatives, which maps normals
+// by the cofactor matrix) against the result's at the mapped points. shapes are the result's
+// sub-shapes behind its table rows; history is sized for the input.
+void sweptHistory(const Part3Table& table, const occt::TableShape& in, const Part3Table& result,
+                  const std::array<std::vector<TopoDS_Shape>, 3>& shapes, const std::vector<CopyOf>& copyOf,
+                  const std::vector<gp_GTrsf>& maps, double scale, occt::EntityHistory& history) {
+    TopTools_DataMapOfShapeInteger index[3];
+    for (std::size_t d = 0; d < 3; ++d)
+        for (std::size_t k = 0; k < shapes[d].size(); ++k) index[d].Bind(shapes[d][k], static_cast<int>(k));
+    const auto at = [](const gp_GTrsf& g, const DVec3& p) {
+        gp_XYZ x(p.x, p.y, p.z);
+        g.Transforms(x);
+        return ours(x);
+    };
+    const auto along = [](const gp_GTrsf& g, const DVec3& v) { return ours(g.VectorialPart() * gp_XYZ(v.x, v.y, v.z)); };
+    const auto copies = [&](std::size_t d, const TopoDS_Shape& x) {
+        std::vector<std::pair<int, std::size_t>> found;
+        for (std::size_t k = 0; k < copyOf.size(); ++k) {
+            const TopoDS_Shape c = copyOf[k](x);
+            if (c.IsNull() || !index[d].IsBound(c)) continue;
+            const int r = index[d].Find(c);
+            if (std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.first == r; }))
+                found.emplace_back(r, k);
+        }
+        return found;
+    };
+    const double tol = 1e-3 * table.gtol * scale;
+    for (std::size_t v = 0; v < in.vertices.size(); ++v)
+        for (const auto& [r, k] : copies(0, in.vertices[v])) history[0][v].emplace_back(r, 1);
+    for (std::size_t e = 0; e < in.edges.size(); ++e) {
+        DVec3 p, d;
+        edgeDirection(table.edges[e], p, d);
+        for (const auto& [r, k] : copies(1, in.edges[e])) {
+            const DVec3 there = edgeDirectionNear(result.edges[static_cast<std::size_t>(r)], at(maps[k], p), tol);
+            history[1][e].emplace_back(r, qnvec::dot(along(maps[k], d), there) < 0 ? -1 : 1);
+        }
+    }
+    for (std::size_t f = 0; f < in.faces.size(); ++f) {
+        const Part3Table::Face& row = table.faces[f];
+        DVec3 p, su, sv;
+        row.surface->surfEval1(qnvec::DVec2((row.parBox[0] + row.parBox[1]) / 2, (row.parBox[2] + row.parBox[3]) / 2), p,
+                               su, sv);
+        for (const auto& [r, k] : copies(2, in.faces[f])) {
+            const DVec3 mapped = qnvec::cross(along(maps[k], su), along(maps[k], sv)) * static_cast<double>(row.sense);
+            const DVec3 there = faceNormalNear(result.faces[static_cast<std::size_t>(r)], at(maps[k], p), tol);
+            history[2][f].emplace_back(r, qnvec::dot(mapped, there) < 0 ? -1 : 1);
+        }
+    }
+}
+
 SweepResult runSweep(const Part3Table& table, const Sweep& s, double scale) {
     SweepResult out;
     for (std::size_t d = 0; d < 3; ++d) {
@@ -490,43 +542,8 @@ SweepResult runSweep(const Part3Table& table, const Sweep& s, double scale) {
     std::array<std::vector<TopoDS_Shape>, 3> shapes;
     out.table = occt::shapeToTable(result, inputs, sweptType(table), table.gtol, scale, nullptr, nullptr, &shapes);
 
-    TopTools_DataMapOfShapeInteger index[3];
-    for (std::size_t d = 0; d < 3; ++d)
-        for (std::size_t k = 0; k < shapes[d].size(); ++k) index[d].Bind(shapes[d][k], static_cast<int>(k));
-    // The bottom and top copies of one input entity that the result holds, once each.
-    const auto copies = [&](std::size_t d, const TopoDS_Shape& x) {
-        std::vector<std::pair<int, const gp_Trsf*>> found;
-        const std::pair<TopoDS_Shape, const gp_Trsf*> both[2] = {{first(x), &bottom}, {last(x), &top}};
-        for (const auto& [copy, t] : both) {
-            if (copy.IsNull() || !index[d].IsBound(copy)) continue;
-            const int r = index[d].Find(copy);
-            if (std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.first == r; }))
-                found.emplace_back(r, t);
-        }
-        return found;
-    };
-    const double tol = 1e-3 * table.gtol * scale;
-    for (std::size_t v = 0; v < in.vertices.size(); ++v)
-        for (const auto& [r, t] : copies(0, in.vertices[v])) out.history[0][v].emplace_back(r, 1);
-    for (std::size_t e = 0; e < in.edges.size(); ++e) {
-        DVec3 p, d;
-        edgeDirection(table.edges[e], p, d);
-        for (const auto& [r, t] : copies(1, in.edges[e])) {
-            const DVec3 there = edgeDirectionNear(out.table.edges[static_cast<std::size_t>(r)], moved(*t, p), tol);
-            out.history[1][e].emplace_back(r, qnvec::dot(turned(*t, d), there) < 0 ? -1 : 1);
-        }
-    }
-    for (std::size_t f = 0; f < in.faces.size(); ++f) {
-        const Part3Table::Face& row = table.faces[f];
-        DVec3 p, su, sv;
-        row.surface->surfEval1(qnvec::DVec2((row.parBox[0] + row.parBox[1]) / 2, (row.parBox[2] + row.parBox[3]) / 2), p,
-                               su, sv);
-        const DVec3 n = qnvec::cross(su, sv) * static_cast<double>(row.sense);
-        for (const auto& [r, t] : copies(2, in.faces[f])) {
-            const DVec3 there = faceNormalNear(out.table.faces[static_cast<std::size_t>(r)], moved(*t, p), tol);
-            out.history[2][f].emplace_back(r, qnvec::dot(turned(*t, n), there) < 0 ? -1 : 1);
-        }
-    }
+    const std::vector<CopyOf> copyOf{first, last};
+    sweptHistory(table, in, out.table, shapes, copyOf, {gp_GTrsf(bottom), gp_GTrsf(top)}, scale, out.history);
     return out;
 }
 
@@ -758,53 +775,9 @@ SweepResult runLayers(const Part3Table& table, const Sweep& s, double scale) {
     std::array<std::vector<TopoDS_Shape>, 3> shapes;
     out.table = occt::shapeToTable(result, inputs, sweptType(table), table.gtol, scale, nullptr, nullptr, &shapes);
 
-    TopTools_DataMapOfShapeInteger index[3];
-    for (std::size_t d = 0; d < 3; ++d)
-        for (std::size_t k = 0; k < shapes[d].size(); ++k) index[d].Bind(shapes[d][k], static_cast<int>(k));
     std::vector<gp_GTrsf> maps;
     for (const Layer& l : states) maps.push_back(layerMap(s.frame, l));
-    const auto at = [](const gp_GTrsf& g, const DVec3& p) {
-        gp_XYZ x(p.x, p.y, p.z);
-        g.Transforms(x);
-        return ours(x);
-    };
-    const auto along = [](const gp_GTrsf& g, const DVec3& v) { return ours(g.VectorialPart() * gp_XYZ(v.x, v.y, v.z)); };
-    // The copies of one input entity at the bottom and at every layer's end that the result holds.
-    const auto copies = [&](std::size_t d, const TopoDS_Shape& x) {
-        std::vector<std::pair<int, std::size_t>> found;
-        for (std::size_t k = 0; k <= n; ++k) {
-            const TopoDS_Shape c = copy[k](x);
-            if (c.IsNull() || !index[d].IsBound(c)) continue;
-            const int r = index[d].Find(c);
-            if (std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.first == r; }))
-                found.emplace_back(r, k);
-        }
-        return found;
-    };
-    const double tol = 1e-3 * table.gtol * scale;
-    for (std::size_t v = 0; v < in.vertices.size(); ++v)
-        for (const auto& [r, k] : copies(0, in.vertices[v])) out.history[0][v].emplace_back(r, 1);
-    for (std::size_t e = 0; e < in.edges.size(); ++e) {
-        DVec3 p, d;
-        edgeDirection(table.edges[e], p, d);
-        for (const auto& [r, k] : copies(1, in.edges[e])) {
-            const DVec3 there =
-                edgeDirectionNear(out.table.edges[static_cast<std::size_t>(r)], at(maps[k], p), tol);
-            out.history[1][e].emplace_back(r, qnvec::dot(along(maps[k], d), there) < 0 ? -1 : 1);
-        }
-    }
-    for (std::size_t f = 0; f < in.faces.size(); ++f) {
-        const Part3Table::Face& row = table.faces[f];
-        DVec3 p, su, sv;
-        row.surface->surfEval1(qnvec::DVec2((row.parBox[0] + row.parBox[1]) / 2, (row.parBox[2] + row.parBox[3]) / 2), p,
-                               su, sv);
-        for (const auto& [r, k] : copies(2, in.faces[f])) {
-            // Normals map by the cofactor matrix: the cross product of the mapped derivatives.
-            const DVec3 mapped = qnvec::cross(along(maps[k], su), along(maps[k], sv)) * static_cast<double>(row.sense);
-            const DVec3 there = faceNormalNear(out.table.faces[static_cast<std::size_t>(r)], at(maps[k], p), tol);
-            out.history[2][f].emplace_back(r, qnvec::dot(mapped, there) < 0 ? -1 : 1);
-        }
-    }
+    sweptHistory(table, in, out.table, shapes, copy, maps, scale, out.history);
     return out;
 }
 
