@@ -493,13 +493,19 @@ void sweptHistory(const Part3Table& table, const occt::TableShape& in, const Par
     }
 }
 
-SweepResult runSweep(const Part3Table& table, const Sweep& s, double scale) {
+// A sweep's result before any work: a history sized for the table's entities and domains, with
+// no images yet.
+SweepResult unswept(const Part3Table& table) {
     SweepResult out;
-    for (std::size_t d = 0; d < 3; ++d) {
-        const std::size_t n[3] = {table.vertices.size(), table.edges.size(), table.faces.size()};
-        out.history[d].resize(n[d]);
-    }
+    out.history[0].resize(table.vertices.size());
+    out.history[1].resize(table.edges.size());
+    out.history[2].resize(table.faces.size());
     out.history[3].resize(static_cast<std::size_t>(table.numDomains));
+    return out;
+}
+
+SweepResult runSweep(const Part3Table& table, const Sweep& s, double scale) {
+    SweepResult out = unswept(table);
     if (table.vertices.empty() && table.edges.empty() && table.faces.empty()) {
         out.table = table;
         return out;
@@ -589,12 +595,7 @@ bool sameShape(const Layer& a, const Layer& b) { return a.sx == b.sx && a.sy == 
 // otherwise. Each face of the profile gives one solid per layer, bounded by its sections; each free
 // edge a band of one face per layer, each free vertex a chain of segments.
 SweepResult runLayers(const Part3Table& table, const Sweep& s, double scale) {
-    SweepResult out;
-    for (std::size_t d = 0; d < 3; ++d) {
-        const std::size_t n[3] = {table.vertices.size(), table.edges.size(), table.faces.size()};
-        out.history[d].resize(n[d]);
-    }
-    out.history[3].resize(static_cast<std::size_t>(table.numDomains));
+    SweepResult out = unswept(table);
     if (table.vertices.empty() && table.edges.empty() && table.faces.empty()) {
         out.table = table;
         return out;
