@@ -1,0 +1,209 @@
+// Tests of the sweeps of curved sections: revolutions and extrusions of faces bounded by ellipses
+// and B-splines, whose side faces lie on surfaces of revolution and extrusion held by
+// TavrelOcctSurf over their B-spline forms; volumes of the bridge's shapes (BRepGProp) against
+// closed forms, validity by BRepCheck_Analyzer, histories by geometric brute force.
+#include "occtsweeps.h"
+
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom_Ellipse.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Trsf.hxx>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assochistory.h"
+#include "geomassoc.h"
+#include "itavrelgeomutil.h"
+#include "kerneltestutil.h"
+#include "occtbridge.h"
+#include "occttablecompare.h"
+#include "prop.h"
+#include "real/modellingfixtures.h"
+#include "real/parttables.h"
+#include "sparse.h"
+#include "tavrelocctmanifolds.h"
+
+namespace {
+
+using namespace parttest;
+using qnbase::Prop;
+using qntavrel::TavrelOcctCurve3;
+using qntavrel::TavrelOcctSurf;
+
+constexpr double pi = M_PI;
+
+qnbase::Array2DDoublePtr matrix(int rows, int cols, const std::vector<double>& byRows) {
+    auto a = std::make_shared<Array<double, 2>>(rows, cols);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            (*a)(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(j)) =
+                byRows[static_cast<std::size_t>(i * cols + j)];
+    return a;
+}
+
+// Sweep options as the option check leaves them.
+struct Options {
+    Options() { init(); }
+    Prop prop;
+    Options& array(const char* name, int rows, int cols, const std::vector<double>& byRows) {
+        prop.init(name, matrix(rows, cols, byRows));
+        prop.check(name, false);
+        return *this;
+    }
+    Options& angles(const qnbase::VecDouble& a) {
+        prop.init("angles", a);
+        prop.check("angles", false);
+        return *this;
+    }
+    Options& vector(const char* name, const qnbase::VecDouble& a) {
+        prop.init(name, a);
+        prop.check(name, false);
+        return *this;
+    }
+    // The axis through p along d.
+    Options& axis(const DVec3& p, const DVec3& d) {
+        return array("revaxis", 3, 2, {p.x, d.x, p.y, d.y, p.z, d.z});
+    }
+    // The xy work plane through origin.
+    Options& xyWorkPlane(const DVec3& o) {
+        return array("wrkpln", 3, 3, {o.x, o.x + 1, o.x, o.y, o.y, o.y + 1, o.z, o.z, o.z});
+    }
+};
+
+// The elliptic disc about centre with semi-axis a along e1 and b < a along e2 (orthonormal;
+// normal e1 x e2), bounded by one closed edge on a TavrelOcctCurve3 over an Open CASCADE ellipse
+// from its only vertex centre + a e1; a surface object of area pi a b.
+Part3Table ellipticDisc(const DVec3& centre, const DVec3& e1, const DVec3& e2, double a, double b) {
+    Part3Table t;
+    t.type = 2;
+    t.vertices = {modelling::detail::vertexAt(centre + e1 * a)};
+    const DVec3 n = qnvec::cross(e1, e2);
+    const Handle(Geom_Ellipse) ellipse = new Geom_Ellipse(
+        gp_Ax2(gp_Pnt(centre.x, centre.y, centre.z), gp_Dir(n.x, n.y, n.z), gp_Dir(e1.x, e1.y, e1.z)), a, b);
+    auto curve = std::make_shared<TavrelOcctCurve3>(ellipse);
+    Part3Table::Edge e;
+    e.start = e.end = 0;
+    e.curve = curve;
+    e.t0 = curve->getParMin(0);
+    e.t1 = curve->getParMax(0);
+    t.edges = {e};
+    modelling::detail::planarFace(t, centre, e1, e2, {-a, a, -b, b}, {{0, 1}});
+    return t;
+}
+
+// The region between the parabola y = x^2 (a quadratic B-spline from (-1, 1) to (1, 1)) and the
+// segment back along y = 1 in z = 0, normal +z: area 4 / 3, centroid (0, 3 / 5).
+Part3Table parabolicSegment() {
+    Part3Table t;
+    t.vertices = {modelling::detail::vertexAt(DVec3(-1, 1, 0)), modelling::detail::vertexAt(DVec3(1, 1, 0))};
+    auto parabola = std::make_shared<qntavrel::TavrelBSplineCurve3>(
+        2, qnvec::Vector<double>{0, 0, 0, 1, 1, 1},
+        qnvec::Vector<DVec3>{DVec3(-1, 1, 0), DVec3(0, -1, 0), DVec3(1, 1, 0)}, qnvec::Vector<double>{});
+    Part3Table::Edge e;
+    e.start = 0;
+    e.end = 1;
+    e.curve = parabola;
+    e.t0 = 0.0;
+    e.t1 = 1.0;
+    t.edges = {e, modelling::detail::segment(t, 1, 0)};
+    modelling::detail::planarFace(t, DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), {-1, 1, 0, 1},
+                                  {{0, 1}, {1, 1}});
+    return t;
+}
+
+Part3Table tableOf(const std::shared_ptr<Geom3>& g) {
+    return dynamic_cast<const Tavrel3Part&>(*g).table();
+}
+
+double scaleOf(const Part3Table& t) {
+    double s = 1.0;
+    for (const Part3Table::Vertex& v : t.vertices)
+        s = std::max({s, std::abs(v.point.x), std::abs(v.point.y), std::abs(v.point.z)});
+    return s;
+}
+
+// The volume of the bridge's shape, integrated to a relative error of 1e-12, and whether
+// BRepCheck_Analyzer accepts the shape.
+double volume(const Part3Table& t) {
+    const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(t, scaleOf(t));
+    EXPECT_TRUE(BRepCheck_Analyzer(s.shape).IsValid());
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(s.shape, props, 1e-12);
+    return props.Mass();
+}
+
+int wrappedFaces(const Part3Table& t, bool reparametrized) {
+    int n = 0;
+    for (const Part3Table::Face& f : t.faces)
+        if (auto* w = dynamic_cast<const TavrelOcctSurf*>(f.surface.get());
+            w && w->reparametrized() == reparametrized)
+            ++n;
+    return n;
+}
+
+std::shared_ptr<Geom3> swept(const Part3Table& t, Options& o, bool revolution) {
+    std::shared_ptr<Geom3> g = part(t);
+    if (revolution) {
+        Prop out;
+        tavrelGeomUtil().revolve(g, o.prop, out, true);
+    } else {
+        tavrelGeomUtil().extrude(g, o.prop, true);
+    }
+    return g;
+}
+
+TEST(OcctSweeps, RevolutionsOfCurvedSectionsHaveThePappusVolumes) {
+    const double R = 2.0, a = 0.6, b = 0.4;
+    struct Case {
+        const char* name;
+        Part3Table table;
+        DVec3 point, axis;
+        double fullVolume;
+    };
+    const std::vector<Case> cases = {
+        {"ellipse about z", ellipticDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), a, b),
+         DVec3(0, 0, 0), DVec3(0, 0, 1), 2 * pi * R * pi * a * b},
+        {"ellipse turned in its plane", ellipticDisc(DVec3(R, 0, 0), DVec3(0, 0, 1), DVec3(-1, 0, 0), a, b),
+         DVec3(0, 0, 0), DVec3(0, 0, 1), 2 * pi * R * pi * a * b},
+        {"disc into a torus", modelling::planarDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), a),
+         DVec3(0, 0, 0), DVec3(0, 0, 1), 2 * pi * R * pi * a * a},
+        {"parabolic segment about y = 2", parabolicSegment(), DVec3(0, 2, 0), DVec3(1, 0, 0),
+         2 * pi * (7.0 / 5.0) * (4.0 / 3.0)},
+    };
+    struct Turn {
+        const char* name;
+        qnbase::VecDouble angles;
+        double share;
+    };
+    const std::vector<Turn> turns = {
+        {"full turn", {}, 1.0}, {"quarter turn", {pi / 2}, 0.25}, {"from 1 to 3", {1.0, 3.0}, 1.0 / pi}};
+    for (const Case& c : cases)
+        for (const Turn& turn : turns) {
+            SCOPED_TRACE(std::string(c.name) + ", " + turn.name);
+            reported([&] {
+                Options o;
+                o.axis(c.point, c.axis);
+                if (!turn.angles.empty())
+                    o.angles(turn.angles);
+                const Part3Table t = tableOf(swept(c.table, o, true));
+                EXPECT_EQ(t.type, 3);
+                EXPECT_EQ(t.numDomains, 1);
+                EXPECT_NEAR(volume(t), c.fullVolume * turn.share, 1e-8 * c.fullVolume);
+            });
+        }
+}
+
+} // namespace
