@@ -34,6 +34,7 @@
 #include "real/modellingfixtures.h"
 #include "real/parttables.h"
 #include "sparse.h"
+#include "sweephistory.h"
 #include "tavrelocctmanifolds.h"
 
 namespace {
@@ -135,13 +136,14 @@ double scaleOf(const Part3Table& t) {
     return s;
 }
 
-// The volume of the bridge's shape, integrated to a relative error of 1e-12, and whether
-// BRepCheck_Analyzer accepts the shape.
+// The volume of the bridge's shape, integrated to a relative error of 1e-12 by Gauss-Kronrod over
+// the B-spline spans (the adaptive Gauss integration misses extrusions of rational B-splines by
+// percents), and whether BRepCheck_Analyzer accepts the shape.
 double volume(const Part3Table& t) {
     const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(t, scaleOf(t));
     EXPECT_TRUE(BRepCheck_Analyzer(s.shape).IsValid());
     GProp_GProps props;
-    BRepGProp::VolumeProperties(s.shape, props, 1e-12);
+    BRepGProp::VolumePropertiesGK(s.shape, props, 1e-12, false, true);
     return props.Mass();
 }
 
@@ -172,16 +174,17 @@ TEST(OcctSweeps, RevolutionsOfCurvedSectionsHaveThePappusVolumes) {
         Part3Table table;
         DVec3 point, axis;
         double fullVolume;
+        bool onForms;  // faces on the B-spline forms of surfaces of revolution
     };
     const std::vector<Case> cases = {
         {"ellipse about z", ellipticDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), a, b),
-         DVec3(0, 0, 0), DVec3(0, 0, 1), 2 * pi * R * pi * a * b},
+         DVec3(0, 0, 0), DVec3(0, 0, 1), 2 * pi * R * pi * a * b, true},
         {"ellipse turned in its plane", ellipticDisc(DVec3(R, 0, 0), DVec3(0, 0, 1), DVec3(-1, 0, 0), a, b),
-         DVec3(0, 0, 0), DVec3(0, 0, 1), 2 * pi * R * pi * a * b},
+         DVec3(0, 0, 0), DVec3(0, 0, 1), 2 * pi * R * pi * a * b, true},
         {"disc into a torus", modelling::planarDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), a),
-         DVec3(0, 0, 0), DVec3(0, 0, 1), 2 * pi * R * pi * a * a},
+         DVec3(0, 0, 0), DVec3(0, 0, 1), 2 * pi * R * pi * a * a, false},
         {"parabolic segment about y = 2", parabolicSegment(), DVec3(0, 2, 0), DVec3(1, 0, 0),
-         2 * pi * (7.0 / 5.0) * (4.0 / 3.0)},
+         2 * pi * (7.0 / 5.0) * (4.0 / 3.0), true},
     };
     struct Turn {
         const char* name;
@@ -202,8 +205,118 @@ TEST(OcctSweeps, RevolutionsOfCurvedSectionsHaveThePappusVolumes) {
                 EXPECT_EQ(t.type, 3);
                 EXPECT_EQ(t.numDomains, 1);
                 EXPECT_NEAR(volume(t), c.fullVolume * turn.share, 1e-8 * c.fullVolume);
+                EXPECT_EQ(wrappedFaces(t, true) > 0, c.onForms);
             });
         }
+}
+
+// Layered extrusion: distances 1 x n, one row of scales and the twists, given where not empty.
+Options& layered(Options& o, const std::vector<double>& distances, const std::vector<double>& scales = {},
+                 const qnbase::VecDouble& twists = {}) {
+    o.array("distance", 1, static_cast<int>(distances.size()), distances);
+    if (!scales.empty()) o.array("scale", 1, static_cast<int>(scales.size()), scales);
+    if (!twists.empty()) o.vector("twist", twists);
+    return o;
+}
+
+// The section's state at the end of a layer of the xy work plane through origin: p scaled by s
+// and turned by phi about the origin, then raised by d.
+std::function<DVec3(DVec3)> layerMotion(const DVec3& origin, double d, double s, double phi) {
+    return [=](DVec3 p) {
+        const DVec3 q = p - origin;
+        return origin + DVec3(s * (std::cos(phi) * q.x - std::sin(phi) * q.y), s * (std::sin(phi) * q.x + std::cos(phi) * q.y),
+                              q.z + d);
+    };
+}
+
+// The turn by phi about the z axis.
+std::function<DVec3(DVec3)> turnAboutZ(double phi) {
+    return [=](DVec3 p) { return DVec3(std::cos(phi) * p.x - std::sin(phi) * p.y, std::sin(phi) * p.x + std::cos(phi) * p.y, p.z); };
+}
+
+// Extrusions of an elliptic section (its edge on the ellipse's B-spline form): prisms and ruled
+// B-spline faces between scaled or turned copies; each layer of height h scaled by s and turned by
+// phi holds h A (s^2 + s cos phi + 1) / 3.
+TEST(OcctSweeps, ExtrusionsOfEllipticSectionsHaveTheVolumesOfTheLinearSections) {
+    const double a = 0.6, b = 0.4, A = pi * a * b;
+    const auto closed = [&](double h, double s, double phi) { return h * A * (s * s + s * std::cos(phi) + 1) / 3; };
+    struct Case {
+        const char* name;
+        std::vector<double> distances, scales;
+        qnbase::VecDouble twists;
+        double volume;
+    };
+    const std::vector<Case> cases = {
+        {"one prism", {1.5}, {}, {}, 1.5 * A},
+        {"prisms in two layers", {1, 2.5}, {}, {}, 2.5 * A},
+        {"downwards", {-1}, {}, {}, A},
+        {"twisted", {1}, {}, {0.7}, closed(1, 1, 0.7)},
+        {"scaled and twisted", {2}, {1.5}, {0.4}, closed(2, 1.5, 0.4)},
+        {"a prism, then twisted", {1, 2}, {}, {0, 0.5}, A + closed(1, 1, 0.5)},
+        {"twisted, then a prism", {1, 2}, {}, {0.5, 0.5}, closed(1, 1, 0.5) + A},
+    };
+    // The ellipse about (1, 0.5, 0), turned about the work plane's origin.
+    const DVec3 origin(0.2, -0.1, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            Options o;
+            layered(o, c.distances, c.scales, c.twists).xyWorkPlane(origin);
+            const Part3Table t = tableOf(swept(ellipticDisc(DVec3(1, 0.5, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), a, b), o, false));
+            EXPECT_EQ(t.type, 3);
+            EXPECT_EQ(t.numDomains, static_cast<int>(c.distances.size()));
+            EXPECT_NEAR(volume(t), c.volume, 1e-8 * c.volume);
+        });
+    }
+}
+
+// Histories of curved sections by brute force: every input entity goes to its copies at the
+// start and end of the sweep (at every layer end), found by position.
+TEST(OcctSweeps, HistoriesOfCurvedSectionsMapToTheCopies) {
+    const auto same = [](DVec3 p) { return p; };
+    const double R = 2.0;
+    struct Case {
+        const char* name;
+        Part3Table in;
+        std::function<void(Options&)> set;
+        bool revolution;
+        std::vector<std::pair<std::function<DVec3(DVec3)>, std::function<DVec3(DVec3)>>> motions;
+        bool faces;
+    };
+    const DVec3 origin(0.2, -0.1, 0);
+    const std::vector<Case> cases = {
+        {"ellipse turned by a quarter", ellipticDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), 0.6, 0.4),
+         [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({pi / 2}); }, true,
+         {{same, same}, {turnAboutZ(pi / 2), turnAboutZ(pi / 2)}}, true},
+        {"ellipse turned from 1 to 3", ellipticDisc(DVec3(R, 0, 0), DVec3(0, 0, 1), DVec3(-1, 0, 0), 0.6, 0.4),
+         [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({1.0, 3.0}); }, true,
+         {{turnAboutZ(1.0), turnAboutZ(1.0)}, {turnAboutZ(3.0), turnAboutZ(3.0)}}, true},
+        {"ellipse a full turn", ellipticDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), 0.6, 0.4),
+         [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)); }, true, {{same, same}}, false},
+        {"disc turned into a quarter torus", modelling::planarDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), 0.5),
+         [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({pi / 2}); }, true,
+         {{same, same}, {turnAboutZ(pi / 2), turnAboutZ(pi / 2)}}, true},
+        {"ellipse in a prism and a twisted layer", ellipticDisc(DVec3(1, 0.5, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.6, 0.4),
+         [origin](Options& o) { layered(o, {1, 2}, {}, {0, 0.5}).xyWorkPlane(origin); }, false,
+         {{same, same}, {layerMotion(origin, 1, 1, 0), same}, {layerMotion(origin, 2, 1, 0.5), same}}, true},
+        {"disc scaled, then in a prism", modelling::planarDisc(DVec3(1, 0.5, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5),
+         [origin](Options& o) { layered(o, {1, 2}, {2, 2}, {0.3, 0.3}).xyWorkPlane(origin); }, false,
+         {{same, same}, {layerMotion(origin, 1, 2, 0.3), same}, {layerMotion(origin, 2, 2, 0.3), same}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            Options o;
+            c.set(o);
+            const std::shared_ptr<Geom3> g = swept(c.in, o, c.revolution);
+            const Part3Table out = tableOf(g);
+            EXPECT_TRUE(BRepCheck_Analyzer(qntavrel::occt::tableToShape(out, scaleOf(out)).shape).IsValid());
+            const std::shared_ptr<AssocHistory> h = g->getAssocHistory();
+            ASSERT_TRUE(h);
+            ASSERT_EQ(h->getNParents(), 1);
+            expectBruteForceHistory(c.in, out, *h->getParentMap(0), c.motions, c.faces);
+        });
+    }
 }
 
 } // namespace
