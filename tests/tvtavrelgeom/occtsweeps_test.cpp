@@ -6,17 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include <BRepBuilderAPI_GTransform.hxx>
-#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Ellipse.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Ax2.hxx>
-#include <gp_GTrsf.hxx>
-#include <gp_Trsf.hxx>
+#include <gp_Elips.hxx>
 
 #include <cmath>
 #include <functional>
@@ -315,6 +316,47 @@ TEST(OcctSweeps, HistoriesOfCurvedSectionsMapToTheCopies) {
             ASSERT_TRUE(h);
             ASSERT_EQ(h->getNParents(), 1);
             expectBruteForceHistory(c.in, out, *h->getParentMap(0), c.motions, c.faces);
+        });
+    }
+}
+
+// Open CASCADE's own prism and revolution of an elliptic face (faces on the extrusion and the
+// surface of revolution of a Geom_Ellipse, whose B-spline forms have other parameters) convert
+// onto wrappers over those forms, keep the closed-form volumes, and come back from their shapes
+// as the same tables (a full revolution's seams close on the form's period).
+TEST(OcctSweeps, EllipsesSweptByOpenCascadeConvertOntoTheBSplineForms) {
+    const double a = 0.6, b = 0.4, R = 2.0;
+    const gp_Elips ellipse(gp_Ax2(gp_Pnt(R, 0, 0), gp_Dir(0, 1, 0), gp_Dir(1, 0, 0)), a, b);
+    const TopoDS_Face section =
+        BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(ellipse).Edge()).Wire()).Face();
+    struct Case {
+        const char* name;
+        TopoDS_Shape shape;
+        double volume;
+    };
+    const std::vector<Case> cases = {
+        {"prism", BRepPrimAPI_MakePrism(section, gp_Vec(0, 1.5, 0)).Shape(), 1.5 * pi * a * b},
+        {"quarter revolution", BRepPrimAPI_MakeRevol(section, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), pi / 2).Shape(),
+         pi / 2 * R * pi * a * b},
+        {"full revolution", BRepPrimAPI_MakeRevol(section, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1))).Shape(),
+         2 * pi * R * pi * a * b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            const Part3Table t = qntavrel::occt::shapeToTable(c.shape, {}, 3, 1e-10, R + a);
+            EXPECT_EQ(t.numDomains, 1);
+            EXPECT_GT(wrappedFaces(t, true), 0);
+            EXPECT_NEAR(volume(t), c.volume, 1e-8 * c.volume);
+            // The boxes of the planar faces come from the exact ellipse at first, by projection of
+            // samples of its B-spline form on the way back: from there on the tables stay equal.
+            const auto roundTrip = [&](const Part3Table& in) {
+                const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(in, R + a);
+                return qntavrel::occt::shapeToTable(s.shape, {{&in, &s}}, in.type, in.gtol, R + a);
+            };
+            const Part3Table once = roundTrip(t);
+            EXPECT_EQ(wrappedFaces(once, true), wrappedFaces(t, true));
+            expectSameTable(once, roundTrip(once), t.gtol * (R + a));
         });
     }
 }

@@ -175,14 +175,14 @@ Handle(Geom_BSplineSurface) splineFormOf(const Handle(Geom_Surface)& surface, do
 }
 
 // GeomConvert leaves a direction clamped where the surface is periodic or closed through its
-// basis curve (a surface of revolution of a closed meridian, which Open CASCADE calls closed in
-// v, not periodic): the form is made periodic there where it closes, where the surface is
-// periodic or the form is evaluated in its place, so that its seams close as the surface's do and
-// a record read back keeps the period.
+// basis curve (a surface of revolution of a closed meridian, which Open CASCADE 7.6 calls neither
+// closed nor periodic in v): the form is made periodic there where it closes, where the surface
+// is periodic or the form is evaluated in its place, so that its seams close as the surface's do
+// and a record read back keeps the period.
 void closeAsSurface(const Handle(Geom_Surface)& surface, const Handle(Geom_BSplineSurface)& form, bool evaluated) {
-    if ((surface->IsUPeriodic() || (evaluated && surface->IsUClosed())) && !form->IsUPeriodic() && form->IsUClosed())
+    if ((surface->IsUPeriodic() || evaluated) && !form->IsUPeriodic() && form->IsUClosed())
         form->SetUPeriodic();
-    if ((surface->IsVPeriodic() || (evaluated && surface->IsVClosed())) && !form->IsVPeriodic() && form->IsVClosed())
+    if ((surface->IsVPeriodic() || evaluated) && !form->IsVPeriodic() && form->IsVClosed())
         form->SetVPeriodic();
 }
 

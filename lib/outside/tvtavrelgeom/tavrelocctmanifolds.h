@@ -82,9 +82,9 @@ private:
 // the poles (u outer, v inner) and, when rational, their weights. The handle is the one given where
 // its B-spline form has its parameters (B-spline and Bezier surfaces, extrusions of those, offset
 // surfaces, approximated), the B-spline form otherwise (surfaces of revolution). A form that
-// GeomConvert leaves clamped in a direction where the surface is periodic, or closed while the
-// form is evaluated (the meridian's direction of a surface of revolution of a closed curve), is
-// made periodic there, so that its seams close as the surface's do.
+// GeomConvert leaves clamped in a direction where it closes, while the surface is periodic there
+// or the form is evaluated in its place (the meridian's direction of a surface of revolution of a
+// closed curve), is made periodic there, so that its seams close as the surface's do.
 class TVTAVRELGEOM_API TavrelOcctSurf : public KernelSurf {
 public:
     // The unit square in z = 0, (u, v) over [0, 1] x [0, 1].
