@@ -361,4 +361,66 @@ TEST(OcctSweeps, EllipsesSweptByOpenCascadeConvertOntoTheBSplineForms) {
     }
 }
 
+// Prisms along a work plane's normal that is not the section's: the side faces of a disc lie on
+// extrusions of circles, whose B-spline forms have other parameters (these were refused as faces
+// of no input); a layer h A cos(theta), the ruled layer after them valid and its history to the
+// turned copies.
+TEST(OcctSweeps, ObliquePrismsOfCurvedSectionsLieOnTheBSplineForms) {
+    // The work plane through the origin spanned by (1, 0, 0) and (0, 1, 1): normal (0, -1, 1) / sqrt 2.
+    const DVec3 n = DVec3(0, -1, 1) * (1 / std::sqrt(2.0));
+    const double cosine = 1 / std::sqrt(2.0);
+    // p turned by phi about the normal through the origin, then moved by d along it.
+    const auto motion = [n](double d, double phi) {
+        return [n, d, phi](DVec3 p) {
+            const DVec3 along = n * qnvec::dot(p, n), across = p - along;
+            return along + across * std::cos(phi) + qnvec::cross(n, across) * std::sin(phi) + n * d;
+        };
+    };
+    const auto same = [](DVec3 p) { return p; };
+    const auto turn = [n](double phi) {
+        return [n, phi](DVec3 v) {
+            const DVec3 along = n * qnvec::dot(v, n), across = v - along;
+            return along + across * std::cos(phi) + qnvec::cross(n, across) * std::sin(phi);
+        };
+    };
+    struct Case {
+        const char* name;
+        Part3Table in;
+        double area;
+        std::vector<double> distances;
+        qnbase::VecDouble twists;
+        bool onForms;  // the ellipse's edge is its B-spline form already: extrusions of that
+    };
+    const std::vector<Case> cases = {
+        {"disc, one prism", modelling::planarDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5), pi / 4, {1}, {},
+         true},
+        {"disc, two prisms", modelling::planarDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5), pi / 4, {1, 2},
+         {}, true},
+        {"ellipse, two prisms", ellipticDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.6, 0.4), pi * 0.24, {1, 2},
+         {}, false},
+        {"disc, a prism, then twisted", modelling::planarDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5), pi / 4,
+         {1, 2}, {0, 0.5}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            Options o;
+            layered(o, c.distances, {}, c.twists).array("wrkpln", 3, 3, {0, 1, 0, 0, 0, 1, 0, 0, 1});
+            const std::shared_ptr<Geom3> g = swept(c.in, o, false);
+            const Part3Table t = tableOf(g);
+            const std::size_t layers = c.distances.size();
+            EXPECT_EQ(t.numDomains, static_cast<int>(layers));
+            EXPECT_EQ(wrappedFaces(t, true) > 0, c.onForms);
+            const double v = volume(t);
+            if (c.twists.empty()) EXPECT_NEAR(v, c.area * c.distances.back() * cosine, 1e-8 * v);
+            std::vector<std::pair<std::function<DVec3(DVec3)>, std::function<DVec3(DVec3)>>> motions{{same, same}};
+            for (std::size_t k = 0; k < layers; ++k) {
+                const double phi = c.twists.empty() ? 0.0 : c.twists[k];
+                motions.emplace_back(motion(c.distances[k], phi), turn(phi));
+            }
+            expectBruteForceHistory(c.in, t, *g->getAssocHistory()->getParentMap(0), motions, true);
+        });
+    }
+}
+
 } // namespace
