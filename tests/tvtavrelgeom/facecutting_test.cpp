@@ -217,7 +217,8 @@ struct VertexCut {
 };
 
 // Cuts one face of g by the tools of the vertex pairs (through the nearest-vertex pairing when
-// byNearest, which must give the pairs, else the pairs as given) with "partobjtovtxpair" set, and
+// byNearest, which must give the pairs, else the pairs as given) with "partobjtovtxpair" and
+// "checkignore" set, and
 // checks what holds for every such cut: the input unchanged, a valid shape, the face's pieces
 // summing to its area, every named vertex with exactly one edge more per pair naming it.
 VertexCut cutByVertexPairs(const GeomPtr& g, int face, const Pairs& pairs, bool byNearest, double faceArea,
@@ -247,12 +248,15 @@ VertexCut cutByVertexPairs(const GeomPtr& g, int face, const Pairs& pairs, bool 
     EXPECT_EQ(tools[0].size(), pairs.size());
 
     const std::vector<int> before = counts(*g);
+    // No cut makes a vertex between two edges: nothing to hide, the result stays real.
     qnbase::Prop in = options(), out;
+    in.set("checkignore", 1);
     in.setVector2Int("partobjtovtxpair", named);
     reported([&] { c.result = Geom3::partitionFaces(g, {face}, tools, in, out, info); });
     EXPECT_EQ(counts(*g), before);
     if (!c.result)
         return c;
+    EXPECT_FALSE(c.result->isVirtual());
     EXPECT_TRUE(out.got("usedrepairtol"));
     EXPECT_TRUE(out.got("usedabsrepairtol"));
 
@@ -452,6 +456,8 @@ TEST_F(FaceCutting, EdgeToolsCutAPlanarFace) {
     EXPECT_EQ(counts(*tools3[0][1]), (std::vector<int>{2, 1, 0, 0})) << "the line of edge 3";
     const std::vector<std::vector<GeomPtr>> tools = {{tools3[0][0], tools3[0][1]}};
 
+    // Without "checkignore": the line's end on the boundary and the circle's second vertex lie
+    // between two edges and would be hidden in the virtual layer.
     qnbase::Prop in = options(), out;
     in.set("toolsassoc", 1);
     in.set("toolshistory", 1);
