@@ -18,6 +18,7 @@
 #include <memory>
 #include <numbers>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
