@@ -693,4 +693,15 @@ BooleanResult selfOperation(const Part3Table& table, bool fuseOn, bool unify, bo
     return out;
 }
 
+FusedShapes fuseShapes(const TopTools_ListOfShape& arguments, double fuzzy, CsgRunner* runner) {
+    const Fused f = fuse(arguments, fuzzy, runner);
+    return {f.shape, historyImages(f.history)};
+}
+
+std::array<std::vector<std::array<int, 4>>, 3> pairsOfSharedShapes(
+    const std::vector<std::array<std::vector<std::vector<TopoDS_Shape>>, 3>>& keys, const std::vector<bool>& candidates,
+    int pairDims) {
+    return sharedPairs(keys, candidates, pairDims);
+}
+
 }  // namespace qntavrel::occt

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+
 #include "occtbridge.h"
 
 class CsgRunner;
@@ -105,6 +108,21 @@ TVTAVRELGEOM_API std::shared_ptr<qngeom::GeomAssoc> historyAssoc(
 TVTAVRELGEOM_API std::shared_ptr<qngeom::GeomAssoc> historyAssoc(
     const EntityHistory& h, int sdim, const std::array<int, 4>& inCounts, const std::array<int, 4>& outCounts,
     const std::array<std::vector<int>, 4>* renumber = nullptr);
+// The general fuse of the arguments as the Booleans run it (serial, non-destructive, fuzzy value
+// fuzzy, progress and cancel through runner; fewer than two arguments are only gathered) and
+// the images of every argument's sub-shape in its result. Failures as generalFuse.
+struct FusedShapes {
+    TopoDS_Shape shape;
+    std::function<std::vector<TopoDS_Shape>(const TopoDS_Shape&)> images;
+};
+TVTAVRELGEOM_API FusedShapes fuseShapes(const TopTools_ListOfShape& arguments, double fuzzy,
+                                        CsgRunner* runner = nullptr);
+// The pairs that grouping reports: keys[p][d] lists per entity of dimension d of part p its key
+// shapes; per dimension d whose bit is set in pairDims, the pairs ((p, entity), (q, entity)),
+// p < q both candidates, of entities sharing a key, sorted.
+TVTAVRELGEOM_API std::array<std::vector<std::array<int, 4>>, 3> pairsOfSharedShapes(
+    const std::vector<std::array<std::vector<std::vector<TopoDS_Shape>>, 3>>& keys, const std::vector<bool>& candidates,
+    int pairDims);
 // The vertex, edge, face and domain counts of a table.
 TVTAVRELGEOM_API std::array<int, 4> tableCounts(const Part3Table& t);
 
