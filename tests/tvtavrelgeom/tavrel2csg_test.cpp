@@ -1,6 +1,6 @@
 // Tests of the kernel's Booleans of 2-D parts: the slots csg and selfCsg in space dimension 2
-// (knitting, regions against Boost.Geometry's polygon Booleans, grouping, failures), and the
-// dispatch of Geom end to end (comp, group, partitionDomains, coerce).
+// (knitting, regions against Boost.Geometry's polygon Booleans, grouping, failures); the
+// dispatch end to end is tested in tests/tvgeom/model/geomcsg2_test.cpp.
 #include "tavrel2csg.h"
 
 #include <gtest/gtest.h>
@@ -354,9 +354,10 @@ TEST_F(Tavrel2Csg, BooleansAgainstBoostGeometry) {
             ASSERT_TRUE(inA || inB);
             sums[inA && inB ? 0 : inA ? 1 : 2] += areas[static_cast<std::size_t>(d)];
         }
-        EXPECT_NEAR(sums[0], bg::area(both), 1e-9);
-        EXPECT_NEAR(sums[1], bg::area(onlyA), 1e-9);
-        EXPECT_NEAR(sums[2], bg::area(onlyB), 1e-9);
+        // Open CASCADE places the crossings within its confusion distance (1e-7).
+        EXPECT_NEAR(sums[0], bg::area(both), 1e-6);
+        EXPECT_NEAR(sums[1], bg::area(onlyA), 1e-6);
+        EXPECT_NEAR(sums[2], bg::area(onlyB), 1e-6);
         // The domains first by their first origin: those of input 0 before those of input 1 only.
         for (std::size_t k = 0; k < fromA.size(); ++k) EXPECT_EQ(fromA[k].first, static_cast<int>(k) + 1);
 
@@ -364,7 +365,7 @@ TEST_F(Tavrel2Csg, BooleansAgainstBoostGeometry) {
         qnbase::Prop fill = options(booleanOpts(), {{"solidify", "on"}});
         runSelf(solid, fill);
         EXPECT_EQ(solid->getNumDom(), t.numDomains + t.numVoids);
-        EXPECT_NEAR(totalArea(tableOf(*solid)) - totalArea(t), holeArea(united), 1e-9);
+        EXPECT_NEAR(totalArea(tableOf(*solid)) - totalArea(t), holeArea(united), 1e-6);
     }
 }
 
@@ -416,7 +417,16 @@ TEST_F(Tavrel2Csg, GroupingWithEdgeAndVertexPairs) {
     EXPECT_EQ(out.getVector2Int("pairs0").at(1).size(), 2u);
     ASSERT_EQ(r->getAssocHistory()->getNParents(), 2);
     EXPECT_EQ(imagesOf(*r, 1, 2, 1), (Images{{2, 1}}));
-    EXPECT_EQ(imagesOf(*r, 1, 1, 3), (Images{{7, 1}}));
+    // Input 1's edge 3, from (1, 1) down to (1, 0), is the second part's edge 3 (assembly edge 7),
+    // its sign following the directions (the shared edge may run the other input's way).
+    const Images shared = imagesOf(*r, 1, 1, 3);
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].first, 7);
+    const Part2Table& second = tableOf(*geom2assembly_cast(r)->getParts()[1]);
+    const Part2Table::Edge& e = second.edges[3];
+    const double dy = second.vertices[static_cast<std::size_t>(e.end)].point.y -
+                      second.vertices[static_cast<std::size_t>(e.start)].point.y;
+    EXPECT_EQ(shared[0].second, dy < 0 ? 1 : -1);
 
     const std::vector<GeomPtr> tall{table2test::part(table2test::square({0, 0}, {1, 2})),
                                     table2test::part(table2test::square({1, 0}, {2, 1}))};
@@ -466,59 +476,6 @@ TEST_F(Tavrel2Csg, RefusalsAndCanonization) {
     runSelf(kept, canon);
     EXPECT_EQ(kept->calculateCheckSum(), before);
     EXPECT_EQ(imagesOf(*kept, 0, 1, 3), (Images{{3, 1}}));
-}
-
-// The dispatch end to end on 2-D parts: comp of overlapping squares, group of touching ones,
-// partitionDomains by a line tool of createPartitioningCurvesFromEdg, and coerce of a curve
-// object and of a 1-D point object to solids.
-TEST_F(Tavrel2Csg, DispatchEndToEnd) {
-    qnutil::RunInfo info;
-    std::vector<GeomPtr> overlapping{table2test::part(table2test::square({0, 0}, {2, 2})),
-                                     table2test::part(table2test::square({1, 1}, {3, 3}))};
-    qnbase::Prop in, out;
-    const GeomPtr composed = Geom::comp(overlapping, 2, in, out, info);
-    EXPECT_EQ(composed->getNumDom(), 3);
-    EXPECT_NEAR(totalArea(tableOf(*composed)), 7, 1e-12);
-    EXPECT_TRUE(out.isDouble("usedrepairtol"));
-    EXPECT_TRUE(out.isDouble("usedabsrepairtol"));
-
-    std::vector<GeomPtr> touching{table2test::part(table2test::square({0, 0}, {1, 1})),
-                                  table2test::part(table2test::square({1, 0}, {2, 1}))};
-    qnbase::Prop gin, gout;
-    const GeomPtr grouped = Geom::group(touching, 2, gin, gout, info);
-    ASSERT_TRUE(grouped->isAssembly());
-    EXPECT_EQ(grouped->getNumParts(), 2);
-    EXPECT_EQ(gout.getVector2Int("pairs1").at(1).size(), 1u);
-
-    const GeomPtr square = table2test::part(table2test::square({0, 0}, {4, 4}));
-    const std::shared_ptr<Geom2> cut = table2test::part(segments({{{2, 1}, {2, 3}}}));
-    std::vector<std::shared_ptr<Geom2>> curves;
-    qnbase::Prop with;
-    with.setString("partitionwith", "analytic");
-    Geom2::createPartitioningCurvesFromEdg({square}, {{1}}, {cut}, {{0}}, curves, with);
-    ASSERT_EQ(curves.size(), 1u);
-    qnbase::Prop pin, pout;
-    const GeomPtr parted = Geom::partitionDomains(square, {1}, {curves[0]}, pin, pout, info);
-    EXPECT_EQ(parted->getNumDom(), 2);
-    const std::vector<double> halves = domainAreas(tableOf(*parted));
-    EXPECT_NEAR(halves[1], 8, 1e-9);
-    EXPECT_NEAR(halves[2], 8, 1e-9);
-
-    const GeomPtr triangle = table2test::part(segments({{{0, 0}, {1, 0}}, {{1, 0}, {0, 1}}, {{0, 1}, {0, 0}}}));
-    qnbase::Prop cin, cout;
-    triangle->coerce(2, cin, cout);
-    EXPECT_EQ(triangle->getType(), 2);
-    EXPECT_EQ(triangle->getNumDom(), 1);
-    EXPECT_NEAR(totalArea(tableOf(*triangle)), 0.5, 1e-12);
-
-    const std::vector<double> x{3, 0, 7, 1};
-    const Geom1Part solid(1, x.data(), 4, 1e-10);
-    auto points = std::make_shared<Geom1Part>(0, x.data(), 4, 1e-10);
-    qnbase::Prop p1in, p1out;
-    points->coerce(1, p1in, p1out);
-    EXPECT_EQ(points->getType(), 1);
-    EXPECT_EQ(points->getNumDom(), solid.getNumDom());
-    EXPECT_EQ(points->calculateCheckSum(), solid.calculateCheckSum());
 }
 
 }  // namespace

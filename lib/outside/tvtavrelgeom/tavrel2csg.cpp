@@ -494,9 +494,11 @@ std::shared_ptr<AssocHistory> historyOf(const Result& r, const std::vector<const
 
 // The part of input i in a grouping with imprint: the images of its vertices and edges, and the
 // edges and isolated vertices of the arrangement inside its domains, labelled by its domains
-// only. history gets input i's history into the part, keys the shape behind each part row.
-Part2Table imprintedPart(const Arrangement& a, std::size_t i, const Part2Table& input, bool solidify, double scale,
-                         double tol, EntityHistory& history, Rows& keys, CsgRunner* runner) {
+// only. Input i comes first in the conversion, so that its own entities keep its order, curves
+// and senses. history gets input i's history into the part, keys the shape behind each part row.
+Part2Table imprintedPart(const Arrangement& a, const std::vector<const Part2Table*>& tables, std::size_t i,
+                         bool solidify, double scale, double tol, EntityHistory& history, Rows& keys,
+                         CsgRunner* runner) {
     const Part2Table& t = a.table;
     const occt::TableShape2& own = a.shapes[i];
     const auto insideOwn = [&](const qnvec::DVec2& p) {
@@ -504,51 +506,38 @@ Part2Table imprintedPart(const Arrangement& a, std::size_t i, const Part2Table& 
             if (BRepClass_FaceClassifier(f, gp_Pnt2d(p.x, p.y), tol).State() == TopAbs_IN) return true;
         return false;
     };
-    std::vector<char> keepVertex(t.vertices.size(), 0), keepEdge(t.edges.size(), 0);
+    std::vector<char> keepEdge(t.edges.size(), 0), onEdge(t.vertices.size(), 0);
     for (const auto& images : a.history[i][1])
         for (const auto& [e, sign] : images) keepEdge[static_cast<std::size_t>(e)] = 1;
+    TopoDS_Compound compound;
+    BRep_Builder builder;
+    builder.MakeCompound(compound);
     for (std::size_t e = 0; e < t.edges.size(); ++e) {
-        if (keepEdge[e]) continue;
         const Part2Table::Edge& row = t.edges[e];
-        qnvec::DVec2 mid;
-        row.curve->curveEval0((row.t0 + row.t1) / 2, mid);
-        keepEdge[e] = insideOwn(mid) ? 1 : 0;
+        if (!keepEdge[e] && !own.faces.empty()) {
+            qnvec::DVec2 mid;
+            row.curve->curveEval0((row.t0 + row.t1) / 2, mid);
+            keepEdge[e] = insideOwn(mid) ? 1 : 0;
+        }
+        if (!keepEdge[e]) continue;
+        builder.Add(compound, a.rows[1][e]);
+        for (int v : {row.start, row.end})
+            if (v >= 0) onEdge[static_cast<std::size_t>(v)] = 1;
     }
+    std::vector<char> keepVertex(t.vertices.size(), 0);
     for (const auto& images : a.history[i][0])
         for (const auto& [v, sign] : images) keepVertex[static_cast<std::size_t>(v)] = 1;
-    for (std::size_t e = 0; e < t.edges.size(); ++e)
-        if (keepEdge[e])
-            for (int v : {t.edges[e].start, t.edges[e].end})
-                if (v >= 0) keepVertex[static_cast<std::size_t>(v)] = 1;
-    for (std::size_t v = 0; v < t.vertices.size(); ++v)
-        if (!keepVertex[v] && t.vertices[v].isolated && insideOwn(t.vertices[v].point)) keepVertex[v] = 1;
-    std::vector<int> vrow(t.vertices.size(), -1), erow(t.edges.size(), -1);
-    Part2Table part;
-    part.type = solidify ? 2 : input.type;
-    part.gtol = input.gtol;
-    std::vector<char> used(t.vertices.size(), 0);
-    for (std::size_t e = 0; e < t.edges.size(); ++e)
-        if (keepEdge[e])
-            for (int v : {t.edges[e].start, t.edges[e].end})
-                if (v >= 0) used[static_cast<std::size_t>(v)] = 1;
     for (std::size_t v = 0; v < t.vertices.size(); ++v) {
-        if (!keepVertex[v]) continue;
-        vrow[v] = static_cast<int>(part.vertices.size());
-        Part2Table::Vertex row = t.vertices[v];
-        row.isolated = !used[v];
-        row.domain = 0;
-        part.vertices.push_back(row);
-        keys[0].push_back(a.rows[0][v]);
+        if (onEdge[v]) continue;
+        if (keepVertex[v] || (t.vertices[v].isolated && !own.faces.empty() && insideOwn(t.vertices[v].point)))
+            builder.Add(compound, a.rows[0][v]);
     }
-    for (std::size_t e = 0; e < t.edges.size(); ++e) {
-        if (!keepEdge[e]) continue;
-        erow[e] = static_cast<int>(part.edges.size());
-        Part2Table::Edge row = t.edges[e];
-        if (row.start >= 0) row.start = vrow[static_cast<std::size_t>(row.start)], row.end = vrow[static_cast<std::size_t>(row.end)];
-        row.up = row.down = 0;
-        part.edges.push_back(row);
-        keys[1].push_back(a.rows[1][e]);
-    }
+    std::vector<occt::ShapeInput2> in{{tables[i], &a.shapes[i], a.images}};
+    for (std::size_t j = 0; j < tables.size(); ++j)
+        if (j != i) in.push_back({tables[j], &a.shapes[j], a.images});
+    std::vector<EntityHistory> histories;
+    Part2Table part = occt::shapeToTable2(compound, in, solidify ? 2 : tables[i]->type, tables[i]->gtol, nullptr,
+                                          &histories, &keys);
     const Regions r = regionsOf(part, keys, own.plane, tol, runner);
     std::vector<char> use(a.shapes.size(), 0);
     use[i] = 1;
@@ -557,18 +546,9 @@ Part2Table imprintedPart(const Arrangement& a, std::size_t i, const Part2Table& 
     coverEnds(part, scale);
     part.type = fittingType(part.type, part);
     checkTable(part);
-    history = EntityHistory();
-    for (std::size_t d = 0; d < 2; ++d) {
-        const std::vector<int>& row = d == 0 ? vrow : erow;
-        for (const auto& images : a.history[i][d]) {
-            history[d].emplace_back();
-            for (const auto& [k, sign] : images)
-                if (row[static_cast<std::size_t>(k)] >= 0) history[d].back().emplace_back(row[static_cast<std::size_t>(k)], sign);
-        }
-    }
+    history = std::move(histories.front());
     std::vector<EntityHistory> one(a.shapes.size());
-    std::vector<const Part2Table*> tables(a.shapes.size(), &input);
-    domainHistory(one, tables, l);
+    domainHistory(one, std::vector<const Part2Table*>(a.shapes.size(), tables[i]), l);
     history[2] = one[i][2];
     return part;
 }
@@ -589,7 +569,7 @@ std::shared_ptr<Geom> groupAssembly(const std::vector<const Part2Table*>& tables
             Part2Table t;
             if (o.imprint) {
                 Rows rows;
-                t = imprintedPart(a, i, *tables[i], o.solidify, scale, tol, history[i], rows, &runner);
+                t = imprintedPart(a, tables, i, o.solidify, scale, tol, history[i], rows, &runner);
                 for (std::size_t d = 0; d < 2; ++d)
                     for (const TopoDS_Shape& s : rows[d]) keys[i][d].push_back({s});
             } else {
