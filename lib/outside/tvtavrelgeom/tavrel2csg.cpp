@@ -14,18 +14,25 @@
 
 #include <BOPAlgo_BuilderFace.hxx>
 #include <BOPTools_AlgoTools3D.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <IntTools_Context.hxx>
 #include <Message_Alert.hxx>
 #include <Message_Report.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
+#include <NCollection_DataMap.hxx>
 
 #include "assochistory.h"
 #include "box.h"
@@ -256,6 +263,76 @@ struct Regions {
     std::vector<int> vertexRegion;
 };
 
+// The simple loops among edges: connected sets whose every vertex has two edge ends, each as
+// its edges (indices into edges) oriented to run counter-clockwise.
+std::vector<std::vector<std::pair<int, TopAbs_Orientation>>> simpleLoops(const std::vector<TopoDS_Shape>& edges) {
+    TopTools_IndexedMapOfShape vertexIndex;
+    std::vector<std::array<int, 2>> ends(edges.size());
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        TopoDS_Vertex a, b;
+        TopExp::Vertices(TopoDS::Edge(edges[e].Oriented(TopAbs_FORWARD)), a, b);
+        if (a.IsNull() || b.IsNull()) return {};
+        ends[e] = {vertexIndex.Add(a) - 1, vertexIndex.Add(b) - 1};
+    }
+    const std::size_t nv = static_cast<std::size_t>(vertexIndex.Extent());
+    // Per vertex its edge ends (edge, 0 first or 1 last); a vertex of more or fewer than two
+    // marks its component as no simple loop.
+    std::vector<std::vector<std::pair<int, int>>> around(nv);
+    std::vector<std::size_t> parent(nv);
+    for (std::size_t v = 0; v < nv; ++v) parent[v] = v;
+    const auto root = [&](std::size_t v) {
+        while (parent[v] != v) v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        for (int end = 0; end < 2; ++end)
+            around[static_cast<std::size_t>(ends[e][static_cast<std::size_t>(end)])].emplace_back(static_cast<int>(e), end);
+        parent[root(static_cast<std::size_t>(ends[e][0]))] = root(static_cast<std::size_t>(ends[e][1]));
+    }
+    std::vector<char> simple(nv, 1), walked(edges.size(), 0);
+    for (std::size_t v = 0; v < nv; ++v)
+        if (around[v].size() != 2) simple[root(v)] = 0;
+    std::vector<std::vector<std::pair<int, TopAbs_Orientation>>> out;
+    for (std::size_t e0 = 0; e0 < edges.size(); ++e0) {
+        if (walked[e0] || !simple[root(static_cast<std::size_t>(ends[e0][0]))]) continue;
+        std::vector<std::pair<int, TopAbs_Orientation>> loop;
+        int e = static_cast<int>(e0), end = 1;  // arrived at the last vertex of e, run forward
+        loop.emplace_back(e, TopAbs_FORWARD);
+        walked[e0] = 1;
+        for (;;) {
+            const auto& here = around[static_cast<std::size_t>(ends[static_cast<std::size_t>(e)][static_cast<std::size_t>(end)])];
+            const std::pair<int, int> next = here[0] == std::make_pair(e, end) ? here[1] : here[0];
+            if (next.first == static_cast<int>(e0)) break;
+            e = next.first;
+            end = 1 - next.second;
+            walked[static_cast<std::size_t>(e)] = 1;
+            loop.emplace_back(e, next.second == 0 ? TopAbs_FORWARD : TopAbs_REVERSED);
+        }
+        // The signed area of the loop through samples along its edges (exact for segments).
+        double area = 0;
+        gp_Pnt2d last;
+        bool first = true;
+        for (const auto& [k, o] : loop) {
+            double f, l;
+            const Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(edges[static_cast<std::size_t>(k)]), f, l);
+            for (int j = 0; j <= 4; ++j) {
+                const double u = o == TopAbs_FORWARD ? f + (l - f) * j / 4 : l - (l - f) * j / 4;
+                const gp_Pnt p = c->Value(u);
+                if (!first) area += last.X() * p.Y() - p.X() * last.Y();
+                last = gp_Pnt2d(p.X(), p.Y());
+                first = false;
+            }
+        }
+        if (area < 0)
+            for (auto& [k, o] : loop) o = o == TopAbs_FORWARD ? TopAbs_REVERSED : TopAbs_FORWARD;
+        out.push_back(std::move(loop));
+    }
+    return out;
+}
+
+// Simple loops go to BOPAlgo_BuilderFace once, counter-clockwise (its wire splitter walks a
+// loop given in both senses in time growing with the square of its length); each one's outside
+// is then a hole of the innermost bounded region holding it, or the unbounded region.
 Regions regionsOf(const Part2Table& t, const Rows& rows, const Handle(Geom_Plane)& plane, double tol,
                   CsgRunner* runner) {
     enter(runner, "build");
@@ -264,11 +341,19 @@ Regions regionsOf(const Part2Table& t, const Rows& rows, const Handle(Geom_Plane
     TopoDS_Face base;
     builder.MakeFace(base, plane, tol);
     TopTools_IndexedMapOfShape edgeIndex;
+    for (const TopoDS_Shape& e : rows[1]) edgeIndex.Add(e);
+    const auto loops = simpleLoops(rows[1]);
+    std::vector<char> inLoop(rows[1].size(), 0);
     TopTools_ListOfShape edges;
-    for (const TopoDS_Shape& e : rows[1]) {
-        edgeIndex.Add(e);
-        edges.Append(e.Oriented(TopAbs_FORWARD));
-        edges.Append(e.Oriented(TopAbs_REVERSED));
+    for (const auto& loop : loops)
+        for (const auto& [e, o] : loop) {
+            inLoop[static_cast<std::size_t>(e)] = 1;
+            edges.Append(rows[1][static_cast<std::size_t>(e)].Oriented(o));
+        }
+    for (std::size_t e = 0; e < rows[1].size(); ++e) {
+        if (inLoop[e]) continue;
+        edges.Append(rows[1][e].Oriented(TopAbs_FORWARD));
+        edges.Append(rows[1][e].Oriented(TopAbs_REVERSED));
     }
     Handle(IntTools_Context) context = new IntTools_Context;
     BOPAlgo_BuilderFace areas;
@@ -279,9 +364,43 @@ Regions regionsOf(const Part2Table& t, const Rows& rows, const Handle(Geom_Plane
     areas.Perform();
     if (areas.HasErrors())
         QN_THROW("Internal_error_geometry_decomposition", "Regions: " + alertNames(areas.GetReport()));
+    std::vector<TopoDS_Face> faces;
+    for (TopTools_ListOfShape::Iterator it(areas.Areas()); it.More(); it.Next()) faces.push_back(TopoDS::Face(it.Value()));
+    if (!loops.empty()) {
+        // Per bounded face its area and box; per loop the face it bounds.
+        std::vector<double> area(faces.size(), 0.0);
+        std::vector<Bnd_Box> box(faces.size());
+        NCollection_DataMap<TopoDS_Shape, int, TopTools_ShapeMapHasher> faceOfEdge;
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            if (!TopoDS_Iterator(faces[f]).More()) continue;
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(faces[f], props);
+            area[f] = props.Mass();
+            if (area[f] <= 0) continue;
+            BRepBndLib::Add(faces[f], box[f]);
+            for (TopExp_Explorer x(faces[f], TopAbs_EDGE); x.More(); x.Next()) faceOfEdge.Bind(x.Current(), static_cast<int>(f));
+        }
+        for (const auto& loop : loops) {
+            const TopoDS_Edge& e = TopoDS::Edge(rows[1][static_cast<std::size_t>(loop.front().first)]);
+            const int own = faceOfEdge.IsBound(e) ? faceOfEdge.Find(e) : -1;
+            double f, l;
+            const gp_Pnt p = BRep_Tool::Curve(e, f, l)->Value((f + l) / 2);
+            int container = -1;
+            for (std::size_t k = 0; k < faces.size(); ++k) {
+                if (static_cast<int>(k) == own || area[k] <= 0 || box[k].IsOut(p)) continue;
+                if (container >= 0 && area[k] >= area[static_cast<std::size_t>(container)]) continue;
+                if (BRepClass_FaceClassifier(faces[k], gp_Pnt2d(p.X(), p.Y()), tol).State() == TopAbs_IN)
+                    container = static_cast<int>(k);
+            }
+            if (container < 0) continue;
+            TopoDS_Wire hole;
+            builder.MakeWire(hole);
+            for (const auto& [k, o] : loop) builder.Add(hole, rows[1][static_cast<std::size_t>(k)].Oriented(o));
+            builder.Add(faces[static_cast<std::size_t>(container)], hole.Reversed());
+        }
+    }
     r.side.assign(t.edges.size(), {-1, -1});
-    for (TopTools_ListOfShape::Iterator it(areas.Areas()); it.More(); it.Next()) {
-        const TopoDS_Face face = TopoDS::Face(it.Value());
+    for (const TopoDS_Face& face : faces) {
         const int k = static_cast<int>(r.faces.size());
         // The unbounded region has no wire or only holes (a negative area).
         bool bounded = TopoDS_Iterator(face).More();
