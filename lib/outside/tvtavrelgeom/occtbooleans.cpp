@@ -71,15 +71,6 @@ void enter(CsgRunner* runner, const char* task) {
     if (runner) runner->setSubTask(task);
 }
 
-std::string alertNames(const Handle(Message_Report)& report) {
-    std::string out;
-    for (Message_ListOfAlert::Iterator it(report->GetAlerts(Message_Fail)); it.More(); it.Next()) {
-        if (!out.empty()) out += ", ";
-        out += it.Value()->DynamicType()->Name();
-    }
-    return out;
-}
-
 // After an algorithm has returned: a break asked through the progress indicator is the cancel,
 // any other failure the algorithm's alerts.
 template <class Algo> void checkAlgo(const Algo& algo, const char* what) {
@@ -405,6 +396,15 @@ std::array<std::vector<std::array<int, 4>>, 3> sharedPairs(
 }
 
 }  // namespace
+
+std::string alertNames(const Handle(Message_Report)& report) {
+    std::string out;
+    for (Message_ListOfAlert::Iterator it(report->GetAlerts(Message_Fail)); it.More(); it.Next()) {
+        if (!out.empty()) out += ", ";
+        out += it.Value()->DynamicType()->Name();
+    }
+    return out;
+}
 
 void setSerial() { BOPAlgo_Options::SetParallelMode(false); }
 

@@ -5,8 +5,10 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <Message_Report.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -108,6 +110,9 @@ TVTAVRELGEOM_API std::shared_ptr<qngeom::GeomAssoc> historyAssoc(
 TVTAVRELGEOM_API std::shared_ptr<qngeom::GeomAssoc> historyAssoc(
     const EntityHistory& h, int sdim, const std::array<int, 4>& inCounts, const std::array<int, 4>& outCounts,
     const std::array<std::vector<int>, 4>* renumber = nullptr);
+// The type names of the failure alerts in an algorithm's report, joined by ", ": the status
+// that "Internal_error_geometry_decomposition" names.
+std::string alertNames(const Handle(Message_Report)& report);
 // The general fuse of the arguments as the Booleans run it (serial, non-destructive, fuzzy value
 // fuzzy, progress and cancel through runner; fewer than two arguments are only gathered) and
 // the images of every argument's sub-shape in its result. Failures as generalFuse.

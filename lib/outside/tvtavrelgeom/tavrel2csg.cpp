@@ -198,15 +198,6 @@ int fittingType(int type, const Part2Table& t) {
     return type;
 }
 
-std::string alertNames(const Handle(Message_Report)& report) {
-    std::string out;
-    for (Message_ListOfAlert::Iterator it(report->GetAlerts(Message_Fail)); it.More(); it.Next()) {
-        if (!out.empty()) out += ", ";
-        out += it.Value()->DynamicType()->Name();
-    }
-    return out;
-}
-
 // The inputs' edges and vertices after the general fuse (or gathered unchanged): a table with
 // the labels that the back conversion gives them, the shape behind each of its rows, the images
 // of every input sub-shape and the history of the inputs' vertices and edges.
@@ -363,7 +354,7 @@ Regions regionsOf(const Part2Table& t, const Rows& rows, const Handle(Geom_Plane
     areas.SetRunParallel(false);
     areas.Perform();
     if (areas.HasErrors())
-        QN_THROW("Internal_error_geometry_decomposition", "Regions: " + alertNames(areas.GetReport()));
+        QN_THROW("Internal_error_geometry_decomposition", "Regions: " + occt::alertNames(areas.GetReport()));
     std::vector<TopoDS_Face> faces;
     for (TopTools_ListOfShape::Iterator it(areas.Areas()); it.More(); it.Next()) faces.push_back(TopoDS::Face(it.Value()));
     if (!loops.empty()) {
