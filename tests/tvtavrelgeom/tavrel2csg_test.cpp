@@ -326,7 +326,7 @@ double holeArea(const BMulti& m) {
 TEST_F(Tavrel2Csg, BooleansAgainstBoostGeometry) {
     std::mt19937 rng(2024);
     std::uniform_real_distribution<double> shift(0.4, 0.9);
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(round);
         const RandomPolygon pa = randomPolygon(rng, {0, 0}), pb = randomPolygon(rng, {shift(rng), shift(rng) - 0.6});
         const BPolygon ba = boostOf(pa), bb = boostOf(pb);
@@ -337,7 +337,9 @@ TEST_F(Tavrel2Csg, BooleansAgainstBoostGeometry) {
         bg::union_(ba, bb, united);
         const std::vector<GeomPtr> inputs{table2test::part(polygon({pa.outer, pa.hole})),
                                           table2test::part(polygon({pb.outer, pb.hole}))};
-        qnbase::Prop in = options(booleanOpts()), out;
+        // A fuzzy value below the polygons' closest features (the default merges a vertex with
+        // an edge of the other polygon passing within 2e-4).
+        qnbase::Prop in = options(booleanOpts(), {{"repairtol", "1e-9"}}), out;
         const GeomPtr r = runCsg(inputs, false, in, out);
         const Part2Table& t = tableOf(*r);
         EXPECT_EQ(r->getType(), 2);
@@ -362,7 +364,7 @@ TEST_F(Tavrel2Csg, BooleansAgainstBoostGeometry) {
         for (std::size_t k = 0; k < fromA.size(); ++k) EXPECT_EQ(fromA[k].first, static_cast<int>(k) + 1);
 
         const GeomPtr solid = r->duplicate();
-        qnbase::Prop fill = options(booleanOpts(), {{"solidify", "on"}});
+        qnbase::Prop fill = options(booleanOpts(), {{"solidify", "on"}, {"repairtol", "1e-9"}});
         runSelf(solid, fill);
         EXPECT_EQ(solid->getNumDom(), t.numDomains + t.numVoids);
         EXPECT_NEAR(totalArea(tableOf(*solid)) - totalArea(t), holeArea(united), 1e-6);
