@@ -403,6 +403,38 @@ TEST_F(Tavrel2Csg, VoidsAndJoining) {
     EXPECT_TRUE(joinOut.isDouble("usedabsrepairtol"));
 }
 
+// Loops nested three deep, each a separate closed edge or segment loop: with "solidify" every ring
+// between two of them is a domain of its own area; a square ring inside the innermost circle
+// and a circle beside them on the outside make no difference to the rings.
+TEST_F(Tavrel2Csg, NestedLoopsBoundNestedRegions) {
+    Part2Table t;
+    t.type = 1;
+    const double radii[] = {3, 2, 1};
+    for (const double radius : radii) {
+        Part2Table::Edge c;
+        c.curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(0, 0), DVec2(1, 0), DVec2(0, 1), radius);
+        c.t0 = 0, c.t1 = 2 * kPi;
+        t.edges.push_back(c);
+    }
+    Part2Table::Edge beside;
+    beside.curve = std::make_shared<qntavrel::TavrelCircle2>(DVec2(10, 0), DVec2(1, 0), DVec2(0, 1), 1.0);
+    beside.t0 = 0, beside.t1 = 2 * kPi;
+    t.edges.push_back(beside);
+    const int v0 = static_cast<int>(t.vertices.size());
+    t.vertices = {{{-0.5, -0.5}}, {{0.5, -0.5}}, {{0.5, 0.5}}, {{-0.5, 0.5}}};
+    for (int k = 0; k < 4; ++k) t.edges.push_back(table2test::segment(t, v0 + k, v0 + (k + 1) % 4, 0, 0));
+    qnbase::Prop in = options(booleanOpts(), {{"solidify", "on"}}), out;
+    const GeomPtr r = runCsg({table2test::part(t)}, false, in, out);
+    ASSERT_EQ(r->getNumDom(), 5);
+    std::vector<double> areas = domainAreas(tableOf(*r));
+    std::sort(areas.begin() + 1, areas.end());
+    const std::vector<double> expected{0, 1, kPi - 1, kPi, 3 * kPi, 5 * kPi};
+    for (std::size_t d = 1; d < expected.size(); ++d) EXPECT_NEAR(areas[d], expected[d], 1e-9) << d;
+    // Without "solidify" a curve object bounds nothing.
+    qnbase::Prop plain = options(booleanOpts()), plainOut;
+    EXPECT_EQ(runCsg({table2test::part(t)}, false, plain, plainOut)->getNumDom(), 0);
+}
+
 // Grouping: two rectangles sharing an edge give one edge pair and two vertex pairs; with imprint
 // the larger rectangle's edge is split where the smaller one's ends, without imprint the parts
 // are the inputs.
