@@ -357,16 +357,19 @@ Regions regionsOf(const Part2Table& t, const Rows& rows, const Handle(Geom_Plane
         QN_THROW("Internal_error_geometry_decomposition", "Regions: " + occt::alertNames(areas.GetReport()));
     std::vector<TopoDS_Face> faces;
     for (TopTools_ListOfShape::Iterator it(areas.Areas()); it.More(); it.Next()) faces.push_back(TopoDS::Face(it.Value()));
+    // Per face its area: the unbounded region has no wire or only holes (a negative area).
+    std::vector<double> area(faces.size(), 0.0);
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        if (!TopoDS_Iterator(faces[f]).More()) continue;
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(faces[f], props);
+        area[f] = props.Mass();
+    }
     if (!loops.empty()) {
-        // Per bounded face its area and box; per loop the face it bounds.
-        std::vector<double> area(faces.size(), 0.0);
+        // Per bounded face its box; per loop the face it bounds.
         std::vector<Bnd_Box> box(faces.size());
         NCollection_DataMap<TopoDS_Shape, int, TopTools_ShapeMapHasher> faceOfEdge;
         for (std::size_t f = 0; f < faces.size(); ++f) {
-            if (!TopoDS_Iterator(faces[f]).More()) continue;
-            GProp_GProps props;
-            BRepGProp::SurfaceProperties(faces[f], props);
-            area[f] = props.Mass();
             if (area[f] <= 0) continue;
             BRepBndLib::Add(faces[f], box[f]);
             for (TopExp_Explorer x(faces[f], TopAbs_EDGE); x.More(); x.Next()) faceOfEdge.Bind(x.Current(), static_cast<int>(f));
@@ -393,13 +396,7 @@ Regions regionsOf(const Part2Table& t, const Rows& rows, const Handle(Geom_Plane
     r.side.assign(t.edges.size(), {-1, -1});
     for (const TopoDS_Face& face : faces) {
         const int k = static_cast<int>(r.faces.size());
-        // The unbounded region has no wire or only holes (a negative area).
-        bool bounded = TopoDS_Iterator(face).More();
-        if (bounded) {
-            GProp_GProps props;
-            BRepGProp::SurfaceProperties(face, props);
-            bounded = props.Mass() > 0;
-        }
+        const bool bounded = area[static_cast<std::size_t>(k)] > 0;
         gp_Pnt2d inner;
         if (bounded) {
             gp_Pnt p;
