@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "assochistory.h"
+#include "csgopts.h"
 #include "exception.h"
 #include "itavrelgeomutil.h"
 #include "prop.h"
 #include "real/modellingfixtures.h"
 #include "real/parttables.h"
 #include "real/tavrel2tables.h"
+#include "runinfo.h"
 
 namespace {
 
@@ -55,6 +57,21 @@ std::uint64_t twistedLayers(int k) {
     return g->calculateCheckSum();
 }
 
+// A square and a copy shifted by 0.25 (k + 1) along the diagonal, fused through the 2-D csg.
+std::uint64_t fuseSquares(int k) {
+    const double d = 0.25 * (k + 1);
+    std::vector<std::shared_ptr<Geom>> inputs{table2test::part(table2test::square({0, 0}, {2, 2})),
+                                              table2test::part(table2test::square({d, d}, {2 + d, 2 + d}))};
+    Prop in, out;
+    in.init("csgopts", std::shared_ptr<qngeom::CsgOpts>(std::make_shared<qngeom::BooleanOpts>()));
+    in.check("csgopts", false);
+    for (const char* name : {"gtol", "solidify"}) in.check(name, true);
+    qnutil::RunInfo info;
+    std::shared_ptr<Geom> result;
+    tavrelGeomUtil().csg(result, inputs, 2, false, in, out, info);
+    return result->calculateCheckSum();
+}
+
 using Job = std::function<std::uint64_t(int)>;
 
 void expectSerialResults(const Job& run) {
@@ -84,15 +101,17 @@ void expectSerialResults(const Job& run) {
     }
 }
 
-TEST(TavrelSweepThreads, FilletsChamfersAndTwistedLayersGiveTheSerialResults) {
+TEST(TavrelSweepThreads, FilletsChamfersTwistedLayersAndFusesGiveTheSerialResults) {
     table2test::init();
     expectSerialResults([](int k) {
         switch (k) {
         case 0:
         case 2:
             return cutCorners(k, k == 2);
-        default:
+        case 1:
             return twistedLayers(k);
+        default:
+            return fuseSquares(k);
         }
     });
 }
