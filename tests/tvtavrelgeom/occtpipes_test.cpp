@@ -255,4 +255,261 @@ TEST(OcctSweeps, HelixSweepsHaveThePappusVolumesWhateverTheRise) {
         }
 }
 
+// Every input entity maps to its copies at both ends of the screw motion: the profile screwed to
+// the first angle and to the last.
+TEST(OcctSweeps, HelixSweepHistoryMapsToTheScrewedCopies) {
+    const DVec3 origin(0, 0, 0), z(0, 0, 1);
+    struct Case {
+        const char* name;
+        Part3Table table;
+        double rise;
+        qnbase::VecDouble angles;
+    };
+    Part3Table outline = modelling::rectangleInXzPlane();
+    outline.faces.clear();
+    outline.type = 1;
+    for (Part3Table::Edge& e : outline.edges) e.isolated = true;
+    const std::vector<Case> cases = {
+        {"rectangle, one and a half turns from a quarter", modelling::rectangleInXzPlane(), 1.5, {pi / 2, 3.5 * pi}},
+        {"disc, half a turn falling", discInXz(DVec3(3, 0, 0), 0.5), -2.0, {pi}},
+        {"outline, a turn and a half", outline, 2.0, {3 * pi}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            HelixOptions o(origin, z, c.rise);
+            o.angles(c.angles);
+            auto p = part(c.table);
+            p->helixSweep(o.prop);
+            const Part3Table& t = p->table();
+            EXPECT_EQ(t.type, c.table.faces.empty() ? 2 : 3);
+            if (c.table.faces.empty()) EXPECT_EQ(t.faces.size(), c.table.edges.size());
+            else EXPECT_GT(volume(t), 0.0);
+            const double a0 = c.angles.size() == 2 ? c.angles[0] : 0.0, a1 = c.angles.back();
+            const auto back = [&](double a) {
+                return [=](DVec3 x) { return screwed(x - z * (c.rise * a / (2 * pi)), origin, z, 0.0, -a); };
+            };
+            const auto turn = [&](double a) { return [=](DVec3 d) { return screwed(d, origin, z, 0.0, a); }; };
+            ASSERT_TRUE(p->getAssocHistory());
+            ASSERT_EQ(p->getAssocHistory()->getNParents(), 1);
+            expectCopiesHistory(c.table, t, *p->getAssocHistory()->getParentMap(0), {back(a0), back(a1)},
+                                {turn(a0), turn(a1)}, 1e-7);
+        });
+    }
+}
+
+// --- Sweeps along curves ---
+
+TEST(OcctSweeps, CurveSweepsOfADiscHaveThePipeVolumes) {
+    const double r = 0.5, L = 3.0, R = 2.0;
+    struct Case {
+        const char* name;
+        Part3Table section, spine;
+        double volume;
+    };
+    const std::vector<Case> cases = {
+        {"straight spine", discInXz(DVec3(0, 0, 0), r), straightSpine(L), pi * r * r * L},
+        {"quarter circle", discInXz(DVec3(R, 0, 0), r), quarterSpine(R), pi * pi * r * r * R / 2},
+        // The spine runs from its end nearer the section.
+        {"quarter circle from its far end", discInXz(DVec3(R, 0, 0), r),
+         curveChain({DVec3(0, R, 0), DVec3(R, 0, 0)}, {Arc{DVec3(0, 0, 0), DVec3(0, 1, 0), DVec3(1, 0, 0), R, 0, pi / 2}}),
+         pi * pi * r * r * R / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            const auto p = swept(c.section, c.spine);
+            const Part3Table& t = p->table();
+            EXPECT_EQ(t.type, 3);
+            EXPECT_EQ(t.numDomains, 1);
+            EXPECT_NEAR(volume(t), c.volume, 1e-6 * c.volume);
+        });
+    }
+}
+
+// An end section of another radius gives the frustum; a straight guide beside the spine keeps
+// the section's turn; the edges of a circle give the tube's side.
+TEST(OcctSweeps, CurveSweepsWithGuidesEndSectionsAndEdges) {
+    const double r = 0.5, L = 3.0;
+    reported([&] {
+        const double r2 = 0.25;
+        const auto end = part(discInXz(DVec3(0, L, 0), r2));
+        const auto p = swept(discInXz(DVec3(0, 0, 0), r), straightSpine(L), nullptr, end);
+        const double frustum = pi * L * (r * r + r * r2 + r2 * r2) / 3;
+        EXPECT_NEAR(volume(p->table()), frustum, 1e-6 * frustum);
+    });
+    reported([&] {
+        const auto guide = part(curveChain({DVec3(1, 0, 0), DVec3(1, L, 0)}, {}));
+        const auto p = swept(discInXz(DVec3(0, 0, 0), r), straightSpine(L), guide);
+        EXPECT_NEAR(volume(p->table()), pi * r * r * L, 1e-6 * pi * r * r * L);
+        // The section keeps its turn: the vertices' end copies are the starts' moved along y.
+        for (const Part3Table::Vertex& v : p->table().vertices) {
+            const double y = v.point.y;
+            EXPECT_TRUE(std::abs(y) < 1e-7 || std::abs(y - L) < 1e-7);
+            EXPECT_NEAR(std::abs(v.point.x), r, 1e-7);
+            EXPECT_NEAR(v.point.z, 0.0, 1e-7);
+        }
+    });
+    reported([&] {
+        Part3Table circle = discInXz(DVec3(0, 0, 0), r);
+        circle.faces.clear();
+        circle.type = 1;
+        circle.numDomains = 0;
+        for (Part3Table::Edge& e : circle.edges) e.isolated = true;
+        const auto p = swept(circle, straightSpine(L));
+        const Part3Table& t = p->table();
+        EXPECT_EQ(t.type, 2);
+        EXPECT_EQ(t.faces.size(), 2u);
+        const TopoDS_Shape s = qntavrel::occt::tableToShape(t, L).shape;
+        EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid());
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(s, props, 1e-9);
+        EXPECT_NEAR(props.Mass(), 2 * pi * r * L, 1e-6 * 2 * pi * r * L);
+    });
+}
+
+// The history has the section as its one parent: each entity to its copy at the start (itself)
+// and at the end (moved along the straight spine, turned a quarter about z along the arc).
+TEST(OcctSweeps, CurveSweepHistoryMapsTheSectionToItsEndCopies) {
+    const double r = 0.5, L = 3.0, R = 2.0;
+    const auto same = [](DVec3 x) { return x; };
+    struct Case {
+        const char* name;
+        Part3Table section, spine;
+        std::function<DVec3(DVec3)> back, turn;
+    };
+    const std::vector<Case> cases = {
+        {"straight spine", discInXz(DVec3(0, 0, 0), r), straightSpine(L), [=](DVec3 x) { return x - DVec3(0, L, 0); },
+         same},
+        {"quarter circle", discInXz(DVec3(R, 0, 0), r), quarterSpine(R), [](DVec3 x) { return DVec3(x.y, -x.x, x.z); },
+         [](DVec3 d) { return DVec3(-d.y, d.x, d.z); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reported([&] {
+            const auto p = swept(c.section, c.spine);
+            ASSERT_TRUE(p->getAssocHistory());
+            ASSERT_EQ(p->getAssocHistory()->getNParents(), 1);
+            expectCopiesHistory(c.section, p->table(), *p->getAssocHistory()->getParentMap(0), {same, c.back},
+                                {same, c.turn}, 1e-6);
+        });
+    }
+}
+
+// --- Refusals ---
+
+TEST(OcctSweeps, PipeRefusalsComeFirstAndLeaveThePart) {
+    const DVec3 origin(0, 0, 0), z(0, 0, 1);
+    const std::string internal = "Internal_geometry_error@occtsweeps";
+    struct HelixCase {
+        const char* name;
+        Part3Table table;
+        std::function<HelixOptions()> options;
+        std::string key, detail;
+    };
+    const auto rise = [=](double d) { return [=] { return HelixOptions(origin, z, d); }; };
+    const std::vector<HelixCase> helices = {
+        {"zero rise", modelling::rectangleInXzPlane(), rise(0.0), internal, ""},
+        {"NaN rise", modelling::rectangleInXzPlane(), rise(NAN), internal, ""},
+        {"infinite rise", modelling::rectangleInXzPlane(), rise(INFINITY), internal, ""},
+        {"no rise", modelling::rectangleInXzPlane(),
+         [=] {
+             HelixOptions o(origin, z, 1.0);
+             o.prop.remove("distance");
+             return o;
+         },
+         internal, ""},
+        {"rise 1 x 2", modelling::rectangleInXzPlane(),
+         [=] {
+             HelixOptions o(origin, z, 1.0);
+             o.array("distance", 1, 2, {1, 2});
+             return o;
+         },
+         internal, ""},
+        // The rectangle is 1 high: more than a turn with a rise of 1 meets itself, with 1.5 not.
+        {"more than a turn, rising by the height", modelling::rectangleInXzPlane(),
+         [=] {
+             HelixOptions o(origin, z, -1.0);
+             o.angles({2.5 * pi});
+             return o;
+         },
+         "Internal_geometry_error@occtpipes", "Helix sweep meets itself"},
+        {"axis crossing the part", modelling::rectangleInXzPlane(), [] { return HelixOptions(DVec3(1.5, 0, 0), DVec3(0, 0, 1), 2); },
+         internal, ""},
+    };
+    for (const HelixCase& c : helices) {
+        SCOPED_TRACE(c.name);
+        auto p = part(c.table);
+        const std::uint64_t sum = p->calculateCheckSum();
+        HelixOptions o = c.options();
+        EXPECT_EQ(keyOf([&] { p->helixSweep(o.prop); }), c.key);
+        if (!c.detail.empty()) {
+            EXPECT_EQ(detailOf([&] { p->helixSweep(o.prop); }), c.detail);
+        }
+        EXPECT_EQ(p->calculateCheckSum(), sum);
+        EXPECT_FALSE(p->getAssocHistory());
+    }
+    reported([&] {
+        HelixOptions o(origin, z, 1.5);
+        o.angles({2.5 * pi});
+        auto p = part(modelling::rectangleInXzPlane());
+        p->helixSweep(o.prop);
+        EXPECT_NEAR(volume(p->table()), 1.5 * 2.5 * pi, 1e-6 * 1.5 * 2.5 * pi);
+    });
+
+    // Sweeps along curves: the spine and guide one chain, the section and end section planar.
+    const double L = 3.0;
+    Part3Table bent = curveChain({DVec3(0.5, 0, 0), DVec3(0, 0, 0.5), DVec3(-0.5, 0.3, 0), DVec3(0, 0, -0.5)}, {});
+    bent.edges.push_back(modelling::detail::segment(bent, 3, 0));
+    bent.edges.back().isolated = true;
+    const Part3Table twoPieces =
+        merge(straightSpine(L), curveChain({DVec3(0, L + 1, 0), DVec3(0, L + 2, 0)}, {}));
+    Part3Table branching = straightSpine(L);
+    branching.vertices.push_back(modelling::detail::vertexAt(DVec3(1, L, 0)));
+    branching.vertices.push_back(modelling::detail::vertexAt(DVec3(-1, L, 0)));
+    for (int v : {2, 3}) {
+        branching.edges.push_back(modelling::detail::segment(branching, 1, v));
+        branching.edges.back().isolated = true;
+    }
+    struct CurveCase {
+        const char* name;
+        std::shared_ptr<Geom3Part> section;
+        std::shared_ptr<Tavrel3Part> spine, guide, end;
+        std::string option;
+    };
+    const auto disc = part(discInXz(DVec3(0, 0, 0), 0.5));
+    const std::vector<CurveCase> curves = {
+        {"spine of two pieces", disc, part(twoPieces), empty(), empty(), "spine"},
+        {"branching spine", disc, part(branching), empty(), empty(), "spine"},
+        {"empty spine", disc, empty(), empty(), empty(), "spine"},
+        {"guide of two pieces", disc, part(straightSpine(L)), part(twoPieces), empty(), "guide"},
+        {"section not planar", part(bent), part(straightSpine(L)), empty(), empty(), "section"},
+        {"empty section", empty(), part(straightSpine(L)), empty(), empty(), "section"},
+        {"end section not planar", disc, part(straightSpine(L)), empty(), part(bent), "endSection"},
+        {"end section of other wires", disc, part(straightSpine(L)), empty(),
+         part(modelling::planarFaceWithHole()), "endSection"},
+        {"spine along the section's plane", disc, part(curveChain({DVec3(0, 0, 0), DVec3(1, 0, 0)}, {})), empty(),
+         empty(), "spine"},
+        {"no spine", disc, nullptr, empty(), empty(), "spine"},
+        {"no section", nullptr, part(straightSpine(L)), empty(), empty(), "section"},
+    };
+    for (const CurveCase& c : curves) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t sum = disc->calculateCheckSum();
+        Prop prop;
+        std::string option;
+        EXPECT_EQ(keyOf([&] {
+                      try {
+                          Tavrel3Part::curveSweep(c.section, c.spine, c.guide, c.end, prop);
+                      } catch (const qnbase::Exception& e) {
+                          if (!e.getParams().empty() && !e.getParams()[0].empty()) option = e.getParamSecond(0, 0);
+                          throw;
+                      }
+                  }),
+                  internal);
+        EXPECT_EQ(option, c.option);
+        EXPECT_EQ(disc->calculateCheckSum(), sum);
+    }
+}
+
 }  // namespace

@@ -722,9 +722,11 @@ std::shared_ptr<Tavrel3Part> Tavrel3Part::curveSweep(const std::shared_ptr<Geom3
         if (endProfile.faces.size() != profile.faces.size() || endProfile.chains.size() != profile.chains.size())
             badOption("endSection", "The end section's wires do not match the section's");
     }
+    // The result spans the spine: its tolerances follow the largest of the inputs.
+    const double extent = std::max({scale, scaleOf(*spine), scaleOf(*guide), scaleOf(*endSection)});
     SweepResult r = occt::guarded(QN_HERE, "Internal_error_geometry_decomposition", [&] {
         return runCurveSweep(t, profile, spine->table(), spineChain, guide->table(), guideChain,
-                             ends ? &endTable : nullptr, normal, scale);
+                             ends ? &endTable : nullptr, normal, extent);
     });
     Swept swept = sweptFrom(*part, std::move(r), false);
     auto out = std::make_shared<Tavrel3Part>(std::move(swept.table));
