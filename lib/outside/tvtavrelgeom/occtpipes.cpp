@@ -11,14 +11,14 @@
 #include <vector>
 
 #include <BRepAdaptor_CompCurve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
-#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Shell.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
-#include <BRepLib_FindSurface.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
@@ -310,15 +310,53 @@ TopoDS_Face capOf(const Handle(Geom_Surface)& plane, const TopoDS_Wire& outer, c
     TopTools_ListOfShape edges;
     for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
     BRepLib::BuildPCurveForEdgesOnPlane(edges, face);
+    // The outer wire is oriented by the maker; holes are turned against it.
+    if (holes.empty()) return face;
     ShapeFix_Face fix(face);
     fix.FixOrientation();
     return fix.Face();
 }
 
+// Points along the edges of wires, for the plane of a section copy.
+std::vector<DVec3> wirePoints(const std::vector<TopoDS_Wire>& wires) {
+    std::vector<DVec3> out;
+    for (const TopoDS_Wire& w : wires)
+        for (TopExp_Explorer e(w, TopAbs_EDGE); e.More(); e.Next()) {
+            double f = 0.0, l = 0.0;
+            const Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(e.Current()), f, l);
+            if (c.IsNull()) continue;
+            for (int k = 0; k <= 8; ++k) out.push_back(ours(c->Value(f + (l - f) * k / 8).XYZ()));
+        }
+    return out;
+}
+
+// The plane of a section copy through the points along its edges (within tol of it).
 Handle(Geom_Surface) planeThrough(const TopoDS_Wire& w, double tol) {
-    BRepLib_FindSurface find(w, tol, true, true);
-    if (!find.Found()) QN_THROW("Internal_error_geometry_decomposition", "The end section is not planar");
-    return find.Surface();
+    const std::vector<DVec3> points = wirePoints({w});
+    const std::optional<DVec3> n = planeNormal(points, tol);
+    if (!n || !(n->norm() > 0))
+        QN_THROW("Internal_error_geometry_decomposition", "The end section is not planar");
+    return new Geom_Plane(pnt(centroid(points)), gp_Dir(vec(*n)));
+}
+
+// The sign of the outward normal of cap, as the closed shell holds it, along direction: 0 where
+// they are nearly orthogonal (the shell's orientation is then found by classification).
+double outwardAlong(const TopoDS_Shell& shell, const TopoDS_Face& cap, const gp_Vec& direction) {
+    for (TopExp_Explorer x(shell, TopAbs_FACE); x.More(); x.Next()) {
+        if (!x.Current().IsSame(cap)) continue;
+        const TopoDS_Face& face = TopoDS::Face(x.Current());
+        BRepAdaptor_Surface s(face);
+        gp_Pnt p;
+        gp_Vec du, dv;
+        s.D1((s.FirstUParameter() + s.LastUParameter()) / 2, (s.FirstVParameter() + s.LastVParameter()) / 2, p, du, dv);
+        gp_Vec n = du.Crossed(dv);
+        if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
+        const double scale = n.Magnitude() * direction.Magnitude();
+        const double dot = n.Dot(direction);
+        if (!(std::abs(dot) > 1e-6 * scale)) return 0.0;
+        return dot > 0 ? 1.0 : -1.0;
+    }
+    return 0.0;
 }
 
 // What the pipes of a section make: the shape, and per input vertex, edge and face its first and
@@ -354,6 +392,11 @@ Piped pipeAll(const Part3Table& t, const occt::TableShape& section, const Profil
     };
     std::optional<Profile> endProfile;
     if (endTable) endProfile = profileOfTable(*endTable, "endSection");
+
+    BRepAdaptor_CompCurve spine(law.spine);
+    gp_Pnt start;
+    gp_Vec startTangent;
+    spine.D1(spine.FirstParameter(), start, startTangent);
 
     Piped out;
     BRep_Builder b;
@@ -402,10 +445,16 @@ Piped pipeAll(const Part3Table& t, const occt::TableShape& section, const Profil
             for (TopExp_Explorer side(p.sides, TopAbs_FACE); side.More(); side.Next()) b.Add(shell, side.Current());
         ShapeFix_Shell fix(shell);
         fix.FixFaceOrientation(shell);
+        TopoDS_Shell closed = fix.Shell();
+        if (BRepCheck_Shell(closed).Closed() != BRepCheck_NoError)
+            QN_THROW("Internal_error_geometry_decomposition", "The swept shell is not closed");
+        // The spine leaves the start section into the solid: the bottom cap faces against it.
+        const double along = outwardAlong(closed, bottom, startTangent);
+        if (along > 0) closed.Reverse();
         TopoDS_Solid solid;
         b.MakeSolid(solid);
-        b.Add(solid, fix.Shell());
-        BRepLib::OrientClosedSolid(solid);
+        b.Add(solid, closed);
+        if (along == 0) BRepLib::OrientClosedSolid(solid);
         b.Add(out.shape, solid);
     }
     const std::vector<TopoDS_Wire> chains = chainsOf(section, profile);
@@ -420,8 +469,6 @@ Piped pipeAll(const Part3Table& t, const occt::TableShape& section, const Profil
         record(p);
         for (TopExp_Explorer side(p.sides, TopAbs_FACE); side.More(); side.Next()) b.Add(out.shape, side.Current());
     }
-    if (!BRepCheck_Analyzer(out.shape).IsValid())
-        QN_THROW("Internal_error_geometry_decomposition", "The swept shape is not valid");
     return out;
 }
 
@@ -568,19 +615,6 @@ std::pair<DVec3, double> centreOf(const std::vector<TopoDS_Wire>& wires) {
     GProp_GProps props;
     BRepGProp::LinearProperties(c, props);
     return {ours(props.CentreOfMass().XYZ()), props.Mass()};
-}
-
-// Points along the edges of wires, for the plane of a section copy.
-std::vector<DVec3> wirePoints(const std::vector<TopoDS_Wire>& wires) {
-    std::vector<DVec3> out;
-    for (const TopoDS_Wire& w : wires)
-        for (TopExp_Explorer e(w, TopAbs_EDGE); e.More(); e.Next()) {
-            double f = 0.0, l = 0.0;
-            const Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(e.Current()), f, l);
-            if (c.IsNull()) continue;
-            for (int k = 0; k <= 8; ++k) out.push_back(ours(c->Value(f + (l - f) * k / 8).XYZ()));
-        }
-    return out;
 }
 
 // The similarity from the section's first copy to its last (for the history's signs): centres of
