@@ -328,9 +328,17 @@ TEST(OcctSweeps, CurveSweepsOfADiscHaveThePipeVolumes) {
 }
 
 // An end section of another radius gives the frustum; a straight guide beside the spine keeps
-// the section's turn; the edges of a circle give the tube's side.
-TEST(OcctSweeps, CurveSweepsWithGuidesEndSectionsAndEdges) {
+// the section's turn; a face with a hole gives a solid with a through hole; the edges of a circle
+// give the tube's side.
+TEST(OcctSweeps, CurveSweepsWithGuidesEndSectionsHolesAndEdges) {
     const double r = 0.5, L = 3.0;
+    reported([&] {
+        const auto p = swept(modelling::planarFaceWithHole(), curveChain({DVec3(1.5, 1.5, 0), DVec3(1.5, 1.5, L)}, {}));
+        const Part3Table& t = p->table();
+        EXPECT_EQ(t.numDomains, 1);
+        EXPECT_EQ(t.faces.size(), 10u);
+        EXPECT_NEAR(volume(t), 8 * L, 1e-6 * 8 * L);
+    });
     reported([&] {
         const double r2 = 0.25;
         const auto end = part(discInXz(DVec3(0, L, 0), r2));
