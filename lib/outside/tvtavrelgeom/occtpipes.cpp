@@ -29,7 +29,6 @@
 #include <Geom_Curve.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
-#include <ShapeFix_Face.hxx>
 #include <ShapeFix_Shell.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -42,6 +41,7 @@
 #include <TopoDS_Wire.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_XY.hxx>
 #include <gp_Mat.hxx>
 #include <gp_Trsf.hxx>
 
@@ -301,20 +301,43 @@ Pipe pipeOf(const TopoDS_Wire& w, const TopoDS_Wire* end, const Law& law) {
     return p;
 }
 
-// A planar cap on a section: the face on plane bounded by outer and holes.
-TopoDS_Face capOf(const Handle(Geom_Surface)& plane, const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes) {
-    BRepBuilderAPI_MakeFace make(plane, outer, true);
-    for (const TopoDS_Wire& h : holes) make.Add(h);
+// Twice the area a wire encloses in the plane of frame, counter-clockwise about its normal
+// positive, from points along its edges in the wire's order.
+double signedArea(const TopoDS_Wire& w, const gp_Ax3& frame) {
+    std::vector<gp_XY> ring;
+    for (BRepTools_WireExplorer x(w); x.More(); x.Next()) {
+        double f = 0.0, l = 0.0;
+        const Handle(Geom_Curve) c = BRep_Tool::Curve(x.Current(), f, l);
+        if (c.IsNull()) continue;
+        const bool reversed = x.Current().Orientation() == TopAbs_REVERSED;
+        for (int k = 0; k < 16; ++k) {
+            const gp_Vec d(frame.Location(), c->Value(reversed ? l - (l - f) * k / 16 : f + (l - f) * k / 16));
+            ring.emplace_back(d.Dot(gp_Vec(frame.XDirection())), d.Dot(gp_Vec(frame.YDirection())));
+        }
+    }
+    double area = 0.0;
+    for (std::size_t k = 0; k < ring.size(); ++k) area += ring[k].Crossed(ring[(k + 1) % ring.size()]);
+    return area;
+}
+
+// A planar cap on a section: the face on plane bounded by outer and holes, the outer wire turned
+// counter-clockwise about the plane's normal and the holes against it.
+TopoDS_Face capOf(const Handle(Geom_Surface)& surface, const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes) {
+    const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
+    if (plane.IsNull()) QN_THROW("Internal_error_geometry_decomposition", "Cap failed (not on a plane)");
+    // The plane's parameters are the coordinates along its first and second axes.
+    const gp_Ax3 frame = plane->Position();
+    const auto turned = [&](const TopoDS_Wire& w, bool counterClockwise) {
+        return (signedArea(w, frame) > 0) == counterClockwise ? w : TopoDS::Wire(w.Reversed());
+    };
+    BRepBuilderAPI_MakeFace make(plane, turned(outer, true), false);
+    for (const TopoDS_Wire& h : holes) make.Add(turned(h, false));
     if (!make.IsDone()) QN_THROW("Internal_error_geometry_decomposition", "Cap failed (BRepBuilderAPI_MakeFace)");
     TopoDS_Face face = make.Face();
     TopTools_ListOfShape edges;
     for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
     BRepLib::BuildPCurveForEdgesOnPlane(edges, face);
-    // The outer wire is oriented by the maker; holes are turned against it.
-    if (holes.empty()) return face;
-    ShapeFix_Face fix(face);
-    fix.FixOrientation();
-    return fix.Face();
+    return face;
 }
 
 // Points along the edges of wires, for the plane of a section copy.
@@ -433,7 +456,9 @@ Piped pipeAll(const Part3Table& t, const occt::TableShape& section, const Profil
             lastHoles.push_back(pipes[k].lastWire);
         }
         const double tol = planeTol(t, scale) + law.tol3d;
-        const TopoDS_Face bottom = capOf(BRep_Tool::Surface(f), pipes.front().firstWire, firstHoles);
+        Handle(Geom_Surface) base = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(f));
+        if (base.IsNull()) base = planeThrough(pipes.front().firstWire, tol);
+        const TopoDS_Face bottom = capOf(base, pipes.front().firstWire, firstHoles);
         const TopoDS_Face top = capOf(planeThrough(pipes.front().lastWire, tol), pipes.front().lastWire, lastHoles);
         out.first.Bind(f, bottom);
         out.last.Bind(f, top);
