@@ -103,7 +103,7 @@ TEST_F(CsgSlots, OtherDimensionsAndOtherObjectsAreRefused) {
     std::vector<std::shared_ptr<Geom>> inputs{part(left())};
     qnutil::RunInfo info;
     std::shared_ptr<Geom> result;
-    for (int sdim : {2}) {
+    for (int sdim : {0, 4}) {
         SCOPED_TRACE(sdim);
         EXPECT_EQ(keyOf([&] { tavrelGeomUtil().csg(result, inputs, sdim, false, in, out, info); }),
                   "Unsupported_operation_on_this_type_of_object@tavrel3csg");
@@ -119,11 +119,9 @@ TEST_F(CsgSlots, OtherDimensionsAndOtherObjectsAreRefused) {
         EXPECT_EQ(detailOf([&] { tavrelGeomUtil().csg(result, list, 3, false, in, out, info); }),
                   "Tavrel3Part object expected");
     }
-    // A 2-D part takes canonization options only (tavreledit_test); no part at all is refused.
-    std::shared_ptr<Geom> other = std::make_shared<qntavrel::Tavrel2Part>(), nothing;
+    // A 2-D part runs the 2-D slot (tavrel2csg_test); no part at all is refused.
+    std::shared_ptr<Geom> nothing;
     qnbase::Prop none;
-    EXPECT_EQ(keyOf([&] { tavrelGeomUtil().selfCsg(other, none, in, none, info); }),
-              "Unsupported_operation_on_this_type_of_object@tavreledit");
     EXPECT_EQ(detailOf([&] { tavrelGeomUtil().selfCsg(nothing, none, in, none, info); }), "Tavrel3Part object expected");
     EXPECT_EQ(result, nullptr);
 }

@@ -437,17 +437,17 @@ TEST_F(TavrelEdit, Failures2DLeaveThePartUnchanged) {
         EXPECT_FALSE(p.getAssocHistory());
     }
     {
-        SCOPED_TRACE("a curve object cannot be solidified yet");
+        SCOPED_TRACE("an open curve object bounds no domain");
         Tavrel2Part p(curveObject());
         qnbase::Prop in, o;
-        expectFailure([&] { p.coerce(2, in, o); }, "Unsupported_operation_on_this_type_of_object");
-        EXPECT_EQ(labels(p.table()), labels(curveObject()));
-        EXPECT_EQ(p.getType(), 1);
+        p.coerce(2, in, o);
+        EXPECT_EQ(counts(p.table()), (std::vector<int>{0, 0, 0, 0}));
+        EXPECT_EQ(p.getType(), 2);
     }
 }
 
 // Canonization keeps the 2-D table as it is, split edges included, with an identity history;
-// intersection and solidification are refused.
+// solidification and the self union keep the split edges too.
 TEST_F(TavrelEdit, Canonizing2DKeepsSplitEdges) {
     using namespace table2test;
     Tavrel2Part p(square({0, 0}, {2, 1}));
@@ -463,9 +463,12 @@ TEST_F(TavrelEdit, Canonizing2DKeepsSplitEdges) {
     EXPECT_EQ(imageOf(p, 1), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(imageOf(p, 2), (std::vector<int>{0, 1}));
 
-    expectFailure([&] { p.solidify(); }, "Unsupported_operation_on_this_type_of_object");
+    p.solidify();
+    EXPECT_EQ(counts(p.table()), (std::vector<int>{5, 5, 1, 0}));
+    EXPECT_EQ(p.getType(), 2);
     qnbase::Prop fuse;
-    expectFailure([&] { p.selfUnion(fuse); }, "Unsupported_operation_on_this_type_of_object");
+    p.selfUnion(fuse);
+    EXPECT_EQ(counts(p.table()), (std::vector<int>{5, 5, 1, 0}));
     EXPECT_EQ(labels(p.table()), labels(before));
 }
 

@@ -365,7 +365,8 @@ public:
     // edge order, each with a history (0, the edge's association): on a planar face a line
     // across the face box enlarged by 1.2 for a straight edge, the full circle of a circular
     // edge; on a curved face a square in the plane through a straight edge and the mean face
-    // normal at its ends, or in the plane of a curved edge. Keys: a face without selected
+    // normal at its ends (normals that cancel: "Internal_geometry_error"), or in the plane of
+    // a curved edge. Keys: a face without selected
     // edges, or an edge on no face of faces or listed twice (checked once the tools are made),
     // "Each_selected_edge_must_be_adjacent_to_a_selected_face"; an edge of a planar face
     // neither straight nor circular "Edge_adjacent_to_planar_face_must_be_straight_or_circular";
@@ -390,7 +391,9 @@ public:
     // chord in the plane of the chord and the mean face normal. coords: 3 rows, the vertices'
     // coordinates by column. No history is set. Before any tool is made: coordinates of other
     // than 3 rows or a pair naming a column outside them throw "Internal_geometry_error", a face
-    // or vertex outside the geometry "Face_index_not_valid" or "Vertex_index_not_valid".
+    // or vertex outside the geometry "Face_index_not_valid" or "Vertex_index_not_valid". A pair
+    // of coincident points, or (for a disc) face normals at its ends that cancel or a chord along
+    // their mean, has no tool: "Internal_geometry_error", nothing returned.
     std::vector<std::shared_ptr<Geom>> createPartitioningObjectsFromVtxPairs(
         int face, const Array<double, 2>& coords, const std::set<std::pair<int, int>>& pairs) const;
     // The square of side 4 m (m the largest extent of box, 1 for none) about the box centre

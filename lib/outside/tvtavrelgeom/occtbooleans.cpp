@@ -71,15 +71,6 @@ void enter(CsgRunner* runner, const char* task) {
     if (runner) runner->setSubTask(task);
 }
 
-std::string alertNames(const Handle(Message_Report)& report) {
-    std::string out;
-    for (Message_ListOfAlert::Iterator it(report->GetAlerts(Message_Fail)); it.More(); it.Next()) {
-        if (!out.empty()) out += ", ";
-        out += it.Value()->DynamicType()->Name();
-    }
-    return out;
-}
-
 // After an algorithm has returned: a break asked through the progress indicator is the cancel,
 // any other failure the algorithm's alerts.
 template <class Algo> void checkAlgo(const Algo& algo, const char* what) {
@@ -406,6 +397,15 @@ std::array<std::vector<std::array<int, 4>>, 3> sharedPairs(
 
 }  // namespace
 
+std::string alertNames(const Handle(Message_Report)& report) {
+    std::string out;
+    for (Message_ListOfAlert::Iterator it(report->GetAlerts(Message_Fail)); it.More(); it.Next()) {
+        if (!out.empty()) out += ", ";
+        out += it.Value()->DynamicType()->Name();
+    }
+    return out;
+}
+
 void setSerial() { BOPAlgo_Options::SetParallelMode(false); }
 
 void defineCsgTasks(CsgRunner& runner) {
@@ -691,6 +691,17 @@ BooleanResult selfOperation(const Part3Table& table, bool fuseOn, bool unify, bo
     if (solidify) pass([&] { return solidifyPass(out.table, scale, runner); });
     if (!solidify) out.table.type = table.type;
     return out;
+}
+
+FusedShapes fuseShapes(const TopTools_ListOfShape& arguments, double fuzzy, CsgRunner* runner) {
+    const Fused f = fuse(arguments, fuzzy, runner);
+    return {f.shape, historyImages(f.history)};
+}
+
+std::array<std::vector<std::array<int, 4>>, 3> pairsOfSharedShapes(
+    const std::vector<std::array<std::vector<std::vector<TopoDS_Shape>>, 3>>& keys, const std::vector<bool>& candidates,
+    int pairDims) {
+    return sharedPairs(keys, candidates, pairDims);
 }
 
 }  // namespace qntavrel::occt

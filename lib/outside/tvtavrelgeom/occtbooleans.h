@@ -5,7 +5,12 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <Message_Report.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS_Shape.hxx>
 
 #include "occtbridge.h"
 
@@ -105,6 +110,24 @@ TVTAVRELGEOM_API std::shared_ptr<qngeom::GeomAssoc> historyAssoc(
 TVTAVRELGEOM_API std::shared_ptr<qngeom::GeomAssoc> historyAssoc(
     const EntityHistory& h, int sdim, const std::array<int, 4>& inCounts, const std::array<int, 4>& outCounts,
     const std::array<std::vector<int>, 4>* renumber = nullptr);
+// The type names of the failure alerts in an algorithm's report, joined by ", ": the status
+// that "Internal_error_geometry_decomposition" names.
+std::string alertNames(const Handle(Message_Report)& report);
+// The general fuse of the arguments as the Booleans run it (serial, non-destructive, fuzzy value
+// fuzzy, progress and cancel through runner; fewer than two arguments are only gathered) and
+// the images of every argument's sub-shape in its result. Failures as generalFuse.
+struct FusedShapes {
+    TopoDS_Shape shape;
+    std::function<std::vector<TopoDS_Shape>(const TopoDS_Shape&)> images;
+};
+TVTAVRELGEOM_API FusedShapes fuseShapes(const TopTools_ListOfShape& arguments, double fuzzy,
+                                        CsgRunner* runner = nullptr);
+// The pairs that grouping reports: keys[p][d] lists per entity of dimension d of part p its key
+// shapes; per dimension d whose bit is set in pairDims, the pairs ((p, entity), (q, entity)),
+// p < q both candidates, of entities sharing a key, sorted.
+TVTAVRELGEOM_API std::array<std::vector<std::array<int, 4>>, 3> pairsOfSharedShapes(
+    const std::vector<std::array<std::vector<std::vector<TopoDS_Shape>>, 3>>& keys, const std::vector<bool>& candidates,
+    int pairDims);
 // The vertex, edge, face and domain counts of a table.
 TVTAVRELGEOM_API std::array<int, 4> tableCounts(const Part3Table& t);
 

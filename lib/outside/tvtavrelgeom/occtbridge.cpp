@@ -1175,13 +1175,16 @@ private:
         t_.faces.push_back(std::move(row));
     }
 
-    // Our parameters of p on s (the nearest point, bounds ignored) and its distance.
-    qnvec::DVec2 onSurface(const GeomSurf& s, const gp_Pnt& p, double* dist = nullptr) const {
+    // Our parameters of p on s (the nearest point, bounds ignored) and its distance. With near,
+    // the parameters of a point close by, Newton starts there first.
+    qnvec::DVec2 onSurface(const GeomSurf& s, const gp_Pnt& p, double* dist = nullptr,
+                           const qnvec::DVec2* near = nullptr) const {
         qnvec::DVec2 uv;
-        double d = 0.0;
+        double d = std::numeric_limits<double>::infinity();
         const DVec3 q = ours(p.XYZ());
         const double tol = 1e-3 * t_.gtol * scale_;
-        s.surfProject(q, uv, d, tol, std::numeric_limits<double>::infinity(), false, false);
+        if (near) s.surfChainProject(1, &q, &uv, &d, *near, tol, std::numeric_limits<double>::infinity(), 0);
+        if (!(d <= t_.gtol * scale_)) s.surfProject(q, uv, d, tol, std::numeric_limits<double>::infinity(), false, false);
         // Newton from the start guesses can end away from the nearest point (a cylinder's point
         // opposite a guess): then from a ring of starts over the parameter range.
         for (int i = 0; i < 16 && d > t_.gtol * scale_; ++i) {
@@ -1229,7 +1232,9 @@ private:
             std::vector<qnvec::DVec2> along;
             for (int i = 0; i <= samples; ++i) {
                 double dist = 0.0;
-                const qnvec::DVec2 uv = onSurface(s, g->Value(a + (b - a) * i / samples), &dist);
+                // Each sample from its neighbour's parameters.
+                const qnvec::DVec2 uv =
+                    onSurface(s, g->Value(a + (b - a) * i / samples), &dist, along.empty() ? nullptr : &along.back());
                 if (!(dist <= tol)) return false;
                 DVec3 p, su, sv;
                 s.surfEval1(uv, p, su, sv);

@@ -469,14 +469,7 @@ public:
                 (*history)[i][1].resize(inputs_[i].table->edges.size());
                 (*history)[i][2].resize(static_cast<std::size_t>(inputs_[i].table->numDomains));
             }
-            for (std::size_t v = 0; v < vfrom_.size(); ++v)
-                if (vfrom_[v].input >= 0)
-                    (*history)[static_cast<std::size_t>(vfrom_[v].input)][0][static_cast<std::size_t>(vfrom_[v].entity)]
-                        .emplace_back(static_cast<int>(v), 1);
-            for (std::size_t e = 0; e < efrom_.size(); ++e)
-                if (efrom_[e].input >= 0)
-                    (*history)[static_cast<std::size_t>(efrom_[e].input)][1][static_cast<std::size_t>(efrom_[e].entity)]
-                        .emplace_back(static_cast<int>(e), esign_[e]);
+            imageHistory(*history);
             for (std::size_t d = 0; d < domainKeys_.size(); ++d)
                 if (domainKeys_[d].first >= 0)
                     (*history)[static_cast<std::size_t>(domainKeys_[d].first)][2]
@@ -513,6 +506,49 @@ private:
             }
         }
         return out;
+    }
+
+    // The vertex and edge entries of the inputs' histories: every image of an input entity that
+    // has a row, so that entities merged from several inputs are in each one's history. Edge
+    // signs: the row's own for its first origin, else from the directions at the row's middle.
+    void imageHistory(std::vector<EntityHistory>& history) const {
+        std::vector<int> erow(static_cast<std::size_t>(emap_.Extent()) + 1, -1);
+        for (std::size_t e = 0; e < eshape_.size(); ++e)
+            erow[static_cast<std::size_t>(emap_.FindIndex(eshape_[e]))] = static_cast<int>(e);
+        for (std::size_t i = 0; i < inputs_.size(); ++i) {
+            const TableShape2& s = *inputs_[i].shape;
+            const auto imagesOf = [&](const TopoDS_Shape& sub) {
+                std::vector<TopoDS_Shape> images;
+                if (inputs_[i].images) images = inputs_[i].images(sub);
+                if (images.empty()) images.push_back(sub);
+                return images;
+            };
+            for (std::size_t k = 0; k < s.vertices.size(); ++k) {
+                auto& entry = history[i][0][k];
+                for (const TopoDS_Shape& image : imagesOf(s.vertices[k])) {
+                    const int index = vmap_.FindIndex(image);
+                    const int row = index > 0 ? vrow_[static_cast<std::size_t>(index)] : -1;
+                    if (row >= 0 && std::find(entry.begin(), entry.end(), std::make_pair(row, 1)) == entry.end())
+                        entry.emplace_back(row, 1);
+                }
+            }
+            for (std::size_t k = 0; k < s.edges.size(); ++k) {
+                auto& entry = history[i][1][k];
+                for (const TopoDS_Shape& image : imagesOf(s.edges[k])) {
+                    const int index = emap_.FindIndex(image);
+                    const int row = index > 0 ? erow[static_cast<std::size_t>(index)] : -1;
+                    if (row < 0) continue;
+                    const Origin& o = efrom_[static_cast<std::size_t>(row)];
+                    const bool first = o.input == static_cast<int>(i) && o.entity == static_cast<int>(k);
+                    const int sign = first ? esign_[static_cast<std::size_t>(row)]
+                                           : directionSign(out_.edges[static_cast<std::size_t>(row)], *inputs_[i].table,
+                                                           static_cast<int>(k));
+                    bool seen = false;
+                    for (const auto& [r, g] : entry) seen = seen || r == row;
+                    if (!seen) entry.emplace_back(row, sign);
+                }
+            }
+        }
     }
 
     // Map indices in table order: by origin, then the new ones in map order.

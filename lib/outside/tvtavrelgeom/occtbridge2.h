@@ -77,8 +77,10 @@ struct ShapeInput2 {
 // domains, -1, -2, ...) and is 0 otherwise; a vertex on no edge is isolated with the domain of
 // the face holding it, else its input's void or 0. The table is checked (checkTable).
 // history, when given, receives one EntityHistory per input (0 vertices, 1 edges, 2 domains at
-// index d - 1; edge signs +1 where the image runs the input's way, compared at its middle where
-// it left the input's curve). origins, when given,
+// index d - 1): every image of an input vertex or edge, so that an entity merged from several
+// input entities is in the history of each; edge signs +1 where the image runs the input's way,
+// compared at its middle where it is not on the input's curve; a domain maps from the input
+// domain of its first face. origins, when given,
 // receives per dimension (0 vertices, 1 edges, 2 domains from index 0) the (input, input entity)
 // behind each entity, (-1, -1) for one of no input. shapes, when given, receives the vertex and
 // edge sub-shapes behind each table vertex and edge.

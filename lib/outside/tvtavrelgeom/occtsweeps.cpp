@@ -55,42 +55,7 @@
 
 namespace qntavrel {
 
-namespace {
-
-using qnvec::DVec3;
-
-constexpr double c_twoPi = 2 * M_PI;
-
-// A work plane's orthonormal frame: origin, first and second axis, normal.
-struct Frame {
-    DVec3 origin = DVec3(0, 0, 0);
-    DVec3 e1 = DVec3(1, 0, 0);
-    DVec3 e2 = DVec3(0, 1, 0);
-    DVec3 n = DVec3(0, 0, 1);
-};
-
-// The section's state at the end of one extrusion layer relative to the start: its distance along
-// the work plane's normal, its scales along the work plane's axes and its turn about the normal.
-struct Layer {
-    double distance = 0.0;
-    double sx = 1.0, sy = 1.0;
-    double twist = 0.0;
-};
-
-// How the profile sweeps: along vector, or about the axis through point from start by span. An
-// extrusion in several layers, or one whose section scales or turns, has its layers in the frame.
-struct Sweep {
-    bool revolution = false;
-    std::vector<Layer> layers;
-    DVec3 vector;
-    DVec3 point;
-    DVec3 axis;
-    double start = 0.0;
-    double span = c_twoPi;
-    Frame frame;
-    bool fullTurn() const { return revolution && span == c_twoPi; }
-    bool layered() const { return !layers.empty(); }
-};
+namespace sweep {
 
 bool finite(const DVec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -314,7 +279,7 @@ void checkAxisSide(const Part3Table& t, const DVec3& point, const DVec3& axis, d
             QN_THROW("Internal_geometry_error", "Option", "revaxis", "Revolution axis crosses the part");
 }
 
-Sweep readRevolution(const Part3Table& t, const qnbase::Prop& in, double tol) {
+Sweep readRevolution(const Part3Table& t, const qnbase::Prop& in, double tol, bool screw) {
     if (!in.got("revaxis")) badOption("revaxis", "No revolution axis");
     const qnbase::Array2DDoublePtr a = in.getArray2DDouble("revaxis");
     if (!a || a->extent(1) != 2 || (a->extent(0) != 3 && a->extent(0) != 2))
@@ -339,9 +304,10 @@ Sweep readRevolution(const Part3Table& t, const qnbase::Prop& in, double tol) {
         s.start = angles.size() == 2 ? angles[0] : 0.0;
         const double end = angles.back();
         s.span = end - s.start;
-        if (!std::isfinite(s.start) || !std::isfinite(s.span) || !(s.span > 0) || s.span > c_twoPi * (1 + 1e-12))
-            badOption("angles", "The span must lie in (0, 2 pi]");
-        if (s.span >= c_twoPi * (1 - 1e-12)) s.span = c_twoPi;
+        if (!std::isfinite(s.start) || !std::isfinite(s.span) || !(s.span > 0))
+            badOption("angles", screw ? "The span must be positive and finite" : "The span must lie in (0, 2 pi]");
+        if (!screw && s.span > c_twoPi * (1 + 1e-12)) badOption("angles", "The span must lie in (0, 2 pi]");
+        if (!screw && s.span >= c_twoPi * (1 - 1e-12)) s.span = c_twoPi;
     }
     return s;
 }
@@ -351,10 +317,6 @@ double scaleOf(const Tavrel3Part& part) {
     const double s = b && !b->isEmpty() ? b->getScale() : 0.0;
     return s > 0 && std::isfinite(s) ? s : 1.0;
 }
-
-gp_Pnt pnt(const DVec3& p) { return gp_Pnt(p.x, p.y, p.z); }
-gp_Vec vec(const DVec3& p) { return gp_Vec(p.x, p.y, p.z); }
-DVec3 ours(const gp_XYZ& p) { return DVec3(p.X(), p.Y(), p.Z()); }
 
 // The motion of the profile to its bottom (top) copy.
 gp_Trsf motion(const Sweep& s, bool top) {
@@ -409,12 +371,6 @@ DVec3 faceNormalNear(const Part3Table::Face& f, const DVec3& q, double tol) {
     return qnvec::cross(su, sv) * static_cast<double>(f.sense);
 }
 
-// The sweep of a checked table and the history from it.
-struct SweepResult {
-    Part3Table table;
-    occt::EntityHistory history;
-};
-
 // The profile of a table's shape: its solids' faces in place of the solids, the free entities.
 TopoDS_Compound profileOf(const occt::TableShape& in) {
     TopoDS_Compound out;
@@ -437,9 +393,6 @@ int sweptType(const Part3Table& t) {
     if (!t.edges.empty()) return 2;
     return 1;
 }
-
-// A function giving the copy of an input sub-shape in the swept shape (null for none).
-using CopyOf = std::function<TopoDS_Shape(const TopoDS_Shape&)>;
 
 // The history of a sweep: every input vertex, edge and face to the copies of its shape
 // (copyOf[k], placed by maps[k]) that the result holds, once each, signs from the mapped edge
@@ -503,6 +456,22 @@ SweepResult unswept(const Part3Table& table) {
     out.history[3].resize(static_cast<std::size_t>(table.numDomains));
     return out;
 }
+
+Swept sweptFrom(const Tavrel3Part& part, SweepResult r, bool composeBefore) {
+    Swept out;
+    out.history =
+        std::make_shared<AssocHistory>(occt::historyAssoc(r.history, part.table(), occt::tableCounts(r.table)));
+    const std::shared_ptr<AssocHistory> before = part.getAssocHistory();
+    if (composeBefore && before && before->getNParents() == 1) out.history->preCompose(*before);
+    out.table = std::move(r.table);
+    return out;
+}
+
+}  // namespace sweep
+
+namespace {
+
+using namespace sweep;
 
 SweepResult runSweep(const Part3Table& table, const Sweep& s, double scale) {
     SweepResult out = unswept(table);
@@ -782,22 +751,10 @@ SweepResult runLayers(const Part3Table& table, const Sweep& s, double scale) {
     return out;
 }
 
-// The swept table of part and its history, composed after the part's own one-parent history.
-struct Swept {
-    Part3Table table;
-    std::shared_ptr<AssocHistory> history;
-};
-
 Swept sweepPart(const Tavrel3Part& part, const Sweep& s, double scale) {
-    Swept out;
     SweepResult r = occt::guarded(QN_HERE, "Internal_error_geometry_decomposition",
                                   [&] { return s.layered() ? runLayers(part.table(), s, scale) : runSweep(part.table(), s, scale); });
-    out.history =
-        std::make_shared<AssocHistory>(occt::historyAssoc(r.history, part.table(), occt::tableCounts(r.table)));
-    const std::shared_ptr<AssocHistory> before = part.getAssocHistory();
-    if (before && before->getNParents() == 1) out.history->preCompose(*before);
-    out.table = std::move(r.table);
-    return out;
+    return sweptFrom(part, std::move(r), true);
 }
 
 Tavrel3Part& tablePart(const std::shared_ptr<Geom3>& geom) {

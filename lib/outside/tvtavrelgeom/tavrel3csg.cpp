@@ -18,6 +18,7 @@
 #include "prop.h"
 #include "runinfo.h"
 #include "tavrel1csg.h"
+#include "tavrel2csg.h"
 #include "tavrel2part.h"
 #include "tavrel3part.h"
 
@@ -137,6 +138,7 @@ std::shared_ptr<Geom> groupAssembly(const InputTables& tables, const CsgOptions&
 void csgImpl(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& inputs, int sdim, bool assembly,
              const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo) {
     if (sdim == 1) return csg1(out, inputs, assembly, in, outProps);
+    if (sdim == 2) return csg2(out, inputs, assembly, in, outProps, runInfo);
     if (sdim != 3)
         QN_THROW("Unsupported_operation_on_this_type_of_object", "Space dimension", sdim,
                  "Booleans in space dimension " + std::to_string(sdim) + " are not offered");
@@ -185,11 +187,7 @@ void csgImpl(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>
 
 void selfCsgImpl(const std::shared_ptr<Geom>& geom, const qnbase::Prop& opts, qnutil::RunInfo& runInfo) {
     if (geom && geom->getSdim() == 1) return selfCsg1(*geom, opts);
-    if (auto* part2 = dynamic_cast<Tavrel2Part*>(geom.get())) {
-        const CsgOptions o = readCsgOptions(opts);
-        canonize2(*part2, o.intersect, o.solidify);
-        return;
-    }
+    if (auto* part2 = dynamic_cast<Tavrel2Part*>(geom.get())) return selfCsg2(*part2, opts, runInfo);
     auto* part = dynamic_cast<Tavrel3Part*>(geom.get());
     if (!part) notATablePart();
     const CsgOptions o = readCsgOptions(opts);

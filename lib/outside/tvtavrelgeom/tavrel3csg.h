@@ -18,7 +18,7 @@ class RunInfo;
 
 namespace qntavrel {
 
-// Slot csg of ITavrelGeomUtil; space dimension 1 runs csg1 (tavrel1csg.h), the others but 3 throw
+// Slot csg of ITavrelGeomUtil; space dimension 1 runs csg1 (tavrel1csg.h), 2 csg2 (tavrel2csg.h), the others but 3 throw
 // "Unsupported_operation_on_this_type_of_object" naming the dimension; inputs are Tavrel3Parts
 // or 3-D assemblies of them (their parts joined in the assembly's numbering), anything else
 // throws "Internal_geometry_error" ("Tavrel3Part object expected"). Reads "csgopts"
@@ -34,7 +34,7 @@ void csg(std::shared_ptr<Geom>& out, const std::vector<std::shared_ptr<Geom>>& i
          const qnbase::Prop& in, qnbase::Prop& outProps, qnutil::RunInfo& runInfo);
 
 // Slot selfCsg of ITavrelGeomUtil (a 1-D geom runs selfCsg1, tavrel1csg.h): geom must be a Tavrel3Part ("Internal_geometry_error",
-// "Tavrel3Part object expected") or a Tavrel2Part (canonize2 below). "csgopts": kernelFlag1 fuses the part's own shapes,
+// "Tavrel3Part object expected") or a Tavrel2Part (selfCsg2, tavrel2csg.h). "csgopts": kernelFlag1 fuses the part's own shapes,
 // kernelFlag7 unifies faces and edges of one manifold; "solidify" 1 fills closed shells (type 3).
 // The part's table is replaced only once the new one is complete; its history becomes one
 // parent, the part before the call; the type code stays unless solidified.
@@ -62,9 +62,9 @@ CsgOptions readCsgOptions(const qnbase::Prop& in);
 void writeCoincidingPairs(int d, const std::vector<std::pair<int, int>>& pairs, qnbase::Prop& out);
 
 class Tavrel2Part;
-// selfCsg of a Tavrel2Part (tavreledit): with canonization options (no intersection, no
-// solidification) the table and type stay and the history becomes one identity parent;
-// intersect or solidify throw "Unsupported_operation_on_this_type_of_object".
+// The canonization of a Tavrel2Part (tavreledit), which selfCsg2 runs for canonization options
+// (no intersection, no solidification): the table and type stay and the history becomes one
+// identity parent; intersect or solidify throw "Unsupported_operation_on_this_type_of_object".
 void canonize2(Tavrel2Part& part, bool intersect, bool solidify);
 
 }  // namespace qntavrel

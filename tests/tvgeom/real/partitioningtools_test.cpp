@@ -618,6 +618,22 @@ TEST(PartitioningTools, BadSelectionsFailBeforeAnyTool) {
             const char* key;
             const char* file;
         };
+        // The same point twice, and two vertices on opposite sides of a half cylinder, where the
+        // face normals cancel: neither pair spans a plane for its tool.
+        Array<double, 2> oneSpot = coords;
+        for (std::size_t r = 0; r < 3; ++r) oneSpot(r, 2) = oneSpot(r, 0);
+        const std::shared_ptr<Geom3> tube = part3(qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), 1, 2, 2));
+        Array<double, 2> tubeCoords;
+        tube->getVtxCoord(tubeCoords);
+        auto tubeVertex = [&](const DVec3& p) {
+            for (int v = 0; v < tube->getNumVtx(); ++v)
+                if ((vertex3(*tube, v) - p).norm() < 1e-9) return v;
+            return -1;
+        };
+        const int bottom = tubeVertex(vertex3(*tube, 0));
+        const DVec3 p0 = vertex3(*tube, bottom);
+        const std::pair<int, int> opposite(bottom, tubeVertex({-p0.x, -p0.y, 2 - p0.z}));
+        ASSERT_GE(std::min(opposite.first, opposite.second), 0);
         const std::shared_ptr<Geom3> disc = part3(modelling::discWithClosedEdge());
         const std::shared_ptr<Geom3> torus = part3(parttest::torusPatch());
         const std::shared_ptr<Geom3> spline = part3(pentagonWithSplineEdge());
@@ -679,6 +695,11 @@ TEST(PartitioningTools, BadSelectionsFailBeforeAnyTool) {
              "Internal_geometry_error", "geom3"},
             {"vertex pairs: face outside", [&] { cube->createPartitioningObjectsFromVtxPairs(-1, coords, {{0, 2}}); },
              "Face_index_not_valid", "geom3"},
+            {"vertex pairs: coincident points", [&] { cube->createPartitioningObjectsFromVtxPairs(0, oneSpot, {{0, 2}}); },
+             "Internal_geometry_error", "geom3"},
+            {"vertex pairs: normals that cancel",
+             [&] { tube->createPartitioningObjectsFromVtxPairs(0, tubeCoords, {opposite}); }, "Internal_geometry_error",
+             "geom3"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);

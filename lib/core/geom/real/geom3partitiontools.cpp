@@ -70,11 +70,18 @@ Array<double, 2> faceBox(const Geom3& g, int face) {
     return out;
 }
 
-DVec3 meanNormal(const Geom3& g, int face, int a, int b) {
+// The mean of the face's normals at vertices a and b (at xa and xb), for a plane through the
+// chord from a to b. Where the normals cancel (opposite sides of a cylinder), the chord has no
+// length or runs along the mean normal, no such plane exists: "Internal_geometry_error".
+DVec3 meanNormal(const Geom3& g, int face, int a, int b, const DVec3& xa, const DVec3& xb) {
     DVec3 na, nb;
     g.getFacNormalInVtx(face, a, na);
     g.getFacNormalInVtx(face, b, nb);
-    return unit(na + nb);
+    const DVec3 mean = na + nb, chord = xb - xa;
+    if (!(mean.norm() > 1e-9 && qnvec::cross(chord, mean).norm() > 1e-9 * chord.norm() * mean.norm()))
+        QN_THROW("Internal_geometry_error", qnbase::IntParams{{"Vertex", a}, {"Vertex", b}},
+                 "No plane through the chord and the mean face normal");
+    return unit(mean);
 }
 
 void checkFaces(const Geom3& g, const std::vector<int>& faces) {
@@ -338,9 +345,10 @@ void Geom3::createPartitioningObjectsFromEdg(const std::vector<int>& faces, cons
                 if (straight) {
                     TAVREL_ASSERT(ends.size() == 2);
                     const int a = ends.begin()[0].first, b = ends.begin()[1].first;
-                    const DVec3 n = meanNormal(*this, f, a, b);
                     const DVec3 xa = column(coords, static_cast<std::size_t>(a));
-                    const DVec3 d = unit(column(coords, static_cast<std::size_t>(b)) - xa);
+                    const DVec3 xb = column(coords, static_cast<std::size_t>(b));
+                    const DVec3 n = meanNormal(*this, f, a, b, xa, xb);
+                    const DVec3 d = unit(xb - xa);
                     wp = workPlaneFromBaseNormal(xa, unit(qnvec::cross(d, n)));
                 } else {
                     wp = planarEdgeWorkPlane(e, true);
@@ -432,6 +440,9 @@ std::vector<std::shared_ptr<Geom>> Geom3::createPartitioningObjectsFromVtxPairs(
     out.reserve(pairs.size());
     for (const auto& [a, b] : pairs) {
         const DVec3 xa = column(coords, static_cast<std::size_t>(a)), xb = column(coords, static_cast<std::size_t>(b));
+        if (!((xb - xa).norm() > 0))
+            QN_THROW("Internal_geometry_error", qnbase::IntParams{{"Vertex", a}, {"Vertex", b}},
+                     "Vertex pair at one point");
         if (planar && (virtualFace || 100 * std::max(onFace(a), onFace(b)) <= 1e-12 * g * g)) {
             Array<double, 2> ctrl(2, 4);
             const double rows[2][4] = {{xa.x, xa.y, xa.z, 1}, {xb.x, xb.y, xb.z, 1}};
@@ -442,9 +453,9 @@ std::vector<std::shared_ptr<Geom>> Geom3::createPartitioningObjectsFromVtxPairs(
             out.push_back(segment);
             continue;
         }
+        const DVec3 n = meanNormal(*this, face, a, b, xa, xb);
         const DVec3 c = (xa + xb) / 2;
         const double r = (xb - c).norm();
-        const DVec3 n = meanNormal(*this, face, a, b);
         const Array<double, 2> wp = planeOf(c, c + (xb - c) / r, c + n);
         out.push_back(partitiontools::embedInWorkPlane(partitiontools::circle2(2, r), wp));
     }

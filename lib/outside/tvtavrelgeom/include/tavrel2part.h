@@ -284,6 +284,11 @@ public:
     void fillet(qnbase::Prop& in, qnbase::Prop& out);
     void chamfer(qnbase::Prop& in, qnbase::Prop& out);
 
+    // --- The kernel's in-place Booleans (tavrel2csg) ---
+    // Replaces the table and then the history: the table is checked (checkTable) and its type
+    // against the new entities; a refusal throws with the part unchanged.
+    void replaceTable(Part2Table table, const std::shared_ptr<AssocHistory>& history);
+
 private:
     // The extraction of both forms; keepInterior keeps every boundary entity.
     std::shared_ptr<Tavrel2Part> extract(const std::vector<std::vector<int>>& selection, bool keepInterior,

@@ -383,6 +383,42 @@ public:
     // (checked first), naming "revaxis" or "angles" for a missing or bad axis and bad angles;
     // the rest as extrude.
     void revolve(qnbase::Prop& in, qnbase::Prop& out, bool flag);
+    // The part becomes its helix sweep (BRepOffsetAPI_MakePipeShell along a helix about the axis,
+    // the axis the fixed binormal): its faces (solids, type 3) or edges (faces, type 2) moved by
+    // the screw motion about "revaxis" through "angles" as revolve reads them, the span any
+    // positive angle (2 pi without the key), rising by "distance" (1 x 1, nonzero and finite)
+    // along the axis per full turn; the motion through an angle turns by it and rises by its share
+    // of a turn, so that the sweep starts from the part screwed to the first angle. Every face
+    // must be planar; the sections at both ends close each face's pipes into a domain. The history
+    // is revolve's: every vertex, edge and face to its copies at the start and at the end, signs
+    // from the geometry, generated entities and domains from nothing, a one-parent history the part
+    // carried composed before it. Throws, the part unchanged: "Internal_geometry_error" with
+    // "Helix sweep meets itself" (naming "angles") when the span exceeds a full turn while the
+    // part's extent along the axis reaches the rise per turn; naming "distance" for a missing or
+    // bad rise; revolve's failures of "revaxis" and "angles";
+    // "Unsupported_operation_on_this_type_of_object" for a curved face, faces sharing an edge,
+    // free edges branching at a vertex or a vertex on no edge; a pipe that Open CASCADE cannot
+    // make "Internal_error_geometry_decomposition" with its status; the rest as extrude.
+    void helixSweep(qnbase::Prop& prop);
+    // A new part, section swept along spine (BRepOffsetAPI_MakePipeShell): the section is taken
+    // through its convertToTavrel copy, which must be a Tavrel3Part in one plane (its faces give
+    // solids, type 3, its edges without faces faces, type 2); spine's edges must form one chain,
+    // run from its end nearer the section's centre, and must not start along the section's plane.
+    // guide's edges, one chain run from its end nearer the spine's start, fix the section's turn
+    // (each spine point's normal toward the guide's point at the same share of its length); an
+    // empty guide gives the corrected Frenet frame. endSection, when not empty, is the section's
+    // shape at the spine's end: planar, with the section's faces, wires and edges per wire in
+    // order; an empty one keeps the section's shape. The history has one parent, the section's
+    // copy: its vertices, edges and faces to their copies at the start and at the end, signs from
+    // the geometry. prop is not read. Throws before any work "Internal_geometry_error" naming
+    // "section", "spine", "guide" or "endSection" for a missing geometry, a section that is not a
+    // Tavrel3Part, has no edges or is not planar, a spine or guide that is not one chain, an end
+    // section that is not planar or does not match; "Unsupported_operation_on_this_type_of_object"
+    // as helixSweep for sections it does not offer; Open CASCADE's failures as helixSweep.
+    static std::shared_ptr<Tavrel3Part> curveSweep(const std::shared_ptr<Geom3Part>& section,
+                                                   const std::shared_ptr<Tavrel3Part>& spine,
+                                                   const std::shared_ptr<Tavrel3Part>& guide,
+                                                   const std::shared_ptr<Tavrel3Part>& endSection, qnbase::Prop& prop);
 
 private:
     std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override;
