@@ -412,7 +412,9 @@ TEST(OcctSweeps, ObliquePrismsOfCurvedSectionsLieOnTheBSplineForms) {
             EXPECT_EQ(t.numDomains, static_cast<int>(layers));
             EXPECT_EQ(wrappedFaces(t, true) > 0, c.onForms);
             const double v = volume(t);
-            if (c.twists.empty()) EXPECT_NEAR(v, c.area * c.distances.back() * cosine, 1e-8 * v);
+            if (c.twists.empty()) {
+                EXPECT_NEAR(v, c.area * c.distances.back() * cosine, 1e-8 * v);
+            }
             std::vector<std::pair<std::function<DVec3(DVec3)>, std::function<DVec3(DVec3)>>> motions{{same, same}};
             for (std::size_t k = 0; k < layers; ++k) {
                 const double phi = c.twists.empty() ? 0.0 : c.twists[k];
