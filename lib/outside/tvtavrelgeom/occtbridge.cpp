@@ -2,6 +2,7 @@
 #include "occtbridge.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -721,8 +722,9 @@ CurveOver sameCurveOver(const std::shared_ptr<GeomCurve3>& c, double t0, double 
 }
 
 // A surface of the same class as s over the box: planes, and cylinders along their axis (a full
-// one keeps its angle range). Null otherwise.
-std::shared_ptr<GeomSurf> sameSurfaceOver(const GeomSurf& s, const std::array<double, 4>& box) {
+// one keeps its angle range; where the box crosses its seam, its frame turns so that the range
+// starts at the box's lowest angle, and the box moves with it). Null otherwise.
+std::shared_ptr<GeomSurf> sameSurfaceOver(const GeomSurf& s, std::array<double, 4>& box) {
     qnvec::Vector<double> n;
     if (auto* plane = dynamic_cast<const TavrelPlane*>(&s)) {
         plane->getDefiningNumbers(n);
@@ -734,7 +736,14 @@ std::shared_ptr<GeomSurf> sameSurfaceOver(const GeomSurf& s, const std::array<do
         const std::size_t a = alongV ? 0 : 2, h = alongV ? 2 : 0;
         double a0 = box[a], a1 = box[a + 1];
         if (full) {
-            if (a0 < -1e-12 || a1 > 2 * M_PI + 1e-12) return nullptr;
+            if (a1 - a0 > 2 * M_PI * (1 + 1e-12)) return nullptr;
+            if (a0 < -1e-12 || a1 > 2 * M_PI + 1e-12) {
+                const DVec3 e1 = at(n, 3), e2 = at(n, 6);
+                const double c = std::cos(a0), t = std::sin(a0);
+                box[a] = 0.0, box[a + 1] = std::min(a1 - a0, 2 * M_PI);
+                return std::make_shared<TavrelCylinder>(at(n, 0), e1 * c + e2 * t, e2 * c - e1 * t, at(n, 9), n[12], 0.0,
+                                                        2 * M_PI, box[h], box[h + 1], alongV);
+            }
             a0 = 0.0, a1 = 2 * M_PI;
         } else if (a1 - a0 >= 2 * M_PI) {
             return nullptr;
@@ -1068,6 +1077,7 @@ private:
                 row.surface = std::make_shared<TavrelPlane>(ours(ax.Location().XYZ()), ours(ax.XDirection().XYZ()),
                                                             ours(ax.YDirection().XYZ()), u0, u1, v0, v1);
             } else if (!(row.surface = wrapSurface(surface, u0, u1, v0, v1))) {
+                std::fprintf(stderr, "DBG new face input %d %s\n", o.input, surface->DynamicType()->Name());
                 unsupported("Face", k);
             }
             row.sense = 1;
@@ -1111,7 +1121,7 @@ private:
         // lies within its bounds, a new one of its class over the face is made where it has grown.
         if (fromBox && (!withinRange(*row.surface, 0, row.parBox[0], row.parBox[1], paramEps()) ||
                         !withinRange(*row.surface, 1, row.parBox[2], row.parBox[3], paramEps()))) {
-            if (!onInputSurface(face, o, row, normalSign, false)) unsupported("Face", k);
+            if (!onInputSurface(face, o, row, normalSign, false)) { std::fprintf(stderr, "DBG grown box %g %g %g %g merged %d\n", row.parBox[0], row.parBox[1], row.parBox[2], row.parBox[3], (int)o.merged); unsupported("Face", k); }
             projected = true;
         }
         for (TopoDS_Iterator it(face); it.More(); it.Next())
@@ -1181,7 +1191,9 @@ private:
     // The box of a face on s from samples of its boundary projected onto s: each periodic
     // direction joined across the period at the widest gap between the samples, or the whole
     // period when a seam of the face runs along the other direction; the free parameter of
-    // samples on a collapsed side left out. False when a sample lies farther than tol from s.
+    // samples on a collapsed side left out. False when a sample lies farther than tol from s, or
+    // than twice its edge's tolerance where that is larger (an edge that the fuzzy fuse merged
+    // lies within its tolerance of the faces it bounds).
     bool boxOn(const GeomSurf& s, const TopoDS_Face& face, double tol, std::array<double, 4>& box) const {
         constexpr int samples = 8;
         std::vector<double> values[2];
@@ -1192,11 +1204,12 @@ private:
             double a, b;
             const Handle(Geom_Curve) g = BRep_Tool::Curve(e, a, b);
             if (g.IsNull()) continue;
+            const double edgeTol = std::max(tol, 2 * BRep_Tool::Tolerance(e));
             std::vector<qnvec::DVec2> along;
             for (int i = 0; i <= samples; ++i) {
                 double dist = 0.0;
                 const qnvec::DVec2 uv = onSurface(s, g->Value(a + (b - a) * i / samples), &dist);
-                if (!(dist <= tol)) return false;
+                if (!(dist <= edgeTol)) return false;
                 DVec3 p, su, sv;
                 s.surfEval1(uv, p, su, sv);
                 const double speed = std::max(su.norm(), sv.norm());
@@ -1252,9 +1265,10 @@ private:
         if (!std::dynamic_pointer_cast<KernelSurf>(from.surface)) return false;
         const double tol = 2 * std::max(BRep_Tool::Tolerance(face), t_.gtol * scale_);
         std::array<double, 4> box;
-        if (!boxOn(*from.surface, face, 2 * tol, box)) return false;
+        if (!boxOn(*from.surface, face, 2 * tol, box)) { std::fprintf(stderr, "DBG boxOn tol %g\n", tol); return false; }
         std::shared_ptr<GeomSurf> surface = from.surface;
         const bool within = withinRange(*surface, 0, box[0], box[1], paramEps()) && withinRange(*surface, 1, box[2], box[3], paramEps());
+        std::fprintf(stderr, "DBG onInput box %.17g %.17g %.17g %.17g range %.17g %.17g %.17g %.17g within %d\n", box[0], box[1], box[2], box[3], surface->getParMin(0), surface->getParMax(0), surface->getParMin(1), surface->getParMax(1), (int)within);
         if (grown || o.merged || !within) {
             surface = sameSurfaceOver(*from.surface, box);
             if (!surface) {
@@ -1263,7 +1277,7 @@ private:
             }
         }
         const int sign = normalSignOn(face, *surface);
-        if (sign == 0) return false;
+        if (sign == 0) { std::fprintf(stderr, "DBG sign\n"); return false; }
         row.surface = surface;
         row.sense = from.sense;
         row.parBox = box;
