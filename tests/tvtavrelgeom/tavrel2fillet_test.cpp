@@ -300,4 +300,36 @@ TEST_F(Tavrel2Fillet, FailuresLeaveThePartUnchanged) {
     expectFailure([&] { p.fillet(in, out); }, "Internal_geometry_error", "Vertex", "0");
 }
 
+// A fillet whose arc runs through a hole near its corner, or a chamfer whose edge does, would
+// make a boundary that crosses itself: refused, the part as it was. The same fillet without
+// the hole is made.
+TEST_F(Tavrel2Fillet, CutsThatCrossAHoleAreRefused) {
+    const auto withHole = [] {
+        Part2Table t = table2test::square({0, 0}, {4, 4});
+        for (const DVec2& q : {DVec2(0.7, 0.7), DVec2(1.0, 0.7), DVec2(1.0, 1.0), DVec2(0.7, 1.0)})
+            t.vertices.push_back({q});
+        for (int i = 0; i < 4; ++i) t.edges.push_back(table2test::segment(t, 4 + i, 4 + (i + 1) % 4, 0, 1));
+        return t;
+    };
+    for (const bool chamfer : {false, true}) {
+        SCOPED_TRACE(chamfer ? "chamfer" : "fillet");
+        Tavrel2Part p(withHole());
+        const std::uint64_t before = p.calculateCheckSum();
+        // The arc of radius 3 passes (0.88, 0.88); the chamfer from (1.7, 0) to (0, 1.7) passes (0.85, 0.85).
+        qnbase::Prop in = options({0}, chamfer ? "dist1" : "radii", {chamfer ? 1.7 : 3.0}), out;
+        try {
+            chamfer ? p.chamfer(in, out) : p.fillet(in, out);
+            ADD_FAILURE() << "no exception";
+        } catch (const qnbase::Exception& e) {
+            EXPECT_TRUE(e.is("Internal_error_geometry_decomposition")) << e.toString();
+        }
+        EXPECT_EQ(p.calculateCheckSum(), before);
+        EXPECT_FALSE(p.getAssocHistory());
+    }
+    Tavrel2Part plain(table2test::square({0, 0}, {4, 4}));
+    qnbase::Prop in = options({0}, "radii", {3.0}), out;
+    plain.fillet(in, out);
+    EXPECT_NEAR(measure(plain).area, 16 - (1 - pi / 4) * 9, 1e-9);
+}
+
 } // namespace

@@ -120,7 +120,7 @@ class Converter2 {
 public:
     Converter2(const Part2Table& t, double scale) : t_(t), tol_(t.gtol * scale) {}
 
-    TableShape2 run() {
+    TableShape2 run(bool checked) {
         out_.plane = new Geom_Plane(gp_Pln(gp::XOY()));
         out_.vertices.resize(t_.vertices.size());
         for (std::size_t v = 0; v < t_.vertices.size(); ++v) {
@@ -140,7 +140,7 @@ public:
             if (t_.edges[e].up <= 0 && t_.edges[e].down <= 0) builder_.Add(out_.shape, out_.edges[e]);
         for (std::size_t v = 0; v < t_.vertices.size(); ++v)
             if (t_.vertices[v].isolated && t_.vertices[v].domain <= 0) builder_.Add(out_.shape, out_.vertices[v]);
-        check();
+        if (checked) check();
         return std::move(out_);
     }
 
@@ -719,8 +719,9 @@ private:
 
 }  // namespace
 
-TableShape2 tableToShape2(const Part2Table& table, double scale) {
-    return guarded(QN_HERE, "Internal_error_geometry_decomposition", [&] { return Converter2(table, scale).run(); });
+TableShape2 tableToShape2(const Part2Table& table, double scale, bool check) {
+    return guarded(QN_HERE, "Internal_error_geometry_decomposition",
+                   [&] { return Converter2(table, scale).run(check); });
 }
 
 Part2Table shapeToTable2(const TopoDS_Shape& shape, const std::vector<ShapeInput2>& inputs, int type, double gtol,

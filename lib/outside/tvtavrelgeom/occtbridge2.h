@@ -50,8 +50,10 @@ struct TableShape2 {
 // parameter shifted) and Geom2d_BSplineCurve, polylines the B-spline of degree 1 through their
 // points at their parameters, as the 3-D bridge converts them; another curve throws
 // "Unsupported_operation_on_this_type_of_object". A shape that BRepCheck_Analyzer refuses throws
-// "Internal_error_geometry_decomposition" naming the face. Open CASCADE failures as guarded.
-TVTAVRELGEOM_API TableShape2 tableToShape2(const Part2Table& table, double scale);
+// "Internal_error_geometry_decomposition" naming the face; check false skips that analysis (whose
+// cost grows with the square of a face's edges) for callers that check what they change
+// themselves. Open CASCADE failures as guarded.
+TVTAVRELGEOM_API TableShape2 tableToShape2(const Part2Table& table, double scale, bool check = true);
 
 // One input of shapeToTable2: a table and its shape, and for every sub-shape that an operation
 // changed, its images in the result in the operation's order (Modified of its history).

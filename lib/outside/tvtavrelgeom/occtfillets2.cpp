@@ -9,13 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include <BRepBuilderAPI_MakeEdge.hxx>
-#include <BRepCheck_Analyzer.hxx>
+#include <BndLib_Add2dCurve.hxx>
+#include <Bnd_Box2d.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <ChFi2d_ChamferAPI.hxx>
 #include <ChFi2d_FilletAPI.hxx>
+#include <Geom2dAPI_InterCurveCurve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAPI.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <ShapeAnalysis_Curve.hxx>
@@ -150,6 +154,66 @@ double paramOn(const TopoDS_Edge& edge, const gp_Pnt& p, double tol, int vertex)
     return t;
 }
 
+// A new edge and the box of its curve on the plane.
+struct NewEdge {
+    TopoDS_Edge edge;
+    Bnd_Box2d box;
+};
+
+Bnd_Box2d boxOn(const TopoDS_Edge& e, const Handle(Geom_Plane)& plane, double tol) {
+    Bnd_Box2d b;
+    double f, l;
+    const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, plane, TopLoc_Location(), f, l);
+    BndLib_Add2dCurve::Add(c, f, l, tol, b);
+    return b;
+}
+
+// Whether a new edge meets another new edge or a kept edge anywhere but at a vertex both
+// share: candidate pairs by their boxes, then the intersections of their curves on the plane.
+bool crossesAnother(std::vector<NewEdge>& made, const std::vector<const TopoDS_Edge*>& kept,
+                    const Handle(Geom_Plane)& plane, double tol) {
+    if (made.empty())
+        return false;
+    for (NewEdge& m : made)
+        m.box = boxOn(m.edge, plane, tol);
+    std::vector<std::pair<const TopoDS_Edge*, Bnd_Box2d>> others;
+    for (const NewEdge& m : made)
+        others.push_back({&m.edge, m.box});
+    for (const TopoDS_Edge* e : kept)
+        others.push_back({e, boxOn(*e, plane, tol)});
+    const auto meetOnlyAtSharedVertices = [&](const TopoDS_Edge& a, const TopoDS_Edge& b) {
+        double fa, la, fb, lb;
+        const Handle(Geom2d_Curve) ca = BRep_Tool::CurveOnSurface(a, plane, TopLoc_Location(), fa, la);
+        const Handle(Geom2d_Curve) cb = BRep_Tool::CurveOnSurface(b, plane, TopLoc_Location(), fb, lb);
+        Geom2dAPI_InterCurveCurve cross(new Geom2d_TrimmedCurve(ca, fa, la), new Geom2d_TrimmedCurve(cb, fb, lb), tol);
+        if (cross.NbSegments() > 0)
+            return false;
+        TopoDS_Vertex a0, a1, b0, b1;
+        TopExp::Vertices(a, a0, a1);
+        TopExp::Vertices(b, b0, b1);
+        for (int k = 1; k <= cross.NbPoints(); ++k) {
+            const gp_Pnt2d q = cross.Point(k);
+            bool atShared = false;
+            for (const TopoDS_Vertex& v : {a0, a1})
+                if (v.IsSame(b0) || v.IsSame(b1)) {
+                    const gp_Pnt p = BRep_Tool::Pnt(v);
+                    atShared = atShared || q.Distance(gp_Pnt2d(p.X(), p.Y())) <= 10 * tol;
+                }
+            if (!atShared)
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < made.size(); ++i)
+        for (std::size_t j = 0; j < others.size(); ++j) {
+            if (j == i || (j < made.size() && j < i) || made[i].box.IsOut(others[j].second))
+                continue;
+            if (!meetOnlyAtSharedVertices(made[i].edge, *others[j].first))
+                return true;
+        }
+    return false;
+}
+
 // The edge on edge's curve (its curve representations kept) from a to b over [f, l].
 TopoDS_Edge trimmedCopy(const TopoDS_Edge& edge, const TopoDS_Vertex& a, const TopoDS_Vertex& b, double f,
                         double l) {
@@ -178,11 +242,14 @@ std::pair<Part2Table, occt::EntityHistory> cutCorners(const Part2Table& table, d
                                                       const std::vector<Corner>& corners, bool chamfer,
                                                       const std::vector<double>& sizes1,
                                                       const std::vector<double>& sizes2) {
-    const occt::TableShape2 in = occt::tableToShape2(table, scale);
+    // The cuts change the shape only near the corners, where the new edges are checked below;
+    // the rest is the part's own.
+    const occt::TableShape2 in = occt::tableToShape2(table, scale, false);
     const double tol = std::max(table.gtol * scale, Precision::Confusion());
     std::vector<TopoDS_Edge> current = in.edges;
     std::vector<char> changed(table.edges.size(), 0);
     std::vector<std::vector<TopoDS_Edge>> added(table.edges.size());
+    std::vector<NewEdge> made2d;
     const gp_Pln plane(in.plane->Pln());
     BRep_Builder builder;
     for (std::size_t k = 0; k < corners.size(); ++k) {
@@ -229,10 +296,17 @@ std::pair<Part2Table, occt::EntityHistory> cutCorners(const Part2Table& table, d
             builder.MakeVertex(vl, pl, tol);
             const TopoDS_Vertex& onE1 = firstOnE1 ? vf : vl;
             const TopoDS_Vertex& onE2 = firstOnE1 ? vl : vf;
-            BRepBuilderAPI_MakeEdge maker(curve, vf, vl, f, l);
-            if (!maker.IsDone())
-                failedAt(c.vertex, "The corner's edge is not made");
-            const TopoDS_Edge made = maker.Edge();
+            TopoDS_Edge made;
+            builder.MakeEdge(made, curve, tol);
+            builder.Add(made, vf.Oriented(TopAbs_FORWARD));
+            builder.Add(made, vl.Oriented(TopAbs_REVERSED));
+            builder.Range(made, f, l);
+            builder.UpdateVertex(vf, f, made, tol);
+            builder.UpdateVertex(vl, l, made, tol);
+            // Its curve on the plane too, as the other edges have it, so that nothing downstream
+            // projects it again.
+            builder.UpdateEdge(made, GeomAPI::To2d(curve, plane), in.plane, TopLoc_Location(), tol);
+            made2d.push_back({made, {}});
             bool e1EndsHere = false;
             for (int side = 0; side < 2; ++side) {
                 TopoDS_Edge& e = side == 0 ? e1 : e2;
@@ -284,7 +358,11 @@ std::pair<Part2Table, occt::EntityHistory> cutCorners(const Part2Table& table, d
         reshape->Replace(in.edges[e], pieces);
     }
     const TopoDS_Shape result = reshape->Apply(in.shape);
-    if (!BRepCheck_Analyzer(result).IsValid())
+    // The input's shape is valid and the kept edges are parts of its edges: only a new edge can
+    // cross something.
+    std::vector<const TopoDS_Edge*> kept;
+    for (std::size_t e = 0; e < current.size(); ++e) kept.push_back(&current[e]);
+    if (crossesAnother(made2d, kept, in.plane, tol))
         QN_THROW("Internal_error_geometry_decomposition",
                  chamfer ? "Chamfer gives an invalid shape" : "Fillet gives an invalid shape");
     auto images = [&](const TopoDS_Shape& sub) -> std::vector<TopoDS_Shape> {
