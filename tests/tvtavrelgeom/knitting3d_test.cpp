@@ -430,17 +430,3 @@ TEST_F(Knitting3D, CurvedFacesKnitIntoACylinder) { reported([] {
 }); }
 
 }  // namespace
-namespace {
-TEST_F(Knitting3D, DebugTmp) { reported([] {
-    const std::vector<Part3Table> faces = cylinderFaces(1.0, 2.0);
-    for (const Part3Table& f : faces) { const auto& x = f.faces[0]; std::printf("face box %g %g %g %g edges %zu verts %zu\n", x.parBox[0], x.parBox[1], x.parBox[2], x.parBox[3], f.edges.size(), f.vertices.size()); }
-    for (std::vector<Part3Table> sel : {std::vector<Part3Table>{faces[2]}, {faces[0], faces[2]}, {faces[1], faces[2]}, {faces[0], faces[1]}, {faces[0], faces[3]}, {faces[0],faces[1],faces[2]}}) {
-        std::printf("---- %zu\n", sel.size());
-        knit(sel, false);
-    }
-    std::vector<Part3Table> two = {faces[0], faces[2]};
-    const Knit c2 = knit(two, false);
-    std::vector<Part3Table> one = {faces[2]};
-    const Knit c1 = knit(one, false);
-}); }
-}

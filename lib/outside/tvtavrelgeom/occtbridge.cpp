@@ -2,7 +2,6 @@
 #include "occtbridge.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -1077,7 +1076,6 @@ private:
                 row.surface = std::make_shared<TavrelPlane>(ours(ax.Location().XYZ()), ours(ax.XDirection().XYZ()),
                                                             ours(ax.YDirection().XYZ()), u0, u1, v0, v1);
             } else if (!(row.surface = wrapSurface(surface, u0, u1, v0, v1))) {
-                std::fprintf(stderr, "DBG new face input %d %s\n", o.input, surface->DynamicType()->Name());
                 unsupported("Face", k);
             }
             row.sense = 1;
@@ -1121,7 +1119,7 @@ private:
         // lies within its bounds, a new one of its class over the face is made where it has grown.
         if (fromBox && (!withinRange(*row.surface, 0, row.parBox[0], row.parBox[1], paramEps()) ||
                         !withinRange(*row.surface, 1, row.parBox[2], row.parBox[3], paramEps()))) {
-            if (!onInputSurface(face, o, row, normalSign, false)) { std::fprintf(stderr, "DBG grown box %g %g %g %g merged %d\n", row.parBox[0], row.parBox[1], row.parBox[2], row.parBox[3], (int)o.merged); unsupported("Face", k); }
+            if (!onInputSurface(face, o, row, normalSign, false)) unsupported("Face", k);
             projected = true;
         }
         for (TopoDS_Iterator it(face); it.More(); it.Next())
@@ -1265,10 +1263,9 @@ private:
         if (!std::dynamic_pointer_cast<KernelSurf>(from.surface)) return false;
         const double tol = 2 * std::max(BRep_Tool::Tolerance(face), t_.gtol * scale_);
         std::array<double, 4> box;
-        if (!boxOn(*from.surface, face, 2 * tol, box)) { std::fprintf(stderr, "DBG boxOn tol %g\n", tol); return false; }
+        if (!boxOn(*from.surface, face, 2 * tol, box)) return false;
         std::shared_ptr<GeomSurf> surface = from.surface;
         const bool within = withinRange(*surface, 0, box[0], box[1], paramEps()) && withinRange(*surface, 1, box[2], box[3], paramEps());
-        std::fprintf(stderr, "DBG onInput box %.17g %.17g %.17g %.17g range %.17g %.17g %.17g %.17g within %d\n", box[0], box[1], box[2], box[3], surface->getParMin(0), surface->getParMax(0), surface->getParMin(1), surface->getParMax(1), (int)within);
         if (grown || o.merged || !within) {
             surface = sameSurfaceOver(*from.surface, box);
             if (!surface) {
@@ -1277,7 +1274,7 @@ private:
             }
         }
         const int sign = normalSignOn(face, *surface);
-        if (sign == 0) { std::fprintf(stderr, "DBG sign\n"); return false; }
+        if (sign == 0) return false;
         row.surface = surface;
         row.sense = from.sense;
         row.parBox = box;
