@@ -50,16 +50,18 @@ constexpr double c_shift = 1e-6;
 constexpr double c_repairTol = 1e-5;
 
 // The planar face o + s du + t dv, s and t in [0, 1], as a surface object of its own: normal
-// du x dv, boundary counter-clockwise about it.
+// du x dv, boundary counter-clockwise about it, its plane in an orthonormal frame as the
+// kernel's builders make planes.
 Part3Table quad(const DVec3& o, const DVec3& du, const DVec3& dv) {
     Part3Table t;
     t.type = 2;
     const DVec3 corners[4] = {o, o + du, o + du + dv, o + dv};
     for (const DVec3& c : corners) t.vertices.push_back({c, false, 0, {}, Part3Table::none});
     Part3Table::Face f;
-    f.surface = std::make_shared<qntavrel::TavrelPlane>(o, du, dv, 0.0, 1.0, 0.0, 1.0);
-    f.parBox = {0.0, 1.0, 0.0, 1.0};
-    const double uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const double su = du.norm(), sv = dv.norm();
+    f.surface = std::make_shared<qntavrel::TavrelPlane>(o, du * (1 / su), dv * (1 / sv), 0.0, su, 0.0, sv);
+    f.parBox = {0.0, su, 0.0, sv};
+    const double uv[4][2] = {{0, 0}, {su, 0}, {su, sv}, {0, sv}};
     for (int k = 0; k < 4; ++k) {
         const DVec3 d = corners[(k + 1) % 4] - corners[k];
         const double len = d.norm();
