@@ -391,16 +391,17 @@ TEST_F(Knitting3D, TiledBlockSurfaceKnitsIntoOneDomain) { reported([] {
     }
 }); }
 
-// The faces of a cylinder, each its own part, every other one moved by c_shift along (1, 1, 1).
-std::vector<Part3Table> cylinderFaces(double r, double h) {
+// The faces of a cylinder, each its own part, those of the given parity moved by c_shift along
+// sign (1, 1, 1).
+std::vector<Part3Table> cylinderFaces(double r, double h, int moved, double sign) {
     const std::shared_ptr<Geom> whole = part(qntavrel::makeCylinder(DVec3(0, 0, 0), DVec3(0, 0, 1), r, h));
     std::vector<Part3Table> out;
     for (int f = 0; f < 4; ++f) {
         std::shared_ptr<qngeom::GeomAssoc> assoc;
         const std::shared_ptr<Geom> face = whole->extractEntities(2, {f}, assoc);
-        if (f % 2) {
+        if (f % 2 == moved) {
             Array<double, 2> d(3, 1);
-            for (int k = 0; k < 3; ++k) d(k, 0) = c_shift / std::sqrt(3.0);
+            for (int k = 0; k < 3; ++k) d(k, 0) = sign * c_shift / std::sqrt(3.0);
             qnbase::Prop in, out;
             face->move(d, in, out);
         }
@@ -410,25 +411,29 @@ std::vector<Part3Table> cylinderFaces(double r, double h) {
 }
 
 // Two half cylinders and the discs closing them, separate and apart by c_shift: the cylinder's
-// 4/6/4 with "solidify" one domain of volume pi r^2 h, as the sewing knits them.
+// 4/6/4 with "solidify" one domain of volume pi r^2 h, as the sewing knits them. Either half
+// moved, either way: the merged edges on the seam then lie on one side of it or on the other.
 TEST_F(Knitting3D, CurvedFacesKnitIntoACylinder) { reported([] {
     const double r = 1.0, h = 2.0;
-    const std::vector<Part3Table> faces = cylinderFaces(r, h);
-    ASSERT_EQ(faces.size(), 4u);
-    const double tol = c_repairTol * largestCoordinate(faces);
-    const Knit closed = knit(faces, true);
-    ASSERT_NE(closed.result, nullptr);
-    const Part3Table& t = tableOf(closed.result);
-    EXPECT_EQ(t.vertices.size(), 4u);
-    EXPECT_EQ(t.edges.size(), 6u);
-    EXPECT_EQ(t.faces.size(), 4u);
-    EXPECT_EQ(t.numDomains, 1);
-    const TableShape s = shapeOf(closed.result);
-    ASSERT_EQ(s.solids.size(), 1u);
-    EXPECT_TRUE(BRepCheck_Analyzer(s.shape).IsValid());
-    EXPECT_NEAR(volumeOf(s.solids.front()), M_PI * r * r * h, 1e-4);
-    expectSameTopology(s.shape, sewn(faces, tol, true), 10 * tol);
-    expectHistoryOnInputs(closed.result, faces, 10 * tol);
+    for (const auto& [moved, sign] : {std::pair(0, 1.0), std::pair(1, 1.0), std::pair(0, -1.0), std::pair(1, -1.0)}) {
+        SCOPED_TRACE(std::to_string(moved) + (sign > 0 ? " +" : " -"));
+        const std::vector<Part3Table> faces = cylinderFaces(r, h, moved, sign);
+        ASSERT_EQ(faces.size(), 4u);
+        const double tol = c_repairTol * largestCoordinate(faces);
+        const Knit closed = knit(faces, true);
+        ASSERT_NE(closed.result, nullptr);
+        const Part3Table& t = tableOf(closed.result);
+        EXPECT_EQ(t.vertices.size(), 4u);
+        EXPECT_EQ(t.edges.size(), 6u);
+        EXPECT_EQ(t.faces.size(), 4u);
+        EXPECT_EQ(t.numDomains, 1);
+        const TableShape s = shapeOf(closed.result);
+        ASSERT_EQ(s.solids.size(), 1u);
+        EXPECT_TRUE(BRepCheck_Analyzer(s.shape).IsValid());
+        EXPECT_NEAR(volumeOf(s.solids.front()), M_PI * r * r * h, 1e-4);
+        expectSameTopology(s.shape, sewn(faces, tol, true), 10 * tol);
+        expectHistoryOnInputs(closed.result, faces, 10 * tol);
+    }
 }); }
 
 }  // namespace

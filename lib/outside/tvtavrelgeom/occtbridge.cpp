@@ -721,9 +721,8 @@ CurveOver sameCurveOver(const std::shared_ptr<GeomCurve3>& c, double t0, double 
 }
 
 // A surface of the same class as s over the box: planes, and cylinders along their axis (a full
-// one keeps its angle range; where the box crosses its seam, its frame turns so that the range
-// starts at the box's lowest angle, and the box moves with it). Null otherwise.
-std::shared_ptr<GeomSurf> sameSurfaceOver(const GeomSurf& s, std::array<double, 4>& box) {
+// one keeps its angle range). Null otherwise.
+std::shared_ptr<GeomSurf> sameSurfaceOver(const GeomSurf& s, const std::array<double, 4>& box) {
     qnvec::Vector<double> n;
     if (auto* plane = dynamic_cast<const TavrelPlane*>(&s)) {
         plane->getDefiningNumbers(n);
@@ -735,14 +734,7 @@ std::shared_ptr<GeomSurf> sameSurfaceOver(const GeomSurf& s, std::array<double, 
         const std::size_t a = alongV ? 0 : 2, h = alongV ? 2 : 0;
         double a0 = box[a], a1 = box[a + 1];
         if (full) {
-            if (a1 - a0 > 2 * M_PI * (1 + 1e-12)) return nullptr;
-            if (a0 < -1e-12 || a1 > 2 * M_PI + 1e-12) {
-                const DVec3 e1 = at(n, 3), e2 = at(n, 6);
-                const double c = std::cos(a0), t = std::sin(a0);
-                box[a] = 0.0, box[a + 1] = std::min(a1 - a0, 2 * M_PI);
-                return std::make_shared<TavrelCylinder>(at(n, 0), e1 * c + e2 * t, e2 * c - e1 * t, at(n, 9), n[12], 0.0,
-                                                        2 * M_PI, box[h], box[h + 1], alongV);
-            }
+            if (a0 < -1e-12 || a1 > 2 * M_PI + 1e-12) return nullptr;
             a0 = 0.0, a1 = 2 * M_PI;
         } else if (a1 - a0 >= 2 * M_PI) {
             return nullptr;
