@@ -5,7 +5,6 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -17,7 +16,6 @@
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
@@ -80,11 +78,11 @@ Part3Table quad(const DVec3& o, const DVec3& du, const DVec3& dv) {
 }
 
 // The surface of the block [0, a] x [0, b] x [0, c] tiled into n x n faces per side, normals
-// outward, every other tile moved by c_shift along (1, 1, 1).
-std::vector<Part3Table> tiles(double a, double b, double c, int n) {
+// outward, every other tile moved by apart along (1, 1, 1).
+std::vector<Part3Table> tiles(double a, double b, double c, int n, double apart = c_shift) {
     const DVec3 size(a, b, c);
     const DVec3 unit[3] = {DVec3(1, 0, 0), DVec3(0, 1, 0), DVec3(0, 0, 1)};
-    const DVec3 shift = DVec3(1, 1, 1) * (c_shift / std::sqrt(3.0));
+    const DVec3 shift = DVec3(1, 1, 1) * (apart / std::sqrt(3.0));
     auto extent = [&](int axis) { return axis == 0 ? size.x : axis == 1 ? size.y : size.z; };
     std::vector<Part3Table> out;
     for (int axis = 0; axis < 3; ++axis)
@@ -347,6 +345,8 @@ TEST_F(Knitting3D, SixFacesOfABlockKnitIntoItsShell) { reported([] {
         EXPECT_EQ(shell.faces.size(), 6u);
         EXPECT_EQ(shell.numDomains, 0);
         EXPECT_EQ(shell.type, 2);
+        EXPECT_DOUBLE_EQ(open.out.getDouble("usedrepairtol"), c_repairTol);
+        EXPECT_DOUBLE_EQ(open.out.getDouble("usedabsrepairtol"), tol);
         expectSameTopology(shapeOf(open.result).shape, sewn(faces, tol, false), 10 * tol);
         expectHistoryOnInputs(open.result, inputs, 10 * tol);
 
@@ -366,6 +366,20 @@ TEST_F(Knitting3D, SixFacesOfABlockKnitIntoItsShell) { reported([] {
         expectSameTopology(s.shape, peer, 10 * tol);
         expectHistoryOnInputs(closed.result, inputs, 10 * tol);
     }
+}); }
+
+// The block's faces moved apart by more than the fuzzy value: only the three faces at each of two
+// opposite corners, moved together, share their edges and corner, and nothing closes.
+TEST_F(Knitting3D, FacesFartherApartThanTheFuzzyValueStaySeparate) { reported([] {
+    const std::vector<Part3Table> faces = tiles(1.0, 2.0, 3.0, 1, 1e-3);
+    const Knit closed = knit(faces, true);
+    ASSERT_NE(closed.result, nullptr);
+    const Part3Table& t = tableOf(closed.result);
+    EXPECT_EQ(t.vertices.size(), 14u);
+    EXPECT_EQ(t.edges.size(), 18u);
+    EXPECT_EQ(t.faces.size(), 6u);
+    EXPECT_EQ(t.numDomains, 0);
+    expectHistoryOnInputs(closed.result, faces, 1e-6);
 }); }
 
 // A block's surface tiled into 6 n^2 faces: 6 n^2 + 2 vertices, 12 n^2 edges, one domain.
