@@ -21,7 +21,6 @@
 #include "runinfo.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
-#include "tvtavrelgeom.h"
 
 namespace {
 
@@ -79,7 +78,6 @@ std::vector<Part3Table> tiles(int n) {
 }
 
 void knitOurs(benchmark::State& state, int n) {
-    initializeTavrelGeom();
     std::vector<std::shared_ptr<Geom>> inputs;
     for (const Part3Table& t : tiles(n)) inputs.push_back(std::make_shared<qntavrel::Tavrel3Part>(t));
     qnbase::Prop in;
@@ -97,7 +95,6 @@ void knitOurs(benchmark::State& state, int n) {
 }
 
 void knitPeer(benchmark::State& state, int n) {
-    initializeTavrelGeom();
     std::vector<qntavrel::occt::TableShape> shapes;
     for (const Part3Table& t : tiles(n)) shapes.push_back(qntavrel::occt::tableToShape(t, 1.0));
     for (auto _ : state) {
