@@ -1,8 +1,15 @@
 // Knit4 and Knit16: a block's surface tiled into 6 n^2 separate faces, every other one moved by
 // 1e-6, knitted and solidified through the kernel's csg against Open CASCADE's sewing of the same
-// faces followed by BRepBuilderAPI_MakeSolid.
+// faces followed by BRepBuilderAPI_MakeSolid; NAME/occt the general fuse and BOPAlgo_MakerVolume
+// alone on the same shapes, the part of ours that is Open CASCADE's.
+#include <BOPAlgo_MakerVolume.hxx>
+#include <BOPAlgo_PaveFiller.hxx>
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
 
@@ -111,14 +118,59 @@ void knitPeer(benchmark::State& state, int n) {
     }
 }
 
+// Where our time goes: the general fuse and the closed cells alone, as the kernel runs them, on
+// fresh shapes of the tables (made untimed).
+void knitOcctAlone(benchmark::State& state, int n) {
+    const std::vector<Part3Table> tables = tiles(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<qntavrel::occt::TableShape> shapes;
+        TopTools_ListOfShape arguments;
+        for (const Part3Table& t : tables) {
+            shapes.push_back(qntavrel::occt::tableToShape(t, 1.0));
+            arguments.Append(shapes.back().shape);
+        }
+        state.ResumeTiming();
+        BOPAlgo_PaveFiller filler;
+        filler.SetArguments(arguments);
+        filler.SetRunParallel(false);
+        filler.SetNonDestructive(true);
+        filler.SetFuzzyValue(c_repairTol);
+        filler.Perform();
+        BRepAlgoAPI_BuilderAlgo fuse(filler);
+        fuse.SetArguments(arguments);
+        fuse.SetRunParallel(false);
+        fuse.SetNonDestructive(true);
+        fuse.SetToFillHistory(true);
+        fuse.SetFuzzyValue(c_repairTol);
+        fuse.Build();
+        TopTools_IndexedMapOfShape faceMap;
+        TopExp::MapShapes(fuse.Shape(), TopAbs_FACE, faceMap);
+        TopTools_ListOfShape faces;
+        for (int k = 1; k <= faceMap.Extent(); ++k) faces.Append(faceMap(k));
+        BOPAlgo_MakerVolume volumes;
+        volumes.SetArguments(faces);
+        volumes.SetIntersect(false);
+        volumes.SetRunParallel(false);
+        volumes.SetToFillHistory(true);
+        volumes.Perform();
+        if (filler.HasErrors() || fuse.HasErrors() || volumes.HasErrors()) state.SkipWithError("algorithm failed");
+        benchmark::DoNotOptimize(volumes.Shape());
+    }
+}
+
 void Knit4_ours(benchmark::State& state) { knitOurs(state, 4); }
 void Knit4_peer(benchmark::State& state) { knitPeer(state, 4); }
+void Knit4_occt(benchmark::State& state) { knitOcctAlone(state, 4); }
 void Knit16_ours(benchmark::State& state) { knitOurs(state, 16); }
 void Knit16_peer(benchmark::State& state) { knitPeer(state, 16); }
+void Knit16_occt(benchmark::State& state) { knitOcctAlone(state, 16); }
 
 }  // namespace
 
 BENCHMARK(Knit4_ours)->Name("Knit4/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(Knit4_peer)->Name("Knit4/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(Knit4_occt)->Name("Knit4/occt")->Unit(benchmark::kMillisecond);
 BENCHMARK(Knit16_ours)->Name("Knit16/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(Knit16_peer)->Name("Knit16/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(Knit16_occt)->Name("Knit16/occt")->Unit(benchmark::kMillisecond);
