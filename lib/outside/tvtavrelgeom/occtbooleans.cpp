@@ -206,23 +206,40 @@ BooleanResult convertBack(const TopoDS_Shape& shape, const std::vector<const Par
     return out;
 }
 
-// The faces of shape whose closed shells bound domains (BOPAlgo_MakerVolume without
-// intersection); faces bounding none, loose edges and vertices stay.
-BooleanResult solidifyPass(const Part3Table& table, double scale, CsgRunner* runner) {
-    enter(runner, "convert");
-    std::vector<TableShape> shapes;
-    shapes.push_back(tableToShape(table, scale));
-    const TopoDS_Shape& shape = shapes.front().shape;
-    TopTools_IndexedMapOfShape faceMap;
+// The images of a then b: each image under a replaced by its images under b.
+Images composed(Images a, Images b) {
+    return [a, b](const TopoDS_Shape& s) {
+        std::vector<TopoDS_Shape> out;
+        for (const TopoDS_Shape& g : a(s))
+            for (const TopoDS_Shape& h : b(g))
+                if (std::find_if(out.begin(), out.end(), [&](const TopoDS_Shape& x) { return x.IsSame(h); }) == out.end())
+                    out.push_back(h);
+        return out;
+    };
+}
+
+// A shape's closed cells and the images of its sub-shapes in them.
+struct Cells {
+    TopoDS_Compound shape;
+    Images images;
+};
+
+// The solids that the closed shells of the shape's faces bound (BOPAlgo_MakerVolume without
+// intersection), beside the faces bounding none and the edges and vertices on no face and in no
+// solid, which stay as they are (their own images); edges and vertices inside solids go.
+Cells closedCells(const TopoDS_Shape& shape, CsgRunner* runner) {
+    TopTools_IndexedMapOfShape faceMap, bound;
     TopExp::MapShapes(shape, TopAbs_FACE, faceMap);
+    for (int k = 1; k <= faceMap.Extent(); ++k) TopExp::MapShapes(faceMap(k), bound);
+    for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) TopExp::MapShapes(it.Current(), bound);
     enter(runner, "build");
-    TopTools_ListOfShape faces;
-    for (int k = 1; k <= faceMap.Extent(); ++k) faces.Append(faceMap(k));
-    TopoDS_Compound result;
+    Cells out;
     BRep_Builder builder;
-    builder.MakeCompound(result);
-    Images images = [](const TopoDS_Shape& s) { return std::vector<TopoDS_Shape>{s}; };
-    if (!faces.IsEmpty()) {
+    builder.MakeCompound(out.shape);
+    Images made = [](const TopoDS_Shape&) { return std::vector<TopoDS_Shape>(); };
+    if (!faceMap.IsEmpty()) {
+        TopTools_ListOfShape faces;
+        for (int k = 1; k <= faceMap.Extent(); ++k) faces.Append(faceMap(k));
         BOPAlgo_MakerVolume volumes;
         volumes.SetArguments(faces);
         volumes.SetIntersect(false);
@@ -231,26 +248,50 @@ BooleanResult solidifyPass(const Part3Table& table, double scale, CsgRunner* run
         Handle(RunnerProgress) progress = new RunnerProgress(runner);
         volumes.Perform(progress->Start());
         checkAlgo(volumes, "Solidify");
-        for (TopExp_Explorer it(volumes.Shape(), TopAbs_SOLID); it.More(); it.Next()) builder.Add(result, it.Current());
-        images = solidsByFaces(result, historyImages(volumes.History()));
+        for (TopExp_Explorer it(volumes.Shape(), TopAbs_SOLID); it.More(); it.Next()) builder.Add(out.shape, it.Current());
+        made = historyImages(volumes.History());
     }
     TopTools_IndexedMapOfShape inSolids;
-    TopExp::MapShapes(result, TopAbs_FACE, inSolids);
-    TopTools_IndexedMapOfShape edgesInSolids, verticesInSolids;
-    TopExp::MapShapes(result, TopAbs_EDGE, edgesInSolids);
-    TopExp::MapShapes(result, TopAbs_VERTEX, verticesInSolids);
+    TopExp::MapShapes(out.shape, TopAbs_FACE, inSolids);
+    auto stays = std::make_shared<TopTools_MapOfShape>();
     // What bounds no volume stays loose.
     for (int k = 1; k <= faceMap.Extent(); ++k) {
         bool kept = false;
-        for (const TopoDS_Shape& g : images(faceMap(k))) kept = kept || inSolids.Contains(g);
-        if (!kept) builder.Add(result, faceMap(k));
+        for (const TopoDS_Shape& g : made(faceMap(k))) kept = kept || inSolids.Contains(g);
+        if (kept) continue;
+        builder.Add(out.shape, faceMap(k));
+        TopExp::MapShapes(faceMap(k), *stays);
     }
-    for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
-        const TopoDS_Shape& c = it.Value();
-        if (c.ShapeType() == TopAbs_EDGE && !edgesInSolids.Contains(c)) builder.Add(result, c);
-        if (c.ShapeType() == TopAbs_VERTEX && !verticesInSolids.Contains(c)) builder.Add(result, c);
-    }
-    return convertBack(result, {&table}, shapes, images, 3, table.gtol, scale, runner);
+    TopTools_IndexedMapOfShape edges, vertices;
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    for (int k = 1; k <= edges.Extent(); ++k)
+        if (!bound.Contains(edges(k))) {
+            builder.Add(out.shape, edges(k));
+            TopExp::MapShapes(edges(k), bound);
+            TopExp::MapShapes(edges(k), *stays);
+        }
+    TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+    for (int k = 1; k <= vertices.Extent(); ++k)
+        if (!bound.Contains(vertices(k))) {
+            builder.Add(out.shape, vertices(k));
+            stays->Add(vertices(k));
+        }
+    const Images kept = [made, stays](const TopoDS_Shape& s) {
+        std::vector<TopoDS_Shape> images = made(s);
+        if (images.empty() && stays->Contains(s)) images.push_back(s);
+        return images;
+    };
+    out.images = solidsByFaces(out.shape, kept);
+    return out;
+}
+
+// The faces of the table whose closed shells bound domains; as closedCells.
+BooleanResult solidifyPass(const Part3Table& table, double scale, CsgRunner* runner) {
+    enter(runner, "convert");
+    std::vector<TableShape> shapes;
+    shapes.push_back(tableToShape(table, scale));
+    const Cells cells = closedCells(shapes.front().shape, runner);
+    return convertBack(cells.shape, {&table}, shapes, cells.images, 3, table.gtol, scale, runner);
 }
 
 // Whether an edge runs along a parameter line of a periodic surface of the face.
@@ -587,15 +628,14 @@ BooleanResult generalFuse(const std::vector<const Part3Table*>& inputs, double r
         shapes.reserve(inputs.size());
         for (const Part3Table* t : inputs) shapes.push_back(tableToShape(*t, scale));
         const Fused f = fuse(arguments(shapes), out.absRepairTol, runner);
-        return convertBack(f.shape, inputs, shapes, historyImages(f.history), commonType(inputs), inputs.front()->gtol,
-                           scale, runner);
+        if (!solidify)
+            return convertBack(f.shape, inputs, shapes, historyImages(f.history), commonType(inputs),
+                               inputs.front()->gtol, scale, runner);
+        // The cells of the fused shape itself: its table is made once.
+        const Cells cells = closedCells(f.shape, runner);
+        return convertBack(cells.shape, inputs, shapes, composed(historyImages(f.history), cells.images), 3,
+                           inputs.front()->gtol, scale, runner);
     });
-    if (solidify) {
-        BooleanResult solid = guarded(QN_HERE, "Internal_error_geometry_decomposition",
-                                      [&] { return solidifyPass(fused.table, scale, runner); });
-        for (EntityHistory& h : fused.history) h = composeHistory(h, solid.history.front());
-        fused.table = std::move(solid.table);
-    }
     out.table = std::move(fused.table);
     out.history = std::move(fused.history);
     return out;

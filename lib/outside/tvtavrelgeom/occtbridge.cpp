@@ -1182,6 +1182,17 @@ private:
         qnvec::DVec2 uv;
         double d = std::numeric_limits<double>::infinity();
         const DVec3 q = ours(p.XYZ());
+        if (dynamic_cast<const TavrelPlane*>(&s)) {
+            // The foot point in closed form (the normal equations of o + u du + v dv).
+            DVec3 o, du, dv;
+            s.surfEval1(qnvec::DVec2(0.0, 0.0), o, du, dv);
+            const DVec3 r = q - o;
+            const double a = qnvec::dot(du, du), b = qnvec::dot(du, dv), c = qnvec::dot(dv, dv);
+            const double x = qnvec::dot(r, du), y = qnvec::dot(r, dv), det = a * c - b * b;
+            uv = qnvec::DVec2((c * x - b * y) / det, (a * y - b * x) / det);
+            if (dist) *dist = (r - du * uv.x - dv * uv.y).norm();
+            return uv;
+        }
         const double tol = 1e-3 * t_.gtol * scale_;
         if (near) s.surfChainProject(1, &q, &uv, &d, *near, tol, std::numeric_limits<double>::infinity(), 0);
         if (!(d <= t_.gtol * scale_)) s.surfProject(q, uv, d, tol, std::numeric_limits<double>::infinity(), false, false);
@@ -1218,7 +1229,9 @@ private:
     // The box of a face on s from samples of its boundary projected onto s: each periodic
     // direction joined across the period at the widest gap between the samples, or the whole
     // period when a seam of the face runs along the other direction; the free parameter of
-    // samples on a collapsed side left out. False when a sample lies farther than tol from s.
+    // samples on a collapsed side left out. False when a sample lies farther than tol from s, or
+    // than twice its edge's tolerance where that is larger (an edge that the fuzzy fuse merged
+    // lies within its tolerance of the faces it bounds).
     bool boxOn(const GeomSurf& s, const TopoDS_Face& face, double tol, std::array<double, 4>& box) const {
         constexpr int samples = 8;
         std::vector<double> values[2];
@@ -1229,13 +1242,14 @@ private:
             double a, b;
             const Handle(Geom_Curve) g = BRep_Tool::Curve(e, a, b);
             if (g.IsNull()) continue;
+            const double edgeTol = std::max(tol, 2 * BRep_Tool::Tolerance(e));
             std::vector<qnvec::DVec2> along;
             for (int i = 0; i <= samples; ++i) {
                 double dist = 0.0;
                 // Each sample from its neighbour's parameters.
                 const qnvec::DVec2 uv =
                     onSurface(s, g->Value(a + (b - a) * i / samples), &dist, along.empty() ? nullptr : &along.back());
-                if (!(dist <= tol)) return false;
+                if (!(dist <= edgeTol)) return false;
                 DVec3 p, su, sv;
                 s.surfEval1(uv, p, su, sv);
                 const double speed = std::max(su.norm(), sv.norm());
