@@ -25,6 +25,7 @@
 #include "prop.h"
 #include "real/modellingfixtures.h"
 #include "real/parttables.h"
+#include "sweephistory.h"
 
 namespace {
 
@@ -212,86 +213,6 @@ TEST(TavrelSweeps, RevolutionsHaveThePappusVolumes) {
         o.angles({pi / 2});
         EXPECT_NEAR(volume(tableOf(revolved(modelling::rectangleInXzPlane(), o))), 0.75 * pi, 1e-9);
     });
-}
-
-// The images of input entity col in the association's map of dimension d, as (output, sign).
-std::set<std::pair<int, int>> imagesOf(const qngeom::GeomAssoc& a, int d, int col) {
-    const Sparse& m = a.getAssocMapRef(d);
-    std::set<std::pair<int, int>> out;
-    for (std::uint64_t k = m.getColPtr()[col]; k < m.getColPtr()[col + 1]; ++k)
-        out.emplace(m.getRow()[k], m.getDoubleVal()[k] > 0 ? 1 : -1);
-    return out;
-}
-
-bool near(const DVec3& a, const DVec3& b) { return (a - b).norm() < 1e-9; }
-
-DVec3 middleNormal(const Part3Table::Face& f, DVec3& p) {
-    DVec3 su, sv;
-    f.surface->surfEval1(qnvec::DVec2((f.parBox[0] + f.parBox[1]) / 2, (f.parBox[2] + f.parBox[3]) / 2), p, su, sv);
-    const DVec3 n = qnvec::cross(su, sv) * static_cast<double>(f.sense);
-    return n * (1.0 / n.norm());
-}
-
-// The history of a sweep of a planar profile against brute force: each input vertex goes to
-// the output vertices at its copies, each edge to the output edges between its ends' copies
-// (sign +1 where the start goes to the start), each face to the output faces lying in its
-// plane's copies (all vertices and the middle on it, normals parallel; sign from the normals).
-// motions are the point and vector maps to the copies. With faces false (a full turn) input faces
-// have none, and an edge may have none (a seam on a plane is not kept).
-void expectBruteForceHistory(const Part3Table& in, const Part3Table& out, const qngeom::GeomAssoc& a,
-                             const std::vector<std::pair<std::function<DVec3(DVec3)>, std::function<DVec3(DVec3)>>>& motions,
-                             bool faces) {
-    for (std::size_t v = 0; v < in.vertices.size(); ++v) {
-        SCOPED_TRACE("vertex " + std::to_string(v));
-        std::set<std::pair<int, int>> expected;
-        for (const auto& [move, turn] : motions)
-            for (std::size_t w = 0; w < out.vertices.size(); ++w)
-                if (near(out.vertices[w].point, move(in.vertices[v].point))) expected.emplace(static_cast<int>(w), 1);
-        EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(imagesOf(a, 0, static_cast<int>(v)), expected);
-    }
-    for (std::size_t e = 0; e < in.edges.size(); ++e) {
-        SCOPED_TRACE("edge " + std::to_string(e));
-        const DVec3 s = in.vertices[static_cast<std::size_t>(in.edges[e].start)].point;
-        const DVec3 t = in.vertices[static_cast<std::size_t>(in.edges[e].end)].point;
-        std::set<std::pair<int, int>> expected;
-        for (const auto& [move, turn] : motions)
-            for (std::size_t g = 0; g < out.edges.size(); ++g) {
-                const DVec3 s2 = out.vertices[static_cast<std::size_t>(out.edges[g].start)].point;
-                const DVec3 t2 = out.vertices[static_cast<std::size_t>(out.edges[g].end)].point;
-                if (near(s2, move(s)) && near(t2, move(t))) expected.emplace(static_cast<int>(g), 1);
-                else if (near(s2, move(t)) && near(t2, move(s))) expected.emplace(static_cast<int>(g), -1);
-            }
-        EXPECT_TRUE(!faces || !expected.empty());
-        EXPECT_EQ(imagesOf(a, 1, static_cast<int>(e)), expected);
-    }
-    for (std::size_t f = 0; f < in.faces.size(); ++f) {
-        SCOPED_TRACE("face " + std::to_string(f));
-        DVec3 p;
-        const DVec3 n = middleNormal(in.faces[f], p);
-        std::set<std::pair<int, int>> expected;
-        for (const auto& [move, turn] : motions) {
-            const DVec3 q = move(p), m = turn(n);
-            const auto onPlane = [&](const DVec3& x) { return std::abs(qnvec::dot(x - q, m)) < 1e-9; };
-            for (std::size_t g = 0; g < out.faces.size(); ++g) {
-                DVec3 mid;
-                const DVec3 n2 = middleNormal(out.faces[g], mid);
-                bool on = onPlane(mid) && qnvec::cross(n2, m).norm() < 1e-9;
-                for (const auto& vp : out.faces[g].vertexParams) on = on && onPlane(out.vertices[static_cast<std::size_t>(vp.vertex)].point);
-                if (on) expected.emplace(static_cast<int>(g), qnvec::dot(n2, m) > 0 ? 1 : -1);
-            }
-        }
-        if (!faces) expected.clear();
-        EXPECT_EQ(imagesOf(a, 2, static_cast<int>(f)), expected);
-    }
-}
-
-// Output entities of dimension d that no input entity maps to.
-int generated(const qngeom::GeomAssoc& a, int d) {
-    const Sparse& m = a.getAssocMapRef(d);
-    std::vector<bool> hit(static_cast<std::size_t>(m.getM()), false);
-    for (std::uint64_t k = 0; k < m.getNnz(); ++k) hit[static_cast<std::size_t>(m.getRow()[k])] = true;
-    return static_cast<int>(std::count(hit.begin(), hit.end(), false));
 }
 
 // Two unit squares in z = 0 sharing the edge x = 1 (edge 6), both normals +z.
@@ -639,6 +560,13 @@ TEST(TavrelSweeps, LayersHaveTheVolumesOfTheLinearSections) {
          DVec3(0, 0, 0), {1}, {{2}, {1}}, {}, 1.5 * pi / 4, 1e-4},
         // A prism, a scaled layer and a twisted one: 1 + 7 / 3 + 4 * 2 / 3.
         {"prism, scale, twist", square(), DVec3(0, 0, 0), {1, 2, 3}, {{1, 2, 2}}, {0, 0, pi / 2}, 6.0},
+        // Prisms of a disc in layers, alone and beside ruled layers.
+        {"disc in prisms", modelling::planarDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5), DVec3(0, 0, 0),
+         {1, 2}, {}, {}, 2 * pi / 4},
+        {"disc in a prism, then twisted", modelling::planarDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5),
+         DVec3(0, 0, 0), {1, 2}, {}, {0, 0.5}, pi / 4 + closed(1, pi / 4, 1, 0.5), 1e-8},
+        {"disc twisted, then in a prism", modelling::planarDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5),
+         DVec3(0, 0, 0), {1, 3}, {}, {0.5, 0.5}, closed(1, pi / 4, 1, 0.5) + 2 * pi / 4, 1e-8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -681,6 +609,8 @@ TEST(TavrelSweeps, LayerHistoryMapsToEveryLayerEnd) {
         {"square scaled and twisted", square(), {1, 2}, {{2, 0.5}, {2, 0.5}}, {0.5, -0.5}},
         {"face with a hole, scaled apart", modelling::planarFaceWithHole(), {-1, -2}, {{1.5, 1.5}, {1, 2}}, {0, 0.2}},
         {"face against its surface", squareFacingDown(), {1, 2}, {{1, 2}, {1, 2}}, {0.4, 0.4}},
+        {"disc in a prism, then twisted", modelling::planarDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5),
+         {1, 2}, {{1, 1}, {1, 1}}, {0, 0.5}},
     };
     const DVec3 origin(0.25, 0.5, 0);
     for (const Case& c : cases) {

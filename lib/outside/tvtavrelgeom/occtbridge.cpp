@@ -496,7 +496,34 @@ private:
             knots(1) = a, knots(2) = b, mults(1) = mults(2) = 2;
             return new Geom2d_BSplineCurve(poles, knots, mults, 1);
         };
-        const Handle(Geom2d_Curve) c1 = line(forwardAt), c2 = line(reversedAt);
+        Handle(Geom2d_Curve) c1 = line(forwardAt), c2 = line(reversedAt);
+        // Where the surface's parameter does not follow the edge's linearly (a circle on a
+        // surface of revolution's B-spline form), the pcurves by projection, placed on their sides.
+        bool linear = true;
+        for (int k = 1; k < 8 && linear; ++k) {
+            const double t = a + (b - a) * k / 8;
+            const gp_Pnt2d q = c1->Value(t);
+            linear = surface->Value(q.X(), q.Y()).Distance(c->Value(t)) <= tol_;
+        }
+        if (!linear) {
+            TopLoc_Location loc;
+            ShapeFix_Edge().FixAddPCurve(edge, surface, loc, false, tol_);
+            double f, l;
+            const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(edge, face, f, l);
+            if (pc.IsNull()) QN_THROW("Internal_error_geometry_decomposition", "Edge", out_.entityOf.Find(edge), "No curve on the face");
+            auto placedAt = [&](double side) {
+                const gp_Pnt2d m = pc->Value((f + l) / 2);
+                gp_Vec2d shift(0, 0);
+                shift.SetCoord(d + 1, side - m.Coord(d + 1));
+                if (otherPeriodic) {
+                    const double op = o == 0 ? surface->UPeriod() : surface->VPeriod();
+                    shift.SetCoord(o + 1, -op * std::round((m.Coord(o + 1) - (box[2 * o] + box[2 * o + 1]) / 2) / op));
+                }
+                return Handle(Geom2d_Curve)::DownCast(pc->Translated(shift));
+            };
+            c1 = placedAt(forwardAt);
+            c2 = placedAt(reversedAt);
+        }
         builder_.UpdateEdge(edge, c1, c2, face, BRep_Tool::Tolerance(edge));
         return true;
     }
@@ -1067,10 +1094,17 @@ private:
                 const gp_Ax3& ax = plane->Position();
                 row.surface = std::make_shared<TavrelPlane>(ours(ax.Location().XYZ()), ours(ax.XDirection().XYZ()),
                                                             ours(ax.YDirection().XYZ()), u0, u1, v0, v1);
-            } else if (!(row.surface = wrapSurface(surface, u0, u1, v0, v1))) {
+                row.sense = 1;
+            } else if (const std::shared_ptr<TavrelOcctSurf> wrapped = wrapSurface(surface, u0, u1, v0, v1); !wrapped) {
+                unsupported("Face", k);
+            } else if (!wrapped->reparametrized()) {
+                row.surface = wrapped;
+                row.sense = 1;
+            } else if (onOtherParameters(face, wrapped, row, normalSign)) {
+                projected = true;
+            } else {
                 unsupported("Face", k);
             }
-            row.sense = 1;
         }
         const ParamMap& pm = *mapping;
         // Incidences in wire order; an edge used both ways has value 2, as has an edge inside
@@ -1465,6 +1499,26 @@ private:
         const int sign = normalSignOn(face, *made);
         if (sign == 0) return false;
         row.surface = std::move(made);
+        row.sense = sign;
+        row.parBox = box;
+        normalSign = sign;
+        return true;
+    }
+
+    // A face of no input on a surface whose B-spline form has other parameters (a surface of
+    // revolution, an extrusion of an ellipse): the wrapper over that form, the box by projection of
+    // the boundary onto it, the sense and normal sign from comparing normals, as for the analytic
+    // classes. False where the face does not lie on the form within its bounds.
+    bool onOtherParameters(const TopoDS_Face& face, const std::shared_ptr<TavrelOcctSurf>& wrapped, Part3Table::Face& row,
+                           int& normalSign) const {
+        const double tol = 2 * std::max(BRep_Tool::Tolerance(face), t_.gtol * scale_);
+        std::array<double, 4> box;
+        if (!boxOn(*wrapped, face, 2 * tol, box)) return false;
+        if (!withinRange(*wrapped, 0, box[0], box[1], paramEps()) || !withinRange(*wrapped, 1, box[2], box[3], paramEps()))
+            return false;
+        const int sign = normalSignOn(face, *wrapped);
+        if (sign == 0) return false;
+        row.surface = wrapped;
         row.sense = sign;
         row.parBox = box;
         normalSign = sign;

@@ -130,7 +130,10 @@ struct ShapeInput {
 // cone or torus a TavrelCylinder, TavrelSphere, TavrelCone or TavrelTorus in the surface's frame
 // over its box (boundary samples projected as above, the sense from the normals), any other edge
 // on a line or circle a TavrelLine3 or TavrelCircle3, on another curve a TavrelOcctCurve3, any
-// other face a TavrelOcctSurf (occt::wrapCurve, wrapSurface); the rest (a cone's face across its
+// other face a TavrelOcctSurf (occt::wrapCurve, wrapSurface): over the surface itself where its
+// B-spline form has its parameters, else (a surface of revolution, as sweeps make) over that form,
+// the box, sense and vertex parameters found on it by projection as for the analytic classes (the
+// pcurves of the shape made from such a table by projection too); the rest (a cone's face across its
 // apex, a torus with R <= r) throws "Unsupported_operation_on_this_type_of_object". A face side
 // inside a solid takes that solid's domain (domains numbered by their first face). The other
 // sides face a finite void or the exterior: where the faces with such a side form one closed

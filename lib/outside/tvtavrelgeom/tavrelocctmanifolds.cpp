@@ -174,6 +174,18 @@ Handle(Geom_BSplineSurface) splineFormOf(const Handle(Geom_Surface)& surface, do
     return approx.Surface();
 }
 
+// GeomConvert leaves a direction clamped where the surface is periodic or closed through its
+// basis curve (a surface of revolution of a closed meridian, which Open CASCADE 7.6 calls neither
+// closed nor periodic in v): the form is made periodic there where it closes, where the surface
+// is periodic or the form is evaluated in its place, so that its seams close as the surface's do
+// and a record read back keeps the period.
+void closeAsSurface(const Handle(Geom_Surface)& surface, const Handle(Geom_BSplineSurface)& form, bool evaluated) {
+    if ((surface->IsUPeriodic() || evaluated) && !form->IsUPeriodic() && form->IsUClosed())
+        form->SetUPeriodic();
+    if ((surface->IsVPeriodic() || evaluated) && !form->IsVPeriodic() && form->IsVClosed())
+        form->SetVPeriodic();
+}
+
 }  // namespace
 
 // ---- TavrelOcctCurve3
@@ -395,6 +407,7 @@ TavrelOcctSurf::TavrelOcctSurf(const Handle(Geom_Surface)& surface) {
                 const double u = sample(u0, u1, i), v = sample(v0, v1, (i + 4 * j) % c_samples);
                 same = surface->Value(u, v).Distance(form->Value(u, v)) <= tol;
             }
+        closeAsSurface(surface, form, !same);
         reparametrized_ = !same;
         take(same ? surface : Handle(Geom_Surface)(form), form);
     });
@@ -628,8 +641,7 @@ std::shared_ptr<TavrelOcctSurf> surfaceWrapper(const Handle(Geom_Surface)& s, do
         bounded = new Geom_RectangularTrimmedSurface(s, u0, u1, true);
     else if (vOpen)
         bounded = new Geom_RectangularTrimmedSurface(s, v0, v1, false);
-    auto out = std::make_shared<TavrelOcctSurf>(bounded);
-    return out->reparametrized() ? nullptr : out;
+    return std::make_shared<TavrelOcctSurf>(bounded);
 }
 
 }  // namespace

@@ -81,7 +81,10 @@ private:
 // knot counts in u and v, rational flag, the distinct knots and multiplicities in u, then in v,
 // the poles (u outer, v inner) and, when rational, their weights. The handle is the one given where
 // its B-spline form has its parameters (B-spline and Bezier surfaces, extrusions of those, offset
-// surfaces, approximated), the B-spline form otherwise (surfaces of revolution).
+// surfaces, approximated), the B-spline form otherwise (surfaces of revolution). A form that
+// GeomConvert leaves clamped in a direction where it closes, while the surface is periodic there
+// or the form is evaluated in its place (the meridian's direction of a surface of revolution of a
+// closed curve), is made periodic there, so that its seams close as the surface's do.
 class TVTAVRELGEOM_API TavrelOcctSurf : public KernelSurf {
 public:
     // The unit square in z = 0, (u, v) over [0, 1] x [0, 1].
@@ -129,9 +132,10 @@ namespace occt {
 TVTAVRELGEOM_API std::shared_ptr<TavrelOcctCurve3> wrapCurve(const Handle(Geom_Curve)& c, double a, double b,
                                                              double& t0, double& t1);
 // The manifold of a new face on the surface s whose parameters span [u0, u1] x [v0, v1]: a
-// TavrelOcctSurf over s (trimmed to the box when unbounded), which has Open CASCADE's parameters.
-// Null for planes, cylinders, spheres, cones and tori (analytic classes) and for surfaces whose
-// B-spline form has other parameters.
+// TavrelOcctSurf over s (trimmed to the box when unbounded). Null for planes, cylinders, spheres,
+// cones and tori (analytic classes). Where the B-spline form has other parameters than s (surfaces
+// of revolution, extrusions of ellipses) the wrapper evaluates that form (reparametrized()), and
+// the face's box and vertex parameters are to be found on it by projection.
 TVTAVRELGEOM_API std::shared_ptr<TavrelOcctSurf> wrapSurface(const Handle(Geom_Surface)& s, double u0, double u1,
                                                              double v0, double v1);
 
