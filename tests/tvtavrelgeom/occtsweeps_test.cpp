@@ -348,14 +348,16 @@ TEST(OcctSweeps, EllipsesSweptByOpenCascadeConvertOntoTheBSplineForms) {
             EXPECT_EQ(t.numDomains, 1);
             EXPECT_GT(wrappedFaces(t, true), 0);
             EXPECT_NEAR(volume(t), c.volume, 1e-8 * c.volume);
-            // The boxes of the planar faces come from the exact ellipse at first, by projection of
-            // samples of its B-spline form on the way back: from there on the tables stay equal.
+            // The boxes of the planar faces come from the exact ellipse at first, from its
+            // B-spline form on the way back, their extremes refined between the samples: the
+            // tables stay equal.
             const auto roundTrip = [&](const Part3Table& in) {
                 const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(in, R + a);
                 return qntavrel::occt::shapeToTable(s.shape, {{&in, &s}}, in.type, in.gtol, R + a);
             };
             const Part3Table once = roundTrip(t);
             EXPECT_EQ(wrappedFaces(once, true), wrappedFaces(t, true));
+            expectSameTable(t, once, t.gtol * (R + a));
             expectSameTable(once, roundTrip(once), t.gtol * (R + a));
         });
     }

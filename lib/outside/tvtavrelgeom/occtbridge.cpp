@@ -1226,7 +1226,8 @@ private:
         return uv;
     }
 
-    // The box of a face on s from samples of its boundary projected onto s: each periodic
+    // The box of a face on s from samples of its boundary projected onto s (on a curved edge, each
+    // extreme between samples found along the curve): each periodic
     // direction joined across the period at the widest gap between the samples, or the whole
     // period when a seam of the face runs along the other direction; the free parameter of
     // samples on a collapsed side left out. False when a sample lies farther than tol from s, or
@@ -1244,6 +1245,7 @@ private:
             if (g.IsNull()) continue;
             const double edgeTol = std::max(tol, 2 * BRep_Tool::Tolerance(e));
             std::vector<qnvec::DVec2> along;
+            std::vector<std::array<bool, 2>> free;  // per sample, whether each parameter counts there
             for (int i = 0; i <= samples; ++i) {
                 double dist = 0.0;
                 // Each sample from its neighbour's parameters.
@@ -1253,10 +1255,37 @@ private:
                 DVec3 p, su, sv;
                 s.surfEval1(uv, p, su, sv);
                 const double speed = std::max(su.norm(), sv.norm());
-                if (su.norm() > 1e-9 * speed) values[0].push_back(uv.x);
-                if (sv.norm() > 1e-9 * speed) values[1].push_back(uv.y);
+                free.push_back({su.norm() > 1e-9 * speed, sv.norm() > 1e-9 * speed});
+                if (free.back()[0]) values[0].push_back(uv.x);
+                if (free.back()[1]) values[1].push_back(uv.y);
                 along.push_back(uv);
             }
+            // A curved edge can reach past its samples between them: each turning sample's
+            // extreme refined along the curve, by golden sections of its two spans.
+            if (g->DynamicType() != STANDARD_TYPE(Geom_Line))
+                for (int d = 0; d < 2; ++d)
+                    for (int i = 1; i < samples; ++i) {
+                        if (!(free[i - 1][d] && free[i][d] && free[i + 1][d])) continue;
+                        const double prev = along[i - 1][d], here = along[i][d], next = along[i + 1][d];
+                        const double sense = here > prev && here >= next ? 1.0 : here < prev && here <= next ? -1.0 : 0.0;
+                        if (sense == 0.0) continue;
+                        auto value = [&](double t) {
+                            const qnvec::DVec2 uv = onSurface(s, g->Value(t), nullptr, &along[i]);
+                            return sense * uv[d];
+                        };
+                        constexpr double ratio = 0.6180339887498949;
+                        double lo = a + (b - a) * (i - 1) / samples, hi = a + (b - a) * (i + 1) / samples;
+                        double x1 = hi - ratio * (hi - lo), x2 = lo + ratio * (hi - lo);
+                        double f1 = value(x1), f2 = value(x2);
+                        for (int k = 0; k < 40; ++k) {
+                            if (f1 < f2)
+                                lo = x1, x1 = x2, f1 = f2, x2 = lo + ratio * (hi - lo), f2 = value(x2);
+                            else
+                                hi = x2, x2 = x1, f2 = f1, x1 = hi - ratio * (hi - lo), f1 = value(x1);
+                        }
+                        const double best = sense * std::max({f1, f2, sense * here});
+                        if (std::isfinite(best)) values[d].push_back(best);
+                    }
             if (!BRep_Tool::IsClosed(e, face)) continue;
             // A seam: constant in the periodic direction it closes.
             for (int d = 0; d < 2; ++d) {
