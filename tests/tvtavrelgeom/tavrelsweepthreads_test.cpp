@@ -50,8 +50,9 @@ std::uint64_t twistedLayers(int k) {
     o.init("scale", row({1, 1.5}));
     o.init("twist", qnbase::VecDouble{0, 0.25 * k});
     auto plane = std::make_shared<Array<double, 2>>(3, 3);
-    plane->fill(0);
-    for (int i = 0; i < 3; ++i) (*plane)(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(i == 0 ? 1 : i == 1 ? 2 : 0)) = 1;
+    plane->fill(0);  // the points by column: the origin, (1, 0, 0) and (0, 1, 0)
+    (*plane)(0, 1) = 1;
+    (*plane)(1, 2) = 1;
     o.init("wrkpln", plane);
     for (const char* name : {"distance", "scale", "twist", "wrkpln"}) o.check(name, false);
     tavrelGeomUtil().extrude(g, o, true);
