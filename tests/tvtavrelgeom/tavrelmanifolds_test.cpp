@@ -1024,12 +1024,12 @@ TEST(TavrelProjectionTest, ManyPointsFindTheNearestPoint) {
     }
 }
 
-// Projections onto cones, tori and polar planes, points on their axes, behind the apex and at
+// Projections onto cylinders, cones, tori and polar planes, points on their axes, behind the apex and at
 // collapsed sides among them: every answer is at the distance reported, no farther than the
 // nearest of a dense sample or Open CASCADE's bounded extrema, within the parameter box for
 // bounded jobs, and equal to Open CASCADE's on the whole torus, which has no boundary. Random
 // points onto a helix of several turns agree with brute force.
-TEST(TavrelProjectionTest, ConesToriAndPolarPlanesFindTheNearestPoint) {
+TEST(TavrelProjectionTest, CylindersConesToriAndPolarPlanesFindTheNearestPoint) {
     DVec3 e1, e2, e3;
     frame(e1, e2, e3);
     const DVec3 c(1, -1, 2);
@@ -1055,6 +1055,10 @@ TEST(TavrelProjectionTest, ConesToriAndPolarPlanesFindTheNearestPoint) {
          new Geom_ConicalSurface(ax, 0.5, 0.0), false, false},
         {"cone patch", std::make_shared<TavrelCone>(c, e1, e2, e3, 1.0, 0.5, 2.5, 0.5, 2),
          new Geom_ConicalSurface(ax, 1.0, 0.0), true, false},
+        {"cylinder bounded", std::make_shared<TavrelCylinder>(c, e1, e2, e3, 0.8, 0, 2 * M_PI, -1, 2, true),
+         new Geom_CylindricalSurface(ax, 0.8), true, false},
+        {"cylinder patch, angle along v",  // Open CASCADE's parameters the other way round
+         std::make_shared<TavrelCylinder>(c, e1, e2, e3, 0.8, 0.5, 2.5, -1, 2, false), nullptr, true, false},
         {"torus", std::make_shared<TavrelTorus>(c, e1, e2, e3, 2.0, 0.6, 0, 2 * M_PI, 0, 2 * M_PI),
          new Geom_ToroidalSurface(ax, 2.0, 0.6), false, true},
         {"torus patch", std::make_shared<TavrelTorus>(c, e1, e2, e3, 2.0, 0.6, 0.5, 2.0, -1.0, 2.0),

@@ -1109,6 +1109,28 @@ void TavrelCylinder::evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, q
     putSurfDerivs(nDeriv, d, p, su, sv, suu, suv, svv);
 }
 
+bool TavrelCylinder::nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi, qnvec::DVec2& uv,
+                             double& dist) const {
+    // The foot lies on the generator at the point's own angle and height.
+    const qnvec::DVec3 q = pt - center_;
+    const double x = q * e1_, y = q * e2_, h = q * axis_;
+    const double rho = std::hypot(x, y);
+    if (!(rho > c_axisFraction * radius_) || !std::isfinite(rho) || !std::isfinite(h))
+        return false;
+    double a = std::atan2(y, x);
+    const int ad = angleDir(), hd = 1 - ad;
+    if (!angleWithin(a, lo[ad], hi[ad], full_) || !(h >= lo[hd] && h <= hi[hd]))
+        return false;
+    uv[ad] = a;
+    uv[hd] = h;
+    dist = std::fabs(rho - radius_);
+    return true;
+}
+
+void TavrelCylinder::surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const {
+    projectClosedForm(*this, full_, d, uv, dist, std::bind_front(&TavrelCylinder::nearest, this));
+}
+
 std::shared_ptr<qngeom::Box> TavrelCylinder::getCoordBoxFromParBox(const qngeom::Box& parBox) const {
     double u0, u1;
     if (!parInterval(*this, parBox, u0, u1))

@@ -396,6 +396,7 @@ public:
     double getPeriod(int dir) const override;
     void evaluate(double u, double v, int nDeriv, qnvec::DVec3* p, qnvec::DVec3* su, qnvec::DVec3* sv,
                   qnvec::DVec3* suu, qnvec::DVec3* suv, qnvec::DVec3* svv) const override;
+    void surfProjectImpl(const ProjectionData<GeomSurf>& d, qnvec::DVec2* uv, double* dist) const override;
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
     std::string getClassID() const override { return "TavrelCylinder"; }
@@ -407,6 +408,9 @@ protected:
 private:
     int angleDir() const { return axisAlongV_ ? 0 : 1; }
     void check() const;
+    // The closed-form answer for pt within [lo, hi]; false where the base must project.
+    bool nearest(const qnvec::DVec3& pt, const qnvec::DVec2& lo, const qnvec::DVec2& hi, qnvec::DVec2& uv,
+                 double& dist) const;
 
     qnvec::DVec3 center_;
     qnvec::DVec3 e1_{1.0, 0.0, 0.0};
