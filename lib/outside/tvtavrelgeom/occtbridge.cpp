@@ -1194,6 +1194,21 @@ private:
             return uv;
         }
         const double tol = 1e-3 * t_.gtol * scale_;
+        if (near && (dynamic_cast<const TavrelCylinder*>(&s) || dynamic_cast<const TavrelTorus*>(&s) ||
+                     dynamic_cast<const TavrelSphere*>(&s) || dynamic_cast<const TavrelCone*>(&s))) {
+            // The closed-form foot within the surface's range, in the period of the neighbour's.
+            s.surfProject(q, uv, d, tol, std::numeric_limits<double>::infinity(), true, false);
+            if (d <= t_.gtol * scale_) {
+                for (int dir = 0; dir < 2; ++dir)
+                    if (s.isPeriodic(dir)) {
+                        const double period = s.getPeriod(dir);
+                        uv[dir] += period * std::round(((*near)[dir] - uv[dir]) / period);
+                    }
+                if (dist) *dist = d;
+                return uv;
+            }
+            d = std::numeric_limits<double>::infinity();
+        }
         if (near) s.surfChainProject(1, &q, &uv, &d, *near, tol, std::numeric_limits<double>::infinity(), 0);
         if (!(d <= t_.gtol * scale_)) s.surfProject(q, uv, d, tol, std::numeric_limits<double>::infinity(), false, false);
         // Newton from the start guesses can end away from the nearest point (a cylinder's point
