@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "assochistory.h"
+#include "csgfixtures.h"
 #include "csgopts.h"
 #include "exception.h"
 #include "geom1part.h"
@@ -44,12 +45,11 @@
 
 namespace {
 
+using namespace csgtest;
 using kerneltest::detailOf;
 using kerneltest::keyOf;
 using qntavrel::Part2Table;
 using qnvec::DVec2;
-using Opts = std::shared_ptr<qngeom::CsgOpts>;
-using Images = std::vector<std::pair<int, int>>;
 using GeomPtr = std::shared_ptr<Geom>;
 namespace bg = boost::geometry;
 using BPoint = bg::model::d2::point_xy<double>;
@@ -57,27 +57,6 @@ using BPolygon = bg::model::polygon<BPoint>;  // clockwise outer ring, as Boost'
 using BMulti = bg::model::multi_polygon<BPolygon>;
 
 constexpr double kPi = std::numbers::pi;
-
-Opts booleanOpts() { return std::make_shared<qngeom::BooleanOpts>(); }
-Opts canonizationOpts() { return std::make_shared<qngeom::CanonizationOpts>(); }
-
-// The options as the dispatch's check leaves them (see tavrel3csg_test).
-qnbase::Prop options(const Opts& csgopts, const std::vector<std::pair<std::string, std::string>>& strings = {},
-                     bool grouping = false) {
-    qnbase::Prop p;
-    if (csgopts) {
-        p.init("csgopts", csgopts);
-        p.check("csgopts", false);
-    }
-    for (const auto& [name, value] : strings) {
-        p.initString(name, value);
-        p.check(name, false);
-    }
-    for (const char* name : {"gtol", "solidify"}) p.check(name, true);
-    if (grouping)
-        for (const char* name : {"paircand", "createpairs", "splitpairs", "imprint"}) p.check(name, true);
-    return p;
-}
 
 const Part2Table& tableOf(const Geom& g) { return dynamic_cast<const qntavrel::Tavrel2Part&>(g).table(); }
 
@@ -109,17 +88,6 @@ void runSelf(const GeomPtr& g, qnbase::Prop& in) {
     } catch (const qnbase::Exception& e) {
         ADD_FAILURE() << e.toString();
     }
-}
-
-// The images of input entity e of dimension d in parent p: (output, value).
-Images imagesOf(const Geom& g, int parent, int d, int e) {
-    const Sparse& m = g.getAssocHistory()->getParentMap(parent)->getAssocMapRef(d);
-    Images out;
-    const double* vals = m.getDoubleVal();
-    for (std::uint64_t k = m.getColPtr()[e]; k < m.getColPtr()[e + 1]; ++k)
-        if (vals[k] != 0) out.emplace_back(m.getRow()[k], static_cast<int>(vals[k]));
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 // A curve object of straight segments between the point pairs, each its own two vertices.
