@@ -1,5 +1,5 @@
-// Fixtures of the sweep tests: option lists as the option check leaves them, and the tables and
-// bridge shapes of results.
+// Fixtures of the sweep tests: option lists as the option check leaves them, the tables and
+// bridge shapes of results, and the check that four threads get the serial results.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "exception.h"
 #include "occtbridge.h"
 #include "prop.h"
 #include "real/parttables.h"
@@ -75,5 +79,34 @@ inline double scaleOf(const Part3Table& t) {
 
 // The bridge's shape of a table.
 inline TopoDS_Shape shapeOf(const Part3Table& t) { return qntavrel::occt::tableToShape(t, scaleOf(t)).shape; }
+
+// run(k) for k = 0 to 3, first in turn and then in four threads at once, gives the same results
+// and throws in neither.
+inline void expectSerialResults(const std::function<std::uint64_t(int)>& run) {
+    std::vector<std::uint64_t> serial, parallel(4, 0);
+    for (int k = 0; k < 4; ++k) {
+        try {
+            serial.push_back(run(k));
+        } catch (const qnbase::Exception& e) {
+            FAIL() << "serial run " << k << ": " << e.toString();
+        }
+    }
+    std::vector<std::string> failures(4);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            try {
+                parallel[static_cast<std::size_t>(k)] = run(k);
+            } catch (const qnbase::Exception& e) {
+                failures[static_cast<std::size_t>(k)] = e.toString();
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(failures[k], "");
+        EXPECT_EQ(parallel[k], serial[k]);
+    }
+}
 
 }  // namespace parttest

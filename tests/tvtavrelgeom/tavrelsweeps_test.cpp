@@ -13,7 +13,6 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -437,24 +436,7 @@ TEST(TavrelModellingThreads, ExtrudeRevolveAndDeleteGiveTheSerialResults) {
         o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({k * 0.5});
         return revolved(modelling::halfDiscInXzPlane(k), o)->calculateCheckSum();
     };
-    std::vector<std::uint64_t> serial, parallel(4, 0);
-    for (int k = 0; k < 4; ++k) serial.push_back(run(k));
-    std::vector<std::string> failures(4);
-    std::vector<std::thread> threads;
-    for (int k = 0; k < 4; ++k)
-        threads.emplace_back([&, k] {
-            try {
-                parallel[static_cast<std::size_t>(k)] = run(k);
-            } catch (const qnbase::Exception& e) {
-                failures[static_cast<std::size_t>(k)] = e.toString();
-            }
-        });
-    for (std::thread& t : threads) t.join();
-    for (std::size_t k = 0; k < 4; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(failures[k], "");
-        EXPECT_EQ(parallel[k], serial[k]);
-    }
+    expectSerialResults(run);
 }
 
 // Layered extrusion: distances 1 x n, scales (one row, or two along the work plane's axes, of
