@@ -16,73 +16,26 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "csgopts.h"
 #include "itavrelgeomutil.h"
+#include "knittiles.h"
 #include "occtbridge.h"
 #include "prop.h"
 #include "runinfo.h"
 #include "tavrel3part.h"
-#include "tavrelmanifolds.h"
 
 namespace {
 
 using qntavrel::Part3Table;
-using qnvec::DVec3;
 
-constexpr double c_shift = 1e-6;
 constexpr double c_repairTol = 1e-5;
 
-// The planar face o + s du + t dv, s and t in [0, 1], as a surface object of its own, its plane
-// in an orthonormal frame as the kernel's builders make planes.
-Part3Table quad(const DVec3& o, const DVec3& du, const DVec3& dv) {
-    Part3Table t;
-    t.type = 2;
-    const DVec3 corners[4] = {o, o + du, o + du + dv, o + dv};
-    for (const DVec3& c : corners) t.vertices.push_back({c, false, 0, {}, Part3Table::none});
-    Part3Table::Face f;
-    const double su = du.norm(), sv = dv.norm();
-    f.surface = std::make_shared<qntavrel::TavrelPlane>(o, du * (1 / su), dv * (1 / sv), 0.0, su, 0.0, sv);
-    f.parBox = {0.0, su, 0.0, sv};
-    const double uv[4][2] = {{0, 0}, {su, 0}, {su, sv}, {0, sv}};
-    for (int k = 0; k < 4; ++k) {
-        const DVec3 d = corners[(k + 1) % 4] - corners[k];
-        const double len = d.norm();
-        Part3Table::Edge e;
-        e.start = k;
-        e.end = (k + 1) % 4;
-        e.curve = std::make_shared<qntavrel::TavrelLine3>(corners[k], d * (1.0 / len), 0.0, len);
-        e.t0 = 0.0;
-        e.t1 = len;
-        t.edges.push_back(e);
-        f.edges.emplace_back(k, 1);
-        f.vertexParams.push_back({k, uv[k][0], uv[k][1]});
-    }
-    t.faces.push_back(f);
-    return t;
-}
-
 // The unit cube's surface in n x n faces per side, normals outward, every other face moved by
-// c_shift along (1, 1, 1).
-std::vector<Part3Table> tiles(int n) {
-    const DVec3 unit[3] = {DVec3(1, 0, 0), DVec3(0, 1, 0), DVec3(0, 0, 1)};
-    const DVec3 shift = DVec3(1, 1, 1) * (c_shift / std::sqrt(3.0));
-    std::vector<Part3Table> out;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side = 0; side < 2; ++side) {
-            int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            if (side == 0) std::swap(u, v);
-            const DVec3 base = unit[axis] * side, du = unit[u] * (1.0 / n), dv = unit[v] * (1.0 / n);
-            for (int i = 0; i < n; ++i)
-                for (int j = 0; j < n; ++j)
-                    out.push_back(quad(base + du * i + dv * j + (out.size() % 2 ? shift : DVec3(0, 0, 0)), du, dv));
-        }
-    return out;
-}
+// knittest::c_shift along (1, 1, 1).
+std::vector<Part3Table> tiles(int n) { return knittest::tiles(1.0, 1.0, 1.0, n); }
 
 void knitOurs(benchmark::State& state, int n) {
     std::vector<std::shared_ptr<Geom>> inputs;

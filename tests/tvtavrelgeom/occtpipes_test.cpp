@@ -25,6 +25,8 @@
 #include "prop.h"
 #include "real/modellingfixtures.h"
 #include "real/parttables.h"
+#include "sweepfixtures.h"
+#include "sweephistory.h"
 #include "tavrelmanifolds.h"
 
 namespace {
@@ -36,39 +38,9 @@ using qnbase::Prop;
 
 constexpr double pi = M_PI;
 
-// The options as the option check leaves them.
-struct HelixOptions {
-    HelixOptions(const DVec3& p, const DVec3& d, double rise) {
-        init();
-        array("revaxis", 3, 2, {p.x, d.x, p.y, d.y, p.z, d.z});
-        array("distance", 1, 1, {rise});
-    }
-    HelixOptions& array(const char* name, int rows, int cols, const std::vector<double>& byRows) {
-        auto a = std::make_shared<Array<double, 2>>(rows, cols);
-        for (int i = 0; i < rows; ++i)
-            for (int j = 0; j < cols; ++j)
-                (*a)(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(j)) = byRows[static_cast<std::size_t>(i * cols + j)];
-        prop.init(name, a);
-        prop.check(name, false);
-        return *this;
-    }
-    HelixOptions& angles(const qnbase::VecDouble& a) {
-        prop.init("angles", a);
-        prop.check("angles", false);
-        return *this;
-    }
-    Prop prop;
-};
-
-double scaleOf(const Part3Table& t) {
-    double s = 1.0;
-    for (const Part3Table::Vertex& v : t.vertices) s = std::max({s, std::abs(v.point.x), std::abs(v.point.y), std::abs(v.point.z)});
-    return s;
-}
-
 // The volume and validity of the bridge's shape of a table.
 double volume(const Part3Table& t) {
-    const TopoDS_Shape s = qntavrel::occt::tableToShape(t, scaleOf(t)).shape;
+    const TopoDS_Shape s = shapeOf(t);
     EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid());
     GProp_GProps props;
     BRepGProp::VolumeProperties(s, props, 1e-9);
@@ -132,15 +104,6 @@ std::shared_ptr<Tavrel3Part> swept(const Part3Table& section, const Part3Table& 
                                    const std::shared_ptr<Tavrel3Part>& end = nullptr) {
     Prop prop;
     return Tavrel3Part::curveSweep(part(section), part(spine), guide ? guide : empty(), end ? end : empty(), prop);
-}
-
-// The images of input entity col in the association's map of dimension d, as (output, sign).
-std::set<std::pair<int, int>> imagesOf(const qngeom::GeomAssoc& a, int d, int col) {
-    const Sparse& m = a.getAssocMapRef(d);
-    std::set<std::pair<int, int>> out;
-    for (std::uint64_t k = m.getColPtr()[col]; k < m.getColPtr()[col + 1]; ++k)
-        out.emplace(m.getRow()[k], m.getDoubleVal()[k] > 0 ? 1 : -1);
-    return out;
 }
 
 // Distance of x from an input edge and the edge's direction (start to end) there.
@@ -243,7 +206,7 @@ TEST(OcctSweeps, HelixSweepsHaveThePappusVolumesWhateverTheRise) {
         for (const Turn& turn : turns) {
             SCOPED_TRACE(std::string(c.name) + ", " + turn.name);
             reported([&] {
-                HelixOptions o(origin, z, turn.rise);
+                SweepOptions o = helixOptions(origin, z, turn.rise);
                 if (!turn.angles.empty()) o.angles(turn.angles);
                 auto p = part(c.table);
                 p->helixSweep(o.prop);
@@ -277,7 +240,7 @@ TEST(OcctSweeps, HelixSweepHistoryMapsToTheScrewedCopies) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reported([&] {
-            HelixOptions o(origin, z, c.rise);
+            SweepOptions o = helixOptions(origin, z, c.rise);
             o.angles(c.angles);
             auto p = part(c.table);
             p->helixSweep(o.prop);
@@ -412,24 +375,24 @@ TEST(OcctSweeps, PipeRefusalsComeFirstAndLeaveThePart) {
     struct HelixCase {
         const char* name;
         Part3Table table;
-        std::function<HelixOptions()> options;
+        std::function<SweepOptions()> options;
         std::string key, detail;
     };
-    const auto rise = [=](double d) { return [=] { return HelixOptions(origin, z, d); }; };
+    const auto rise = [=](double d) { return [=] { return helixOptions(origin, z, d); }; };
     const std::vector<HelixCase> helices = {
         {"zero rise", modelling::rectangleInXzPlane(), rise(0.0), internal, ""},
         {"NaN rise", modelling::rectangleInXzPlane(), rise(NAN), internal, ""},
         {"infinite rise", modelling::rectangleInXzPlane(), rise(INFINITY), internal, ""},
         {"no rise", modelling::rectangleInXzPlane(),
          [=] {
-             HelixOptions o(origin, z, 1.0);
+             SweepOptions o = helixOptions(origin, z, 1.0);
              o.prop.remove("distance");
              return o;
          },
          internal, ""},
         {"rise 1 x 2", modelling::rectangleInXzPlane(),
          [=] {
-             HelixOptions o(origin, z, 1.0);
+             SweepOptions o = helixOptions(origin, z, 1.0);
              o.array("distance", 1, 2, {1, 2});
              return o;
          },
@@ -437,19 +400,19 @@ TEST(OcctSweeps, PipeRefusalsComeFirstAndLeaveThePart) {
         // The rectangle is 1 high: more than a turn with a rise of 1 meets itself, with 1.5 not.
         {"more than a turn, rising by the height", modelling::rectangleInXzPlane(),
          [=] {
-             HelixOptions o(origin, z, -1.0);
+             SweepOptions o = helixOptions(origin, z, -1.0);
              o.angles({2.5 * pi});
              return o;
          },
          "Internal_geometry_error@occtpipes", "Helix sweep meets itself"},
-        {"axis crossing the part", modelling::rectangleInXzPlane(), [] { return HelixOptions(DVec3(1.5, 0, 0), DVec3(0, 0, 1), 2); },
+        {"axis crossing the part", modelling::rectangleInXzPlane(), [] { return helixOptions(DVec3(1.5, 0, 0), DVec3(0, 0, 1), 2); },
          internal, ""},
     };
     for (const HelixCase& c : helices) {
         SCOPED_TRACE(c.name);
         auto p = part(c.table);
         const std::uint64_t sum = p->calculateCheckSum();
-        HelixOptions o = c.options();
+        SweepOptions o = c.options();
         EXPECT_EQ(keyOf([&] { p->helixSweep(o.prop); }), c.key);
         if (!c.detail.empty()) {
             EXPECT_EQ(detailOf([&] { p->helixSweep(o.prop); }), c.detail);
@@ -458,7 +421,7 @@ TEST(OcctSweeps, PipeRefusalsComeFirstAndLeaveThePart) {
         EXPECT_FALSE(p->getAssocHistory());
     }
     reported([&] {
-        HelixOptions o(origin, z, 1.5);
+        SweepOptions o = helixOptions(origin, z, 1.5);
         o.angles({2.5 * pi});
         auto p = part(modelling::rectangleInXzPlane());
         p->helixSweep(o.prop);

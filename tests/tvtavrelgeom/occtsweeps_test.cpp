@@ -35,6 +35,7 @@
 #include "real/modellingfixtures.h"
 #include "real/parttables.h"
 #include "sparse.h"
+#include "sweepfixtures.h"
 #include "sweephistory.h"
 #include "tavrelocctmanifolds.h"
 
@@ -46,44 +47,6 @@ using qntavrel::TavrelOcctCurve3;
 using qntavrel::TavrelOcctSurf;
 
 constexpr double pi = M_PI;
-
-qnbase::Array2DDoublePtr matrix(int rows, int cols, const std::vector<double>& byRows) {
-    auto a = std::make_shared<Array<double, 2>>(rows, cols);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j)
-            (*a)(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(j)) =
-                byRows[static_cast<std::size_t>(i * cols + j)];
-    return a;
-}
-
-// Sweep options as the option check leaves them.
-struct Options {
-    Options() { init(); }
-    Prop prop;
-    Options& array(const char* name, int rows, int cols, const std::vector<double>& byRows) {
-        prop.init(name, matrix(rows, cols, byRows));
-        prop.check(name, false);
-        return *this;
-    }
-    Options& angles(const qnbase::VecDouble& a) {
-        prop.init("angles", a);
-        prop.check("angles", false);
-        return *this;
-    }
-    Options& vector(const char* name, const qnbase::VecDouble& a) {
-        prop.init(name, a);
-        prop.check(name, false);
-        return *this;
-    }
-    // The axis through p along d.
-    Options& axis(const DVec3& p, const DVec3& d) {
-        return array("revaxis", 3, 2, {p.x, d.x, p.y, d.y, p.z, d.z});
-    }
-    // The xy work plane through origin.
-    Options& xyWorkPlane(const DVec3& o) {
-        return array("wrkpln", 3, 3, {o.x, o.x + 1, o.x, o.y, o.y, o.y + 1, o.z, o.z, o.z});
-    }
-};
 
 // The elliptic disc about centre with semi-axis a along e1 and b < a along e2 (orthonormal;
 // normal e1 x e2), bounded by one closed edge on a TavrelOcctCurve3 over an Open CASCADE ellipse
@@ -126,25 +89,14 @@ Part3Table parabolicSegment() {
     return t;
 }
 
-Part3Table tableOf(const std::shared_ptr<Geom3>& g) {
-    return dynamic_cast<const Tavrel3Part&>(*g).table();
-}
-
-double scaleOf(const Part3Table& t) {
-    double s = 1.0;
-    for (const Part3Table::Vertex& v : t.vertices)
-        s = std::max({s, std::abs(v.point.x), std::abs(v.point.y), std::abs(v.point.z)});
-    return s;
-}
-
 // The volume of the bridge's shape, integrated to a relative error of 1e-12 by Gauss-Kronrod over
 // the B-spline spans (the adaptive Gauss integration misses extrusions of rational B-splines by
 // percents), and whether BRepCheck_Analyzer accepts the shape.
 double volume(const Part3Table& t) {
-    const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(t, scaleOf(t));
-    EXPECT_TRUE(BRepCheck_Analyzer(s.shape).IsValid());
+    const TopoDS_Shape s = shapeOf(t);
+    EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid());
     GProp_GProps props;
-    BRepGProp::VolumePropertiesGK(s.shape, props, 1e-12, false, true);
+    BRepGProp::VolumePropertiesGK(s, props, 1e-12, false, true);
     return props.Mass();
 }
 
@@ -157,7 +109,7 @@ int wrappedFaces(const Part3Table& t, bool reparametrized) {
     return n;
 }
 
-std::shared_ptr<Geom3> swept(const Part3Table& t, Options& o, bool revolution) {
+std::shared_ptr<Geom3> swept(const Part3Table& t, SweepOptions& o, bool revolution) {
     std::shared_ptr<Geom3> g = part(t);
     if (revolution) {
         Prop out;
@@ -198,7 +150,7 @@ TEST(OcctSweeps, RevolutionsOfCurvedSectionsHaveThePappusVolumes) {
         for (const Turn& turn : turns) {
             SCOPED_TRACE(std::string(c.name) + ", " + turn.name);
             reported([&] {
-                Options o;
+                SweepOptions o;
                 o.axis(c.point, c.axis);
                 if (!turn.angles.empty())
                     o.angles(turn.angles);
@@ -212,8 +164,8 @@ TEST(OcctSweeps, RevolutionsOfCurvedSectionsHaveThePappusVolumes) {
 }
 
 // Layered extrusion: distances 1 x n, one row of scales and the twists, given where not empty.
-Options& layered(Options& o, const std::vector<double>& distances, const std::vector<double>& scales = {},
-                 const qnbase::VecDouble& twists = {}) {
+SweepOptions& layered(SweepOptions& o, const std::vector<double>& distances, const std::vector<double>& scales = {},
+                      const qnbase::VecDouble& twists = {}) {
     o.array("distance", 1, static_cast<int>(distances.size()), distances);
     if (!scales.empty()) o.array("scale", 1, static_cast<int>(scales.size()), scales);
     if (!twists.empty()) o.vector("twist", twists);
@@ -261,7 +213,7 @@ TEST(OcctSweeps, ExtrusionsOfEllipticSectionsHaveTheVolumesOfTheLinearSections) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reported([&] {
-            Options o;
+            SweepOptions o;
             layered(o, c.distances, c.scales, c.twists).xyWorkPlane(origin);
             const Part3Table t = tableOf(swept(ellipticDisc(DVec3(1, 0.5, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), a, b), o, false));
             EXPECT_EQ(t.type, 3);
@@ -279,7 +231,7 @@ TEST(OcctSweeps, HistoriesOfCurvedSectionsMapToTheCopies) {
     struct Case {
         const char* name;
         Part3Table in;
-        std::function<void(Options&)> set;
+        std::function<void(SweepOptions&)> set;
         bool revolution;
         std::vector<std::pair<std::function<DVec3(DVec3)>, std::function<DVec3(DVec3)>>> motions;
         bool faces;
@@ -287,27 +239,27 @@ TEST(OcctSweeps, HistoriesOfCurvedSectionsMapToTheCopies) {
     const DVec3 origin(0.2, -0.1, 0);
     const std::vector<Case> cases = {
         {"ellipse turned by a quarter", ellipticDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), 0.6, 0.4),
-         [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({pi / 2}); }, true,
+         [](SweepOptions& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({pi / 2}); }, true,
          {{same, same}, {turnAboutZ(pi / 2), turnAboutZ(pi / 2)}}, true},
         {"ellipse turned from 1 to 3", ellipticDisc(DVec3(R, 0, 0), DVec3(0, 0, 1), DVec3(-1, 0, 0), 0.6, 0.4),
-         [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({1.0, 3.0}); }, true,
+         [](SweepOptions& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({1.0, 3.0}); }, true,
          {{turnAboutZ(1.0), turnAboutZ(1.0)}, {turnAboutZ(3.0), turnAboutZ(3.0)}}, true},
         {"ellipse a full turn", ellipticDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), 0.6, 0.4),
-         [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)); }, true, {{same, same}}, false},
+         [](SweepOptions& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)); }, true, {{same, same}}, false},
         {"disc turned into a quarter torus", modelling::planarDisc(DVec3(R, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), 0.5),
-         [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({pi / 2}); }, true,
+         [](SweepOptions& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({pi / 2}); }, true,
          {{same, same}, {turnAboutZ(pi / 2), turnAboutZ(pi / 2)}}, true},
         {"ellipse in a prism and a twisted layer", ellipticDisc(DVec3(1, 0.5, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.6, 0.4),
-         [origin](Options& o) { layered(o, {1, 2}, {}, {0, 0.5}).xyWorkPlane(origin); }, false,
+         [origin](SweepOptions& o) { layered(o, {1, 2}, {}, {0, 0.5}).xyWorkPlane(origin); }, false,
          {{same, same}, {layerMotion(origin, 1, 1, 0), same}, {layerMotion(origin, 2, 1, 0.5), same}}, true},
         {"disc scaled, then in a prism", modelling::planarDisc(DVec3(1, 0.5, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.5),
-         [origin](Options& o) { layered(o, {1, 2}, {2, 2}, {0.3, 0.3}).xyWorkPlane(origin); }, false,
+         [origin](SweepOptions& o) { layered(o, {1, 2}, {2, 2}, {0.3, 0.3}).xyWorkPlane(origin); }, false,
          {{same, same}, {layerMotion(origin, 1, 2, 0.3), same}, {layerMotion(origin, 2, 2, 0.3), same}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reported([&] {
-            Options o;
+            SweepOptions o;
             c.set(o);
             const std::shared_ptr<Geom3> g = swept(c.in, o, c.revolution);
             const Part3Table out = tableOf(g);
@@ -406,7 +358,7 @@ TEST(OcctSweeps, ObliquePrismsOfCurvedSectionsLieOnTheBSplineForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reported([&] {
-            Options o;
+            SweepOptions o;
             layered(o, c.distances, {}, c.twists).array("wrkpln", 3, 3, {0, 1, 0, 0, 0, 1, 0, 0, 1});
             const std::shared_ptr<Geom3> g = swept(c.in, o, false);
             const Part3Table t = tableOf(g);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assochistory.h"
+#include "csgfixtures.h"
 #include "csgopts.h"
 #include "geom1assembly.h"
 #include "geom1part.h"
@@ -26,32 +27,10 @@
 
 namespace {
 
+using namespace csgtest;
 using kerneltest::detailOf;
 using kerneltest::keyOf;
-using Opts = std::shared_ptr<qngeom::CsgOpts>;
-using Images = std::vector<std::pair<int, int>>;
 using Labels = std::vector<std::array<int, 2>>;  // per vertex (down, up)
-
-Opts booleanOpts() { return std::make_shared<qngeom::BooleanOpts>(); }
-Opts canonizationOpts() { return std::make_shared<qngeom::CanonizationOpts>(); }
-
-// The options as the dispatch's check leaves them (see tavrel3csg_test).
-qnbase::Prop options(const Opts& csgopts, const std::vector<std::pair<std::string, std::string>>& strings = {},
-                     bool grouping = false) {
-    qnbase::Prop p;
-    if (csgopts) {
-        p.init("csgopts", csgopts);
-        p.check("csgopts", false);
-    }
-    for (const auto& [name, value] : strings) {
-        p.initString(name, value);
-        p.check(name, false);
-    }
-    for (const char* name : {"gtol", "solidify"}) p.check(name, true);
-    if (grouping)
-        for (const char* name : {"paircand", "createpairs", "splitpairs", "imprint"}) p.check(name, true);
-    return p;
-}
 
 // Vertices at x with the given (down, up) labels, in this order.
 std::shared_ptr<Geom1Part> line(int type, const std::vector<double>& x, const Labels& labels) {
@@ -104,17 +83,6 @@ std::shared_ptr<Geom> runCsg(std::vector<std::shared_ptr<Geom>> inputs, bool ass
     EXPECT_NE(result, nullptr);
     if (result) result->checkValidity();
     return result;
-}
-
-// The images of input entity e of dimension d in parent p: (output, value).
-Images imagesOf(const Geom& g, int parent, int d, int e) {
-    const Sparse& m = g.getAssocHistory()->getParentMap(parent)->getAssocMapRef(d);
-    Images out;
-    const double* vals = m.getDoubleVal();
-    for (std::uint64_t k = m.getColPtr()[e]; k < m.getColPtr()[e + 1]; ++k)
-        if (vals[k] != 0) out.emplace_back(m.getRow()[k], static_cast<int>(vals[k]));
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 class Tavrel1Csg : public ::testing::Test {

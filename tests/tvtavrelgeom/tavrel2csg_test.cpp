@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <BOPTools_AlgoTools3D.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
 #include <IntTools_Context.hxx>
 
 // GCC 12 sees the rescale factor of Boost.Geometry's overlay policies as maybe uninitialised (a
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "assochistory.h"
+#include "csgfixtures.h"
 #include "csgopts.h"
 #include "exception.h"
 #include "geom1part.h"
@@ -37,6 +36,7 @@
 #include "kerneltestutil.h"
 #include "occtbridge2.h"
 #include "prop.h"
+#include "real/tavrel2areas.h"
 #include "real/tavrel2tables.h"
 #include "runinfo.h"
 #include "sparse.h"
@@ -44,12 +44,14 @@
 
 namespace {
 
+using namespace csgtest;
 using kerneltest::detailOf;
 using kerneltest::keyOf;
 using qntavrel::Part2Table;
 using qnvec::DVec2;
-using Opts = std::shared_ptr<qngeom::CsgOpts>;
-using Images = std::vector<std::pair<int, int>>;
+using table2test::domainAreas;
+using table2test::segments;
+using table2test::tableOf;
 using GeomPtr = std::shared_ptr<Geom>;
 namespace bg = boost::geometry;
 using BPoint = bg::model::d2::point_xy<double>;
@@ -57,29 +59,6 @@ using BPolygon = bg::model::polygon<BPoint>;  // clockwise outer ring, as Boost'
 using BMulti = bg::model::multi_polygon<BPolygon>;
 
 constexpr double kPi = std::numbers::pi;
-
-Opts booleanOpts() { return std::make_shared<qngeom::BooleanOpts>(); }
-Opts canonizationOpts() { return std::make_shared<qngeom::CanonizationOpts>(); }
-
-// The options as the dispatch's check leaves them (see tavrel3csg_test).
-qnbase::Prop options(const Opts& csgopts, const std::vector<std::pair<std::string, std::string>>& strings = {},
-                     bool grouping = false) {
-    qnbase::Prop p;
-    if (csgopts) {
-        p.init("csgopts", csgopts);
-        p.check("csgopts", false);
-    }
-    for (const auto& [name, value] : strings) {
-        p.initString(name, value);
-        p.check(name, false);
-    }
-    for (const char* name : {"gtol", "solidify"}) p.check(name, true);
-    if (grouping)
-        for (const char* name : {"paircand", "createpairs", "splitpairs", "imprint"}) p.check(name, true);
-    return p;
-}
-
-const Part2Table& tableOf(const Geom& g) { return dynamic_cast<const qntavrel::Tavrel2Part&>(g).table(); }
 
 // What a Boolean must leave alone in its inputs.
 std::uint64_t snapshot(const GeomPtr& g) { return g->calculateCheckSum(); }
@@ -111,30 +90,6 @@ void runSelf(const GeomPtr& g, qnbase::Prop& in) {
     }
 }
 
-// The images of input entity e of dimension d in parent p: (output, value).
-Images imagesOf(const Geom& g, int parent, int d, int e) {
-    const Sparse& m = g.getAssocHistory()->getParentMap(parent)->getAssocMapRef(d);
-    Images out;
-    const double* vals = m.getDoubleVal();
-    for (std::uint64_t k = m.getColPtr()[e]; k < m.getColPtr()[e + 1]; ++k)
-        if (vals[k] != 0) out.emplace_back(m.getRow()[k], static_cast<int>(vals[k]));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// A curve object of straight segments between the point pairs, each its own two vertices.
-Part2Table segments(const std::vector<std::pair<DVec2, DVec2>>& s) {
-    Part2Table t;
-    t.type = 1;
-    for (const auto& [a, b] : s) {
-        const int v = static_cast<int>(t.vertices.size());
-        t.vertices.push_back({a});
-        t.vertices.push_back({b});
-        t.edges.push_back(table2test::segment(t, v, v + 1, 0, 0));
-    }
-    return t;
-}
-
 // A closed polygon (rings: the outer counter-clockwise, holes clockwise), the domain on the
 // left of every edge.
 Part2Table polygon(const std::vector<std::vector<DVec2>>& rings) {
@@ -149,17 +104,6 @@ Part2Table polygon(const std::vector<std::vector<DVec2>>& rings) {
     return t;
 }
 
-// Per domain of a table its area, from Open CASCADE's faces of the bridge (checked by it).
-std::vector<double> domainAreas(const Part2Table& t) {
-    std::vector<double> out(static_cast<std::size_t>(t.numDomains) + 1, 0.0);
-    const qntavrel::occt::TableShape2 s = qntavrel::occt::tableToShape2(t, 1.0);
-    for (std::size_t f = 0; f < s.faces.size(); ++f) {
-        GProp_GProps props;
-        BRepGProp::SurfaceProperties(s.faces[f], props);
-        out[static_cast<std::size_t>(s.faceDomain[f])] += props.Mass();
-    }
-    return out;
-}
 double totalArea(const Part2Table& t) {
     const std::vector<double> a = domainAreas(t);
     double sum = 0;

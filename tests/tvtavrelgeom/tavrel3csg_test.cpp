@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "assochistory.h"
+#include "csgfixtures.h"
 #include "csgopts.h"
 #include "freshprocess.h"
 #include "geom3assembly.h"
@@ -33,34 +34,10 @@
 
 namespace {
 
+using namespace csgtest;
 using namespace parttest;
 using kerneltest::detailOf;
 using kerneltest::keyOf;
-
-using Opts = std::shared_ptr<qngeom::CsgOpts>;
-
-Opts booleanOpts() { return std::make_shared<qngeom::BooleanOpts>(); }
-Opts canonizationOpts() { return std::make_shared<qngeom::CanonizationOpts>(); }
-
-// The options as the option check leaves them: the given values checked, the defaults of
-// "gtol", "solidify" and, for grouping, of the pair options stored; "repairtol" and "csgopts"
-// only when given.
-qnbase::Prop options(const Opts& csgopts, const std::vector<std::pair<std::string, std::string>>& strings = {},
-                     bool grouping = false) {
-    qnbase::Prop p;
-    if (csgopts) {
-        p.init("csgopts", csgopts);
-        p.check("csgopts", false);
-    }
-    for (const auto& [name, value] : strings) {
-        p.initString(name, value);
-        p.check(name, false);
-    }
-    for (const char* name : {"gtol", "solidify"}) p.check(name, true);
-    if (grouping)
-        for (const char* name : {"paircand", "createpairs", "splitpairs", "imprint"}) p.check(name, true);
-    return p;
-}
 
 std::shared_ptr<Geom> part(const Part3Table& t) { return std::make_shared<Tavrel3Part>(t); }
 
@@ -76,17 +53,6 @@ std::shared_ptr<Geom> runCsg(std::vector<std::shared_ptr<Geom>> inputs, bool ass
     std::shared_ptr<Geom> result;
     tavrelGeomUtil().csg(result, inputs, 3, assembly, in, out, info);
     return result;
-}
-
-// The images of input entity e of dimension d in parent i: (output, value).
-std::vector<std::pair<int, int>> imagesOf(const Geom& g, int parent, int d, int e) {
-    const Sparse& m = g.getAssocHistory()->getParentMap(parent)->getAssocMapRef(d);
-    std::vector<std::pair<int, int>> out;
-    const double* vals = m.getDoubleVal();
-    for (std::uint64_t k = m.getColPtr()[e]; k < m.getColPtr()[e + 1]; ++k)
-        if (vals[k] != 0) out.emplace_back(m.getRow()[k], static_cast<int>(vals[k]));
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 // Two unit blocks side by side along x, sharing the face x = 1.

@@ -13,7 +13,6 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "prop.h"
 #include "real/modellingfixtures.h"
 #include "real/parttables.h"
+#include "sweepfixtures.h"
 #include "sweephistory.h"
 
 namespace {
@@ -36,34 +36,8 @@ using qnbase::Prop;
 
 constexpr double pi = M_PI;
 
-qnbase::Array2DDoublePtr matrix(int rows, int cols, const std::vector<double>& byRows) {
-    auto a = std::make_shared<Array<double, 2>>(rows, cols);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j) (*a)(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(j)) = byRows[static_cast<std::size_t>(i * cols + j)];
-    return a;
-}
-
-// The options as the option check leaves them: each given value checked.
-struct Options {
-    Options() { init(); }
-    Prop prop;
-    Options& array(const char* name, int rows, int cols, const std::vector<double>& byRows) {
-        prop.init(name, matrix(rows, cols, byRows));
-        prop.check(name, false);
-        return *this;
-    }
-    Options& distance(double d) { return array("distance", 1, 1, {d}); }
-    Options& angles(const qnbase::VecDouble& a) {
-        prop.init("angles", a);
-        prop.check("angles", false);
-        return *this;
-    }
-    // The axis through p along d.
-    Options& axis(const DVec3& p, const DVec3& d) { return array("revaxis", 3, 2, {p.x, d.x, p.y, d.y, p.z, d.z}); }
-};
-
 // The work plane of columns o, a and b.
-Options& workPlane(Options& o, const DVec3& origin, const DVec3& a, const DVec3& b) {
+SweepOptions& workPlane(SweepOptions& o, const DVec3& origin, const DVec3& a, const DVec3& b) {
     return o.array("wrkpln", 3, 3, {origin.x, a.x, b.x, origin.y, a.y, b.y, origin.z, a.z, b.z});
 }
 
@@ -86,43 +60,35 @@ Part3Table squareOutline() {
     return t;
 }
 
-Part3Table tableOf(const std::shared_ptr<Geom3>& g) { return dynamic_cast<const Tavrel3Part&>(*g).table(); }
-
-std::shared_ptr<Geom3> extruded(const Part3Table& t, Options& o) {
+std::shared_ptr<Geom3> extruded(const Part3Table& t, SweepOptions& o) {
     std::shared_ptr<Geom3> g = part(t);
     tavrelGeomUtil().extrude(g, o.prop, true);
     return g;
 }
 
-std::shared_ptr<Geom3> revolved(const Part3Table& t, Options& o) {
+std::shared_ptr<Geom3> revolved(const Part3Table& t, SweepOptions& o) {
     std::shared_ptr<Geom3> g = part(t);
     Prop out;
     tavrelGeomUtil().revolve(g, o.prop, out, true);
     return g;
 }
 
-double scaleOf(const Part3Table& t) {
-    double s = 1.0;
-    for (const Part3Table::Vertex& v : t.vertices) s = std::max({s, std::abs(v.point.x), std::abs(v.point.y), std::abs(v.point.z)});
-    return s;
-}
-
 double volume(const Part3Table& t) {
     GProp_GProps props;
-    BRepGProp::VolumeProperties(qntavrel::occt::tableToShape(t, scaleOf(t)).shape, props);
+    BRepGProp::VolumeProperties(shapeOf(t), props);
     return props.Mass();
 }
 
 // The volume integrated to a relative error of 1e-12, as B-spline faces need.
 double fineVolume(const Part3Table& t) {
     GProp_GProps props;
-    BRepGProp::VolumeProperties(qntavrel::occt::tableToShape(t, scaleOf(t)).shape, props, 1e-12);
+    BRepGProp::VolumeProperties(shapeOf(t), props, 1e-12);
     return props.Mass();
 }
 
 double area(const Part3Table& t) {
     GProp_GProps props;
-    BRepGProp::SurfaceProperties(qntavrel::occt::tableToShape(t, scaleOf(t)).shape, props);
+    BRepGProp::SurfaceProperties(shapeOf(t), props);
     return props.Mass();
 }
 
@@ -130,7 +96,7 @@ TEST(TavrelSweeps, ExtrusionsHaveTheVolumesAndAreasOfTheClosedForms) {
     struct Case {
         const char* name;
         Part3Table table;
-        std::function<void(Options&)> wp;
+        std::function<void(SweepOptions&)> wp;
         double distance, volume, area;
         double lowZ, highZ;  // the z range of the result
     };
@@ -138,19 +104,19 @@ TEST(TavrelSweeps, ExtrusionsHaveTheVolumesAndAreasOfTheClosedForms) {
     const std::vector<Case> cases = {
         {"square along its normal", square(), nullptr, 2.0, 2.0, 10.0, 0.0, 2.0},
         {"square against the work plane's normal", square(),
-         [](Options& o) { workPlane(o, DVec3(0, 0, 5), DVec3(1, 0, 5), DVec3(0, 1, 5)); }, -0.5, 0.5, 4.0, -0.5, 0.0},
+         [](SweepOptions& o) { workPlane(o, DVec3(0, 0, 5), DVec3(1, 0, 5), DVec3(0, 1, 5)); }, -0.5, 0.5, 4.0, -0.5, 0.0},
         {"face with a hole", modelling::planarFaceWithHole(), nullptr, 0.5, 4.0, 16.0 + 16.0 * 0.5, 0.0, 0.5},
         {"disc", modelling::planarDisc(DVec3(1, 1, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), r), nullptr, 3.0,
          pi * r * r * 3.0, 2 * pi * r * r + 2 * pi * r * 3.0, 0.0, 3.0},
         // The oblique normal (0, -1, 1) / sqrt 2 of a tilted work plane: the prism's height 2 / sqrt 2.
         {"square along a tilted work plane", square(),
-         [](Options& o) { workPlane(o, DVec3(0, 0, 0), DVec3(2, 0, 0), DVec3(0, 1, 1)); }, 2.0, std::sqrt(2.0), NAN,
+         [](SweepOptions& o) { workPlane(o, DVec3(0, 0, 0), DVec3(2, 0, 0), DVec3(0, 1, 1)); }, 2.0, std::sqrt(2.0), NAN,
          0.0, std::sqrt(2.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reported([&] {
-            Options o;
+            SweepOptions o;
             o.distance(c.distance);
             if (c.wp) c.wp(o);
             const Part3Table t = tableOf(extruded(c.table, o));
@@ -184,20 +150,20 @@ TEST(TavrelSweeps, RevolutionsHaveThePappusVolumes) {
     };
     struct Turn {
         const char* name;
-        std::function<void(Options&)> set;
+        std::function<void(SweepOptions&)> set;
         double share;
     };
     const std::vector<Turn> turns = {
-        {"full turn by default", [](Options&) {}, 1.0},
-        {"full turn as one angle", [](Options& o) { o.angles({2 * pi}); }, 1.0},
-        {"quarter turn", [](Options& o) { o.angles({pi / 2}); }, 0.25},
-        {"quarter turn from pi", [](Options& o) { o.angles({pi, 1.5 * pi}); }, 0.25},
+        {"full turn by default", [](SweepOptions&) {}, 1.0},
+        {"full turn as one angle", [](SweepOptions& o) { o.angles({2 * pi}); }, 1.0},
+        {"quarter turn", [](SweepOptions& o) { o.angles({pi / 2}); }, 0.25},
+        {"quarter turn from pi", [](SweepOptions& o) { o.angles({pi, 1.5 * pi}); }, 0.25},
     };
     for (const Case& c : cases)
         for (const Turn& turn : turns) {
             SCOPED_TRACE(std::string(c.name) + ", " + turn.name);
             reported([&] {
-                Options o;
+                SweepOptions o;
                 o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1));
                 turn.set(o);
                 const Part3Table t = tableOf(revolved(c.table, o));
@@ -208,7 +174,7 @@ TEST(TavrelSweeps, RevolutionsHaveThePappusVolumes) {
         }
     // The axis in the coordinates of the xz work plane: its second axis, z.
     reported([] {
-        Options o;
+        SweepOptions o;
         workPlane(o, DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1)).array("revaxis", 2, 2, {0, 0, 0, 1});
         o.angles({pi / 2});
         EXPECT_NEAR(volume(tableOf(revolved(modelling::rectangleInXzPlane(), o))), 0.75 * pi, 1e-9);
@@ -240,7 +206,7 @@ Part3Table twoSquares() {
 // Faces sharing an edge give solids sharing the face that edge sweeps.
 TEST(TavrelSweeps, FacesSharingAnEdgeGiveSolidsSharingAFace) {
     reported([] {
-        Options o;
+        SweepOptions o;
         o.distance(1.5);
         const std::shared_ptr<Geom3> g = extruded(twoSquares(), o);
         const Part3Table t = tableOf(g);
@@ -293,7 +259,7 @@ TEST(TavrelSweeps, ExtrusionHistoryMapsToBottomAndTopCopies) {
         reported([&] {
             const Part3Table& in = c.in;
             const DVec3 d(0, 0, -0.5);
-            Options o;
+            SweepOptions o;
             o.distance(-0.5);
             workPlane(o, DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0));
             const std::shared_ptr<Geom3> g = extruded(in, o);
@@ -339,7 +305,7 @@ TEST(TavrelSweeps, RevolutionHistoryMapsToTheTurnedCopiesOrTheSeam) {
              {{pi / 2}, 0.25}, {{pi / 3, pi}, 1.0 / 3.0}, {{2 * pi}, 1.0}}) {
         SCOPED_TRACE("angles to " + std::to_string(angles.back()));
         reported([&, &angles = angles, share = share] {
-            Options o;
+            SweepOptions o;
             o.axis(DVec3(0, 0, -1), DVec3(0, 0, 2)).angles(angles);
             const std::shared_ptr<Geom3> g = revolved(in, o);
             const Part3Table out = tableOf(g);
@@ -360,7 +326,7 @@ TEST(TavrelSweeps, RevolutionHistoryMapsToTheTurnedCopiesOrTheSeam) {
 
 TEST(TavrelSweeps, HalfDiscTurnsIntoABallThroughItsPoles) {
     reported([] {
-        Options o;
+        SweepOptions o;
         o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1));
         const std::shared_ptr<Geom3> g = revolved(modelling::halfDiscInXzPlane(2.0), o);
         const Part3Table out = tableOf(g);
@@ -377,7 +343,7 @@ TEST(TavrelSweeps, HalfDiscTurnsIntoABallThroughItsPoles) {
 
 TEST(TavrelSweeps, EdgesWithoutFacesSweepIntoFaces) {
     reported([] {
-        Options o;
+        SweepOptions o;
         o.distance(3.0);
         workPlane(o, DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0));
         const Part3Table t = tableOf(extruded(squareOutline(), o));
@@ -385,7 +351,7 @@ TEST(TavrelSweeps, EdgesWithoutFacesSweepIntoFaces) {
         EXPECT_EQ(t.numDomains, 0);
         EXPECT_EQ(t.faces.size(), 4u);
         EXPECT_NEAR(area(t), 12.0, 1e-9);
-        Options turn;
+        SweepOptions turn;
         turn.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({pi});
         Part3Table segment = modelling::rectangleInXzPlane();
         segment.faces.clear();
@@ -406,7 +372,7 @@ TEST(TavrelSweeps, MembersChangeThePartInPlace) {
         const std::vector<int> counts = {4, 4, 1, 0};
         p->setAssocHistory(std::make_shared<AssocHistory>(
             std::vector<AssocHistory::Entry>{{4, qngeom::GeomAssoc::createIdentity(counts, false)}}));
-        Options o;
+        SweepOptions o;
         o.distance(1.0);
         EXPECT_EQ(p->extrude(o.prop, false), 0);
         EXPECT_EQ(p->table().type, 3);
@@ -420,7 +386,7 @@ TEST(TavrelSweeps, MembersChangeThePartInPlace) {
         EXPECT_NEAR(volume(p->table()), 1.0, 1e-9);
 
         auto q = std::static_pointer_cast<Tavrel3Part>(part(modelling::rectangleInXzPlane()));
-        Options turn;
+        SweepOptions turn;
         turn.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({pi / 2});
         Prop out;
         q->revolve(turn.prop, out, false);
@@ -436,7 +402,7 @@ TEST(TavrelSweeps, SlotsLeaveTheGivenPartAndRefuseOtherGeometries) {
         std::shared_ptr<Geom3> g = part(square());
         const std::shared_ptr<Geom3> before = g;
         const std::uint64_t sum = before->calculateCheckSum();
-        Options o;
+        SweepOptions o;
         o.distance(1.0);
         EXPECT_EQ(tavrelGeomUtil().extrude(g, o.prop, true), 0);
         EXPECT_NE(g, before);
@@ -445,7 +411,7 @@ TEST(TavrelSweeps, SlotsLeaveTheGivenPartAndRefuseOtherGeometries) {
         EXPECT_FALSE(before->getAssocHistory());
     });
     std::shared_ptr<Geom3> none;
-    Options o;
+    SweepOptions o;
     o.distance(1.0);
     EXPECT_EQ(keyOf([&] { tavrelGeomUtil().extrude(none, o.prop, true); }), "Internal_geometry_error@occtsweeps");
 }
@@ -455,7 +421,7 @@ TEST(TavrelSweeps, SlotsLeaveTheGivenPartAndRefuseOtherGeometries) {
 // shares nothing between parts beyond what is read-only.
 TEST(TavrelModellingThreads, ExtrudeRevolveAndDeleteGiveTheSerialResults) {
     const auto run = [](int k) {
-        Options o;
+        SweepOptions o;
         if (k % 3 == 0) {
             o.distance(k + 1.0);
             return extruded(modelling::planarFaceWithHole(), o)->calculateCheckSum();
@@ -470,30 +436,13 @@ TEST(TavrelModellingThreads, ExtrudeRevolveAndDeleteGiveTheSerialResults) {
         o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles({k * 0.5});
         return revolved(modelling::halfDiscInXzPlane(k), o)->calculateCheckSum();
     };
-    std::vector<std::uint64_t> serial, parallel(4, 0);
-    for (int k = 0; k < 4; ++k) serial.push_back(run(k));
-    std::vector<std::string> failures(4);
-    std::vector<std::thread> threads;
-    for (int k = 0; k < 4; ++k)
-        threads.emplace_back([&, k] {
-            try {
-                parallel[static_cast<std::size_t>(k)] = run(k);
-            } catch (const qnbase::Exception& e) {
-                failures[static_cast<std::size_t>(k)] = e.toString();
-            }
-        });
-    for (std::thread& t : threads) t.join();
-    for (std::size_t k = 0; k < 4; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(failures[k], "");
-        EXPECT_EQ(parallel[k], serial[k]);
-    }
+    expectSerialResults(run);
 }
 
 // Layered extrusion: distances 1 x n, scales (one row, or two along the work plane's axes, of
 // their own length) and twists, given where not empty.
-Options& layered(Options& o, const std::vector<double>& distances, const std::vector<std::vector<double>>& scales = {},
-                 const qnbase::VecDouble& twists = {}) {
+SweepOptions& layered(SweepOptions& o, const std::vector<double>& distances,
+                      const std::vector<std::vector<double>>& scales = {}, const qnbase::VecDouble& twists = {}) {
     const int n = static_cast<int>(distances.size());
     o.array("distance", 1, n, distances);
     if (!scales.empty()) {
@@ -571,7 +520,7 @@ TEST(TavrelSweeps, LayersHaveTheVolumesOfTheLinearSections) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reported([&] {
-            Options o;
+            SweepOptions o;
             workPlane(layered(o, c.distances, c.scales, c.twists), c.origin, c.origin + DVec3(1, 0, 0),
                       c.origin + DVec3(0, 1, 0));
             const Part3Table t = tableOf(extruded(c.table, o));
@@ -581,7 +530,7 @@ TEST(TavrelSweeps, LayersHaveTheVolumesOfTheLinearSections) {
             // A section per layer end, a side face per edge and layer.
             EXPECT_EQ(t.faces.size(), (n + 1) * c.table.faces.size() + n * c.table.edges.size());
             EXPECT_NEAR(fineVolume(t), c.volume, c.tol * c.volume);
-            EXPECT_TRUE(BRepCheck_Analyzer(qntavrel::occt::tableToShape(t, scaleOf(t)).shape).IsValid());
+            EXPECT_TRUE(BRepCheck_Analyzer(shapeOf(t)).IsValid());
             // Every section but the bottom and the top lies between two layers.
             std::size_t interior = 0;
             for (const Part3Table::Face& f : t.faces) {
@@ -617,7 +566,7 @@ TEST(TavrelSweeps, LayerHistoryMapsToEveryLayerEnd) {
         SCOPED_TRACE(c.name);
         reported([&] {
             const Part3Table& in = c.in;
-            Options o;
+            SweepOptions o;
             workPlane(layered(o, c.distances, c.scales, c.twists), origin, origin + DVec3(1, 0, 0), origin + DVec3(0, 1, 0));
             const std::shared_ptr<Geom3> g = extruded(in, o);
             const Part3Table out = tableOf(g);
@@ -662,7 +611,7 @@ Part3Table branchingEdges() {
 // Free edges in layers give a band of faces per edge and layer; a free vertex a chain of segments.
 TEST(TavrelSweeps, EdgesInLayersGiveBandsOfFaces) {
     reported([] {
-        Options o;
+        SweepOptions o;
         workPlane(layered(o, {1, 2, 4}), DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0));
         const Part3Table t = tableOf(extruded(squareOutline(), o));
         EXPECT_EQ(t.type, 2);
@@ -675,7 +624,7 @@ TEST(TavrelSweeps, EdgesInLayersGiveBandsOfFaces) {
     // edges shared, the history to the turned copies.
     reported([] {
         const DVec3 origin(0.5, 0.5, 0);
-        Options o;
+        SweepOptions o;
         workPlane(layered(o, {1, 2}, {}, {pi / 4, pi / 2}), origin, origin + DVec3(1, 0, 0), origin + DVec3(0, 1, 0));
         const Part3Table in = squareOutline();
         const std::shared_ptr<Geom3> g = extruded(in, o);
@@ -684,7 +633,7 @@ TEST(TavrelSweeps, EdgesInLayersGiveBandsOfFaces) {
         EXPECT_EQ(t.faces.size(), 2u * 4u);
         EXPECT_EQ(t.vertices.size(), 3u * 4u);
         EXPECT_EQ(t.edges.size(), 3u * 4u + 2u * 4u);
-        EXPECT_TRUE(BRepCheck_Analyzer(qntavrel::occt::tableToShape(t, scaleOf(t)).shape).IsValid());
+        EXPECT_TRUE(BRepCheck_Analyzer(shapeOf(t)).IsValid());
         const qngeom::GeomAssoc& a = *g->getAssocHistory()->getParentMap(0);
         const auto same = [](DVec3 p) { return p; };
         expectBruteForceHistory(in, t, a,
@@ -705,7 +654,7 @@ TEST(TavrelSweeps, EdgesInLayersGiveBandsOfFaces) {
     seg.vertices[2].isolated = true;
     seg.type = 1;
     reported([&] {
-        Options o;
+        SweepOptions o;
         workPlane(layered(o, {1, 2}, {{3, 3}}), DVec3(0.5, 0, 0), DVec3(1.5, 0, 0), DVec3(0.5, 1, 0));
         const std::shared_ptr<Geom3> g = extruded(seg, o);
         const Part3Table t = tableOf(g);
@@ -731,12 +680,12 @@ TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
         const char* name;
         Part3Table table;
         bool revolution;
-        std::function<void(Options&)> set;
+        std::function<void(SweepOptions&)> set;
         std::string key, option;
     };
-    const auto extrusion = [](double d) { return [d](Options& o) { o.distance(d); }; };
+    const auto extrusion = [](double d) { return [d](SweepOptions& o) { o.distance(d); }; };
     const auto turn = [](qnbase::VecDouble angles) {
-        return [angles](Options& o) {
+        return [angles](SweepOptions& o) {
             o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)).angles(angles);
         };
     };
@@ -744,11 +693,11 @@ TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
     const std::string unsupported = "Unsupported_operation_on_this_type_of_object@occtsweeps";
     // Layers in the xy work plane.
     const auto layers = [](std::vector<double> d, std::vector<std::vector<double>> s, qnbase::VecDouble t) {
-        return [=](Options& o) { workPlane(layered(o, d, s, t), DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0)); };
+        return [=](SweepOptions& o) { workPlane(layered(o, d, s, t), DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0)); };
     };
     const std::vector<Case> cases = {
         {"no direction", squareOutline(), false, extrusion(1.0), internal, ""},
-        {"no distance", square(), false, [](Options&) {}, internal, "distance"},
+        {"no distance", square(), false, [](SweepOptions&) {}, internal, "distance"},
         {"zero distance", square(), false, extrusion(0.0), internal, "distance"},
         {"infinite distance", square(), false, extrusion(INFINITY), internal, "distance"},
         {"NaN distance", square(), false, extrusion(NAN), internal, "distance"},
@@ -757,11 +706,11 @@ TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
         {"distances of both signs", square(), false, layers({1, -2}, {}, {}), internal, "distance"},
         {"zero among the distances", square(), false, layers({0, 1}, {}, {}), internal, "distance"},
         {"NaN among the distances", square(), false, layers({1, NAN}, {}, {}), internal, "distance"},
-        {"distances 2 x 1", square(), false, [](Options& o) { o.array("distance", 2, 1, {1, 2}); }, internal, "distance"},
+        {"distances 2 x 1", square(), false, [](SweepOptions& o) { o.array("distance", 2, 1, {1, 2}); }, internal, "distance"},
         {"scale without a work plane", square(), false,
-         [](Options& o) { layered(o, {1}, {{2}}); }, internal, "scale"},
+         [](SweepOptions& o) { layered(o, {1}, {{2}}); }, internal, "scale"},
         {"twist without a work plane", square(), false,
-         [](Options& o) { layered(o, {1}, {}, {1.0}); }, internal, "twist"},
+         [](SweepOptions& o) { layered(o, {1}, {}, {1.0}); }, internal, "twist"},
         {"scales of another length", square(), false, layers({1, 2}, {{2}}, {}), internal, "scale"},
         {"scales 3 x n", square(), false, layers({1}, {{2}, {2}, {2}}, {}), internal, "scale"},
         {"zero scale", square(), false, layers({1}, {{0}}, {}), internal, "scale"},
@@ -777,26 +726,26 @@ TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
         {"twisted faces sharing an edge", twoSquares(), false, layers({1}, {}, {1.0}), unsupported, "twist"},
         {"scaled free edges branching at a vertex", branchingEdges(), false, layers({1}, {{2}}, {}), unsupported,
          "scale"},
-        {"work plane 3 x 2", square(), false, [](Options& o) { o.distance(1).array("wrkpln", 3, 2, {0, 1, 0, 0, 0, 0}); },
+        {"work plane 3 x 2", square(), false, [](SweepOptions& o) { o.distance(1).array("wrkpln", 3, 2, {0, 1, 0, 0, 0, 0}); },
          "Work_plane_must_be_3x3@occtsweeps", "wrkpln"},
         {"singular work plane", square(), false,
-         [](Options& o) { workPlane(o.distance(1), DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(2, 0, 0)); },
+         [](SweepOptions& o) { workPlane(o.distance(1), DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(2, 0, 0)); },
          "Work_plane_is_singular@occtsweeps", "wrkpln"},
         {"work plane of one point", square(), false,
-         [](Options& o) { workPlane(o.distance(1), DVec3(1, 1, 1), DVec3(1, 1, 1), DVec3(1, 1, 1)); },
+         [](SweepOptions& o) { workPlane(o.distance(1), DVec3(1, 1, 1), DVec3(1, 1, 1), DVec3(1, 1, 1)); },
          "Work_plane_is_singular@occtsweeps", "wrkpln"},
         {"axis crossing the part", modelling::rectangleInXzPlane(), true,
-         [](Options& o) { o.axis(DVec3(1.5, 0, 0), DVec3(0, 0, 1)); }, internal, "revaxis"},
+         [](SweepOptions& o) { o.axis(DVec3(1.5, 0, 0), DVec3(0, 0, 1)); }, internal, "revaxis"},
         // The axis check comes first.
         {"axis crossing, bad angles", modelling::rectangleInXzPlane(), true,
-         [](Options& o) { o.axis(DVec3(1.5, 0, 0), DVec3(0, 0, 1)).angles({}); }, internal, "revaxis"},
+         [](SweepOptions& o) { o.axis(DVec3(1.5, 0, 0), DVec3(0, 0, 1)).angles({}); }, internal, "revaxis"},
         {"arc crossing the axis between its ends", modelling::planarDisc(DVec3(0.5, 0, 0), DVec3(0, 0, 1), DVec3(1, 0, 0), 1),
-         true, [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)); }, internal, "revaxis"},
-        {"no axis", modelling::rectangleInXzPlane(), true, [](Options&) {}, internal, "revaxis"},
-        {"axis 3 x 1", modelling::rectangleInXzPlane(), true, [](Options& o) { o.array("revaxis", 3, 1, {0, 0, 1}); },
+         true, [](SweepOptions& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 1)); }, internal, "revaxis"},
+        {"no axis", modelling::rectangleInXzPlane(), true, [](SweepOptions&) {}, internal, "revaxis"},
+        {"axis 3 x 1", modelling::rectangleInXzPlane(), true, [](SweepOptions& o) { o.array("revaxis", 3, 1, {0, 0, 1}); },
          internal, "revaxis"},
         {"axis without direction", modelling::rectangleInXzPlane(), true,
-         [](Options& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 0)); }, internal, "revaxis"},
+         [](SweepOptions& o) { o.axis(DVec3(0, 0, 0), DVec3(0, 0, 0)); }, internal, "revaxis"},
         {"no angles", modelling::rectangleInXzPlane(), true, turn({}), internal, "angles"},
         {"three angles", modelling::rectangleInXzPlane(), true, turn({0, 1, 2}), internal, "angles"},
         {"zero span", modelling::rectangleInXzPlane(), true, turn({1, 1}), internal, "angles"},
@@ -805,17 +754,17 @@ TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
         {"NaN angle", modelling::rectangleInXzPlane(), true, turn({NAN}), internal, "angles"},
         // Prisms that would be flat: along the face's own plane, along a straight free edge.
         {"extrusion in the face's plane", square(), false,
-         [](Options& o) { workPlane(o.distance(1), DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1)); }, internal,
+         [](SweepOptions& o) { workPlane(o.distance(1), DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1)); }, internal,
          "wrkpln"},
         {"extrusion along an edge", squareOutline(), false,
-         [](Options& o) { workPlane(o.distance(1), DVec3(0, 0, 0), DVec3(0, 1, 0), DVec3(0, 0, 1)); }, internal,
+         [](SweepOptions& o) { workPlane(o.distance(1), DVec3(0, 0, 0), DVec3(0, 1, 0), DVec3(0, 0, 1)); }, internal,
          "wrkpln"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = std::static_pointer_cast<Tavrel3Part>(part(c.table));
         const std::uint64_t sum = p->calculateCheckSum();
-        Options o;
+        SweepOptions o;
         c.set(o);
         Prop out;
         std::string option;
@@ -845,7 +794,7 @@ TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
     }
     EXPECT_EQ(detailOf([] {
                   auto p = part(modelling::rectangleInXzPlane());
-                  Options o;
+                  SweepOptions o;
                   o.axis(DVec3(1.5, 0, 0), DVec3(0, 0, 1));
                   Prop out;
                   p->revolve(o.prop, out, false);
@@ -853,7 +802,7 @@ TEST(TavrelSweeps, FailuresNameTheirCauseAndLeaveThePart) {
               "Revolution axis crosses the part");
     EXPECT_EQ(detailOf([] {
                   auto p = part(squareOutline());
-                  Options o;
+                  SweepOptions o;
                   o.distance(1);
                   p->extrude(o.prop, false);
               }),

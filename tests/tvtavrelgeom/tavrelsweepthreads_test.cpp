@@ -4,24 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "assochistory.h"
 #include "csgopts.h"
-#include "exception.h"
 #include "itavrelgeomutil.h"
 #include "prop.h"
 #include "real/modellingfixtures.h"
 #include "real/parttables.h"
 #include "real/tavrel2tables.h"
 #include "runinfo.h"
+#include "sweepfixtures.h"
 
 namespace {
 
+using parttest::expectSerialResults;
 using qnbase::Prop;
 using qnvec::DVec3;
 
@@ -109,35 +107,6 @@ std::uint64_t curveSwept(int k) {
         parttest::part(modelling::planarDisc(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 0, 1), 0.1 * (k + 1))),
         parttest::part(spine), none, none, prop);
     return out->calculateCheckSum();
-}
-
-using Job = std::function<std::uint64_t(int)>;
-
-void expectSerialResults(const Job& run) {
-    std::vector<std::uint64_t> serial, parallel(4, 0);
-    for (int k = 0; k < 4; ++k) {
-        try {
-            serial.push_back(run(k));
-        } catch (const qnbase::Exception& e) {
-            FAIL() << "serial run " << k << ": " << e.toString();
-        }
-    }
-    std::vector<std::string> failures(4);
-    std::vector<std::thread> threads;
-    for (int k = 0; k < 4; ++k)
-        threads.emplace_back([&, k] {
-            try {
-                parallel[static_cast<std::size_t>(k)] = run(k);
-            } catch (const qnbase::Exception& e) {
-                failures[static_cast<std::size_t>(k)] = e.toString();
-            }
-        });
-    for (std::thread& t : threads) t.join();
-    for (std::size_t k = 0; k < 4; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(failures[k], "");
-        EXPECT_EQ(parallel[k], serial[k]);
-    }
 }
 
 TEST(TavrelSweepThreads, FilletsChamfersTwistedLayersAndFusesGiveTheSerialResults) {

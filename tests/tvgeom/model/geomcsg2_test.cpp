@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
-
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,8 +11,8 @@
 #include "assochistory.h"
 #include "geom1part.h"
 #include "geom2.h"
-#include "occtbridge2.h"
 #include "prop.h"
+#include "real/tavrel2areas.h"
 #include "real/tavrel2tables.h"
 #include "runinfo.h"
 
@@ -23,34 +20,10 @@ namespace {
 
 using qntavrel::Part2Table;
 using qnvec::DVec2;
+using table2test::domainAreas;
+using table2test::segments;
+using table2test::tableOf;
 using GeomPtr = std::shared_ptr<Geom>;
-
-const Part2Table& tableOf(const Geom& g) { return dynamic_cast<const qntavrel::Tavrel2Part&>(g).table(); }
-
-// A curve object of straight segments between the point pairs, each its own two vertices.
-Part2Table segments(const std::vector<std::pair<DVec2, DVec2>>& s) {
-    Part2Table t;
-    t.type = 1;
-    for (const auto& [a, b] : s) {
-        const int v = static_cast<int>(t.vertices.size());
-        t.vertices.push_back({a});
-        t.vertices.push_back({b});
-        t.edges.push_back(table2test::segment(t, v, v + 1, 0, 0));
-    }
-    return t;
-}
-
-// Per domain of a table its area, from Open CASCADE's faces of the kernel's bridge.
-std::vector<double> domainAreas(const Part2Table& t) {
-    std::vector<double> out(static_cast<std::size_t>(t.numDomains) + 1, 0.0);
-    const qntavrel::occt::TableShape2 s = qntavrel::occt::tableToShape2(t, 1.0);
-    for (std::size_t f = 0; f < s.faces.size(); ++f) {
-        GProp_GProps props;
-        BRepGProp::SurfaceProperties(s.faces[f], props);
-        out[static_cast<std::size_t>(s.faceDomain[f])] += props.Mass();
-    }
-    return out;
-}
 
 class Tavrel2Csg : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "assoc/adjfixture.h"
@@ -40,6 +41,22 @@ inline Part2Table::Edge segment(const Part2Table& t, int s, int e, int up, int d
     out.curve = std::make_shared<qntavrel::TavrelLine2>(a, DVec2(b.x - a.x, b.y - a.y), 0.0, 1.0);
     return out;
 }
+
+// A curve object of straight segments between the point pairs, each its own two vertices.
+inline Part2Table segments(const std::vector<std::pair<DVec2, DVec2>>& s) {
+    Part2Table t;
+    t.type = 1;
+    for (const auto& [a, b] : s) {
+        const int v = static_cast<int>(t.vertices.size());
+        t.vertices.push_back({a});
+        t.vertices.push_back({b});
+        t.edges.push_back(segment(t, v, v + 1, 0, 0));
+    }
+    return t;
+}
+
+// The table of a geometry that is a Tavrel2Part.
+inline const Part2Table& tableOf(const Geom& g) { return dynamic_cast<const Tavrel2Part&>(g).table(); }
 
 // The axis-parallel square, edges counter-clockwise, the domain on their left (up).
 inline Part2Table square(DVec2 lo = {0, 0}, DVec2 hi = {1, 1}) {
