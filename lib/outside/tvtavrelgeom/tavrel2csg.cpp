@@ -41,6 +41,7 @@
 #include "geom2assembly.h"
 #include "geomassoc.h"
 #include "geomutil.h"
+#include "inputtables.h"
 #include "occtbooleans.h"
 #include "occtbridge2.h"
 #include "occtguard.h"
@@ -65,10 +66,7 @@ void enter(CsgRunner* runner, const char* task) {
 }
 
 // The tables of the inputs: a part's own, an assembly's parts joined in its numbering.
-struct InputTables {
-    std::deque<Part2Table> joined;
-    std::vector<const Part2Table*> tables;
-};
+using InputTables = TableInputs<Part2Table>;
 
 // The parts of an assembly as one table: maps[p][d] numbers the vertices (d = 0) and edges
 // (d = 1) of part p, maps[p][2][l + v(p)] its domain or void l (v(p) its voids).
@@ -126,33 +124,7 @@ Part2Table joinInNumbering(const std::vector<const Part2Table*>& parts,
 }
 
 InputTables inputTables(const std::vector<std::shared_ptr<Geom>>& inputs) {
-    InputTables out;
-    for (const std::shared_ptr<Geom>& g : inputs) {
-        if (const auto* part = dynamic_cast<const Tavrel2Part*>(g.get())) {
-            out.tables.push_back(&part->table());
-            continue;
-        }
-        const auto* assembly = dynamic_cast<const Geom2Assembly*>(g.get());
-        if (!assembly) notATablePart();
-        std::vector<const Part2Table*> parts;
-        std::vector<std::array<std::vector<int>, 3>> maps;
-        const qngeom::PartToAssemblyMap& part2ass = assembly->getPart2AssIx();
-        for (std::size_t p = 0; p < assembly->getParts().size(); ++p) {
-            const auto* part = dynamic_cast<const Tavrel2Part*>(assembly->getParts()[p].get());
-            if (!part) notATablePart();
-            parts.push_back(&part->table());
-            std::array<std::vector<int>, 3> m;
-            for (std::size_t d = 0; d < 3; ++d) {
-                if (d >= part2ass.size() || p >= part2ass[d].size())
-                    QN_THROW("Internal_geometry_error", "Assembly numbering incomplete");
-                m[d].assign(part2ass[d][p].begin(), part2ass[d][p].end());
-            }
-            maps.push_back(std::move(m));
-        }
-        out.joined.push_back(joinInNumbering(parts, maps));
-        out.tables.push_back(&out.joined.back());
-    }
-    return out;
+    return inputTablesOf<Tavrel2Part, Geom2Assembly, 3, Part2Table>(inputs, joinInNumbering, notATablePart);
 }
 
 // The scale and the largest coordinate of all inputs together (1 and 0 for none).

@@ -13,6 +13,7 @@
 #include "geom3assembly.h"
 #include "geomassoc.h"
 #include "geomutil.h"
+#include "inputtables.h"
 #include "occtbooleans.h"
 #include "occtguard.h"
 #include "prop.h"
@@ -31,40 +32,10 @@ using occt::EntityHistory;
 [[noreturn]] void notATablePart() { QN_THROW("Internal_geometry_error", "Tavrel3Part object expected"); }
 
 // The tables of the inputs: a part's own, an assembly's parts joined in its numbering.
-struct InputTables {
-    std::vector<Part3Table> joined;  // one per assembly input
-    std::vector<const Part3Table*> tables;
-};
+using InputTables = TableInputs<Part3Table>;
 
 InputTables inputTables(const std::vector<std::shared_ptr<Geom>>& inputs) {
-    InputTables out;
-    out.joined.reserve(inputs.size());
-    for (const std::shared_ptr<Geom>& g : inputs) {
-        if (const auto* part = dynamic_cast<const Tavrel3Part*>(g.get())) {
-            out.tables.push_back(&part->table());
-            continue;
-        }
-        const auto* assembly = dynamic_cast<const Geom3Assembly*>(g.get());
-        if (!assembly) notATablePart();
-        std::vector<const Part3Table*> parts;
-        std::vector<std::array<std::vector<int>, 4>> maps;
-        const qngeom::PartToAssemblyMap& part2ass = assembly->getPart2AssIx();
-        for (std::size_t p = 0; p < assembly->getParts().size(); ++p) {
-            const auto* part = dynamic_cast<const Tavrel3Part*>(assembly->getParts()[p].get());
-            if (!part) notATablePart();
-            parts.push_back(&part->table());
-            std::array<std::vector<int>, 4> m;
-            for (std::size_t d = 0; d < 4; ++d) {
-                if (d >= part2ass.size() || p >= part2ass[d].size())
-                    QN_THROW("Internal_geometry_error", "Assembly numbering incomplete");
-                m[d].assign(part2ass[d][p].begin(), part2ass[d][p].end());
-            }
-            maps.push_back(std::move(m));
-        }
-        out.joined.push_back(occt::joinInNumbering(parts, maps));
-        out.tables.push_back(&out.joined.back());
-    }
-    return out;
+    return inputTablesOf<Tavrel3Part, Geom3Assembly, 4, Part3Table>(inputs, occt::joinInNumbering, notATablePart);
 }
 
 // The scale of all inputs together (1 for none).
