@@ -3,8 +3,6 @@
 // faces followed by BRepBuilderAPI_MakeSolid; NAME/occt the general fuse and BOPAlgo_MakerVolume
 // alone on the same shapes, the part of ours that is Open CASCADE's.
 #include <BOPAlgo_MakerVolume.hxx>
-#include <BOPAlgo_PaveFiller.hxx>
-#include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <TopExp.hxx>
@@ -21,7 +19,9 @@
 
 #include "csgopts.h"
 #include "itavrelgeomutil.h"
+#include "exception.h"
 #include "knittiles.h"
+#include "occtbooleans.h"
 #include "occtbridge.h"
 #include "prop.h"
 #include "runinfo.h"
@@ -71,7 +71,7 @@ void knitPeer(benchmark::State& state, int n) {
     }
 }
 
-// Where our time goes: the general fuse and the closed cells alone, as the kernel runs them, on
+// Where our time goes: the kernel's general fuse (occt::fuseShapes) and the closed cells alone, on
 // fresh shapes of the tables (made untimed).
 void knitOcctAlone(benchmark::State& state, int n) {
     const std::vector<Part3Table> tables = tiles(n);
@@ -84,21 +84,15 @@ void knitOcctAlone(benchmark::State& state, int n) {
             arguments.Append(shapes.back().shape);
         }
         state.ResumeTiming();
-        BOPAlgo_PaveFiller filler;
-        filler.SetArguments(arguments);
-        filler.SetRunParallel(false);
-        filler.SetNonDestructive(true);
-        filler.SetFuzzyValue(c_repairTol);
-        filler.Perform();
-        BRepAlgoAPI_BuilderAlgo fuse(filler);
-        fuse.SetArguments(arguments);
-        fuse.SetRunParallel(false);
-        fuse.SetNonDestructive(true);
-        fuse.SetToFillHistory(true);
-        fuse.SetFuzzyValue(c_repairTol);
-        fuse.Build();
+        qntavrel::occt::FusedShapes fused;
+        try {
+            fused = qntavrel::occt::fuseShapes(arguments, c_repairTol);
+        } catch (const qnbase::Exception&) {
+            state.SkipWithError("general fuse failed");
+            break;
+        }
         TopTools_IndexedMapOfShape faceMap;
-        TopExp::MapShapes(fuse.Shape(), TopAbs_FACE, faceMap);
+        TopExp::MapShapes(fused.shape, TopAbs_FACE, faceMap);
         TopTools_ListOfShape faces;
         for (int k = 1; k <= faceMap.Extent(); ++k) faces.Append(faceMap(k));
         BOPAlgo_MakerVolume volumes;
@@ -107,7 +101,7 @@ void knitOcctAlone(benchmark::State& state, int n) {
         volumes.SetRunParallel(false);
         volumes.SetToFillHistory(true);
         volumes.Perform();
-        if (filler.HasErrors() || fuse.HasErrors() || volumes.HasErrors()) state.SkipWithError("algorithm failed");
+        if (volumes.HasErrors()) state.SkipWithError("algorithm failed");
         benchmark::DoNotOptimize(volumes.Shape());
     }
 }
