@@ -44,6 +44,9 @@ class RenderDrawGeom3D;
 // Slots this class does not offer throw "Unsupported_operation_on_this_type_of_object"
 // (file geom3real).
 class TVGEOM_API Geom3Real : public Geom3, public GeomReal {
+    // The projection onto composite faces walks the real faces with chainProjectFac.
+    friend class Geom3Virtual;
+
 public:
     using EdgFacAdj = std::vector<qnvec::SmallSet<std::pair<int, int>, 4>>;
 

@@ -267,6 +267,39 @@ public:
     void getSubReps(const std::vector<int>& domains, std::shared_ptr<Geom3>& sub, std::vector<int>& faceMap,
                     std::vector<int>& edgeMap, std::vector<int>& vertexMap) const;
 
+    // --- Tangent chains and face angles ---
+    // Per real edge the set of real faces adjacent to it, filled on first use.
+    using FaceAngleCache = std::map<int, std::set<int>>;
+    // The edge set ordered along the face's boundary and split into tangent-continuous
+    // components: inserts (edge, component - 1) for every edge; answers the number of
+    // components. polygons are by edge.
+    int getContinuousTangentEdgeCC(int face, const std::set<int>& edges,
+                                   const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons,
+                                   std::map<int, int>& componentOfEdge, double cosTol) const;
+    // The components (from 1) of an ordered loop or chain, the turning angle at every kink and
+    // the position where a component of a closed loop starts (-1 for none); polygons are by
+    // loop position.
+    int getContinuousTangentEdgeCC(int face, const std::vector<std::pair<int, qngeom::Direction>>& loop,
+                                   const std::vector<int>& vertices,
+                                   const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons,
+                                   std::vector<int>& components, std::vector<double>& angles, int& startIx,
+                                   double cosTol) const;
+    // The largest angle between face1 and face2 along the real edges of a virtual edge.
+    double edgeMaxFacAngleCalc(int edge, int face1, int face2, bool flag,
+                               const std::vector<qnvec::SmallSet<std::pair<int, int>, 4>>& edgFac,
+                               FaceAngleCache& cache) const;
+
+    // The projection context of one composite face, built once per call.
+    struct ProjCompData {
+        struct Candidate {
+            int face = -1;
+            std::shared_ptr<qngeom::Box> parBox;
+            std::shared_ptr<qngeom::Box> coordBox;
+        };
+        std::vector<Candidate> candidates;
+        double tol = 0.0;
+    };
+
     // --- Representative entities ---
     // Plain faces only, else "Unsupported_operation_on_virtual_face".
     int getRealFacIx(int face) const;
@@ -282,6 +315,10 @@ public:
 
 private:
     friend class Geom3VirtualTest;
+
+    // Projects point onto the composite face of ctx, trying the start guesses' faces first.
+    double pointProjectFacComp(const qnvec::SmallSet<qngeom::Param2d, 4>& starts, const qnvec::DVec3& point,
+                               ProjCompData& ctx, qngeom::Param2d& out) const;
 
     int getRealVtxIx(int vertex) const;
     int getRealEdgIx(int edge) const;

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "array.h"
@@ -24,6 +26,9 @@ class Prop;
 }
 namespace qnutil {
 class RunInfo;
+}
+namespace qnvec {
+class TvBoolVector;
 }
 namespace qngeom {
 class DomAdj;
@@ -114,6 +119,31 @@ public:
     // circles or the edge has no real parts. In 2-D dir gets the first part's sense around the
     // circle, reversed when that part runs backwards in the edge; in 3-D it is not written.
     std::shared_ptr<CircularEdgeData> getCircularDataVirtual(int edge, qngeom::Direction& dir, double relTol) const;
+    // Puts the virtual entities into canonical order (the real geometry first when
+    // realChanged) and answers the map from the old entities to the new ones.
+    std::shared_ptr<qngeom::GeomAssoc> canonizeVirtual(bool realChanged);
+    // The map from the virtual entities before an edit of the real geometry to those after it:
+    // per dimension, newReal the real entities of every new entity, realToOld the real entity
+    // each new real entity came from (-1 for none), oldRealToVirt the old real-to-virtual map
+    // and oldCounts the old entity counts.
+    std::shared_ptr<qngeom::GeomAssoc> createAssoc(const std::vector<std::vector<std::set<int>>>& newReal,
+                                                   const std::vector<std::vector<int>>& realToOld,
+                                                   const std::vector<std::map<int, int>>& oldRealToVirt,
+                                                   const std::vector<int>& oldCounts) const;
+
+protected:
+    friend class GeomVirtualTest;
+
+    // Ignores the vertices flagged in ignoVtx (and those between edges flagged in compEdg),
+    // joining their edges into composite edges; edgOld2New receives the new edge of every old
+    // full mesh edge. Leaves the full mesh view on and extends the association history.
+    void compositeEdg(const std::vector<int>& compEdg, qngeom::DomAdj& adj, std::vector<int>& ignoVtx,
+                      std::vector<int>& edgOld2New, bool keepForMesh);
+    // The selection sel of dimension d in the full mesh numbering (from 0), with the mesh
+    // geometry's adjacency.
+    std::shared_ptr<qngeom::DomAdj> mapSelectionToFullMesh(int d, const std::vector<int>& sel, std::vector<int>& out);
+    // Sets the bits of the full mesh pieces of every entity set in mask.
+    void mapSelectionToFullMesh(int d, qnvec::TvBoolVector& mask, std::shared_ptr<qngeom::DomAdj>& adj) const;
 };
 
 // g as a GeomVirtual sharing ownership with g: a geometry of space dimension above 1 that

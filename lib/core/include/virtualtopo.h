@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "array.h"
+#include "domadj.h"
 #include "qnvecalloc.h"
 #include "serializable.h"
 #include "tvgeom_export.h"
 #include "virtualentity.h"
 
+class EdgePolygon;
 class Geom;
 class Geom3;
 class GeomReal;
@@ -172,9 +174,63 @@ public:
     void swapEdgOrient(int e, GeomReal& real);
     void swapFacOrient(int e, Geom3& real);
 
+    // --- Compositing primitives ---
+    // Lists of groups: group g holds the (old entity, direction) members of new entity g.
+    using Groups = std::vector<Group>;
+    // Whether vertex vtx of the full mesh adjacency may be ignored, joining its two edges.
+    bool canIgnoreVtx(int vtx, bool keepForMesh, const DomAdj& meshAdj, const DomAdj& physAdj) const;
+    // Chains of edges joined through the vertices flagged in ignoVtx (closed chains are split
+    // in two, their start vertices unflagged); keepEdg and edgRole may be empty.
+    static void compositeEdgChains(std::vector<int>& ignoVtx, const std::vector<int>& keepEdg,
+                                   const std::vector<int>& edgRole, const AdjList& vtxEdg, const AdjList& edgVtx,
+                                   Groups& chains, bool keepPositions);
+    // The topology change of ignoring vertices between edges.
+    void compositeEdg(const DomAdj& meshAdj, DomAdj& physAdj, const std::vector<int>& compEdg,
+                      std::vector<int>& ignoVtx, std::vector<int>& edgOld2New, qnvec::Vector<int>& vtxOld2New,
+                      Groups& edgGroups, bool keepForMesh);
+    // The old-to-new numbering of the full mesh entities of dimension dim by flags (mode 0:
+    // flagged removed; 1: flagged numbered after the others; else flagged removed, the others
+    // in place); returns the new count.
+    int getOld2NewMap(int dim, const std::vector<int>& flags, qnvec::Vector<int>& old2new, int mode) const;
+    // The flagged entities of meshEnt[dim] become mesh-keep entities.
+    void keepEntForMesh(int dim, const std::vector<int>& flags);
+    // Groups of the full mesh numbering in the order of the physics groups.
+    void alignMeshEntGroups(int dim, const Groups& physGroups, Groups& groups, int mode) const;
+    // Upper entities joined through the lower entities flagged 1; false when none is flagged.
+    static bool getCompositeGroups(const AdjList& lowToUp, const AdjList& upToLow, const std::vector<int>& exclUp,
+                                   const std::vector<int>& lowFlags, bool perEntity, std::vector<int>& groupOf,
+                                   std::vector<std::vector<int>>& groups);
+    bool determineCompositeDom(const DomAdj& adj, const std::vector<int>& ignoFac, Groups& domGroups,
+                               bool perEntity) const;
+    bool determineCompositeEnt2D(const DomAdj& adj, const std::vector<int>& exclEnt, const std::vector<int>& ignoEdg,
+                                 Groups& entGroups, bool perEntity) const;
+    // Clear the flags of edges (faces) that must stay.
+    void filterIgnoEdg(const AdjList& edgEnt2, const AdjList& edgTop, const std::vector<int>& exclEnt,
+                       std::vector<int>& ignoEdg, bool keepForMesh, bool checkRecords) const;
+    void filterIgnoFac(const AdjList& facDom, std::vector<int>& ignoFac, bool keepForMesh, bool checkRecords) const;
+
+    // --- Canonical order ---
+    // Sorts the physics entities of meshEnt[d] by their smallest real entity (stable); the
+    // mesh-control entities and the ignored tail keep their places.
+    void canonizeEnt(int d, std::vector<int>& oldToNew);
+
+    // --- Support of single operations ---
+    // Extends deletion (loose) or extraction masks over meshEnt to hidden lower entities.
+    void expandDeleteMasks(std::vector<qnvec::TvBoolVector>& masks, const DomAdj& realAdj, bool loose) const;
+    // Whether the unflagged edges at vertex v may be joined into one.
+    bool canJoinEdgesAtVtx(const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons, int v,
+                           const std::vector<int>& edgeFlags, const AdjSet& row, int nOther, int nEdges,
+                           bool noTolerance) const;
+    // Per item, per dimension, its parts as groups: out[entity] = the items whose parts of
+    // dimension d hold the entity (n sets).
+    static void mapEntToItems(int d, int n, const std::vector<std::vector<std::vector<Group>>>& items,
+                              std::vector<std::set<int>>& out);
+    // "Vertex", "Edge", "Face" (3-D), "Domain"; lower-cased first letter with lower.
+    static std::string getEntTypeName(int sdim, int d, bool lower);
+
     // --- Mesh-control entities and physics lists ---
-    // Rebuilds ent from meshEnt. Without mesh-control entities it stops there; with them
-    // "Unsupported_operation_on_virtual_geometry" (joining their pieces needs compositing).
+    // Rebuilds ent from meshEnt, removing the mesh-control entities not kept and joining the
+    // entities they split.
     void buildPhysicsEnt(const std::vector<qnvec::Vector<int>>& keep, bool shrink, GeomVirtual& geom);
     void updatePhysicsEnt(GeomVirtual& geom);
     // ent[d] = meshEnt[d] up to its first ignored entity (the same objects).
@@ -188,6 +244,14 @@ public:
     // "Unsupported_dimension" for d outside the stored vector; an empty vector gives an empty map.
     void getGeomToMeshGeom(int d, IndexMap& out) const;
     void getFullMeshMap(int d, IndexMap& out) const;
+    // Whether entity e of dimension d touches a mesh-control entity (physAdj the physics view's
+    // adjacency, meshAdj the full mesh view's).
+    bool isAdjToMeshControlEnt(int d, int e, const DomAdj& physAdj, const DomAdj& meshAdj) const;
+    void buildFullMeshMap(int d, const DomAdj& adj);
+    // Drops the tail entities whose real entities were all deleted (negative).
+    void removeDeletedMeshEnt(int d);
+    // Domain entities that name a real domain twice are rebuilt over their distinct ones.
+    void rebuildDomEnt();
 
     int sdim = -1;
     std::vector<std::map<int, int>> realToVirt;

@@ -21,6 +21,7 @@
 #include "real/cubegrid.h"
 #include "transform.h"
 #include "virtualfixtures.h"
+#include "virtualpeers.h"
 
 namespace {
 
@@ -695,21 +696,6 @@ TEST(Geom3VirtualPolygon, WorkersNeverGrowOrBuildLazily) {
 }
 
 } // namespace
-
-// Reaches the private arc-length operations.
-class Geom3VirtualTest {
-public:
-    static void arcLen(const EdgePolygon& p, const std::vector<int>& points, const std::vector<DVec3>& coords,
-                       std::vector<double>& out) {
-        std::vector<DVec3> sp;
-        std::vector<double> sd;
-        Geom3Virtual::computeEdgVtxArcLen(p, points, coords, 1e-10, out, sp, sd);
-    }
-    static void arcLenPar(const Geom3Virtual& g, const std::vector<int>& edges, const std::vector<std::vector<int>>& points,
-                          const std::vector<DVec3>& coords, std::vector<std::vector<double>>& out) {
-        g.computeEdgVtxArcLenPar(edges, points, coords, 1e-10, out);
-    }
-};
 
 namespace {
 

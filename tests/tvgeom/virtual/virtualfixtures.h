@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -14,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "domadj.h"
+#include "geom3virtual.h"
 #include "real/parttables.h"
 #include "real/tavrel2tables.h"
 #include "virtualentity.h"
@@ -399,6 +402,59 @@ inline void expectConsistent(const qngeom::VirtualTopo& t) {
         }
         EXPECT_EQ(t.realToVirt[static_cast<std::size_t>(d)], expected);
     }
+}
+
+// --- Virtual geometries ---
+
+// A virtual geometry over real with an identity topology, edited by edit when given.
+inline std::shared_ptr<Geom3Virtual> virtualOver(const std::shared_ptr<Geom3Real>& real,
+                                                 const std::function<void(TopoEditor&)>& edit = {}) {
+    auto g = std::make_shared<Geom3Virtual>();
+    g->initVirtual(real);
+    if (edit) {
+        TopoEditor editor(*real);
+        edit(editor);
+        g->setVirtualTopo(std::make_shared<qngeom::VirtualTopo>(editor.topo()));
+    }
+    return g;
+}
+
+// The listed real faces of real joined into one virtual face in the place of the first (each
+// running forward, or backwards where listed in reversed). The edges between two of them and
+// the vertices whose every edge is such an edge are ignored, so that the composite face is
+// bounded by the edges around the group.
+inline void compositeFaces(TopoEditor& editor, const Geom3Real& real, const std::vector<int>& faces,
+                           const std::vector<int>& reversed = {}) {
+    const auto adj = real.getDomAdj();
+    const auto& edgFac = adj->getAdjForDimPair(1, 2, qngeom::DropVoids);
+    const auto& vtxEdg = adj->getAdjForDimPair(0, 1, qngeom::DropVoids);
+    auto member = [&faces](int f) { return std::find(faces.begin(), faces.end(), f) != faces.end(); };
+    std::vector<int> inner;
+    for (std::size_t e = 0; e < edgFac.size(); ++e) {
+        int in = 0, all = 0;
+        for (const auto& [f, code] : edgFac[e]) {
+            ++all;
+            in += member(f) ? 1 : 0;
+        }
+        if (all >= 2 && in == all) inner.push_back(static_cast<int>(e));
+    }
+    std::vector<int> innerVertices;
+    for (std::size_t v = 0; v < vtxEdg.size(); ++v) {
+        bool all = vtxEdg[v].size() > 0;
+        for (const auto& [e, code] : vtxEdg[v]) all = all && std::find(inner.begin(), inner.end(), e) != inner.end();
+        if (all) innerVertices.push_back(static_cast<int>(v));
+    }
+    qngeom::VirtualTopo::Group group;
+    for (int f : faces) group.push_back({f, std::find(reversed.begin(), reversed.end(), f) != reversed.end() ? -1 : 1});
+    editor.composite(2, group);
+    if (!inner.empty()) editor.ignore(1, inner);
+    if (!innerVertices.empty()) editor.ignore(0, innerVertices);
+}
+
+inline std::shared_ptr<Geom3Virtual> compositeFacesOver(const std::shared_ptr<Geom3Real>& real,
+                                                        const std::vector<int>& faces,
+                                                        const std::vector<int>& reversed = {}) {
+    return virtualOver(real, [&](TopoEditor& editor) { compositeFaces(editor, *real, faces, reversed); });
 }
 
 } // namespace virtualtest

@@ -1,0 +1,5 @@
+# Composite faces and edges of virtual geometries against the real geometry's own calls and
+# Open CASCADE; the fixtures come from the tests.
+target_link_libraries(virtualface_bench PRIVATE tvtavrelgeom tvgeom)
+target_include_directories(virtualface_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/tvgeom
+                           ${PROJECT_SOURCE_DIR}/tests/tvgeom/virtual ${PROJECT_SOURCE_DIR}/tests/tvtavrelgeom)

@@ -1,0 +1,36 @@
+// The test peers that the virtual geometries name as friends: they reach protected and private
+// members for the tests. One definition each for the whole test binary, so every test file
+// that needs one includes this header.
+#pragma once
+
+#include <vector>
+
+#include "edgepolygon.h"
+#include "geom3virtual.h"
+#include "geomvirtual.h"
+#include "dvec.h"
+
+class Geom3VirtualTest {
+public:
+    // --- Arc lengths ---
+    static void arcLen(const EdgePolygon& p, const std::vector<int>& points, const std::vector<qnvec::DVec3>& coords,
+                       std::vector<double>& out) {
+        std::vector<qnvec::DVec3> sp;
+        std::vector<double> sd;
+        Geom3Virtual::computeEdgVtxArcLen(p, points, coords, 1e-10, out, sp, sd);
+    }
+    static void arcLenPar(const Geom3Virtual& g, const std::vector<int>& edges,
+                          const std::vector<std::vector<int>>& points, const std::vector<qnvec::DVec3>& coords,
+                          std::vector<std::vector<double>>& out) {
+        g.computeEdgVtxArcLenPar(edges, points, coords, 1e-10, out);
+    }
+
+    // --- Projection onto composite faces ---
+};
+
+class GeomVirtualTest {
+public:
+    // --- Composite edges ---
+
+    // --- Selections in the full mesh numbering ---
+};
