@@ -74,23 +74,24 @@ Keyed randomEntity(std::mt19937& random, int keys) {
     }
     case 2: {
         const int a = real(random), b = real(random);
-        auto c = std::make_shared<CompositeEnt>(VirtualEntList{std::make_shared<RealEnt>(a), std::make_shared<RealEnt>(b)},
-                                                std::vector<int>{1, -1});
-        return {c, std::min(a, b)};
+        VirtualEntList members{std::make_shared<RealEnt>(a), std::make_shared<RealEnt>(b)};
+        return {std::make_shared<CompositeEnt>(members, std::vector<int>{1, -1}), std::min(a, b)};
     }
     case 3: {
         const int a = real(random), b = real(random);
-        VirtualEntList members{std::make_shared<CollapsedEnt>(std::make_shared<RealEnt>(a)), std::make_shared<RealEnt>(b)};
+        VirtualEntList members{std::make_shared<CollapsedEnt>(std::make_shared<RealEnt>(a)),
+                               std::make_shared<RealEnt>(b)};
         return {std::make_shared<CompositeEnt>(members, std::vector<int>{1, 1}), std::min(a, b)};
     }
     case 4: {
         const int kept = real(random), other = real(random);
-        return {std::make_shared<MergedVtx>(VirtualEntList{std::make_shared<RealEnt>(kept), std::make_shared<RealEnt>(other)}),
-                kept};
+        VirtualEntList members{std::make_shared<RealEnt>(kept), std::make_shared<RealEnt>(other)};
+        return {std::make_shared<MergedVtx>(members), kept};
     }
     default:
         if (random() % 2) return {std::make_shared<CompositeEnt>(), INT_MAX};
-        return {std::make_shared<CompositeEnt>(VirtualEntList{std::make_shared<RealEnt>(-1)}, std::vector<int>{1}), INT_MAX};
+        VirtualEntList deleted{std::make_shared<RealEnt>(-1)};
+        return {std::make_shared<CompositeEnt>(deleted, std::vector<int>{1}), INT_MAX};
     }
 }
 
@@ -169,9 +170,11 @@ const std::map<int, int> kOldEdges{{10, 2}, {11, 2}, {12, 5}, {13, 5}};
 
 TEST(VirtualCanonize, CreateAssocLabelsEachNewEntityWithItsMainOldEntity) {
     const std::vector<AssocCase> cases = {
-        {"two real edges from old edge 2 and one from old edge 5", {{0, 1, 2}}, {10, 11, 12}, kOldEdges, 6, 1, {{0, 2, 1}}},
+        {"two real edges from old edge 2 and one from old edge 5", {{0, 1, 2}}, {10, 11, 12}, kOldEdges, 6, 1,
+         {{0, 2, 1}}},
         {"one from each: the larger old edge wins", {{0, 1}}, {11, 12}, kOldEdges, 6, 1, {{0, 5, 1}}},
-        {"both cases in one dimension", {{0, 1, 2}, {3, 4}}, {10, 11, 12, 11, 13}, kOldEdges, 6, 2, {{0, 2, 1}, {1, 5, 1}}},
+        {"both cases in one dimension", {{0, 1, 2}, {3, 4}}, {10, 11, 12, 11, 13}, kOldEdges, 6, 2,
+         {{0, 2, 1}, {1, 5, 1}}},
         {"the visit ends at the first new real edge", {{0, 1, 2, 3}}, {12, -1, 10, 11}, kOldEdges, 6, 1, {{0, 5, 1}}},
         {"an origin without old holder ends the visit", {{0, 1, 2}}, {13, 40, 10}, kOldEdges, 6, 1, {{0, 5, 1}}},
         // New edge 1 comes from nothing: the map runs the other way and the old edges without
@@ -327,7 +330,8 @@ void expectCanonized(const Snapshot& before, const VirtualTopo& after, const std
         }
         const std::vector<RealSet> now = snapshot(after).reals[at(d)];
         for (std::size_t i = at(physics); i < list.size(); ++i) EXPECT_EQ(now[i], expected[i]) << "entity " << i;
-        for (int j = 0; j + 1 < physics; ++j) EXPECT_LE(canonicalKey(*list[at(j)]), canonicalKey(*list[at(j + 1)])) << "entity " << j;
+        for (int j = 0; j + 1 < physics; ++j)
+            EXPECT_LE(canonicalKey(*list[at(j)]), canonicalKey(*list[at(j + 1)])) << "entity " << j;
 
         const Sparse& m = assoc.getAssocMapRef(d);
         EXPECT_EQ(m.getM(), n + t);
@@ -426,7 +430,7 @@ TEST(VirtualCanonize, CanonizeVirtualFollowsTheCanonizedRealGeometry) {
     EXPECT_EQ(g->getNumEnt(2), before.mesh[2]);
 }
 
-// A part whose canonization claims to reverse its edges.
+// A part whose canonization claims to reverse its edges, and one that leaves no history.
 class ReversingPart : public CanonPart {
 public:
     using CanonPart::CanonPart;
@@ -436,13 +440,28 @@ public:
     }
 };
 
-TEST(VirtualCanonize, CanonizeVirtualRefusesAReversingCanonization) {
+class ForgetfulPart : public CanonPart {
+public:
+    using CanonPart::CanonPart;
+    void canonize(qnbase::Prop& prop) override {
+        CanonPart::canonize(prop);
+        setAssocHistory(nullptr);
+    }
+};
+
+TEST(VirtualCanonize, CanonizeVirtualRefusesCanonizationsItCannotFollow) {
     parttest::init();
-    auto real = std::make_shared<ReversingPart>(parttest::cube());
-    auto g = virtualOver(real);
-    std::string file;
-    EXPECT_EQ(keyOf([&] { g->canonizeVirtual(true); }, &file), "Internal_geometry_error");
-    EXPECT_EQ(file, "geomvirtual");
+    const std::vector<std::pair<const char*, std::shared_ptr<Geom3Real>>> parts = {
+        {"reversed edges", std::make_shared<ReversingPart>(parttest::cube())},
+        {"no history", std::make_shared<ForgetfulPart>(parttest::cube())},
+    };
+    for (const auto& [name, real] : parts) {
+        SCOPED_TRACE(name);
+        auto g = virtualOver(real);
+        std::string file;
+        EXPECT_EQ(keyOf([&] { g->canonizeVirtual(true); }, &file), "Internal_geometry_error");
+        EXPECT_EQ(file, "geomvirtual");
+    }
 }
 
 TEST(VirtualCanonize, CanonizeVirtualWithoutRealChangeLeavesTheRealGeometry) {
