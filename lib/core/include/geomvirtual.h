@@ -120,12 +120,17 @@ public:
     // circle, reversed when that part runs backwards in the edge; in 3-D it is not written.
     std::shared_ptr<CircularEdgeData> getCircularDataVirtual(int edge, qngeom::Direction& dir, double relTol) const;
     // Puts the virtual entities into canonical order (the real geometry first when
-    // realChanged) and answers the map from the old entities to the new ones.
+    // realChanged) and answers the map from the old entities to the new ones; ends in the full
+    // mesh view. With realChanged the real geometry is canonized in place, so the caller must
+    // hold it privately; a canonization that reverses an entity or leaves no history throws
+    // "Internal_geometry_error" (file geomvirtual), the real geometry's own failures pass on.
     std::shared_ptr<qngeom::GeomAssoc> canonizeVirtual(bool realChanged);
     // The map from the virtual entities before an edit of the real geometry to those after it:
     // per dimension, newReal the real entities of every new entity, realToOld the real entity
     // each new real entity came from (-1 for none), oldRealToVirt the old real-to-virtual map
-    // and oldCounts the old entity counts.
+    // and oldCounts the old entity counts. An old entity that labels no new entity maps to
+    // none. Lists too short for the dimension, or indices outside them, throw
+    // "Tavrel_assertion_failure".
     std::shared_ptr<qngeom::GeomAssoc> createAssoc(const std::vector<std::vector<std::set<int>>>& newReal,
                                                    const std::vector<std::vector<int>>& realToOld,
                                                    const std::vector<std::map<int, int>>& oldRealToVirt,
@@ -142,7 +147,8 @@ protected:
     // The selection sel of dimension d in the full mesh numbering (from 0), with the mesh
     // geometry's adjacency.
     std::shared_ptr<qngeom::DomAdj> mapSelectionToFullMesh(int d, const std::vector<int>& sel, std::vector<int>& out);
-    // Sets the bits of the full mesh pieces of every entity set in mask.
+    // Sets the bits of the full mesh pieces of every entity set in mask on entry; a mask not of
+    // adj's entity count of dimension d, or a piece outside it, throws "Tavrel_assertion_failure".
     void mapSelectionToFullMesh(int d, qnvec::TvBoolVector& mask, std::shared_ptr<qngeom::DomAdj>& adj) const;
 };
 

@@ -210,8 +210,9 @@ public:
     void filterIgnoFac(const AdjList& facDom, std::vector<int>& ignoFac, bool keepForMesh, bool checkRecords) const;
 
     // --- Canonical order ---
-    // Sorts the physics entities of meshEnt[d] by their smallest real entity (stable); the
-    // mesh-control entities and the ignored tail keep their places.
+    // Sorts the physics entities of meshEnt[d] by their smallest real entity (stable; entities
+    // without a real entity last); the mesh-control entities and the ignored tail keep their
+    // places. oldToNew gets the new place of each entity up to the ignored tail.
     void canonizeEnt(int d, std::vector<int>& oldToNew);
 
     // --- Support of single operations ---

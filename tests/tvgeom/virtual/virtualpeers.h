@@ -33,4 +33,12 @@ public:
     // --- Composite edges ---
 
     // --- Selections in the full mesh numbering ---
+    static std::shared_ptr<qngeom::DomAdj> mapSelectionToFullMesh(GeomVirtual& g, int d, const std::vector<int>& sel,
+                                                                  std::vector<int>& out) {
+        return g.mapSelectionToFullMesh(d, sel, out);
+    }
+    static void mapSelectionToFullMesh(const GeomVirtual& g, int d, qnvec::TvBoolVector& mask,
+                                       std::shared_ptr<qngeom::DomAdj>& adj) {
+        g.mapSelectionToFullMesh(d, mask, adj);
+    }
 };
