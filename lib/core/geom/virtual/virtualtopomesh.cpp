@@ -7,6 +7,8 @@
 #include "concomp.h"
 #include "domadj.h"
 #include "exception.h"
+#include "geom.h"
+#include "geomvirtual.h"
 #include "tvboolvector.h"
 
 #undef QN_SRC
@@ -24,7 +26,117 @@ int countAdj(const DomAdj& adj, int d1, int d2, int e) {
     return e >= 0 && at(e) < list.size() ? static_cast<int>(list[at(e)].size()) : 0;
 }
 
+// Groups of the physics rebuild: cut or padded with empty groups to the physics count.
+void fitGroups(std::vector<VirtualTopo::Group>& groups, int count) { groups.resize(at(std::max(count, 0))); }
+
+// The map that removes the flagged entities of a list of n and keeps the others in place.
+qnvec::Vector<int> removalMap(const std::vector<int>& flags, int n) {
+    qnvec::Vector<int> map(at(n));
+    for (int j = 0; j < n; ++j) map[at(j)] = at(j) < flags.size() && flags[at(j)] != 0 ? -1 : j;
+    return map;
+}
+
+// Enters every group of two or more members into records: keyed by its first member, the
+// members appended in their order.
+void recordGroups(const std::vector<VirtualTopo::Group>& groups, VirtualTopo::IndexMap& records) {
+    for (const VirtualTopo::Group& g : groups) {
+        if (g.size() < 2) continue;
+        qnvec::Vector<int>& list = records[g.front().first];
+        for (const auto& member : g) list.push_back(member.first);
+    }
+}
+
 } // namespace
+
+void VirtualTopo::buildPhysicsEnt(const std::vector<qnvec::Vector<int>>& keep, bool shrink, GeomVirtual& geom) {
+    copyFullMeshEnt();
+    for (int d = 0; d <= sdim; ++d) updateRealToVirtMap(d, false, false);
+    bool controlled = false;
+    for (std::size_t d = 0; d < ent.size(); ++d)
+        if (d < numPhysicsEnt.size() && ent[d].size() != at(numPhysicsEnt[d])) controlled = true;
+    if (!controlled) return;
+
+    // The adjacency of the full mesh lists, which ent shows now.
+    static const DimPairs pairs3 = {{0, 1, 2, 2, 2, 3}, {1, 0, 0, 1, 3, 2}};
+    static const DimPairs pairs2 = {{0, 1, 2, 2}, {1, 0, 0, 1}};
+    const std::shared_ptr<DomAdj> adj = geom.geomVirtual().getDomAdjPartial(sdim == 3 ? pairs3 : pairs2);
+
+    // The mesh-control entities to remove; the listed ones are kept.
+    std::vector<std::vector<int>> flag(at(sdim));
+    bool keepListRun = false;
+    for (int d = 0; d < sdim; ++d) {
+        const VirtualEntList& list = ent[at(d)];
+        std::vector<int>& f = flag[at(d)];
+        f.assign(list.size(), 0);
+        for (std::size_t k = at(std::max(numPhysicsEnt[at(d)], 0)); k < list.size(); ++k)
+            if (list[k]->isMeshKeep()) f[k] = 1;
+        if (at(d) >= keep.size()) continue;
+        for (int k : keep[at(d)]) {
+            keepListRun = true;
+            if (k >= 0 && at(k) < f.size()) f[at(k)] = 0;
+        }
+    }
+
+    // Domains joined through the removed faces, except faces on the boundary of one domain.
+    std::vector<int> facExcl;
+    Groups domGroups;
+    if (sdim == 3) {
+        facExcl = flag[2];
+        const AdjList& facDom = adj->getAdjForDimPair(2, 3, DropVoids);
+        for (std::size_t j = 0; j < facExcl.size(); ++j)
+            if (facExcl[j] && j < facDom.size() && facDom[j].size() == 1 && facDom[j].begin()->second != 2)
+                facExcl[j] = 0;
+        if (determineCompositeDom(*adj, facExcl, domGroups, true)) {
+            if (shrink) fitGroups(domGroups, numPhysicsEnt[3]);
+            applyEntMap(2, removalMap(facExcl, getNEntMesh(2)), true, shrink);
+            compositeEntGroups(3, domGroups, true);
+            for (std::size_t j = 0; j < facExcl.size(); ++j)
+                if (facExcl[j]) flag[2][j] = 0;
+        } else {
+            domGroups.clear();
+        }
+    }
+
+    // Faces (2-D: domains) joined through the removed edges that lie between two of them.
+    std::vector<int> edgExcl = flag[1];
+    filterIgnoEdg(adj->getAdjForDimPair(1, 2, DropVoids), AdjList(), facExcl, edgExcl, false, false);
+    Groups entGroups;
+    if (determineCompositeEnt2D(*adj, facExcl, edgExcl, entGroups, true)) {
+        if (shrink) fitGroups(entGroups, numPhysicsEnt[2]);
+        applyEntMap(1, removalMap(edgExcl, getNEntMesh(1)), true, shrink);
+        compositeEntGroups(2, entGroups, true);
+        for (std::size_t j = 0; j < edgExcl.size(); ++j)
+            if (edgExcl[j]) flag[1][j] = 0;
+    } else {
+        entGroups.clear();
+    }
+
+    // Edges joined into chains through the removed vertices.
+    Groups chains;
+    compositeEdgChains(flag[0], edgExcl, {}, adj->getAdjForDimPair(0, 1, DropVoids),
+                       adj->getAdjForDimPair(1, 0, DropVoids), chains, true);
+    if (shrink) fitGroups(chains, numPhysicsEnt[1]);
+    applyEntMap(0, removalMap(flag[0], getNEntMesh(0)), true, shrink);
+    compositeEntGroups(1, chains, true);
+
+    if (!keepListRun) {
+        geomToMeshGeom.assign(at(sdim + 1), {});
+        for (Group g : chains) {
+            if (g.size() < 2) continue;
+            std::sort(g.begin(), g.end());
+            qnvec::Vector<int>& list = geomToMeshGeom[1][g.front().first];
+            for (const auto& member : g) list.push_back(member.first);
+        }
+        recordGroups(entGroups, geomToMeshGeom[2]);
+        if (sdim == 3) recordGroups(domGroups, geomToMeshGeom[3]);
+        for (int d = 0; d <= sdim; ++d) buildFullMeshMap(d, *adj);
+    }
+    for (int d = 0; d <= sdim; ++d) updateRealToVirtMap(d, false, false);
+}
+
+void VirtualTopo::updatePhysicsEnt(GeomVirtual& geom) {
+    buildPhysicsEnt(std::vector<qnvec::Vector<int>>(at(std::max(sdim, 0))), true, geom);
+}
 
 bool VirtualTopo::isAdjToMeshControlEnt(int d, int e, const DomAdj& physAdj, const DomAdj& meshAdj) const {
     // Both adjacencies number domains from 1, 0 being the exterior: a domain is entity e - 1
