@@ -15,6 +15,7 @@
 #include "domadj.h"
 #include "edgepolygon.h"
 #include "exception.h"
+#include "geom2virtual.h"
 #include "tvboolvector.h"
 #include "virtualfixtures.h"
 
@@ -100,12 +101,12 @@ std::map<int, std::vector<int>> sortedLists(const VirtualTopo::IndexMap& m) {
 // entities, placed at the smallest of them; geomToMeshGeom lists the components of two or
 // more (edges ascending) and fullMeshMap the same, or every component where a mesh-control
 // entity stays in the physics list.
-void expectPhysicsAgainstBruteForce(Geom3Virtual& g) {
+template <class G> void expectPhysicsAgainstBruteForce(G& g) {
     VirtualTopo& t = *g.virtualTopo();
     const auto components = physicsComponents(t, *g.getDomAdj());
     const VirtualTopo full(t);
     g.useFullMeshGeometry(false);
-    for (int d = 0; d <= 3; ++d) {
+    for (int d = 0; d <= t.sdim; ++d) {
         SCOPED_TRACE(testing::Message() << "dimension " << d);
         const auto& comps = components[at(d)];
         ASSERT_EQ(t.ent[at(d)].size(), comps.size());
@@ -165,7 +166,10 @@ TEST(VirtualMeshControl, EdgeSplittingAFace) {
     const std::uint64_t checksum = part->calculateCheckSum();
     auto g = virtualtest::virtualOver(part, [&](TopoEditor& ed) { keepSplitTop(ed, *part); });
     ASSERT_EQ(g->virtualTopo()->numPhysicsEnt, (qnvec::Vector<int>{8, 12, 6, 1}));
+    const std::shared_ptr<Geom> sibling = g->duplicateVirt();
     expectPhysicsAgainstBruteForce(*g);
+    EXPECT_EQ(sibling->getNumEnt(2), 7);
+    EXPECT_EQ(sibling->getNumEnt(1), 15);
     EXPECT_EQ(g->getNumFac(), 6);
     EXPECT_EQ(g->getNumEdg(), 12);
     EXPECT_EQ(g->getNumVtx(), 8);
@@ -197,6 +201,26 @@ TEST(VirtualMeshControl, FaceSplittingADomain) {
     EXPECT_EQ(g->getNumDom(), 1);
     EXPECT_EQ(g->getNumFac(), 10);
     EXPECT_EQ(g->getNumEdg(), 20);
+    EXPECT_EQ(part->calculateCheckSum(), checksum);
+}
+
+TEST(VirtualMeshControl, PlaneEdgeSplittingADomain) {
+    // Two unit squares side by side: their shared edge 3 (vertex 1 to vertex 4) and its two
+    // vertices are kept for the mesh; the second domain and the edges 1 and 5 beyond those
+    // vertices are pieces.
+    auto part = table2test::part(table2test::twoSquares());
+    const std::uint64_t checksum = part->calculateCheckSum();
+    TopoEditor ed(*part);
+    ed.keepForMesh(2, {}, {1});
+    ed.keepForMesh(1, {3}, {1, 5});
+    ed.keepForMesh(0, {1, 4});
+    auto g = std::make_shared<Geom2Virtual>();
+    g->initVirtual(part);
+    g->setVirtualTopo(std::make_shared<VirtualTopo>(ed.topo()));
+    expectPhysicsAgainstBruteForce(*g);
+    EXPECT_EQ(g->getNumDom(), 1);
+    EXPECT_EQ(g->getNumEdg(), 4);
+    EXPECT_EQ(g->getNumVtx(), 4);
     EXPECT_EQ(part->calculateCheckSum(), checksum);
 }
 
@@ -239,6 +263,26 @@ TEST(VirtualMeshControl, FaceOnTheBoundaryOfOneDomainKeepsItsPlace) {
         g->useFullMeshGeometry(false);
         EXPECT_EQ(g->virtualTopo()->fullMeshMap, first);
     }
+}
+
+TEST(VirtualMeshControl, FailedRebuildLeavesTheListsAsFarAsItGot) {
+    // Beside the shared face, face 0 (on the boundary of one domain) is kept for the mesh: it
+    // stays in the physics list while the shared face leaves it, so the faces no longer form
+    // as many pieces as the physics list holds.
+    auto part = virtualtest::twoBoxes();
+    auto g = virtualtest::virtualOver(part, [](TopoEditor& ed) {
+        ed.keepForMesh(2, {0, 1});
+        ed.keepForMesh(3, {}, {1});
+    });
+    std::string file;
+    EXPECT_EQ(keyOf([&] { g->useFullMeshGeometry(false); }, &file), "Internal_geometry_error");
+    EXPECT_EQ(file, "virtualtopo");
+    const VirtualTopo& t = *g->virtualTopo();
+    // The domains were joined and the shared face removed before the maps were made.
+    ASSERT_EQ(t.ent[3].size(), 1u);
+    EXPECT_EQ(realsOf(t.ent[3][0]), (std::set<int>{0, 1}));
+    EXPECT_EQ(t.ent[2].size(), 10u);
+    EXPECT_EQ(t.geomToMeshGeom[3].at(0), (qnvec::Vector<int>{0, 1}));
 }
 
 TEST(VirtualMeshControl, KeepListRunLeavesTheMaps) {
