@@ -360,6 +360,41 @@ public:
         merge(0, {a, b});
     }
 
+    // Makes the listed physics entities of meshEnt[d] mesh-control entities (keepEntForMesh
+    // wraps them) and moves them behind the physics entities; pieces are physics entities that
+    // the kept ones split off a neighbour, moved there unwrapped, so that the physics rebuild
+    // joins each to its neighbour again. numPhysicsEnt[d] drops by both counts, the entities
+    // already past the physics ones stay after the moved ones, the ignored tail stays last,
+    // and the physics lists show the full mesh.
+    void keepForMesh(int d, const std::vector<int>& entities, const std::vector<int>& pieces = {}) {
+        const std::size_t dim = static_cast<std::size_t>(d);
+        const int n = topo_.getNEntMesh(d);
+        const int p = topo_.numPhysicsEnt[dim];
+        auto listed = [](const std::vector<int>& list, int i) { return std::find(list.begin(), list.end(), i) != list.end(); };
+        std::vector<int> flags(static_cast<std::size_t>(n), 0);
+        for (int i : entities) {
+            if (i < 0 || i >= p || listed(pieces, i)) ADD_FAILURE() << "keepForMesh: entity " << i << " is no physics entity";
+            else flags[static_cast<std::size_t>(i)] = 1;
+        }
+        for (int i : pieces)
+            if (i < 0 || i >= p) ADD_FAILURE() << "keepForMesh: piece " << i << " is no physics entity";
+        topo_.keepEntForMesh(d, flags);
+        topo_.numPhysicsEnt[dim] -= static_cast<int>(pieces.size());
+        qnvec::Vector<int> map(static_cast<std::size_t>(n), -1);
+        int next = 0;
+        for (int i = 0; i < p; ++i)
+            if (!listed(entities, i) && !listed(pieces, i)) map[static_cast<std::size_t>(i)] = next++;
+        std::vector<int> moved = pieces;
+        std::sort(moved.begin(), moved.end());
+        std::vector<int> kept = entities;
+        std::sort(kept.begin(), kept.end());
+        moved.insert(moved.end(), kept.begin(), kept.end());
+        for (int i : moved) map[static_cast<std::size_t>(i)] = next++;
+        for (int i = p; i < n; ++i) map[static_cast<std::size_t>(i)] = next++;
+        topo_.applyEntMap(d, map, false, false);
+        topo_.useFullMeshEnt();
+    }
+
 private:
     void removeOnly(int d, const std::vector<int>& entities) {
         const int n = topo_.getNEntMesh(d);

@@ -652,18 +652,14 @@ TEST(VirtualTopo, PhysicsAndFullMeshLists) {
     // Vertices are never mesh-control entities; past the physics count other entities are.
     EXPECT_FALSE(t.isMeshControlEnt(0, 100));
     EXPECT_TRUE(t.isMeshControlEnt(1, t.numPhysicsEnt[1]));
-    // A mesh-control entity: the list shows it, the rebuild stops at what needs compositing.
+    // A mesh-control entity: the full mesh view shows it (the physics rebuild around it is
+    // tested with the mesh-control entities).
     t.addEnt(1, std::make_shared<MeshKeepEnt>(std::make_shared<RealEnt>(bottom[2])), 1);
     t.changed = false;
     EXPECT_TRUE(t.hasMeshControlEnt());
     t.useFullMeshEnt();
     EXPECT_EQ(t.getNumEnt(1), t.numPhysicsEnt[1] + 1);
     EXPECT_FALSE(t.meshEntCountsDiffer());
-    std::string file, detail;
-    EXPECT_EQ(keyOf([&] { t.buildPhysicsEnt({{}, {}}, true, noGeometry()); }, &file, &detail),
-              "Unsupported_operation_on_virtual_geometry");
-    EXPECT_EQ(file, "virtualtopo");
-    EXPECT_FALSE(detail.empty());
     t.ent[1].pop_back();
     EXPECT_TRUE(t.meshEntCountsDiffer());
 }

@@ -504,21 +504,6 @@ void VirtualTopo::swapFacOrient(int e, Geom3& real) { meshEnt[2].at(at(e))->swap
 
 // --- Mesh-control entities and physics lists ---
 
-void VirtualTopo::buildPhysicsEnt(const std::vector<qnvec::Vector<int>>&, bool, GeomVirtual&) {
-    copyFullMeshEnt();
-    for (int d = 0; d <= sdim; ++d) updateRealToVirtMap(d, false, false);
-    bool controlled = false;
-    for (std::size_t d = 0; d < ent.size(); ++d)
-        if (d < numPhysicsEnt.size() && ent[d].size() != at(numPhysicsEnt[d])) controlled = true;
-    if (!controlled) return;
-    QN_THROW("Unsupported_operation_on_virtual_geometry",
-             "Physics entities cannot yet be rebuilt around mesh-control entities.");
-}
-
-void VirtualTopo::updatePhysicsEnt(GeomVirtual& geom) {
-    buildPhysicsEnt(std::vector<qnvec::Vector<int>>(at(std::max(sdim, 0))), true, geom);
-}
-
 void VirtualTopo::copyFullMeshEnt() {
     forgetIdentity();
     ent.resize(meshEnt.size());
