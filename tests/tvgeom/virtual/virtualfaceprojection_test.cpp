@@ -239,7 +239,7 @@ private:
     Log* log_;
 };
 
-// Two faces of z = 0 side by side, [0, 1] x [0, 1] (face 0) and [1, 2] x [0, 1] (face 1), each on
+// Faces of z = 0 side by side, [i, i + 1] x [0, 1] (face i, two unless asked for more), each on
 // its own counting plane reaching beyond the faces, joined into one composite face.
 struct CountingPair {
     CountingPlane::Log log;
@@ -247,17 +247,19 @@ struct CountingPair {
     std::shared_ptr<Geom3Virtual> g;
     int face = -1;
 
-    CountingPair() {
+    explicit CountingPair(int n = 2) {
         Part3Table t;
         t.type = 2;
-        Part3Table::Face a, b;
-        a.surface = std::make_shared<CountingPlane>(0, &log);
-        a.parBox = {0, 1, 0, 1};
-        b.surface = std::make_shared<CountingPlane>(1, &log);
-        b.parBox = {1, 2, 0, 1};
-        t.faces = {a, b};
+        std::vector<int> members;
+        for (int i = 0; i < n; ++i) {
+            Part3Table::Face f;
+            f.surface = std::make_shared<CountingPlane>(i, &log);
+            f.parBox = {double(i), double(i + 1), 0, 1};
+            t.faces.push_back(f);
+            members.push_back(i);
+        }
         real = parttest::part(t);
-        g = compositeFacesOver(real, {0, 1});
+        g = compositeFacesOver(real, members);
         face = compositeOf(*g);
     }
     std::vector<int> faces() const {
@@ -275,6 +277,7 @@ TEST(VirtualFaceProjection, TheWalkTriesTheStartGuessFaceFirstAndStopsEarly) {
         std::vector<int> tried;
         int face;
         double dist;
+        int members = 2;
     };
     const Param2d none(kNaN, kNaN, -1), on0(0.5, 0.5, 0), on1(1.5, 0.5, 1), on1b(1.2, 0.4, 1);
     const std::vector<Case> cases = {
@@ -288,10 +291,13 @@ TEST(VirtualFaceProjection, TheWalkTriesTheStartGuessFaceFirstAndStopsEarly) {
         {"starts on both faces, above face 1", {on0, on1}, DVec3(1.5, 0.5, 0.3), {1, 0}, 1, 0.3},
         {"two starts on face 1, point on face 0", {on1, on1b}, DVec3(0.5, 0.5, 0), {0, 1}, 0, 0.0},
         {"no start guess at all", {}, DVec3(1.7, 0.5, 0.05), {1}, 1, 0.05},
+        // Face 0 holds the point, face 1 misses it, and face 2's box lies farther than face 0's
+        // point: the walk ends after the miss.
+        {"the stop after a miss", {on0, on1}, DVec3(0.5, 0.5, 0.3), {0, 1}, 0, 0.3, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CountingPair pair;
+        CountingPair pair(c.members);
         ASSERT_GE(pair.face, 0);
         Param2d res;
         double d = -1;

@@ -167,19 +167,20 @@ double Geom3Virtual::pointProjectFacComp(const Starts& starts, const DVec3& poin
                 outsideFace = c.face;
                 outsideUv = uv;
             }
-            if (!keysMade) makeKeys();
-            current = next();
-            continue;
+        } else {
+            if (dist < insideDist) {
+                insideDist = dist;
+                insideFace = c.face;
+                insideUv = uv;
+            }
+            if (start && dist < ctx.tol) break;
         }
-        if (dist < insideDist) {
-            insideDist = dist;
-            insideFace = c.face;
-            insideUv = uv;
-        }
-        if (start && dist < ctx.tol) break;
         if (!keysMade) makeKeys();
         current = next();
-        if (current >= 0 && keys[current] - ctx.tol > dist) break;
+        // No farther box can hold an inside point closer than the best one found. The test also
+        // runs after a candidate whose projection fell outside: an inside result found before
+        // it already wins over every later candidate.
+        if (current >= 0 && insideFace >= 0 && keys[current] - ctx.tol > insideDist) break;
     }
     if (insideFace < 0 && outsideFace < 0) QN_THROW("Internal_error_geometry_processing", "No projection found");
     if (insideFace >= 0) {
