@@ -304,9 +304,13 @@ public:
         };
         std::vector<Candidate> candidates;
         double tol = 0.0;
-        // Per candidate, scratch of one point's walk: its ordering key and whether it was tried.
+        // (real face, candidate position), ascending.
+        std::vector<std::pair<int, int>> byFace;
+        // Per candidate, scratch of one point's walk: its ordering key and whether it was tried;
+        // the positions of the candidates on the start guesses' faces.
         std::vector<double> keys;
         std::vector<unsigned char> taken;
+        std::vector<int> onStart;
     };
 
     // --- Representative entities ---

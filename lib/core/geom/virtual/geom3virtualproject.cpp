@@ -76,6 +76,9 @@ Geom3Virtual::ProjCompData makeContext(const qngeom::VirtualTopo& topo, const Ge
         ctx.candidates.push_back(std::move(c));
     }
     ctx.tol = tol;
+    for (std::size_t j = 0; j < ctx.candidates.size(); ++j)
+        ctx.byFace.emplace_back(ctx.candidates[j].face, static_cast<int>(j));
+    std::sort(ctx.byFace.begin(), ctx.byFace.end());
     ctx.keys.resize(ctx.candidates.size());
     ctx.taken.resize(ctx.candidates.size());
     return ctx;
@@ -104,23 +107,28 @@ double Geom3Virtual::pointProjectFacComp(const Starts& starts, const DVec3& poin
     unsigned char* taken = ctx.taken.data();
     std::fill(taken, taken + n, 0);
 
-    // The candidate known to come first without the keys: the start guess's candidate when there
-    // is one start guess; with several, the only candidate on a start guess's face when its box
-    // holds the point (its shifted key is then below every other key).
+    // The candidates on the faces of the start guesses, each once.
+    std::vector<int>& onStart = ctx.onStart;
+    onStart.clear();
+    for (int i = 0; i < starts.size(); ++i) {
+        const int face = starts[i].face;
+        bool seen = false;
+        for (int k = 0; k < i && !seen; ++k) seen = starts[k].face == face;
+        if (seen) continue;
+        const auto range = std::equal_range(ctx.byFace.begin(), ctx.byFace.end(), std::make_pair(face, 0),
+                                            [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto it = range.first; it != range.second; ++it) onStart.push_back(it->second);
+    }
+
+    // The candidate known to come first without the keys: the start guess's candidate (the last
+    // one on its face) when there is one start guess; with several, the only candidate on a
+    // start guess's face when its box holds the point (its shifted key is then below every other
+    // key).
     int first = -1;
     if (starts.size() == 1) {
-        for (int j = 0; j < n; ++j)
-            if (cands[at(j)].face == starts[0].face) first = j;
-    } else if (starts.size() > 1) {
-        for (int j = 0; j < n; ++j) {
-            if (!startOn(starts, cands[at(j)].face)) continue;
-            if (first >= 0) {
-                first = -1;
-                break;
-            }
-            first = j;
-        }
-        if (first >= 0 && boxDistance(cands[at(first)], point) != 0.0) first = -1;
+        for (int j : onStart) first = std::max(first, j);
+    } else if (onStart.size() == 1 && boxDistance(cands[at(onStart[0])], point) == 0.0) {
+        first = onStart[0];
     }
 
     bool keysMade = false;
@@ -132,8 +140,7 @@ double Geom3Virtual::pointProjectFacComp(const Starts& starts, const DVec3& poin
         }
         if (starts.size() != 1) {
             const double m = largest == 0.0 ? 1.0 : largest;
-            for (int j = 0; j < n; ++j)
-                if (startOn(starts, cands[at(j)].face)) keys[j] -= m;
+            for (int j : onStart) keys[j] -= m;
         }
         keysMade = true;
     };
