@@ -290,6 +290,8 @@ TEST(VirtualFaceProjection, TheWalkTriesTheStartGuessFaceFirstAndStopsEarly) {
         {"starts on both faces, in both boxes", {on1, on0}, DVec3(1, 0.5, 0), {0}, 0, 0.0},
         {"starts on both faces, above face 1", {on0, on1}, DVec3(1.5, 0.5, 0.3), {1, 0}, 1, 0.3},
         {"two starts on face 1, point on face 0", {on1, on1b}, DVec3(0.5, 0.5, 0), {0, 1}, 0, 0.0},
+        // The start guesses' face comes first though its box lies farther than face 0's.
+        {"two starts on face 1, point above face 0", {on1, on1b}, DVec3(0.5, 0.5, 0.3), {1, 0}, 0, 0.3},
         {"no start guess at all", {}, DVec3(1.7, 0.5, 0.05), {1}, 1, 0.05},
         // Face 0 holds the point, face 1 misses it, and face 2's box lies farther than face 0's
         // point: the walk ends after the miss.
