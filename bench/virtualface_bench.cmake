@@ -3,3 +3,6 @@
 target_link_libraries(virtualface_bench PRIVATE tvtavrelgeom tvgeom)
 target_include_directories(virtualface_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/tvgeom
                            ${PROJECT_SOURCE_DIR}/tests/tvgeom/virtual ${PROJECT_SOURCE_DIR}/tests/tvtavrelgeom)
+# Graph projection: Open CASCADE's point projector is the tool a user would pick.
+include(${PROJECT_SOURCE_DIR}/cmake/TvOpenCascade.cmake)
+tv_use_opencascade(virtualface_bench TKernel TKMath TKG3d TKGeomBase TKGeomAlgo)

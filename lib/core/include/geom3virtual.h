@@ -289,15 +289,28 @@ public:
                                const std::vector<qnvec::SmallSet<std::pair<int, int>, 4>>& edgFac,
                                FaceAngleCache& cache) const;
 
-    // The projection context of one composite face, built once per call.
+    // The projection context of one composite face, built once per call and used for all its
+    // points by one thread.
     struct ProjCompData {
+        // A real face of the composite face with its parameter box and the coordinate box of
+        // its surface over that box; the flat corners are the ones the walk reads, the
+        // parameter box enlarged by 1e-4 of its largest side.
         struct Candidate {
             int face = -1;
             std::shared_ptr<qngeom::Box> parBox;
             std::shared_ptr<qngeom::Box> coordBox;
+            qnvec::DVec2 parLo, parHi;
+            qnvec::DVec3 coordLo, coordHi;
         };
         std::vector<Candidate> candidates;
         double tol = 0.0;
+        // (real face, candidate position), ascending.
+        std::vector<std::pair<int, int>> byFace;
+        // Per candidate, scratch of one point's walk: its ordering key and whether it was tried;
+        // the positions of the candidates on the start guesses' faces.
+        std::vector<double> keys;
+        std::vector<unsigned char> taken;
+        std::vector<int> onStart;
     };
 
     // --- Representative entities ---

@@ -813,82 +813,8 @@ void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>&, const std::vector<i
     TV_VIRTUAL_UNSUPPORTED("Face angles along virtual edges are not available.");
 }
 
-// Face evaluation.
-void Geom3Virtual::faceEval(int, double, double, int, qnvec::DVec3*, qnvec::DVec3*, qnvec::DVec3*, qnvec::DVec3*,
-                            qnvec::DVec3*, qnvec::DVec3*) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-void Geom3Virtual::faceDeriv(const std::vector<int>&, const Array<double, 2>&, int, Array<double, 3>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-void Geom3Virtual::evalCoordFac(const qngeom::Param2d&, qnvec::DVec3&) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-void Geom3Virtual::faceNormal(int, const std::vector<qngeom::Param2d>&, std::vector<qnvec::DVec3>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-void Geom3Virtual::faceNormal(int, const qngeom::Param2d&, qnvec::DVec3&, bool) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
 void Geom3Virtual::getFacNormalInVtx(int, int, qnvec::DVec3&) const {
     TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-void Geom3Virtual::evalNormal(const std::vector<int>&, const Array<double, 2>&, Array<double, 2>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-void Geom3Virtual::faceFF2(const std::vector<int>&, const Array<double, 2>&, Array<double, 3>&,
-                           Array<double, 3>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-void Geom3Virtual::getVtxParFac(int, int, qnvec::DVec2&) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-std::shared_ptr<GeomSurf> Geom3Virtual::getFacMfd(int) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-bool Geom3Virtual::isSingularFac(const qngeom::Param2d&) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-bool Geom3Virtual::isSingularFac(int) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-qngeom::SingularVertexType Geom3Virtual::singularParamFac(const qngeom::Param2d&) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-std::shared_ptr<qngeom::Box> Geom3Virtual::getFacBox(int) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-void Geom3Virtual::getFacParBox(Array<double, 2>&, int) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-std::shared_ptr<qngeom::FaceShapeData> Geom3Virtual::getFaceShapeData(int, qngeom::Direction&,
-                                                                      qngeom::FaceShape) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-Array<double, 2> Geom3Virtual::faceParallelWorkPlane(int, const std::string&, bool) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-Array<double, 2> Geom3Virtual::edgeFaceWorkPlane(int, int, double, bool) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-int Geom3Virtual::getBndMfdSense(int) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-
-// Projection onto virtual faces.
-double Geom3Virtual::pointProjectFac(int, const qngeom::Param2d&, const qnvec::DVec3&, qngeom::Param2d&) const {
-    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
-}
-void Geom3Virtual::edgProjectFac(int, const std::vector<qnvec::DVec3>&, bool, bool, const qnvec::DVec2&,
-                                 const qnvec::DVec2&, std::vector<qnvec::DVec2>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
-}
-void Geom3Virtual::edgProjectFac(int, const std::vector<qnvec::DVec3>&, std::vector<qngeom::Param2d>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
-}
-void Geom3Virtual::graphProjectFac(int, const std::vector<qnvec::DVec3>&, const std::vector<qnvec::SmallSet<int, 8>>&,
-                                   std::vector<qngeom::Param2d>&, std::vector<qnvec::DVec3>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Projection onto virtual faces is not available.");
 }
 
 // --- Edge polygons ---
