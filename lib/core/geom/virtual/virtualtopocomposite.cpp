@@ -117,13 +117,14 @@ bool VirtualTopo::canIgnoreVtx(int vtx, bool keepForMesh, const DomAdj& meshAdj,
     }
     if (!is3d) return true;
     const AdjSet& faces = rowOf(meshAdj.getAdjForDimPair(0, 2, DropVoids), vtx);
-    const AdjList& facEdg = meshAdj.getAdjForDimPair(2, 1, DropVoids);
+    // A face has one of the vertex's edges in its boundary when that edge lists the face: read
+    // from the edges' side, so that the cost does not grow with the faces' boundaries.
+    const AdjList& edgFac = meshAdj.getAdjForDimPair(1, 2, DropVoids);
     bool inside = false;
     for (const auto& [f, code] : faces) {
         bool touches = false;
-        for (const auto& [e, c] : rowOf(facEdg, f))
-            for (const auto& [ve, vc] : edges)
-                if (ve == e) touches = true;
+        for (const auto& [e, c] : edges)
+            for (const auto& [ef, efc] : rowOf(edgFac, e)) touches = touches || ef == f;
         if (!touches) inside = true;
     }
     if (!inside) return true;
