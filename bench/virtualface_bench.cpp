@@ -24,11 +24,15 @@ namespace {
 // --- Composite edges ---
 } // namespace
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Face.hxx>
+#include <gp_Pnt.hxx>
 
 #include "domadj.h"
-#include "occtbridge.h"
 #include "tvtavrelgeom.h"
 
 // The friend through which this program reaches the protected ignoring of vertices.
@@ -73,17 +77,32 @@ void compositeEdgOurs(benchmark::State& state, int n) {
     if (edges != 4) state.SkipWithError("the square did not keep four edges");
 }
 
+// The face of splitSquare(n) as an Open CASCADE shape: the plane face bounded by the closed
+// polygon through the table's 4n vertices, one straight edge between each two. Made directly:
+// the checked conversion of the table (qntavrel::occt::tableToShape) analyses every vertex
+// against the whole face, minutes at 4 x 10^4 edges.
+TopoDS_Face splitSquareFace(int n) {
+    const qntavrel::Part3Table t = virtualtest::splitSquareTable(n);
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const auto& v : t.vertices) polygon.Add(gp_Pnt(v.point.x, v.point.y, v.point.z));
+    polygon.Close();
+    return BRepBuilderAPI_MakeFace(polygon.Wire(), true).Face();
+}
+
 // The peer: Open CASCADE's ShapeUpgrade_UnifySameDomain merging the same edges on the face's
 // shape (edges unified, faces not), built once outside the timing.
 void compositeEdgPeer(benchmark::State& state, int n) {
-    initializeTavrelGeom();
-    const qntavrel::occt::TableShape ts = qntavrel::occt::tableToShape(virtualtest::splitSquareTable(n), 1.0);
-    const TopoDS_Face face = ts.faces.at(0);
+    const TopoDS_Face face = splitSquareFace(n);
     for (auto _ : state) {
         ShapeUpgrade_UnifySameDomain unify(face, true, false, false);
         unify.Build();
         benchmark::DoNotOptimize(unify.Shape());
     }
+    ShapeUpgrade_UnifySameDomain check(face, true, false, false);
+    check.Build();
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(check.Shape(), TopAbs_EDGE, edges);
+    if (edges.Extent() != 4) state.SkipWithError("Open CASCADE did not leave four edges");
 }
 
 void BM_CompositeEdg1e3_ours(benchmark::State& state) { compositeEdgOurs(state, 1000); }

@@ -800,4 +800,42 @@ TEST(VirtualCompositeEdges, KeepForMeshOnlyReorders) {
     EXPECT_EQ(g->getNumEdg(), 14);  // the full mesh view
 }
 
+TEST(VirtualCompositeEdges, VertexTestOfMeshOnlyEdges) {
+    // The mesh adjacency of a square with two edges a side, the physics adjacency of one with
+    // one edge a side: mesh edges past the physics ones stand for the physics edge whose record
+    // lists them.
+    auto fine = virtualtest::virtualOver(virtualtest::splitSquare(2));
+    auto coarse = virtualtest::virtualOver(virtualtest::splitSquare(1));
+    const auto meshAdj = fine->getDomAdj(), physAdj = coarse->getDomAdj();
+    VirtualTopo& topo = *fine->virtualTopo();
+    EXPECT_FALSE(topo.canIgnoreVtx(5, false, *meshAdj, *physAdj));  // edges 4 and 5 in no record
+    topo.geomToMeshGeom.assign(3, {});
+    topo.geomToMeshGeom[1][0] = {0, 4};
+    topo.geomToMeshGeom[1][1] = {5};
+    std::string file;
+    EXPECT_EQ(keyOf([&] { topo.canIgnoreVtx(5, false, *meshAdj, *physAdj); }, &file), "Tavrel_assertion_failure");
+    EXPECT_EQ(file, "virtualtopo");
+    // Edges 2 and 3 stand for themselves and hold vertex 3 in the physics adjacency too.
+    EXPECT_TRUE(topo.canIgnoreVtx(3, false, *meshAdj, *physAdj));
+}
+
+TEST(VirtualCompositeEdges, SuccessiveStepsComposeTheirHistory) {
+    const auto g = virtualtest::virtualOver(virtualtest::splitSquare(4));
+    std::vector<int> first = {0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ignoreVertices(*g, first);
+    ASSERT_EQ(g->getNumVtx(), 13);
+    // Old vertex v >= 4 is now v - 3; every vertex but the corners 0, 4, 8, 12 goes.
+    std::vector<int> second(13, 1);
+    for (int corner : {0, 1, 5, 9}) second[at(corner)] = 0;
+    ignoreVertices(*g, second);
+    virtualtest::expectSameTopology(*g, *virtualtest::splitSquare(1));
+    const auto history = g->getAssocHistory();
+    ASSERT_EQ(history->getNParents(), 1);
+    std::map<std::pair<int, int>, double> edges, vertices;
+    for (int e = 0; e < 16; ++e) edges[{e / 4, e}] = 1.0;
+    for (int v = 0; v < 16; v += 4) vertices[{v / 4, v}] = 1.0;
+    EXPECT_EQ(entries(history->getParentMap(0)->getAssocMapRef(1)), edges);
+    EXPECT_EQ(entries(history->getParentMap(0)->getAssocMapRef(0)), vertices);
+}
+
 } // namespace

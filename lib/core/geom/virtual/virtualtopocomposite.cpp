@@ -75,7 +75,7 @@ bool VirtualTopo::canIgnoreVtx(int vtx, bool keepForMesh, const DomAdj& meshAdj,
     const bool is3d = meshAdj.getSdim() == 3;
     int counted = 0, e0 = -1, e1 = -1;
     for (const auto& [e, code] : edges) {
-        if (keepForMesh && at(e) < meshEnt[1].size() && meshEnt[1][at(e)]->isMeshKeep()) continue;
+        if (keepForMesh && meshEnt.size() > 1 && at(e) < meshEnt[1].size() && meshEnt[1][at(e)]->isMeshKeep()) continue;
         if (counted == 0) e0 = e;
         if (counted == 1) e1 = e;
         ++counted;
@@ -260,7 +260,7 @@ void VirtualTopo::compositeEdg(const DomAdj& meshAdj, DomAdj& physAdj, const std
         const int numMeshEdg = meshAdj.getNumEnt(1);
         std::vector<int> excl(at(numMeshEdg), 0);
         for (int e = numPhysEdg; e < numMeshEdg; ++e)
-            if (at(e) < meshEnt[1].size() && meshEnt[1][at(e)]->isMeshKeep()) excl[at(e)] = 1;
+            if (meshEnt.size() > 1 && at(e) < meshEnt[1].size() && meshEnt[1][at(e)]->isMeshKeep()) excl[at(e)] = 1;
         compositeEdgChains(ignoVtx, excl, {}, meshAdj.getAdjForDimPair(0, 1, DropVoids),
                            meshAdj.getAdjForDimPair(1, 0, DropVoids), edgGroups, false);
         getOld2NewMap(0, ignoVtx, vtxOld2New, 0);
