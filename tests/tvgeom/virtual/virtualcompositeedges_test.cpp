@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <numbers>
 #include <random>
 #include <set>
 #include <string>
@@ -148,6 +149,13 @@ TEST(VirtualCompositeEdges, ChainKeepAndRoles) {
     std::vector<int> removed = {0, 1, 0, 0};
     VirtualTopo::compositeEdgChains(removed, {}, {0, 1, 0}, star.vtxEdg, star.edgVtx, chains, false);
     EXPECT_EQ(chains, (Groups{{{0, 1}, {1, 1}}, {{2, 1}, {1, 1}}}));
+    // A seed at a flagged vertex with one vertex entry (a closed edge) stays alone, and later
+    // chains pass it by.
+    const AdjList loopEdgVtx = {setOf({{0, 2}}), setOf({{0, 1}, {1, -1}})};
+    const AdjList loopVtxEdg = {setOf({{0, 2}, {1, 1}}), setOf({{1, -1}})};
+    std::vector<int> atLoop = {1, 0};
+    VirtualTopo::compositeEdgChains(atLoop, {}, {}, loopVtxEdg, loopEdgVtx, chains, false);
+    EXPECT_EQ(chains, (Groups{{{0, 1}}, {{1, 1}}}));
 }
 
 // --- Numberings ---
@@ -709,6 +717,25 @@ TEST(VirtualCompositeEdges, RingOfFourSplitsAtOppositeVertices) {
     EXPECT_EQ(edgOld2New, (std::vector<int>{0, 0, 1, 1}));
     EXPECT_EQ(realEdges(*g, g->getNumEdg()),
               (std::vector<RealEntList>{{{0, Forward}, {1, Forward}}, {{2, Forward}, {3, Forward}}}));
+    // The disc of radius 10 bounded by two half circles between the same two vertices: told
+    // apart by their midpoints, (0, 10) and (0, -10), like the two composites.
+    qntavrel::Part2Table disc;
+    disc.type = 2;
+    disc.numDomains = 1;
+    disc.vertices = {{{10, 0}}, {{-10, 0}}};
+    auto circle = std::make_shared<qntavrel::TavrelCircle2>(qnvec::DVec2(0, 0), qnvec::DVec2(1, 0), qnvec::DVec2(0, 1), 10.0);
+    for (int k = 0; k < 2; ++k) {
+        qntavrel::Part2Table::Edge e;
+        e.start = k;
+        e.end = 1 - k;
+        e.curve = circle;
+        e.t0 = k * std::numbers::pi;
+        e.t1 = (k + 1) * std::numbers::pi;
+        e.up = 1;
+        e.down = 0;
+        disc.edges.push_back(e);
+    }
+    virtualtest::expectSameTopology(*g, *table2test::part(disc));
 }
 
 TEST(VirtualCompositeEdges, PartsKeepTheirShape) {
