@@ -3,6 +3,7 @@
 target_link_libraries(virtualface_bench PRIVATE tvtavrelgeom tvgeom)
 target_include_directories(virtualface_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/tvgeom
                            ${PROJECT_SOURCE_DIR}/tests/tvgeom/virtual ${PROJECT_SOURCE_DIR}/tests/tvtavrelgeom)
-# Graph projection: Open CASCADE's point projector is the tool a user would pick.
+# Open CASCADE's point projector (graph projection) and ShapeUpgrade_UnifySameDomain (composite
+# edges) are the tools a user would pick.
 include(${PROJECT_SOURCE_DIR}/cmake/TvOpenCascade.cmake)
-tv_use_opencascade(virtualface_bench TKernel TKMath TKG3d TKGeomBase TKGeomAlgo)
+tv_use_opencascade(virtualface_bench TKernel TKMath TKG3d TKGeomBase TKGeomAlgo TKBRep TKTopAlgo TKShHealing)

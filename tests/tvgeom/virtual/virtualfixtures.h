@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "domadj.h"
+#include "edgepolygon.h"
 #include "geom3virtual.h"
 #include "real/parttables.h"
 #include "real/tavrel2tables.h"
@@ -490,6 +491,132 @@ inline std::shared_ptr<Geom3Virtual> compositeFacesOver(const std::shared_ptr<Ge
                                                         const std::vector<int>& faces,
                                                         const std::vector<int>& reversed = {}) {
     return virtualOver(real, [&](TopoEditor& editor) { compositeFaces(editor, *real, faces, reversed); });
+}
+
+// --- Topology oracle and parts for compositing ---
+
+// The unit box with an isolated vertex (vertex 8) at the centre of its top face (face 5, z = 1).
+inline std::shared_ptr<Tavrel3Part> boxWithFaceVertex() {
+    Part3Table t = parttest::cube();
+    Part3Table::Vertex v;
+    v.point = DVec3(0.5, 0.5, 1.0);
+    v.faces = {5};
+    t.vertices.push_back(v);
+    t.faces[5].vertexParams.push_back({8, 0.5, 0.5});
+    return parttest::part(t);
+}
+
+// The midpoint by arc length of edge e.
+inline DVec3 edgeMidpoint(const Geom& g, int e) {
+    const auto& polygon = g.getEdgePolygon(e, false);
+    const double s = polygon->getTotArcLen() / 2;
+    DVec3 p;
+    polygon->edgeChainEval(1, &s, 0, &p, nullptr, nullptr, nullptr);
+    return p;
+}
+
+// Whether the virtual geometry virt has the topology of the reference part ref, by brute
+// force: vertices matched by coordinates, edges by their end vertices (and their midpoints
+// where two share both ends), every higher entity by the set of entities one dimension down
+// that bound it; then the counts and, for every pair of dimensions, each entity's adjacent
+// entities (values left out) compared through the matching.
+inline void expectSameTopology(const Geom& virt, const Geom& ref) {
+    const int sdim = ref.getSdim();
+    ASSERT_EQ(virt.getSdim(), sdim);
+    for (int d = 0; d <= sdim; ++d) ASSERT_EQ(virt.getNumEnt(d), ref.getNumEnt(d)) << "dimension " << d;
+    std::vector<std::vector<int>> match(static_cast<std::size_t>(sdim + 1));
+    auto claim = [](std::vector<int>& taken, int r) {
+        const bool free = taken[static_cast<std::size_t>(r)] == 0;
+        taken[static_cast<std::size_t>(r)] = 1;
+        return free;
+    };
+
+    Array<double, 2> vc, rc;
+    virt.getVtxCoord(vc);
+    ref.getVtxCoord(rc);
+    double scale = 1.0;
+    for (std::uint64_t k = 0; k < rc.size(); ++k) scale = std::max(scale, std::fabs(rc.data()[k]));
+    const double tol = 1e-9 * scale;
+    const int nv = ref.getNumVtx();
+    std::vector<int> taken(static_cast<std::size_t>(nv), 0);
+    for (int i = 0; i < nv; ++i) {
+        int found = -1;
+        for (int j = 0; j < nv && found < 0; ++j) {
+            double dist = 0.0;
+            for (std::uint64_t k = 0; k < rc.extent(0); ++k)
+                dist = std::max(dist, std::fabs(vc(k, static_cast<std::uint64_t>(i)) - rc(k, static_cast<std::uint64_t>(j))));
+            if (dist <= tol) found = j;
+        }
+        ASSERT_GE(found, 0) << "vertex " << i << " has no counterpart";
+        ASSERT_TRUE(claim(taken, found)) << "vertex " << i << " matches a vertex taken already";
+        match[0].push_back(found);
+    }
+
+    if (sdim >= 1) {
+        Array<int, 2> ve, re;
+        virt.getEdgVtx(ve);
+        ref.getEdgVtx(re);
+        const int ne = ref.getNumEdg();
+        auto ends = [](int a, int b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+        taken.assign(static_cast<std::size_t>(ne), 0);
+        for (int i = 0; i < ne; ++i) {
+            const std::uint64_t ii = static_cast<std::uint64_t>(i);
+            const auto key = ends(match[0][static_cast<std::size_t>(ve(0, ii))], match[0][static_cast<std::size_t>(ve(1, ii))]);
+            std::vector<int> candidates;
+            for (int j = 0; j < ne; ++j)
+                if (ends(re(0, static_cast<std::uint64_t>(j)), re(1, static_cast<std::uint64_t>(j))) == key) candidates.push_back(j);
+            ASSERT_FALSE(candidates.empty()) << "edge " << i << " has no counterpart";
+            int found = candidates[0];
+            if (candidates.size() > 1) {
+                const DVec3 mid = edgeMidpoint(virt, i);
+                double best = -1.0;
+                for (int j : candidates) {
+                    const double dist = (edgeMidpoint(ref, j) - mid).norm();
+                    if (best < 0 || dist < best) best = dist, found = j;
+                }
+                ASSERT_LE(best, 1e-6 * scale) << "edge " << i << " has no counterpart through its midpoint";
+            }
+            ASSERT_TRUE(claim(taken, found)) << "edge " << i << " matches an edge taken already";
+            match[1].push_back(found);
+        }
+    }
+
+    const auto va = virt.getDomAdj(), ra = ref.getDomAdj();
+    auto image = [&](int d, const qngeom::AdjSet& row) {
+        std::set<int> out;
+        for (const auto& [x, code] : row) out.insert(match[static_cast<std::size_t>(d)][static_cast<std::size_t>(x)]);
+        return out;
+    };
+    auto plain = [](const qngeom::AdjSet& row) {
+        std::set<int> out;
+        for (const auto& [x, code] : row) out.insert(x);
+        return out;
+    };
+    for (int d = 2; d <= sdim; ++d) {
+        const auto& vl = va->getAdjForDimPair(d, d - 1, qngeom::DropVoids);
+        const auto& rl = ra->getAdjForDimPair(d, d - 1, qngeom::DropVoids);
+        taken.assign(rl.size(), 0);
+        for (std::size_t i = 0; i < vl.size(); ++i) {
+            const std::set<int> bound = image(d - 1, vl[i]);
+            int found = -1;
+            for (std::size_t j = 0; j < rl.size() && found < 0; ++j)
+                if (!taken[j] && plain(rl[j]) == bound) found = static_cast<int>(j);
+            ASSERT_GE(found, 0) << "entity " << i << " of dimension " << d << " has no counterpart";
+            taken[static_cast<std::size_t>(found)] = 1;
+            match[static_cast<std::size_t>(d)].push_back(found);
+        }
+    }
+
+    for (int d1 = 0; d1 <= sdim; ++d1)
+        for (int d2 = 0; d2 <= sdim; ++d2) {
+            if (d1 == d2) continue;
+            const auto& vl = va->getAdjForDimPair(d1, d2, qngeom::DropVoids);
+            const auto& rl = ra->getAdjForDimPair(d1, d2, qngeom::DropVoids);
+            ASSERT_EQ(vl.size(), rl.size()) << "dimensions " << d1 << ", " << d2;
+            for (std::size_t i = 0; i < vl.size(); ++i)
+                EXPECT_EQ(image(d2, vl[i]), plain(rl[static_cast<std::size_t>(match[static_cast<std::size_t>(d1)][i])]))
+                    << "dimensions " << d1 << ", " << d2 << ", entity " << i;
+        }
 }
 
 } // namespace virtualtest

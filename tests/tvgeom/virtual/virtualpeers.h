@@ -31,6 +31,10 @@ public:
 class GeomVirtualTest {
 public:
     // --- Composite edges ---
+    static void compositeEdg(GeomVirtual& g, const std::vector<int>& compEdg, qngeom::DomAdj& adj,
+                             std::vector<int>& ignoVtx, std::vector<int>& edgOld2New, bool keepForMesh) {
+        g.compositeEdg(compEdg, adj, ignoVtx, edgOld2New, keepForMesh);
+    }
 
     // --- Selections in the full mesh numbering ---
     static std::shared_ptr<qngeom::DomAdj> mapSelectionToFullMesh(GeomVirtual& g, int d, const std::vector<int>& sel,

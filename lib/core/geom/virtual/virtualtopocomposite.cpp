@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,7 +76,7 @@ bool VirtualTopo::canIgnoreVtx(int vtx, bool keepForMesh, const DomAdj& meshAdj,
     const bool is3d = meshAdj.getSdim() == 3;
     int counted = 0, e0 = -1, e1 = -1;
     for (const auto& [e, code] : edges) {
-        if (keepForMesh && at(e) < meshEnt[1].size() && meshEnt[1][at(e)]->isMeshKeep()) continue;
+        if (keepForMesh && meshEnt.size() > 1 && at(e) < meshEnt[1].size() && meshEnt[1][at(e)]->isMeshKeep()) continue;
         if (counted == 0) e0 = e;
         if (counted == 1) e1 = e;
         ++counted;
@@ -117,13 +118,14 @@ bool VirtualTopo::canIgnoreVtx(int vtx, bool keepForMesh, const DomAdj& meshAdj,
     }
     if (!is3d) return true;
     const AdjSet& faces = rowOf(meshAdj.getAdjForDimPair(0, 2, DropVoids), vtx);
-    const AdjList& facEdg = meshAdj.getAdjForDimPair(2, 1, DropVoids);
+    // A face has one of the vertex's edges in its boundary when that edge lists the face: read
+    // from the edges' side, so that the cost does not grow with the faces' boundaries.
+    const AdjList& edgFac = meshAdj.getAdjForDimPair(1, 2, DropVoids);
     bool inside = false;
     for (const auto& [f, code] : faces) {
         bool touches = false;
-        for (const auto& [e, c] : rowOf(facEdg, f))
-            for (const auto& [ve, vc] : edges)
-                if (ve == e) touches = true;
+        for (const auto& [e, c] : edges)
+            for (const auto& [ef, efc] : rowOf(edgFac, e)) touches = touches || ef == f;
         if (!touches) inside = true;
     }
     if (!inside) return true;
@@ -259,7 +261,7 @@ void VirtualTopo::compositeEdg(const DomAdj& meshAdj, DomAdj& physAdj, const std
         const int numMeshEdg = meshAdj.getNumEnt(1);
         std::vector<int> excl(at(numMeshEdg), 0);
         for (int e = numPhysEdg; e < numMeshEdg; ++e)
-            if (at(e) < meshEnt[1].size() && meshEnt[1][at(e)]->isMeshKeep()) excl[at(e)] = 1;
+            if (meshEnt.size() > 1 && at(e) < meshEnt[1].size() && meshEnt[1][at(e)]->isMeshKeep()) excl[at(e)] = 1;
         compositeEdgChains(ignoVtx, excl, {}, meshAdj.getAdjForDimPair(0, 1, DropVoids),
                            meshAdj.getAdjForDimPair(1, 0, DropVoids), edgGroups, false);
         getOld2NewMap(0, ignoVtx, vtxOld2New, 0);
