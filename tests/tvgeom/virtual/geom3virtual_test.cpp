@@ -545,7 +545,6 @@ TEST(Geom3Virtual, FailuresCarryTheirKeys) {
         {"partitionEdges", [&] { g->partitionEdges({0}, in); }},
         {"faceEval", [&] { qnvec::DVec3 p; g->faceEval0(0, 0, 0, p); }},
         {"pointProjectFac", [&] { qngeom::Param2d a, b; (void)g->pointProjectFac(0, a, {}, b); }},
-        {"edgeMaxFaceAngle", [&] { std::vector<double> a; g->edgeMaxFaceAngle({0}, {0}, {1}, a, false); }},
         {"getSubReps", [&] { std::shared_ptr<Geom3> s; std::vector<int> a, b, c; g->getSubReps({1}, s, a, b, c); }},
     };
     for (const auto& [name, f] : unsupported) {

@@ -808,11 +808,6 @@ void Geom3Virtual::fillParRepData(VirtualFacFac&, const std::vector<int>&) const
     TV_VIRTUAL_UNSUPPORTED("The face topology records of a virtual geometry are not available.");
 }
 
-void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>&, const std::vector<int>&, const std::vector<int>&,
-                                    std::vector<double>&, bool) const {
-    TV_VIRTUAL_UNSUPPORTED("Face angles along virtual edges are not available.");
-}
-
 // Face evaluation.
 void Geom3Virtual::faceEval(int, double, double, int, qnvec::DVec3*, qnvec::DVec3*, qnvec::DVec3*, qnvec::DVec3*,
                             qnvec::DVec3*, qnvec::DVec3*) const {
@@ -828,9 +823,6 @@ void Geom3Virtual::faceNormal(int, const std::vector<qngeom::Param2d>&, std::vec
     TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
 }
 void Geom3Virtual::faceNormal(int, const qngeom::Param2d&, qnvec::DVec3&, bool) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-void Geom3Virtual::getFacNormalInVtx(int, int, qnvec::DVec3&) const {
     TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
 }
 void Geom3Virtual::evalNormal(const std::vector<int>&, const Array<double, 2>&, Array<double, 2>&) const {
