@@ -50,11 +50,83 @@ DVec3 loopTangent(const EdgePolygon& polygon, qngeom::Direction dir, bool atEnd)
     return forward ? tangent : -tangent;
 }
 
-// Whether real face f is among the (face, side) pairs of an edge.
-bool holdsFace(const Geom3Real::EdgFacAdj::value_type& faces, int f) {
+// Whether real face f is among an edge's adjacent faces.
+bool holdsFace(const qngeom::AdjSet& faces, int f) {
     for (const auto& item : faces)
         if (item.first == f) return true;
     return false;
+}
+bool holdsFace(const std::set<int>& faces, int f) { return faces.count(f) != 0; }
+
+// The lists one angle along a virtual edge needs, kept by a worker from one edge to the next.
+struct AngleScratch {
+    qngeom::RealEntList edges, faces1, faces2, part;
+    std::vector<int> visited;
+};
+
+// The first real face of a face's list adjacent to a real edge (its adjacent faces given),
+// -1 for none.
+template <class Faces> int firstAdjacent(const qngeom::RealEntList& faces, const Faces& adjacent) {
+    for (const auto& [f, dir] : faces)
+        if (holdsFace(adjacent, f)) return f;
+    return -1;
+}
+
+// The largest angle between two faces along the real edges of a virtual edge (see
+// Geom3Virtual::edgeMaxFacAngleCalc). facesOf(r) gives the real faces adjacent to real edge r,
+// as a std::set<int> or an adjacency set.
+template <class FacesOf>
+double maxAngleAlongEdge(const qngeom::VirtualTopo& topo, const Geom3Real& real, int edge, int face1, int face2,
+                         bool flag, const Geom3Real::EdgFacAdj& edgFac, FacesOf&& facesOf, AngleScratch& s) {
+    topo.getAllRealEnt(1, edge, s.edges, false);
+    topo.getAllRealEnt(2, face1, s.faces1, false);
+    topo.getAllRealEnt(2, face2, s.faces2, false);
+    auto firstOnEdge = [&](const qngeom::RealEntList& faces, int r) {
+        if (r < 0 || at(r) >= edgFac.size()) return -1;
+        return firstAdjacent(faces, edgFac[at(r)]);
+    };
+    auto seen = [&](int r) { return std::find(s.visited.begin(), s.visited.end(), r) != s.visited.end(); };
+
+    double result = 0.0;
+    bool first = true;
+    s.visited.clear();
+    for (const auto& [r, dir] : s.edges) {
+        if (r < 0 || seen(r)) continue;
+        s.visited.push_back(r);
+        const auto& adjacent = facesOf(r);
+        int g = firstAdjacent(s.faces1, adjacent), f = firstAdjacent(s.faces2, adjacent);
+        if (g < 0 && f < 0) continue;
+        int edge1 = g >= 0 ? r : -1, edge2 = f >= 0 ? r : -1;
+        qngeom::Direction relative = qngeom::Forward;
+        if (g < 0 || f < 0) {
+            // The missing side lies on another real edge of r's part.
+            topo.getRealEdgPartIx(r, s.part);
+            const qngeom::RealEntList& wanted = g < 0 ? s.faces1 : s.faces2;
+            int found = -1;
+            for (const auto& [q, qdir] : s.part) {
+                if (q == r) continue;
+                found = firstOnEdge(wanted, q);
+                if (found < 0) continue;
+                (g < 0 ? edge1 : edge2) = q;
+                relative = qdir;
+                break;
+            }
+            if (found < 0)
+                QN_THROW("Internal_geometry_error", qnbase::IntParams{{"Edge", edge + 1}, {"Real edge", r + 1}},
+                         "No real edge of the edge's part meets the other face");
+            (g < 0 ? g : f) = found;
+        }
+        if (!seen(edge1)) s.visited.push_back(edge1);
+        if (!seen(edge2)) s.visited.push_back(edge2);
+        const double a = real.edgeMaxFaceAngleSingleCached(edge1, g, edge2, f, flag, relative, edgFac);
+        if (!flag) {
+            result = std::max(result, a);
+        } else if (first || std::abs(result - kTwoPi) > std::abs(a - std::numbers::pi / 2)) {
+            result = a;
+        }
+        first = false;
+    }
+    return result;
 }
 
 // The failure being handled, as the caller of the face-angle loop receives it.
@@ -198,73 +270,17 @@ int Geom3Virtual::getContinuousTangentEdgeCC(int face, const std::set<int>& edge
 double Geom3Virtual::edgeMaxFacAngleCalc(int edge, int face1, int face2, bool flag,
                                          const std::vector<qnvec::SmallSet<std::pair<int, int>, 4>>& edgFac,
                                          FaceAngleCache& cache) const {
-    qngeom::RealEntList realEdges, faces1, faces2;
-    virtTopo_->getAllRealEnt(1, edge, realEdges, false);
-    virtTopo_->getAllRealEnt(2, face1, faces1, false);
-    virtTopo_->getAllRealEnt(2, face2, faces2, false);
-    auto adjacentFaces = [&](int r) -> const std::set<int>& {
+    auto facesOf = [&](int r) -> const std::set<int>& {
         auto it = cache.find(r);
         if (it != cache.end()) return it->second;
         EdgAdjFac adjacent;
         realGeom_->getEdgAdjFac(r, adjacent);
-        std::set<int>& faces = cache[r];
+        std::set<int> faces;
         for (const auto& item : adjacent) faces.insert(item.first);
-        return faces;
+        return cache.emplace(r, std::move(faces)).first->second;
     };
-    // The first real face of a face's list that is adjacent to real edge r, -1 for none.
-    auto firstIn = [](const qngeom::RealEntList& faces, const std::set<int>& adjacent) {
-        for (const auto& [f, dir] : faces)
-            if (adjacent.count(f)) return f;
-        return -1;
-    };
-    auto firstOnEdge = [&](const qngeom::RealEntList& faces, int r) {
-        if (r < 0 || at(r) >= edgFac.size()) return -1;
-        for (const auto& [f, dir] : faces)
-            if (holdsFace(edgFac[at(r)], f)) return f;
-        return -1;
-    };
-
-    double result = 0.0;
-    bool first = true;
-    std::vector<int> visited;
-    qngeom::RealEntList part;
-    for (const auto& [r, dir] : realEdges) {
-        if (r < 0 || std::find(visited.begin(), visited.end(), r) != visited.end()) continue;
-        visited.push_back(r);
-        const std::set<int>& adjacent = adjacentFaces(r);
-        int g = firstIn(faces1, adjacent), f = firstIn(faces2, adjacent);
-        if (g < 0 && f < 0) continue;
-        int edge1 = g >= 0 ? r : -1, edge2 = f >= 0 ? r : -1;
-        qngeom::Direction relative = qngeom::Forward;
-        if (g < 0 || f < 0) {
-            // The missing side lies on another real edge of r's part.
-            virtTopo_->getRealEdgPartIx(r, part);
-            const qngeom::RealEntList& wanted = g < 0 ? faces1 : faces2;
-            int found = -1;
-            for (const auto& [q, qdir] : part) {
-                if (q == r) continue;
-                found = firstOnEdge(wanted, q);
-                if (found < 0) continue;
-                (g < 0 ? edge1 : edge2) = q;
-                relative = qdir;
-                break;
-            }
-            if (found < 0)
-                QN_THROW("Internal_geometry_error", qnbase::IntParams{{"Edge", edge + 1}, {"Real edge", r}},
-                         "No real edge of the edge's part meets the other face");
-            (g < 0 ? g : f) = found;
-        }
-        if (std::find(visited.begin(), visited.end(), edge1) == visited.end()) visited.push_back(edge1);
-        if (std::find(visited.begin(), visited.end(), edge2) == visited.end()) visited.push_back(edge2);
-        const double a = realGeom_->edgeMaxFaceAngleSingleCached(edge1, g, edge2, f, flag, relative, edgFac);
-        if (!flag) {
-            result = std::max(result, a);
-        } else if (first || std::abs(result - kTwoPi) > std::abs(a - std::numbers::pi / 2)) {
-            result = a;
-        }
-        first = false;
-    }
-    return result;
+    AngleScratch scratch;
+    return maxAngleAlongEdge(*virtTopo_, *realGeom_, edge, face1, face2, flag, edgFac, facesOf, scratch);
 }
 
 void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>& edges, const std::vector<int>& faces1,
@@ -293,18 +309,32 @@ void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>& edges, const std::ve
     if (plainEdges) {
         realEdges = edges;
     } else {
+        realEdges.reserve(n);
         qngeom::RealEntList reals;
         for (int e : edges) {
+            if (!topo.isVirtual(1, e)) {
+                realEdges.push_back(topo.getRealEdgIx(e));
+                continue;
+            }
             topo.getAllRealEnt(1, e, reals, false);
-            for (const auto& [r, dir] : reals)
-                if (r >= 0) realEdges.push_back(r);
+            for (const auto& [r, dir] : reals) realEdges.push_back(r);
         }
     }
     std::sort(realEdges.begin(), realEdges.end());
     realEdges.erase(std::unique(realEdges.begin(), realEdges.end()), realEdges.end());
-    for (int r : realEdges) realGeom_->getEdgePolygon(r, false);
+    for (int r : realEdges)
+        if (r >= 0) realGeom_->getEdgePolygon(r, false);
 
-    auto one = [&](std::size_t i, FaceAngleCache& cache) {
+    // The real faces at a real edge, read from the real adjacency built above.
+    auto facesOf = [&](int r) -> const qngeom::AdjSet& {
+        if (at(r) >= edgFac.size()) {
+            EdgAdjFac unused;
+            realGeom_->getEdgAdjFac(r, unused);
+            TAVREL_ASSERT(at(r) < edgFac.size());
+        }
+        return edgFac[at(r)];
+    };
+    auto one = [&](std::size_t i, AngleScratch& scratch) {
         const int e = edges[i], f1 = faces1[i], f2 = faces2[i];
         if (plainFaces && (plainEdges || !topo.isVirtual(1, e))) {
             const int r = plainEdges ? e : topo.getRealEdgIx(e);
@@ -314,14 +344,14 @@ void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>& edges, const std::ve
                 return;
             }
         }
-        angles[i] = edgeMaxFacAngleCalc(e, f1, f2, flag, edgFac, cache);
+        angles[i] = maxAngleAlongEdge(topo, *realGeom_, e, f1, f2, flag, edgFac, facesOf, scratch);
     };
 
     if (n < kParallelAngles) {
-        FaceAngleCache cache;
+        thread_local AngleScratch scratch;
         for (std::size_t i = 0; i < n; ++i) {
             try {
-                one(i, cache);
+                one(i, scratch);
             } catch (...) {
                 qnbase::Exception failure = angleFailure();
                 qnutil::AttachThread::clear();
@@ -334,10 +364,10 @@ void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>& edges, const std::ve
     std::mutex failureLock;
     std::optional<qnbase::Exception> failure;
     qnbase::parallelFor(n, 10000, [&](std::uint64_t begin, std::uint64_t end) {
-        FaceAngleCache cache;
+        thread_local AngleScratch scratch;
         for (std::uint64_t i = begin; i < end; ++i) {
             try {
-                one(static_cast<std::size_t>(i), cache);
+                one(static_cast<std::size_t>(i), scratch);
             } catch (...) {
                 qnbase::Exception caught = angleFailure();
                 angles[static_cast<std::size_t>(i)] = 0.0;
