@@ -166,17 +166,29 @@ TEST(VirtualTangentChains, EdgeSetsGiveComponentPerEdge) {
     EXPECT_EQ(block->getContinuousTangentEdgeCC(4, {0, chain[1], chain[2]}, polygons, components, 0.985), 1);
     EXPECT_EQ(components, (std::map<int, int>{{0, 0}, {chain[1], 0}, {chain[2], 0}}));
 
+    // The loops start at their smallest edge and run along the face: about the top face's
+    // normal (+z) from edge 4-5 on, and about the bottom face's (-z) from edge 0-2 on.
     box->getEdgePolygons(polygons);
-    const auto adj = box->getDomAdj();
-    std::set<int> top;
-    for (const auto& [e, side] : adj->getAdjForDimPair(2, 1, qngeom::MergeVoids)[5]) top.insert(e);
-    components = {{*top.begin(), 7}};
-    EXPECT_EQ(box->getContinuousTangentEdgeCC(5, top, polygons, components, 0.985), 4);
-    ASSERT_EQ(components.size(), 4u);
-    EXPECT_EQ(components[*top.begin()], 7);
-    std::set<int> values;
-    for (const auto& [e, c] : components) values.insert(c);
-    EXPECT_EQ(values.size(), 4u);
+    const auto boxPart = virtualtest::unitBox();
+    const auto& cube = boxPart->table();
+    auto edge = [&](int a, int b) { return edgeBetween(cube, a, b); };
+    const std::map<int, int> top{{edge(4, 5), 0}, {edge(5, 7), 1}, {edge(6, 7), 2}, {edge(4, 6), 3}};
+    const std::map<int, int> bottom{{edge(0, 2), 0}, {edge(2, 3), 1}, {edge(1, 3), 2}, {edge(0, 1), 3}};
+    for (const auto& [face, expected] : {std::pair{5, top}, std::pair{4, bottom}}) {
+        SCOPED_TRACE(face);
+        std::set<int> loop;
+        for (const auto& [e, c] : expected) loop.insert(e);
+        components.clear();
+        EXPECT_EQ(box->getContinuousTangentEdgeCC(face, loop, polygons, components, 0.985), 4);
+        EXPECT_EQ(components, expected);
+        // An entry the map holds already stays.
+        const int kept = *loop.begin();
+        components = {{kept, 7}};
+        box->getContinuousTangentEdgeCC(face, loop, polygons, components, 0.985);
+        std::map<int, int> withKept = expected;
+        withKept[kept] = 7;
+        EXPECT_EQ(components, withKept);
+    }
 
     triangle->getEdgePolygons(polygons);
     components.clear();
@@ -375,6 +387,12 @@ TEST(VirtualTangentChains, FaceAnglesAlongCompositeAndMergedEdges) {
         merged->edgeMaxFaceAngle({0}, {c.face1}, {c.face2}, angles, false);
         ASSERT_EQ(angles.size(), 1u);
         EXPECT_NEAR(angles[0], c.angle, 1e-9);
+        // With the flag the real geometry compares each face's sense on its own member edge.
+        const auto sideEdge = [&](int f) { return f == 2 || f == 4 ? low : high; };
+        const auto& edgFac = boxPart->getDomAdj()->getAdjForDimPair(1, 2, qngeom::MergeVoids);
+        merged->edgeMaxFaceAngle({0}, {c.face1}, {c.face2}, angles, true);
+        EXPECT_EQ(angles[0], boxPart->edgeMaxFaceAngleSingle(sideEdge(c.face1), c.face1, sideEdge(c.face2), c.face2,
+                                                             true, Forward, edgFac));
     }
 }
 
