@@ -10,6 +10,7 @@
 #include <new>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "attachthread.h"
@@ -73,14 +74,14 @@ template <class Faces> int firstAdjacent(const qngeom::RealEntList& faces, const
 }
 
 // The largest angle between two faces along the real edges of a virtual edge (see
-// Geom3Virtual::edgeMaxFacAngleCalc). facesOf(r) gives the real faces adjacent to real edge r,
-// as a std::set<int> or an adjacency set.
+// Geom3Virtual::edgeMaxFacAngleCalc), given the real edges of the edge and the real faces of the
+// two faces. facesOf(r) gives the real faces adjacent to real edge r, as a std::set<int> or an
+// adjacency set.
 template <class FacesOf>
-double maxAngleAlongEdge(const qngeom::VirtualTopo& topo, const Geom3Real& real, int edge, int face1, int face2,
-                         bool flag, const Geom3Real::EdgFacAdj& edgFac, FacesOf&& facesOf, AngleScratch& s) {
-    topo.getAllRealEnt(1, edge, s.edges, false);
-    topo.getAllRealEnt(2, face1, s.faces1, false);
-    topo.getAllRealEnt(2, face2, s.faces2, false);
+double maxAngleAlongEdge(const qngeom::VirtualTopo& topo, const Geom3Real& real, int edge,
+                         std::span<const std::pair<int, qngeom::Direction>> realEdges,
+                         const qngeom::RealEntList& faces1, const qngeom::RealEntList& faces2, bool flag,
+                         const Geom3Real::EdgFacAdj& edgFac, FacesOf&& facesOf, AngleScratch& s) {
     auto firstOnEdge = [&](const qngeom::RealEntList& faces, int r) {
         if (r < 0 || at(r) >= edgFac.size()) return -1;
         return firstAdjacent(faces, edgFac[at(r)]);
@@ -90,18 +91,18 @@ double maxAngleAlongEdge(const qngeom::VirtualTopo& topo, const Geom3Real& real,
     double result = 0.0;
     bool first = true;
     s.visited.clear();
-    for (const auto& [r, dir] : s.edges) {
+    for (const auto& [r, dir] : realEdges) {
         if (r < 0 || seen(r)) continue;
         s.visited.push_back(r);
         const auto& adjacent = facesOf(r);
-        int g = firstAdjacent(s.faces1, adjacent), f = firstAdjacent(s.faces2, adjacent);
+        int g = firstAdjacent(faces1, adjacent), f = firstAdjacent(faces2, adjacent);
         if (g < 0 && f < 0) continue;
         int edge1 = g >= 0 ? r : -1, edge2 = f >= 0 ? r : -1;
         qngeom::Direction relative = qngeom::Forward;
         if (g < 0 || f < 0) {
             // The missing side lies on another real edge of r's part.
             topo.getRealEdgPartIx(r, s.part);
-            const qngeom::RealEntList& wanted = g < 0 ? s.faces1 : s.faces2;
+            const qngeom::RealEntList& wanted = g < 0 ? faces1 : faces2;
             int found = -1;
             for (const auto& [q, qdir] : s.part) {
                 if (q == r) continue;
@@ -280,7 +281,11 @@ double Geom3Virtual::edgeMaxFacAngleCalc(int edge, int face1, int face2, bool fl
         return cache.emplace(r, std::move(faces)).first->second;
     };
     AngleScratch scratch;
-    return maxAngleAlongEdge(*virtTopo_, *realGeom_, edge, face1, face2, flag, edgFac, facesOf, scratch);
+    virtTopo_->getAllRealEnt(1, edge, scratch.edges, false);
+    virtTopo_->getAllRealEnt(2, face1, scratch.faces1, false);
+    virtTopo_->getAllRealEnt(2, face2, scratch.faces2, false);
+    return maxAngleAlongEdge(*virtTopo_, *realGeom_, edge, scratch.edges, scratch.faces1, scratch.faces2, flag, edgFac,
+                             facesOf, scratch);
 }
 
 void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>& edges, const std::vector<int>& faces1,
@@ -304,22 +309,32 @@ void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>& edges, const std::ve
     const bool plainEdges = topo.isIdentity(1, realGeom_->getNumEdg(), qngeom::VirtualTopo::IdentityEntities);
     const bool plainFaces = topo.isIdentity(2, realGeom_->getNumFac(), qngeom::VirtualTopo::IdentityEntities);
 
-    // The real edges' polygons are built here, so that the workers only read them.
+    // The real edges of every entry's edge (entry i's from entryBegin[i] to entryBegin[i + 1]),
+    // gathered once for the polygons and the angles; over an identity the edge itself.
+    using RealEdge = std::pair<int, qngeom::Direction>;
+    std::vector<RealEdge> entryReals;
+    std::vector<std::size_t> entryBegin;
     std::vector<int> realEdges;
     if (plainEdges) {
         realEdges = edges;
     } else {
-        realEdges.reserve(n);
+        entryReals.reserve(n);
+        entryBegin.reserve(n + 1);
         qngeom::RealEntList reals;
         for (int e : edges) {
+            entryBegin.push_back(entryReals.size());
             if (!topo.isVirtual(1, e)) {
-                realEdges.push_back(topo.getRealEdgIx(e));
+                entryReals.emplace_back(topo.getRealEdgIx(e), qngeom::Forward);
                 continue;
             }
             topo.getAllRealEnt(1, e, reals, false);
-            for (const auto& [r, dir] : reals) realEdges.push_back(r);
+            entryReals.insert(entryReals.end(), reals.begin(), reals.end());
         }
+        entryBegin.push_back(entryReals.size());
+        realEdges.reserve(entryReals.size());
+        for (const auto& [r, dir] : entryReals) realEdges.push_back(r);
     }
+    // The real edges' polygons are built here, so that the workers only read them.
     std::sort(realEdges.begin(), realEdges.end());
     realEdges.erase(std::unique(realEdges.begin(), realEdges.end()), realEdges.end());
     for (int r : realEdges)
@@ -336,15 +351,26 @@ void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>& edges, const std::ve
     };
     auto one = [&](std::size_t i, AngleScratch& scratch) {
         const int e = edges[i], f1 = faces1[i], f2 = faces2[i];
-        if (plainFaces && (plainEdges || !topo.isVirtual(1, e))) {
-            const int r = plainEdges ? e : topo.getRealEdgIx(e);
+        const RealEdge single(e, qngeom::Forward);
+        const std::span<const RealEdge> reals =
+            plainEdges ? std::span<const RealEdge>(&single, 1)
+                       : std::span<const RealEdge>(entryReals.data() + entryBegin[i], entryBegin[i + 1] - entryBegin[i]);
+        if (plainFaces) {
+            // One real edge bounding both faces: the angle is the real geometry's.
+            const int r = reals.size() == 1 ? reals[0].first : -1;
             if (r >= 0 && at(r) < edgFac.size() && holdsFace(edgFac[at(r)], f1) && holdsFace(edgFac[at(r)], f2)) {
                 const double a = realGeom_->edgeMaxFaceAngleSingleCached(r, f1, r, f2, flag, qngeom::Forward, edgFac);
                 angles[i] = flag ? a : std::max(0.0, a);
                 return;
             }
+            scratch.faces1.assign(1, {f1, qngeom::Forward});
+            scratch.faces2.assign(1, {f2, qngeom::Forward});
+        } else {
+            topo.getAllRealEnt(2, f1, scratch.faces1, false);
+            topo.getAllRealEnt(2, f2, scratch.faces2, false);
         }
-        angles[i] = maxAngleAlongEdge(topo, *realGeom_, e, f1, f2, flag, edgFac, facesOf, scratch);
+        angles[i] = maxAngleAlongEdge(topo, *realGeom_, e, reals, scratch.faces1, scratch.faces2, flag, edgFac,
+                                      facesOf, scratch);
     };
 
     if (n < kParallelAngles) {
