@@ -368,6 +368,25 @@ TEST(VirtualTangentChains, FaceAnglesAlongCompositeAndMergedEdges) {
         EXPECT_NEAR(ours[0], kPi / 2, 1e-9);
     }
 
+    // Around the composite top of gridBox(2) every edge meets a side face at a right angle,
+    // the composite answering through its member at that edge.
+    const auto grid = compositeFacesOver(real3(virtualtest::gridBox(2)), virtualtest::gridBoxSide(2, 2, true));
+    const int top = virtualtest::gridBoxSide(2, 2, true).front();
+    AngleInput around;
+    const auto gridAdj = grid->getDomAdj();
+    const auto& gridEdgFac = gridAdj->getAdjForDimPair(1, 2, qngeom::MergeVoids);
+    for (const auto& [e, s] : gridAdj->getAdjForDimPair(2, 1, qngeom::MergeVoids)[static_cast<std::size_t>(top)])
+        for (const auto& [f, v] : gridEdgFac[static_cast<std::size_t>(e)])
+            if (f != top) {
+                around.edges.push_back(e);
+                around.faces1.push_back(top);
+                around.faces2.push_back(f);
+            }
+    ASSERT_EQ(around.edges.size(), 8u);
+    std::vector<double> rightAngles;
+    grid->edgeMaxFaceAngle(around.edges, around.faces1, around.faces2, rightAngles, false);
+    for (double a : rightAngles) EXPECT_NEAR(a, kPi / 2, 1e-9);
+
     // The box's edges along x at (y, z) = (0, 0) (faces 2, y = 0, and 4, z = 0) and (1, 1)
     // (faces 3, y = 1, and 5, z = 1) merged into one.
     const auto boxPart = virtualtest::unitBox();
