@@ -378,6 +378,9 @@ void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>& edges, const std::ve
         for (std::size_t i = 0; i < n; ++i) {
             try {
                 one(i, scratch);
+            } catch (const qnbase::Exception&) {
+                qnutil::AttachThread::clear();
+                throw;
             } catch (...) {
                 qnbase::Exception failure = angleFailure();
                 qnutil::AttachThread::clear();
