@@ -203,6 +203,7 @@ TEST(VirtualTangentChains, EdgeSetsGiveComponentPerEdge) {
 // The 4k edges around a composite side of gridBox(k) form four straight runs of k edges, with a
 // quarter turn about the side's normal at each corner.
 TEST(VirtualTangentChains, CompositeSideOfAGridBox) {
+    parttest::init();
     for (int k : {1, 3}) {
         SCOPED_TRACE(testing::Message() << "k " << k);
         const auto real = real3(virtualtest::gridBox(k));
