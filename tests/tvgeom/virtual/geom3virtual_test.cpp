@@ -543,7 +543,6 @@ TEST(Geom3Virtual, FailuresCarryTheirKeys) {
         {"coerce", [&] { g->coerce(2, in, out); }},
         {"extractEntities", [&] { std::vector<std::vector<int>> l; (void)g->extractEntities(3, {1}, l); }},
         {"partitionEdges", [&] { g->partitionEdges({0}, in); }},
-        {"edgeMaxFaceAngle", [&] { std::vector<double> a; g->edgeMaxFaceAngle({0}, {0}, {1}, a, false); }},
         {"getSubReps", [&] { std::shared_ptr<Geom3> s; std::vector<int> a, b, c; g->getSubReps({1}, s, a, b, c); }},
     };
     for (const auto& [name, f] : unsupported) {

@@ -808,15 +808,6 @@ void Geom3Virtual::fillParRepData(VirtualFacFac&, const std::vector<int>&) const
     TV_VIRTUAL_UNSUPPORTED("The face topology records of a virtual geometry are not available.");
 }
 
-void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>&, const std::vector<int>&, const std::vector<int>&,
-                                    std::vector<double>&, bool) const {
-    TV_VIRTUAL_UNSUPPORTED("Face angles along virtual edges are not available.");
-}
-
-void Geom3Virtual::getFacNormalInVtx(int, int, qnvec::DVec3&) const {
-    TV_VIRTUAL_UNSUPPORTED("Evaluation of virtual faces is not available.");
-}
-
 // --- Edge polygons ---
 
 const std::shared_ptr<EdgePolygon>& Geom3Virtual::fillEdgePolygon(int edge, bool force) const {
