@@ -4,34 +4,39 @@
 // Open CASCADE's merging of the same edges.
 #include <benchmark/benchmark.h>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Pnt.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "bench_ratio.h"
+#include "domadj.h"
 #include "geom3virtual.h"
 #include "gridbox.h"
-
-namespace {
-
-// --- Graph projection ---
-
-} // namespace
-
-#include <GeomAPI_ProjectPointOnSurf.hxx>
-#include <Geom_CylindricalSurface.hxx>
-#include <gp_Ax3.hxx>
-
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <limits>
-
+#include "real/cubegrid.h"
 #include "smallset.h"
 #include "tavrel3part.h"
 #include "tvtavrelgeom.h"
 #include "virtualtopo.h"
 
 namespace {
+
+// --- Graph projection ---
 
 // A structured mesh of kMesh x kMesh nodes near a composite face, with each node's neighbours
 // right, left, up and down, the real face that holds each node and a start on that face one mesh
@@ -195,17 +200,6 @@ BENCHMARK(BM_GraphProjectOcctOurs)->Name("GraphProjectOcct/ours")->Unit(benchmar
 BENCHMARK(BM_GraphProjectOcctPeer)->Name("GraphProjectOcct/peer")->Unit(benchmark::kMillisecond);
 
 // --- Face angles ---
-} // namespace
-
-#include <algorithm>
-#include <cstddef>
-#include <map>
-
-#include "real/cubegrid.h"
-#include "tvtavrelgeom.h"
-#include "virtualtopo.h"
-
-namespace {
 
 // The face angles of every edge of the 20^3 cube grid with the first two faces of its first real
 // edge: the virtual geometry's call (over an identity topology, or one where a third of the
@@ -377,19 +371,9 @@ BENCHMARK(BM_FaceAnglesCompositesTeam_peer)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// --- Composite edges ---
 } // namespace
 
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
-#include <ShapeUpgrade_UnifySameDomain.hxx>
-#include <TopExp.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
-#include <TopoDS_Face.hxx>
-#include <gp_Pnt.hxx>
-
-#include "domadj.h"
-#include "tvtavrelgeom.h"
+// --- Composite edges ---
 
 // The friend through which this program reaches the protected ignoring of vertices.
 class GeomVirtualTest {
