@@ -299,6 +299,10 @@ TEST(VirtualTangentChains, FaceNormalAtAVertexOverTheRealFaces) {
                     &file),
               "Internal_geometry_error");
     EXPECT_EQ(file, "geom3virtual");
+    DVec3 n;
+    EXPECT_EQ(keyOf([&] { identity->getFacNormalInVtx(6, 0, n); }), "Face_index_not_valid");
+    EXPECT_EQ(keyOf([&] { identity->getFacNormalInVtx(-1, 0, n); }), "Face_index_not_valid");
+    EXPECT_EQ(keyOf([&] { identity->getFacNormalInVtx(0, 8, n); }), "Vertex_index_is_not_valid");
 }
 
 // --- Face angles along virtual edges ---

@@ -152,6 +152,8 @@ qnbase::Exception angleFailure() {
 // --- Normal of a face at a vertex ---
 
 void Geom3Virtual::getFacNormalInVtx(int face, int vertex, qnvec::DVec3& normal) const {
+    if (face < 0 || face >= getNumFac()) QN_THROW("Face_index_not_valid", "Index", face);
+    if (vertex < 0 || vertex >= getNumVtx()) QN_THROW("Vertex_index_is_not_valid", "Point", vertex + 1);
     qngeom::RealEntList faces, vertices;
     virtTopo_->getAllRealEnt(2, face, faces, false);
     virtTopo_->getAllRealEnt(0, vertex, vertices, false);
