@@ -2,6 +2,7 @@
 #include "geom3real.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -35,10 +36,25 @@ namespace {
 
 // The face-angle memo: four-int keys, one double each, under a lock of its own.
 struct Geom3Real::AngleMemo {
-    AngleMemo() : map(4, 10000000, 16, true, false) { map.setSortKeys(false); }
-    QnIntHashMap<double> map;
-    // A plain lock: a memo hit costs little more than the bare lookup.
-    std::mutex lock;
+    // The memo is split by key over shards with a plain lock each: a memo hit costs little
+    // more than the bare lookup, and threads asking about different edges rarely meet on one
+    // lock (a single lock made a team slower than one thread on a warm memo).
+    struct Shard {
+        Shard() : map(4, 10000000, 2, true, false) { map.setSortKeys(false); }
+        QnIntHashMap<double> map;
+        std::mutex lock;
+    };
+    static constexpr unsigned kShards = 64;
+
+    Shard& shardOf(const int key[4]) {
+        std::uint32_t h = static_cast<std::uint32_t>(key[0]) * 0x9E3779B1u;
+        h ^= static_cast<std::uint32_t>(key[1]) * 0x85EBCA77u;
+        h ^= static_cast<std::uint32_t>(key[2]) * 0xC2B2AE3Du;
+        h ^= static_cast<std::uint32_t>(key[3]) * 0x27D4EB2Fu;
+        return shards[(h ^ (h >> 15)) % kShards];
+    }
+
+    Shard shards[kShards];
 };
 
 Geom3Real::Geom3Real() : edgeMaxFaceAngleCache_(std::make_shared<AngleMemo>()) {}
@@ -368,27 +384,34 @@ double Geom3Real::edgeMaxFaceAngleSingleCached(int edge1, int face1, int edge2, 
     // The memo is replaced only while no other thread reads this geometry.
     AngleMemo* memo = edgeMaxFaceAngleCache_.get();
     int key[4] = {edge1, edge2, face1, flag ? face2 : ~face2};
+    AngleMemo::Shard& shard = memo->shardOf(key);
     {
-        std::lock_guard<std::mutex> guard(memo->lock);
-        if (const double* v = memo->map.find(key)) return *v;
+        std::lock_guard<std::mutex> guard(shard.lock);
+        if (const double* v = shard.map.find(key)) return *v;
     }
     const double angle = edgeMaxFaceAngleSingle(edge1, face1, edge2, face2, flag, dir, edgFac);
-    std::lock_guard<std::mutex> guard(memo->lock);
-    memo->map.insert(key, &angle);
+    std::lock_guard<std::mutex> guard(shard.lock);
+    shard.map.insert(key, &angle);
     return angle;
 }
 
 unsigned Geom3Real::angleMemoSize() const {
-    std::lock_guard<std::mutex> guard(edgeMaxFaceAngleCache_->lock);
-    return edgeMaxFaceAngleCache_->map.getNInserted();
+    unsigned n = 0;
+    for (AngleMemo::Shard& shard : edgeMaxFaceAngleCache_->shards) {
+        std::lock_guard<std::mutex> guard(shard.lock);
+        n += shard.map.getNInserted();
+    }
+    return n;
 }
 
 void Geom3Real::renewAngleMemo() { edgeMaxFaceAngleCache_ = std::make_shared<AngleMemo>(); }
 
 void Geom3Real::clearAngleMemo() {
-    QnIntHashMap<double> entries = AngleMemo().map;
-    std::lock_guard<std::mutex> guard(edgeMaxFaceAngleCache_->lock);
-    std::swap(edgeMaxFaceAngleCache_->map, entries);
+    for (AngleMemo::Shard& shard : edgeMaxFaceAngleCache_->shards) {
+        QnIntHashMap<double> entries = AngleMemo::Shard().map;
+        std::lock_guard<std::mutex> guard(shard.lock);
+        std::swap(shard.map, entries);
+    }
 }
 
 void Geom3Real::resetRenderCaches() {
