@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench_ratio.h"
+#include "benchvirtual.h"
 #include "domadj.h"
 #include "geom3virtual.h"
 #include "gridbox.h"
@@ -239,47 +240,7 @@ AnglePair firstTwoFaces(const Geom3Virtual& g) {
 
 // A third of the virtual edges of g composites of two collinear real edges, end to start.
 void compositeAThird(Geom3Virtual& g, const Geom3Real& real) {
-    Array<int, 2> ev;
-    real.getEdgVtx(ev);
-    Array<double, 2> xyz;
-    real.getVtxCoord(xyz);
-    const int n = real.getNumEdg();
-    std::vector<std::vector<int>> starting(static_cast<std::size_t>(real.getNumVtx()));
-    for (int e = 0; e < n; ++e) starting[static_cast<std::size_t>(ev(0, e))].push_back(e);
-    auto direction = [&](int e, int k) { return xyz(k, ev(1, e)) - xyz(k, ev(0, e)); };
-    std::vector<int> partner(static_cast<std::size_t>(n), -1);
-    std::vector<char> used(static_cast<std::size_t>(n), 0);
-    int pairs = 0;
-    for (int e = 0; e < n && pairs < n / 4; ++e) {
-        if (used[static_cast<std::size_t>(e)]) continue;
-        for (int f : starting[static_cast<std::size_t>(ev(1, e))]) {
-            if (used[static_cast<std::size_t>(f)]) continue;
-            if (direction(e, 0) != direction(f, 0) || direction(e, 1) != direction(f, 1) ||
-                direction(e, 2) != direction(f, 2))
-                continue;
-            partner[static_cast<std::size_t>(e)] = f;
-            used[static_cast<std::size_t>(e)] = used[static_cast<std::size_t>(f)] = 1;
-            ++pairs;
-            break;
-        }
-    }
-    std::vector<qngeom::VirtualTopo::Group> groups;
-    std::vector<char> grouped(static_cast<std::size_t>(n), 0);
-    for (int e = 0; e < n; ++e) {
-        if (grouped[static_cast<std::size_t>(e)]) continue;
-        const int f = partner[static_cast<std::size_t>(e)];
-        if (f >= 0) {
-            groups.push_back({{e, 1}, {f, 1}});
-            grouped[static_cast<std::size_t>(f)] = 1;
-        } else {
-            groups.push_back({{e, 1}});
-        }
-    }
-    auto topo = std::make_shared<qngeom::VirtualTopo>(*g.virtualTopo());
-    topo->numPhysicsEnt[1] = static_cast<int>(groups.size());
-    topo->compositeEntGroups(1, groups, false);
-    topo->useFullMeshEnt();
-    g.setVirtualTopo(topo);
+    g.setVirtualTopo(benchvirtual::compositeAThird(*g.virtualTopo(), real));
 }
 
 const AngleSetup& angleSetup() {
