@@ -18,6 +18,7 @@
 
 #include <boost/any.hpp>
 
+#include "workerfailure.h"
 #include "../assoc/assocread.h"
 #include "assochistory.h"
 #include "attachthread.h"
@@ -452,30 +453,13 @@ namespace {
 constexpr int c_edgeBlock = 50;
 constexpr std::uint64_t c_edgeWork = 10000;
 
-// The failure being handled, in the form the caller of computeEdgePolygons receives it.
-qnbase::Exception currentEdgeFailure() {
-    try {
-        throw;
-    } catch (const qnbase::Exception& e) {
-        return e;
-    } catch (const std::bad_alloc&) {
-        return qnbase::Exception(QN_HERE, "Out_of_memory_geometry_processing");
-    } catch (const std::exception& e) {
-        const char* what = e.what();
-        return qnbase::Exception(QN_HERE, "Internal_error_geometry_processing",
-                                 std::string(what && *what ? what : "Unknown exception"));
-    } catch (...) {
-        return qnbase::Exception(QN_HERE, "Internal_error_geometry_processing");
-    }
-}
-
 // The first failure among the workers of one computeEdgePolygons call. It belongs to that
 // call alone, so calls on other threads at the same time neither see nor take it.
 class EdgeFailure {
 public:
     // Keeps the failure being handled when none is kept yet; else drops it.
     void storeCurrent() {
-        qnbase::Exception e = currentEdgeFailure();
+        qnbase::Exception e = qngeom::currentWorkerFailure(QN_SRC, __LINE__);
         std::lock_guard<std::mutex> lock(lock_);
         if (!failure_) failure_ = std::move(e);
     }

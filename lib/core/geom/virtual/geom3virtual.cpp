@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 
+#include "../model/workerfailure.h"
 #include "box.h"
 #include "concomp.h"
 #include "dom3adj.h"
@@ -884,27 +885,6 @@ void Geom3Virtual::computeEdgVtxArcLenBlock(int block, const std::vector<int>& e
     }
 }
 
-namespace {
-
-// The failure being handled, as the caller of a parallel loop receives it.
-qnbase::Exception workerFailure() {
-    try {
-        throw;
-    } catch (const qnbase::Exception& e) {
-        return e;
-    } catch (const std::bad_alloc&) {
-        return qnbase::Exception(QN_HERE, "Out_of_memory_geometry_processing");
-    } catch (const std::exception& e) {
-        const char* what = e.what();
-        return qnbase::Exception(QN_HERE, "Internal_error_geometry_processing",
-                                 std::string(what && *what ? what : "Unknown exception"));
-    } catch (...) {
-        return qnbase::Exception(QN_HERE, "Internal_error_geometry_processing");
-    }
-}
-
-} // namespace
-
 void Geom3Virtual::computeEdgVtxArcLenPar(const std::vector<int>& edges, const std::vector<std::vector<int>>& points,
                                           const std::vector<qnvec::DVec3>& coords, double tol,
                                           std::vector<std::vector<double>>& out) const {
@@ -928,7 +908,7 @@ void Geom3Virtual::computeEdgVtxArcLenPar(const std::vector<int>& edges, const s
                 computeEdgVtxArcLenBlock(static_cast<int>(block), edges, points, coords, tol, out, scratchPoints,
                                          scratchDist);
             } catch (...) {
-                qnbase::Exception caught = workerFailure();
+                qnbase::Exception caught = qngeom::currentWorkerFailure(QN_SRC, __LINE__);
                 std::lock_guard<std::mutex> guard(failureLock);
                 if (!failure) failure = std::move(caught);
             }

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "../model/workerfailure.h"
 #include "attachthread.h"
 #include "domadj.h"
 #include "dvec.h"
@@ -128,23 +129,6 @@ double maxAngleAlongEdge(const qngeom::VirtualTopo& topo, const Geom3Real& real,
         first = false;
     }
     return result;
-}
-
-// The failure being handled, as the caller of the face-angle loop receives it.
-qnbase::Exception angleFailure() {
-    try {
-        throw;
-    } catch (const qnbase::Exception& e) {
-        return e;
-    } catch (const std::bad_alloc&) {
-        return qnbase::Exception(QN_SRC, __LINE__, "Out_of_memory_geometry_processing");
-    } catch (const std::exception& e) {
-        const char* what = e.what();
-        return qnbase::Exception(QN_SRC, __LINE__, "Internal_error_geometry_processing",
-                                 std::string(what && *what ? what : "Unknown exception"));
-    } catch (...) {
-        return qnbase::Exception(QN_SRC, __LINE__, "Internal_error_geometry_processing");
-    }
 }
 
 } // namespace
@@ -384,7 +368,7 @@ void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>& edges, const std::ve
                 qnutil::AttachThread::clear();
                 throw;
             } catch (...) {
-                qnbase::Exception failure = angleFailure();
+                qnbase::Exception failure = qngeom::currentWorkerFailure(QN_SRC, __LINE__);
                 qnutil::AttachThread::clear();
                 throw failure;
             }
@@ -400,7 +384,7 @@ void Geom3Virtual::edgeMaxFaceAngle(const std::vector<int>& edges, const std::ve
             try {
                 one(static_cast<std::size_t>(i), scratch);
             } catch (...) {
-                qnbase::Exception caught = angleFailure();
+                qnbase::Exception caught = qngeom::currentWorkerFailure(QN_SRC, __LINE__);
                 angles[static_cast<std::size_t>(i)] = 0.0;
                 {
                     std::lock_guard<std::mutex> guard(failureLock);
