@@ -27,21 +27,7 @@ namespace {
 
 using namespace virtualtest;
 
-std::shared_ptr<Geom3Virtual> identityOver(const std::shared_ptr<Geom3Real>& real) {
-    auto g = std::make_shared<Geom3Virtual>();
-    g->initVirtual(real);
-    return g;
-}
-
-// A virtual geometry over real whose topology is edited by edit.
-std::shared_ptr<Geom3Virtual> editedOver(const std::shared_ptr<Geom3Real>& real,
-                                         const std::function<void(TopoEditor&)>& edit) {
-    auto g = identityOver(real);
-    TopoEditor editor(*real);
-    edit(editor);
-    g->setVirtualTopo(std::make_shared<qngeom::VirtualTopo>(editor.topo()));
-    return g;
-}
+std::shared_ptr<Geom3Virtual> identityOver(const std::shared_ptr<Geom3Real>& real) { return virtualOver(real); }
 
 template <class T> std::vector<T> flat(const Array<T, 2>& a) {
     std::vector<T> out;
@@ -274,7 +260,7 @@ TEST(Geom3Virtual, ChecksumCoversTheTopology) {
     std::vector<int> chain;
     auto real = std::shared_ptr<Geom3Real>(longEdgeBlock(&chain));
     const auto g = identityOver(real);
-    const auto composite = editedOver(real, [&](TopoEditor& t) {
+    const auto composite = virtualOver(real, [&](TopoEditor& t) {
         t.composite(1, {{chain[0], 1}, {chain[1], 1}, {chain[2], 1}});
     });
     EXPECT_EQ(g->calculateCheckSum(), g->duplicate()->calculateCheckSum());
@@ -303,7 +289,7 @@ TEST(Geom3Virtual, CompositeEdgeWithReversedMiddleRunsBetweenTheOuterEnds) {
     Array<int, 2> before = edgVtxOf(*real);
     const int start = before(0, chain[0]), end = before(1, chain[2]);
     real->swapEdgOrient(chain[1]);
-    const auto g = editedOver(real, [&](TopoEditor& t) {
+    const auto g = virtualOver(real, [&](TopoEditor& t) {
         t.composite(1, {{chain[0], 1}, {chain[1], -1}, {chain[2], 1}});
     });
     const Array<int, 2> ev = edgVtxOf(*g);
@@ -328,7 +314,7 @@ TEST(Geom3Virtual, CompositeFaceWithReversedFirstMemberSwapsUpAndDown) {
     real->getUpDown(realUd, false);
     const int up = realUd(0, 5), down = realUd(1, 5);
     real->swapFacOrient(5);
-    const auto g = editedOver(real, [&](TopoEditor& t) { t.composite(2, {{5, -1}, {6, 1}}); });
+    const auto g = virtualOver(real, [&](TopoEditor& t) { t.composite(2, {{5, -1}, {6, 1}}); });
     const int f = g->virtualTopoConstRef().getVirtEntIx(2, 5);
     Array<int, 2> ud;
     g->getUpDownExt(ud);
@@ -344,7 +330,7 @@ TEST(Geom3Virtual, CompositeFaceWithReversedFirstMemberSwapsUpAndDown) {
 
 TEST(Geom3Virtual, EdgeFacesOfACompositeFaceMapTheRealAdjacency) {
     auto real = std::shared_ptr<Geom3Real>(boxWithSplitTop());
-    const auto g = editedOver(real, [&](TopoEditor& t) { t.composite(2, {{5, 1}, {6, 1}}); });
+    const auto g = virtualOver(real, [&](TopoEditor& t) { t.composite(2, {{5, 1}, {6, 1}}); });
     const auto& topo = g->virtualTopoConstRef();
     for (int r = 0; r < real->getNumEdg(); ++r) {
         const int e = topo.getVirtEntIx(1, r);
@@ -421,7 +407,7 @@ TEST(Geom3Virtual, VertexWithEverythingAroundIgnoredLiesInItsDomain) {
     std::vector<int> edges, faces;
     for (const auto& item : adj->getAdjForDimPair(0, 1, qngeom::MergeVoids)[0]) edges.push_back(item.first);
     for (const auto& item : adj->getAdjForDimPair(0, 2, qngeom::MergeVoids)[0]) faces.push_back(item.first);
-    const auto g = editedOver(real, [&](TopoEditor& t) {
+    const auto g = virtualOver(real, [&](TopoEditor& t) {
         t.ignore(2, faces);
         t.ignore(1, edges);
     });
@@ -438,7 +424,7 @@ TEST(Geom3Virtual, EdgeIsolationIsAnsweredAfreshIntoAReusedList) {
     auto real = std::shared_ptr<Geom3Real>(unitBox());
     std::vector<int> faces;
     for (const auto& item : real->getDomAdj()->getAdjForDimPair(1, 2, qngeom::MergeVoids)[0]) faces.push_back(item.first);
-    const auto isolated = editedOver(real, [&](TopoEditor& t) { t.ignore(2, faces); });
+    const auto isolated = virtualOver(real, [&](TopoEditor& t) { t.ignore(2, faces); });
     std::vector<std::pair<bool, int>> iso;
     isolated->getEdgIsolDomExt(iso);
     ASSERT_EQ(iso.size(), 12u);
@@ -460,7 +446,7 @@ TEST(Geom3Virtual, VertexInsideACompositeFaceIsIsolatedOnlyWithoutUsedEdges) {
     const auto adj = real->getDomAdj();
     std::vector<int> m1Edges;
     for (const auto& item : adj->getAdjForDimPair(0, 1, qngeom::MergeVoids)[m1]) m1Edges.push_back(item.first);
-    const auto used = editedOver(real, [&](TopoEditor& t) {
+    const auto used = virtualOver(real, [&](TopoEditor& t) {
         t.composite(2, {{5, 1}, {6, 1}});
         t.ignore(1, {mid});
     });
@@ -468,7 +454,7 @@ TEST(Geom3Virtual, VertexInsideACompositeFaceIsIsolatedOnlyWithoutUsedEdges) {
     used->getIsolVtxFac(out);
     const int v1 = used->virtualTopoConstRef().getVirtEntIx(0, m1);
     EXPECT_TRUE(out[v1].empty());
-    const auto bare = editedOver(real, [&](TopoEditor& t) {
+    const auto bare = virtualOver(real, [&](TopoEditor& t) {
         t.composite(2, {{5, 1}, {6, 1}});
         t.ignore(1, m1Edges);
     });
@@ -494,7 +480,7 @@ TEST(Geom3Virtual, SingularNormalComesFromTheRealFaceInItsVirtualSense) {
     }
     // A composite face whose representative real face runs reversed turns the normal over.
     auto real = std::shared_ptr<Geom3Real>(boxWithSplitTop());
-    const auto composite = editedOver(real, [&](TopoEditor& t) { t.composite(2, {{5, -1}, {6, 1}}); });
+    const auto composite = virtualOver(real, [&](TopoEditor& t) { t.composite(2, {{5, -1}, {6, 1}}); });
     const qngeom::Param2d p{0.25, 0.5, 5}, a{0.1, 0.5, 5}, b{0.4, 0.5, 5};
     DVec3 n, expected;
     composite->faceNormalSingular(p, a, b, n);
@@ -589,7 +575,7 @@ TEST(Geom3VirtualPolygon, CompositeOfCollinearEdgesRunsByArcLength) {
     std::vector<int> chain;
     auto real = std::shared_ptr<Geom3Real>(longEdgeBlock(&chain));
     real->swapEdgOrient(chain[1]);
-    const auto g = editedOver(real, [&](TopoEditor& t) {
+    const auto g = virtualOver(real, [&](TopoEditor& t) {
         t.composite(1, {{chain[0], 1}, {chain[1], -1}, {chain[2], 1}});
     });
     const int e = g->virtualTopoConstRef().getVirtEntIx(1, chain[0]);
@@ -614,7 +600,7 @@ TEST(Geom3VirtualPolygon, ShortPartsCountAsAHalfPercentOfTheEdge) {
     const auto real = std::shared_ptr<Geom3Real>(resolutionWire3());
     ASSERT_EQ(real->getEdgNumMeshResPoints(0), 10);
     ASSERT_EQ(real->getEdgNumMeshResPoints(1), 2);
-    const auto g = editedOver(real, [](TopoEditor& t) { t.composite(1, {{0, 1}, {1, 1}}); });
+    const auto g = virtualOver(real, [](TopoEditor& t) { t.composite(1, {{0, 1}, {1, 1}}); });
     ASSERT_EQ(g->getNumEdg(), 1);
     EXPECT_EQ(g->getEdgNumMeshResPoints(0), 400);
 }
@@ -623,7 +609,7 @@ TEST(Geom3VirtualPolygon, ReversedSingleEdgeGetsANewPolygon) {
     auto real = std::shared_ptr<Geom3Real>(unitBox());
     const Array<int, 2> ev = edgVtxOf(*real);
     // A composite of the one real edge taken backwards.
-    const auto g = editedOver(real, [&](TopoEditor& t) {
+    const auto g = virtualOver(real, [&](TopoEditor& t) {
         auto& list = t.topo().meshEnt[1];
         list[0] = std::make_shared<qngeom::CompositeEnt>(VirtualEntList{list[0]}, std::vector<int>{-1});
         t.topo().useFullMeshEnt();
@@ -699,7 +685,7 @@ namespace {
 TEST(Geom3VirtualArcLength, PointsAlongACompositeGiveTheirArcLengths) {
     std::vector<int> chain;
     auto real = std::shared_ptr<Geom3Real>(longEdgeBlock(&chain));
-    const auto g = editedOver(real, [&](TopoEditor& t) {
+    const auto g = virtualOver(real, [&](TopoEditor& t) {
         t.composite(1, {{chain[0], 1}, {chain[1], 1}, {chain[2], 1}});
     });
     const int e = g->virtualTopoConstRef().getVirtEntIx(1, chain[0]);
@@ -764,14 +750,14 @@ TEST(Geom3VirtualPolygon, CircularDataOfCompositeArcs) {
         if (auto c = real->getCircularData(e, 1e-3)) (std::fabs(c->center.z - 3.0) < 1e-9 ? bottom : top).push_back(e);
     ASSERT_EQ(bottom.size(), 2u);
     ASSERT_EQ(top.size(), 2u);
-    const auto oneCircle = editedOver(real, [&](TopoEditor& t) { t.composite(1, {{bottom[0], 1}, {bottom[1], 1}}); });
+    const auto oneCircle = virtualOver(real, [&](TopoEditor& t) { t.composite(1, {{bottom[0], 1}, {bottom[1], 1}}); });
     const auto c = oneCircle->getCircularData(oneCircle->virtualTopoConstRef().getVirtEntIx(1, bottom[0]), 1e-3);
     ASSERT_TRUE(c);
     EXPECT_NEAR(c->radius, 2.0, 1e-9);
     EXPECT_NEAR(c->center.x, 1.0, 1e-9);
     EXPECT_NEAR(c->center.y, 2.0, 1e-9);
     EXPECT_NEAR(c->center.z, 3.0, 1e-9);
-    const auto twoCircles = editedOver(real, [&](TopoEditor& t) { t.composite(1, {{bottom[0], 1}, {top[0], 1}}); });
+    const auto twoCircles = virtualOver(real, [&](TopoEditor& t) { t.composite(1, {{bottom[0], 1}, {top[0], 1}}); });
     EXPECT_FALSE(twoCircles->getCircularData(twoCircles->virtualTopoConstRef().getVirtEntIx(1, bottom[0]), 1e-3));
     // Identity: the real edge's own circle.
     const auto g = identityOver(real);
@@ -781,7 +767,7 @@ TEST(Geom3VirtualPolygon, CircularDataOfCompositeArcs) {
 TEST(Geom3VirtualPolygon, LinearityOfCompositeEntities) {
     std::vector<int> chain;
     auto block = std::shared_ptr<Geom3Real>(longEdgeBlock(&chain));
-    const auto straight = editedOver(block, [&](TopoEditor& t) {
+    const auto straight = virtualOver(block, [&](TopoEditor& t) {
         t.composite(1, {{chain[0], 1}, {chain[1], 1}, {chain[2], 1}});
     });
     const int e = straight->virtualTopoConstRef().getVirtEntIx(1, chain[0]);
@@ -792,11 +778,11 @@ TEST(Geom3VirtualPolygon, LinearityOfCompositeEntities) {
     auto boxPart = unitBox();
     const int a = edgeBetween(boxPart->table(), 0, 1), b = edgeBetween(boxPart->table(), 1, 3);
     auto box = std::shared_ptr<Geom3Real>(boxPart);
-    const auto bent = editedOver(box, [&](TopoEditor& t) { t.composite(1, {{a, 1}, {b, 1}}); });
+    const auto bent = virtualOver(box, [&](TopoEditor& t) { t.composite(1, {{a, 1}, {b, 1}}); });
     EXPECT_FALSE(bent->isEntityLinear(1, bent->virtualTopoConstRef().getVirtEntIx(1, a)));
     // Two coplanar faces joined are planar; the identity answers as the real part.
     auto split = std::shared_ptr<Geom3Real>(boxWithSplitTop());
-    const auto top = editedOver(split, [&](TopoEditor& t) { t.composite(2, {{5, 1}, {6, 1}}); });
+    const auto top = virtualOver(split, [&](TopoEditor& t) { t.composite(2, {{5, 1}, {6, 1}}); });
     EXPECT_TRUE(top->isEntityLinear(2, top->virtualTopoConstRef().getVirtEntIx(2, 5)));
     const auto g = identityOver(box);
     for (int d = 1; d <= 2; ++d)
@@ -822,7 +808,7 @@ TEST(Geom3VirtualPolygon, WorkPlanesOfCircularEdges) {
     for (int e = 0; e < real->getNumEdg(); ++e)
         if (auto c = real->getCircularData(e, 1e-3); c && std::fabs(c->center.z - 3.0) < 1e-9) bottom.push_back(e);
     ASSERT_EQ(bottom.size(), 2u);
-    const auto circle = editedOver(real, [&](TopoEditor& t) { t.composite(1, {{bottom[0], 1}, {bottom[1], 1}}); });
+    const auto circle = virtualOver(real, [&](TopoEditor& t) { t.composite(1, {{bottom[0], 1}, {bottom[1], 1}}); });
     const int e = circle->virtualTopoConstRef().getVirtEntIx(1, bottom[0]);
     Array<double, 2> w;
     // The whole circle starts and ends at one point: no three distinct points to fit.
