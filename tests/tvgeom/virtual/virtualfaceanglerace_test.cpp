@@ -72,16 +72,8 @@ TEST(VirtualFaceQueryRace, NormalsAndFaceAnglesOnEightThreads) {
     const Answers serial = ask(*serialGeom, face, vertices, edges, faces1, faces2);
 
     constexpr int threads = 8;
-    std::vector<Answers> seen(threads);
-    std::atomic<bool> go{false};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] {
-            while (!go.load()) std::this_thread::yield();
-            seen[static_cast<std::size_t>(t)] = ask(*shared, face, vertices, edges, faces1, faces2);
-        });
-    go = true;
-    for (auto& t : pool) t.join();
+    const std::vector<Answers> seen =
+        virtualtest::answersOnThreads(threads, [&] { return ask(*shared, face, vertices, edges, faces1, faces2); });
     for (int t = 0; t < threads; ++t) EXPECT_TRUE(same(seen[static_cast<std::size_t>(t)], serial)) << t;
 }
 

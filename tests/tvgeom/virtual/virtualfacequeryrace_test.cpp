@@ -78,16 +78,7 @@ void expectSerialAnswers(const std::function<std::shared_ptr<Geom3Virtual>()>& m
     const int c = composite(*g);
     ASSERT_GE(c, 0);
     constexpr int threads = 8;
-    std::vector<Answers> seen(threads);
-    std::atomic<bool> go{false};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] {
-            while (!go.load()) std::this_thread::yield();
-            seen[static_cast<std::size_t>(t)] = ask(*g, c, points, graph);
-        });
-    go = true;
-    for (auto& t : pool) t.join();
+    const std::vector<Answers> seen = answersOnThreads(threads, [&] { return ask(*g, c, points, graph); });
     for (int t = 0; t < threads; ++t) EXPECT_TRUE(seen[static_cast<std::size_t>(t)] == serial) << "thread " << t;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,21 @@ template <class F> std::string keyOf(F&& f, std::string* file = nullptr, std::st
         return e.getMessages().empty() ? std::string("?") : e.getMessage(0);
     }
     return "";
+}
+
+// The answers of ask() on n POSIX threads started together, one per thread.
+template <class Ask> auto answersOnThreads(int n, Ask&& ask) {
+    std::vector<decltype(ask())> seen(static_cast<std::size_t>(n));
+    std::atomic<bool> go{false};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < n; ++t)
+        pool.emplace_back([&, t] {
+            while (!go.load()) std::this_thread::yield();
+            seen[static_cast<std::size_t>(t)] = ask();
+        });
+    go = true;
+    for (auto& t : pool) t.join();
+    return seen;
 }
 
 // The index of the table edge from vertex s to vertex e (-1 when none).
