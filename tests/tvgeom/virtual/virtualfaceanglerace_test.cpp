@@ -2,9 +2,7 @@
 // that ask one geometry at once get the answers of one thread.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "geom3real.h"

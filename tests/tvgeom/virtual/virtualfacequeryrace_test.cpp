@@ -3,12 +3,10 @@
 // by eight threads at once, give the answers of the same calls made one after the other.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "faceshapedata.h"
