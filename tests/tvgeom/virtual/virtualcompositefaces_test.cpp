@@ -147,6 +147,10 @@ TEST(VirtualCompositeFaces, DomainCases) {
         return v;
     };
     const std::vector<int> sharedEdges = sorted({top, bottom, front, back}), flatEdges = sorted({bottom, front, back});
+    const auto boxes = virtualtest::twoBoxes();
+    std::vector<int> boxesShared;
+    for (const auto& [e, sense] : boxes->table().faces[1].edges) boxesShared.push_back(e);
+    boxesShared = sorted(boxesShared);
     struct Case {
         const char* name;
         std::shared_ptr<Geom3Real> real;
@@ -165,6 +169,8 @@ TEST(VirtualCompositeFaces, DomainCases) {
          {}, {12, 20, 10, 1}, joined},
         {"without ignoadj no edge is marked", virtualtest::bentTwoBoxes(0.05), {}, {1}, false, true, {1}, {}, {},
          {12, 20, 10, 1}, joined},
+        {"the shared face ignored, its edges between coplanar faces go too", boxes, {}, {1}, true, true, {1},
+         boxesShared, {}, {12, 20, 10, 1}, joined},
         {"both domains flagged", virtualtest::twoBoxes(), {1, 1}, {}, false, true, {1}, {}, {}, {12, 20, 10, 1}, joined},
         {"a flagged domain next to an unflagged one keeps their face", virtualtest::twoBoxes(), {1, 0}, {}, true, false,
          {}, {}, {}, {12, 20, 11, 2}, {}},
@@ -326,6 +332,60 @@ TEST(VirtualCompositeFaces, CompositesGiveTheirReferenceParts) {
         virtualtest::expectSameTopology(*c.geometry, *c.reference);
         EXPECT_EQ(historyMap(*c.geometry, c.geometry->getSdim()).count({0, 0}), 1u);
     }
+}
+
+TEST(VirtualCompositeFaces, StepsInTheDriversOrder) {
+    // Domains, then faces, then edges, each step ignoring what the one before marked.
+    struct Case {
+        const char* name;
+        std::shared_ptr<Geom3Real> real;
+        std::vector<int> countsAfter;
+        std::shared_ptr<Geom> reference;
+    };
+    const std::vector<Case> cases = {
+        {"two boxes", virtualtest::twoBoxes(), {8, 12, 6, 1},
+         parttest::part(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 1, 1)))},
+        {"tops bent by 0.05", virtualtest::bentTwoBoxes(0.05), {8, 12, 6, 1}, nullptr},
+        {"tops bent by 0.1: a roof", virtualtest::bentTwoBoxes(0.1), {10, 15, 7, 1}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto g = virtualtest::virtualOver(c.real);
+        const std::uint64_t realSum = c.real->calculateCheckSum();
+        std::vector<int> ignoFac = flagsAt(11, {1}), ignoEdg, ignoVtx;
+        ignoreFaces(*g, ignoFac, ignoEdg, ignoVtx, true);
+        ignoreEdges(*g, ignoEdg, ignoVtx, true);
+        ignoreVertices(*g, ignoVtx);
+        EXPECT_EQ(counts(*g), c.countsAfter);
+        if (c.reference) virtualtest::expectSameTopology(*g, *c.reference);
+        EXPECT_EQ(historyMap(*g, 3), (Entries{{{0, 0}, 1.0}, {{1, 1}, 1.0}, {{1, 2}, 1.0}}));
+        EXPECT_EQ(c.real->calculateCheckSum(), realSum);
+    }
+}
+
+TEST(VirtualCompositeFaces, SplitTopKeptForMesh) {
+    const auto real = virtualtest::boxWithSplitTop();
+    const int midEdge = real->getNumEdg() - 1;
+    const auto g = virtualtest::virtualOver(real);
+    std::vector<int> ignoEdg, ignoVtx;
+    const std::vector<int> edgOld2New = ignoreEdges(*g, ignoEdg, ignoVtx, true, flagsAt(7, {5, 6}), true);
+    // The mid edge is numbered after the others (it is the last already) and becomes a
+    // mesh-control edge; every entity stays in the full mesh list.
+    std::vector<int> identity(15);
+    for (int e = 0; e < 15; ++e) identity[at(e)] = e;
+    EXPECT_EQ(edgOld2New, identity);
+    EXPECT_EQ(flagged(ignoEdg), (std::vector<int>{midEdge}));
+    EXPECT_EQ(flagged(ignoVtx), (std::vector<int>{8, 9}));
+    const VirtualTopo& topo = *g->virtualTopo();
+    EXPECT_EQ(topo.numPhysicsEnt[1], 14);
+    EXPECT_EQ(topo.numPhysicsEnt[2], 6);
+    EXPECT_TRUE(topo.meshEnt[1][14]->isMeshKeep());
+    EXPECT_EQ(counts(*g), (std::vector<int>{10, 15, 7, 1}));
+    g->useFullMeshGeometry(false);
+    EXPECT_EQ(counts(*g), (std::vector<int>{10, 14, 6, 1}));
+    RealEntList reals;
+    topo.getAllRealEnt(2, 5, reals, false);
+    EXPECT_EQ(reals, (RealEntList{{5, Forward}, {6, Forward}}));
 }
 
 TEST(VirtualCompositeFaces, GridBoxGivesTheBlock) {
