@@ -26,6 +26,7 @@
 #include "geom2virtual.h"
 #include "geomassoc.h"
 #include "gridbox.h"
+#include "real/cubegrid.h"
 #include "real/tavrel2tables.h"
 #include "sparse.h"
 #include "virtualfixtures.h"
@@ -360,6 +361,29 @@ TEST(VirtualCompositeFaces, StepsInTheDriversOrder) {
         if (c.reference) virtualtest::expectSameTopology(*g, *c.reference);
         EXPECT_EQ(historyMap(*g, 3), (Entries{{{0, 0}, 1.0}, {{1, 1}, 1.0}, {{1, 2}, 1.0}}));
         EXPECT_EQ(c.real->calculateCheckSum(), realSum);
+    }
+}
+
+TEST(VirtualCompositeFaces, CubeGridsGiveTheBlock) {
+    // Every domain flagged: the inner faces go, and with them the inner edges (no face stays at
+    // them) and the edges between coplanar sides; the faces, edges and vertices follow.
+    for (int n : {2, 3}) {
+        SCOPED_TRACE(n);
+        const auto real = cubegrid::makePart(n);
+        const auto g = virtualtest::virtualOver(real);
+        std::vector<int> ignoFac, ignoEdg, ignoVtx;
+        ignoreFaces(*g, ignoFac, ignoEdg, ignoVtx, true, std::vector<int>(at(n * n * n), 1));
+        EXPECT_EQ(g->getNumDom(), 1);
+        EXPECT_EQ(g->getNumFac(), 6 * n * n);
+        int marked = 0;
+        for (int f : ignoEdg) marked += f;
+        EXPECT_EQ(marked, 3 * n * (n + 1) * (n + 1) - 12 * n);
+        ignoreEdges(*g, ignoEdg, ignoVtx, true);
+        ignoreVertices(*g, ignoVtx);
+        virtualtest::expectSameTopology(*g, *parttest::part(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(n, n, n))));
+        Entries domains = {{{0, 0}, 1.0}};
+        for (int d = 1; d <= n * n * n; ++d) domains[{1, d}] = 1.0;
+        EXPECT_EQ(historyMap(*g, 3), domains);
     }
 }
 
