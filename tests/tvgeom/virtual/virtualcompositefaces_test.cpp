@@ -464,6 +464,23 @@ TEST(VirtualCompositeFaces, GridBoxGivesTheBlock) {
     }
 }
 
+TEST(VirtualCompositeFaces, FlagsPastTheEntitiesSelectNothing) {
+    // Lists longer than the entities, flagged only past them: nothing is composited, and the
+    // stray flags are cleared.
+    const auto g = virtualtest::virtualOver(virtualtest::unitBox());
+    const Snapshot before(*g);
+    std::vector<int> ignoEdg = flagsAt(20, {15}), ignoVtx = flagsAt(9, {8});
+    ignoreEdges(*g, ignoEdg, ignoVtx, true, flagsAt(9, {7, 8}));
+    EXPECT_EQ(flagged(ignoEdg), std::vector<int>{});
+    EXPECT_EQ(flagged(ignoVtx), std::vector<int>{});
+    std::vector<int> ignoFac = flagsAt(9, {7});
+    ignoEdg.clear();
+    ignoVtx.clear();
+    ignoreFaces(*g, ignoFac, ignoEdg, ignoVtx, true, flagsAt(3, {1, 2}));
+    EXPECT_EQ(flagged(ignoFac), std::vector<int>{});
+    before.expectUnchanged(*g);
+}
+
 TEST(VirtualCompositeFaces, DomainSlotIn2D) {
     // One flagged edge between the first two domains: row 1 of the domain map takes both, and
     // row and column 0 hold only the exterior's entry.
