@@ -781,10 +781,6 @@ void Geom3Virtual::virtualizeAux(qnbase::Prop&, qnbase::Prop&, std::shared_ptr<q
     TV_VIRTUAL_UNSUPPORTED("The virtualize operation is not available.");
 }
 
-void Geom3Virtual::compositeDom(std::vector<int>&, bool, qngeom::DomAdj&, bool) {
-    TV_VIRTUAL_UNSUPPORTED("Compositing domains is not available.");
-}
-
 void Geom3Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
     TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
 }
