@@ -76,8 +76,8 @@ public:
     // throws "Internal_geometry_error" before anything is written.
     void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
     // Reads a record of versions 0 to 5 into meshEnt, collapsedEnt and numPhysicsEnt; version
-    // becomes the stored one. Needs init from the real geometry first (sdim, numRealEnt). The
-    // data is checked before anything is sized or kept: a version outside 0..5 throws
+    // becomes the stored one. Needs sdim and numRealEnt of the real geometry first (init, or
+    // the sized constructor and updateNumRealEnt). The data is checked before anything is sized or kept: a version outside 0..5 throws
     // "Incompatible_native_file_version"; counts beyond what the stream holds the stream's
     // count failures; texts the entity reader's failures; physics counts that are not sdim + 1
     // or exceed a list's non-ignored length, an ignored entity before a non-ignored one, a real

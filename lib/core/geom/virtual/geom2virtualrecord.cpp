@@ -38,8 +38,10 @@ void Geom2Virtual::deserializeRaw(ISerialStream& is) {
     double gtol = 0.0, resTol = 0.0;
     is >> type >> voidsLabeled >> gtol >> resTol;
     std::shared_ptr<Geom2Real> real = geom2real_cast(geom_cast(qnbase::Serializable::deserializePolymorphic(is)));
-    auto topo = std::make_shared<qngeom::VirtualTopo>();
-    topo->init(*real);
+    // The record replaces every entity list: the topology needs only its dimension and the
+    // real counts, which init would give along with entities the record drops.
+    auto topo = std::make_shared<qngeom::VirtualTopo>(real->getSdim());
+    topo->updateNumRealEnt(*real);
     topo->deserialize(is);
 
     setType(type);

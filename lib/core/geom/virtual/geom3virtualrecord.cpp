@@ -56,8 +56,10 @@ void Geom3Virtual::deserializeRaw(ISerialStream& is) {
     if (version >= 1) is >> voidsLabeled;
     is >> gtol >> resTol;
     std::shared_ptr<Geom3Real> real = geom3real_cast(geom_cast(qnbase::Serializable::deserializePolymorphic(is)));
-    auto topo = std::make_shared<qngeom::VirtualTopo>();
-    topo->init(*real);
+    // The record replaces every entity list: the topology needs only its dimension and the
+    // real counts, which init would give along with entities the record drops.
+    auto topo = std::make_shared<qngeom::VirtualTopo>(real->getSdim());
+    topo->updateNumRealEnt(*real);
     topo->deserialize(is);
 
     setType(type);
