@@ -307,30 +307,45 @@ TEST_F(VirtualRecords, OldTopologyRecordsRead) {
 }
 
 TEST_F(VirtualRecords, OldGeometryRecordsRead) {
-    // A version-0 3-D record: no flag, no attribute block, a version-0 topology.
+    // Versions 0 and 1 of the 3-D record end after the topology; version 0 has no flag.
     const auto g = splitTopComposite();
-    qnbase::Prop prop;
-    std::string text = textOf([&](OSerialStream& os) {
-        os << std::string("Geom3Virtual");
-        os.addComment("class");
-        os << 0;
-        os.addComment("version");
-        os << g->getType();
-        os.addComment("type");
-        os << g->getGTol();
-        os.addComment("gtol");
-        os << g->getResTol();
-        os.addComment("resTol");
-        os.addComment("");
-        g->getGeomReal()->serialize(os, prop);
-        os.addComment("");
-        os << std::string("VirtualTopo");
-        os.addComment("class");
-    });
-    auto back = geom3virtual_cast(readGeom(text + c_oldRecordV0));
-    EXPECT_FALSE(back->voidsAreLabeled());
-    EXPECT_EQ(back->getNumFac(), 6);
-    EXPECT_EQ(back->virtualTopoConstRef().collapsedEnt[1], std::set<int>{6});
+    struct Case {
+        int version;
+        const std::string& topology;
+        bool voidsLabeled;
+        int faces;
+        std::set<int> collapsedFaces;
+    };
+    for (const Case& c : {Case{0, c_oldRecordV0, false, 6, {6}}, Case{1, c_oldRecordV1, true, 7, {}}}) {
+        SCOPED_TRACE(c.version);
+        qnbase::Prop prop;
+        const std::string head = textOf([&](OSerialStream& os) {
+            os << std::string("Geom3Virtual");
+            os.addComment("class");
+            os << c.version;
+            os.addComment("version");
+            os << g->getType();
+            os.addComment("type");
+            if (c.version == 1) {
+                os << true;
+                os.addComment("voidsLabeled");
+            }
+            os << g->getGTol();
+            os.addComment("gtol");
+            os << g->getResTol();
+            os.addComment("resTol");
+            os.addComment("");
+            g->getGeomReal()->serialize(os, prop);
+            os.addComment("");
+            os << std::string("VirtualTopo");
+            os.addComment("class");
+        });
+        auto back = geom3virtual_cast(readGeom(head + c.topology));
+        EXPECT_EQ(back->voidsAreLabeled(), c.voidsLabeled);
+        EXPECT_EQ(back->getNumFac(), c.faces);
+        EXPECT_EQ(back->virtualTopoConstRef().collapsedEnt[1], c.collapsedFaces);
+        EXPECT_TRUE(back->getAttribList().empty());
+    }
 }
 
 TEST_F(VirtualRecords, UnknownVersionsAreRefusedFirst) {
