@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geom2real.h"
+#include "geomattrib.h"
 #include "geom2virtual.h"
 #include "geom3real.h"
 #include "geom3virtual.h"
@@ -191,6 +192,25 @@ TEST_F(VirtualRecords, RoundTripsInBothStreamKinds) {
             qnbase::Prop again;
             EXPECT_EQ(bytesOf([&](OSerialStream& os) { back->serialize(os, again); }), bytes);
         }
+    }
+}
+
+TEST_F(VirtualRecords, TheThreeDimensionalRecordEndsWithTheAttributes) {
+    auto g = splitTopComposite();
+    g->addAttrib(std::make_shared<qngeom::AssocHistoryAttrib>());
+    for (const char* assocattrib : {"on", "off"}) {
+        SCOPED_TRACE(assocattrib);
+        qnbase::Prop prop;
+        prop.setString("assocattrib", assocattrib);
+        const std::string text = textOf([&](OSerialStream& os) { g->serialize(os, prop); });
+        const bool off = std::string(assocattrib) == "off";
+        const std::string block = off ? "# Attributes\n0 # nof attributes\n" : "# Attributes\n1 # nof attributes\n";
+        const std::size_t at = text.rfind(block);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(off, at + block.size() == text.size());
+        const auto back = readGeom(text);
+        ASSERT_EQ(back->getAttribList().size(), off ? 0u : 1u);
+        if (!off) EXPECT_EQ(back->getAttribList()[0]->getClassID(), "AssocHistoryAttrib");
     }
 }
 
