@@ -210,7 +210,9 @@ TEST_F(VirtualRecords, TheThreeDimensionalRecordEndsWithTheAttributes) {
         EXPECT_EQ(off, at + block.size() == text.size());
         const auto back = readGeom(text);
         ASSERT_EQ(back->getAttribList().size(), off ? 0u : 1u);
-        if (!off) EXPECT_EQ(back->getAttribList()[0]->getClassID(), "AssocHistoryAttrib");
+        if (!off) {
+            EXPECT_EQ(back->getAttribList()[0]->getClassID(), "AssocHistoryAttrib");
+        }
     }
 }
 
@@ -429,10 +431,11 @@ TEST_F(VirtualRecords, FileDataIsCheckedBeforeUse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string key = keyOf([&] { readTopo(*real, c.text); });
-        if (*c.key)
+        if (*c.key) {
             EXPECT_EQ(key, c.key);
-        else
+        } else {
             EXPECT_FALSE(key.empty());
+        }
     }
     // The same count in a binary stream is refused before anything is sized.
     VirtualTopo t = topoOf(*splitTopComposite());
