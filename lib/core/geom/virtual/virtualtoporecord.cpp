@@ -140,17 +140,16 @@ void VirtualTopo::deserializeRaw(ISerialStream& is) {
     RealEntList reals;
     for (int d = 0; d <= sdim; ++d) {
         const VirtualEntList& list = meshEnt[at(d)];
-        const int n = getNEntMesh(d);
-        for (std::size_t k = 0; k < at(n); ++k)
-            if (list[k]->isIgnored())
-                parseError(getEntTypeName(sdim, d, false) + " " + std::to_string(k + 1) +
-                           ": an ignored entity stands before a non-ignored one.");
-        if (numPhysicsEnt[at(d)] < 0 || numPhysicsEnt[at(d)] > n)
-            parseError(getEntTypeName(sdim, d, false) + "s: the number of physics entities " +
-                       std::to_string(numPhysicsEnt[at(d)]) + " lies outside the " + std::to_string(n) +
-                       " entities that are not ignored.");
         const int real = numRealEnt[at(d)];
+        // The entities that are not ignored, all before the ignored tail.
+        int n = 0;
         for (std::size_t k = 0; k < list.size(); ++k) {
+            if (!list[k]->isIgnored()) {
+                if (at(n) != k)
+                    parseError(getEntTypeName(sdim, d, false) + " " + std::to_string(k + 1) +
+                               ": a non-ignored entity stands after an ignored one.");
+                ++n;
+            }
             reals.clear();
             list[k]->getAllRealEnt(true, reals);
             for (const auto& r : reals)
@@ -159,6 +158,10 @@ void VirtualTopo::deserializeRaw(ISerialStream& is) {
                                std::to_string(r.first) + " lies outside the " + std::to_string(real) +
                                " real entities.");
         }
+        if (numPhysicsEnt[at(d)] < 0 || numPhysicsEnt[at(d)] > n)
+            parseError(getEntTypeName(sdim, d, false) + "s: the number of physics entities " +
+                       std::to_string(numPhysicsEnt[at(d)]) + " lies outside the " + std::to_string(n) +
+                       " entities that are not ignored.");
     }
     for (int d = 1; d <= sdim; ++d) {
         const int real = numRealEnt[at(d)];
