@@ -61,7 +61,15 @@ public:
     static bool isStaticClassID(const std::string& id) { return id == "Geom2Virtual"; }
 
     // --- Slots of Serializable ---
+    // The one record version.
+    static constexpr int VERSION = 0;
+    // Writes the record: version, type, the boundary-labelling flag, gtol, resTol, the real
+    // geometry and the topology, both written with prop; no attribute block.
     void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
+    // Reads it into an object made empty: another version throws
+    // "Incompatible_native_file_version"; a real geometry that is no Geom2Real throws its
+    // cast's failure; the topology's own failures pass on. A failed read leaves the object to
+    // discard.
     void deserializeRaw(ISerialStream& is) override;
     std::string getClassID() const override { return getStaticClassID(); }
     // The topology checksum of this object and of its mesh geometry, seeded with the real

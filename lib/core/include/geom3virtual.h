@@ -68,7 +68,15 @@ public:
     static bool isStaticClassID(const std::string& id) { return id == "Geom3Virtual"; }
 
     // --- Slots of Serializable ---
+    // Writes the record of the version prop's "compat" (checked with its default, compared as
+    // a whole string) chooses: "3.5a", "4.0", "4.0a" version 0 (without the flag), "4.2a",
+    // "4.3b" version 1, else VERSION with the attribute block. The topology refuses the old
+    // values, so those writes fail with "Internal_geometry_error" after the real geometry.
     void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
+    // Reads a record of versions 0 to 2 into an object made empty: another version throws
+    // "Incompatible_native_file_version"; a real geometry that is no Geom3Real its cast's
+    // failure; the topology's and the attribute block's failures pass on. A failed read
+    // leaves the object to discard.
     void deserializeRaw(ISerialStream& is) override;
     std::string getClassID() const override { return getStaticClassID(); }
     // The topology checksum of this object and of its mesh geometry, seeded with the real

@@ -71,9 +71,26 @@ public:
     ~VirtualTopo() override;
 
     // --- Slots of Serializable ---
-    // The record comes with the virtual geometry records: "Unsupported_operation_on_this_type_of_object".
+    // Writes the record of the current version (5): meshEnt as entity texts, collapsedEnt and
+    // numPhysicsEnt. prop's "compat" (checked with its default) of the program versions that
+    // cannot hold this record, "3.5a", "4.0", "4.0a", "4.2a" and "4.3b" (whole strings),
+    // throws "Internal_geometry_error" before anything is written.
     void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
+    // Reads a record of versions 0 to 5 into meshEnt, collapsedEnt and numPhysicsEnt; version
+    // becomes the stored one. Needs sdim and numRealEnt of the real geometry first (init, or
+    // the sized constructor and updateNumRealEnt). The data is checked before anything is sized or kept: a version outside 0..5 throws
+    // "Incompatible_native_file_version"; counts beyond what the stream holds the stream's
+    // count failures; texts the entity reader's failures; physics counts that are not sdim + 1
+    // or exceed a list's non-ignored length, an ignored entity before a non-ignored one, a real
+    // index that is neither -1 nor below the real count, or a collapsed index outside the real
+    // count "Error_parsing_file". A failed read leaves the object to discard.
     void deserializeRaw(ISerialStream& is) override;
+    // Finishes a topology just read for geom, which owns it (its topology already): edges of
+    // an old 3-D record that have no parts throw "Unsupported_virtual_geometry"; the physics
+    // lists are rebuilt (buildPhysicsEnt); for a version-0 3-D record the collapsed sets are
+    // derived: every real face (domain) that no entity holds, the collapsed real edges of the
+    // edge entities and every real edge next to a collapsed face.
+    void convertOldVersion(GeomVirtual& geom);
     std::string getClassID() const override { return "VirtualTopo"; }
 
     // --- Life cycle ---

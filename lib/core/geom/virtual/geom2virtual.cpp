@@ -413,14 +413,6 @@ void Geom2Virtual::transform(const qngeom::Transform& t, qnbase::Prop& in, qnbas
 
 // --- Operations that come with later parts of the virtual layer ---
 
-void Geom2Virtual::serializeRaw(OSerialStream&, qnbase::Prop&) const {
-    TV_VIRTUAL_UNSUPPORTED("Writing the record of a virtual geometry is not available.");
-}
-
-void Geom2Virtual::deserializeRaw(ISerialStream&) {
-    TV_VIRTUAL_UNSUPPORTED("Reading the record of a virtual geometry is not available.");
-}
-
 void Geom2Virtual::csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool assembly, qnbase::Prop& in,
                               qnbase::Prop& out, qnutil::RunInfo& runInfo) {
     GeomVirtual::csgVirtual(inputs, assembly, in, out, runInfo);

@@ -189,16 +189,6 @@ const Geom3Virtual& geom3virtual_cast(const GeomVirtual& g) {
     return geom3virtual_cast(geom);
 }
 
-// --- Records: their reader and writer come with the native-file record ---
-
-void Geom3Virtual::serializeRaw(OSerialStream&, qnbase::Prop&) const {
-    TV_VIRTUAL_UNSUPPORTED("Writing the record of a virtual geometry is not available.");
-}
-
-void Geom3Virtual::deserializeRaw(ISerialStream&) {
-    TV_VIRTUAL_UNSUPPORTED("Reading the record of a virtual geometry is not available.");
-}
-
 // --- Counts, flags and forwarded queries ---
 
 int Geom3Virtual::getNumVtx() const { return virtTopo_->getNumEnt(0); }

@@ -83,12 +83,6 @@ VirtualTopo::~VirtualTopo() {
 }
 
 
-void VirtualTopo::serializeRaw(OSerialStream&, qnbase::Prop&) const {
-    QN_THROW("Unsupported_operation_on_this_type_of_object");
-}
-
-void VirtualTopo::deserializeRaw(ISerialStream&) { QN_THROW("Unsupported_operation_on_this_type_of_object"); }
-
 // --- Life cycle ---
 
 void VirtualTopo::init(const Geom& real) {
