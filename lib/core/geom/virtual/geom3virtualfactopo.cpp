@@ -224,11 +224,13 @@ void Geom3Virtual::getVirtFacTopoAux(const qnvec::Vector<std::shared_ptr<EdgePol
             std::vector<std::pair<int, int>> realFaces;  // (real face, direction)
             std::vector<int> auxFaces;                   // per real face
             std::map<int, int> recordOfAuxFace;          // first record of each auxiliary face
+            std::vector<int> dirInFace;                  // per real face, its direction in face i
             for (const auto& [rf, dir] : reals) {
                 const int af = auxTopo.getVirtEntIx(2, rf);
                 if (af < 0) QN_THROW("Internal_geometry_error", "Face", rf + 1, "A real face has no auxiliary face");
                 recordOfAuxFace.try_emplace(af, static_cast<int>(realFaces.size()));
                 realFaces.emplace_back(rf, auxTopo.getRealFacDirection(rf) * static_cast<int>(dir));
+                dirInFace.push_back(static_cast<int>(dir));
                 auxFaces.push_back(af);
             }
 
@@ -346,7 +348,7 @@ void Geom3Virtual::getVirtFacTopoAux(const qnvec::Vector<std::shared_ptr<EdgePol
                     if (own != recordOfAuxFace.end()) {
                         const int rf = auxTopo.getRealFacIx(af);
                         int s = side;
-                        if (s != 2 && auxTopo.getRealFacDirection(rf) * topo.getRealFacDirection(rf) == -1) s = -s;
+                        if (s != 2 && auxTopo.getRealFacDirection(rf) * dirInFace[at(own->second)] == -1) s = -s;
                         if (s == 2 || s == 1) edg.posSideFac = own->second;
                         if (s == 2 || s == -1) edg.negSideFac = own->second;
                     } else if (collapsedFac.count(auxTopo.getRealFacIx(af))) {
@@ -429,16 +431,6 @@ void Geom3Virtual::setupVirtFacTopo(const qnvec::Vector<std::shared_ptr<EdgePoly
         auto rec = std::const_pointer_cast<VirtualFacTopo>(shared);
         {
             VirtualFacTopo& f = *rec;
-            const auto listedSingular = [&](int v) {
-                for (const VirtualFacFac& r : f.realFaces) {
-                    const std::ptrdiff_t k = findVertexEntry(r, v);
-                    if (k >= 0 && at(static_cast<int>(k)) < r.singular.size() &&
-                        r.singular[at(static_cast<int>(k))] != qngeom::NotSingular)
-                        return true;
-                }
-                return false;
-            };
-
             // Local edges that collapse to a point: one end is kept, the edge goes.
             for (std::size_t e = 0; e < f.edges.size(); ++e) {
                 VirtualEdgFac& edg = f.edges[e];
@@ -480,14 +472,31 @@ void Geom3Virtual::setupVirtFacTopo(const qnvec::Vector<std::shared_ptr<EdgePoly
             for (const VirtualFacFac& r : f.realFaces)
                 for (const auto& ref : r.edgeRefs)
                     if (ref[0] >= 0 && at(ref[0]) < candidate.size()) candidate[at(ref[0])] = 1;
+            std::vector<char> singular(f.vertices.size(), 0);
+            for (const VirtualFacFac& r : f.realFaces)
+                for (std::size_t k = 0; k < r.vertices.size() && k < r.singular.size(); ++k)
+                    if (r.singular[k] != qngeom::NotSingular && r.vertices[k] >= 0 &&
+                        at(r.vertices[k]) < singular.size())
+                        singular[at(r.vertices[k])] = 1;
+            // Per vertex the candidates ending at it, in local order.
+            std::vector<std::vector<int>> atVertex(f.vertices.size());
+            for (std::size_t e = 0; e < f.edges.size(); ++e) {
+                if (!candidate[e]) continue;
+                for (const int v : {f.edges[e].startVtx, f.edges[e].endVtx})
+                    if (v >= 0 && at(v) < atVertex.size() &&
+                        (atVertex[at(v)].empty() || atVertex[at(v)].back() != static_cast<int>(e)))
+                        atVertex[at(v)].push_back(static_cast<int>(e));
+            }
             for (std::size_t v = 0; v < f.vertices.size(); ++v) {
                 const int vi = static_cast<int>(v);
-                if (f.vertices[v].virtVtx != -1 || listedSingular(vi)) continue;
+                if (f.vertices[v].virtVtx != -1 || singular[v]) continue;
                 int b = -1, c = -1;
                 bool twoSided = false;
-                for (std::size_t e = 0; e < f.edges.size() && !twoSided; ++e) {
+                for (const int ei : atVertex[v]) {
+                    const std::size_t e = at(ei);
                     const VirtualEdgFac& edg = f.edges[e];
                     if (!candidate[e] || (edg.startVtx != vi && edg.endVtx != vi)) continue;
+                    if (twoSided) break;
                     if (edg.posSideFac >= 0 && edg.negSideFac >= 0) {
                         twoSided = true;
                     } else if (b < 0) {
@@ -509,6 +518,11 @@ void Geom3Virtual::setupVirtFacTopo(const qnvec::Vector<std::shared_ptr<EdgePoly
                     eb.endVtx = otherEnd;
                 else
                     eb.startVtx = otherEnd;
+                if (otherEnd >= 0) {
+                    std::vector<int>& list = atVertex[at(otherEnd)];
+                    if (std::find(list.begin(), list.end(), b) == list.end())
+                        list.insert(std::lower_bound(list.begin(), list.end(), b), b);
+                }
                 for (VirtualFacFac& r : f.realFaces)
                     if (const std::ptrdiff_t k = findVertexEntry(r, vi); k >= 0) eraseVertexEntry(r, at(static_cast<int>(k)));
                 eraseEdgeRefs(f, c);
