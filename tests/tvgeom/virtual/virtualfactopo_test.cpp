@@ -21,6 +21,7 @@
 #include "gridbox.h"
 #include "prop.h"
 #include "virtualfixtures.h"
+#include "virtualpeers.h"
 
 namespace {
 
@@ -269,6 +270,15 @@ TEST(VirtualFacTopo, SecondCallKeepsTheRecordsAndEveryEntityChangeEmptiesThem) {
     EXPECT_NE(after.front(), before.front());
     const auto& want = recordsOf(*plain->getGeomReal());
     for (std::size_t f = 0; f < after.size(); ++f) expectSameRecord(*after[f], *want[f]);
+}
+
+TEST(VirtualFacTopo, RecordsOfAnotherLengthAreRefusedAndKept) {
+    const auto virt = compositeFacesOver(boxWithSplitTop(), {5, 6});
+    Geom3VirtualTest::setFacTopoRecords(*virt, 7);
+    std::string detail;
+    EXPECT_EQ(keyOf([&] { virt->setupVirtFacTopo(polygonsOf(*virt)); }, nullptr, &detail), "Internal_geometry_error");
+    EXPECT_EQ(detail, "The geometry has been modified");
+    EXPECT_EQ(keyOf([&] { (void)virt->getVirtFacTopo(); }), "Internal_geometry_error");
 }
 
 TEST(VirtualFacTopo, FailureOnAFaceNamesItAndLeavesNoRecords) {
