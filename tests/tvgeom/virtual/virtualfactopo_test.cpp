@@ -400,6 +400,14 @@ TEST(VirtualFacTopo, CompositeFaceRecordsMeshInGmshToTheRealFacesArea) {
                                compositeFacesOver(grid, gridBoxSide(4, axis, high)));
     const auto split = std::shared_ptr<Geom3Real>(boxWithSplitTop());
     cases.emplace_back("split top", compositeFacesOver(split, {5, split->getNumFac() - 1}));
+    // The top's front edge joined through its middle vertex, which the composite face hides.
+    cases.emplace_back("split top, front joined", virtualOver(split, [&](TopoEditor& editor) {
+                           compositeFaces(editor, *split, {5, split->getNumFac() - 1});
+                           const auto& t = std::static_pointer_cast<Tavrel3Part>(split)->table();
+                           const int m1 = t.edges.back().start;
+                           editor.composite(1, {{edgeBetween(t, 4, m1), 1}, {edgeBetween(t, m1, 5), 1}});
+                           editor.ignore(0, {m1});
+                       }));
 
     gmsh::initialize();
     gmsh::option::setNumber("General.Terminal", 0);
