@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <gmsh.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -322,10 +325,20 @@ double planarFaceArea(const Geom3Real& real, int face) {
     return 0.5 * std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
 }
 
+// Gmsh 4.8 leaks the geometry it makes for compound surfaces: what is allocated while one of
+// these lives is left out of the leak check.
+struct GmshAllocations {
+    GmshAllocations() {}
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler disabler;
+#endif
+};
+
 // Meshes the record in Gmsh (a point per vertex, a line per edge, a plane surface per real
 // face on the loop its edges chain into, senses from the sides the record lies on, the
 // surfaces joined as a compound) and answers the mesh's area.
 double meshedArea(const VirtualFacTopo& rec) {
+    GmshAllocations gmshOnly;
     gmsh::model::add("face" + std::to_string(rec.face));
     std::vector<int> points;
     for (const VirtualVtxFac& v : rec.vertices) points.push_back(gmsh::model::geo::addPoint(v.coord[0], v.coord[1], v.coord[2], 0.5));
@@ -409,8 +422,11 @@ TEST(VirtualFacTopo, CompositeFaceRecordsMeshInGmshToTheRealFacesArea) {
                            editor.ignore(0, {m1});
                        }));
 
-    gmsh::initialize();
-    gmsh::option::setNumber("General.Terminal", 0);
+    {
+        GmshAllocations gmshOnly;
+        gmsh::initialize();
+        gmsh::option::setNumber("General.Terminal", 0);
+    }
     for (const auto& [name, virt] : cases) {
         SCOPED_TRACE(name);
         const auto& real = *virt->getGeomReal();
@@ -430,6 +446,7 @@ TEST(VirtualFacTopo, CompositeFaceRecordsMeshInGmshToTheRealFacesArea) {
         }
         EXPECT_EQ(composites, 1);
     }
+    GmshAllocations gmshOnly;
     gmsh::finalize();
 }
 
