@@ -232,6 +232,46 @@ TEST(VirtualFacTopo, SpherePoleOfACompositeFaceKeepsItsVertex) {
     EXPECT_EQ(inner, 4);
 }
 
+TEST(VirtualFacTopo, CollapsedEdgeLeavesTheRecordsOfItsFacesAtTheKeptVertex) {
+    const std::shared_ptr<Geom3Real> real = unitBox();
+    const auto& t = std::static_pointer_cast<Tavrel3Part>(real)->table();
+    const int collapsed = edgeBetween(t, 0, 1);
+    const auto virt = virtualOver(real, [&](TopoEditor& editor) { editor.collapseEdge(collapsed, 0, 1); });
+    const qngeom::VirtualTopo& topo = virt->virtualTopoConstRef();
+    const int merged = topo.getVirtEntIx(0, 0);
+    ASSERT_EQ(topo.getVirtEntIx(0, 1), merged);
+    const int representative = topo.getRealVtxIx(merged);
+    const auto adj = real->getDomAdj();
+    std::set<int> beside;
+    for (const auto& [f, value] : adj->getAdjForDimPair(1, 2, qngeom::MergeVoids).at(static_cast<std::size_t>(collapsed)))
+        beside.insert(f);
+    ASSERT_EQ(beside.size(), 2u);
+    const auto& records = recordsOf(*virt);
+    for (const int realFace : beside) {
+        SCOPED_TRACE("real face " + std::to_string(realFace));
+        const VirtualFacTopo& rec = *records.at(static_cast<std::size_t>(topo.getVirtEntIx(2, realFace)));
+        ASSERT_EQ(rec.realFaces.size(), 1u);
+        const VirtualFacFac& f = rec.realFaces[0];
+        EXPECT_EQ(f.edgeRefs.size(), 3u);
+        ASSERT_EQ(f.vertices.size(), 3u);
+        EXPECT_EQ(f.params.size(), 3u);
+        int atMerged = 0;
+        for (const int v : f.vertices)
+            if (rec.vertices.at(static_cast<std::size_t>(v)).virtVtx == merged) {
+                ++atMerged;
+                EXPECT_EQ(rec.vertices.at(static_cast<std::size_t>(v)).realVtx, representative);
+            }
+        EXPECT_EQ(atMerged, 1);
+        // The edges left run between the listed vertices; none is the collapsed edge.
+        for (const auto& ref : f.edgeRefs) {
+            const VirtualEdgFac& e = rec.edges.at(static_cast<std::size_t>(ref[0]));
+            EXPECT_NE(e.realEdges, std::vector<int>{collapsed});
+            for (const int v : {e.startVtx, e.endVtx})
+                EXPECT_NE(std::find(f.vertices.begin(), f.vertices.end(), v), f.vertices.end()) << "vertex " << v;
+        }
+    }
+}
+
 // --- Life cycle of the records ---
 
 TEST(VirtualFacTopo, SecondCallKeepsTheRecordsAndEveryEntityChangeEmptiesThem) {
