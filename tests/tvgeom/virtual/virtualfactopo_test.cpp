@@ -315,6 +315,33 @@ TEST(VirtualFacTopo, SecondCallKeepsTheRecordsAndEveryEntityChangeEmptiesThem) {
     for (std::size_t f = 0; f < after.size(); ++f) expectSameRecord(*after[f], *want[f]);
 }
 
+TEST(VirtualFacTopo, SwitchingToTheFullMeshViewRebuildsWithTheMeshControlFaces) {
+    const auto part = boxWithSplitTop();
+    const auto& t = part->table();
+    const int mid = static_cast<int>(t.edges.size()) - 1;
+    const int m1 = t.edges.back().start, m2 = t.edges.back().end;
+    // The edge splitting the top is kept for the mesh only, the top's right half a piece.
+    const auto virt = virtualOver(part, [&](TopoEditor& ed) {
+        ed.keepForMesh(2, {}, {6});
+        ed.keepForMesh(1, {mid}, {edgeBetween(t, m1, 5), edgeBetween(t, m2, 7)});
+        ed.keepForMesh(0, {m1, m2});
+    });
+    virt->useFullMeshGeometry(false);
+    ASSERT_EQ(virt->getNumFac(), 6);
+    ASSERT_EQ(recordsOf(*virt).size(), 6u);
+    virt->useFullMeshGeometry(true);
+    ASSERT_EQ(virt->getNumFac(), 7);
+    const auto& full = recordsOf(*virt);
+    ASSERT_EQ(full.size(), 7u);
+    // The two halves of the top, which the kept edge splits, are the mesh-control faces.
+    std::set<int> meshControl;
+    for (const auto& r : full)
+        if (r->meshControl) meshControl.insert(r->realFaces.at(0).realFac);
+    EXPECT_EQ(meshControl, (std::set<int>{5, 6}));
+    virt->useFullMeshGeometry(false);
+    EXPECT_EQ(recordsOf(*virt).size(), 6u);
+}
+
 TEST(VirtualFacTopo, RecordsOfAnotherLengthAreRefusedAndKept) {
     const auto virt = compositeFacesOver(boxWithSplitTop(), {5, 6});
     Geom3VirtualTest::setFacTopoRecords(*virt, 7);

@@ -149,6 +149,7 @@ void Geom3Virtual::useFullMeshGeometry(bool full) {
     if (!virtTopo_->hasMeshControlEnt()) return;
     resetAdjCache();
     resetEdgePolygons();
+    dropFacTopo();
     if (full)
         virtTopo_->useFullMeshEnt();
     else
