@@ -472,6 +472,7 @@ double meshedArea(const VirtualFacTopo& rec) {
 }
 
 TEST(VirtualFacTopo, CompositeFaceRecordsMeshInGmshToTheRealFacesArea) {
+    parttest::init();
     const auto grid = std::shared_ptr<Geom3Real>(gridBox(4));
     std::vector<std::pair<std::string, std::shared_ptr<Geom3Virtual>>> cases;
     for (int axis = 0; axis < 3; ++axis)

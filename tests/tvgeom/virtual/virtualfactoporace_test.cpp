@@ -16,6 +16,7 @@ namespace {
 using namespace virtualtest;
 
 TEST(VirtualFacTopoRace, EightThreadsLeaveOneRecordList) {
+    parttest::init();
     const auto real = std::shared_ptr<Geom3Real>(gridBox(3));
     const auto virt = compositeFacesOver(real, gridBoxSide(3, 2, true));
     qnvec::Vector<std::shared_ptr<EdgePolygon>> polygons(static_cast<std::size_t>(virt->getNumEdg()));
