@@ -247,7 +247,8 @@ public:
     void copyGeomReal() override;
     void virtualizeAux(qnbase::Prop& in, qnbase::Prop& out, std::shared_ptr<qngeom::DomAdj>& adj) override;
     void setupArcLengthParameters() override {}
-    // A new topology numbers the entities anew: the cached adjacency and polygons go with the old.
+    // A new topology numbers the entities anew: the cached adjacency, the polygons and the face
+    // topology records go with the old.
     void setVirtualTopo(const std::shared_ptr<qngeom::VirtualTopo>& topo) override {
         virtTopo_ = topo;
         resetEdgePolygons();
