@@ -205,6 +205,14 @@ public:
     bool getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& workPlane, bool flag) const override;
     Array<double, 2> edgeFaceWorkPlane(int edge, int face, double angle, bool flag) const override;
     void partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) override;
+    // Builds one record per face (polygons: one per edge, indexed by edge number) under the
+    // lock shared by the copies. Once built, later calls do nothing while the face count is
+    // unchanged; every change of the entities empties the records, a record list of another
+    // length throws "Internal_geometry_error" ("The geometry has been modified"). A failure
+    // leaves the records as they were; one on face j carries
+    // "Failed_to_analyze_local_face_topology" ("Face" = j + 1); three boundary edges at a
+    // hidden vertex throw "Internal_geometry_error" ("Face", "The outer edges of a face does
+    // not form a 1-manifold."). Must not run while another thread reads the records.
     void setupVirtFacTopo(const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons) const override;
     // Per dimension, per real entity of the real geometry, its entity in the mesh geometry
     // of the lists, -1 for none.
@@ -221,6 +229,8 @@ public:
     void swapFacOrient(int face) override;
     // One surface per real face of the face, in the face's own sense.
     void getSurfacesForFace(int face, std::vector<std::shared_ptr<GeomSurf>>& out) const override;
+    // params and singular from the representative real vertex of each of globalVertices on the
+    // real face record.realFac, parBox the real face's parameter box.
     void fillParRepData(VirtualFacFac& record, const std::vector<int>& globalVertices) const override;
 
     // The virtual form of composing one part of an assembly (GeomVirtual::compAssemblyPartVirtual),
@@ -245,11 +255,13 @@ public:
     void copyGeomReal() override;
     void virtualizeAux(qnbase::Prop& in, qnbase::Prop& out, std::shared_ptr<qngeom::DomAdj>& adj) override;
     void setupArcLengthParameters() override {}
-    // A new topology numbers the entities anew: the cached adjacency and polygons go with the old.
+    // A new topology numbers the entities anew: the cached adjacency, the polygons and the face
+    // topology records go with the old.
     void setVirtualTopo(const std::shared_ptr<qngeom::VirtualTopo>& topo) override {
         virtTopo_ = topo;
         resetEdgePolygons();
         resetAdjCache();
+        dropFacTopo();
     }
     // A geometry that is not a real 3-D geometry throws geom3real_cast's failure.
     void setGeomReal(const std::shared_ptr<GeomReal>& real) override;
@@ -334,8 +346,20 @@ public:
     const Geom3Vtx* getRealVtx1(int edge) const;
     const Geom3Vtx* getRealVtx2(int edge) const;
 
+protected:
+    // One record per face into out (resized to the face count), before the post-processing of
+    // setupVirtFacTopo: vertices, edges and real-face records numbered locally over an
+    // auxiliary geometry whose faces are the real faces.
+    void getVirtFacTopoAux(const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons,
+                           std::vector<std::shared_ptr<const VirtualFacTopo>>& out) const;
+
 private:
     friend class Geom3VirtualTest;
+    // The geometry over the same real geometry whose faces are the real faces and whose edges
+    // are the chains of real edges between the vertices the face records need.
+    std::shared_ptr<Geom3Virtual> makeFacTopoAuxGeometry() const;
+    // Empties the face topology records; every operation that changes the entities calls it.
+    void dropFacTopo();
 
     // Projects point onto the composite face of ctx, trying the start guesses' faces first.
     double pointProjectFacComp(const qnvec::SmallSet<qngeom::Param2d, 4>& starts, const qnvec::DVec3& point,

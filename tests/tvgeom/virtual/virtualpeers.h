@@ -3,9 +3,11 @@
 // that needs one includes this header.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "edgepolygon.h"
+#include "facparrep.h"
 #include "geom3virtual.h"
 #include "geomvirtual.h"
 #include "dvec.h"
@@ -39,6 +41,13 @@ public:
         Geom3Virtual::determineCompositeFac(edgFlags, facRole, edgFac, facEdg, facGroups);
     }
     static bool selfIntersectingFac(const Geom3Virtual& g) { return g.selfIntersectingFac(); }
+
+    // --- Face topology records ---
+    // Replaces the records by n empty ones, as a list left from other entities would be.
+    static void setFacTopoRecords(const Geom3Virtual& g, std::size_t n) {
+        g.virtFacTopo_.clear();
+        for (std::size_t i = 0; i < n; ++i) g.virtFacTopo_.push_back(std::make_shared<VirtualFacTopo>());
+    }
 };
 
 class GeomVirtualTest {

@@ -114,6 +114,7 @@ void Geom3Virtual::initVirtual(const std::shared_ptr<GeomReal>& real) {
     setType(realGeom_->getType());
     resetEdgePolygons();
     resetAdjCache();
+    dropFacTopo();
 }
 
 GeomReal& Geom3Virtual::geomRealRef() { return *realGeom_; }
@@ -127,6 +128,7 @@ void Geom3Virtual::setGeomReal(const std::shared_ptr<GeomReal>& real) {
     realGeom_ = geom3real_cast(real);
     resetEdgePolygons();
     resetAdjCache();
+    dropFacTopo();
 }
 
 void Geom3Virtual::setCadGeometry(const std::shared_ptr<Geom3Real>& cad) {
@@ -139,6 +141,7 @@ void Geom3Virtual::setCadGeometry(const std::shared_ptr<Geom3Real>& cad) {
     realGeom_ = cad;
     resetEdgePolygons();
     resetAdjCache();
+    dropFacTopo();
 }
 
 
@@ -146,6 +149,7 @@ void Geom3Virtual::useFullMeshGeometry(bool full) {
     if (!virtTopo_->hasMeshControlEnt()) return;
     resetAdjCache();
     resetEdgePolygons();
+    dropFacTopo();
     if (full)
         virtTopo_->useFullMeshEnt();
     else
@@ -706,6 +710,7 @@ void Geom3Virtual::swapEdgOrient(int edge) {
     makeSwapPrivate();
     virtTopo_->swapEdgOrient(edge, *realGeom_);
     resetAdjCache();
+    dropFacTopo();
     qngeom::dropVirtualEdgePolygon(*edgePolygons_, edge);
 }
 
@@ -713,6 +718,7 @@ void Geom3Virtual::swapFacOrient(int face) {
     makeSwapPrivate();
     virtTopo_->swapFacOrient(face, *realGeom_);
     resetAdjCache();
+    dropFacTopo();
 }
 
 // --- New geometries from the real one ---
@@ -739,6 +745,7 @@ void Geom3Virtual::transform(const qngeom::Transform& t, qnbase::Prop& in, qnbas
     copy->transform(t, in, out);
     realGeom_ = copy;
     resetEdgePolygons();
+    dropFacTopo();
 }
 
 // --- Static helpers of the virtual operations ---
@@ -785,14 +792,6 @@ std::shared_ptr<Geom> Geom3Virtual::extractEntities(int, const std::vector<int>&
 
 void Geom3Virtual::partitionEdges(const std::vector<int>&, qnbase::Prop&) {
     TV_VIRTUAL_UNSUPPORTED("Partitioning edges of a virtual geometry is not available.");
-}
-
-void Geom3Virtual::setupVirtFacTopo(const qnvec::Vector<std::shared_ptr<EdgePolygon>>&) const {
-    TV_VIRTUAL_UNSUPPORTED("The face topology records of a virtual geometry are not available.");
-}
-
-void Geom3Virtual::fillParRepData(VirtualFacFac&, const std::vector<int>&) const {
-    TV_VIRTUAL_UNSUPPORTED("The face topology records of a virtual geometry are not available.");
 }
 
 // --- Edge polygons ---
