@@ -324,13 +324,21 @@ TEST_F(GeomPartitionReal, FaceCutByTwoPiecesSelectsTheirCommonVertex) {
     }
     EXPECT_EQ(ends, 2);
 
-    qnbase::Prop hide = options(0, 1);
-    try {
-        Partition::partitionEntities(g, 2, {4}, tools, false, failed, hide, out, info);
-        ADD_FAILURE() << "no virtual layer reached";
-    } catch (const qnbase::Exception& e) {
-        EXPECT_EQ(e.getMessage(0), "Unsupported_operation_on_virtual_geometry");
-    }
+    // With "checkignore" the result is virtual and the common vertex hidden, its two edges one;
+    // the history runs from the geometry and the tools.
+    qnbase::Prop hide = options(1, 1);
+    GeomPtr v;
+    reported([&] { v = Partition::partitionEntities(g, 2, {4}, tools, false, failed, hide, out, info); });
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->isVirtual());
+    v->getNEnt(n);
+    EXPECT_EQ(n, (std::vector<int>{10, 15, 7, 1}));
+    for (int k = 0; k < n[0]; ++k) EXPECT_GT((vertexAt(*v, k) - bend).norm(), 1e-9) << k;
+    const auto h = v->getAssocHistory();
+    ASSERT_TRUE(h);
+    ASSERT_EQ(h->getNParents(), 2);
+    EXPECT_EQ(entries(*h->getParentMap(0), 0).size(), 8u);
+    EXPECT_EQ(h->getParentMap(0)->getAssocMapRef(0).getN(), 8);
     g->getNEnt(n);
     EXPECT_EQ(n, (std::vector<int>{8, 12, 6, 1}));
 }
