@@ -386,6 +386,28 @@ private:
                                 const std::vector<qnvec::DVec3>& coords, double tol,
                                 std::vector<std::vector<double>>& out) const;
 
+    // --- Composite faces and domains ---
+    // Ignores the faces between the domains flagged in compDom and those flagged in ignoFac
+    // that may go, joining the domains on their sides; adj is the physics view's adjacency.
+    // With ignoAdj, ignoEdg and ignoVtx receive the edges and vertices left inside a composite
+    // face or without a neighbour; facOld2New receives the new face of every old full mesh
+    // face. Leaves the full mesh view on and extends the association history (the exterior
+    // maps to itself); when no face is left to ignore nothing changes.
+    void compositeDom3D(const std::vector<int>& compDom, bool ignoAdj, qngeom::DomAdj& adj, std::vector<int>& ignoVtx,
+                        std::vector<int>& ignoEdg, std::vector<int>& ignoFac, std::vector<int>& facOld2New,
+                        bool keepForMesh);
+    // Groups of faces joined through the edges flagged in edgFlags (qngeom::VirtualTopo::Groups):
+    // every face of role 0 seeds one group, led by it with direction +1, that takes in the faces
+    // of role other than 0 reached through flagged edges (a face of role 1 seeds none and may
+    // join several groups). An orientation conflict at a face of role 0 throws
+    // "Tavrel_assertion_failure".
+    static void determineCompositeFac(const std::vector<int>& edgFlags, const std::vector<int>& facRole,
+                                      const qngeom::AdjList& edgFac, const qngeom::AdjList& facEdg,
+                                      std::vector<std::vector<std::pair<int, int>>>& facGroups);
+    // Whether an edge inside one composite face has a real edge that meets more than two real
+    // faces of it, or two with one of them on both sides.
+    bool selfIntersectingFac() const;
+
     static void determineOld2NewEnt(int n, const std::vector<std::vector<std::pair<int, qngeom::Direction>>>& groups,
                                     std::vector<int>& old2new);
     static void updateEntSet(const std::vector<int>& old2new, bool allowRemoved, std::set<int>& ents);

@@ -77,7 +77,11 @@ public:
     virtual void setVirtualTopo(const std::shared_ptr<qngeom::VirtualTopo>& topo) = 0;
     // Replaces the real geometry (shared).
     virtual void setGeomReal(const std::shared_ptr<GeomReal>& real) = 0;
-    // Composites the flagged domains.
+    // Ignores the entities of dimension sdim - 1 flagged in flags (faces in 3-D, edges in 2-D)
+    // that may go, joining the domains on their two sides into composite domains; adj is the
+    // physics view's adjacency. flag is "ignoadj" (its marks are discarded here), flag2
+    // "keepformesh". Leaves the full mesh view on and extends the association history, unless
+    // nothing was left to ignore.
     virtual void compositeDom(std::vector<int>& flags, bool flag, qngeom::DomAdj& adj, bool flag2) = 0;
     // Empties the edge-polygon cache.
     virtual void resetEdgePolygons() = 0;
@@ -148,6 +152,16 @@ protected:
     // full mesh edge. Leaves the full mesh view on and extends the association history.
     void compositeEdg(const std::vector<int>& compEdg, qngeom::DomAdj& adj, std::vector<int>& ignoVtx,
                       std::vector<int>& edgOld2New, bool keepForMesh);
+    // Ignores the edges between the dimension-2 entities flagged in compEnt (faces in 3-D,
+    // domains in 2-D) and those flagged in ignoEdg that may go, joining their entities into
+    // composite ones; adj is the physics view's adjacency. With ignoAdj ignoVtx receives the
+    // vertices whose remaining edges may be joined; edgOld2New receives the new edge of every
+    // old full mesh edge (-1 for an ignored one). Leaves the full mesh view on and extends the
+    // association history, in which the exterior domain maps to itself; when no edge is left to
+    // ignore, neither the entities nor the history change. keepForMesh keeps the ignored edges
+    // as mesh-control edges.
+    void compositeEnt2D(const std::vector<int>& compEnt, bool ignoAdj, qngeom::DomAdj& adj, std::vector<int>& ignoVtx,
+                        std::vector<int>& ignoEdg, std::vector<int>& edgOld2New, bool keepForMesh);
     // The selection sel of dimension d in the full mesh numbering (from 0), with the mesh
     // geometry's adjacency.
     std::shared_ptr<qngeom::DomAdj> mapSelectionToFullMesh(int d, const std::vector<int>& sel, std::vector<int>& out);

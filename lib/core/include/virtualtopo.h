@@ -23,6 +23,7 @@ class EdgePolygon;
 class Geom;
 class Geom3;
 class GeomReal;
+class Geom3Virtual;
 class GeomVirtual;
 class Sparse;
 
@@ -213,6 +214,29 @@ public:
     void filterIgnoEdg(const AdjList& edgEnt2, const AdjList& edgTop, const std::vector<int>& exclEnt,
                        std::vector<int>& ignoEdg, bool keepForMesh, bool checkRecords) const;
     void filterIgnoFac(const AdjList& facDom, std::vector<int>& ignoFac, bool keepForMesh, bool checkRecords) const;
+
+    // --- Composite faces and domains ---
+    // Ignores the edges between the dimension-2 entities flagged in compEnt (faces in 3-D,
+    // domains in 2-D) and those flagged in ignoEdg that may go, joining their entities into
+    // composite entities. physAdj is the physics view's adjacency, meshAdj the full mesh view's;
+    // polygons (by full mesh edge) are read only with ignoAdj, which also marks in ignoVtx the
+    // vertices whose remaining edges may be joined. The flag lists grow to the full mesh counts,
+    // entries past the physics entities cleared. edgOld2New gets the new place of every old full
+    // mesh edge (-1 for an ignored one; with keepForMesh the ignored ones numbered after the
+    // others), entGroups the members of every new entity. False, with the entity lists
+    // unchanged, when no edge is left to ignore.
+    bool compositeEnt2D(const std::vector<int>& compEnt, bool ignoAdj,
+                        const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons, const DomAdj& meshAdj,
+                        DomAdj& physAdj, std::vector<int>& ignoVtx, std::vector<int>& ignoEdg,
+                        std::vector<int>& edgOld2New, Groups& entGroups, bool keepForMesh);
+    // The same for 3-D domains through the faces between flagged domains and those flagged in
+    // ignoFac; with ignoAdj the edges and vertices that the ignored faces leave inside a
+    // composite face or without a neighbour are marked in ignoEdg and ignoVtx (geom answers the
+    // face angles along edges). facOld2New gets the new place of every old full mesh face,
+    // domGroups the members of every new domain (numbered from 0, without the exterior).
+    bool compositeDom(const std::vector<int>& compDom, bool ignoAdj, const Geom3Virtual& geom, const DomAdj& meshAdj,
+                      DomAdj& physAdj, std::vector<int>& ignoVtx, std::vector<int>& ignoEdg,
+                      std::vector<int>& ignoFac, std::vector<int>& facOld2New, Groups& domGroups, bool keepForMesh);
 
     // --- Canonical order ---
     // Sorts the physics entities of meshEnt[d] by their smallest real entity (stable; entities

@@ -583,7 +583,6 @@ TEST(Geom2Virtual, FailuresCarryTheirKeys) {
         {"extractEntities", [&] { std::vector<std::vector<int>> l; (void)g->extractEntities(2, {1}, l); }},
         {"partitionEdges", [&] { g->partitionEdges({0}, in); }},
         {"getSubReps", [&] { std::shared_ptr<Geom2> s; std::vector<int> a, b; g->getSubReps({1}, s, a, b); }},
-        {"compositeDom", [&] { std::vector<int> f; g->compositeDom(f, false, *g->getDomAdj(), false); }},
     };
     for (const auto& [name, f] : unsupported) {
         SCOPED_TRACE(name);

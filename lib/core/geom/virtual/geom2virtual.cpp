@@ -427,10 +427,6 @@ void Geom2Virtual::csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool a
     setupArcLengthParameters();
 }
 
-void Geom2Virtual::compositeDom(std::vector<int>&, bool, qngeom::DomAdj&, bool) {
-    TV_VIRTUAL_UNSUPPORTED("Compositing domains is not available.");
-}
-
 void Geom2Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
     TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
 }

@@ -28,8 +28,6 @@ const qngeom::DimPairs kPairs = {{1, 0, 0}, {2, 2, 1}};
 void Geom2Virtual::virtualize(qnbase::Prop& in, qnbase::Prop& out) { virtualizeVirtual(in, out); }
 
 void Geom2Virtual::virtualizeAux(qnbase::Prop& in, qnbase::Prop&, std::shared_ptr<qngeom::DomAdj>& physAdj) {
-    // TEMPORARY until composite faces and domains are merged.
-    const auto compositeEnt2D = [](auto&&...) { QN_THROW("Unsupported_operation_on_virtual_geometry", "Compositing domains is not available."); };
     bool changed = false;
     const auto refresh = [&] {
         useFullMeshGeometry(false);

@@ -773,10 +773,6 @@ void Geom3Virtual::updateEntSet(const std::vector<int>& old2new, bool allowRemov
 
 // --- Operations that come with later parts of the virtual layer ---
 
-void Geom3Virtual::compositeDom(std::vector<int>&, bool, qngeom::DomAdj&, bool) {
-    TV_VIRTUAL_UNSUPPORTED("Compositing domains is not available.");
-}
-
 void Geom3Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
     TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
 }

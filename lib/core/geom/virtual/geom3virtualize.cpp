@@ -38,10 +38,6 @@ template <class T> std::shared_ptr<T> sharedOption(const qnbase::Prop& in, const
 void Geom3Virtual::virtualize(qnbase::Prop& in, qnbase::Prop& out) { virtualizeVirtual(in, out); }
 
 void Geom3Virtual::virtualizeAux(qnbase::Prop& in, qnbase::Prop& out, std::shared_ptr<qngeom::DomAdj>& physAdj) {
-    // TEMPORARY until composite faces and domains are merged.
-    const auto compositeDom3D = [](auto&&...) { QN_THROW("Unsupported_operation_on_virtual_geometry", "Compositing domains is not available."); };
-    const auto compositeEnt2D = [](auto&&...) { QN_THROW("Unsupported_operation_on_virtual_geometry", "Compositing faces is not available."); };
-    const auto selfIntersectingFac = [] { return false; };
     bool changed = false;
     const auto refresh = [&] {
         useFullMeshGeometry(false);
