@@ -414,20 +414,24 @@ TEST_F(GeomPartitionReal, BlockToolEdgesAreHidden) {
     for (int e : hidden) EXPECT_FALSE(oldEdges.count(e));
     EXPECT_TRUE(Partition::hiddenAfterPartition(*r, 1).empty());
 
+    // With "checkignore" the tool's six faces become one composite face with neither edges nor
+    // vertices: the result is the block with a cube-shaped domain inside.
     qnbase::Prop hide = options(0, 1);
-    try {
-        Geom::partitionDomains(b, {1}, {tool}, hide, out, info);
-        ADD_FAILURE() << "no virtual layer reached";
-    } catch (const qnbase::Exception& e) {
-        EXPECT_EQ(e.getMessage(0), "Unsupported_operation_on_virtual_geometry");
-    }
+    GeomPtr v;
+    reported([&] { v = Geom::partitionDomains(b, {1}, {tool}, hide, out, info); });
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->isVirtual());
     std::vector<int> n;
+    v->getNEnt(n);
+    EXPECT_EQ(n, (std::vector<int>{8, 12, 7, 2}));
+    ASSERT_EQ(v->getAssocHistory()->getNParents(), 1);
     b->getNEnt(n);
     EXPECT_EQ(n, (std::vector<int>{8, 12, 6, 1}));
 }
 
 // A cylinder inside the block: the seams lie between two new cylinder faces that have further
-// new edges and stay; the circles, between a cylinder face and a disc, are hidden.
+// new edges and stay; the circles, between a cylinder face and a disc, are hidden, also in the
+// virtual result of "checkignore".
 TEST_F(GeomPartitionReal, CylinderSeamsAreKept) {
     const GeomPtr b = block(DVec3(0, 0, 0), DVec3(4, 4, 4));
     const GeomPtr cyl = std::make_shared<qntavrel::Tavrel3Part>(
@@ -451,6 +455,25 @@ TEST_F(GeomPartitionReal, CylinderSeamsAreKept) {
         const auto& v1 = p.table().vertices.at(static_cast<std::size_t>(row.end)).point;
         EXPECT_NEAR(v0.z, v1.z, 1e-9);
     }
+
+    qnbase::Prop hide = options(0, 1);
+    GeomPtr v;
+    reported([&] { v = Geom::partitionDomains(b, {1}, {cyl}, hide, out, info); });
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->isVirtual());
+    std::vector<int> n;
+    v->getNEnt(n);
+    // The circles go, the two seams stay: the block's entities, one composite face for the
+    // cylinder's four with the seams and their ends inside it, and the two domains.
+    EXPECT_EQ(n, (std::vector<int>{12, 14, 7, 2}));
+    Array<int, 2> ev;
+    v->getEdgVtx(ev);
+    int seams = 0;
+    for (int e = 0; e < n[1]; ++e) {
+        const DVec3 a = vertexAt(*v, ev(0, e)), c = vertexAt(*v, ev(1, e));
+        if (std::abs(std::abs(a.z - c.z) - 2.0) < 1e-9 && (a - c).norm() < 2.0 + 1e-9) ++seams;
+    }
+    EXPECT_EQ(seams, 2);
 }
 
 }  // namespace
