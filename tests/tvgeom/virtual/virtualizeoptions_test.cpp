@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@
 #include "initializegeom.h"
 #include "prop.h"
 #include "sparse.h"
+#include "gridbox.h"
+#include "real/cubegrid.h"
 #include "virtualfixtures.h"
 #include "virtualopdata.h"
 #include "virtualsnapshot.h"
@@ -270,6 +273,133 @@ TEST_F(VirtualizeOptions, IgnoredVerticesJoinEdges) {
         if (at.second == chain[0]) row = at.first;
     ASSERT_GE(row, 0);
     for (int piece : chain) EXPECT_EQ(entries(edges).count({row, piece}), 1u);
+}
+
+// The edges of a block-shaped geometry [0, k]^3 that lie between two coplanar faces: those
+// with at most one of their constant coordinates on the block's sides.
+VecInt coplanarEdges(const Geom& g, int k) {
+    Array<double, 2> xyz;
+    g.getVtxCoord(xyz);
+    Array<int, 2> ev;
+    g.getEdgVtx(ev);
+    VecInt out;
+    for (int e = 0; e < g.getNumEdg(); ++e) {
+        int onSides = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double a = xyz(c, ev(0, e)), b = xyz(c, ev(1, e));
+            if (a == b && (a == 0.0 || a == k)) ++onSides;
+        }
+        if (onSides < 2) out.push_back(e);
+    }
+    return out;
+}
+
+std::shared_ptr<Geom3Real> block(int k) {
+    return parttest::part(qntavrel::makeBlock(qnvec::DVec3(0, 0, 0), qnvec::DVec3(k, k, k)));
+}
+
+// Per face of g, the real faces it holds.
+std::vector<std::set<int>> realFacesOf(const Geom3Virtual& g) {
+    std::vector<std::set<int>> out;
+    for (int f = 0; f < g.getNumFac(); ++f) {
+        qngeom::RealEntList reals;
+        g.virtualTopoConstRef().getRealEnt(2, f, reals, false);
+        std::set<int> faces;
+        for (const auto& [r, dir] : reals) faces.insert(r);
+        out.push_back(faces);
+    }
+    return out;
+}
+
+// Ignoring every edge between coplanar faces of the grid box leaves the plain block, each
+// face holding the real faces of one side.
+TEST_F(VirtualizeOptions, GridBoxBecomesTheBlock) {
+    for (int k : {1, 2, 4}) {
+        SCOPED_TRACE(k);
+        const auto real = virtualtest::gridBox(k);
+        const auto g = virtualtest::virtualOver(real);
+        qnbase::Prop in, out;
+        in.init("ignoedg", coplanarEdges(*real, k));
+        in.initString("ignoadj", "on");
+        g->virtualize(in, out);
+        virtualtest::expectSameTopology(*g, *block(k));
+        std::set<std::set<int>> sides, expected;
+        for (const auto& faces : realFacesOf(*g)) sides.insert(faces);
+        for (int a = 0; a < 3; ++a)
+            for (bool high : {false, true}) {
+                const std::vector<int> side = virtualtest::gridBoxSide(k, a, high);
+                expected.insert(std::set<int>(side.begin(), side.end()));
+            }
+        EXPECT_EQ(sides, expected);
+        EXPECT_EQ(g->getGeomReal(), real);
+        EXPECT_EQ(g->getType(), 3);
+    }
+}
+
+// The requests of the face and domain steps on the fixtures, against the plain parts.
+TEST_F(VirtualizeOptions, FaceAndDomainSteps) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Geom3Real> real;
+        Request request;
+        std::vector<int> counts;
+        std::shared_ptr<Geom3Real> reference;
+    };
+    const auto cubes = [](int k) {
+        VecInt all;
+        for (int d = 0; d < k * k * k; ++d) all.push_back(d);
+        return both(ints("compdom", all), [](qnbase::Prop& p) { p.initString("ignoadj", "on"); });
+    };
+    const std::vector<Case> cases = {
+        {"the cube grid of 2 with every domain", cubegrid::makePart(2), cubes(2), {8, 12, 6, 1}, block(2)},
+        {"the cube grid of 3 with every domain", cubegrid::makePart(3), cubes(3), {8, 12, 6, 1}, block(3)},
+        {"compdom all of the cube grid of 2", cubegrid::makePart(2),
+         both([](qnbase::Prop& p) { p.initString("compdom", "all"); }, [](qnbase::Prop& p) { p.initString("ignoadj", "on"); }),
+         {8, 12, 6, 1}, block(2)},
+        {"the split top composited", virtualtest::boxWithSplitTop(), ints("compfac", {5, 6}), {8, 12, 6, 1},
+         virtualtest::unitBox()},
+        // Without ignoadj the shared face goes alone; with it its edges between coplanar faces
+        // follow, and the faces on their sides join: the block of two cubes.
+        {"the shared face of two boxes ignored alone", virtualtest::twoBoxes(),
+         both(ints("ignofac", {1}), [](qnbase::Prop& p) { p.initString("ignoadj", "off"); }), {12, 20, 10, 1},
+         nullptr},
+        {"the shared face of two boxes ignored", virtualtest::twoBoxes(), ints("ignofac", {1}), {8, 12, 6, 1},
+         parttest::part(qntavrel::makeBlock(qnvec::DVec3(0, 0, 0), qnvec::DVec3(2, 1, 1)))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t realSum = c.real->calculateCheckSum();
+        const auto g = virtualtest::virtualOver(c.real);
+        qnbase::Prop in, out;
+        c.request(in);
+        g->virtualize(in, out);
+        std::vector<int> n;
+        g->getNEnt(n);
+        EXPECT_EQ(n, c.counts);
+        if (c.reference) virtualtest::expectSameTopology(*g, *c.reference);
+        EXPECT_EQ(c.real->calculateCheckSum(), realSum);
+        virtualtest::expectConsistent(*g->virtualTopo());
+    }
+}
+
+// With "keepformesh" the ignored shared face of two boxes stays in the full mesh view as a
+// mesh-control face, while the physics view has one domain.
+TEST_F(VirtualizeOptions, KeepForMeshKeepsTheIgnoredFace) {
+    const auto g = virtualtest::virtualOver(virtualtest::twoBoxes());
+    qnbase::Prop in, out;
+    in.init("ignofac", VecInt{1});
+    in.initInt("keepformesh", 1);
+    in.initString("ignoadj", "off");
+    g->virtualize(in, out);
+    EXPECT_EQ(g->getNumDom(), 1);
+    EXPECT_EQ(g->getNumFac(), 10);
+    std::vector<int> mesh;
+    g->getNEntMesh(mesh);
+    EXPECT_EQ(mesh, (std::vector<int>{12, 20, 11, 2}));
+    const qngeom::VirtualTopo& topo = *g->virtualTopo();
+    int kept = 0;
+    for (int f = 0; f < mesh[2]; ++f) kept += topo.isMeshControlEnt(2, f) ? 1 : 0;
+    EXPECT_EQ(kept, 1);
 }
 
 // The record's own operations: the presence flags and the renumbering of the flag lists.
