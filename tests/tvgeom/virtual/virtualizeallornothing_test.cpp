@@ -106,6 +106,56 @@ TEST_F(VirtualizeAllOrNothing, FailuresAfterTheViewSwitchIn2D) {
     expectAllOrNothing([] { return meshControlRectangle(); }, cases);
 }
 
+// Requests that composite first and then reach a collapse step, which still throws.
+TEST_F(VirtualizeAllOrNothing, CompositeThenCollapse) {
+    const std::vector<Case> cases3 = {
+        {"ignofac, then an edge collapse", [](qnbase::Prop& p) {
+             p.init("ignofac", VecInt{1});
+             p.init("colledg", VecInt{0});
+         },
+         "Unsupported_operation_on_virtual_geometry"},
+        {"ignofac, then a face collapse", [](qnbase::Prop& p) {
+             p.init("ignofac", VecInt{1});
+             p.init("collfac", VecInt{0});
+             p.initInt("forcecollapse", 1);
+         },
+         "Unsupported_operation_on_virtual_geometry"},
+    };
+    const auto boxes = [] {
+        const auto g = virtualtest::virtualOver(virtualtest::twoBoxes());
+        run(*g, ints("ignovtx", {0}));  // a history, nothing joined
+        return g;
+    };
+    for (const Case& c : cases3) {
+        SCOPED_TRACE(c.name);
+        const auto g = boxes();
+        const VirtualSnapshot before = VirtualSnapshot::of(*g);
+        EXPECT_EQ(virtualtest::keyOf([&] { run(*g, c.request); }), c.key);
+        virtualtest::expectUnchanged(*g, before);
+    }
+
+    auto r = std::make_shared<Geom2Virtual>();
+    r->initVirtual(virtualtest::twoRectangles());
+    Array<int, 2> upDown;
+    r->getUpDownExt(upDown);
+    int shared = -1;
+    for (int e = 0; e < r->getNumEdg(); ++e)
+        if (upDown(0, e) > 0 && upDown(1, e) > 0) shared = e;
+    ASSERT_GE(shared, 0);
+    const VirtualSnapshot before = VirtualSnapshot::of(*r);
+    EXPECT_EQ(virtualtest::keyOf([&] {
+                  run(*r, [shared](qnbase::Prop& p) {
+                      p.init("ignoedg", VecInt{shared});
+                      p.init("colledg", VecInt{0});
+                  });
+              }),
+              "Unsupported_operation_on_virtual_geometry");
+    virtualtest::expectUnchanged(*r, before);
+    // The same compositing alone succeeds: one domain.
+    run(*r, ints("ignoedg", {shared}));
+    EXPECT_EQ(r->getNumDom(), 1);
+}
+
 // The first run of a geometry without a history: a failure leaves it without one.
 TEST_F(VirtualizeAllOrNothing, NoHistoryStaysNone) {
     const auto g = virtualtest::virtualOver(virtualtest::unitBox());
@@ -129,6 +179,14 @@ TEST_F(VirtualizeAllOrNothing, CopyConstructedSiblingKeepsItsState) {
     virtualtest::expectUnchanged(sibling, before);
     EXPECT_EQ(virtualtest::keyOf([&] { run(*g, ints("colledg", {0})); }), "Unsupported_operation_on_virtual_geometry");
     virtualtest::expectUnchanged(sibling, before);
+
+    // A sibling of a geometry whose domains are composited.
+    const auto two = virtualtest::virtualOver(virtualtest::twoBoxes());
+    Geom3Virtual boxSibling(*two);
+    const VirtualSnapshot boxBefore = VirtualSnapshot::of(boxSibling);
+    run(*two, ints("ignofac", {1}));
+    EXPECT_EQ(two->getNumDom(), 1);
+    virtualtest::expectUnchanged(boxSibling, boxBefore);
 
     const auto r = meshControlRectangle();
     Geom2Virtual sibling2(*r);
