@@ -18,6 +18,7 @@
 #include "geom3virtual.h"
 #include "geomassoc.h"
 #include "initializegeom.h"
+#include "occtbooleans.h"
 #include "prop.h"
 #include "sparse.h"
 #include "gridbox.h"
@@ -331,6 +332,20 @@ TEST_F(VirtualizeOptions, GridBoxBecomesTheBlock) {
                 expected.insert(std::set<int>(side.begin(), side.end()));
             }
         EXPECT_EQ(sides, expected);
+        // Open CASCADE's unification of the same table groups the faces alike.
+        const qntavrel::occt::BooleanResult unified =
+            qntavrel::occt::selfOperation(virtualtest::gridBoxTable(k), false, true, false, 0.0, k);
+        ASSERT_EQ(unified.history.size(), 1u);
+        std::map<int, std::set<int>> byImage;
+        const auto& faceImages = unified.history[0][2];
+        ASSERT_EQ(faceImages.size(), static_cast<std::size_t>(6 * k * k));
+        for (std::size_t f = 0; f < faceImages.size(); ++f) {
+            ASSERT_EQ(faceImages[f].size(), 1u) << f;
+            byImage[faceImages[f][0].first].insert(static_cast<int>(f));
+        }
+        std::set<std::set<int>> theirs;
+        for (const auto& [image, faces] : byImage) theirs.insert(faces);
+        EXPECT_EQ(theirs, sides);
         EXPECT_EQ(g->getGeomReal(), real);
         EXPECT_EQ(g->getType(), 3);
     }
