@@ -417,6 +417,111 @@ TEST_F(VirtualizeOptions, KeepForMeshKeepsTheIgnoredFace) {
     EXPECT_EQ(kept, 1);
 }
 
+// The box whose split top is composited with its inner edge kept for meshing: the edge's end
+// vertices on the front and back edges have one edge more in the full mesh view.
+struct MeshControlTop {
+    std::shared_ptr<Geom3Virtual> g;
+    int front = -1;  // the inner edge's front vertex
+    int frontEdge = -1;  // an edge at it
+};
+
+MeshControlTop meshControlTop() {
+    MeshControlTop m;
+    m.g = virtualtest::virtualOver(virtualtest::boxWithSplitTop());
+    Array<double, 2> xyz;
+    m.g->getVtxCoord(xyz);
+    for (int v = 0; v < m.g->getNumVtx(); ++v)
+        if (xyz(0, v) == 0.5 && xyz(1, v) == 0.0 && xyz(2, v) == 1.0) m.front = v;
+    qnbase::Prop in, out;
+    in.init("compfac", VecInt{5, 6});
+    in.initInt("keepformesh", 1);
+    in.initString("ignoadj", "off");
+    m.g->virtualize(in, out);
+    const auto& vtxEdg = m.g->getDomAdj()->getAdjForDimPair(0, 1, qngeom::MergeVoids);
+    m.frontEdge = vtxEdg.at(static_cast<std::size_t>(m.front)).begin()->first;
+    return m;
+}
+
+// A vertex at a mesh-control edge may be ignored only with "keepformesh"; an edge at it is
+// never collapsed, and it is never removed by a merge.
+TEST_F(VirtualizeOptions, MeshControlChecks) {
+    const std::string meshControl =
+        "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities";
+    {
+        const MeshControlTop m = meshControlTop();
+        ASSERT_GE(m.front, 0);
+        std::vector<int> physics, mesh;
+        m.g->getNEntPhysics(physics);
+        m.g->getNEntMesh(mesh);
+        ASSERT_EQ(physics, (std::vector<int>{10, 14, 6, 1}));
+        ASSERT_EQ(mesh, (std::vector<int>{10, 15, 7, 1}));
+    }
+    struct Case {
+        const char* name;
+        std::function<void(qnbase::Prop&, const MeshControlTop&)> request;
+        std::string key, param;
+    };
+    const std::vector<Case> cases = {
+        {"ignovtx", [](qnbase::Prop& p, const MeshControlTop& m) { p.init("ignovtx", VecInt{m.front}); }, meshControl,
+         "Point"},
+        {"ignovtx with keepformesh",
+         [](qnbase::Prop& p, const MeshControlTop& m) {
+             p.init("ignovtx", VecInt{m.front});
+             p.initInt("keepformesh", 1);
+         },
+         "", ""},
+        {"colledg with keepformesh",
+         [](qnbase::Prop& p, const MeshControlTop& m) {
+             p.init("colledg", VecInt{m.frontEdge});
+             p.initInt("keepformesh", 1);
+         },
+         meshControl, "Edge"},
+        {"mergvtx removing the vertex",
+         [](qnbase::Prop& p, const MeshControlTop& m) { p.init("mergvtx", VecInt{0, m.front}); }, meshControl,
+         "Point"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeshControlTop m = meshControlTop();
+        const VirtualSnapshot before = VirtualSnapshot::of(*m.g);
+        qnbase::Prop in, out;
+        c.request(in, m);
+        if (c.key.empty()) {
+            EXPECT_NO_THROW(m.g->virtualize(in, out));
+            continue;
+        }
+        const qnbase::Exception e = failureOf([&] { m.g->virtualize(in, out); });
+        EXPECT_EQ(e.getMessage(0), c.key);
+        EXPECT_EQ(e.getFile(0), "virtualtopo");
+        ASSERT_GE(e.nParams(0), 1);
+        EXPECT_EQ(e.getParamFirst(0, 0), c.param);
+        const std::string number = std::to_string((c.param == "Edge" ? m.frontEdge : m.front) + 1);
+        EXPECT_NE(e.getParamSecond(0, 0).find(number), std::string::npos) << e.getParamSecond(0, 0);
+        virtualtest::expectUnchanged(*m.g, before);
+    }
+}
+
+// "forcekeepvtx" keeps a vertex against the face step only: compositing the split top with
+// ignoadj ignores both ends of its inner edge unless one is listed.
+TEST_F(VirtualizeOptions, ForceKeepVertex) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        const auto g = virtualtest::virtualOver(virtualtest::boxWithSplitTop());
+        Array<double, 2> xyz;
+        g->getVtxCoord(xyz);
+        int front = -1;
+        for (int v = 0; v < g->getNumVtx(); ++v)
+            if (xyz(0, v) == 0.5 && xyz(1, v) == 0.0) front = v;
+        qnbase::Prop in, out;
+        in.init("compfac", VecInt{5, 6});
+        if (keep) in.init("forcekeepvtx", VecInt{front});
+        g->virtualize(in, out);
+        std::vector<int> n;
+        g->getNEnt(n);
+        EXPECT_EQ(n, keep ? (std::vector<int>{9, 13, 6, 1}) : (std::vector<int>{8, 12, 6, 1}));
+    }
+}
+
 // The record's own operations: the presence flags and the renumbering of the flag lists.
 TEST_F(VirtualizeOptions, RecordOperations) {
     qngeom::VirtualOpData op;
