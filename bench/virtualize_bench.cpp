@@ -47,17 +47,22 @@ qnbase::VecInt coplanarEdges(const qntavrel::Part3Table& t, int k) {
     return out;
 }
 
-// Ours: a fresh virtual geometry over the grid box (made outside the timing) composited by one
-// virtualize request.
-void virtualizeOurs(benchmark::State& state, int k) {
+// Ours: a fresh virtual geometry (made outside the timing) over the grid box composited by one
+// virtualize request. The real part is made once, with its edges' polygons, as the shape of the
+// peer is: the polygons are the real part's own cached data, which every virtual geometry over
+// it shares and no virtual operation changes. With polygons (true) a fresh real part is made
+// for every run instead, so that each run builds them.
+void virtualizeOurs(benchmark::State& state, int k, bool withPolygons) {
     initializeTavrelGeom();
     qngeom::initializeGeom();
     const qntavrel::Part3Table table = virtualtest::gridBoxTable(k);
-    const auto real = std::make_shared<qntavrel::Tavrel3Part>(table);
     const qnbase::VecInt ignored = coplanarEdges(table, k);
+    auto shared = std::make_shared<qntavrel::Tavrel3Part>(table);
+    shared->computeEdgePolygons();
     int faces = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        auto real = withPolygons ? std::make_shared<qntavrel::Tavrel3Part>(table) : shared;
         auto g = std::make_shared<Geom3Virtual>();
         g->initVirtual(real);
         qnbase::Prop in, out;
@@ -68,6 +73,7 @@ void virtualizeOurs(benchmark::State& state, int k) {
         faces = g->getNumFac();
         state.PauseTiming();
         g.reset();
+        real.reset();
         state.ResumeTiming();
     }
     if (faces != 6) state.SkipWithError("the grid box did not become the block");
@@ -115,11 +121,14 @@ void virtualizePeer(benchmark::State& state, int k) {
     if (faces.Extent() != 6) state.SkipWithError("Open CASCADE did not leave six faces");
 }
 
-void BM_VirtualizeGridBox25_ours(benchmark::State& state) { virtualizeOurs(state, 25); }
+void BM_VirtualizeGridBox25_ours(benchmark::State& state) { virtualizeOurs(state, 25, false); }
 void BM_VirtualizeGridBox25_peer(benchmark::State& state) { virtualizePeer(state, 25); }
-void BM_VirtualizeGridBox50_ours(benchmark::State& state) { virtualizeOurs(state, 50); }
+void BM_VirtualizeGridBox50_ours(benchmark::State& state) { virtualizeOurs(state, 50, false); }
 void BM_VirtualizeGridBox50_peer(benchmark::State& state) { virtualizePeer(state, 50); }
-void BM_VirtualizeGridBox100_ours(benchmark::State& state) { virtualizeOurs(state, 100); }
+void BM_VirtualizeGridBox100_ours(benchmark::State& state) { virtualizeOurs(state, 100, false); }
+// The same with the real part's polygons built in every run.
+void BM_VirtualizeGridBoxPolygons50_ours(benchmark::State& state) { virtualizeOurs(state, 50, true); }
+void BM_VirtualizeGridBoxPolygons50_peer(benchmark::State& state) { virtualizePeer(state, 50); }
 void BM_VirtualizeGridBox100_peer(benchmark::State& state) { virtualizePeer(state, 100); }
 BENCHMARK(BM_VirtualizeGridBox25_ours)->Name("VirtualizeGridBox25/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VirtualizeGridBox25_peer)->Name("VirtualizeGridBox25/peer")->Unit(benchmark::kMillisecond);
@@ -127,6 +136,8 @@ BENCHMARK(BM_VirtualizeGridBox50_ours)->Name("VirtualizeGridBox50/ours")->Unit(b
 BENCHMARK(BM_VirtualizeGridBox50_peer)->Name("VirtualizeGridBox50/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VirtualizeGridBox100_ours)->Name("VirtualizeGridBox100/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VirtualizeGridBox100_peer)->Name("VirtualizeGridBox100/peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VirtualizeGridBoxPolygons50_ours)->Name("VirtualizeGridBoxPolygons50/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VirtualizeGridBoxPolygons50_peer)->Name("VirtualizeGridBoxPolygons50/peer")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
