@@ -295,7 +295,7 @@ TEST_F(GeomPartitionReal, PartitioningObjectOfAPlaneAndAPoint) {
 
 // A face cut from edge to edge by a curve of two pieces lying in it: the pieces' common vertex
 // is the one new vertex with two edges and is selected; the curve's ends, splitting the face's
-// boundary, keep three edges. With "checkignore" the virtual layer is reached.
+// boundary, keep three edges. With "checkignore" the vertex is hidden in a virtual result.
 TEST_F(GeomPartitionReal, FaceCutByTwoPiecesSelectsTheirCommonVertex) {
     GeomPtr g = block(DVec3(0, 0, 0), DVec3(2, 2, 1));
     const auto corner = std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(0, 1, 0), DVec3(1, 2, 1), 2));
@@ -398,7 +398,7 @@ TEST_F(GeomPartitionReal, TwoDomainsAndOnePlane) {
 }
 
 // The new edges of a domain cut by a block-shaped tool lie between two new planar faces: all
-// twelve are selected, and partitioning with "checkignore" reaches the virtual layer.
+// twelve are selected, and partitioning with "checkignore" hides them in a virtual result.
 TEST_F(GeomPartitionReal, BlockToolEdgesAreHidden) {
     const GeomPtr b = block(DVec3(0, 0, 0), DVec3(4, 4, 4));
     const GeomPtr tool = block(DVec3(1, 1, 1), DVec3(2, 2, 2));
