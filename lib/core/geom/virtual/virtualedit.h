@@ -20,7 +20,8 @@ namespace qngeom {
 // gives the object a history attribute of its own and installs a copy of the topology as the
 // object's, so that the edit never touches a topology or a history that a copy-constructed
 // sibling shares. When the edit throws, all of that is put back, the adjacency, edge-polygon
-// and face-topology caches are dropped, and the failure passes on unchanged.
+// and face-topology caches are dropped, and the failure passes on unchanged; when it succeeds
+// the face-topology records of the old faces are dropped.
 class VirtualEdit {
 public:
     template <class Edit> static void run(Geom3Virtual& g, Edit&& edit) {
@@ -37,6 +38,8 @@ public:
             g.resetFacTopo();
             throw;
         }
+        // The entities changed: records of the old faces must not be read as the new ones'.
+        g.resetFacTopo();
     }
 
     template <class Edit> static void run(Geom2Virtual& g, Edit&& edit) {
