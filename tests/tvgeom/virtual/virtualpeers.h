@@ -26,6 +26,19 @@ public:
     }
 
     // --- Projection onto composite faces ---
+
+    // --- Composite faces and domains ---
+    static void compositeDom3D(Geom3Virtual& g, const std::vector<int>& compDom, bool ignoAdj, qngeom::DomAdj& adj,
+                               std::vector<int>& ignoVtx, std::vector<int>& ignoEdg, std::vector<int>& ignoFac,
+                               std::vector<int>& facOld2New, bool keepForMesh) {
+        g.compositeDom3D(compDom, ignoAdj, adj, ignoVtx, ignoEdg, ignoFac, facOld2New, keepForMesh);
+    }
+    static void determineCompositeFac(const std::vector<int>& edgFlags, const std::vector<int>& facRole,
+                                      const qngeom::AdjList& edgFac, const qngeom::AdjList& facEdg,
+                                      std::vector<std::vector<std::pair<int, int>>>& facGroups) {
+        Geom3Virtual::determineCompositeFac(edgFlags, facRole, edgFac, facEdg, facGroups);
+    }
+    static bool selfIntersectingFac(const Geom3Virtual& g) { return g.selfIntersectingFac(); }
 };
 
 class GeomVirtualTest {
@@ -34,6 +47,13 @@ public:
     static void compositeEdg(GeomVirtual& g, const std::vector<int>& compEdg, qngeom::DomAdj& adj,
                              std::vector<int>& ignoVtx, std::vector<int>& edgOld2New, bool keepForMesh) {
         g.compositeEdg(compEdg, adj, ignoVtx, edgOld2New, keepForMesh);
+    }
+
+    // --- Composite faces and domains ---
+    static void compositeEnt2D(GeomVirtual& g, const std::vector<int>& compEnt, bool ignoAdj, qngeom::DomAdj& adj,
+                               std::vector<int>& ignoVtx, std::vector<int>& ignoEdg, std::vector<int>& edgOld2New,
+                               bool keepForMesh) {
+        g.compositeEnt2D(compEnt, ignoAdj, adj, ignoVtx, ignoEdg, edgOld2New, keepForMesh);
     }
 
     // --- Selections in the full mesh numbering ---
