@@ -227,6 +227,12 @@ TEST_F(VirtualizeOptions, AllAndNone) {
         {"compedg, 3-D", [] { return virtualtest::virtualOver(virtualtest::longEdgeBlock()); }, "compedg", 14},
         {"ignovtx, 2-D", [] { return virtual2Over(virtualtest::rectangleWithSplitBottom()); }, "ignovtx", 6},
         {"compedg, 2-D", [] { return virtual2Over(virtualtest::rectangleWithSplitBottom()); }, "compedg", 6},
+        {"ignoedg, 3-D", [] { return virtualtest::virtualOver(virtualtest::boxWithSplitTop()); }, "ignoedg", 15},
+        {"compfac", [] { return virtualtest::virtualOver(virtualtest::boxWithSplitTop()); }, "compfac", 7},
+        {"ignofac", [] { return virtualtest::virtualOver(virtualtest::twoBoxes()); }, "ignofac", 11},
+        {"compdom, 3-D", [] { return virtualtest::virtualOver(virtualtest::twoBoxes()); }, "compdom", 2},
+        {"ignoedg, 2-D", [] { return virtual2Over(virtualtest::twoRectangles()); }, "ignoedg", 7},
+        {"compdom, 2-D", [] { return virtual2Over(virtualtest::twoRectangles()); }, "compdom", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,14 +246,14 @@ TEST_F(VirtualizeOptions, AllAndNone) {
         in2.init(c.key, every);
         geomvirtual_cast(*listed).virtualizeVirtual(in2, out2);
         EXPECT_EQ(all->calculateCheckSum(), listed->calculateCheckSum());
-        EXPECT_LT(all->getNumEdg(), c.make()->getNumEdg());
+        EXPECT_NE(all->calculateCheckSum(), c.make()->calculateCheckSum());
 
         qnbase::Prop in3, out3, in4, out4;
         in3.initString(c.key, "none");
         geomvirtual_cast(*none).virtualizeVirtual(in3, out3);
         geomvirtual_cast(*absent).virtualizeVirtual(in4, out4);
         EXPECT_EQ(none->calculateCheckSum(), absent->calculateCheckSum());
-        EXPECT_EQ(none->getNumEdg(), c.make()->getNumEdg());
+        EXPECT_EQ(none->calculateCheckSum(), c.make()->calculateCheckSum());
     }
 }
 
