@@ -295,7 +295,7 @@ TEST_F(GeomPartitionReal, PartitioningObjectOfAPlaneAndAPoint) {
 
 // A face cut from edge to edge by a curve of two pieces lying in it: the pieces' common vertex
 // is the one new vertex with two edges and is selected; the curve's ends, splitting the face's
-// boundary, keep three edges. With "checkignore" the virtual layer is reached.
+// boundary, keep three edges. With "checkignore" the vertex is hidden in a virtual result.
 TEST_F(GeomPartitionReal, FaceCutByTwoPiecesSelectsTheirCommonVertex) {
     GeomPtr g = block(DVec3(0, 0, 0), DVec3(2, 2, 1));
     const auto corner = std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(0, 1, 0), DVec3(1, 2, 1), 2));
@@ -324,13 +324,21 @@ TEST_F(GeomPartitionReal, FaceCutByTwoPiecesSelectsTheirCommonVertex) {
     }
     EXPECT_EQ(ends, 2);
 
-    qnbase::Prop hide = options(0, 1);
-    try {
-        Partition::partitionEntities(g, 2, {4}, tools, false, failed, hide, out, info);
-        ADD_FAILURE() << "no virtual layer reached";
-    } catch (const qnbase::Exception& e) {
-        EXPECT_EQ(e.getMessage(0), "Unsupported_operation_on_virtual_geometry");
-    }
+    // With "checkignore" the result is virtual and the common vertex hidden, its two edges one;
+    // the history runs from the geometry and the tools.
+    qnbase::Prop hide = options(1, 1);
+    GeomPtr v;
+    reported([&] { v = Partition::partitionEntities(g, 2, {4}, tools, false, failed, hide, out, info); });
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->isVirtual());
+    v->getNEnt(n);
+    EXPECT_EQ(n, (std::vector<int>{10, 15, 7, 1}));
+    for (int k = 0; k < n[0]; ++k) EXPECT_GT((vertexAt(*v, k) - bend).norm(), 1e-9) << k;
+    const auto h = v->getAssocHistory();
+    ASSERT_TRUE(h);
+    ASSERT_EQ(h->getNParents(), 2);
+    EXPECT_EQ(entries(*h->getParentMap(0), 0).size(), 8u);
+    EXPECT_EQ(h->getParentMap(0)->getAssocMapRef(0).getN(), 8);
     g->getNEnt(n);
     EXPECT_EQ(n, (std::vector<int>{8, 12, 6, 1}));
 }
@@ -390,7 +398,7 @@ TEST_F(GeomPartitionReal, TwoDomainsAndOnePlane) {
 }
 
 // The new edges of a domain cut by a block-shaped tool lie between two new planar faces: all
-// twelve are selected, and partitioning with "checkignore" reaches the virtual layer.
+// twelve are selected, and partitioning with "checkignore" hides them in a virtual result.
 TEST_F(GeomPartitionReal, BlockToolEdgesAreHidden) {
     const GeomPtr b = block(DVec3(0, 0, 0), DVec3(4, 4, 4));
     const GeomPtr tool = block(DVec3(1, 1, 1), DVec3(2, 2, 2));
@@ -406,20 +414,24 @@ TEST_F(GeomPartitionReal, BlockToolEdgesAreHidden) {
     for (int e : hidden) EXPECT_FALSE(oldEdges.count(e));
     EXPECT_TRUE(Partition::hiddenAfterPartition(*r, 1).empty());
 
+    // With "checkignore" the tool's six faces become one composite face with neither edges nor
+    // vertices: the result is the block with a cube-shaped domain inside.
     qnbase::Prop hide = options(0, 1);
-    try {
-        Geom::partitionDomains(b, {1}, {tool}, hide, out, info);
-        ADD_FAILURE() << "no virtual layer reached";
-    } catch (const qnbase::Exception& e) {
-        EXPECT_EQ(e.getMessage(0), "Unsupported_operation_on_virtual_geometry");
-    }
+    GeomPtr v;
+    reported([&] { v = Geom::partitionDomains(b, {1}, {tool}, hide, out, info); });
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->isVirtual());
     std::vector<int> n;
+    v->getNEnt(n);
+    EXPECT_EQ(n, (std::vector<int>{8, 12, 7, 2}));
+    ASSERT_EQ(v->getAssocHistory()->getNParents(), 1);
     b->getNEnt(n);
     EXPECT_EQ(n, (std::vector<int>{8, 12, 6, 1}));
 }
 
 // A cylinder inside the block: the seams lie between two new cylinder faces that have further
-// new edges and stay; the circles, between a cylinder face and a disc, are hidden.
+// new edges and stay; the circles, between a cylinder face and a disc, are hidden, also in the
+// virtual result of "checkignore".
 TEST_F(GeomPartitionReal, CylinderSeamsAreKept) {
     const GeomPtr b = block(DVec3(0, 0, 0), DVec3(4, 4, 4));
     const GeomPtr cyl = std::make_shared<qntavrel::Tavrel3Part>(
@@ -443,6 +455,25 @@ TEST_F(GeomPartitionReal, CylinderSeamsAreKept) {
         const auto& v1 = p.table().vertices.at(static_cast<std::size_t>(row.end)).point;
         EXPECT_NEAR(v0.z, v1.z, 1e-9);
     }
+
+    qnbase::Prop hide = options(0, 1);
+    GeomPtr v;
+    reported([&] { v = Geom::partitionDomains(b, {1}, {cyl}, hide, out, info); });
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->isVirtual());
+    std::vector<int> n;
+    v->getNEnt(n);
+    // The circles go, the two seams stay: the block's entities, one composite face for the
+    // cylinder's four with the seams and their ends inside it, and the two domains.
+    EXPECT_EQ(n, (std::vector<int>{12, 14, 7, 2}));
+    Array<int, 2> ev;
+    v->getEdgVtx(ev);
+    int seams = 0;
+    for (int e = 0; e < n[1]; ++e) {
+        const DVec3 a = vertexAt(*v, ev(0, e)), c = vertexAt(*v, ev(1, e));
+        if (std::abs(std::abs(a.z - c.z) - 2.0) < 1e-9 && (a - c).norm() < 2.0 + 1e-9) ++seams;
+    }
+    EXPECT_EQ(seams, 2);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ class Geom2Real;
 class EdgePolygon;
 
 namespace qngeom {
+class VirtualEdit;
 class VirtualTopo;
 struct VirtualPolygonCache;
 } // namespace qngeom
@@ -236,9 +237,20 @@ public:
     // The topology's answers for real entity r.
     bool isIgnored(int dim, int r) const;
     bool isRemoved(int dim, int r) const;
+    // --- The virtualize driver ---
+    // Applies the virtual operations of in (GeomVirtual::virtualizeVirtual); all or nothing: a
+    // failure leaves the geometry as it was.
     void virtualize(qnbase::Prop& in, qnbase::Prop& out);
+    // Collapses the flagged edges (collEdg in and out) and merges vertex remove into keep (-1
+    // for none), reporting the merged vertices; until a later part of the virtual layer
+    // provides it, throws "Unsupported_operation_on_virtual_geometry" (file geom2virtual).
+    void collapseEdg(int keep, int remove, std::vector<int>& collEdg, qngeom::DomAdj& physAdj,
+                     qngeom::DomAdj& meshAdj, std::vector<int>& mergedVertices);
 
 private:
+    // The all-or-nothing frame of in-place edits keeps and restores the private state.
+    friend class qngeom::VirtualEdit;
+
     int getRealVtxIx(int vertex) const;
     int getRealEdgIx(int edge) const;
     // A new empty topology when there is none; an empty one is laid over the real geometry.

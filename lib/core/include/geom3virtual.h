@@ -27,6 +27,7 @@ class RenderDrawGeom3D;
 
 namespace qngeom {
 class Geom3VirtualRenderCache;
+class VirtualEdit;
 class VirtualTopo;
 } // namespace qngeom
 
@@ -283,7 +284,27 @@ public:
     // false without a render cache; a target that is no RenderDrawGeom3D throws
     // "Internal_geometry_error" ("RenderDrawGeom3D object expected").
     bool getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* target, int level, bool flag) const;
+    // --- The virtualize driver ---
+    // Applies the virtual operations of in (GeomVirtual::virtualizeVirtual), writing the output
+    // keys to out; all or nothing: a failure leaves the geometry as it was.
     void virtualize(qnbase::Prop& in, qnbase::Prop& out);
+    // The steps of the driver that later parts of the virtual layer provide; until then each
+    // throws "Unsupported_operation_on_virtual_geometry" (file geom3virtual) naming it.
+    // Collapses the faces of collFac (and those between the edges to merge); tol is the
+    // tolerance of a collapse to a vertex, in and out; the new vertices, edges and the
+    // collapsed faces are reported.
+    void collapseFac(const std::vector<int>& mergEdgKeep, const std::vector<int>& mergEdgRemove,
+                     const std::vector<int>& collFac, bool forceCollapse, double& tol, std::vector<int>& vertices,
+                     std::vector<int>& edges, std::vector<int>& faces);
+    // Collapses the narrow regions of the listed faces of width up to width (in and out).
+    void collapseFacNarrowRegions(const std::vector<int>& faces,
+                                  const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& render, bool forceCollapse,
+                                  const std::shared_ptr<GeomMesh>& meshRender, double& width, int& found,
+                                  int& collapsed, std::vector<int>& processed);
+    // Collapses the flagged edges (collEdg in and out) and merges vertex remove into keep (-1
+    // for none), reporting the merged vertices.
+    void collapseEdg(int keep, int remove, std::vector<int>& collEdg, qngeom::DomAdj& physAdj,
+                     qngeom::DomAdj& meshAdj, std::vector<int>& mergedVertices);
     void getSubReps(const std::vector<int>& domains, std::shared_ptr<Geom3>& sub, std::vector<int>& faceMap,
                     std::vector<int>& edgeMap, std::vector<int>& vertexMap) const;
 
@@ -360,6 +381,8 @@ private:
     std::shared_ptr<Geom3Virtual> makeFacTopoAuxGeometry() const;
     // Empties the face topology records; every operation that changes the entities calls it.
     void dropFacTopo();
+    // The all-or-nothing frame of in-place edits keeps and restores the private state.
+    friend class qngeom::VirtualEdit;
 
     // Projects point onto the composite face of ctx, trying the start guesses' faces first.
     double pointProjectFacComp(const qnvec::SmallSet<qngeom::Param2d, 4>& starts, const qnvec::DVec3& point,

@@ -91,9 +91,13 @@ public:
     virtual void useFullMeshGeometry(bool full) = 0;
 
     // --- Services ---
-    // Applies the virtual operations of ops (among them "ignovtx" and "ignoedg") in place,
-    // leaving a history of one parent, the geometry before the call. Throws
-    // "Unsupported_operation_on_virtual_geometry" until the virtualize driver is built.
+    // Applies the virtual operations of ops in place, in their fixed order, leaving a history
+    // of one parent, the geometry before the call, and the type recomputed; output keys go to
+    // out. The options are checked first (an unknown key throws
+    // "Unknown_or_unsupported_property"), then the lists (VirtualTopo::readOperationProps). All
+    // or nothing: on any failure the geometry keeps its real geometry, topology, type,
+    // attributes and history, and the failure passes on unchanged; a copy-constructed sibling
+    // keeps the topology and history it shared.
     void virtualizeVirtual(qnbase::Prop& ops, qnbase::Prop& out);
     // The solidify operation of a virtual geometry; throws
     // "Unsupported_operation_on_virtual_geometry" until it is built.

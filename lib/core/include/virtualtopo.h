@@ -31,9 +31,14 @@ namespace qnvec {
 class TvBoolVector;
 }
 
+namespace qnbase {
+class Prop;
+}
+
 namespace qngeom {
 
 class DomAdj;
+struct VirtualOpData;
 
 // The topology of a virtual geometry: per dimension d = 0..sdim the physics list ent[d] (what
 // selections, physics and queries see) and the full mesh list meshEnt[d] (the physics
@@ -269,6 +274,18 @@ public:
                               std::vector<std::set<int>>& out);
     // "Vertex", "Edge", "Face" (3-D), "Domain"; lower-cased first letter with lower.
     static std::string getEntTypeName(int sdim, int d, bool lower);
+
+    // --- Options of virtualize ---
+    // Fills op from the checked options of in (the physics numbering of physAdj, the full mesh
+    // numbering of meshAdj), validating every list before anything else uses it; keys are read
+    // in a fixed order and the first invalid one is reported: "Edge_index_is_not_valid",
+    // "Face_index_not_valid", "Face_index_is_not_valid", "Vertex_index_is_not_valid" and
+    // "Domain_index_not_valid" with the entity name and the index counted from 1,
+    // "Invalid_property_value" ("mergvtx" not two entries),
+    // "Vertex_is_selected_to_be_both_kept_and_removed", and the mesh-control message with
+    // "Edge", "Face" or "Point" and the entity numbers counted from 1. The strings "all" and
+    // "none" of a selection key stand for every index that key accepts and for no key.
+    void readOperationProps(qnbase::Prop& in, const DomAdj& meshAdj, const DomAdj& physAdj, VirtualOpData& op) const;
 
     // --- Mesh-control entities and physics lists ---
     // Rebuilds ent from meshEnt, removing the mesh-control entities not kept and joining the

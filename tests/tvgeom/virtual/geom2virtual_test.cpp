@@ -578,8 +578,6 @@ TEST(Geom2Virtual, FailuresCarryTheirKeys) {
     }
     qnbase::Prop in, out;
     const std::vector<std::pair<const char*, std::function<void()>>> unsupported = {
-        {"virtualize", [&] { g->virtualize(in, out); }},
-        {"virtualizeAux", [&] { std::shared_ptr<qngeom::DomAdj> a; g->virtualizeAux(in, out, a); }},
         {"del", [&] { g->del(in, out); }},
         {"coerce", [&] { g->coerce(2, in, out); }},
         {"extractEntities", [&] { std::vector<std::vector<int>> l; (void)g->extractEntities(2, {1}, l); }},

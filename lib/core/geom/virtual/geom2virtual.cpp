@@ -419,14 +419,6 @@ void Geom2Virtual::csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool a
     setupArcLengthParameters();
 }
 
-void Geom2Virtual::virtualize(qnbase::Prop&, qnbase::Prop&) {
-    TV_VIRTUAL_UNSUPPORTED("The virtualize operation is not available.");
-}
-
-void Geom2Virtual::virtualizeAux(qnbase::Prop&, qnbase::Prop&, std::shared_ptr<qngeom::DomAdj>&) {
-    TV_VIRTUAL_UNSUPPORTED("The virtualize operation is not available.");
-}
-
 void Geom2Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
     TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
 }

@@ -770,14 +770,6 @@ void Geom3Virtual::updateEntSet(const std::vector<int>& old2new, bool allowRemov
 
 // --- Operations that come with later parts of the virtual layer ---
 
-void Geom3Virtual::virtualize(qnbase::Prop&, qnbase::Prop&) {
-    TV_VIRTUAL_UNSUPPORTED("The virtualize operation is not available.");
-}
-
-void Geom3Virtual::virtualizeAux(qnbase::Prop&, qnbase::Prop&, std::shared_ptr<qngeom::DomAdj>&) {
-    TV_VIRTUAL_UNSUPPORTED("The virtualize operation is not available.");
-}
-
 void Geom3Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
     TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
 }

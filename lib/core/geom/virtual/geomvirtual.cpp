@@ -17,6 +17,8 @@
 #include "geomreal.h"
 #include "itavrelgeomutil.h"
 #include "sparse.h"
+#include "prop.h"
+#include "virtualedit.h"
 #include "virtualtopo.h"
 
 GeomVirtual::~GeomVirtual() = default;
@@ -27,8 +29,30 @@ void GeomVirtual::csgVirtual(std::vector<std::shared_ptr<Geom>>&, bool, qnbase::
              "Boolean operations on virtual geometries are not available.");
 }
 
-void GeomVirtual::virtualizeVirtual(qnbase::Prop&, qnbase::Prop&) {
-    QN_THROW("Unsupported_operation_on_virtual_geometry", "The virtualize operation is not available.");
+void GeomVirtual::virtualizeVirtual(qnbase::Prop& in, qnbase::Prop& out) {
+    for (const char* key : {"ignofac", "ignoedg", "ignovtx", "compedg", "compfac", "compdom", "colledg", "collfac",
+                            "collfacregions", "collfactovtxtol", "collfacnarrowtol", "mergvtx", "mergedgkeep",
+                            "mergedgremove", "ignoadj", "ignomerged", "forcekeepvtx", "forcecollapse"})
+        in.check(key, true);
+    in.check("keepformesh", false);
+    in.check("render", true);
+    in.check("meshrender", true);
+    in.assertChecked();
+
+    Geom& g = geomVirtual();
+    std::shared_ptr<qngeom::DomAdj> physAdj = g.getDomAdj();
+    const auto body = [&] {
+        g.setType(-1);
+        useFullMeshGeometry(true);
+        virtualizeAux(in, out, physAdj);
+        useFullMeshGeometry(false);
+        setupArcLengthParameters();
+        g.updateType();
+    };
+    if (g.getSdim() == 3)
+        qngeom::VirtualEdit::run(geom3virtual_cast(g), body);
+    else
+        qngeom::VirtualEdit::run(geom2virtual_cast(g), body);
 }
 
 void GeomVirtual::solidifyVirtual() {
