@@ -48,9 +48,9 @@ qnbase::VecInt coplanarEdges(const qntavrel::Part3Table& t, int k) {
 }
 
 // Ours: a fresh virtual geometry (made outside the timing) over the grid box composited by one
-// virtualize request. The real part is made once, with its edges' polygons, as the shape of the
-// peer is: the polygons are the real part's own cached data, which every virtual geometry over
-// it shares and no virtual operation changes. With polygons (true) a fresh real part is made
+// virtualize request. The real part is made once, with its edges' polygons and its adjacency, as
+// the shape of the peer is: both are the real part's own cached data, which every virtual
+// geometry over it shares and no virtual operation changes. With polygons (true) a fresh real part is made
 // for every run instead, so that each run builds them.
 void virtualizeOurs(benchmark::State& state, int k, bool withPolygons) {
     initializeTavrelGeom();
@@ -59,6 +59,8 @@ void virtualizeOurs(benchmark::State& state, int k, bool withPolygons) {
     const qnbase::VecInt ignored = coplanarEdges(table, k);
     auto shared = std::make_shared<qntavrel::Tavrel3Part>(table);
     shared->computeEdgePolygons();
+    // Its adjacency is cached data of the same kind, which the peer's shape holds built too.
+    (void)shared->getDomAdj();
     int faces = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -367,6 +367,7 @@ TEST(VirtualCompositeFaces, StepsInTheDriversOrder) {
 TEST(VirtualCompositeFaces, CubeGridsGiveTheBlock) {
     // Every domain flagged: the inner faces go, and with them the inner edges (no face stays at
     // them) and the edges between coplanar sides; the faces, edges and vertices follow.
+    parttest::init();
     for (int n : {2, 3}) {
         SCOPED_TRACE(n);
         const auto real = cubegrid::makePart(n);
