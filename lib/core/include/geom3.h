@@ -208,8 +208,9 @@ public:
                    qnvec::DVec3& duu, qnvec::DVec3& duv, qnvec::DVec3& dvv) const {
         faceEval(face, u, v, 2, &p, &du, &dv, &duu, &duv, &dvv);
     }
-    // out gets one list per edge, getEdgAdjFac of the edge.
-    void getEdgFac(std::vector<EdgAdjFac>& out) const;
+    // out gets one list per edge, getEdgAdjFac of the edge. A geometry that can answer all
+    // edges at once cheaper than edge by edge overrides it.
+    virtual void getEdgFac(std::vector<EdgAdjFac>& out) const;
     // getEdgIsolDomExt; unless keepNegative, isolated edges in a void get label 0.
     void getEdgIsolDom(std::vector<std::pair<bool, int>>& out, bool keepNegative) const;
     // 1 when the two faces use the edge in opposite senses (b x c = -1), -1 otherwise.

@@ -160,6 +160,9 @@ public:
     int getNumFac() const override;
     void getIsolVtxFac(std::vector<std::vector<int>>& out) const override;
     void getEdgAdjFac(int edge, EdgAdjFac& out) const override;
+    // Every edge's getEdgAdjFac; without a cached adjacency over composite faces, the direction
+    // of each real face in its face is looked up once for all edges.
+    void getEdgFac(std::vector<EdgAdjFac>& out) const override;
     void getEdgIsolDomExt(std::vector<std::pair<bool, int>>& out) const override;
     void faceEval(int face, double u, double v, int order, qnvec::DVec3* p, qnvec::DVec3* du, qnvec::DVec3* dv,
                   qnvec::DVec3* duu, qnvec::DVec3* duv, qnvec::DVec3* dvv) const override;

@@ -20,6 +20,7 @@
 #include "real/assemblyfixtures.h"
 #include "real/cubegrid.h"
 #include "transform.h"
+#include "gridbox.h"
 #include "virtualfixtures.h"
 #include "virtualpeers.h"
 
@@ -344,6 +345,34 @@ TEST(Geom3Virtual, EdgeFacesOfACompositeFaceMapTheRealAdjacency) {
             if (std::find(expected.begin(), expected.end(), item) == expected.end()) expected.push_back(item);
         }
         EXPECT_EQ(items(a), expected) << "real edge " << r;
+    }
+}
+
+TEST(Geom3Virtual, EdgeFacesOfAllEdgesAtOnceEqualTheEdgeByEdgeAnswers) {
+    parttest::init();
+    struct Case {
+        const char* name;
+        std::shared_ptr<Geom3Virtual> g;
+    };
+    auto grid = std::shared_ptr<Geom3Real>(gridBox(3));
+    auto split = std::shared_ptr<Geom3Real>(boxWithSplitTop());
+    const std::vector<Case> cases = {
+        {"grid side with reversed members", compositeFacesOver(grid, gridBoxSide(3, 2, true), {gridBoxSide(3, 2, true)[4]})},
+        {"grid side reversed first", compositeFacesOver(grid, gridBoxSide(3, 0, false), {gridBoxSide(3, 0, false)[0]})},
+        {"split top reversed", virtualOver(split, [](TopoEditor& t) { t.composite(2, {{5, -1}, {6, -1}}); })},
+        {"reversed edge alone", virtualOver(split, [](TopoEditor& t) { t.reverseAlone(1, 0); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.g->resetAdjCache();
+        std::vector<Geom3::EdgAdjFac> all;
+        c.g->getEdgFac(all);
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(c.g->getNumEdg()));
+        for (int e = 0; e < c.g->getNumEdg(); ++e) {
+            Geom3::EdgAdjFac one;
+            c.g->getEdgAdjFac(e, one);
+            EXPECT_EQ(items(all[static_cast<std::size_t>(e)]), items(one)) << "edge " << e;
+        }
     }
 }
 

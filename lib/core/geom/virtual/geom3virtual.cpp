@@ -58,6 +58,26 @@ qngeom::RealEntList allRealEnts(const qngeom::VirtualTopo& topo, int d, int e) {
     return out;
 }
 
+// The faces at an edge from the faces of its real edges: each (face, side) once, the side taken
+// along the edge and, on a composite face, along the face (directionOf gives a real face's
+// direction in the face holding it). realFaces is scratch.
+template <class DirectionOf>
+void edgAdjFacOfRealFaces(const Geom3Virtual& g, const Geom3Real& real, const qngeom::VirtualTopo& topo, int edge,
+                          Geom3::EdgAdjFac& realFaces, Geom3::EdgAdjFac& out, DirectionOf&& directionOf) {
+    for (const auto& [r, dir] : allRealEnts(topo, 1, edge)) {
+        if (r < 0) continue;
+        real.getEdgAdjFac(r, realFaces);
+        for (auto [rf, side] : realFaces) {
+            if (dir == -1 && side != 2) side = -side;
+            const int f = topo.getVirtEntIx(2, rf);
+            if (f < 0) continue;
+            if (side != 2 && g.isVirtual(2, f) && directionOf(rf) == -1) side = -side;
+            const std::pair<int, int> item(f, side);
+            if (std::find(out.begin(), out.end(), item) == out.end()) out.insert(item);
+        }
+    }
+}
+
 } // namespace
 
 // --- Construction and copies ---
@@ -444,18 +464,36 @@ void Geom3Virtual::edgAdjFacThroughTopology(int edge, EdgAdjFac& out) const {
     }
     out.clear();
     EdgAdjFac realFaces;
-    for (const auto& [r, dir] : allRealEnts(*virtTopo_, 1, edge)) {
-        if (r < 0) continue;
-        realGeom_->getEdgAdjFac(r, realFaces);
-        for (auto [rf, side] : realFaces) {
-            if (dir == -1 && side != 2) side = -side;
-            const int f = virtTopo_->getVirtEntIx(2, rf);
-            if (f < 0) continue;
-            if (side != 2 && isVirtual(2, f) && virtTopo_->getRealFacDirection(rf) == -1) side = -side;
-            const std::pair<int, int> item(f, side);
-            if (std::find(out.begin(), out.end(), item) == out.end()) out.insert(item);
-        }
+    edgAdjFacOfRealFaces(*this, *realGeom_, *virtTopo_, edge, realFaces, out,
+                         [this](int rf) { return virtTopo_->getRealFacDirection(rf); });
+}
+
+void Geom3Virtual::getEdgFac(std::vector<EdgAdjFac>& out) const {
+    const qngeom::VirtualTopo& topo = *virtTopo_;
+    const int numEdg = topo.getNumEnt(1);
+    if (getCachedDomAdj() || (topo.isIdentity(1, numEdg, kEntities) &&
+                              topo.isIdentity(2, realGeom_->getNumFac(), kEntities | kMap))) {
+        Geom3::getEdgFac(out);
+        return;
     }
+    // The direction of each real face in the composite face holding it (the first holder, as
+    // getRealFacDirection finds it), read once from each composite's list of real faces: asked
+    // per edge, every lookup would walk its composite's whole list.
+    const int numRealFac = realGeom_->getNumFac();
+    std::vector<signed char> direction(at(numRealFac), 1);
+    qngeom::RealEntList reals;
+    for (int f = 0; f < getNumFac(); ++f) {
+        if (!isVirtual(2, f)) continue;
+        topo.getAllRealEnt(2, f, reals, true);
+        for (auto it = reals.rbegin(); it != reals.rend(); ++it)
+            if (it->first >= 0 && it->first < numRealFac && topo.getVirtEntIx(2, it->first) == f)
+                direction[at(it->first)] = static_cast<signed char>(it->second);
+    }
+    out.assign(at(numEdg), {});
+    EdgAdjFac realFaces;
+    for (int edge = 0; edge < numEdg; ++edge)
+        edgAdjFacOfRealFaces(*this, *realGeom_, topo, edge, realFaces, out[at(edge)],
+                             [&direction](int rf) { return static_cast<int>(direction[at(rf)]); });
 }
 
 void Geom3Virtual::getVtxIsolDomExt(std::vector<std::pair<bool, int>>& v) const {
@@ -600,10 +638,13 @@ void Geom3Virtual::getIsolVtxFac(std::vector<std::vector<int>>& out) const {
     realGeom_->getEdgVtx(edgVtx);
     const int nv = realGeom_->getNumVtx(), ne = realGeom_->getNumEdg();
 
-    std::set<std::pair<int, int>> incident;
+    // Whether real edge e bounds real face l: its short list of faces holds l.
+    auto incident = [&edgFac](int e, int l) {
+        const EdgAdjFac& faces = edgFac[at(e)];
+        return std::any_of(faces.begin(), faces.end(), [l](const auto& item) { return item.first == l; });
+    };
     std::vector<std::vector<int>> facesByEdges(at(nv)), edgesOf(at(nv));
     for (int e = 0; e < ne; ++e) {
-        for (const auto& item : edgFac[at(e)]) incident.emplace(e, item.first);
         for (int k = 0; k < 2; ++k) {
             const int v = edgVtx(k, e);
             if (v < 0) continue;
@@ -648,7 +689,7 @@ void Geom3Virtual::getIsolVtxFac(std::vector<std::vector<int>>& out) const {
                 if (m < 0) continue;
                 bool touches = false;
                 for (int e : edgesOf[at(r)])
-                    if (used(static_cast<std::size_t>(e)) && incident.count({e, l})) touches = true;
+                    if (used(static_cast<std::size_t>(e)) && incident(e, l)) touches = true;
                 if (touches)
                     status[m] = false;
                 else
