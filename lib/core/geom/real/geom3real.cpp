@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -39,9 +40,18 @@ struct Geom3Real::AngleMemo {
     // The memo is split by key over shards with a plain lock each: a memo hit costs little
     // more than the bare lookup, and threads asking about different edges rarely meet on one
     // lock (a single lock made a team slower than one thread on a warm memo).
+    // A shard's table is made by its first insertion, so that a geometry that never asks for
+    // an angle pays for no tables.
     struct Shard {
-        Shard() : map(4, 10000000, 2, true, false) { map.setSortKeys(false); }
-        QnIntHashMap<double> map;
+        const double* find(int key[4]) const { return map ? map->find(key) : nullptr; }
+        void insert(int key[4], const double* angle) {
+            if (!map) {
+                map.emplace(4, 10000000, 2, true, false);
+                map->setSortKeys(false);
+            }
+            map->insert(key, angle);
+        }
+        std::optional<QnIntHashMap<double>> map;
         std::mutex lock;
     };
     static constexpr unsigned kShards = 64;
@@ -387,11 +397,11 @@ double Geom3Real::edgeMaxFaceAngleSingleCached(int edge1, int face1, int edge2, 
     AngleMemo::Shard& shard = memo->shardOf(key);
     {
         std::lock_guard<std::mutex> guard(shard.lock);
-        if (const double* v = shard.map.find(key)) return *v;
+        if (const double* v = shard.find(key)) return *v;
     }
     const double angle = edgeMaxFaceAngleSingle(edge1, face1, edge2, face2, flag, dir, edgFac);
     std::lock_guard<std::mutex> guard(shard.lock);
-    shard.map.insert(key, &angle);
+    shard.insert(key, &angle);
     return angle;
 }
 
@@ -399,7 +409,7 @@ unsigned Geom3Real::angleMemoSize() const {
     unsigned n = 0;
     for (AngleMemo::Shard& shard : edgeMaxFaceAngleCache_->shards) {
         std::lock_guard<std::mutex> guard(shard.lock);
-        n += shard.map.getNInserted();
+        if (shard.map) n += shard.map->getNInserted();
     }
     return n;
 }
@@ -408,9 +418,11 @@ void Geom3Real::renewAngleMemo() { edgeMaxFaceAngleCache_ = std::make_shared<Ang
 
 void Geom3Real::clearAngleMemo() {
     for (AngleMemo::Shard& shard : edgeMaxFaceAngleCache_->shards) {
-        QnIntHashMap<double> entries = AngleMemo::Shard().map;
-        std::lock_guard<std::mutex> guard(shard.lock);
-        std::swap(shard.map, entries);
+        std::optional<QnIntHashMap<double>> entries;
+        {
+            std::lock_guard<std::mutex> guard(shard.lock);
+            std::swap(shard.map, entries);
+        }
     }
 }
 
