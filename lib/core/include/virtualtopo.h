@@ -15,6 +15,7 @@
 #include "array.h"
 #include "domadj.h"
 #include "qnvecalloc.h"
+#include "realtovirtmap.h"
 #include "serializable.h"
 #include "tvgeom_export.h"
 #include "virtualentity.h"
@@ -313,7 +314,7 @@ public:
     void rebuildDomEnt();
 
     int sdim = -1;
-    std::vector<std::map<int, int>> realToVirt;
+    std::vector<RealToVirtMap> realToVirt;
     EntLists ent;
     EntLists meshEnt;
     int version = 1;

@@ -446,7 +446,7 @@ inline void expectConsistent(const qngeom::VirtualTopo& t) {
                 EXPECT_TRUE(m[i]->isIgnored());
             }
         }
-        std::map<int, int> expected;
+        qngeom::RealToVirtMap expected;
         qngeom::RealEntList reals;
         for (std::size_t i = 0; i < e.size(); ++i) {
             e[i]->getAllRealEnt(false, reals);

@@ -95,10 +95,10 @@ void VirtualTopo::init(const Geom& real) {
     for (std::size_t d = 0; d < n; ++d) {
         const int count = real.getNumEnt(static_cast<int>(d));
         numRealEnt[d] = count;
-        auto hint = realToVirt[d].end();
+        realToVirt[d].reserve(at(count));
         ent[d].reserve(at(count));
         for (int i = 0; i < count; ++i) {
-            hint = realToVirt[d].emplace_hint(hint, i, i);
+            realToVirt[d].emplace(i, i);
             ent[d].push_back(std::make_shared<RealEnt>(i));
         }
     }
@@ -159,9 +159,7 @@ int VirtualTopo::getRealFacDirection(int r) const { return realDirection(2, r); 
 
 int VirtualTopo::getVirtEntIx(int d, int r) const {
     if (d < 0 || at(d) >= realToVirt.size()) return -1;
-    const auto& m = realToVirt[at(d)];
-    const auto it = m.find(r);
-    return it == m.end() ? -1 : it->second;
+    return realToVirt[at(d)].get(r);
 }
 
 int VirtualTopo::findVirtEntIx(int d, int r, bool searchIgnored, bool flag) const {
@@ -212,8 +210,7 @@ std::uint64_t VirtualTopo::identityVerdict(int d, int n) const {
     }
     if (plain) held |= IdentityEntities;
     const auto& m = realToVirt[at(d)];
-    // n distinct keys from 0 to n - 1 are the keys 0 to n - 1.
-    if (m.size() == at(n) && (n == 0 || (m.begin()->first == 0 && m.rbegin()->first == n - 1))) {
+    if (m.hasKeysBelow(n)) {
         held |= IdentityKeys;
         bool self = true;
         for (auto it = m.begin(); self && it != m.end(); ++it) self = it->first == it->second;
@@ -376,10 +373,9 @@ void VirtualTopo::updateRealToVirtMap(int d, bool fromMesh, bool flag) {
     RealEntList reals;
     for (std::size_t i = 0; i < list.size(); ++i) {
         list[i]->getAllRealEnt(flag, reals);
-        // Real indices mostly arrive ascending: the hint makes those insertions constant time; an
-        // existing key is kept either way.
+        // An existing key is kept: the first holder wins.
         for (const auto& pr : reals)
-            if (pr.first != -1) m.emplace_hint(m.end(), pr.first, static_cast<int>(i));
+            if (pr.first >= 0) m.emplace(pr.first, static_cast<int>(i));
     }
 }
 

@@ -192,11 +192,9 @@ void VirtualTopo::convertOldVersion(GeomVirtual& geom) {
     // was collapsed.
     for (int d = 2; d <= 3; ++d) {
         std::set<int>& collapsed = collapsedEnt[at(d - 1)];
-        const std::map<int, int>& map = realToVirt[at(d)];
-        for (int i = 0; i < numRealEnt[at(d)]; ++i) {
-            const auto it = map.find(i);
-            if (it == map.end() || it->second == -1) collapsed.insert(i);
-        }
+        const RealToVirtMap& map = realToVirt[at(d)];
+        for (int i = 0; i < numRealEnt[at(d)]; ++i)
+            if (map.get(i) == -1) collapsed.insert(i);
     }
     std::set<int>& edges = collapsedEnt[0];
     edges.clear();
