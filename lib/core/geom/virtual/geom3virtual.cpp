@@ -638,19 +638,22 @@ void Geom3Virtual::getIsolVtxFac(std::vector<std::vector<int>>& out) const {
     realGeom_->getEdgVtx(edgVtx);
     const int nv = realGeom_->getNumVtx(), ne = realGeom_->getNumEdg();
 
-    // Whether real edge e bounds real face l: its short list of faces holds l.
-    auto incident = [&edgFac](int e, int l) {
-        const EdgAdjFac& faces = edgFac[at(e)];
-        return std::any_of(faces.begin(), faces.end(), [l](const auto& item) { return item.first == l; });
+    // The real edges at each real vertex, as ranges of one list.
+    std::vector<int> edgStart(at(nv) + 1, 0), edgList;
+    auto endOf = [&edgVtx, nv](int k, int e) {
+        const int v = edgVtx(k, e);
+        return v >= 0 && v < nv ? v : -1;
     };
-    std::vector<std::vector<int>> facesByEdges(at(nv)), edgesOf(at(nv));
-    for (int e = 0; e < ne; ++e) {
-        for (int k = 0; k < 2; ++k) {
-            const int v = edgVtx(k, e);
-            if (v < 0) continue;
-            edgesOf[at(v)].push_back(e);
-            for (const auto& item : edgFac[at(e)]) facesByEdges[at(v)].push_back(item.first);
-        }
+    for (int e = 0; e < ne; ++e)
+        for (int k = 0; k < 2; ++k)
+            if (const int v = endOf(k, e); v >= 0) ++edgStart[at(v) + 1];
+    for (std::size_t v = 0; v < at(nv); ++v) edgStart[v + 1] += edgStart[v];
+    edgList.resize(at(edgStart[at(nv)]));
+    {
+        std::vector<int> fill(edgStart.begin(), edgStart.end() - 1);
+        for (int e = 0; e < ne; ++e)
+            for (int k = 0; k < 2; ++k)
+                if (const int v = endOf(k, e); v >= 0) edgList[at(fill[at(v)]++)] = e;
     }
 
     // Real vertices joined through collapsed edges form one group.
@@ -668,36 +671,55 @@ void Geom3Virtual::getIsolVtxFac(std::vector<std::vector<int>>& out) const {
             compVirt[at(comp[at(r)])] = v;
         }
     }
+    // The real vertices of each virtual vertex, as ranges of one list.
     const int n = getNumVtx();
-    std::vector<std::vector<int>> groups(at(n));
-    for (int r = 0; r < nv; ++r) {
+    std::vector<int> groupStart(at(n) + 1, 0), groupList;
+    auto virtOf = [&](int r) {
         const int v = compVirt[at(comp[at(r)])];
-        if (v >= 0 && v < n) groups[at(v)].push_back(r);
+        return v >= 0 && v < n ? v : -1;
+    };
+    for (int r = 0; r < nv; ++r)
+        if (const int v = virtOf(r); v >= 0) ++groupStart[at(v) + 1];
+    for (std::size_t v = 0; v < at(n); ++v) groupStart[v + 1] += groupStart[v];
+    groupList.resize(at(groupStart[at(n)]));
+    {
+        std::vector<int> fill(groupStart.begin(), groupStart.end() - 1);
+        for (int r = 0; r < nv; ++r)
+            if (const int v = virtOf(r); v >= 0) groupList[at(fill[at(v)]++)] = r;
     }
 
     qnvec::TvBoolVector used(static_cast<std::size_t>(ne));
     virtTopo_->markUsedRealEnt(1, used);
 
+    // A virtual face is isolated at virtual vertex v when one of its real faces lies at a real
+    // vertex of v (through an edge there or as the real vertex's isolated face) and none of its
+    // real faces is bounded by a used real edge at a real vertex of v. Each (face, touched) pair
+    // met is listed; a face is isolated when none of its pairs touches.
     out.assign(at(n), {});
+    std::vector<std::pair<int, char>> met;
     for (int v = 0; v < n; ++v) {
-        std::map<int, bool> status; // virtual face -> still isolated
-        for (int r : groups[at(v)]) {
-            std::vector<int> candidates = facesByEdges[at(r)];
-            if (at(r) < isolated.size()) candidates.insert(candidates.end(), isolated[at(r)].begin(), isolated[at(r)].end());
-            for (int l : candidates) {
-                const int m = virtTopo_->getVirtEntIx(2, l);
-                if (m < 0) continue;
-                bool touches = false;
-                for (int e : edgesOf[at(r)])
-                    if (used(static_cast<std::size_t>(e)) && incident(e, l)) touches = true;
-                if (touches)
-                    status[m] = false;
-                else
-                    status.emplace(m, true);
+        met.clear();
+        for (int g = groupStart[at(v)]; g < groupStart[at(v) + 1]; ++g) {
+            const int r = groupList[at(g)];
+            for (int k = edgStart[at(r)]; k < edgStart[at(r) + 1]; ++k) {
+                const int e = edgList[at(k)];
+                const char touched = used(static_cast<std::size_t>(e)) ? 1 : 0;
+                for (const auto& item : edgFac[at(e)])
+                    if (const int m = virtTopo_->getVirtEntIx(2, item.first); m >= 0) met.emplace_back(m, touched);
             }
+            if (at(r) < isolated.size())
+                for (int l : isolated[at(r)])
+                    if (const int m = virtTopo_->getVirtEntIx(2, l); m >= 0) met.emplace_back(m, 0);
         }
-        for (const auto& [m, iso] : status)
-            if (iso) out[at(v)].push_back(m);
+        if (met.empty()) continue;
+        std::sort(met.begin(), met.end());
+        for (std::size_t i = 0; i < met.size();) {
+            std::size_t j = i;
+            bool touched = false;
+            for (; j < met.size() && met[j].first == met[i].first; ++j) touched = touched || met[j].second;
+            if (!touched) out[at(v)].push_back(met[i].first);
+            i = j;
+        }
     }
 }
 

@@ -87,10 +87,14 @@ bool VirtualTopo::compositeEnt2D(const std::vector<int>& compEnt, bool ignoAdj,
         const AdjList& physEdgVtx = physAdj.getAdjForDimPair(1, 0, DropVoids);
         const AdjList& physVtxEdg = physAdj.getAdjForDimPair(0, 1, DropVoids);
         const AdjList& meshVtxEdg = meshAdj.getAdjForDimPair(0, 1, DropVoids);
+        // The answer depends on the vertex alone: each is tested once, however many of its edges
+        // are ignored.
+        std::vector<char> tested(ignoVtx.size(), 0);
         for (int j = 0; j < numPhysEdg; ++j) {
             if (ignoEdg[at(j)] == 0) continue;
             for (const auto& [v, code] : rowOf(physEdgVtx, j)) {
-                if (v < 0 || at(v) >= ignoVtx.size()) continue;
+                if (v < 0 || at(v) >= ignoVtx.size() || tested[at(v)]) continue;
+                tested[at(v)] = 1;
                 const int nOther = static_cast<int>(rowOf(physVtxEdg, v).size());
                 if (canJoinEdgesAtVtx(polygons, v, ignoEdg, rowOf(meshVtxEdg, v), nOther, numPhysEdg, keepForMesh))
                     ignoVtx[at(v)] = 1;
