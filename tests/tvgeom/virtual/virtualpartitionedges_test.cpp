@@ -317,6 +317,34 @@ TEST_F(VirtualPartitionEdges, MeshControlEntitiesSurviveThePartition) {
     g->checkValidity();
 }
 
+// Inside other operations the first and last positions may be taken as the edge's own end
+// vertices: those are not refused as coinciding with the ends.
+TEST_F(VirtualPartitionEdges, PositionsTakenAsEndVerticesDoNotCoincide) {
+    for (bool flag : {false, true}) {
+        SCOPED_TRACE(flag);
+        auto real = longEdgeBlock();
+        auto g = virtualOver(real);
+        g->useFullMeshGeometry(true);
+        const int e = edgeWith(*g, 1, 10.0);
+        ASSERT_GE(e, 0);
+        GeomRealCopyWrapper wrapper(*real);
+        qnvec::Vector<int> vtxMap, edgMap;
+        const std::vector<double> params{0.5e-4, 0.5, 1.0 - 0.5e-4};
+        auto run = [&] { g->partitionEdgeFromParam(e, params, flag, wrapper, vtxMap, edgMap, std::nan("")); };
+        if (!flag) {
+            EXPECT_EQ(keyOf(run), "Partitioning_vertices_coincide");
+            EXPECT_FALSE(wrapper.hasCopy());
+            continue;
+        }
+        run();
+        EXPECT_EQ(wrapper.getCopy()->geomReal().getNumVtx(), real->getNumVtx() + 1);
+        // One new vertex and two new edges: the end positions took the edge's own vertices.
+        EXPECT_EQ(g->virtualTopo()->numPhysicsEnt[0], real->getNumVtx() + 1);
+        EXPECT_EQ(g->virtualTopo()->numPhysicsEnt[1], real->getNumEdg() + 1);
+        EXPECT_EQ(vtxMap.size(), at(real->getNumVtx()) + 1);
+    }
+}
+
 // --- Hidden vertices ---
 
 TEST_F(VirtualPartitionEdges, AHiddenVertexAtAPositionBecomesVisibleAgain) {
@@ -391,6 +419,7 @@ TEST_F(VirtualPartitionEdges, IdentityGeometryAnswersAsThePartPartitionedByTheKe
         {"cube grid of eight domains", [] { return std::shared_ptr<Geom>(cubegrid::makePart(2)); }, {0, 5, 17, 30},
          {0.1, 0.7, 0.9}},
         {"closed edge without vertex", [] { return std::shared_ptr<Geom>(ringDisc3()); }, {0}, {0.25, 0.75}},
+        {"an edge listed twice", [] { return std::shared_ptr<Geom>(unitBox()); }, {2, 5, 2}, {0.5}},
         {"two rectangles", [] { return std::shared_ptr<Geom>(twoRectangles()); }, {0, 2, 4}, {0.5}},
         {"2-D closed edge without vertex", [] { return std::shared_ptr<Geom>(ringDisc2()); }, {0}, {0.3}},
     };
