@@ -157,6 +157,14 @@ TEST_F(VirtualPartitionEdges, NewVerticesLieAtTheArcLengthsAndThePiecesSumToTheL
         // The real geometry was split in a copy.
         EXPECT_NE(geomvirtual_cast(*g).geomRealConstPtr(), realBefore);
         EXPECT_EQ(realBefore->geomReal().calculateCheckSum(), realChecksum);
+        // A plane edge made of several real edges is evaluated along its polygon.
+        if (g->getSdim() == 2) {
+            for (int k = 0; k < g->getNumEdg(); ++k) {
+                if (g->isVirtual(1, k)) {
+                    EXPECT_TRUE(dynamic_cast<const Geom2Virtual&>(*g).useArcLengthParameters(k)) << k;
+                }
+            }
+        }
         g->checkValidity();
     }
 }
@@ -573,6 +581,7 @@ TEST_F(VirtualPartitionEdges, PartitionFromRealMapAddsItsVerticesAsIgnoredOnes) 
     topo.partitionFromRealMap(e, {{chain[0], {0.5}}, {chain[2], {0.25, 0.75}}}, true, wrapper, vtxMap, edgMap);
 
     ASSERT_TRUE(wrapper.hasCopy());
+    EXPECT_EQ(wrapper.getCopy().get(), &wrapper.geomReal());
     EXPECT_EQ(real->getNumVtx(), 10);
     EXPECT_EQ(topo.getNEntMesh(0), vertices);
     ASSERT_EQ(topo.meshEnt[0].size(), meshVertices + 3);
