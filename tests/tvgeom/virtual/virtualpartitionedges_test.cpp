@@ -518,12 +518,20 @@ TEST_F(VirtualPartitionEdges, FailuresLeaveTheGeometryAsItWas) {
          "geomvirtual", {{"Edge", "1"}}},
         {"a composite whose real split drops a position", coarse, values({0.301}), {}, "Tavrel_assertion_failure",
          "virtualentity", {}},
+        // The physics edge that joins the pieces kept for meshing.
+        {"a mesh-control edge", [] { return std::shared_ptr<Geom>(meshControlBlock()); }, values({0.5}), {},
+         "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities",
+         "geomvirtual", {{"Edge", "@"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::shared_ptr<Geom> g = c.make();
+        // No edges listed: the long edge of three real edges, "@" its number.
         std::vector<int> edges = c.edges;
+        Params params = c.params;
         if (edges.empty()) edges = {edgeWith(*g, 3, 10.0)};
+        for (auto& [name, value] : params)
+            if (value == "@") value = std::to_string(edges[0] + 1);
         qnbase::Prop props;
         c.fill(*g, props);
         const VirtualSnapshot before = VirtualSnapshot::of(*g);
@@ -532,25 +540,10 @@ TEST_F(VirtualPartitionEdges, FailuresLeaveTheGeometryAsItWas) {
             EXPECT_TRUE(e.is(c.key)) << e.toString();
             EXPECT_EQ(e.getFile(0), c.file);
         } else {
-            expectFailure(e, c.key, c.file, c.params);
+            expectFailure(e, c.key, c.file, params);
         }
         expectUnchanged(*g, before);
     }
-
-    // A mesh-control edge: the physics edge that joins the kept pieces.
-    auto g = meshControlBlock();
-    const qngeom::VirtualTopo& topo = g->virtualTopoConstRef();
-    int control = -1;
-    for (int e = 0; e < g->getNumEdg() && control < 0; ++e)
-        if (topo.isMeshControlEnt(1, e)) control = e;
-    ASSERT_GE(control, 0);
-    const VirtualSnapshot before = VirtualSnapshot::of(*g);
-    qnbase::Prop props;
-    props.setVectorDouble("arclenparam", {0.5});
-    expectFailure(failureOf([&] { g->partitionEdges({0, control}, props); }),
-                  "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities",
-                  "geomvirtual", {{"Edge", std::to_string(control + 1)}});
-    expectUnchanged(*g, before);
 }
 
 // A copy-constructed sibling keeps what it shared: topology, history and real geometry.
