@@ -174,6 +174,7 @@ public:
     void edgeProject(int edge, int n, const qnvec::DVec2* points, double* t, double* dist) const override;
     void edgeChainProject(int edge, int n, const qnvec::DVec2* points, double start, double* t,
                           double* dist) const override;
+    // GeomVirtual::partitionEdgesVirtual, all or nothing.
     void partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) override;
     // Reverses an edge through the topology. A real geometry or topology held elsewhere is
     // first replaced by a private copy; the adjacency cache and the edge's polygon slot are

@@ -208,6 +208,7 @@ public:
     Array<double, 2> planarEdgeWorkPlane(int edge, bool flag) const override;
     bool getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& workPlane, bool flag) const override;
     Array<double, 2> edgeFaceWorkPlane(int edge, int face, double angle, bool flag) const override;
+    // GeomVirtual::partitionEdgesVirtual, all or nothing.
     void partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) override;
     // Builds one record per face (polygons: one per edge, indexed by edge number) under the
     // lock shared by the copies. Once built, later calls do nothing while the face count is
@@ -310,6 +311,16 @@ public:
                      qngeom::DomAdj& meshAdj, std::vector<int>& mergedVertices);
     void getSubReps(const std::vector<int>& domains, std::shared_ptr<Geom3>& sub, std::vector<int>& faceMap,
                     std::vector<int>& edgeMap, std::vector<int>& vertexMap) const;
+
+    // --- Partitioning edges ---
+    // The map of an edge partitioning done inside another operation, from the counts before
+    // it (nPhysVtx physics vertices, nVtx vertices and nEdg edges) to the entities now, shown
+    // in the full mesh view: old vertex i stays i below nPhysVtx and moves up by the number of
+    // new vertices otherwise; new edge j comes from old edge edgLabels[j] (~label: reversed);
+    // faces and domains keep their numbers. No new vertex, counts that do not fit or a label
+    // outside the old edges throw "Tavrel_assertion_failure".
+    std::shared_ptr<qngeom::GeomAssoc> setPartitionEdgAssoc(int nPhysVtx, int nVtx, int nEdg,
+                                                            const std::vector<int>& edgLabels);
 
     // --- Tangent chains and face angles ---
     // Per real edge the set of real faces adjacent to it, filled on first use.

@@ -92,6 +92,10 @@ public:
     // Replaces the copy, releasing the one held before; an empty copy makes reads go to the
     // source again.
     void setCopy(const std::shared_ptr<GeomReal>& copy) { copy_ = copy; }
+    // Whether a private copy is held.
+    bool hasCopy() const { return copy_ != nullptr; }
+    // The private copy, sharing ownership; empty when none is held.
+    const std::shared_ptr<GeomReal>& getCopy() const { return copy_; }
 
 private:
     GeomReal* source_;

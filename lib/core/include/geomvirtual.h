@@ -15,10 +15,12 @@
 #include "array.h"
 #include "direction.h"
 #include "geom.h"
+#include "qnvecalloc.h"
 #include "tvgeom_export.h"
 
 class EdgePolygon;
 class GeomReal;
+class GeomRealCopyWrapper;
 struct CircularEdgeData;
 
 namespace qnbase {
@@ -143,6 +145,42 @@ public:
                                                    const std::vector<std::vector<int>>& realToOld,
                                                    const std::vector<std::map<int, int>>& oldRealToVirt,
                                                    const std::vector<int>& oldCounts) const;
+
+    // --- Partitioning edges at arc-length parameters ---
+    // Splits the listed edges (physics numbering, from 0) at the relative arc lengths of
+    // props's "arclenparam" (a list of doubles, each finite and strictly between 0 and 1):
+    // every edge at all of them, or, when "vtxcoordproj" is given (its value is not read) and
+    // several edges are listed, edge i at value i only. The real geometry is split in a
+    // private copy, the entities are put into canonical order and the history is replaced by
+    // the map from the entities before. All or nothing: every check runs before anything
+    // changes, and a later failure leaves the geometry as it was. Failures (file geomvirtual
+    // unless said): "Internal_geometry_error" for a missing "arclenparam", a value outside
+    // (0, 1) or, with "vtxcoordproj" and several edges, a value count other than the edge
+    // count; "Edge_index_not_valid" ("Edge" = index + 1) for an edge outside the edges;
+    // "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities"
+    // ("Edge" = index + 1) for a mesh-control edge; those of partitionEdgeFromParam; the
+    // option list's own.
+    void partitionEdgesVirtual(const std::vector<int>& edges, qnbase::Prop& props);
+    // Splits edge edges[i] at params[i] (ascending relative arc lengths) in the full mesh
+    // numbering through real, then shows the full mesh view, and answers the map from the
+    // entities before to those after. Edits in place: after a failure the edges processed so
+    // far stay split.
+    std::shared_ptr<qngeom::GeomAssoc> partitionEdgesFromParam(const std::vector<int>& edges,
+                                                               const std::vector<std::vector<double>>& params,
+                                                               bool flag, GeomRealCopyWrapper& real);
+    // Splits one edge of the full mesh list at ascending relative arc lengths: the topology
+    // step (qngeom::VirtualTopo::partitionEdgeFromParam, with flag allowing the first and last
+    // position to be taken as the edge's own end vertices within tol), after which this object
+    // takes real's private copy as its real geometry. tol is a length; NaN stands for the
+    // resolution tolerance times the edge's arc length. vtxMap and edgMap are the origin lists
+    // of the real vertices and edges (qngeom::VirtualEnt::partitionEdgAtParam). The physics and
+    // real-to-virtual lists are left to the caller's view switch. Two positions less than
+    // tol / 2 apart throw "Partitioning_vertices_coincide" ("Edge" = edge + 1), and so do, on an
+    // edge of one real edge, positions that the real split would drop: within the real
+    // geometry's resolution tolerance (relative) of one another or of an end of the real edge.
+    // The edge polygon's and the topology's failures pass on.
+    void partitionEdgeFromParam(int edge, const std::vector<double>& params, bool flag, GeomRealCopyWrapper& real,
+                                qnvec::Vector<int>& vtxMap, qnvec::Vector<int>& edgMap, double tol);
 
 protected:
     friend class GeomVirtualTest;

@@ -256,6 +256,27 @@ public:
                       DomAdj& physAdj, std::vector<int>& ignoVtx, std::vector<int>& ignoEdg,
                       std::vector<int>& ignoFac, std::vector<int>& facOld2New, Groups& domGroups, bool keepForMesh);
 
+    // --- Partitioning edges ---
+    // Splits meshEnt[1][edge] at ascending relative arc lengths through real (the entity's
+    // partitionEdgAtParam, both end flags starting at flag, tol a length): the first piece
+    // takes the edge's place, the others and the new vertices are inserted behind the physics
+    // entities (numPhysicsEnt grows by each), ahead of the mesh-control entities; a hidden
+    // vertex at a split point becomes a physics vertex again. Empty origin lists are first
+    // sized to the real counts (zeros). numRealEnt follows the real geometry; ent and
+    // realToVirt are left to the caller's view switch. A piece count other than the
+    // positions plus one, less one per end vertex taken (a closed edge without vertex: as many
+    // pieces as positions), or a split point without vertex entity throws
+    // "Tavrel_assertion_failure"; the entity operation's failures pass on.
+    void partitionEdgeFromParam(int edge, const std::vector<double>& params, bool flag, double tol,
+                                GeomRealCopyWrapper& real, qnvec::Vector<int>& vtxMap, qnvec::Vector<int>& edgMap);
+    // Splits the real edges of meshEnt[1][edge] at the positions of splitMap (perMember as for
+    // the entity's partitionFromRealMap): the entity answered takes the edge's place and the
+    // new vertices are appended to the ignored tail, so that the vertex count does not change.
+    // Empty origin lists are first sized to the real counts (-1). numRealEnt follows the real
+    // geometry.
+    void partitionFromRealMap(int edge, const RealSplitMap& splitMap, bool perMember, GeomRealCopyWrapper& real,
+                              qnvec::Vector<int>& vtxMap, qnvec::Vector<int>& edgMap);
+
     // --- Canonical order ---
     // Sorts the physics entities of meshEnt[d] by their smallest real entity (stable; entities
     // without a real entity last); the mesh-control entities and the ignored tail keep their

@@ -581,7 +581,6 @@ TEST(Geom2Virtual, FailuresCarryTheirKeys) {
         {"del", [&] { g->del(in, out); }},
         {"coerce", [&] { g->coerce(2, in, out); }},
         {"extractEntities", [&] { std::vector<std::vector<int>> l; (void)g->extractEntities(2, {1}, l); }},
-        {"partitionEdges", [&] { g->partitionEdges({0}, in); }},
         {"getSubReps", [&] { std::shared_ptr<Geom2> s; std::vector<int> a, b; g->getSubReps({1}, s, a, b); }},
     };
     for (const auto& [name, f] : unsupported) {

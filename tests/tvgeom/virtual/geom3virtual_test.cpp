@@ -556,7 +556,6 @@ TEST(Geom3Virtual, FailuresCarryTheirKeys) {
         {"del", [&] { g->del(in, out); }},
         {"coerce", [&] { g->coerce(2, in, out); }},
         {"extractEntities", [&] { std::vector<std::vector<int>> l; (void)g->extractEntities(3, {1}, l); }},
-        {"partitionEdges", [&] { g->partitionEdges({0}, in); }},
         {"getSubReps", [&] { std::shared_ptr<Geom3> s; std::vector<int> a, b, c; g->getSubReps({1}, s, a, b, c); }},
     };
     for (const auto& [name, f] : unsupported) {

@@ -436,8 +436,8 @@ void Geom2Virtual::getSubReps(const std::vector<int>&, std::shared_ptr<Geom2>&, 
     TV_VIRTUAL_UNSUPPORTED("Sub-geometries of virtual domains are not available.");
 }
 
-void Geom2Virtual::partitionEdges(const std::vector<int>&, qnbase::Prop&) {
-    TV_VIRTUAL_UNSUPPORTED("Partitioning edges of a virtual geometry is not available.");
+void Geom2Virtual::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) {
+    partitionEdgesVirtual(edges, prop);
 }
 
 // --- Edge polygons ---

@@ -845,8 +845,8 @@ std::shared_ptr<Geom> Geom3Virtual::extractEntities(int, const std::vector<int>&
     TV_VIRTUAL_UNSUPPORTED("Extracting entities of a virtual geometry is not available.");
 }
 
-void Geom3Virtual::partitionEdges(const std::vector<int>&, qnbase::Prop&) {
-    TV_VIRTUAL_UNSUPPORTED("Partitioning edges of a virtual geometry is not available.");
+void Geom3Virtual::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) {
+    partitionEdgesVirtual(edges, prop);
 }
 
 // --- Edge polygons ---
