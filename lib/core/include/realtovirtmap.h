@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstddef>
 #include <iterator>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -137,5 +138,13 @@ private:
     std::vector<int> slots_;
     std::size_t count_ = 0;
 };
+
+// The maps as ordered maps, for the operations that take them in that form.
+inline std::vector<std::map<int, int>> orderedMaps(const std::vector<RealToVirtMap>& maps) {
+    std::vector<std::map<int, int>> out(maps.size());
+    for (std::size_t d = 0; d < maps.size(); ++d)
+        for (const auto& [r, v] : maps[d]) out[d].emplace_hint(out[d].end(), r, v);
+    return out;
+}
 
 }  // namespace qngeom

@@ -140,7 +140,7 @@ std::shared_ptr<qngeom::GeomAssoc> GeomVirtual::partitionEdgesFromParam(const st
         for (std::size_t r = 0; r < o.size(); ++r) o[r] = static_cast<int>(r);
         oldCounts[at(d)] = topo.getNumEnt(d);
     }
-    const std::vector<std::map<int, int>> oldRealToVirt = topo.realToVirt;
+    const std::vector<std::map<int, int>> oldRealToVirt = qngeom::orderedMaps(topo.realToVirt);
 
     const double derived = std::nan("");
     for (std::size_t i = 0; i < edges.size(); ++i)
