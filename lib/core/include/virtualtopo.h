@@ -182,6 +182,27 @@ public:
     void addFacEdgData(const Array<int, 2>& edgVtx, std::set<int>& out) const;
     void addEdgPartVtx(int e, const Array<int, 2>& edgVtx, std::set<int>& out) const;
 
+    // --- Vertex identification for rendering (real indices only; realAdj is the real
+    // geometry's adjacency; keys already in a map keep their values) ---
+    // edgPart gets, for every real edge that a part of an edge entity of meshEnt lays along the
+    // part's first real edge r0, r0 and the direction relative to it (entries -1 left out).
+    // vtxRep gets the real vertices drawn as one point: the corresponding ends of the real edges
+    // of every edgPart entry and the members of every merged vertex (ignored ones included),
+    // each mapped to the representative of its class, which is not itself a key: the highest
+    // vertex of the class that only receives (a merged vertex's kept vertex, or an end of a
+    // first real edge that never gives way), else the lowest. A real edge outside realAdj or a
+    // vertex outside numRealEnt[0] throws "Tavrel_assertion_failure"; the maps then keep what
+    // was filled before.
+    void getRenderFaceData(const DomAdj& realAdj, std::map<int, int>& vtxRep,
+                           std::map<int, std::pair<int, int>>& edgPart) const;
+    // collVtx gets the real vertex each collapsed real edge (collapsedEnt[0]) is drawn as, the
+    // same for every edge of a group connected through shared vertices: a value of vtxRep at an
+    // end of the first edge (ascending) that has one, else the value of the first end that is a
+    // key of vtxRep; a group touching neither gets no entry. A collapsed edge walked that has
+    // not exactly two vertices in realAdj throws "Tavrel_assertion_failure"; collVtx then keeps
+    // what was filled before.
+    void getRenderEdgeData(const DomAdj& realAdj, const std::map<int, int>& vtxRep, std::map<int, int>& collVtx) const;
+
     // --- Editing primitives (each sets changed unless said otherwise) ---
     // Rebuilds realToVirt[d] from meshEnt[d] (fromMesh) or ent[d]; first holder wins. changed
     // is not touched.

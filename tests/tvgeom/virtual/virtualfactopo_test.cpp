@@ -272,6 +272,181 @@ TEST(VirtualFacTopo, CollapsedEdgeLeavesTheRecordsOfItsFacesAtTheKeptVertex) {
     }
 }
 
+// --- Faces with hidden dangling and free edges ---
+
+// A straight edge of a table from vertex a to vertex b.
+Part3Table::Edge straightEdge(const Part3Table& t, int a, int b) {
+    Part3Table::Edge e;
+    e.start = a;
+    e.end = b;
+    const DVec3 from = t.vertices[static_cast<std::size_t>(a)].point;
+    const DVec3 d = t.vertices[static_cast<std::size_t>(b)].point - from;
+    e.t1 = d.norm();
+    e.curve = std::make_shared<qntavrel::TavrelLine3>(from, d * (1.0 / e.t1), 0.0, e.t1);
+    return e;
+}
+
+// Appends a vertex at (x, y, z) inside a planar face parametrised by x and y (the unit box's
+// top, face 5, at z = 1; the square of splitSquare, face 0, at z = 0) and an edge from vertex
+// `from` to it that dangles into the face; answers the edge.
+int addDanglingEdge(Part3Table& t, int from, double x, double y, int face = 5, double z = 1) {
+    Part3Table::Vertex v;
+    v.point = DVec3(x, y, z);
+    const int tip = static_cast<int>(t.vertices.size());
+    t.vertices.push_back(v);
+    t.faces[static_cast<std::size_t>(face)].vertexParams.push_back({tip, x, y});
+    t.edges.push_back(straightEdge(t, from, tip));
+    const int e = static_cast<int>(t.edges.size()) - 1;
+    t.faces[static_cast<std::size_t>(face)].edges.emplace_back(e, 2);
+    return e;
+}
+
+// The table with edge e moved to the end of the edge list.
+void moveEdgeToEnd(Part3Table& t, int e) {
+    const Part3Table::Edge moved = t.edges[static_cast<std::size_t>(e)];
+    t.edges.erase(t.edges.begin() + e);
+    t.edges.push_back(moved);
+    const int last = static_cast<int>(t.edges.size()) - 1;
+    for (auto& f : t.faces)
+        for (auto& [edge, value] : f.edges) edge = edge == e ? last : edge > e ? edge - 1 : edge;
+}
+
+// The unit box with the top's front edge (from vertex 4 to 5) split in its middle: the middle
+// vertex is vertex 8, the second half edge 12.
+Part3Table splitFrontBox() {
+    auto p = unitBox();
+    std::vector<int> middle, halves;
+    p->partitionEdgeFromParam(edgeBetween(p->table(), 4, 5), {0.5}, true, middle, halves);
+    Part3Table t = p->table();
+    auto& params = t.faces[5].vertexParams;
+    if (std::none_of(params.begin(), params.end(), [&](const auto& q) { return q.vertex == middle.at(0); }))
+        params.push_back({middle.at(0), 0.5, 0});
+    return t;
+}
+
+void hide(Geom3Virtual& g, const qnbase::VecInt& edges, const qnbase::VecInt& vertices = {}, bool ignoAdj = true) {
+    qnbase::Prop in, out;
+    in.setVectorInt("ignoedg", edges);
+    if (!vertices.empty()) in.setVectorInt("ignovtx", vertices);
+    if (!ignoAdj) in.initString("ignoadj", "off");
+    g.virtualize(in, out);
+}
+
+// Real edges that no virtual edge holds and that bound fewer than two faces (an edge dangling
+// into a face, an edge free in the domain), hidden through virtualize: the records of the
+// faces are those of the real part without them, the hidden edges and their free ends in
+// none, and a vertex the virtual geometry keeps on a straight edge stays a local vertex
+// although the hidden edge no longer separates its two edges.
+TEST(VirtualFacTopo, HiddenDanglingAndFreeEdgesLeaveNoTraceInTheRecords) {
+    Part3Table dangling = parttest::cube();
+    addDanglingEdge(dangling, 4, 0.3, 0.4);
+    Part3Table free = parttest::cube();
+    for (const DVec3& p : {DVec3(0.2, 0.2, 0.2), DVec3(0.8, 0.2, 0.2)}) {
+        Part3Table::Vertex v;
+        v.point = p;
+        free.vertices.push_back(v);
+    }
+    Part3Table::Edge inside = straightEdge(free, 8, 9);
+    inside.isolated = true;
+    inside.domain = 1;
+    free.edges.push_back(inside);
+    Part3Table keptMiddle = splitFrontBox();
+    const int hidden = addDanglingEdge(keptMiddle, 8, 0.3, 0.4);
+    struct Case {
+        const char* name;
+        Part3Table table;
+        qnbase::VecInt edges, vertices;
+        bool ignoAdj;
+        Part3Table reference;
+    };
+    const std::vector<Case> cases = {
+        {"dangling edge", dangling, {12}, {}, true, parttest::cube()},
+        {"free edge", free, {12}, {}, true, parttest::cube()},
+        {"dangling edge at a kept vertex", keptMiddle, {hidden}, {9}, false, splitFrontBox()},
+    };
+    for (const Case& c : cases) parttest::reported([&] {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<Geom3Real> real = parttest::part(c.table);
+        const std::shared_ptr<Geom3Real> reference = parttest::part(c.reference);
+        const auto virt = virtualOver(real);
+        hide(*virt, c.edges, c.vertices, c.ignoAdj);
+        ASSERT_EQ(virt->getNumEdg(), reference->getNumEdg());
+        ASSERT_EQ(virt->getNumVtx(), reference->getNumVtx());
+        qnvec::Vector<int> unused;
+        virt->virtualTopoConstRef().getUnusedRealEnt(1, unused);
+        ASSERT_EQ(unused, qnvec::Vector<int>(c.edges.begin(), c.edges.end()));
+        ASSERT_LT(real->getDomAdj()->getAdjForDimPair(1, 2, qngeom::MergeVoids).at(static_cast<std::size_t>(c.edges[0])).size(), 2);
+        const auto& got = recordsOf(*virt);
+        const auto& want = recordsOf(*reference);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t f = 0; f < got.size(); ++f) {
+            SCOPED_TRACE("face " + std::to_string(f));
+            expectSameRecord(*got[f], *want[f]);
+        }
+    });
+}
+
+// A corner of the square sheet (its two sides meeting at a right angle, which no tolerance
+// joins) with two edges dangling into the square, the edges hidden and the corner too: with
+// the dangling edges hidden the corner counts two edges, so it is no local vertex and the two
+// sides are one local edge, whichever order the four edges have at the corner.
+TEST(VirtualFacTopo, HiddenVertexOfFourEdgesTwoHiddenJoinsTheOtherTwo) {
+    Part3Table base = splitSquareTable(1);
+    addDanglingEdge(base, 0, 0.3, 0.1, 0, 0);
+    addDanglingEdge(base, 0, 0.1, 0.3, 0, 0);
+    // Moving the sides at the corner (edges 0 and 3) behind the dangling edges puts them last.
+    Part3Table sidesLast = base;
+    moveEdgeToEnd(sidesLast, 3);
+    moveEdgeToEnd(sidesLast, 0);
+    const std::vector<std::pair<std::string, Part3Table>> tables = {{"sides first", base}, {"sides last", sidesLast}};
+    for (const auto& [name, table] : tables) parttest::reported([&] {
+        SCOPED_TRACE(name);
+        const std::shared_ptr<Geom3Real> real = parttest::part(table);
+        const auto adj = real->getDomAdj();
+        qnbase::VecInt danglingEdges;
+        std::set<int> sides;
+        for (const auto& [e, value] : adj->getAdjForDimPair(0, 1, qngeom::MergeVoids).at(0)) {
+            const bool inside = adj->getAdjForDimPair(1, 2, qngeom::MergeVoids).at(static_cast<std::size_t>(e)).begin()->second == 2;
+            if (inside)
+                danglingEdges.push_back(e);
+            else
+                sides.insert(e);
+        }
+        ASSERT_EQ(danglingEdges.size(), 2u);
+        ASSERT_EQ(sides.size(), 2u);
+        const auto virt = virtualOver(real);
+        hide(*virt, danglingEdges, {0});
+        const qngeom::VirtualTopo& topo = virt->virtualTopoConstRef();
+        ASSERT_EQ(virt->getNumVtx(), 3);
+        ASSERT_EQ(topo.getVirtEntIx(0, 0), -1);
+        const int joined = topo.getVirtEntIx(1, *sides.begin());
+        ASSERT_EQ(topo.getVirtEntIx(1, *sides.rbegin()), joined);
+
+        const auto& records = recordsOf(*virt);
+        ASSERT_EQ(records.size(), 1u);
+        const VirtualFacTopo& rec = *records[0];
+        ASSERT_EQ(rec.realFaces.size(), 1u);
+        std::set<int> realVertices;
+        for (const VirtualVtxFac& v : rec.vertices) realVertices.insert(v.realVtx);
+        EXPECT_EQ(realVertices, (std::set<int>{1, 2, 3}));
+        EXPECT_EQ(rec.edges.size(), 3u);
+        EXPECT_EQ(rec.realFaces[0].vertices.size(), 3u);
+        EXPECT_EQ(rec.realFaces[0].edgeRefs.size(), 3u);
+        int found = 0;
+        for (const VirtualEdgFac& e : rec.edges) {
+            EXPECT_NE(e.virtEdg, -1);
+            if (e.virtEdg != joined) continue;
+            ++found;
+            EXPECT_EQ(std::set<int>(e.realEdges.begin(), e.realEdges.end()), sides);
+            EXPECT_NEAR(e.endArcLen - e.startArcLen, 2.0, 1e-12);
+            EXPECT_EQ(std::set<int>({rec.vertices.at(static_cast<std::size_t>(e.startVtx)).realVtx,
+                                     rec.vertices.at(static_cast<std::size_t>(e.endVtx)).realVtx}),
+                      (std::set<int>{1, 3}));
+        }
+        EXPECT_EQ(found, 1);
+    });
+}
+
 // --- Life cycle of the records ---
 
 TEST(VirtualFacTopo, SecondCallKeepsTheRecordsAndEveryEntityChangeEmptiesThem) {

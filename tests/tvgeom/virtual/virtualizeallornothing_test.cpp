@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assochistory.h"
+#include "compfacefixtures.h"
 #include "exception.h"
 #include "geom2virtual.h"
 #include "geom3virtual.h"
@@ -154,6 +155,38 @@ TEST_F(VirtualizeAllOrNothing, CompositeThenCollapse) {
     // The same compositing alone succeeds: one domain.
     run(*r, ints("ignoedg", {shared}));
     EXPECT_EQ(r->getNumDom(), 1);
+}
+
+// A sheet of five planar faces: A, B and C meet along the spine from (0, 0, 0) to (0, 0, 1)
+// (A and C in the plane y = 0 on either side, B in x = 0), D joins A's far side to B's, and K
+// below in z = 0 joins the bottom sides of A and C. Every other edge that two of them share
+// has just those two.
+std::shared_ptr<qntavrel::Tavrel3Part> threePagedSheet() {
+    using qnvec::DVec3;
+    const std::vector<DVec3> points = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0},  {1, 0, 1},  {0, 1, 0},
+                                       {0, 1, 1}, {-1, 0, 0}, {-1, 0, 1}, {-1, -1, 0}, {1, -1, 0}};
+    const std::vector<virtualtest::PlanarFace> faces = {
+        {{0, 2, 3, 1}, 0, 0}, {{6, 0, 1, 7}, 0, 0}, {{0, 1, 5, 4}, 0, 0}, {{2, 4, 5, 3}, 0, 0}, {{6, 8, 9, 2, 0}, 0, 0},
+    };
+    return parttest::part(virtualtest::planarTable(points, faces, 0, 2));
+}
+
+// Compositing all five faces of the sheet joins them across the edges two of them share into
+// one face inside which the spine lies with three of its real faces: the run fails as an
+// invalid geometry and leaves the geometry as it was.
+TEST_F(VirtualizeAllOrNothing, SelfIntersectingCompositeFaceFails) {
+    const auto g = virtualtest::virtualOver(threePagedSheet());
+    run(*g, ints("ignovtx", {6}));  // a history, nothing joined
+    const VirtualSnapshot before = VirtualSnapshot::of(*g);
+    std::string file, detail;
+    EXPECT_EQ(virtualtest::keyOf([&] { run(*g, ints("compfac", {0, 1, 2, 3, 4})); }, &file, &detail),
+              "The_operation_resulted_in_an_invalid_geometry");
+    EXPECT_EQ(file, "geom3virtual");
+    EXPECT_EQ(detail, "Self-intersecting face generated.");
+    virtualtest::expectUnchanged(*g, before);
+    // Without the spine's third face the composite is sound.
+    run(*g, ints("compfac", {0, 2, 3}));
+    EXPECT_EQ(g->getNumFac(), 3);
 }
 
 // The first run of a geometry without a history: a failure leaves it without one.
