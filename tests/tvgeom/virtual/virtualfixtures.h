@@ -360,7 +360,15 @@ public:
             std::vector<int> dirs = directions.empty() ? std::vector<int>(members.size(), 1) : directions;
             list[static_cast<std::size_t>(entities[0])] = std::make_shared<qngeom::MergedEdg>(members, dirs);
         }
-        removeOnly(d, std::vector<int>(entities.begin() + 1, entities.end()));
+        // The other members live on inside the merged entity only, as after the topology's own
+        // merge: they leave the list without an ignored copy in its tail.
+        std::vector<int> gone(entities.begin() + 1, entities.end());
+        std::sort(gone.rbegin(), gone.rend());
+        for (int i : gone) {
+            list.erase(list.begin() + i);
+            if (i < topo_.numPhysicsEnt[static_cast<std::size_t>(d)]) --topo_.numPhysicsEnt[static_cast<std::size_t>(d)];
+        }
+        topo_.forgetIdentity();
         topo_.useFullMeshEnt();
     }
 

@@ -65,31 +65,11 @@ std::pair<int, int> edgeFromTo(const Geom& g, int a, int b) {
 
 int entityOf(const VirtualTopo& t, int d, int r) { return t.getVirtEntIx(d, r); }
 
-// The editor's merges leave each merged-away member in the ignored tail as well; the merge
-// primitives of the topology keep a member only inside the merged entity. These forms drop
-// those tail entries, so that each real entity is held once, as after the primitives.
-void dropMembersFromTail(VirtualTopo& t, int d, const qngeom::VirtualEntList& members) {
-    auto& list = t.meshEnt[static_cast<std::size_t>(d)];
-    std::erase_if(list, [&](const qngeom::VirtualEntPtr& e) {
-        const auto* ignored = dynamic_cast<const qngeom::IgnoEnt*>(e.get());
-        return ignored && std::find(members.begin(), members.end(), ignored->wrappedEnt) != members.end();
-    });
-    t.useFullMeshEnt();
-}
-
 void merge(TopoEditor& editor, int d, const std::vector<int>& entities, const std::vector<int>& directions = {}) {
-    qngeom::VirtualEntList others;
-    for (std::size_t k = 1; k < entities.size(); ++k)
-        others.push_back(editor.topo().meshEnt[static_cast<std::size_t>(d)][static_cast<std::size_t>(entities[k])]);
     editor.merge(d, entities, directions);
-    dropMembersFromTail(editor.topo(), d, others);
 }
 
-void collapseEdge(TopoEditor& editor, int e, int kept, int other) {
-    const qngeom::VirtualEntPtr removed = editor.topo().meshEnt[0][static_cast<std::size_t>(other)];
-    editor.collapseEdge(e, kept, other);
-    dropMembersFromTail(editor.topo(), 0, {removed});
-}
+void collapseEdge(TopoEditor& editor, int e, int kept, int other) { editor.collapseEdge(e, kept, other); }
 
 struct RenderData {
     VtxMap vtxRep;
