@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <utility>
 #include <vector>
 
 #include "array.h"
@@ -179,13 +178,6 @@ TVGEOM_API const GeomVirtual& geomvirtual_cast(const Geom& g);
 // The Geom of a virtual geometry, sharing ownership; an empty pointer throws
 // "Internal_geometry_error" ("Geom object expected").
 TVGEOM_API std::shared_ptr<Geom> geom_cast(const std::shared_ptr<GeomVirtual>& g);
-
-namespace qngeom {
-// The keep scores of the listed vertices of geom (lower keeps its place in a merge): scores is
-// cleared and gets one (score, vertex) pair per vertex, in list order; adj is geom's adjacency.
-TVGEOM_API void computeEdgAngleData(const GeomVirtual& geom, const std::vector<int>& vertices, const DomAdj& adj,
-                                    std::vector<std::pair<double, int>>& scores);
-} // namespace qngeom
 
 namespace qngeom {
 

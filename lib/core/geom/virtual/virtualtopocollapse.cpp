@@ -419,11 +419,4 @@ bool VirtualTopo::collapseEdg(int keepVtx, int removeVtx, GeomVirtual& geom, con
     return true;
 }
 
-// Stands in until the vertex scoring of the edge collapse is built (it belongs to the
-// geometry-level collapse, which replaces this body).
-void computeEdgAngleData(const GeomVirtual&, const std::vector<int>&, const DomAdj&,
-                         std::vector<std::pair<double, int>>&) {
-    QN_THROW("Unsupported_operation_on_virtual_geometry", "Scoring vertices for a collapse is not available.");
-}
-
 } // namespace qngeom
