@@ -12,15 +12,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "collapsefixtures.h"
 #include "domadj.h"
 #include "exception.h"
+#include "geom2real.h"
 #include "geom2virtual.h"
+#include "gridbox.h"
 #include "geom3virtual.h"
 #include "virtualentity.h"
 #include "virtualfixtures.h"
@@ -125,7 +127,7 @@ TEST(VirtualCollapse, TopoCheckCollapseEdgAllowed) {
 TEST(VirtualCollapse, TopoMeshControlRefusals) {
     auto box = virtualtest::unitBox();
     auto prism = parttest::part(parttest::prism());
-    auto squares = collapsetest::squaresAndSmallTriangle();
+    auto squares = virtualtest::threeDomains2();
     // An edge, a face and a domain made of two mesh pieces each.
     struct Case {
         const char* name;
@@ -192,8 +194,8 @@ TEST(VirtualCollapse, TopoCollapseEntCases) {
     auto prism = parttest::part(parttest::prism());
     auto bridge = parttest::part(parttest::faceWithHoleAndBridge());
     auto inner = parttest::part(parttest::cubeWithInnerEntities());
-    auto wire = collapsetest::wireTriangle();
-    auto squares = collapsetest::squaresAndSmallTriangle();
+    auto wire = virtualtest::wireTriangle3();
+    auto squares = virtualtest::threeDomains2();
     auto triangle = virtualtest::regularPolygon(3);
     auto tube = parttest::part(parttest::seamTube());
     const Part3Table& innerTable = inner->table();
@@ -668,7 +670,7 @@ TEST(VirtualCollapse, TopoApplyCollapseRemovesDomains) {
 TEST(VirtualCollapse, TopoCollapseEdgPairs) {
     auto box = virtualtest::unitBox();
     auto lens = virtualtest::lens();
-    auto wire = collapsetest::wireTriangle();
+    auto wire = virtualtest::wireTriangle3();
     const Part3Table& tab = box->table();
     const int e01 = std::max(edgeBetween(tab, 0, 1), edgeBetween(tab, 1, 0));
     struct Case {
@@ -739,6 +741,191 @@ TEST(VirtualCollapse, TopoCollapseEdgPairs) {
         }
         EXPECT_EQ(withCollapsed, 2);
     }
+}
+
+
+// The labels of the union-find components of the vertices over the flagged edges, as sets.
+std::set<std::set<int>> componentsOf(const DomAdj& adj, const std::vector<int>& flags) {
+    const int nv = adj.getNumEnt(0);
+    std::vector<int> parent(at(nv));
+    for (int v = 0; v < nv; ++v) parent[at(v)] = v;
+    std::function<int(int)> root = [&](int v) { return parent[at(v)] == v ? v : parent[at(v)] = root(parent[at(v)]); };
+    const AdjList& edgVtx = adj.getAdjForDimPair(1, 0, MergeVoids);
+    for (std::size_t e = 0; e < flags.size(); ++e) {
+        if (flags[e] != 1) continue;
+        std::vector<int> ends;
+        for (const auto& [v, code] : edgVtx[e]) ends.push_back(v);
+        if (ends.size() == 2) parent[at(root(ends[0]))] = root(ends[1]);
+    }
+    std::map<int, std::set<int>> byRoot;
+    for (int v = 0; v < nv; ++v) byRoot[root(v)].insert(v);
+    std::set<std::set<int>> out;
+    for (const auto& [r, members] : byRoot) out.insert(members);
+    return out;
+}
+
+std::set<std::set<int>> asSets(const VirtualTopo::DirGroups& groups) {
+    std::set<std::set<int>> out;
+    for (const auto& g : groups) {
+        std::set<int> members;
+        for (const auto& [v, dir] : g) members.insert(v);
+        out.insert(members);
+    }
+    return out;
+}
+
+// The three short edges of the truncated corner collapse: the triangle goes with them, its
+// three vertices merge into vertex 0 (all three score alike, so the lowest index keeps its
+// place), and what remains is the unit box.
+TEST(VirtualCollapse, TopoCollapseEdgSmallTriangle) {
+    const double eps = 1e-3;
+    auto part = virtualtest::truncatedCornerBox(eps);
+    auto g = virtualtest::virtualOver(part);
+    VirtualTopo& t = *g->virtualTopo();
+    const auto adj = g->getDomAdj();
+    const auto realAdj = part->getDomAdj();
+    const Part3Table& tab = part->table();
+    std::vector<int> flags(15, 0);
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 2}})
+        flags[at(std::max(edgeBetween(tab, a, b), edgeBetween(tab, b, a)))] = 1;
+    const std::vector<int> requested = flags;
+    std::vector<int> facFlags(7, 0);
+    bool facCollapsed = false;
+    VirtualTopo::DirGroups vtxGroups;
+    VirtualTopo::Groups chains;
+    ASSERT_TRUE(t.collapseEdg(-1, -1, *g, *adj, *adj, *realAdj, flags, facFlags, facCollapsed, vtxGroups, chains));
+    EXPECT_EQ(flags, requested);
+    EXPECT_TRUE(facCollapsed);
+    EXPECT_EQ(facFlags, (std::vector<int>{0, 0, 0, 0, 0, 0, 1}));
+    ASSERT_EQ(vtxGroups.size(), 8u);
+    EXPECT_EQ(vtxGroups[0], (VirtualTopo::DirGroup{{0, Forward}, {1, Forward}, {2, Forward}}));
+    for (int k = 1; k < 8; ++k) EXPECT_EQ(vtxGroups[at(k)], (VirtualTopo::DirGroup{{k + 2, Forward}}));
+    EXPECT_EQ(chains.size(), 12u);
+
+    t.applyCollapseEdg(vtxGroups, chains, flags, facFlags, {});
+    t.useFullMeshEnt();
+    g->useFullMeshGeometry(false);
+    auto box = parttest::part(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1)));
+    virtualtest::expectSameTopology(*g, *box, 1e-2);
+    Array<double, 2> coords;
+    g->getVtxCoord(coords);
+    EXPECT_EQ((std::vector<double>{coords(0, 0), coords(1, 0), coords(2, 0)}), (std::vector<double>{eps, 0, 0}));
+}
+
+// Random sets of edges collapse through the topology against a brute force: on success the
+// vertex groups are the components of the edges the returned flags name, a face is flagged
+// exactly when all its edges collapse, and once applied the counts and the Euler
+// characteristic follow; a refusal is one of the invalid-geometry details.
+TEST(VirtualCollapse, TopoCollapseEdgBruteForce) {
+    const std::shared_ptr<qntavrel::Tavrel3Part> parts[] = {virtualtest::truncatedCornerBox(0.1), virtualtest::gridBox(2)};
+    std::mt19937 random(72);
+    int succeeded = 0, refused = 0;
+    for (const auto& part : parts) {
+        const auto realAdj = part->getDomAdj();
+        for (int trial = 0; trial < 40; ++trial) {
+            SCOPED_TRACE(testing::Message() << "trial " << trial);
+            auto g = virtualtest::virtualOver(part);
+            VirtualTopo& t = *g->virtualTopo();
+            const auto adj = g->getDomAdj();
+            const int ne = g->getNumEdg(), nf = g->getNumFac();
+            std::vector<int> flags(at(ne), 0);
+            std::bernoulli_distribution pick(trial % 2 == 0 ? 0.08 : 0.2);
+            for (auto& f : flags) f = pick(random) ? 1 : 0;
+            const std::vector<int> requested = flags;
+            std::vector<int> facFlags(at(nf), 0);
+            bool facCollapsed = false;
+            VirtualTopo::DirGroups vtxGroups;
+            VirtualTopo::Groups chains;
+            bool answer = false;
+            const Failure f = failureOf([&] {
+                answer = t.collapseEdg(-1, -1, *g, *adj, *adj, *realAdj, flags, facFlags, facCollapsed, vtxGroups, chains);
+            });
+            for (int e = 0; e < ne; ++e) EXPECT_LE(flags[at(e)], requested[at(e)]);
+            if (!f.key.empty()) {
+                EXPECT_EQ(f.key, kInvalid);
+                EXPECT_TRUE(f.detail == "Edge becomes closed." || f.detail == "The face boundary was degenerated.")
+                    << f.detail;
+                ++refused;
+                continue;
+            }
+            if (!answer) {
+                EXPECT_EQ(std::count(flags.begin(), flags.end(), 1), 0);
+                continue;
+            }
+            ++succeeded;
+            EXPECT_EQ(asSets(vtxGroups), componentsOf(*adj, flags));
+            const AdjList& facEdg = adj->getAdjForDimPair(2, 1, MergeVoids);
+            int goneFaces = 0;
+            for (int fc = 0; fc < nf; ++fc) {
+                bool all = true;
+                for (const auto& [e, code] : facEdg[at(fc)]) all = all && flags[at(e)] == 1;
+                EXPECT_EQ(facFlags[at(fc)], all ? 1 : 0) << "face " << fc;
+                goneFaces += all;
+            }
+            EXPECT_EQ(facCollapsed, goneFaces > 0);
+
+            const auto vBefore = realsOf(t, 0, true), eBefore = realsOf(t, 1, true);
+            t.applyCollapseEdg(vtxGroups, chains, flags, facFlags, {});
+            t.useFullMeshEnt();
+            g->useFullMeshGeometry(false);
+            const int collapsedEdges = static_cast<int>(std::count(flags.begin(), flags.end(), 1));
+            EXPECT_EQ(g->getNumVtx(), static_cast<int>(vtxGroups.size()));
+            EXPECT_EQ(g->getNumEdg(), ne - collapsedEdges);
+            EXPECT_EQ(g->getNumFac(), nf - goneFaces);
+            EXPECT_EQ(euler(*g), euler(*part));
+            for (const auto& row : g->getDomAdj()->getAdjForDimPair(1, 0, MergeVoids)) EXPECT_EQ(row.size(), 2u);
+            const auto vAfter = realsOf(t, 0, true);
+            for (std::size_t k = 0; k < vtxGroups.size(); ++k) {
+                std::vector<int> m;
+                for (const auto& [v, dir] : vtxGroups[k]) m.push_back(v);
+                EXPECT_EQ(vAfter[k], unite(vBefore, m));
+            }
+            std::set<int> collapsedReal;
+            for (int e = 0; e < ne; ++e)
+                if (flags[at(e)] == 1) collapsedReal.insert(eBefore[at(e)].begin(), eBefore[at(e)].end());
+            EXPECT_EQ(t.collapsedEnt[0], collapsedReal);
+        }
+    }
+    // Both outcomes occurred.
+    EXPECT_GT(succeeded, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// In 2-D the small triangle's edges collapse with domain 3, flagged at index 2: its vertices
+// merge into the one with the lowest keep score, left inside domain 1 as an isolated vertex.
+TEST(VirtualCollapse, TopoCollapseEdgDomain2D) {
+    auto part = virtualtest::threeDomains2();
+    auto g = std::make_shared<Geom2Virtual>();
+    g->initVirtual(part);
+    VirtualTopo& t = *g->virtualTopo();
+    const auto adj = g->getDomAdj();
+    const auto realAdj = part->getDomAdj();
+    std::vector<int> flags(10, 0);
+    flags[7] = flags[8] = flags[9] = 1;
+    std::vector<int> domFlags(3, 0);
+    bool collapsed = false;
+    VirtualTopo::DirGroups vtxGroups;
+    VirtualTopo::Groups chains;
+    ASSERT_TRUE(t.collapseEdg(-1, -1, *g, *adj, *adj, *realAdj, flags, domFlags, collapsed, vtxGroups, chains));
+    EXPECT_TRUE(collapsed);
+    EXPECT_EQ(domFlags, (std::vector<int>{0, 0, 1}));
+    std::vector<std::pair<double, int>> scores;
+    computeEdgAngleData(*g, {6, 7, 8}, *adj, scores);
+    std::sort(scores.begin(), scores.end());
+    ASSERT_EQ(vtxGroups.size(), 7u);
+    EXPECT_EQ(vtxGroups[6].front(), (std::pair<int, Direction>{scores.front().second, Forward}));
+    EXPECT_EQ(asSets({vtxGroups[6]}), (std::set<std::set<int>>{{6, 7, 8}}));
+    EXPECT_EQ(chains.size(), 7u);
+
+    t.applyCollapseEdg(vtxGroups, chains, flags, {}, domFlags);
+    t.useFullMeshEnt();
+    g->useFullMeshGeometry(false);
+    EXPECT_EQ(g->getNumVtx(), 7);
+    EXPECT_EQ(g->getNumEdg(), 7);
+    EXPECT_EQ(g->getNumDom(), 2);
+    EXPECT_EQ(euler(*g), euler(*part));
+    EXPECT_EQ(g->getDomAdj()->getAdjForDimPair(0, 1, MergeVoids)[6].size(), 0u);
+    EXPECT_EQ(t.collapsedEnt[0], (std::set<int>{7, 8, 9}));
 }
 
 } // namespace
