@@ -267,6 +267,21 @@ TEST(VirtualCollapse, TopoCollapseEntCases) {
     }
 }
 
+// A flagged edge without two end vertices is an inconsistency of the caller, in either mode.
+TEST(VirtualCollapse, TopoCollapseEntFlaggedClosedEdge) {
+    // The disc's boundary is one circle without a vertex.
+    auto disc = virtualtest::ringDisc3();
+    TopoEditor ed(*disc);
+    const auto adj = disc->getDomAdj();
+    for (bool strict : {true, false}) {
+        std::vector<int> facFlags(1, 0);
+        std::set<int> excluded;
+        const Failure f = failureOf([&] { ed.topo().collapseEnt({1}, *adj, *adj, strict, facFlags, excluded); });
+        EXPECT_EQ(f.key, "Tavrel_assertion_failure") << "strict " << strict;
+        EXPECT_EQ(f.file, "virtualtopo");
+    }
+}
+
 // A loose check repeated without its excluded edges, as a face collapse runs it, ends with a
 // valid remainder: the brute force of the last pass finds no face left bounded by one edge.
 TEST(VirtualCollapse, TopoCollapseEntLooseRepeats) {
