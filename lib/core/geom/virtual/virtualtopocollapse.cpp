@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -151,22 +152,29 @@ bool VirtualTopo::collapseEnt(const std::vector<int>& edgeFlags, const DomAdj& p
 
     // An edge that stays with both ends in one component would become closed. An edge without
     // two end vertices (a ring, or one closed at a vertex) is closed already and cannot become so.
-    std::set<int> doneLabels;
+    // Loose mode excludes the collapsing edges of such a component, listed per label once.
+    std::vector<std::vector<int>> byLabel;
+    std::vector<char> labelDone;
     for (int e = 0; e < ne; ++e) {
         if (collapses(e)) continue;
         int a = -1, b = -1;
         if (!endsOf(edgVtx[at(e)], a, b) || a == b) continue;
-        if (label[at(a)] != label[at(b)]) continue;
+        const int l = label[at(a)];
+        if (l != label[at(b)]) continue;
         if (strict) QN_THROW("The_operation_resulted_in_an_invalid_geometry", "Edge", e + 1, "Edge becomes closed.");
-        if (!doneLabels.insert(label[at(a)]).second) continue;
-        std::vector<int> component;
-        for (int k = 0; k < ne; ++k) {
-            if (flagOf(edgeFlags, k) == 0 || excludedEdges.count(k)) continue;
-            int s = -1, t = -1;
-            TAVREL_ASSERT(endsOf(edgVtx[at(k)], s, t) && label[at(s)] == label[at(t)]);
-            if (label[at(s)] == label[at(a)]) component.push_back(k);
+        if (byLabel.empty()) {
+            byLabel.resize(at(nv));
+            labelDone.assign(at(nv), 0);
+            for (int k = 0; k < ne; ++k) {
+                if (flagOf(edgeFlags, k) == 0 || excludedEdges.count(k)) continue;
+                int s = -1, t = -1;
+                TAVREL_ASSERT(endsOf(edgVtx[at(k)], s, t) && label[at(s)] == label[at(t)]);
+                byLabel[at(label[at(s)])].push_back(k);
+            }
         }
-        excludedEdges.insert(component.begin(), component.end());
+        if (labelDone[at(l)]) continue;
+        labelDone[at(l)] = 1;
+        excludedEdges.insert(byLabel[at(l)].begin(), byLabel[at(l)].end());
     }
     return collapsed;
 }
@@ -176,7 +184,25 @@ void VirtualTopo::updateAdjAfterCollapse(const DomAdj& physAdj, const DomAdj& re
     const AdjList& vtxEdg = physAdj.getAdjForDimPair(0, 1, MergeVoids);
     const AdjList& realEdgVtx = realAdj.getAdjForDimPair(1, 0, MergeVoids);
     const VirtualEntList& edges = ent[1];
-    const VirtualEntList& vertices = meshEnt[0];
+    // The ignored vertex entities by real vertex, the first holder of each (as findVirtEntIx
+    // searches them), made on first need.
+    std::unordered_map<int, int> ignoredHolder;
+    bool ignoredListed = false;
+    auto hiddenIx = [&](int r) {
+        if (getVirtEntIx(0, r) != -1) return -1;
+        if (!ignoredListed) {
+            ignoredListed = true;
+            const VirtualEntList& list = meshEnt[0];
+            RealEntList held;
+            for (std::size_t p = ent[0].size(); p < list.size(); ++p) {
+                if (!list[p]->isIgnored()) continue;
+                list[p]->getAllRealEnt(false, held);
+                for (const auto& [q, dir] : held) ignoredHolder.emplace(q, static_cast<int>(p));
+            }
+        }
+        const auto it = ignoredHolder.find(r);
+        return it == ignoredHolder.end() ? -1 : it->second;
+    };
     // A hidden vertex joins the first group that reaches it only: one real vertex in two
     // merged vertices would leave the topology inconsistent.
     std::set<int> taken;
@@ -193,9 +219,8 @@ void VirtualTopo::updateAdjAfterCollapse(const DomAdj& physAdj, const DomAdj& re
             edges[at(e)]->getAllRealEnt(true, reals);
             for (const auto& [r, dir] : reals)
                 for (const auto& [rv, code] : rowOf(realEdgVtx, r)) {
-                    const int ix = findVirtEntIx(0, rv, true, false);
-                    if (ix != -1 && at(ix) < vertices.size() && vertices[at(ix)]->isIgnored() && !taken.count(ix))
-                        hidden.insert(ix);
+                    const int ix = hiddenIx(rv);
+                    if (ix != -1 && !taken.count(ix)) hidden.insert(ix);
                 }
         }
         for (int ix : hidden) group.emplace_back(ix, Forward);
