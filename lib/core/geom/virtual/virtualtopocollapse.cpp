@@ -53,9 +53,6 @@ bool endsOf(const AdjSet& row, int& a, int& b) {
     return true;
 }
 
-const char* const kMeshControlKey =
-    "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities";
-
 } // namespace
 
 bool VirtualTopo::checkCollapseEdgAllowed(int edge, const std::vector<int>& edgeFlags, const DomAdj& physAdj,
@@ -63,7 +60,9 @@ bool VirtualTopo::checkCollapseEdgAllowed(int edge, const std::vector<int>& edge
     const AdjList& edgVtx = physAdj.getAdjForDimPair(1, 0, MergeVoids);
     if (edge < 0 || at(edge) >= edgVtx.size()) return false;
     if (isAdjToMeshControlEnt(1, edge, physAdj, meshAdj)) {
-        if (throwOnMeshControl) QN_THROW(kMeshControlKey, "Edge", edge + 1);
+        if (throwOnMeshControl)
+            QN_THROW("Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities", "Edge",
+                     edge + 1);
         return false;
     }
     int a = -1, b = -1;
@@ -124,7 +123,9 @@ bool VirtualTopo::collapseEnt(const std::vector<int>& edgeFlags, const DomAdj& p
                     if (code != 2) excludedEdges.insert(e);
                 continue;
             }
-            if (isAdjToMeshControlEnt(2, f, physAdj, meshAdj)) QN_THROW(kMeshControlKey, word, reported);
+            if (isAdjToMeshControlEnt(2, f, physAdj, meshAdj))
+                QN_THROW("Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities", word,
+                         reported);
             TAVREL_ASSERT(at(slot) < facFlags.size());
             facFlags[at(slot)] = 1;
             collapsed = true;
