@@ -292,9 +292,10 @@ public:
                                 DirGroups& groups) const;
     // Rebuild meshEnt[0] (meshEnt[1]) with one entity per group, then the ignored tail: a group
     // of one member keeps that entity object, one of several becomes a MergedVtx (MergedEdg with
-    // the members' directions). numPhysicsEnt drops by the members merged away (mergeVtx counts
-    // those not ignored, which then leave the tail). A member outside the list or an empty group
-    // throws "Tavrel_assertion_failure" before anything changes.
+    // the members' directions). numPhysicsEnt drops by the distinct members after the first
+    // ones (mergeVtx counts only those that are not ignored; an ignored member leaves the tail).
+    // A member outside the list or an empty group throws "Tavrel_assertion_failure" before
+    // anything changes.
     void mergeVtx(const DirGroups& groups);
     void mergeEdg(const DirGroups& groups);
     // Every entity i < ent[d].size() flagged 1 becomes a CollapsedEnt wrapping meshEnt[d][i];
