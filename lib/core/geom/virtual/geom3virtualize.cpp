@@ -166,6 +166,7 @@ void Geom3Virtual::collapseFacNarrowRegions(const std::vector<int>&,
     QN_THROW("Unsupported_operation_on_virtual_geometry", "Collapsing narrow face regions is not available.");
 }
 
-void Geom3Virtual::collapseEdg(int, int, std::vector<int>&, qngeom::DomAdj&, qngeom::DomAdj&, std::vector<int>&) {
+bool Geom3Virtual::collapseEdg(int, int, std::vector<int>&, const qngeom::DomAdj&, const qngeom::DomAdj&,
+                               std::vector<int>&) {
     QN_THROW("Unsupported_operation_on_virtual_geometry", "Collapsing edges is not available.");
 }
