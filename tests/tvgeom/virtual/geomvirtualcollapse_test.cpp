@@ -264,7 +264,9 @@ TEST(VirtualCollapse, DomainsThatCollapseWithTheirFaces) {
             continue;
         }
         EXPECT_EQ(file, "geom3virtual");
-        if (!c.detail.empty()) EXPECT_EQ(detail, c.detail);
+        if (!c.detail.empty()) {
+            EXPECT_EQ(detail, c.detail);
+        }
         try {
             c.g->determineCollDomFromFac(facFlags, *physAdj, *meshAdj, domFlags);
         } catch (const qnbase::Exception& e) {

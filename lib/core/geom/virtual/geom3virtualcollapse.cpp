@@ -1,5 +1,5 @@
-// Geom3Virtual: the maps of collapses and merges, and the domains that a collapse of faces
-// removes.
+// Geom3Virtual: collapsing edges and merging vertices, the maps of collapses and merges, and the
+// domains that a collapse of faces removes.
 #include "geom3virtual.h"
 
 #include <cstddef>
@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "assochistory.h"
 #include "domadj.h"
 #include "exception.h"
+#include "geom3real.h"
 #include "geomassoc.h"
 #include "sparse.h"
 #include "virtualtopo.h"
@@ -66,6 +68,35 @@ void setDomainMap(qngeom::GeomAssoc& assoc, int nDomOld, int nDom, const std::ve
 }
 
 } // namespace
+
+// --- Collapsing edges and merging vertices ---
+
+bool Geom3Virtual::collapseEdg(int keep, int remove, std::vector<int>& edgeFlags, const qngeom::DomAdj& physAdj,
+                               const qngeom::DomAdj& meshAdj, std::vector<int>& mergedVertices) {
+    mergedVertices.clear();
+    const std::shared_ptr<qngeom::DomAdj> realAdj = realGeom_->getDomAdj();
+    std::vector<int> facFlags(at(getNumFac()), 0);
+    bool facCollapsed = false;
+    qngeom::VirtualTopo::DirGroups vtxGroups;
+    qngeom::VirtualTopo::Groups edgeChains;
+    if (!virtTopo_->collapseEdg(keep, remove, *this, physAdj, meshAdj, *realAdj, edgeFlags, facFlags, facCollapsed,
+                                vtxGroups, edgeChains))
+        return false;
+    std::vector<int> domFlags;
+    if (facCollapsed) determineCollDomFromFac(facFlags, physAdj, meshAdj, domFlags);
+
+    // The counts before the change, with the groups, chains and flags: what the step's map and
+    // an incremental update of a rendering mesh read.
+    const int nV = getNumVtx(), nF = getNumFac(), nD = getNumDom();
+    virtTopo_->applyCollapseEdg(vtxGroups, edgeChains, edgeFlags, facFlags, domFlags);
+    for (std::size_t i = 0; i < vtxGroups.size(); ++i)
+        if (vtxGroups[i].size() > 1) mergedVertices.push_back(static_cast<int>(i));
+
+    auto history = std::make_shared<AssocHistory>(setCollapseEdgAssoc(nV, nF, nD, vtxGroups, edgeFlags, facFlags, domFlags));
+    if (const std::shared_ptr<AssocHistory> before = getAssocHistory()) history->preCompose(*before);
+    setAssocHistory(history);
+    return true;
+}
 
 // --- Domains removed with collapsed faces ---
 
