@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -29,6 +31,7 @@
 #include "prop.h"
 #include "real/tavrel2tables.h"
 #include "sparse.h"
+#include "virtualcollapsemaps.h"
 #include "virtualfixtures.h"
 #include "virtualsnapshot.h"
 #include "virtualtopo.h"
@@ -54,6 +57,12 @@ int vertexAt(const Geom& g, const DVec3& p) {
         if (dist <= 1e-9) return v;
     }
     return -1;
+}
+
+std::vector<int> countsOf(const Geom& g) {
+    std::vector<int> out;
+    for (int d = 0; d <= 3; ++d) out.push_back(d <= g.getSdim() ? g.getNumEnt(d) : 0);
+    return out;
 }
 
 std::shared_ptr<Geom2Virtual> virtual2Over(const std::shared_ptr<Geom2Real>& real) {
@@ -275,6 +284,239 @@ TEST(VirtualCollapse, DomainsThatCollapseWithTheirFaces) {
             EXPECT_EQ(e.getParamSecond(0, 0), std::to_string(c.domain));
         }
     }
+}
+
+// --- Collapsing through virtualize ---
+
+const std::string kInvalid = "The_operation_resulted_in_an_invalid_geometry";
+
+void virtualize(Geom& g, const std::function<void(qnbase::Prop&)>& request) {
+    qnbase::Prop in, out;
+    request(in);
+    geomvirtual_cast(g).virtualizeVirtual(in, out);
+}
+
+std::function<void(qnbase::Prop&)> collapse(const std::vector<int>& edges) {
+    return [edges](qnbase::Prop& p) { p.init("colledg", VecInt(edges.begin(), edges.end())); };
+}
+
+std::function<void(qnbase::Prop&)> merge(int keep, int remove) {
+    return [keep, remove](qnbase::Prop& p) { p.init("mergvtx", VecInt{keep, remove}); };
+}
+
+// The edge of g between vertices a and b (-1 for none).
+int edgeJoining(const Geom& g, int a, int b) {
+    std::vector<qngeom::StartEnd> ends;
+    g.getEdgVtxVec(ends);
+    for (std::size_t e = 0; e < ends.size(); ++e)
+        if ((ends[e].start == a && ends[e].end == b) || (ends[e].start == b && ends[e].end == a)) return static_cast<int>(e);
+    return -1;
+}
+
+DVec3 coordsOf(const Geom& g, int v) {
+    Array<double, 2> c;
+    g.getVtxCoord(c);
+    const auto i = static_cast<std::uint64_t>(v);
+    return DVec3(c(0, i), c(1, i), c.extent(0) > 2 ? c(2, i) : 0.0);
+}
+
+// The real vertices of every vertex entity of the physics list, in order.
+std::vector<std::set<int>> realVertices(const qngeom::VirtualTopo& t) {
+    std::vector<std::set<int>> out;
+    qngeom::RealEntList list;
+    for (const auto& entity : t.ent[0]) {
+        entity->getAllRealEnt(false, list);
+        std::set<int> reals;
+        for (const auto& [r, dir] : list) reals.insert(r);
+        out.push_back(reals);
+    }
+    return out;
+}
+
+// The real entities (collapsed parts left out) of every entity of dimension d, sorted.
+std::vector<std::set<int>> realSets(const Geom& g, int d) {
+    const qngeom::VirtualTopo& t = geomvirtual_cast(g).virtualTopoConstRef();
+    std::vector<std::set<int>> out;
+    qngeom::RealEntList list;
+    for (const auto& entity : t.ent[at(d)]) {
+        entity->getAllRealEnt(false, list);
+        std::set<int> reals;
+        for (const auto& [r, dir] : list) reals.insert(r);
+        out.push_back(reals);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The step's map of the last virtualize call (a history of one parent).
+std::shared_ptr<qngeom::GeomAssoc> lastMap(const Geom& g) {
+    const auto h = g.getAssocHistory();
+    if (!h || h->getNParents() != 1) return nullptr;
+    return h->getParentMap(0);
+}
+
+TEST(VirtualCollapse, TruncatedCornerGivesTheBox) {
+    // The three short edges collapse into one vertex at (eps, 0, 0), vertex 0: its three
+    // neighbours score alike (0.1 and equal terms), so the lowest index stays.
+    const double eps = 1e-3;
+    const auto real = virtualtest::truncatedCornerBox(eps);
+    const auto g = virtualtest::virtualOver(real);
+    const std::uint64_t realSum = real->calculateCheckSum();
+    const std::vector<int> shortEdges = {edgeJoining(*g, 0, 1), edgeJoining(*g, 0, 2), edgeJoining(*g, 1, 2)};
+    for (int e : shortEdges) ASSERT_GE(e, 0);
+    const qngeom::VirtualTopo before(*g->virtualTopo());
+    virtualize(*g, collapse(shortEdges));
+    EXPECT_EQ(countsOf(*g), (std::vector<int>{8, 12, 6, 1}));
+    virtualtest::expectSameTopology(*g, *parttest::part(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1))), 1e-2);
+    const int merged = vertexAt(*g, DVec3(eps, 0, 0));
+    ASSERT_GE(merged, 0);
+    EXPECT_EQ(realVertices(*g->virtualTopo())[at(merged)], (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(real->calculateCheckSum(), realSum);
+    const auto map = lastMap(*g);
+    ASSERT_TRUE(map);
+    virtualtest::expectMapsFromRealEntities(before, *g->virtualTopo(), *map);
+
+    // "mergvtx" of the ends of one short edge is that edge's collapse with the given vertex
+    // kept, whatever the scores say (vertex 0 would win the tie).
+    const auto merged10 = virtualtest::virtualOver(real);
+    virtualize(*merged10, merge(1, 0));
+    const auto collapsed01 = virtualtest::virtualOver(real);
+    virtualize(*collapsed01, collapse({edgeJoining(*collapsed01, 0, 1)}));
+    EXPECT_EQ(countsOf(*merged10), (std::vector<int>{9, 14, 7, 1}));
+    for (int d = 0; d <= 3; ++d) EXPECT_EQ(realSets(*merged10, d), realSets(*collapsed01, d)) << "dimension " << d;
+    EXPECT_GE(vertexAt(*merged10, DVec3(0, eps, 0)), 0);
+    EXPECT_LT(vertexAt(*merged10, DVec3(eps, 0, 0)), 0);
+    EXPECT_GE(vertexAt(*collapsed01, DVec3(eps, 0, 0)), 0);
+}
+
+TEST(VirtualCollapse, ChainAlongABlockEdgeKeepsTheCorner) {
+    // Three edges from the corner along x: four vertices merge into the corner (0.1 against 0.5).
+    parttest::init();
+    const auto g = virtualtest::virtualOver(virtualtest::gridBox(4));
+    std::vector<int> chain;
+    for (int x = 0; x < 3; ++x)
+        chain.push_back(edgeJoining(*g, vertexAt(*g, DVec3(x, 0, 0)), vertexAt(*g, DVec3(x + 1, 0, 0))));
+    const int corner = vertexAt(*g, DVec3(0, 0, 0));
+    const std::vector<int> before = countsOf(*g);
+    virtualize(*g, collapse(chain));
+    EXPECT_EQ(countsOf(*g), (std::vector<int>{before[0] - 3, before[1] - 3, before[2], 1}));
+    const int kept = vertexAt(*g, DVec3(0, 0, 0));
+    ASSERT_GE(kept, 0);
+    EXPECT_LT(vertexAt(*g, DVec3(1, 0, 0)), 0);
+    std::set<int> members;
+    for (int x = 0; x <= 3; ++x) members.insert(vertexAt(*virtualtest::virtualOver(virtualtest::gridBox(4)), DVec3(x, 0, 0)));
+    EXPECT_EQ(realVertices(*g->virtualTopo())[at(kept)], members);
+    EXPECT_EQ(g->virtualTopo()->ent[0][at(kept)]->getRealEntIx(), corner);
+}
+
+TEST(VirtualCollapse, MergeCases) {
+    // Vertices sharing no edge, or two, merge nothing: false, flags and geometry unchanged.
+    parttest::init();
+    struct Case {
+        const char* name;
+        std::shared_ptr<Geom3Virtual> g;
+        int keep, remove;
+    };
+    const std::vector<Case> cases = {
+        {"no shared edge", virtualtest::virtualOver(virtualtest::unitBox()), 0, 7},
+        {"two shared edges", virtualtest::virtualOver(parttest::part(qntavrel::makeCylinder(DVec3(0, 0, 0),
+                                                                                         DVec3(0, 0, 1), 1.0, 2.0))),
+         0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const virtualtest::VirtualSnapshot before = virtualtest::VirtualSnapshot::of(*c.g);
+        std::vector<int> flags(at(c.g->getNumEdg()), 0), merged = {5};
+        const auto adj = c.g->getDomAdj();
+        EXPECT_FALSE(c.g->collapseEdg(c.keep, c.remove, flags, *adj, *adj, merged));
+        EXPECT_EQ(flags, std::vector<int>(at(c.g->getNumEdg()), 0));
+        EXPECT_TRUE(merged.empty());
+        virtualtest::expectUnchanged(*c.g, before);
+    }
+
+    // Vertices 3 and 7 of the box, 3 kept: the new vertex maps from 3 only, 7 has no image.
+    const auto box = virtualtest::virtualOver(virtualtest::unitBox());
+    std::vector<int> flags(12, 0), merged;
+    const auto adj = box->getDomAdj();
+    EXPECT_TRUE(box->collapseEdg(3, 7, flags, *adj, *adj, merged));
+    EXPECT_EQ(flags[at(edgeJoining(*virtualtest::virtualOver(virtualtest::unitBox()), 3, 7))], 1);
+    EXPECT_EQ(merged, std::vector<int>{3});
+    const virtualtest::Entries vertices = virtualtest::entries(lastMap(*box)->getAssocMapRef(0));
+    for (const auto& [rc, value] : vertices) EXPECT_NE(rc.second, 7);
+    EXPECT_EQ(vertices.at({3, 3}), 1.0);
+    EXPECT_EQ(virtualtest::entries(lastMap(*box)->getAssocMapRef(2)).size(), 6u);
+    EXPECT_EQ(virtualtest::entries(lastMap(*box)->getAssocMapRef(3)), (virtualtest::Entries{{{0, 0}, 1.0}, {{1, 1}, 1.0}}));
+}
+
+TEST(VirtualCollapse, FailuresLeaveTheGeometryAsItWas) {
+    parttest::init();
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<Geom>()> make;
+        std::vector<std::pair<int, int>> edges;  // by end vertices
+        std::string key, file, detail, param;
+        int value;
+    };
+    const auto corner = [] { return std::shared_ptr<Geom>(virtualtest::virtualOver(virtualtest::truncatedCornerBox(1e-3))); };
+    const auto wire = [] { return std::shared_ptr<Geom>(virtualtest::virtualOver(virtualtest::wireTriangle3())); };
+    const auto three = [] { return std::shared_ptr<Geom>(virtual2Over(virtualtest::threeDomains2())); };
+    const std::vector<Case> cases = {
+        {"two of the small triangle's edges", corner, {{0, 1}, {1, 2}}, kInvalid, "virtualtopo",
+         "The face boundary was degenerated.", "Face", 7},
+        {"two edges of the wire triangle", wire, {{0, 1}, {1, 2}}, kInvalid, "virtualtopo", "Edge becomes closed.",
+         "Edge", 3},
+        {"two edges of the 2-D triangle", three, {{6, 7}, {7, 8}}, kInvalid, "virtualtopo",
+         "The domain boundary was degenerated.", "Domain", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto g = c.make();
+        std::vector<int> edges;
+        for (const auto& [a, b] : c.edges) edges.push_back(edgeJoining(*g, a, b));
+        const virtualtest::VirtualSnapshot before = virtualtest::VirtualSnapshot::of(*g);
+        try {
+            virtualize(*g, collapse(edges));
+            ADD_FAILURE() << "no failure";
+        } catch (const qnbase::Exception& e) {
+            EXPECT_EQ(e.getMessage(0), c.key);
+            EXPECT_EQ(e.getFile(0), c.file);
+            EXPECT_EQ(e.getDetail(0), c.detail);
+            ASSERT_GE(e.nParams(0), 1);
+            EXPECT_EQ(e.getParamFirst(0, 0), c.param);
+            EXPECT_EQ(e.getParamSecond(0, 0), std::to_string(c.value));
+        }
+        virtualtest::expectUnchanged(*g, before);
+    }
+}
+
+TEST(VirtualCollapse, WholeTrianglesDisappear) {
+    // The wire triangle becomes one vertex; the 2-D triangle (domain 3, flagged at index 2) goes
+    // with its edges, and the domain map is (0, 1, 2, -1).
+    parttest::init();
+    const auto w = virtualtest::virtualOver(virtualtest::wireTriangle3());
+    virtualize(*w, collapse({0, 1, 2}));
+    EXPECT_EQ(countsOf(*w), (std::vector<int>{1, 0, 0, 0}));
+
+    const auto g = virtual2Over(virtualtest::threeDomains2());
+    const qngeom::VirtualTopo before(*g->virtualTopo());
+    // The kept vertex is the lowest (score, vertex) of the triangle's three.
+    auto scores = scoresOf(*g, {6, 7, 8});
+    std::sort(scores.begin(), scores.end());
+    const DVec3 keptAt = coordsOf(*g, scores[0].second);
+    virtualize(*g, collapse({7, 8, 9}));
+    EXPECT_EQ(g->getNumVtx(), 7);
+    EXPECT_EQ(g->getNumEdg(), 7);
+    EXPECT_EQ(g->getNumDom(), 2);
+    const auto map = lastMap(*g);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(virtualtest::entries(map->getAssocMapRef(2)),
+              (virtualtest::Entries{{{0, 0}, 1.0}, {{1, 1}, 1.0}, {{2, 2}, 1.0}}));
+    EXPECT_EQ(map->getAssocMapRef(2).getN(), 4);
+    virtualtest::expectMapsFromRealEntities(before, *g->virtualTopo(), *map);
+    const int merged = vertexAt(*g, keptAt);
+    ASSERT_GE(merged, 0);
+    EXPECT_EQ(g->virtualTopo()->ent[0][at(merged)]->getRealEntIx(), scores[0].second);
+    EXPECT_EQ(realVertices(*g->virtualTopo())[at(merged)], (std::set<int>{6, 7, 8}));
 }
 
 } // namespace
