@@ -519,4 +519,169 @@ TEST(VirtualCollapse, WholeTrianglesDisappear) {
     EXPECT_EQ(realVertices(*g->virtualTopo())[at(merged)], (std::set<int>{6, 7, 8}));
 }
 
+// The product later x earlier of two maps by entries, each entry the sign of its sum.
+virtualtest::Entries composed(const virtualtest::Entries& later, const virtualtest::Entries& earlier) {
+    std::map<std::pair<int, int>, double> sum;
+    for (const auto& [lj, a] : later)
+        for (const auto& [jk, b] : earlier)
+            if (lj.second == jk.first) sum[{lj.first, jk.second}] += a * b;
+    virtualtest::Entries out;
+    for (const auto& [ik, v] : sum)
+        if (v != 0.0) out[ik] = v > 0 ? 1.0 : -1.0;
+    return out;
+}
+
+TEST(VirtualCollapse, HistoryIsTheOldOneFollowedByTheStep) {
+    // A first virtualize merges two vertices of the small triangle; the step called on its
+    // result then collapses what is left of it. The history's map is the step's map (by brute
+    // force) after the first one.
+    parttest::init();
+    struct Case {
+        const char* name;
+        std::shared_ptr<Geom> g;
+        std::pair<int, int> first;
+    };
+    const std::vector<Case> cases = {
+        {"3-D", virtualtest::virtualOver(virtualtest::truncatedCornerBox(1e-3)), {0, 1}},
+        {"2-D", virtual2Over(virtualtest::threeDomains2()), {6, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Geom& g = *c.g;
+        const DVec3 keptAt = coordsOf(g, c.first.first);
+        virtualize(g, merge(c.first.first, c.first.second));
+        const auto earlier = lastMap(g);
+        ASSERT_TRUE(earlier);
+        const qngeom::VirtualTopo before(geomvirtual_cast(g).virtualTopoConstRef());
+        // The two edges left of the triangle: those at the merged vertex toward the third one.
+        const int kept = vertexAt(g, keptAt);
+        ASSERT_GE(kept, 0);
+        std::vector<qngeom::StartEnd> ends;
+        g.getEdgVtxVec(ends);
+        const auto adj = g.getDomAdj();
+        const auto& vtxEdg = adj->getAdjForDimPair(0, 1, qngeom::DropVoids);
+        std::map<int, int> towards;
+        for (const auto& [e, code] : vtxEdg[at(kept)]) {
+            const int other = ends[at(e)].start == kept ? ends[at(e)].end : ends[at(e)].start;
+            ++towards[other];
+        }
+        std::vector<int> flags(at(g.getNumEdg()), 0);
+        for (const auto& [other, n] : towards)
+            if (n == 2)
+                for (const auto& [e, code] : vtxEdg[at(kept)])
+                    if (ends[at(e)].start == other || ends[at(e)].end == other) flags[at(e)] = 1;
+        ASSERT_EQ(std::count(flags.begin(), flags.end(), 1), 2);
+        std::vector<int> merged;
+        if (g.getSdim() == 3)
+            EXPECT_TRUE(geom3virtual_cast(g).collapseEdg(-1, -1, flags, *adj, *adj, merged));
+        else
+            geom2virtual_cast(g).collapseEdg(-1, -1, flags, *adj, *adj, merged);
+        EXPECT_EQ(merged.size(), 1u);
+        const auto history = g.getAssocHistory();
+        ASSERT_TRUE(history);
+        ASSERT_EQ(history->getNParents(), 1);
+        const qngeom::VirtualTopo& after = geomvirtual_cast(g).virtualTopoConstRef();
+        for (int d = 0; d <= g.getSdim(); ++d) {
+            SCOPED_TRACE(testing::Message() << "dimension " << d);
+            EXPECT_EQ(virtualtest::entries(history->getParentMap(0)->getAssocMapRef(d)),
+                      composed(virtualtest::mapFromRealEntities(before, after, d),
+                               virtualtest::entries(earlier->getAssocMapRef(d))));
+        }
+    }
+}
+
+// Union-find over n entities.
+struct Components {
+    explicit Components(int n) : parent(at(n)) { std::iota(parent.begin(), parent.end(), 0); }
+    int find(int x) { return parent[at(x)] == x ? x : parent[at(x)] = find(parent[at(x)]); }
+    void join(int a, int b) { parent[at(find(a))] = find(b); }
+    std::vector<int> parent;
+};
+
+TEST(VirtualCollapse, RandomCollapsesAgainstBruteForce) {
+    // Random "colledg" sets on identity geometries. A run that succeeds merges exactly the
+    // components of the edges the returned flags name, removes exactly the faces all of whose
+    // edges collapsed, keeps every other edge, keeps V - E + F - D and maps as the real entities
+    // say; a run that fails is a strict refusal and leaves the geometry as it was.
+    parttest::init();
+    struct Part {
+        const char* name;
+        std::function<std::shared_ptr<Geom3Real>()> make;
+    };
+    const std::vector<Part> parts = {
+        {"grid box", [] { return std::shared_ptr<Geom3Real>(virtualtest::gridBox(4)); }},
+        {"truncated corner", [] { return std::shared_ptr<Geom3Real>(virtualtest::truncatedCornerBox(1e-3)); }},
+    };
+    std::mt19937 rng(72);
+    int succeeded = 0, failed = 0;
+    for (const Part& part : parts) {
+        const auto real = part.make();
+        const auto probe = virtualtest::virtualOver(real);
+        std::vector<qngeom::StartEnd> ends;
+        probe->getEdgVtxVec(ends);
+        const auto& facEdg = probe->getDomAdj()->getAdjForDimPair(2, 1, qngeom::DropVoids);
+        const int nV = probe->getNumVtx(), nE = probe->getNumEdg(), nF = probe->getNumFac();
+        for (int run = 0; run < 40; ++run) {
+            SCOPED_TRACE(testing::Message() << part.name << ", run " << run);
+            const double p = std::vector<double>{0.03, 0.08, 0.15, 0.3}[at(run % 4)];
+            std::bernoulli_distribution pick(p);
+            std::vector<int> requested;
+            for (int e = 0; e < nE; ++e)
+                if (pick(rng)) requested.push_back(e);
+            if (requested.empty()) requested.push_back(static_cast<int>(rng() % static_cast<unsigned>(nE)));
+
+            const auto g = virtualtest::virtualOver(real);
+            const qngeom::VirtualTopo before(*g->virtualTopo());
+            const virtualtest::VirtualSnapshot snapshot = virtualtest::VirtualSnapshot::of(*g);
+            const std::string key = keyOf([&] { virtualize(*g, collapse(requested)); });
+            if (!key.empty()) {
+                ++failed;
+                EXPECT_EQ(key, kInvalid);
+                virtualtest::expectUnchanged(*g, snapshot);
+                continue;
+            }
+            ++succeeded;
+
+            // The flags that the step itself answers, on a fresh geometry.
+            const auto direct = virtualtest::virtualOver(real);
+            std::vector<int> flags(at(nE), 0), merged;
+            for (int e : requested) flags[at(e)] = 1;
+            const auto adj = direct->getDomAdj();
+            direct->collapseEdg(-1, -1, flags, *adj, *adj, merged);
+            for (int e = 0; e < nE; ++e)
+                if (flags[at(e)] == 1) EXPECT_TRUE(std::count(requested.begin(), requested.end(), e)) << "edge " << e;
+            EXPECT_EQ(countsOf(*direct), countsOf(*g));
+
+            Components uf(nV);
+            std::vector<std::set<int>> edges, faces;
+            for (int e = 0; e < nE; ++e) {
+                if (flags[at(e)] == 1)
+                    uf.join(ends[at(e)].start, ends[at(e)].end);
+                else
+                    edges.push_back({e});
+            }
+            std::map<int, std::set<int>> groups;
+            for (int v = 0; v < nV; ++v) groups[uf.find(v)].insert(v);
+            std::vector<std::set<int>> vertices;
+            for (const auto& [root, members] : groups) vertices.push_back(members);
+            std::sort(vertices.begin(), vertices.end());
+            for (int f = 0; f < nF; ++f) {
+                bool all = true;
+                for (const auto& [e, code] : facEdg[at(f)]) all = all && flags[at(e)] == 1;
+                if (!all) faces.push_back({f});
+            }
+            EXPECT_EQ(realSets(*g, 0), vertices);
+            EXPECT_EQ(realSets(*g, 1), edges);
+            EXPECT_EQ(realSets(*g, 2), faces);
+            const std::vector<int> n0 = snapshot.counts, n1 = countsOf(*g);
+            EXPECT_EQ(n1[0] - n1[1] + n1[2] - n1[3], n0[0] - n0[1] + n0[2] - n0[3]);
+            const auto map = lastMap(*g);
+            ASSERT_TRUE(map);
+            virtualtest::expectMapsFromRealEntities(before, *g->virtualTopo(), *map);
+        }
+    }
+    EXPECT_GT(succeeded, 0);
+    EXPECT_GT(failed, 0);
+}
+
 } // namespace
