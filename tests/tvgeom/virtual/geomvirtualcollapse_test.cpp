@@ -289,6 +289,8 @@ TEST(VirtualCollapse, DomainsThatCollapseWithTheirFaces) {
 // --- Collapsing through virtualize ---
 
 const std::string kInvalid = "The_operation_resulted_in_an_invalid_geometry";
+const std::string kMeshControl =
+    "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities";
 
 void virtualize(Geom& g, const std::function<void(qnbase::Prop&)>& request) {
     qnbase::Prop in, out;
@@ -460,6 +462,20 @@ TEST(VirtualCollapse, FailuresLeaveTheGeometryAsItWas) {
     const auto corner = [] { return std::shared_ptr<Geom>(virtualtest::virtualOver(virtualtest::truncatedCornerBox(1e-3))); };
     const auto wire = [] { return std::shared_ptr<Geom>(virtualtest::virtualOver(virtualtest::wireTriangle3())); };
     const auto three = [] { return std::shared_ptr<Geom>(virtual2Over(virtualtest::threeDomains2())); };
+    const auto faceVertex = [] { return std::shared_ptr<Geom>(virtualtest::virtualOver(virtualtest::boxWithFaceVertex())); };
+    const auto innerVertex = [] { return std::shared_ptr<Geom>(virtualtest::virtualOver(boxWithInnerVertex())); };
+    const auto meshControl = [] {
+        const auto g = virtualtest::virtualOver(virtualtest::longEdgeBlock());
+        virtualize(*g, [](qnbase::Prop& p) {
+            p.init("ignovtx", VecInt{8, 9});
+            p.initInt("keepformesh", 1);
+        });
+        return std::shared_ptr<Geom>(g);
+    };
+    std::vector<std::pair<int, int>> allEdges;
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 4}, {1, 3}, {1, 5}, {2, 3},
+                                                                {2, 6}, {3, 7}, {4, 5}, {4, 6}, {5, 7}, {6, 7}})
+        allEdges.emplace_back(a, b);
     const std::vector<Case> cases = {
         {"two of the small triangle's edges", corner, {{0, 1}, {1, 2}}, kInvalid, "virtualtopo",
          "The face boundary was degenerated.", "Face", 7},
@@ -467,6 +483,11 @@ TEST(VirtualCollapse, FailuresLeaveTheGeometryAsItWas) {
          "Edge", 3},
         {"two edges of the 2-D triangle", three, {{6, 7}, {7, 8}}, kInvalid, "virtualtopo",
          "The domain boundary was degenerated.", "Domain", 3},
+        {"the top of the box around its inner vertex", faceVertex, {{4, 5}, {5, 7}, {6, 7}, {4, 6}}, kInvalid,
+         "virtualtopo", "A collapsed face contains interior entities.", "Face", 6},
+        {"every edge of the box around an isolated vertex", innerVertex, allEdges, kInvalid, "geom3virtual",
+         "A collapsed domain contains interior entities.", "Domain", 1},
+        {"the edge of the kept vertices", meshControl, {{0, 1}}, kMeshControl, "virtualtopo", "", "Edge", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -480,7 +501,9 @@ TEST(VirtualCollapse, FailuresLeaveTheGeometryAsItWas) {
         } catch (const qnbase::Exception& e) {
             EXPECT_EQ(e.getMessage(0), c.key);
             EXPECT_EQ(e.getFile(0), c.file);
-            EXPECT_EQ(e.getDetail(0), c.detail);
+            if (!c.detail.empty()) {
+                EXPECT_EQ(e.getDetail(0), c.detail);
+            }
             ASSERT_GE(e.nParams(0), 1);
             EXPECT_EQ(e.getParamFirst(0, 0), c.param);
             EXPECT_EQ(e.getParamSecond(0, 0), std::to_string(c.value));
