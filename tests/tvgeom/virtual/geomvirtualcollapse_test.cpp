@@ -707,4 +707,28 @@ TEST(VirtualCollapse, RandomCollapsesAgainstBruteForce) {
     EXPECT_GT(failed, 0);
 }
 
+TEST(VirtualCollapse, CollapseBesideMeshControlEntities) {
+    // The long block with the inner vertices of its long edge kept for meshing: an edge away
+    // from them collapses in the full mesh numbering, and the physics view follows.
+    parttest::init();
+    const auto g = virtualtest::virtualOver(virtualtest::longEdgeBlock());
+    virtualize(*g, [](qnbase::Prop& p) {
+        p.init("ignovtx", VecInt{8, 9});
+        p.initInt("keepformesh", 1);
+    });
+    ASSERT_EQ(countsOf(*g), (std::vector<int>{8, 12, 6, 1}));
+    const int far = edgeJoining(*g, vertexAt(*g, DVec3(10, 1, 1)), vertexAt(*g, DVec3(0, 1, 1)));
+    ASSERT_GE(far, 0);
+    virtualize(*g, collapse({far}));
+    EXPECT_EQ(countsOf(*g), (std::vector<int>{7, 11, 6, 1}));
+    std::vector<int> n;
+    g->getNEntMesh(n);
+    EXPECT_EQ(n, (std::vector<int>{9, 13, 6, 1}));
+    const auto map = lastMap(*g);
+    ASSERT_TRUE(map);
+    // The maps of the step number the full mesh entities.
+    EXPECT_EQ(map->getAssocMapRef(1).getN(), 14);
+    EXPECT_EQ(map->getAssocMapRef(1).getM(), 13);
+}
+
 } // namespace
