@@ -509,6 +509,23 @@ TEST(VirtualCollapse, FailuresLeaveTheGeometryAsItWas) {
             EXPECT_EQ(e.getParamSecond(0, 0), std::to_string(c.value));
         }
         virtualtest::expectUnchanged(*g, before);
+
+        // The step alone, outside the driver's frame, fails the same way before it changes the
+        // topology or the history.
+        if (before.physics != before.mesh) continue;
+        const qngeom::VirtualTopo::EntLists entities = geomvirtual_cast(*g).virtualTopoConstRef().meshEnt;
+        std::vector<int> flags(at(g->getNumEdg()), 0), merged;
+        for (int e : edges) flags[at(e)] = 1;
+        const auto adj = g->getDomAdj();
+        const std::string key = keyOf([&] {
+            if (g->getSdim() == 3)
+                geom3virtual_cast(*g).collapseEdg(-1, -1, flags, *adj, *adj, merged);
+            else
+                geom2virtual_cast(*g).collapseEdg(-1, -1, flags, *adj, *adj, merged);
+        });
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(geomvirtual_cast(*g).virtualTopoConstRef().meshEnt, entities);
+        EXPECT_EQ(g->getAssocHistory(), before.history);
     }
 }
 
