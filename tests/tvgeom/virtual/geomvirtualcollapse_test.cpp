@@ -688,8 +688,11 @@ TEST(VirtualCollapse, RandomCollapsesAgainstBruteForce) {
             for (int e : requested) flags[at(e)] = 1;
             const auto adj = direct->getDomAdj();
             direct->collapseEdg(-1, -1, flags, *adj, *adj, merged);
-            for (int e = 0; e < nE; ++e)
-                if (flags[at(e)] == 1) EXPECT_TRUE(std::count(requested.begin(), requested.end(), e)) << "edge " << e;
+            for (int e = 0; e < nE; ++e) {
+                if (flags[at(e)] == 1) {
+                    EXPECT_TRUE(std::count(requested.begin(), requested.end(), e)) << "edge " << e;
+                }
+            }
             EXPECT_EQ(countsOf(*direct), countsOf(*g));
 
             Components uf(nV);
