@@ -1,0 +1,79 @@
+// The option reading and mask counting that the 2-D and 3-D deletes of virtual geometries share.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+#include "domadj.h"
+#include "prop.h"
+#include "tvboolvector.h"
+
+namespace qngeom::virtualdelete {
+
+inline std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// Checks the selection options with their validators (an absent one becomes "none") and the
+// integer switches that are given, then asserts that nothing else is left unchecked. The
+// failures are those of qnbase::Prop.
+inline void checkOptions(qnbase::Prop& in, std::initializer_list<const char*> selections,
+                         std::initializer_list<const char*> switches) {
+    for (const char* name : selections) {
+        in.check(name, true);
+        if (!in.got(name)) in.setString(name, "none");
+    }
+    for (const char* name : switches)
+        if (in.got(name)) in.check(name, false);
+    in.assertChecked();
+}
+
+// A switch that is on unless given as 0.
+inline bool switchOn(const qnbase::Prop& in, const char* name) { return !in.got(name) || in.getInt(name) != 0; }
+
+inline bool isAll(const qnbase::Prop& in, const char* name) {
+    return in.isString(name) && in.getString(name) == "all";
+}
+
+// The indices of a selection given as a list; none for a string.
+inline std::vector<int> listOf(const qnbase::Prop& in, const char* name) {
+    if (in.isString(name)) return {};
+    const qnbase::VecInt v = in.getVectorInt(name);
+    return std::vector<int>(v.begin(), v.end());
+}
+
+// The first index outside [0, n), or -1 when every one is inside.
+inline int firstOutside(const std::vector<int>& list, int n) {
+    for (int i : list)
+        if (i < 0 || i >= n) return i;
+    return -1;
+}
+
+// Bit i, false past the end of the mask.
+inline bool bit(const qnvec::TvBoolVector& mask, int i) { return i >= 0 && at(i) < mask.size() && mask(at(i)); }
+
+// Of the entities of row: how many are set in del, and how many of the others in ign.
+struct RowCount {
+    int n = 0, deleted = 0, ignored = 0;
+};
+inline RowCount countRow(const AdjSet& row, const qnvec::TvBoolVector& del, const qnvec::TvBoolVector& ign) {
+    RowCount c;
+    for (const AdjItem& item : row) {
+        ++c.n;
+        if (bit(del, item.first))
+            ++c.deleted;
+        else if (bit(ign, item.first))
+            ++c.ignored;
+    }
+    return c;
+}
+
+// The first domain number of a row of an entity-to-domain list, -1 for an empty row.
+inline int firstDomain(const AdjList& list, int i) {
+    if (i < 0 || at(i) >= list.size() || list[at(i)].size() == 0) return -1;
+    return list[at(i)].begin()->first;
+}
+
+// Domain number dom (from 1) is set in a domain mask.
+inline bool domainSet(const qnvec::TvBoolVector& mask, int dom) { return dom > 0 && bit(mask, dom - 1); }
+
+} // namespace qngeom::virtualdelete
