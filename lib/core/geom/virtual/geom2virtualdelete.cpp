@@ -55,7 +55,7 @@ void Geom2Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
             for (int e = 0; e < nE; ++e)
                 if (up(e) > 0 && down(e) > 0) ignEdg.set(vd::at(e));
         const std::vector<int> edges = vd::listOf(in, "edge");
-        if (const int bad = vd::firstOutside(edges, nE); bad != -1) QN_THROW("Edge_index_not_valid", "Edge", bad + 1);
+        if (int bad = 0; vd::outside(edges, nE, bad)) QN_THROW("Edge_index_not_valid", "Edge", bad + 1);
         const auto remaining = [&](int dom) { return vd::domainSet(delDom, dom) ? 0 : dom; };
         for (bool grown = true; grown;) {
             grown = false;
@@ -87,7 +87,7 @@ void Geom2Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         const qngeom::AdjList& vtxEdg = adj->getAdjForDimPair(0, 1, qngeom::MergeVoids);
         if (vd::isAll(in, "point")) QN_THROW("Internal_geometry_error", "Deleting every vertex is not supported.");
         const std::vector<int> points = vd::listOf(in, "point");
-        if (const int bad = vd::firstOutside(points, nV); bad != -1)
+        if (int bad = 0; vd::outside(points, nV, bad))
             QN_THROW("Vertex_index_out_of_range", "Vertex", bad + 1);
         std::vector<int> warnings;
         for (int v : points) {

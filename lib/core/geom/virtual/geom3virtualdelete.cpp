@@ -56,7 +56,7 @@ void Geom3Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
             for (int f = 0; f < nF; ++f)
                 if (up(f) > 0 && down(f) > 0) ignFac.set(vd::at(f));
         const std::vector<int> faces = vd::listOf(in, "face");
-        if (const int bad = vd::firstOutside(faces, nF); bad != -1) QN_THROW("Face_index_not_valid", "Face", bad + 1);
+        if (int bad = 0; vd::outside(faces, nF, bad)) QN_THROW("Face_index_not_valid", "Face", bad + 1);
         const auto remaining = [&](int dom) { return vd::domainSet(delDom, dom) ? 0 : dom; };
         for (bool grown = true; grown;) {
             grown = false;
@@ -92,7 +92,7 @@ void Geom3Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         qnvec::TvBoolVector& ignEdg = ign[1];
         if (vd::isAll(in, "edge")) QN_THROW("Internal_geometry_error", "Deleting every edge is not supported.");
         const std::vector<int> edges = vd::listOf(in, "edge");
-        if (const int bad = vd::firstOutside(edges, nE); bad != -1) QN_THROW("Edge_index_not_valid", "Edge", bad + 1);
+        if (int bad = 0; vd::outside(edges, nE, bad)) QN_THROW("Edge_index_not_valid", "Edge", bad + 1);
         std::vector<int> warnings;
         for (int e : edges) {
             const vd::RowCount c = vd::countRow(edgFac[vd::at(e)], delFac, ignFac);
@@ -124,7 +124,7 @@ void Geom3Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         const qngeom::AdjList& vtxDom = adj->getAdjForDimPair(0, 3, qngeom::MergeVoids);
         if (vd::isAll(in, "point")) QN_THROW("Internal_geometry_error", "Deleting every vertex is not supported.");
         const std::vector<int> points = vd::listOf(in, "point");
-        if (const int bad = vd::firstOutside(points, nV); bad != -1)
+        if (int bad = 0; vd::outside(points, nV, bad))
             QN_THROW("Vertex_index_out_of_range", "Vertex", bad + 1);
         warnings.clear();
         for (int v : points) {

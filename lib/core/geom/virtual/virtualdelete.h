@@ -41,11 +41,14 @@ inline std::vector<int> listOf(const qnbase::Prop& in, const char* name) {
     return std::vector<int>(v.begin(), v.end());
 }
 
-// The first index outside [0, n), or -1 when every one is inside.
-inline int firstOutside(const std::vector<int>& list, int n) {
+// Whether some index lies outside [0, n); bad gets the first such.
+inline bool outside(const std::vector<int>& list, int n, int& bad) {
     for (int i : list)
-        if (i < 0 || i >= n) return i;
-    return -1;
+        if (i < 0 || i >= n) {
+            bad = i;
+            return true;
+        }
+    return false;
 }
 
 // Bit i, false past the end of the mask.
