@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domadj.h"
+#include "geom2real.h"
 #include "exception.h"
 #include "prop.h"
 #include "tvboolvector.h"
@@ -28,7 +29,9 @@ void Geom2Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         std::vector<int> counts, nEnt;
         getNEntMesh(counts);
         getNEnt(nEnt);
-        const std::shared_ptr<qngeom::DomAdj> adj = getDomAdj();
+        // Over an identity topology the real geometry's adjacency is this geometry's.
+        const std::shared_ptr<qngeom::DomAdj> adj =
+            vd::answersAsReal(*virtTopo_, *realGeom_) ? realGeom_->getDomAdj() : getDomAdj();
         std::vector<qnvec::TvBoolVector> del, ign;
         for (int d = 0; d <= 2; ++d) del.emplace_back(vd::at(counts[vd::at(d)]));
         for (int d = 0; d < 2; ++d) ign.emplace_back(vd::at(counts[vd::at(d)]));

@@ -16,6 +16,7 @@
 #include "geomreal.h"
 #include "tavrelassert.h"
 #include "tvboolvector.h"
+#include "virtualdelete.h"
 #include "virtualtopo.h"
 
 // Split off geomvirtual.cpp: failures name the source unit geomvirtual.
@@ -54,11 +55,14 @@ void GeomVirtual::deleteEntitiesVirtual(std::vector<qnvec::TvBoolVector>& del, s
 
     std::vector<int> nEnt, nEntFull;
     g.getNEnt(nEnt);
-    const std::shared_ptr<qngeom::DomAdj> adjA = g.getDomAdj();
+    // The two views differ only with mesh-control entities; without them the masks are in the
+    // full mesh numbering already and neither adjacency is needed.
     const bool hasMeshCtrl = virtualTopoConstRef().meshEntCountsDiffer();
+    std::shared_ptr<qngeom::DomAdj> adjA, adjB;
+    if (hasMeshCtrl) adjA = g.getDomAdj();
     useFullMeshGeometry(true);
     g.getNEnt(nEntFull);
-    std::shared_ptr<qngeom::DomAdj> adjB = g.getDomAdj();
+    if (hasMeshCtrl) adjB = g.getDomAdj();
 
     if (hasMeshCtrl) {
         const qngeom::VirtualTopo& topo = virtualTopoConstRef();
@@ -74,16 +78,16 @@ void GeomVirtual::deleteEntitiesVirtual(std::vector<qnvec::TvBoolVector>& del, s
                              "Entity to delete is adjacent to a mesh control entity.");
             }
         }
-    }
-    for (int d = 0; d <= sdim; ++d) {
-        mapSelectionToFullMesh(d, del[at(d)], adjB);
-        if (d < sdim) mapSelectionToFullMesh(d, ign[at(d)], adjB);
+        for (int d = 0; d <= sdim; ++d) {
+            mapSelectionToFullMesh(d, del[at(d)], adjB);
+            if (d < sdim) mapSelectionToFullMesh(d, ign[at(d)], adjB);
+        }
     }
 
     if (anyDel) {
         const std::shared_ptr<qngeom::DomAdj> realAdj = geomRealConstRef().geomReal().getDomAdj();
         std::vector<std::vector<int>> labels;
-        virtualTopo()->deleteEntities(del, *adjB, *realAdj, labels);
+        virtualTopo()->deleteEntities(del, adjB ? *adjB : *realAdj, *realAdj, labels);
         g.resetAdjCache();
         resetEdgePolygons();
         auto assoc = std::make_shared<qngeom::GeomAssoc>(sdim);
@@ -123,7 +127,13 @@ void GeomVirtual::deleteEntitiesVirtual(std::vector<qnvec::TvBoolVector>& del, s
     deleteUnusedRealGeom();
     useFullMeshGeometry(false);
     g.setType(-1);
-    g.updateType();
+    // Over an identity topology the free isolated entities are the real geometry's, counted
+    // without an adjacency.
+    const Geom& real = geomRealConstRef().geomReal();
+    if (qngeom::virtualdelete::answersAsReal(virtualTopoConstRef(), real))
+        g.setType(qngeom::virtualdelete::typeByFreeEntities(real));
+    else
+        g.updateType();
 }
 
 bool GeomVirtual::deleteUnusedRealGeom() {

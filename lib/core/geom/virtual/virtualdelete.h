@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "domadj.h"
+#include "geom.h"
 #include "prop.h"
 #include "tvboolvector.h"
+#include "virtualtopo.h"
 
 namespace qngeom::virtualdelete {
 
@@ -78,5 +80,30 @@ inline int firstDomain(const AdjList& list, int i) {
 
 // Domain number dom (from 1) is set in a domain mask.
 inline bool domainSet(const qnvec::TvBoolVector& mask, int dom) { return dom > 0 && bit(mask, dom - 1); }
+
+// Whether topo lays exactly the entities of real over it: in every dimension one plain entity
+// per real entity, in order, mapped to itself, with neither mesh-control, ignored nor
+// collapsed entities. Such a geometry answers every adjacency and count as real does.
+inline bool answersAsReal(const VirtualTopo& topo, const Geom& real) {
+    if (topo.sdim != real.getSdim() || topo.meshEnt.size() != at(topo.sdim + 1)) return false;
+    for (int d = 0; d <= topo.sdim; ++d) {
+        constexpr int all = VirtualTopo::IdentityEntities | VirtualTopo::IdentityMap;
+        if (topo.meshEnt[at(d)].size() != topo.ent[at(d)].size() || !topo.isIdentity(d, real.getNumEnt(d), all))
+            return false;
+    }
+    for (const auto& collapsed : topo.collapsedEnt)
+        if (!collapsed.empty()) return false;
+    return true;
+}
+
+// The type that Geom::updateType gives g: the highest dimension with free isolated entities,
+// or -1 when a lower dimension has some too.
+inline int typeByFreeEntities(const Geom& g) {
+    int d = g.getSdim();
+    while (d >= 0 && g.getNumFreeIsolEnt(d) == 0) --d;
+    for (int lower = 0; lower < d; ++lower)
+        if (g.getNumFreeIsolEnt(lower) > 0) return -1;
+    return d;
+}
 
 } // namespace qngeom::virtualdelete

@@ -26,7 +26,11 @@ void VirtualTopo::deleteEntities(std::vector<qnvec::TvBoolVector>& del, const Do
     changed = true;
     forgetIdentity();
     for (std::size_t d = 0; d < dims; ++d) del[d].resize(meshEnt[d].size());
-    expandDeleteMasks(del, realAdj, true);
+    // Only ignored entities can be hidden below deleted ones.
+    bool anyIgnored = false;
+    for (std::size_t d = 0; d < dims && !anyIgnored; ++d)
+        anyIgnored = getNEntMesh(static_cast<int>(d)) != static_cast<int>(meshEnt[d].size());
+    if (anyIgnored) expandDeleteMasks(del, realAdj, true);
 
     labels.assign(dims, {});
     for (std::size_t d = 0; d < dims; ++d) {
