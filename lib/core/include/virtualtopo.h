@@ -271,9 +271,10 @@ public:
     // bound deleted ones (expandDeleteMasks, loose). labels[d] gets, for every remaining entity
     // before the ignored tail, its index before the deletion; labels[sdim] begins with 0 (the
     // exterior) and holds domain numbers. numPhysicsEnt drops by the deleted physics entities,
-    // collapsedEnt is rebuilt from the remaining entities, and the current lists become the
-    // full mesh lists (ent = meshEnt up to the ignored tail). adjB is not read. Sets changed;
-    // masks of another count than sdim + 1 throw "Tavrel_assertion_failure".
+    // and collapsedEnt is rebuilt from the remaining entities. As the other primitives on
+    // meshEnt, it leaves ent and realToVirt to the next view switch, which changed (set here)
+    // makes rebuild them. adjB is not read. Masks of another count than sdim + 1 throw
+    // "Tavrel_assertion_failure".
     void deleteEntities(std::vector<qnvec::TvBoolVector>& del, const DomAdj& adjB, const DomAdj& realAdj,
                         std::vector<std::vector<int>>& labels);
     // Whether the unflagged edges at vertex v may be joined into one.

@@ -60,8 +60,6 @@ void VirtualTopo::deleteEntities(std::vector<qnvec::TvBoolVector>& del, const Do
         collapsedEnt[k].clear();
         for (const VirtualEntPtr& e : meshEnt[k + 1]) e->addCollapsedRealEnt(collapsedEnt[k]);
     }
-    // The full mesh view is on while entities are deleted: the current lists follow.
-    useFullMeshEnt();
 }
 
 } // namespace qngeom
