@@ -16,6 +16,7 @@
 #include "geomreal.h"
 #include "tavrelassert.h"
 #include "tvboolvector.h"
+#include "virtualentity.h"
 #include "virtualdelete.h"
 #include "virtualtopo.h"
 
@@ -36,6 +37,41 @@ std::vector<int> flagsOf(const qnvec::TvBoolVector& mask, int n) {
     std::vector<int> out(at(std::max(n, 0)), 0);
     for (std::size_t i = 0; i < out.size() && i < mask.size(); ++i) out[i] = mask(i) ? 1 : 0;
     return out;
+}
+
+// renumberRealEnt with the kept lists of an extraction, without the maps, when every entity is
+// a plain real entity and nothing is collapsed; false, with nothing changed, otherwise.
+bool renumberPlain(qngeom::VirtualTopo& topo, const std::vector<std::vector<int>>& kept,
+                   const std::vector<std::vector<int>>& domains) {
+    const int sdim = topo.sdim;
+    for (const auto& collapsed : topo.collapsedEnt)
+        if (!collapsed.empty()) return false;
+    std::vector<qngeom::RealEnt*> plain;
+    std::vector<std::size_t> firstOf(at(sdim + 2), 0);
+    for (int d = 0; d <= sdim; ++d) {
+        for (const qngeom::VirtualEntPtr& e : topo.meshEnt[at(d)]) {
+            auto* r = dynamic_cast<qngeom::RealEnt*>(e.get());
+            if (!r) return false;
+            plain.push_back(r);
+        }
+        firstOf[at(d + 1)] = plain.size();
+    }
+    for (int d = 0; d <= sdim; ++d) {
+        std::vector<int> newOf(at(topo.numRealEnt[at(d)]), -1);
+        if (d < sdim) {
+            for (std::size_t j = 0; j < kept[at(d)].size(); ++j) newOf.at(at(kept[at(d)][j])) = static_cast<int>(j);
+        } else {
+            for (std::size_t j = 1; j < domains.size(); ++j)
+                for (int k : domains[j]) newOf.at(at(k - 1)) = static_cast<int>(j) - 1;
+        }
+        for (std::size_t i = firstOf[at(d)]; i < firstOf[at(d + 1)]; ++i) {
+            int& r = plain[i]->realEnt;
+            r = r >= 0 && at(r) < newOf.size() ? newOf[at(r)] : -1;
+        }
+    }
+    topo.forgetIdentity();
+    topo.changed = true;
+    return true;
 }
 
 } // namespace
@@ -130,7 +166,7 @@ void GeomVirtual::deleteEntitiesVirtual(std::vector<qnvec::TvBoolVector>& del, s
     // Over an identity topology the free isolated entities are the real geometry's, counted
     // without an adjacency.
     const Geom& real = geomRealConstRef().geomReal();
-    if (qngeom::virtualdelete::answersAsReal(virtualTopoConstRef(), real))
+    if (qngeom::virtualdelete::answersAsRealAfterRebuild(virtualTopoConstRef(), real))
         g.setType(qngeom::virtualdelete::typeByFreeEntities(real));
     else
         g.updateType();
@@ -165,7 +201,7 @@ bool GeomVirtual::deleteUnusedRealGeom() {
         for (int k : domains[j]) maps[at(sdim)][k - 1] = static_cast<int>(j) - 1;
 
     setGeomReal(fresh);
-    topo.renumberRealEnt(maps);
+    if (!renumberPlain(topo, kept, domains)) topo.renumberRealEnt(maps);
     topo.rebuildDomEnt();
     for (int d = 0; d < sdim; ++d) topo.removeDeletedMeshEnt(d);
     topo.updateNumRealEnt(*fresh);

@@ -96,6 +96,24 @@ inline bool answersAsReal(const VirtualTopo& topo, const Geom& real) {
     return true;
 }
 
+// answersAsReal right after the current lists and realToVirt were rebuilt from meshEnt (a view
+// switch), when the maps follow from the lists: without reading the maps, every entity plain
+// and holding the real entity of its own index, and each map as large as its list.
+inline bool answersAsRealAfterRebuild(const VirtualTopo& topo, const Geom& real) {
+    if (topo.sdim != real.getSdim() || topo.meshEnt.size() != at(topo.sdim + 1)) return false;
+    for (const auto& collapsed : topo.collapsedEnt)
+        if (!collapsed.empty()) return false;
+    for (int d = 0; d <= topo.sdim; ++d) {
+        const VirtualEntList& list = topo.ent[at(d)];
+        if (list.size() != at(real.getNumEnt(d)) || topo.meshEnt[at(d)].size() != list.size() ||
+            topo.realToVirt[at(d)].size() != list.size())
+            return false;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i]->isVirtual() || list[i]->getRealEntIx() != static_cast<int>(i)) return false;
+    }
+    return true;
+}
+
 // The type that Geom::updateType gives g: the highest dimension with free isolated entities,
 // or -1 when a lower dimension has some too.
 inline int typeByFreeEntities(const Geom& g) {
