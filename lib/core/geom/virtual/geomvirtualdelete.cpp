@@ -166,7 +166,7 @@ void GeomVirtual::deleteEntitiesVirtual(std::vector<qnvec::TvBoolVector>& del, s
     // Over an identity topology the free isolated entities are the real geometry's, counted
     // without an adjacency.
     const Geom& real = geomRealConstRef().geomReal();
-    if (qngeom::virtualdelete::answersAsRealAfterRebuild(virtualTopoConstRef(), real))
+    if (qngeom::virtualdelete::answersAsReal(virtualTopoConstRef(), real))
         g.setType(qngeom::virtualdelete::typeByFreeEntities(real));
     else
         g.updateType();

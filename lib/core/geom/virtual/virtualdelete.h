@@ -82,25 +82,14 @@ inline int firstDomain(const AdjList& list, int i) {
 inline bool domainSet(const qnvec::TvBoolVector& mask, int dom) { return dom > 0 && bit(mask, dom - 1); }
 
 // Whether topo lays exactly the entities of real over it: in every dimension one plain entity
-// per real entity, in order, mapped to itself, with neither mesh-control, ignored nor
-// collapsed entities. Such a geometry answers every adjacency and count as real does.
+// per real entity, in order, with neither mesh-control, ignored nor collapsed entities. Such a
+// geometry answers every adjacency and count as real does. realToVirt is derived from the
+// lists, so that its sizes suffice: n plain entities of the real entities 0 to n - 1 give the
+// map of each to itself.
 inline bool answersAsReal(const VirtualTopo& topo, const Geom& real) {
-    if (topo.sdim != real.getSdim() || topo.meshEnt.size() != at(topo.sdim + 1)) return false;
-    for (int d = 0; d <= topo.sdim; ++d) {
-        constexpr int all = VirtualTopo::IdentityEntities | VirtualTopo::IdentityMap;
-        if (topo.meshEnt[at(d)].size() != topo.ent[at(d)].size() || !topo.isIdentity(d, real.getNumEnt(d), all))
-            return false;
-    }
-    for (const auto& collapsed : topo.collapsedEnt)
-        if (!collapsed.empty()) return false;
-    return true;
-}
-
-// answersAsReal right after the current lists and realToVirt were rebuilt from meshEnt (a view
-// switch), when the maps follow from the lists: without reading the maps, every entity plain
-// and holding the real entity of its own index, and each map as large as its list.
-inline bool answersAsRealAfterRebuild(const VirtualTopo& topo, const Geom& real) {
-    if (topo.sdim != real.getSdim() || topo.meshEnt.size() != at(topo.sdim + 1)) return false;
+    if (topo.sdim != real.getSdim() || topo.meshEnt.size() != at(topo.sdim + 1) || topo.ent.size() != topo.meshEnt.size() ||
+        topo.realToVirt.size() != topo.meshEnt.size())
+        return false;
     for (const auto& collapsed : topo.collapsedEnt)
         if (!collapsed.empty()) return false;
     for (int d = 0; d <= topo.sdim; ++d) {
