@@ -116,6 +116,7 @@ struct Outcome {
     std::vector<int> counts;
     VecInt warningEdges, warningVertices;
     bool realReplaced = false;
+    int type = -1;
 };
 
 // Runs request on g and checks the outcome; the old real geometry keeps its checksum.
@@ -125,6 +126,7 @@ void expectOutcome(Geom& g, const Request& request, const Outcome& expected) {
     const std::uint64_t oldChecksum = oldReal->geomReal().calculateCheckSum();
     const qnbase::Prop out = del(g, request);
     EXPECT_EQ(countsOf(g), expected.counts);
+    EXPECT_EQ(g.getType(), expected.type);
     EXPECT_EQ(outList(out, "warningedges"), expected.warningEdges);
     EXPECT_EQ(outList(out, "warningvertices"), expected.warningVertices);
     EXPECT_EQ(v.geomRealConstPtr() != oldReal, expected.realReplaced);
@@ -151,32 +153,35 @@ TEST_F(VirtualDelete, RequestsIn3D) {
     ASSERT_GE(threeFaced, 0);
     const auto cases = std::vector<Case>{
         // The domain goes with its face; the other faces keep it on one side, so they stay.
-        {"a boundary face of the box", [] { return virtualtest::unitBox(); }, list("face", {0}), {{8, 12, 5, 0}, {}, {}, true}},
+        {"a boundary face of the box", [] { return virtualtest::unitBox(); }, list("face", {0}), {{8, 12, 5, 0}, {}, {}, true, 2}},
         {"a boundary face of one of two boxes", [] { return virtualtest::twoBoxes(); }, list("face", {0}),
-         {{12, 20, 10, 1}, {}, {}, true}},
+         {{12, 20, 10, 1}, {}, {}, true, -1}},
         // Ignored: one composite domain, the face left out of the new real geometry.
         {"the face between two boxes", [] { return virtualtest::twoBoxes(); }, list("face", {1}),
-         {{12, 20, 10, 1}, {}, {}, true}},
+         {{12, 20, 10, 1}, {}, {}, true, 3}},
         {"every face between two domains", [] { return virtualtest::twoBoxes(); }, text("face", "all"),
-         {{12, 20, 10, 1}, {}, {}, true}},
+         {{12, 20, 10, 1}, {}, {}, true, 3}},
         // Ignored: one composite face; the hidden edge inside it still belongs to a used face.
         {"an edge between two faces", [] { return virtualtest::boxWithSplitTop(); }, list("edge", {14}),
-         {{10, 14, 6, 1}, {}, {}, false}},
+         {{10, 14, 6, 1}, {}, {}, false, 3}},
         {"an edge of three faces", [] { return virtualtest::twoBoxes(); }, list("edge", {threeFaced}),
-         {{12, 20, 11, 2}, {threeFaced}, {}, false}},
+         {{12, 20, 11, 2}, {threeFaced}, {}, false, 3}},
         {"a vertex between two edges", [] { return virtualtest::longEdgeBlock(); }, list("point", {8}),
-         {{9, 13, 6, 1}, {}, {}, false}},
-        {"a vertex of three edges", [] { return virtualtest::unitBox(); }, list("point", {0}), {{8, 12, 6, 1}, {}, {0}, false}},
-        {"every domain", [] { return virtualtest::twoBoxes(); }, text("subdomain", "all"), {{0, 0, 0, 0}, {}, {}, true}},
+         {{9, 13, 6, 1}, {}, {}, false, 3}},
+        {"a vertex of three edges", [] { return virtualtest::unitBox(); }, list("point", {0}), {{8, 12, 6, 1}, {}, {0}, false, 3}},
+        {"every domain", [] { return virtualtest::twoBoxes(); }, text("subdomain", "all"), {{0, 0, 0, 0}, {}, {}, true, -1}},
         {"a domain and its faces", [] { return virtualtest::twoBoxes(); }, list("subdomain", {2}),
-         {{8, 12, 6, 1}, {}, {}, true}},
+         {{8, 12, 6, 1}, {}, {}, true, 3}},
         {"a domain without its faces", [] { return virtualtest::twoBoxes(); },
-         both(list("subdomain", {2}), flag("deladjent", 0)), {{12, 20, 11, 1}, {}, {}, true}},
+         both(list("subdomain", {2}), flag("deladjent", 0)), {{12, 20, 11, 1}, {}, {}, true, -1}},
         // Cube 1 goes with its three outer faces, three edges and a vertex; the face between
         // cubes 2 and 4 is ignored afterwards.
         {"a domain deleted and a face ignored", [] { return parttest::part(cubegrid::makeTable(2)); },
-         both(list("subdomain", {1}), list("face", {gridFace2To4()})), {{26, 51, 32, 6}, {}, {}, true}},
-        {"nothing", [] { return virtualtest::twoBoxes(); }, [](qnbase::Prop&) {}, {{12, 20, 11, 2}, {}, {}, false}},
+         both(list("subdomain", {1}), list("face", {gridFace2To4()})), {{26, 51, 32, 6}, {}, {}, true, 3}},
+        {"nothing", [] { return virtualtest::twoBoxes(); }, [](qnbase::Prop&) {}, {{12, 20, 11, 2}, {}, {}, false, 3}},
+        // The isolated vertex and edge inside the domain go with it, the free vertex outside stays.
+        {"a domain with entities inside", [] { return parttest::part(parttest::cubeWithInnerEntities()); },
+         list("subdomain", {1}), {{1, 0, 0, 0}, {}, {}, true, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,19 +200,19 @@ TEST_F(VirtualDelete, RequestsIn2D) {
     // twoRectangles: edge 3 lies between domain 1 and domain 2, vertex 1 has three edges.
     const auto cases = std::vector<Case>{
         {"a domain and its edges", [] { return virtualtest::twoRectangles(); }, list("subdomain", {2}),
-         {{4, 4, 1}, {}, {}, true}},
+         {{4, 4, 1}, {}, {}, true, 2}},
         {"a domain without its vertices", [] { return virtualtest::twoRectangles(); },
-         both(list("subdomain", {2}), flag("deladjvtx", 0)), {{6, 4, 1}, {}, {}, true}},
-        {"a boundary edge", [] { return virtualtest::twoRectangles(); }, list("edge", {0}), {{6, 6, 1}, {}, {}, true}},
+         both(list("subdomain", {2}), flag("deladjvtx", 0)), {{6, 4, 1}, {}, {}, true, -1}},
+        {"a boundary edge", [] { return virtualtest::twoRectangles(); }, list("edge", {0}), {{6, 6, 1}, {}, {}, true, -1}},
         {"the edge between two domains", [] { return virtualtest::twoRectangles(); }, list("edge", {3}),
-         {{6, 6, 1}, {}, {}, true}},
+         {{6, 6, 1}, {}, {}, true, 2}},
         {"every edge between two domains", [] { return virtualtest::twoRectangles(); }, text("edge", "all"),
-         {{6, 6, 1}, {}, {}, true}},
+         {{6, 6, 1}, {}, {}, true, 2}},
         {"a vertex of three edges", [] { return virtualtest::twoRectangles(); }, list("point", {1}),
-         {{6, 7, 2}, {}, {1}, false}},
+         {{6, 7, 2}, {}, {1}, false, 2}},
         {"a vertex between two edges", [] { return virtualtest::rectangleWithSplitBottom(); }, list("point", {4}),
-         {{5, 5, 1}, {}, {}, false}},
-        {"every domain", [] { return virtualtest::twoRectangles(); }, text("subdomain", "all"), {{0, 0, 0}, {}, {}, true}},
+         {{5, 5, 1}, {}, {}, false, 2}},
+        {"every domain", [] { return virtualtest::twoRectangles(); }, text("subdomain", "all"), {{0, 0, 0}, {}, {}, true, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,6 +323,59 @@ TEST_F(VirtualDelete, SurvivorsHoldARealEntityOutsideTheDeletion) {
         EXPECT_EQ(real->calculateCheckSum(), checksum);
         // Every virtual domain is one real domain of the new real geometry.
         EXPECT_EQ(g->getGeomReal()->getNumDom(), g->getNumDom());
+    }
+}
+
+// Away from mesh-control entities the delete runs in the full mesh numbering: on the 3 x 3 x 3
+// grid with the face between cubes 26 and 27 ignored but kept for meshing, deleting cube 1
+// leaves the kept face, and the mesh geometry is what the kernel leaves of the real part.
+TEST_F(VirtualDelete, AwayFromMeshControlEntities) {
+    const auto g = virtualtest::virtualOver(parttest::part(cubegrid::makeTable(3)));
+    virtualize(*g, both(list("ignofac", {cubegrid::Grid{3}.face(0, 2, 2, 2)}),
+                        [](qnbase::Prop& p) { p.initInt("keepformesh", 1); }));
+    std::vector<int> mesh;
+    g->getNEntMesh(mesh);
+    // The physics view also joins the two pairs of side faces that the kept face's outer edges
+    // split, with the vertex between them.
+    ASSERT_EQ(countsOf(*g), (std::vector<int>{63, 141, 105, 26}));
+    ASSERT_EQ(mesh, (std::vector<int>{64, 144, 108, 27}));
+
+    // Cube 1 goes with its three outer faces, the three edges and the vertex at the origin.
+    del(*g, list("subdomain", {1}));
+    EXPECT_EQ(countsOf(*g), (std::vector<int>{62, 138, 102, 25}));
+    g->getNEntMesh(mesh);
+    EXPECT_EQ(mesh, (std::vector<int>{63, 141, 105, 26}));
+    std::shared_ptr<Geom> holder;
+    const Geom3Virtual& meshGeometry = g->getMeshGeometry({}, holder);
+    const auto kernel = parttest::part(cubegrid::makeTable(3));
+    qnbase::Prop in, out;
+    in.init("subdomain", VecInt{1});
+    kernel->del(in, out);
+    virtualtest::expectSameTopology(meshGeometry, *kernel);
+}
+
+// 2-D edges keep the parametrisation of what they are after the renumbering: the bottom of
+// domain 2 of twoRectangles, split and joined again into one composite edge, moves to a lower
+// index once domain 1 goes, and still ends at its end vertex.
+TEST_F(VirtualDelete, EdgesEndAtTheirVerticesAfterRenumbering) {
+    auto real = virtualtest::twoRectangles();
+    std::vector<int> vertices, edges;
+    real->partitionEdgeFromParam(1, {0.5}, true, vertices, edges);
+    const auto g = virtual2(real);
+    virtualize(*g, list("ignovtx", {vertices.at(0)}));
+    del(*g, list("subdomain", {1}));
+    ASSERT_EQ(countsOf(*g), (std::vector<int>{4, 4, 1}));
+    Array<double, 2> params;
+    g->getAltEdgParam(params);
+    const Array<int, 2> ends = virtualtest::edgVtxOf(*g);
+    for (int e = 0; e < g->getNumEdg(); ++e) {
+        SCOPED_TRACE(testing::Message() << "edge " << e);
+        for (int k = 0; k < 2; ++k) {
+            qnvec::DVec2 p, vertex;
+            g->edgeEval(e, params(static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(e)), 0, &p, nullptr, nullptr, nullptr);
+            g->getVertexCoord(ends(static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(e)), vertex);
+            EXPECT_NEAR((p - vertex).norm(), 0.0, 1e-9);
+        }
     }
 }
 
