@@ -58,11 +58,15 @@ bool renumberPlain(qngeom::VirtualTopo& topo, const std::vector<std::vector<int>
     }
     for (int d = 0; d <= sdim; ++d) {
         std::vector<int> newOf(at(topo.numRealEnt[at(d)]), -1);
+        const auto assign = [&newOf](int old, int fresh) {
+            TAVREL_ASSERT(old >= 0 && at(old) < newOf.size());
+            newOf[at(old)] = fresh;
+        };
         if (d < sdim) {
-            for (std::size_t j = 0; j < kept[at(d)].size(); ++j) newOf.at(at(kept[at(d)][j])) = static_cast<int>(j);
+            for (std::size_t j = 0; j < kept[at(d)].size(); ++j) assign(kept[at(d)][j], static_cast<int>(j));
         } else {
             for (std::size_t j = 1; j < domains.size(); ++j)
-                for (int k : domains[j]) newOf.at(at(k - 1)) = static_cast<int>(j) - 1;
+                for (int k : domains[j]) assign(k - 1, static_cast<int>(j) - 1);
         }
         for (std::size_t i = firstOf[at(d)]; i < firstOf[at(d + 1)]; ++i) {
             int& r = plain[i]->realEnt;
