@@ -52,6 +52,7 @@ bool renumberPlain(qngeom::VirtualTopo& topo, const std::vector<std::vector<int>
         for (const qngeom::VirtualEntPtr& e : topo.meshEnt[at(d)]) {
             auto* r = dynamic_cast<qngeom::RealEnt*>(e.get());
             if (!r) return false;
+            r->visited = false;
             plain.push_back(r);
         }
         firstOf[at(d + 1)] = plain.size();
@@ -68,9 +69,12 @@ bool renumberPlain(qngeom::VirtualTopo& topo, const std::vector<std::vector<int>
             for (std::size_t j = 1; j < domains.size(); ++j)
                 for (int k : domains[j]) assign(k - 1, static_cast<int>(j) - 1);
         }
+        // An entity object that a list holds twice is renumbered once.
         for (std::size_t i = firstOf[at(d)]; i < firstOf[at(d + 1)]; ++i) {
-            int& r = plain[i]->realEnt;
-            r = r >= 0 && at(r) < newOf.size() ? newOf[at(r)] : -1;
+            qngeom::RealEnt& e = *plain[i];
+            if (e.visited) continue;
+            e.visited = true;
+            e.realEnt = e.realEnt >= 0 && at(e.realEnt) < newOf.size() ? newOf[at(e.realEnt)] : -1;
         }
     }
     topo.forgetIdentity();
