@@ -141,8 +141,8 @@ public:
     // are cut out of a new real geometry, the old one left as it is
     // (GeomVirtual::deleteEntitiesVirtual); the arc-length flags are made anew for the new
     // edges. out gets "warningvertices". All or nothing; every index is checked first:
-    // "Domain_index_out_of_range" ("Domain"), "Edge_index_not_valid" ("Edge"),
-    // "Vertex_index_out_of_range" ("Vertex", each index + 1), "Internal_geometry_error" for
+    // "Domain_index_out_of_range" ("Domain" = the number given), "Edge_index_not_valid" and
+    // "Vertex_index_out_of_range" ("Edge", "Vertex" = index + 1), "Internal_geometry_error" for
     // "point" given as "all".
     void del(qnbase::Prop& in, qnbase::Prop& out) override;
     std::shared_ptr<Geom> extractEntities(int dim, const std::vector<int>& ents,

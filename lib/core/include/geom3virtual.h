@@ -148,9 +148,10 @@ public:
     // entities no entity uses any more are cut out of a new real geometry, the old one left as
     // it is (GeomVirtual::deleteEntitiesVirtual). out gets "warningedges" and "warningvertices",
     // the listed edges and vertices that could be neither. All or nothing; every index is
-    // checked first: "Domain_index_out_of_range" ("Domain"), "Face_index_not_valid" ("Face"),
-    // "Edge_index_not_valid" ("Edge"), "Vertex_index_out_of_range" ("Vertex", each index + 1),
-    // "Internal_geometry_error" for "edge" or "point" given as "all".
+    // checked first: "Domain_index_out_of_range" ("Domain" = the number given),
+    // "Face_index_not_valid", "Edge_index_not_valid" and "Vertex_index_out_of_range" ("Face",
+    // "Edge", "Vertex" = index + 1), "Internal_geometry_error" for "edge" or "point" given as
+    // "all".
     void del(qnbase::Prop& in, qnbase::Prop& out) override;
     std::shared_ptr<Geom> extractEntities(int dim, const std::vector<int>& ents,
                                           std::vector<std::vector<int>>& labels) const override;
