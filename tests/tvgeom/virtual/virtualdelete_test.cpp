@@ -379,7 +379,8 @@ TEST_F(VirtualDelete, EdgesEndAtTheirVerticesAfterRenumbering) {
     }
 }
 
-// The history is that of the delete alone; a copy made before keeps what it shared.
+// The history is that of the delete alone; a copy made before keeps what it shared; the face
+// records are made anew.
 TEST_F(VirtualDelete, HistoryAndSharers) {
     const auto g = virtualtest::virtualOver(virtualtest::twoBoxes());
     virtualize(*g, list("ignovtx", {0}));  // a history of its own, nothing joined
@@ -406,6 +407,15 @@ TEST_F(VirtualDelete, HistoryAndSharers) {
     ASSERT_EQ(faces.size(), 11u);
     EXPECT_EQ(faces[1], -1);
     EXPECT_EQ(std::count(faces.begin(), faces.end(), -1), 1);
+
+    // The face records of the old faces go with them.
+    const auto f = virtualtest::virtualOver(virtualtest::twoBoxes());
+    qnvec::Vector<std::shared_ptr<EdgePolygon>> polygons;
+    f->getEdgePolygons(polygons);
+    f->setupVirtFacTopo(polygons);
+    del(*f, list("subdomain", {2}));
+    f->getEdgePolygons(polygons);
+    EXPECT_NO_THROW(f->setupVirtFacTopo(polygons));
 
     // Nothing to delete or ignore: the identity replaces the history.
     const auto k = virtualtest::virtualOver(virtualtest::twoBoxes());
