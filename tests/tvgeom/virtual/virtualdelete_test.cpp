@@ -159,6 +159,10 @@ TEST_F(VirtualDelete, RequestsIn3D) {
         // Ignored: one composite domain, the face left out of the new real geometry.
         {"the face between two boxes", [] { return virtualtest::twoBoxes(); }, list("face", {1}),
          {{12, 20, 10, 1}, {}, {}, true, 3}},
+        // Listed first, the face between the boxes still separates two domains; once the outer
+        // face took domain 1, it takes domain 2 as well.
+        {"the face between two boxes, then an outer face", [] { return virtualtest::twoBoxes(); },
+         list("face", {1, 0}), {{12, 20, 9, 0}, {}, {}, true, 2}},
         {"every face between two domains", [] { return virtualtest::twoBoxes(); }, text("face", "all"),
          {{12, 20, 10, 1}, {}, {}, true, 3}},
         // Ignored: one composite face; the hidden edge inside it still belongs to a used face.
