@@ -239,7 +239,8 @@ TEST_F(VirtualDelete, DomainsAsTheKernelDeletesThem) {
         {"the bottom layer", grid, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {"the corner cubes", grid, {1, 3, 7, 9, 19, 21, 25, 27}},
         {"a column through the centre", grid, {5, 14, 23}},
-        {"all but one corner", grid, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}},
+        {"all but one corner", grid,
+         {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,7 +312,9 @@ TEST_F(VirtualDelete, SurvivorsHoldARealEntityOutsideTheDeletion) {
             for (int e = 0; e < g->getNumEnt(d); ++e) {
                 topo.getAllRealEnt(d, e, reals, false);
                 bool kept = false;
-                for (const auto& r : reals) kept = kept || (d == 3 ? !realDomains.count(r.first + 1) : !gone[static_cast<std::size_t>(d)].count(r.first));
+                for (const auto& r : reals)
+                    kept = kept || (d == 3 ? !realDomains.count(r.first + 1)
+                                           : !gone[static_cast<std::size_t>(d)].count(r.first));
                 expected[static_cast<std::size_t>(d)].push_back(kept ? 1 : 0);
             }
         }

@@ -77,13 +77,15 @@ void Geom2Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         for (int e : edges) {
             if (delEdg(vd::at(e))) continue;
             if (remaining(up(e)) == 0 || remaining(down(e)) == 0)
-                QN_THROW("Tavrel_assertion_failure", "Edge", e + 1, "An edge kept for ignoring has no two remaining domains.");
+                QN_THROW("Tavrel_assertion_failure", "Edge", e + 1,
+                         "An edge kept for ignoring has no two remaining domains.");
             ignEdg.set(vd::at(e));
         }
         if (delAdj)
             for (int e = 0; e < nE; ++e) {
                 const int u = up(e), w = down(e);
-                if ((u == 0 || vd::domainSet(userDom, u)) && (w == 0 || vd::domainSet(userDom, w)) && (u != 0 || w != 0))
+                const bool gone = (u == 0 || vd::domainSet(userDom, u)) && (w == 0 || vd::domainSet(userDom, w));
+                if (gone && (u != 0 || w != 0))
                     delEdg.set(vd::at(e));
             }
 

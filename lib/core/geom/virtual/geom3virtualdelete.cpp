@@ -78,13 +78,15 @@ void Geom3Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         for (int f : faces) {
             if (delFac(vd::at(f))) continue;
             if (remaining(up(f)) == 0 || remaining(down(f)) == 0)
-                QN_THROW("Tavrel_assertion_failure", "Face", f + 1, "A face kept for ignoring has no two remaining domains.");
+                QN_THROW("Tavrel_assertion_failure", "Face", f + 1,
+                         "A face kept for ignoring has no two remaining domains.");
             ignFac.set(vd::at(f));
         }
         if (delAdj)
             for (int f = 0; f < nF; ++f) {
                 const int u = up(f), w = down(f);
-                if ((u == 0 || vd::domainSet(userDom, u)) && (w == 0 || vd::domainSet(userDom, w)) && (u != 0 || w != 0))
+                const bool gone = (u == 0 || vd::domainSet(userDom, u)) && (w == 0 || vd::domainSet(userDom, w));
+                if (gone && (u != 0 || w != 0))
                     delFac.set(vd::at(f));
             }
 

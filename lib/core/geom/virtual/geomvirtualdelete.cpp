@@ -203,7 +203,8 @@ bool GeomVirtual::deleteUnusedRealGeom() {
     // The kept lists ascend: each insertion goes to the end.
     for (int d = 0; d < sdim; ++d) {
         std::map<int, int>& m = maps[at(d)];
-        for (std::size_t j = 0; j < kept[at(d)].size(); ++j) m.emplace_hint(m.end(), kept[at(d)][j], static_cast<int>(j));
+        for (std::size_t j = 0; j < kept[at(d)].size(); ++j)
+            m.emplace_hint(m.end(), kept[at(d)][j], static_cast<int>(j));
     }
     for (std::size_t j = 1; j < domains.size(); ++j)
         for (int k : domains[j]) maps[at(sdim)][k - 1] = static_cast<int>(j) - 1;

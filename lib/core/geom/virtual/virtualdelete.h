@@ -87,8 +87,9 @@ inline bool domainSet(const qnvec::TvBoolVector& mask, int dom) { return dom > 0
 // lists, so that its sizes suffice: n plain entities of the real entities 0 to n - 1 give the
 // map of each to itself.
 inline bool answersAsReal(const VirtualTopo& topo, const Geom& real) {
-    if (topo.sdim != real.getSdim() || topo.meshEnt.size() != at(topo.sdim + 1) || topo.ent.size() != topo.meshEnt.size() ||
-        topo.realToVirt.size() != topo.meshEnt.size())
+    const std::size_t dims = at(topo.sdim + 1);
+    if (topo.sdim != real.getSdim() || topo.meshEnt.size() != dims || topo.ent.size() != dims ||
+        topo.realToVirt.size() != dims)
         return false;
     for (const auto& collapsed : topo.collapsedEnt)
         if (!collapsed.empty()) return false;
