@@ -29,9 +29,9 @@ void Geom2Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         std::vector<int> counts, nEnt;
         getNEntMesh(counts);
         getNEnt(nEnt);
-        // Over an identity topology the real geometry's adjacency is this geometry's.
-        const std::shared_ptr<qngeom::DomAdj> adj =
-            vd::answersAsReal(*virtTopo_, *realGeom_) ? realGeom_->getDomAdj() : getDomAdj();
+        // Over an identity topology the real geometry's adjacency and sides are this geometry's.
+        const bool asReal = vd::answersAsReal(*virtTopo_, *realGeom_);
+        const std::shared_ptr<qngeom::DomAdj> adj = asReal ? realGeom_->getDomAdj() : getDomAdj();
         std::vector<qnvec::TvBoolVector> del, ign;
         for (int d = 0; d <= 2; ++d) del.emplace_back(vd::at(counts[vd::at(d)]));
         for (int d = 0; d < 2; ++d) ign.emplace_back(vd::at(counts[vd::at(d)]));
@@ -49,7 +49,10 @@ void Geom2Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         // Edges take the part of the faces of 3-D: one left with one remaining domain goes and
         // takes that domain with it, one between two remaining domains is ignored.
         Array<int, 2> upDown;
-        getUpDown(upDown, false);
+        if (asReal)
+            realGeom_->getUpDown(upDown, false);
+        else
+            getUpDown(upDown, false);
         const auto up = [&](int e) { return upDown(0, static_cast<std::uint64_t>(e)); };
         const auto down = [&](int e) { return upDown(1, static_cast<std::uint64_t>(e)); };
         qnvec::TvBoolVector& delEdg = del[1];
