@@ -141,6 +141,17 @@ public:
     // The real geometry is duplicated and the copy transformed; the edge polygons are dropped.
     void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) override;
     void coerce(int type, qnbase::Prop& in, qnbase::Prop& out) override;
+    // Deletes the entities that in selects ("subdomain", "face", "edge", "point": "all", "none"
+    // or index lists, domains from 1, the others from 0; "deladjent", default 1, also deletes
+    // what bounds only deleted entities): what can no longer exist is deleted, what still
+    // separates remaining entities is ignored (composited into its neighbours), and the real
+    // entities no entity uses any more are cut out of a new real geometry, the old one left as
+    // it is (GeomVirtual::deleteEntitiesVirtual). out gets "warningedges" and "warningvertices",
+    // the listed edges and vertices that could be neither. All or nothing; every index is
+    // checked first: "Domain_index_out_of_range" ("Domain" = the number given),
+    // "Face_index_not_valid", "Edge_index_not_valid" and "Vertex_index_out_of_range" ("Face",
+    // "Edge", "Vertex" = index + 1), "Internal_geometry_error" for "edge" or "point" given as
+    // "all".
     void del(qnbase::Prop& in, qnbase::Prop& out) override;
     std::shared_ptr<Geom> extractEntities(int dim, const std::vector<int>& ents,
                                           std::vector<std::vector<int>>& labels) const override;

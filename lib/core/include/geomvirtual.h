@@ -183,6 +183,28 @@ public:
     void partitionEdgeFromParam(int edge, const std::vector<double>& params, bool flag, GeomRealCopyWrapper& real,
                                 qnvec::Vector<int>& vtxMap, qnvec::Vector<int>& edgMap, double tol);
 
+    // --- Deleting entities ---
+    // Deletes and ignores the entities of the masks (del: dimensions 0..sdim, ign: 0..sdim - 1,
+    // in the physics numbering over the full mesh counts getNEntMesh, domain n at bit n - 1);
+    // both are changed in place (mapped to the full mesh numbering and extended). Deleted
+    // entities leave the topology with what only they bound; the ignored ones that remain are
+    // composited into their neighbours (faces into composite domains, edges into composite
+    // faces, 2-D domains, vertices into composite edges). The history is replaced by the map of
+    // the deletion (the identity without deleted entities) extended by the compositing steps;
+    // real entities that no entity uses any more are cut out of the real geometry
+    // (deleteUnusedRealGeom), and the type is recomputed. Nothing happens but the identity
+    // history when both masks are empty. An entity to delete or ignore that touches a
+    // mesh-control entity throws "Unsupported_operation_on_virtual_geometry" ("Entity to delete
+    // is adjacent to a mesh control entity.", file geomvirtual) before the topology changes.
+    // Not all or nothing by itself: callers run it inside their own frame.
+    void deleteEntitiesVirtual(std::vector<qnvec::TvBoolVector>& del, std::vector<qnvec::TvBoolVector>& ign);
+    // When some real entity is used by no entity of the full mesh lists: a new real geometry of
+    // the used ones (extractEntitiesExplicit of the real geometry, which is not changed) becomes
+    // the real geometry, and the topology is renumbered over it (entities of the ignored tail
+    // whose real entities are all gone dropped, domain entities naming a merged real domain
+    // twice rebuilt); answers true. Otherwise nothing changes and the answer is false.
+    bool deleteUnusedRealGeom();
+
 protected:
     friend class GeomVirtualTest;
 

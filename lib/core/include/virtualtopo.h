@@ -377,6 +377,19 @@ public:
     // --- Support of single operations ---
     // Extends deletion (loose) or extraction masks over meshEnt to hidden lower entities.
     void expandDeleteMasks(std::vector<qnvec::TvBoolVector>& masks, const DomAdj& realAdj, bool loose) const;
+
+    // --- Deleting entities ---
+    // Removes from meshEnt[d] the entities set in del[d] (d = 0..sdim, domain n at bit n - 1;
+    // each mask is first sized to its list), together with the hidden lower entities that only
+    // bound deleted ones (expandDeleteMasks, loose). labels[d] gets, for every remaining entity
+    // before the ignored tail, its index before the deletion; labels[sdim] begins with 0 (the
+    // exterior) and holds domain numbers. numPhysicsEnt drops by the deleted physics entities,
+    // and collapsedEnt is rebuilt from the remaining entities. As the other primitives on
+    // meshEnt, it leaves ent and realToVirt to the next view switch, which changed (set here)
+    // makes rebuild them. adjB is not read. Masks of another count than sdim + 1 throw
+    // "Tavrel_assertion_failure".
+    void deleteEntities(std::vector<qnvec::TvBoolVector>& del, const DomAdj& adjB, const DomAdj& realAdj,
+                        std::vector<std::vector<int>>& labels);
     // Whether the unflagged edges at vertex v may be joined into one.
     bool canJoinEdgesAtVtx(const qnvec::Vector<std::shared_ptr<EdgePolygon>>& polygons, int v,
                            const std::vector<int>& edgeFlags, const AdjSet& row, int nOther, int nEdges,

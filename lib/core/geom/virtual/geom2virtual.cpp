@@ -423,10 +423,6 @@ void Geom2Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
     TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
 }
 
-void Geom2Virtual::del(qnbase::Prop&, qnbase::Prop&) {
-    TV_VIRTUAL_UNSUPPORTED("Deleting entities of a virtual geometry is not available.");
-}
-
 std::shared_ptr<Geom> Geom2Virtual::extractEntities(int, const std::vector<int>&, std::vector<std::vector<int>>&) const {
     TV_VIRTUAL_UNSUPPORTED("Extracting entities of a virtual geometry is not available.");
 }

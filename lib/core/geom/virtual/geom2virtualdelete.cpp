@@ -1,0 +1,131 @@
+// Geom2Virtual: the delete operation, which turns a request into masks of entities to delete
+// and to ignore.
+#include "geom2virtual.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "domadj.h"
+#include "geom2real.h"
+#include "exception.h"
+#include "prop.h"
+#include "tvboolvector.h"
+#include "virtualdelete.h"
+#include "virtualedit.h"
+
+// Split off geom2virtual.cpp: failures name the source unit geom2virtual.
+#undef QN_SRC
+#define QN_SRC (std::string("geom2virtual"))
+
+namespace vd = qngeom::virtualdelete;
+
+void Geom2Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
+    qngeom::VirtualEdit::run(*this, [&] {
+        vd::checkOptions(in, {"subdomain", "edge", "point"}, {"deladjent", "deladjvtx"});
+        const bool delAdj = vd::switchOn(in, "deladjent"), delAdjVtx = vd::switchOn(in, "deladjvtx");
+        // Masks over the full mesh counts, indices as the user numbers them: every index is
+        // checked against the user's counts, which the physics adjacency covers.
+        std::vector<int> counts, nEnt;
+        getNEntMesh(counts);
+        getNEnt(nEnt);
+        // Over an identity topology the real geometry's adjacency and sides are this geometry's.
+        const bool asReal = vd::answersAsReal(*virtTopo_, *realGeom_);
+        const std::shared_ptr<qngeom::DomAdj> adj = asReal ? realGeom_->getDomAdj() : getDomAdj();
+        std::vector<qnvec::TvBoolVector> del, ign;
+        for (int d = 0; d <= 2; ++d) del.emplace_back(vd::at(counts[vd::at(d)]));
+        for (int d = 0; d < 2; ++d) ign.emplace_back(vd::at(counts[vd::at(d)]));
+        const int nV = nEnt[0], nE = nEnt[1], nD = nEnt[2];
+
+        qnvec::TvBoolVector& delDom = del[2];
+        if (vd::isAll(in, "subdomain"))
+            for (int i = 0; i < nD; ++i) delDom.set(vd::at(i));
+        for (int n : vd::listOf(in, "subdomain")) {
+            if (n < 1 || n > nD) QN_THROW("Domain_index_out_of_range", "Domain", n);
+            delDom.set(vd::at(n - 1));
+        }
+        const qnvec::TvBoolVector userDom = delDom;
+
+        // Edges take the part of the faces of 3-D: one left with one remaining domain goes and
+        // takes that domain with it, one between two remaining domains is ignored.
+        Array<int, 2> upDown;
+        if (asReal)
+            realGeom_->getUpDown(upDown, false);
+        else
+            getUpDown(upDown, false);
+        const auto up = [&](int e) { return upDown(0, static_cast<std::uint64_t>(e)); };
+        const auto down = [&](int e) { return upDown(1, static_cast<std::uint64_t>(e)); };
+        qnvec::TvBoolVector& delEdg = del[1];
+        qnvec::TvBoolVector& ignEdg = ign[1];
+        if (vd::isAll(in, "edge"))
+            for (int e = 0; e < nE; ++e)
+                if (up(e) > 0 && down(e) > 0) ignEdg.set(vd::at(e));
+        const std::vector<int> edges = vd::listOf(in, "edge");
+        if (int bad = 0; vd::outside(edges, nE, bad)) QN_THROW("Edge_index_not_valid", "Edge", bad + 1);
+        const auto remaining = [&](int dom) { return vd::domainSet(delDom, dom) ? 0 : dom; };
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (int e : edges) {
+                if (delEdg(vd::at(e))) continue;
+                const int u = remaining(up(e)), w = remaining(down(e));
+                if (u == w) {
+                    delEdg.set(vd::at(e));
+                } else if (u == 0 || w == 0) {
+                    delEdg.set(vd::at(e));
+                    delDom.set(vd::at((u != 0 ? u : w) - 1));
+                    grown = true;
+                }
+            }
+        }
+        for (int e : edges) {
+            if (delEdg(vd::at(e))) continue;
+            if (remaining(up(e)) == 0 || remaining(down(e)) == 0)
+                QN_THROW("Tavrel_assertion_failure", "Edge", e + 1,
+                         "An edge kept for ignoring has no two remaining domains.");
+            ignEdg.set(vd::at(e));
+        }
+        if (delAdj)
+            for (int e = 0; e < nE; ++e) {
+                const int u = up(e), w = down(e);
+                const bool gone = (u == 0 || vd::domainSet(userDom, u)) && (w == 0 || vd::domainSet(userDom, w));
+                if (gone && (u != 0 || w != 0))
+                    delEdg.set(vd::at(e));
+            }
+
+        const qngeom::AdjList& vtxEdg = adj->getAdjForDimPair(0, 1, qngeom::MergeVoids);
+        if (vd::isAll(in, "point")) QN_THROW("Internal_geometry_error", "Deleting every vertex is not supported.");
+        const std::vector<int> points = vd::listOf(in, "point");
+        if (int bad = 0; vd::outside(points, nV, bad))
+            QN_THROW("Vertex_index_out_of_range", "Vertex", bad + 1);
+        std::vector<int> warnings;
+        for (int v : points) {
+            const vd::RowCount c = vd::countRow(vtxEdg[vd::at(v)], delEdg, ignEdg);
+            const int left = c.n - c.deleted - c.ignored;
+            if (c.n == c.deleted)
+                del[0].set(vd::at(v));
+            else if (left == 0 || left == 2)
+                ign[0].set(vd::at(v));
+            else
+                warnings.push_back(v);
+        }
+        out.setVectorInt("warningvertices", qnbase::VecInt(warnings.begin(), warnings.end()));
+        if (delAdjVtx)
+            for (int v = 0; v < nV; ++v) {
+                const vd::RowCount c = vd::countRow(vtxEdg[vd::at(v)], delEdg, ignEdg);
+                if (c.n == 0) continue;
+                if (c.n == c.deleted)
+                    del[0].set(vd::at(v));
+                else if (c.n == c.deleted + c.ignored)
+                    ign[0].set(vd::at(v));
+            }
+
+        const bool changes = del[0].count() + del[1].count() + del[2].count() + ign[0].count() + ign[1].count() > 0;
+        deleteEntitiesVirtual(del, ign);
+        // The flags belong to edge indices, which the deletion renumbers: they are made anew for
+        // the new edges, as after reading.
+        if (changes) {
+            arcLengthParam_.clear();
+            setupArcLengthParameters();
+        }
+    });
+}

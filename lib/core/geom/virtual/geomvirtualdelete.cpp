@@ -1,0 +1,218 @@
+// GeomVirtual: applying deletion and ignore masks to the topology, and cutting unused real
+// entities out of the real geometry.
+#include "geomvirtual.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assochistory.h"
+#include "domadj.h"
+#include "exception.h"
+#include "geomassoc.h"
+#include "geomreal.h"
+#include "tavrelassert.h"
+#include "tvboolvector.h"
+#include "virtualentity.h"
+#include "virtualdelete.h"
+#include "virtualtopo.h"
+
+// Split off geomvirtual.cpp: failures name the source unit geomvirtual.
+#undef QN_SRC
+#define QN_SRC (std::string("geomvirtual"))
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+bool anySet(const std::vector<qnvec::TvBoolVector>& masks) {
+    return std::any_of(masks.begin(), masks.end(), [](const qnvec::TvBoolVector& m) { return m.count() > 0; });
+}
+
+// The mask as flags over n entities (bits past n dropped, missing ones 0).
+std::vector<int> flagsOf(const qnvec::TvBoolVector& mask, int n) {
+    std::vector<int> out(at(std::max(n, 0)), 0);
+    for (std::size_t i = 0; i < out.size() && i < mask.size(); ++i) out[i] = mask(i) ? 1 : 0;
+    return out;
+}
+
+// renumberRealEnt with the kept lists of an extraction, without the maps, when every entity is
+// a plain real entity and nothing is collapsed; false, with nothing changed, otherwise.
+bool renumberPlain(qngeom::VirtualTopo& topo, const std::vector<std::vector<int>>& kept,
+                   const std::vector<std::vector<int>>& domains) {
+    const int sdim = topo.sdim;
+    for (const auto& collapsed : topo.collapsedEnt)
+        if (!collapsed.empty()) return false;
+    std::vector<qngeom::RealEnt*> plain;
+    std::vector<std::size_t> firstOf(at(sdim + 2), 0);
+    for (int d = 0; d <= sdim; ++d) {
+        for (const qngeom::VirtualEntPtr& e : topo.meshEnt[at(d)]) {
+            auto* r = dynamic_cast<qngeom::RealEnt*>(e.get());
+            if (!r) return false;
+            r->visited = false;
+            plain.push_back(r);
+        }
+        firstOf[at(d + 1)] = plain.size();
+    }
+    for (int d = 0; d <= sdim; ++d) {
+        std::vector<int> newOf(at(topo.numRealEnt[at(d)]), -1);
+        const auto assign = [&newOf](int old, int fresh) {
+            TAVREL_ASSERT(old >= 0 && at(old) < newOf.size());
+            newOf[at(old)] = fresh;
+        };
+        if (d < sdim) {
+            for (std::size_t j = 0; j < kept[at(d)].size(); ++j) assign(kept[at(d)][j], static_cast<int>(j));
+        } else {
+            for (std::size_t j = 1; j < domains.size(); ++j)
+                for (int k : domains[j]) assign(k - 1, static_cast<int>(j) - 1);
+        }
+        // An entity object that a list holds twice is renumbered once.
+        for (std::size_t i = firstOf[at(d)]; i < firstOf[at(d + 1)]; ++i) {
+            qngeom::RealEnt& e = *plain[i];
+            if (e.visited) continue;
+            e.visited = true;
+            e.realEnt = e.realEnt >= 0 && at(e.realEnt) < newOf.size() ? newOf[at(e.realEnt)] : -1;
+        }
+    }
+    topo.forgetIdentity();
+    topo.changed = true;
+    return true;
+}
+
+} // namespace
+
+void GeomVirtual::deleteEntitiesVirtual(std::vector<qnvec::TvBoolVector>& del, std::vector<qnvec::TvBoolVector>& ign) {
+    Geom& g = geomVirtual();
+    const int sdim = g.getSdim();
+    TAVREL_ASSERT(del.size() == at(sdim + 1) && ign.size() == at(sdim));
+    const bool anyDel = anySet(del), anyIgn = anySet(ign);
+    if (!anyDel) {
+        const qngeom::VirtualTopo& topo = virtualTopoConstRef();
+        std::vector<int> counts(at(sdim + 1));
+        for (int d = 0; d <= sdim; ++d) counts[at(d)] = topo.getNEntMesh(d);
+        g.setAssocHistory(std::make_shared<AssocHistory>(qngeom::GeomAssoc::createIdentity(counts, false)));
+        if (!anyIgn) return;
+    }
+
+    std::vector<int> nEnt, nEntFull;
+    g.getNEnt(nEnt);
+    // The two views differ only with mesh-control entities; without them the masks are in the
+    // full mesh numbering already and neither adjacency is needed.
+    const bool hasMeshCtrl = virtualTopoConstRef().meshEntCountsDiffer();
+    std::shared_ptr<qngeom::DomAdj> adjA, adjB;
+    if (hasMeshCtrl) adjA = g.getDomAdj();
+    useFullMeshGeometry(true);
+    g.getNEnt(nEntFull);
+    if (hasMeshCtrl) adjB = g.getDomAdj();
+
+    if (hasMeshCtrl) {
+        const qngeom::VirtualTopo& topo = virtualTopoConstRef();
+        for (int d = 0; d <= sdim; ++d) {
+            const qnvec::TvBoolVector& dm = del[at(d)];
+            const qnvec::TvBoolVector* im = d < sdim ? &ign[at(d)] : nullptr;
+            for (int l = 0; l < nEnt[at(d)]; ++l) {
+                const bool listed =
+                    (at(l) < dm.size() && dm(at(l))) || (im && at(l) < im->size() && (*im)(at(l)));
+                // The adjacencies number domains from 1.
+                if (listed && topo.isAdjToMeshControlEnt(d, d == sdim ? l + 1 : l, *adjA, *adjB))
+                    QN_THROW("Unsupported_operation_on_virtual_geometry",
+                             "Entity to delete is adjacent to a mesh control entity.");
+            }
+        }
+        for (int d = 0; d <= sdim; ++d) {
+            mapSelectionToFullMesh(d, del[at(d)], adjB);
+            if (d < sdim) mapSelectionToFullMesh(d, ign[at(d)], adjB);
+        }
+    }
+
+    if (anyDel) {
+        const std::shared_ptr<qngeom::DomAdj> realAdj = geomRealConstRef().geomReal().getDomAdj();
+        std::vector<std::vector<int>> labels;
+        virtualTopo()->deleteEntities(del, adjB ? *adjB : *realAdj, *realAdj, labels);
+        g.resetAdjCache();
+        resetEdgePolygons();
+        auto assoc = std::make_shared<qngeom::GeomAssoc>(sdim);
+        for (int d = 0; d <= sdim; ++d)
+            assoc->setAssocMapFromLabels(d, labels[at(d)], d == sdim ? nEntFull[at(d)] + 1 : nEntFull[at(d)]);
+        g.setAssocHistory(std::make_shared<AssocHistory>(assoc));
+        if (anyIgn)
+            for (int d = sdim - 1; d >= 0; --d) {
+                const qnvec::TvBoolVector& old = ign[at(d)];
+                const std::vector<int>& label = labels[at(d)];
+                qnvec::TvBoolVector moved(label.size());
+                for (std::size_t l = 0; l < label.size(); ++l)
+                    if (at(label[l]) < old.size() && old(at(label[l]))) moved.set(l);
+                ign[at(d)] = std::move(moved);
+            }
+    }
+
+    if (anyIgn)
+        for (int d = sdim - 1; d >= 0; --d) {
+            if (ign[at(d)].count() == 0) continue;
+            useFullMeshGeometry(false);
+            std::shared_ptr<qngeom::DomAdj> adj = g.getDomAdj();
+            useFullMeshGeometry(true);
+            std::vector<int> flags = flagsOf(ign[at(d)], g.getNumEnt(d));
+            if (d == 2 && sdim == 3) {
+                compositeDom(flags, false, *adj, false);
+            } else if (d == 1) {
+                const std::vector<int> none(at(g.getNumEnt(2)), 0);
+                std::vector<int> ignoVtx(at(g.getNumVtx()), 0), edgOld2New;
+                compositeEnt2D(none, false, *adj, ignoVtx, flags, edgOld2New, false);
+            } else {
+                std::vector<int> edgOld2New;
+                compositeEdg({}, *adj, flags, edgOld2New, false);
+            }
+        }
+
+    deleteUnusedRealGeom();
+    useFullMeshGeometry(false);
+    g.setType(-1);
+    // Over an identity topology the free isolated entities are the real geometry's, counted
+    // without an adjacency.
+    const Geom& real = geomRealConstRef().geomReal();
+    if (qngeom::virtualdelete::answersAsReal(virtualTopoConstRef(), real))
+        g.setType(qngeom::virtualdelete::typeByFreeEntities(real));
+    else
+        g.updateType();
+}
+
+bool GeomVirtual::deleteUnusedRealGeom() {
+    GeomReal& real = geomRealRef();
+    const Geom& old = real.geomReal();
+    const int sdim = old.getSdim();
+    qngeom::VirtualTopo& topo = *virtualTopo();
+    std::vector<qnvec::Vector<int>> used;
+    topo.getUsedRealEnt(*old.getDomAdj(), used);
+    TAVREL_ASSERT(used.size() == at(sdim + 1));
+    bool all = true;
+    for (int d = 0; d <= sdim && all; ++d) all = static_cast<int>(used[at(d)].size()) == old.getNumEnt(d);
+    if (all) return false;
+
+    std::vector<std::vector<int>> selection(at(sdim + 1)), kept, domains;
+    for (int d = 0; d <= sdim; ++d) selection[at(d)].assign(used[at(d)].begin(), used[at(d)].end());
+    const std::shared_ptr<Geom> extracted = real.extractEntitiesExplicit(selection, kept, domains);
+    const std::shared_ptr<GeomReal> fresh = geomreal_cast(extracted);
+    TAVREL_ASSERT(fresh && kept.size() >= at(sdim));
+
+    // Old real entity -> new one; for domains old domain - 1 -> new domain - 1.
+    std::vector<std::map<int, int>> maps(at(sdim + 1));
+    // The kept lists ascend: each insertion goes to the end.
+    for (int d = 0; d < sdim; ++d) {
+        std::map<int, int>& m = maps[at(d)];
+        for (std::size_t j = 0; j < kept[at(d)].size(); ++j)
+            m.emplace_hint(m.end(), kept[at(d)][j], static_cast<int>(j));
+    }
+    for (std::size_t j = 1; j < domains.size(); ++j)
+        for (int k : domains[j]) maps[at(sdim)][k - 1] = static_cast<int>(j) - 1;
+
+    setGeomReal(fresh);
+    if (!renumberPlain(topo, kept, domains)) topo.renumberRealEnt(maps);
+    topo.rebuildDomEnt();
+    for (int d = 0; d < sdim; ++d) topo.removeDeletedMeshEnt(d);
+    topo.updateNumRealEnt(*fresh);
+    return true;
+}

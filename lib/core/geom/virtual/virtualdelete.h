@@ -1,0 +1,117 @@
+// The option reading and mask counting that the 2-D and 3-D deletes of virtual geometries share.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+#include "domadj.h"
+#include "geom.h"
+#include "prop.h"
+#include "tvboolvector.h"
+#include "virtualtopo.h"
+
+namespace qngeom::virtualdelete {
+
+inline std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// Checks the selection options with their validators (an absent one becomes "none") and the
+// integer switches that are given, then asserts that nothing else is left unchecked. The
+// failures are those of qnbase::Prop.
+inline void checkOptions(qnbase::Prop& in, std::initializer_list<const char*> selections,
+                         std::initializer_list<const char*> switches) {
+    for (const char* name : selections) {
+        in.check(name, true);
+        if (!in.got(name)) in.setString(name, "none");
+    }
+    for (const char* name : switches)
+        if (in.got(name)) in.check(name, false);
+    in.assertChecked();
+}
+
+// A switch that is on unless given as 0.
+inline bool switchOn(const qnbase::Prop& in, const char* name) { return !in.got(name) || in.getInt(name) != 0; }
+
+inline bool isAll(const qnbase::Prop& in, const char* name) {
+    return in.isString(name) && in.getString(name) == "all";
+}
+
+// The indices of a selection given as a list; none for a string.
+inline std::vector<int> listOf(const qnbase::Prop& in, const char* name) {
+    if (in.isString(name)) return {};
+    const qnbase::VecInt v = in.getVectorInt(name);
+    return std::vector<int>(v.begin(), v.end());
+}
+
+// Whether some index lies outside [0, n); bad gets the first such.
+inline bool outside(const std::vector<int>& list, int n, int& bad) {
+    for (int i : list)
+        if (i < 0 || i >= n) {
+            bad = i;
+            return true;
+        }
+    return false;
+}
+
+// Bit i, false past the end of the mask.
+inline bool bit(const qnvec::TvBoolVector& mask, int i) { return i >= 0 && at(i) < mask.size() && mask(at(i)); }
+
+// Of the entities of row: how many are set in del, and how many of the others in ign.
+struct RowCount {
+    int n = 0, deleted = 0, ignored = 0;
+};
+inline RowCount countRow(const AdjSet& row, const qnvec::TvBoolVector& del, const qnvec::TvBoolVector& ign) {
+    RowCount c;
+    for (const AdjItem& item : row) {
+        ++c.n;
+        if (bit(del, item.first))
+            ++c.deleted;
+        else if (bit(ign, item.first))
+            ++c.ignored;
+    }
+    return c;
+}
+
+// The first domain number of a row of an entity-to-domain list, -1 for an empty row.
+inline int firstDomain(const AdjList& list, int i) {
+    if (i < 0 || at(i) >= list.size() || list[at(i)].size() == 0) return -1;
+    return list[at(i)].begin()->first;
+}
+
+// Domain number dom (from 1) is set in a domain mask.
+inline bool domainSet(const qnvec::TvBoolVector& mask, int dom) { return dom > 0 && bit(mask, dom - 1); }
+
+// Whether topo lays exactly the entities of real over it: in every dimension one plain entity
+// per real entity, in order, with neither mesh-control, ignored nor collapsed entities. Such a
+// geometry answers every adjacency and count as real does. realToVirt is derived from the
+// lists, so that its sizes suffice: n plain entities of the real entities 0 to n - 1 give the
+// map of each to itself.
+inline bool answersAsReal(const VirtualTopo& topo, const Geom& real) {
+    const std::size_t dims = at(topo.sdim + 1);
+    if (topo.sdim != real.getSdim() || topo.meshEnt.size() != dims || topo.ent.size() != dims ||
+        topo.realToVirt.size() != dims)
+        return false;
+    for (const auto& collapsed : topo.collapsedEnt)
+        if (!collapsed.empty()) return false;
+    for (int d = 0; d <= topo.sdim; ++d) {
+        const VirtualEntList& list = topo.ent[at(d)];
+        if (list.size() != at(real.getNumEnt(d)) || topo.meshEnt[at(d)].size() != list.size() ||
+            topo.realToVirt[at(d)].size() != list.size())
+            return false;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i]->isVirtual() || list[i]->getRealEntIx() != static_cast<int>(i)) return false;
+    }
+    return true;
+}
+
+// The type that Geom::updateType gives g: the highest dimension with free isolated entities,
+// or -1 when a lower dimension has some too.
+inline int typeByFreeEntities(const Geom& g) {
+    int d = g.getSdim();
+    while (d >= 0 && g.getNumFreeIsolEnt(d) == 0) --d;
+    for (int lower = 0; lower < d; ++lower)
+        if (g.getNumFreeIsolEnt(lower) > 0) return -1;
+    return d;
+}
+
+} // namespace qngeom::virtualdelete
