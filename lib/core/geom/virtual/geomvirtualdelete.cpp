@@ -198,19 +198,20 @@ bool GeomVirtual::deleteUnusedRealGeom() {
     const std::shared_ptr<GeomReal> fresh = geomreal_cast(extracted);
     TAVREL_ASSERT(fresh && kept.size() >= at(sdim));
 
-    // Old real entity -> new one; for domains old domain - 1 -> new domain - 1.
-    std::vector<std::map<int, int>> maps(at(sdim + 1));
-    // The kept lists ascend: each insertion goes to the end.
-    for (int d = 0; d < sdim; ++d) {
-        std::map<int, int>& m = maps[at(d)];
-        for (std::size_t j = 0; j < kept[at(d)].size(); ++j)
-            m.emplace_hint(m.end(), kept[at(d)][j], static_cast<int>(j));
-    }
-    for (std::size_t j = 1; j < domains.size(); ++j)
-        for (int k : domains[j]) maps[at(sdim)][k - 1] = static_cast<int>(j) - 1;
-
     setGeomReal(fresh);
-    if (!renumberPlain(topo, kept, domains)) topo.renumberRealEnt(maps);
+    if (!renumberPlain(topo, kept, domains)) {
+        // Old real entity -> new one; for domains old domain - 1 -> new domain - 1.
+        std::vector<std::map<int, int>> maps(at(sdim + 1));
+        // The kept lists ascend: each insertion goes to the end.
+        for (int d = 0; d < sdim; ++d) {
+            std::map<int, int>& m = maps[at(d)];
+            for (std::size_t j = 0; j < kept[at(d)].size(); ++j)
+                m.emplace_hint(m.end(), kept[at(d)][j], static_cast<int>(j));
+        }
+        for (std::size_t j = 1; j < domains.size(); ++j)
+            for (int k : domains[j]) maps[at(sdim)][k - 1] = static_cast<int>(j) - 1;
+        topo.renumberRealEnt(maps);
+    }
     topo.rebuildDomEnt();
     for (int d = 0; d < sdim; ++d) topo.removeDeletedMeshEnt(d);
     topo.updateNumRealEnt(*fresh);
