@@ -2,4 +2,5 @@
 # tests.
 target_link_libraries(virtualcollapse_bench PRIVATE tvtavrelgeom tvgeom)
 target_include_directories(virtualcollapse_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/tvgeom
-                           ${PROJECT_SOURCE_DIR}/tests/tvgeom/virtual ${PROJECT_SOURCE_DIR}/tests/tvtavrelgeom)
+                           ${PROJECT_SOURCE_DIR}/tests/tvgeom/virtual ${PROJECT_SOURCE_DIR}/tests/tvtavrelgeom
+                           ${PROJECT_SOURCE_DIR}/lib/outside/tvtavrelgeom)

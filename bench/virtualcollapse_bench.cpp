@@ -1,25 +1,38 @@
 // Operations that remove or cut entities of virtual geometries, each against the floor or the
-// real operation it is measured by: collapsing edges of the grid box through virtualize against
-// the passes the driver cannot avoid.
+// real operation it is measured by:
+// - CollapseEdges1e4: collapsing edges of the grid box through virtualize, against the passes
+//   the driver cannot avoid;
+// - PartitionEdges1000: edge partitioning through an identity virtual geometry over the 10^3
+//   cube grid, against the part's own partitioning with the same list (which also splits and
+//   canonizes);
+// - DeleteHalf16: del of the lower half of the domains of the 16^3 cube grid through an
+//   identity virtual geometry, against the kernel's own del of the real part with the same
+//   "subdomain" list.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <numeric>
 #include <utility>
 #include <vector>
 
 #include "bench_ratio.h"
 #include "domadj.h"
 #include "geom3virtual.h"
+#include "geompart.h"
 #include "geomvirtual.h"
 #include "gridbox.h"
 #include "initializegeom.h"
 #include "prop.h"
+#include "real/cubegrid.h"
+#include "tavrel3part.h"
 #include "tvtavrelgeom.h"
 #include "virtualtopo.h"
 
 namespace {
+
+namespace collapse {
 
 // --- CollapseEdges1e4 ---
 
@@ -139,6 +152,144 @@ void BM_CollapseEdges1e4_peer(benchmark::State& state) {
 BENCHMARK(BM_CollapseEdges1e4_ours)->Name("CollapseEdges1e4/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollapseEdges1e4_peer)->Name("CollapseEdges1e4/peer")->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace collapse
+
+namespace partition {
+
+constexpr int kPartitionEdges1000Grid = 10;
+constexpr int kPartitionEdges1000Edges = 1000;
+
+const qntavrel::Part3Table& partitionEdges1000Table() {
+    static const qntavrel::Part3Table table = [] {
+        initializeTavrelGeom();
+        qngeom::initializeGeom();
+        return cubegrid::makeTable(kPartitionEdges1000Grid);
+    }();
+    return table;
+}
+
+std::vector<int> partitionEdges1000List() {
+    std::vector<int> edges(kPartitionEdges1000Edges);
+    std::iota(edges.begin(), edges.end(), 0);
+    return edges;
+}
+
+qnbase::Prop partitionEdges1000Options() {
+    qnbase::Prop options;
+    options.setVectorDouble("arclenparam", qnbase::VecDouble{0.25, 0.5, 0.75});
+    return options;
+}
+
+// Ours: partitionEdges on a fresh identity virtual geometry over a fresh grid.
+void BM_PartitionEdges1000_ours(benchmark::State& state) {
+    const std::vector<int> edges = partitionEdges1000List();
+    int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_shared<Geom3Virtual>();
+        g->initVirtual(std::make_shared<qntavrel::Tavrel3Part>(partitionEdges1000Table()));
+        qnbase::Prop options = partitionEdges1000Options();
+        state.ResumeTiming();
+        g->partitionEdges(edges, options);
+        state.PauseTiming();
+        count = g->getNumEdg();
+        g.reset();
+        state.ResumeTiming();
+    }
+    if (count != cubegrid::makePart(kPartitionEdges1000Grid)->getNumEdg() + 3 * kPartitionEdges1000Edges)
+        state.SkipWithError("the edges were not split in four");
+}
+
+// The peer: the part's own partitionEdgesPart on a fresh grid.
+void BM_PartitionEdges1000_peer(benchmark::State& state) {
+    const std::vector<int> edges = partitionEdges1000List();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::shared_ptr<Geom> part = std::make_shared<qntavrel::Tavrel3Part>(partitionEdges1000Table());
+        qnbase::Prop options = partitionEdges1000Options();
+        state.ResumeTiming();
+        geompart_cast(part)->partitionEdgesPart(edges, options);
+        state.PauseTiming();
+        part.reset();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_PartitionEdges1000_ours)->Name("PartitionEdges1000/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PartitionEdges1000_peer)->Name("PartitionEdges1000/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace partition
+
+namespace deletion {
+
+constexpr int kDeleteHalf16Side = 16;
+
+// The domains of the lower half of the grid (k below n / 2), with the options of both rows.
+qnbase::Prop deleteHalf16Request(int n) {
+    const cubegrid::Grid grid{n};
+    qnbase::VecInt domains;
+    for (int k = 0; k < n / 2; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) domains.push_back(grid.domain(i, j, k));
+    qnbase::Prop in;
+    in.init("subdomain", domains);
+    in.setInt("deladjent", 1);
+    return in;
+}
+
+// Ours: a fresh virtual geometry over the real part, made outside the timing. The real part is
+// made once with its adjacency, cached data that every virtual geometry over it shares and that
+// the delete never changes.
+void deleteHalf16Ours(benchmark::State& state) {
+    initializeTavrelGeom();
+    qngeom::initializeGeom();
+    auto real = std::make_shared<qntavrel::Tavrel3Part>(cubegrid::makeTable(kDeleteHalf16Side));
+    (void)real->getDomAdj();
+    int domains = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_shared<Geom3Virtual>();
+        g->initVirtual(real);
+        qnbase::Prop in = deleteHalf16Request(kDeleteHalf16Side), out;
+        state.ResumeTiming();
+        g->del(in, out);
+        state.PauseTiming();
+        domains = g->getNumDom();
+        g.reset();
+        state.ResumeTiming();
+    }
+    if (domains != kDeleteHalf16Side * kDeleteHalf16Side * kDeleteHalf16Side / 2)
+        state.SkipWithError("the delete left another number of domains");
+}
+
+// The peer: the kernel's del on a fresh copy of the part, made outside the timing with its
+// adjacency.
+void deleteHalf16Peer(benchmark::State& state) {
+    initializeTavrelGeom();
+    qngeom::initializeGeom();
+    const qntavrel::Part3Table table = cubegrid::makeTable(kDeleteHalf16Side);
+    int domains = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto part = std::make_shared<qntavrel::Tavrel3Part>(table);
+        (void)part->getDomAdj();
+        qnbase::Prop in = deleteHalf16Request(kDeleteHalf16Side), out;
+        state.ResumeTiming();
+        part->del(in, out);
+        state.PauseTiming();
+        domains = part->getNumDom();
+        part.reset();
+        state.ResumeTiming();
+    }
+    if (domains != kDeleteHalf16Side * kDeleteHalf16Side * kDeleteHalf16Side / 2)
+        state.SkipWithError("the kernel left another number of domains");
+}
+
+BENCHMARK(deleteHalf16Ours)->Name("DeleteHalf16/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(deleteHalf16Peer)->Name("DeleteHalf16/peer")->Unit(benchmark::kMillisecond);
+
+}  // namespace deletion
+
+}  // namespace
 
 int main(int argc, char** argv) { return tvbench::runWithRatios(argc, argv); }
