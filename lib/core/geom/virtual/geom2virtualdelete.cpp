@@ -37,60 +37,19 @@ void Geom2Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         for (int d = 0; d < 2; ++d) ign.emplace_back(vd::at(counts[vd::at(d)]));
         const int nV = nEnt[0], nE = nEnt[1], nD = nEnt[2];
 
-        qnvec::TvBoolVector& delDom = del[2];
-        if (vd::isAll(in, "subdomain"))
-            for (int i = 0; i < nD; ++i) delDom.set(vd::at(i));
-        for (int n : vd::listOf(in, "subdomain")) {
-            if (n < 1 || n > nD) QN_THROW("Domain_index_out_of_range", "Domain", n);
-            delDom.set(vd::at(n - 1));
-        }
-        const qnvec::TvBoolVector userDom = delDom;
-
-        // Edges take the part of the faces of 3-D: one left with one remaining domain goes and
-        // takes that domain with it, one between two remaining domains is ignored.
+        // Domains, and the edges between them.
         Array<int, 2> upDown;
         if (asReal)
             realGeom_->getUpDown(upDown, false);
         else
             getUpDown(upDown, false);
-        const auto up = [&](int e) { return upDown(0, static_cast<std::uint64_t>(e)); };
-        const auto down = [&](int e) { return upDown(1, static_cast<std::uint64_t>(e)); };
+        qnvec::TvBoolVector& delDom = del[2];
         qnvec::TvBoolVector& delEdg = del[1];
         qnvec::TvBoolVector& ignEdg = ign[1];
-        if (vd::isAll(in, "edge"))
-            for (int e = 0; e < nE; ++e)
-                if (up(e) > 0 && down(e) > 0) ignEdg.set(vd::at(e));
-        const std::vector<int> edges = vd::listOf(in, "edge");
-        if (int bad = 0; vd::outside(edges, nE, bad)) QN_THROW("Edge_index_not_valid", "Edge", bad + 1);
-        const auto remaining = [&](int dom) { return vd::domainSet(delDom, dom) ? 0 : dom; };
-        for (bool grown = true; grown;) {
-            grown = false;
-            for (int e : edges) {
-                if (delEdg(vd::at(e))) continue;
-                const int u = remaining(up(e)), w = remaining(down(e));
-                if (u == w) {
-                    delEdg.set(vd::at(e));
-                } else if (u == 0 || w == 0) {
-                    delEdg.set(vd::at(e));
-                    delDom.set(vd::at((u != 0 ? u : w) - 1));
-                    grown = true;
-                }
-            }
-        }
-        for (int e : edges) {
-            if (delEdg(vd::at(e))) continue;
-            if (remaining(up(e)) == 0 || remaining(down(e)) == 0)
-                QN_THROW("Tavrel_assertion_failure", "Edge", e + 1,
-                         "An edge kept for ignoring has no two remaining domains.");
-            ignEdg.set(vd::at(e));
-        }
-        if (delAdj)
-            for (int e = 0; e < nE; ++e) {
-                const int u = up(e), w = down(e);
-                const bool gone = (u == 0 || vd::domainSet(userDom, u)) && (w == 0 || vd::domainSet(userDom, w));
-                if (gone && (u != 0 || w != 0))
-                    delEdg.set(vd::at(e));
-            }
+        vd::markDomainsAndSides(in,
+                                {"edge", "Edge_index_not_valid", "Edge",
+                                 "An edge kept for ignoring has no two remaining domains."},
+                                QN_SRC, nE, nD, upDown, delAdj, delDom, delEdg, ignEdg);
 
         const qngeom::AdjList& vtxEdg = adj->getAdjForDimPair(0, 1, qngeom::MergeVoids);
         if (vd::isAll(in, "point")) QN_THROW("Internal_geometry_error", "Deleting every vertex is not supported.");

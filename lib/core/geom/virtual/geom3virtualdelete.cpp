@@ -37,61 +37,20 @@ void Geom3Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         for (int d = 0; d < 3; ++d) ign.emplace_back(vd::at(counts[vd::at(d)]));
         const int nV = nEnt[0], nE = nEnt[1], nF = nEnt[2], nD = nEnt[3];
 
-        // Domains.
-        qnvec::TvBoolVector& delDom = del[3];
-        if (vd::isAll(in, "subdomain"))
-            for (int i = 0; i < nD; ++i) delDom.set(vd::at(i));
-        for (int n : vd::listOf(in, "subdomain")) {
-            if (n < 1 || n > nD) QN_THROW("Domain_index_out_of_range", "Domain", n);
-            delDom.set(vd::at(n - 1));
-        }
-        const qnvec::TvBoolVector userDom = delDom;
-
-        // Faces: one that would be left with one remaining domain goes, and takes that domain
-        // with it; one between two remaining domains is ignored.
+        // Domains, and the faces between them.
         Array<int, 2> upDown;
         if (asReal)
             realGeom_->getUpDown(upDown, false);
         else
             getUpDown(upDown, false);
-        const auto up = [&](int f) { return upDown(0, static_cast<std::uint64_t>(f)); };
-        const auto down = [&](int f) { return upDown(1, static_cast<std::uint64_t>(f)); };
+        qnvec::TvBoolVector& delDom = del[3];
         qnvec::TvBoolVector& delFac = del[2];
         qnvec::TvBoolVector& ignFac = ign[2];
-        if (vd::isAll(in, "face"))
-            for (int f = 0; f < nF; ++f)
-                if (up(f) > 0 && down(f) > 0) ignFac.set(vd::at(f));
-        const std::vector<int> faces = vd::listOf(in, "face");
-        if (int bad = 0; vd::outside(faces, nF, bad)) QN_THROW("Face_index_not_valid", "Face", bad + 1);
-        const auto remaining = [&](int dom) { return vd::domainSet(delDom, dom) ? 0 : dom; };
-        for (bool grown = true; grown;) {
-            grown = false;
-            for (int f : faces) {
-                if (delFac(vd::at(f))) continue;
-                const int u = remaining(up(f)), w = remaining(down(f));
-                if (u == w) {
-                    delFac.set(vd::at(f));
-                } else if (u == 0 || w == 0) {
-                    delFac.set(vd::at(f));
-                    delDom.set(vd::at((u != 0 ? u : w) - 1));
-                    grown = true;
-                }
-            }
-        }
-        for (int f : faces) {
-            if (delFac(vd::at(f))) continue;
-            if (remaining(up(f)) == 0 || remaining(down(f)) == 0)
-                QN_THROW("Tavrel_assertion_failure", "Face", f + 1,
-                         "A face kept for ignoring has no two remaining domains.");
-            ignFac.set(vd::at(f));
-        }
-        if (delAdj)
-            for (int f = 0; f < nF; ++f) {
-                const int u = up(f), w = down(f);
-                const bool gone = (u == 0 || vd::domainSet(userDom, u)) && (w == 0 || vd::domainSet(userDom, w));
-                if (gone && (u != 0 || w != 0))
-                    delFac.set(vd::at(f));
-            }
+        const qnvec::TvBoolVector userDom =
+            vd::markDomainsAndSides(in,
+                                    {"face", "Face_index_not_valid", "Face",
+                                     "A face kept for ignoring has no two remaining domains."},
+                                    QN_SRC, nF, nD, upDown, delAdj, delDom, delFac, ignFac);
 
         // Edges: deleted with all their faces, ignored when none or two of their faces remain.
         const qngeom::AdjList& edgFac = adj->getAdjForDimPair(1, 2, qngeom::MergeVoids);

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
+#include "array.h"
 #include "domadj.h"
+#include "exception.h"
 #include "geom.h"
 #include "prop.h"
 #include "tvboolvector.h"
@@ -112,6 +116,70 @@ inline int typeByFreeEntities(const Geom& g) {
     for (int lower = 0; lower < d; ++lower)
         if (g.getNumFreeIsolEnt(lower) > 0) return -1;
     return d;
+}
+
+// The names of the entities between domains (faces in 3-D, edges in 2-D) in a delete.
+struct SideNames {
+    const char* key;         // the option key listing them
+    const char* indexKey;    // the failure key of an index outside them
+    const char* param;       // its parameter name (index + 1)
+    const char* keptDetail;  // the assertion's detail for a listed one kept without two domains
+};
+
+// Domains of "subdomain" and the listed entities between domains (sides: faces in 3-D, edges in
+// 2-D; upDown holds each side's two domains, 0 the exterior). A listed side left with one
+// remaining domain goes and takes that domain with it, repeated until nothing grows; one
+// between two remaining domains is ignored, and "all" ignores every side between two domains.
+// With delAdj every side all of whose domains the user listed goes too. Answers the user's
+// domains. Failures, with file: "Domain_index_out_of_range" ("Domain" = the number given),
+// names.indexKey (names.param = index + 1), "Tavrel_assertion_failure" for a listed side kept
+// without two remaining domains.
+inline qnvec::TvBoolVector markDomainsAndSides(const qnbase::Prop& in, const SideNames& names, const std::string& file,
+                                               int nSides, int nD, const Array<int, 2>& upDown, bool delAdj,
+                                               qnvec::TvBoolVector& delDom, qnvec::TvBoolVector& delSide,
+                                               qnvec::TvBoolVector& ignSide) {
+    if (isAll(in, "subdomain"))
+        for (int i = 0; i < nD; ++i) delDom.set(at(i));
+    for (int n : listOf(in, "subdomain")) {
+        if (n < 1 || n > nD) throw qnbase::Exception(file, __LINE__, "Domain_index_out_of_range", "Domain", n);
+        delDom.set(at(n - 1));
+    }
+    const qnvec::TvBoolVector userDom = delDom;
+    const auto up = [&](int s) { return upDown(0, static_cast<std::uint64_t>(s)); };
+    const auto down = [&](int s) { return upDown(1, static_cast<std::uint64_t>(s)); };
+    if (isAll(in, names.key))
+        for (int s = 0; s < nSides; ++s)
+            if (up(s) > 0 && down(s) > 0) ignSide.set(at(s));
+    const std::vector<int> sides = listOf(in, names.key);
+    if (int bad = 0; outside(sides, nSides, bad)) throw qnbase::Exception(file, __LINE__, names.indexKey, names.param, bad + 1);
+    const auto remaining = [&](int dom) { return domainSet(delDom, dom) ? 0 : dom; };
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (int s : sides) {
+            if (delSide(at(s))) continue;
+            const int u = remaining(up(s)), w = remaining(down(s));
+            if (u == w) {
+                delSide.set(at(s));
+            } else if (u == 0 || w == 0) {
+                delSide.set(at(s));
+                delDom.set(at((u != 0 ? u : w) - 1));
+                grown = true;
+            }
+        }
+    }
+    for (int s : sides) {
+        if (delSide(at(s))) continue;
+        if (remaining(up(s)) == 0 || remaining(down(s)) == 0)
+            throw qnbase::Exception(file, __LINE__, "Tavrel_assertion_failure", names.param, s + 1, names.keptDetail);
+        ignSide.set(at(s));
+    }
+    if (delAdj)
+        for (int s = 0; s < nSides; ++s) {
+            const int u = up(s), w = down(s);
+            const bool gone = (u == 0 || domainSet(userDom, u)) && (w == 0 || domainSet(userDom, w));
+            if (gone && (u != 0 || w != 0)) delSide.set(at(s));
+        }
+    return userDom;
 }
 
 } // namespace qngeom::virtualdelete
