@@ -17,6 +17,7 @@
 #include "geomassoc.h"
 #include "sparse.h"
 #include "virtualtopo.h"
+#include "virtuallists.h"
 
 // Split off geom3virtual.cpp: failures name the source unit geom3virtual.
 #undef QN_SRC
@@ -29,7 +30,7 @@ using DirGroups = std::vector<std::vector<std::pair<int, qngeom::Direction>>>;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-int flagOf(const std::vector<int>& flags, int i) { return i >= 0 && at(i) < flags.size() ? flags[at(i)] : 0; }
+using qngeom::vlist::flagOf;
 
 // Old-to-new labels of n old entities: a flagged one gets -1, the others consecutive numbers
 // from first; with exterior, entry 0 (the exterior) maps to itself and flags[k] stands for

@@ -19,6 +19,7 @@
 #include "sparse.h"
 #include "tavrelassert.h"
 #include "virtualtopo.h"
+#include "virtuallists.h"
 
 // Split off geom3virtual.cpp: failures name the source unit geom3virtual.
 #undef QN_SRC
@@ -28,12 +29,9 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-int flagOf(const std::vector<int>& flags, int i) { return i >= 0 && at(i) < flags.size() ? flags[at(i)] : 0; }
+using qngeom::vlist::flagOf;
 
-const qngeom::AdjSet& rowOf(const qngeom::AdjList& list, int i) {
-    static const qngeom::AdjSet none;
-    return i >= 0 && at(i) < list.size() ? list[at(i)] : none;
-}
+using qngeom::vlist::rowOf;
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "geomvirtual.h"
 #include "tavrelassert.h"
 #include "virtualentity.h"
+#include "virtuallists.h"
 
 // Split off virtualtopo.cpp: failures name the source unit virtualtopo.
 #undef QN_SRC
@@ -28,12 +29,9 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-int flagOf(const std::vector<int>& flags, int i) { return i >= 0 && at(i) < flags.size() ? flags[at(i)] : 0; }
+using vlist::flagOf;
 
-const AdjSet& rowOf(const AdjList& list, int i) {
-    static const AdjSet none;
-    return i >= 0 && at(i) < list.size() ? list[at(i)] : none;
-}
+using vlist::rowOf;
 
 bool holds(const AdjSet& row, int entity) {
     for (const auto& item : row)

@@ -14,6 +14,7 @@
 #include "exception.h"
 #include "geom3virtual.h"
 #include "virtualentity.h"
+#include "virtuallists.h"
 
 // Split off virtualtopo.cpp: failures name the source unit virtualtopo.
 #undef QN_SRC
@@ -25,12 +26,9 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-int flagOf(const std::vector<int>& flags, int i) { return i >= 0 && at(i) < flags.size() ? flags[at(i)] : 0; }
+using vlist::flagOf;
 
-const AdjSet& rowOf(const AdjList& list, int i) {
-    static const AdjSet none;
-    return i >= 0 && at(i) < list.size() ? list[at(i)] : none;
-}
+using vlist::rowOf;
 
 // A flag list over n entities of which the first `physics` are physics entities: grown to n,
 // the entries of the others cleared (mesh-control entities are never selected).

@@ -14,6 +14,7 @@
 #include "domadj.h"
 #include "exception.h"
 #include "tavrelassert.h"
+#include "virtuallists.h"
 
 // Split off virtualtopo.cpp: failures name the source unit virtualtopo.
 #undef QN_SRC
@@ -26,18 +27,13 @@ namespace {
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // The entry of a flag list, 0 past its end.
-int flagOf(const std::vector<int>& flags, int i) {
-    return i >= 0 && at(i) < flags.size() ? flags[at(i)] : 0;
-}
+using vlist::flagOf;
 
 // Whether a non-empty exclusion list excludes entity i.
 bool excluded(const std::vector<int>& excl, int i) { return flagOf(excl, i) != 0; }
 
 // The entity list of an adjacency row, or an empty one past the list's end.
-const AdjSet& rowOf(const AdjList& list, int i) {
-    static const AdjSet none;
-    return i >= 0 && at(i) < list.size() ? list[at(i)] : none;
-}
+using vlist::rowOf;
 
 // The vertex of a chain edge whose code is `code` (-1 for none).
 int vertexWithCode(const AdjSet& row, int code) {
