@@ -33,7 +33,8 @@ int checkDeleteOptions(qnbase::Prop& in, std::initializer_list<const char*> name
         in.check(name, true);
         if (!in.got(name)) in.setString(name, "none");
     }
-    if (in.got("deladjent")) in.check("deladjent", false);
+    // A value stored unchecked is validated here; without one nothing is stored.
+    in.check("deladjent", false);
     in.assertChecked();
     return in.got("deladjent") ? in.getInt("deladjent") : 1;
 }

@@ -256,6 +256,26 @@ TEST_F(VirtualDelete, DomainsAsTheKernelDeletesThem) {
     }
 }
 
+// The switches as a caller stores them, unchecked: both deletes validate them.
+TEST_F(VirtualDelete, SwitchesStoredUncheckedAreValidated) {
+    const auto g = virtualtest::virtualOver(virtualtest::twoBoxes());
+    const auto kernel = virtualtest::twoBoxes();
+    for (Geom* target : {static_cast<Geom*>(g.get()), static_cast<Geom*>(kernel.get())}) {
+        qnbase::Prop in, out;
+        in.init("subdomain", VecInt{2});
+        in.initInt("deladjent", 1);
+        target->del(in, out);
+    }
+    virtualtest::expectSameTopology(*g, *kernel);
+    const auto g2 = virtual2(virtualtest::twoRectangles());
+    qnbase::Prop in, out;
+    in.init("subdomain", VecInt{2});
+    in.initInt("deladjent", 1);
+    in.initInt("deladjvtx", 0);
+    g2->del(in, out);
+    EXPECT_EQ(g2->getNumDom(), 1);
+}
+
 // On the 3 x 3 x 3 grid with random interior faces ignored (composite domains over hidden real
 // faces), a random domain list leaves exactly the entities that hold a real entity outside the
 // real closure of the deletion: the real faces with only listed real domains or the exterior on

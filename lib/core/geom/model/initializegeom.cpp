@@ -95,6 +95,8 @@ void registerGeneralOptions() {
         Prop::setCheckGlobal(name, new qnbase::ChkString(VecStr{"all", "none", "auto"}));
         Prop::appendCheckGlobal(name, new qnbase::ChkVectorInt());
     }
+    // The delete's switches, as callers store them unchecked.
+    setEach({"deladjent", "deladjvtx"}, plain<qnbase::ChkInt>);
     setEach({"manifoldize"}, [] { return offOnString("on"); });
 }
 

@@ -20,16 +20,16 @@ namespace qngeom::virtualdelete {
 inline std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Checks the selection options with their validators (an absent one becomes "none") and the
-// integer switches that are given, then asserts that nothing else is left unchecked. The
-// failures are those of qnbase::Prop.
+// integer switches that are given, checked or not, then asserts that nothing else is left
+// unchecked. The failures are those of qnbase::Prop.
 inline void checkOptions(qnbase::Prop& in, std::initializer_list<const char*> selections,
                          std::initializer_list<const char*> switches) {
     for (const char* name : selections) {
         in.check(name, true);
         if (!in.got(name)) in.setString(name, "none");
     }
-    for (const char* name : switches)
-        if (in.got(name)) in.check(name, false);
+    // A switch stored unchecked is validated; an absent one stays absent.
+    for (const char* name : switches) in.check(name, false);
     in.assertChecked();
 }
 
