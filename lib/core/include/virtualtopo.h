@@ -39,6 +39,7 @@ class Prop;
 namespace qngeom {
 
 class DomAdj;
+class GeomAssoc;
 struct VirtualOpData;
 
 // The topology of a virtual geometry: per dimension d = 0..sdim the physics list ent[d] (what
@@ -276,6 +277,89 @@ public:
     // geometry.
     void partitionFromRealMap(int edge, const RealSplitMap& splitMap, bool perMember, GeomRealCopyWrapper& real,
                               qnvec::Vector<int>& vtxMap, qnvec::Vector<int>& edgMap);
+
+    // --- Composing the topology after a Boolean operation ---
+    // One dimension of an operation's entity map: per old real entity the real entities of
+    // the result it went into (empty: gone; two or more: split).
+    using EntityMap = std::vector<RealEntList>;
+    // One input's maps, per dimension 0..sdim (an empty dimension is not applied).
+    using EntityMaps = std::vector<EntityMap>;
+    // Per input its maps (the layout of GeomReal::MultipleImages).
+    using InputEntityMaps = std::vector<EntityMaps>;
+    // Real entity -> kind: 0 physics, 1 mesh-control, 2 ignored (the codes of addEnt).
+    using KindMap = std::map<int, int>;
+    // Per dimension, per real entity of the result: the (input, input real entity) pairs
+    // whose entity map reaches it.
+    using ReverseMaps = std::vector<std::vector<std::vector<std::pair<int, int>>>>;
+    // Per dimension the component number of every real entity, and the real entities of each
+    // component; empty unless grouping with imprint.
+    using CompIx = std::vector<qnvec::Vector<int>>;
+    using CompEnts = std::vector<std::vector<std::vector<int>>>;
+
+    // Builds this topology, empty and of the result's space dimension, from the input
+    // topologies (only read) over the real result held by real: every input entity is
+    // carried over through maps, the entities the operation created, split or made coincide
+    // are classified, and the lost and duplicate entities removed. Merged edges split in part
+    // are partitioned in real's private copy (made then), and maps is rewritten for them.
+    // Answers the association from the real result to the real result after that
+    // partitioning (the identity when nothing is partitioned, and in 2-D). Refusals are
+    // "Unsupported_operation_on_virtual_geometry" with a detail (file "virtualtopo_csg", or
+    // "virtualtopo" for the entity maps); a real entity outside a map, a reverse map, a kind
+    // map or an adjacency row "Tavrel_assertion_failure". The first failure ends the
+    // composition and leaves this topology to discard; the inputs never change. With no
+    // inputs (solidify) this topology is the geometry's own and maps[0] describes how its
+    // real entities changed. Grouping with imprint stops at the imprint steps:
+    // "Unsupported_operation_on_virtual_geometry".
+    std::shared_ptr<GeomAssoc> composeVirtTopo(const std::vector<std::shared_ptr<VirtualTopo>>& inputs,
+                                               GeomRealCopyWrapper& real, bool group, bool imprint, bool solidify,
+                                               const qnbase::Prop& outProp, InputEntityMaps& maps);
+    // Appends the entities of other (same space dimension) segment by segment, sharing them,
+    // and its collapsed sets; realToVirt is left to the caller.
+    void appendTopo(const VirtualTopo& other);
+    // meshEnt[d] becomes: its physics entities, list[0..P), its mesh-control entities,
+    // list[P..M), its ignored entities, list[M..); numPhysicsEnt[d] grows by P.
+    void appendEntList(int d, int P, int M, const VirtualEntList& list);
+    // Carries meshEnt[d] over through map (map[r]: the real entities old real entity r went
+    // into): a plain entity whose image is one reversed entity or, above dimension 0, several
+    // entities becomes a composite of them; the collapsed set of d follows its members' images.
+    // Checked before anything changes: a real entity of an entity or of the collapsed set
+    // outside map, or an image index below 0, throws "Tavrel_assertion_failure"; a collapsed
+    // edge with two or more images "Unsupported_operation_on_virtual_geometry" ("Partitioning
+    // of collapsed edge."). A vertex with several images throws "Internal_geometry_error"
+    // (file "virtualentity") part way: callers apply maps to a copy.
+    void applyEntityMap(int d, const EntityMap& map);
+    // applyEntityMap for every dimension whose map is not empty.
+    void applyEntityMaps(const EntityMaps& maps);
+    // 3-D: the members of merged edges that the operation left whole while it split another
+    // member are partitioned at the same relative places (in real's private copy); the edge
+    // maps of every input are rewritten to the pieces. Answers the association of the
+    // partitioning (the identity over numRealEnt when nothing is split).
+    std::shared_ptr<GeomAssoc> partitionMergedEdges(const std::vector<std::shared_ptr<VirtualTopo>>& inputs,
+                                                    GeomRealCopyWrapper& real, InputEntityMaps& maps);
+    // Per dimension and result real entity the (input, input real entity) pairs reaching it.
+    void buildReverseMaps(const InputEntityMaps& maps, ReverseMaps& out) const;
+    // 3-D: refuses collapsed faces that the operation touched with another input's entities
+    // (except an edge joining two vertices that collapse together) or that two inputs share.
+    void checkCollapsedFaces(const DomAdj& realAdj, const ReverseMaps& reverse);
+    // The kind of every real entity of dimension d held by meshEnt[d] (first holder wins),
+    // made uniform over each imprint component; refuses merged-away vertices and edges that
+    // an entity holds on its own.
+    void getEntKinds(int d, const std::vector<std::vector<int>>& components, KindMap& out);
+    // Gives the domains that no input contributes their place: collapsed when their boundary
+    // is, joined into one composite across ignored boundaries, none when open to the
+    // exterior through them, else a new physics domain. With noInputs, first carries this
+    // topology over through maps[0].
+    void composeDomains(bool noInputs, const GeomReal& real, const InputEntityMaps& maps);
+    // The imprint steps of assemblies; not available: each throws
+    // "Unsupported_operation_on_virtual_geometry".
+    int getImprintComponents(int k, int n, const qnbase::Prop& outProp, qnvec::Vector<int>& compIx,
+                             std::vector<std::vector<int>>& compEnts);
+    void addImprintedEnt(int k, const GeomReal& real, const CompIx& compIx, const std::vector<std::vector<int>>& compEnts);
+    void promoteImprintedEnt(const std::vector<KindMap>& kinds, const CompIx& compIx, const CompEnts& compEnts,
+                             const DomAdj& realAdj);
+    // The number of full compositions run in this process (the steps after the merge of the
+    // inputs), for tests that a shortcut ran none.
+    static long fullCompositionCount();
 
     // --- Canonical order ---
     // Sorts the physics entities of meshEnt[d] by their smallest real entity (stable; entities
