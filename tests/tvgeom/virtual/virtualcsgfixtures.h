@@ -1,0 +1,166 @@
+// Virtual inputs of the Boolean tests made by virtualize over kernel boxes and the landed
+// parts, the identity check of a composed topology and the snapshot of an input's checksums.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "geom3virtual.h"
+#include "geomvirtual.h"
+#include "prop.h"
+#include "runinfo.h"
+#include "sparse.h"
+#include "transform.h"
+#include "virtualfixtures.h"
+#include "virtualtopo.h"
+
+namespace csgtest {
+
+using qnbase::VecInt;
+using qnvec::DVec3;
+
+using Options = std::function<void(qnbase::Prop&)>;
+
+// Runs virtualize on g with the options that set writes.
+inline void virtualizeWith(Geom& g, const Options& set) {
+    qnbase::Prop in, out;
+    set(in);
+    geomvirtual_cast(g).virtualizeVirtual(in, out);
+}
+
+// g moved by `by`.
+template <class G> std::shared_ptr<G> shifted(const std::shared_ptr<G>& g, const DVec3& by) {
+    qngeom::Transform t(3);
+    t.addTranslation(by);
+    qnbase::Prop in, out;
+    g->transform(t, in, out);
+    return g;
+}
+
+// The unit box (moved by `by`) whose top is split at x = 0.5 into two coplanar faces, the
+// splitting edge (the last edge) and its two end vertices (8 and 9) ignored: a composite top
+// and two composite top edges; 8 vertices, 12 edges, 6 faces.
+inline std::shared_ptr<Geom3Virtual> splitTopBox(const DVec3& by = DVec3(0, 0, 0)) {
+    auto real = virtualtest::boxWithSplitTop();
+    const int mid = real->getNumEdg() - 1;
+    auto g = virtualtest::virtualOver(real);
+    virtualizeWith(*g, [mid](qnbase::Prop& p) {
+        p.init("ignoedg", VecInt{mid});
+        p.init("ignovtx", VecInt{8, 9});
+    });
+    return shifted(g, by);
+}
+
+// The block [0, 10] x [0, 1] x [0, 1] (moved by `by`) whose long edge is three real edges, the
+// inner vertex at x = 3 (vertex 8) ignored: a composite of two real edges beside a plain one;
+// 9 vertices, 13 edges, 6 faces.
+inline std::shared_ptr<Geom3Virtual> longEdgeVtxBlock(const DVec3& by = DVec3(0, 0, 0)) {
+    auto g = virtualtest::virtualOver(virtualtest::longEdgeBlock());
+    virtualizeWith(*g, [](qnbase::Prop& p) { p.init("ignovtx", VecInt{8}); });
+    return shifted(g, by);
+}
+
+// The split-top box whose splitting edge is kept for meshing: a mesh-control edge (and its
+// two end vertices) over a composite top.
+inline std::shared_ptr<Geom3Virtual> meshKeepBox(const DVec3& by = DVec3(0, 0, 0)) {
+    auto real = virtualtest::boxWithSplitTop();
+    const int mid = real->getNumEdg() - 1;
+    auto g = virtualtest::virtualOver(real);
+    virtualizeWith(*g, [mid](qnbase::Prop& p) {
+        p.init("ignoedg", VecInt{mid});
+        p.initInt("keepformesh", 1);
+    });
+    return shifted(g, by);
+}
+
+// A real unit block from lo to lo + size.
+inline std::shared_ptr<Geom> block(const DVec3& lo, const DVec3& size = DVec3(1, 1, 1)) {
+    return parttest::part(qntavrel::makeBlock(lo, lo + size));
+}
+
+// A virtual geometry laid over a real block with nothing changed.
+inline std::shared_ptr<Geom3Virtual> virtualBlock(const DVec3& lo, const DVec3& size = DVec3(1, 1, 1)) {
+    return virtualtest::virtualOver(parttest::part(qntavrel::makeBlock(lo, lo + size)));
+}
+
+// Per dimension the entity counts of g.
+inline std::vector<int> countsOf(const Geom& g) {
+    std::vector<int> n;
+    g.getNEnt(n);
+    return n;
+}
+
+// The composed topology is the identity over its real geometry: every full mesh entity holds
+// exactly one real entity, each real entity is held once, and every real-to-virtual map is a
+// signed permutation.
+inline void expectIdentityTopology(const qngeom::VirtualTopo& t) {
+    for (int d = 0; d <= t.sdim; ++d) {
+        SCOPED_TRACE("dimension " + std::to_string(d));
+        const auto& list = t.meshEnt[static_cast<std::size_t>(d)];
+        EXPECT_EQ(static_cast<int>(list.size()), t.numRealEnt[static_cast<std::size_t>(d)]);
+        std::map<int, int> held;
+        qngeom::RealEntList reals;
+        for (const auto& e : list) {
+            e->getAllRealEnt(true, reals);
+            EXPECT_EQ(reals.size(), 1u);
+            for (const auto& r : reals) ++held[r.first];
+        }
+        EXPECT_EQ(static_cast<int>(held.size()), t.numRealEnt[static_cast<std::size_t>(d)]);
+        for (const auto& [r, n] : held) {
+            EXPECT_GE(r, 0);
+            EXPECT_EQ(n, 1) << "real entity " << r;
+        }
+        Sparse m;
+        t.getRealToVirtMap(d, m);
+        std::vector<std::pair<int, int>> pairs;
+        m.getVectorPair(pairs);
+        std::set<int> rows, cols;
+        for (const auto& [row, col] : pairs) {
+            EXPECT_TRUE(rows.insert(row).second) << "row " << row;
+            EXPECT_TRUE(cols.insert(col).second) << "column " << col;
+        }
+        EXPECT_EQ(rows.size(), cols.size());
+    }
+}
+
+// What an input of a Boolean operation answers, for the check that the operation left it as it
+// was: the geometry's checksum, its real geometry's and the text of its topology's entities.
+struct InputState {
+    std::uint64_t checksum = 0, realChecksum = 0;
+    std::vector<std::string> texts;
+    std::vector<std::set<int>> collapsed;
+
+    static InputState of(const Geom& g) {
+        InputState s;
+        s.checksum = g.calculateCheckSum();
+        if (!g.isVirtual()) return s;
+        const GeomVirtual& v = geomvirtual_cast(g);
+        s.realChecksum = v.geomRealConstRef().geomReal().calculateCheckSum();
+        const qngeom::VirtualTopo& t = v.virtualTopoConstRef();
+        for (const auto& list : t.meshEnt) {
+            std::string text;
+            for (const auto& e : list) e->writeText(text);
+            s.texts.push_back(text);
+        }
+        s.collapsed = t.collapsedEnt;
+        return s;
+    }
+    bool operator==(const InputState& o) const {
+        return checksum == o.checksum && realChecksum == o.realChecksum && texts == o.texts && collapsed == o.collapsed;
+    }
+};
+
+inline std::vector<InputState> statesOf(const std::vector<std::shared_ptr<Geom>>& inputs) {
+    std::vector<InputState> out;
+    for (const auto& g : inputs) out.push_back(InputState::of(*g));
+    return out;
+}
+
+} // namespace csgtest
