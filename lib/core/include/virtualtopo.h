@@ -367,6 +367,78 @@ public:
     // places. oldToNew gets the new place of each entity up to the ignored tail.
     void canonizeEnt(int d, std::vector<int>& oldToNew);
 
+    // --- Steps of composing a topology after a Boolean operation ---
+    // These run on the result's topology after the inputs' entities were carried over. maps
+    // are the entity maps: per input, per dimension, per real entity of the input its images
+    // among the result's real entities. Kind maps (real entity -> 0 physics, 1 mesh-control,
+    // 2 ignored) are those of the composition. realAdj is the real result's adjacency and
+    // edgVtx its edge-vertex array (two vertices per real edge, in edge direction). Every real
+    // index looked up in a map, a kind map or an adjacency row is checked first: one outside
+    // throws "Tavrel_assertion_failure" naming it. Refusals are
+    // "Unsupported_operation_on_virtual_geometry" with a one-sentence detail; failures name
+    // the source "virtualtopo_csg", except removeLostEnt and removeLostEntDim ("virtualtopo").
+    // Index sets are compared as sets; their hashes (unsigned 64-bit) only select candidates.
+    using EntityKinds = std::map<int, int>;
+    using InputSets = std::map<int, std::set<int>>;
+    using CsgEntityMaps = std::vector<std::vector<std::vector<RealEntList>>>;
+
+    // mask = numRealEnt[d] bits, set for every real entity of d that no map of d reaches.
+    void getNewEntMask(int d, const CsgEntityMaps& maps, qnvec::TvBoolVector& mask) const;
+    // 3-D: gives the real edges no input reached an edge entity each, physics between two or
+    // more physics faces, else ignored; refuses an edge on a collapsed or mesh-control face.
+    void addIntersectionEdges(const DomAdj& realAdj, const CsgEntityMaps& maps);
+    // Gives the real vertices no input reached a vertex entity each: physics, mesh-control or
+    // ignored as mustKeepVertex decides over the edges (and faces) around it.
+    void addNewVertices(const DomAdj& realAdj, const CsgEntityMaps& maps, const EntityKinds& edgeKinds,
+                        const EntityKinds& faceKinds);
+    // Sorts the entities of one adjacency row of dimension d (1 or 2) by their kind: those not
+    // ignored into nonIgnored, the physics ones also into physics, each with its input set
+    // (inputs[entity], empty when outside). For faces, a collapsed face that no entity holds
+    // counts as physics.
+    void collectAdjByKind(int d, const AdjSet& row, const EntityKinds& kinds, const std::vector<std::set<int>>& inputs,
+                          std::set<int>& physics, InputSets& physicsInputs, std::set<int>& nonIgnored,
+                          InputSets& nonIgnoredInputs) const;
+    // Whether real vertex v must be a vertex of its class (mode 0 physics, 1 mesh-control)
+    // given the edges and faces of that class around it.
+    bool mustKeepVertex(int v, const std::set<int>& edges, const std::set<int>& faces, const InputSets& edgeInputs,
+                        const InputSets& faceInputs, const DomAdj& realAdj, int mode) const;
+    // Moves the ignored entity at meshEnt[d][a] to the end of the physics entities, unwrapped;
+    // an entity that is not ignored stays. a outside the list: "Tavrel_assertion_failure".
+    void unignoreEnt(int d, int a);
+    // 3-D: non-physics edges that border more than two physics faces (two along a seam) become
+    // physics (edgeKinds updated) and the faces are split at the physics edges.
+    void unignoreNonManifoldEdges(const DomAdj& realAdj, const EntityKinds& faceKinds, EntityKinds& edgeKinds);
+    // Non-physics vertices that must now be physics vertices become physics and the edges are
+    // split at them; a removed member of a merged vertex is refused.
+    void promoteVertices(const DomAdj& realAdj, const Array<int, 2>& edgVtx, const EntityKinds& edgeKinds,
+                         const EntityKinds& faceKinds, const CsgEntityMaps& maps);
+
+    // Splits the virtual edge entities (pieces added at the end are visited too) at their end
+    // vertices of a kind other than 2; pieces keep the entity's segment.
+    void splitEdgesAtVertices(const EntityKinds& vertexKinds, const Array<int, 2>& edgVtx);
+    // Splits the virtual entities of dimension d (2 or 3) across the real entities of cut.
+    void splitEntAtBoundary(int d, const std::set<int>& cut, const DomAdj& realAdj);
+    // Splits ignored edge entities where the faces (domains) beside them change; compIx and
+    // compEnts are the edge imprint components (empty when none).
+    void splitIgnoredEdges(const DomAdj& realAdj, const Array<int, 2>& edgVtx, const EntityKinds& faceKinds,
+                           const qnvec::Vector<int>& compIx, const std::vector<std::vector<int>>& compEnts);
+    // 3-D: splits ignored face entities where the domains beside them change.
+    void splitIgnoredFaces(const DomAdj& realAdj);
+    // 3-D: merges the corresponding vertices of the members of merged edges; vertexGroups gets
+    // the group number of every vertex in a group.
+    void mergeVerticesOfMergedEdges(std::map<int, int>& vertexGroups, const Array<int, 2>& edgVtx);
+    // 3-D: collapses the real edges whose two vertices lie in one vertex group.
+    void collapseEdgesAtMergedVtx(const Array<int, 2>& edgVtx, const std::map<int, int>& vertexGroups);
+    // Drops the entities whose real entities all vanished (-1), every dimension; oldToNew[d]
+    // gets the new index of every old entity up to the old ignored tail (-1 for dropped). An
+    // entity below the top dimension that lost only some of its real entities throws
+    // "Internal_geometry_error".
+    void removeLostEnt(std::vector<qnvec::Vector<int>>& oldToNew);
+    void removeLostEntDim(int d, qnvec::Vector<int>& oldToNew);
+    // Reduces entities that hold the same real entities (two inputs contributing one real
+    // entity) to one, and drops those holding none outside the collapsed sets.
+    void removeOverlappingEnt();
+
     // --- Support of single operations ---
     // Extends deletion (loose) or extraction masks over meshEnt to hidden lower entities.
     void expandDeleteMasks(std::vector<qnvec::TvBoolVector>& masks, const DomAdj& realAdj, bool loose) const;
