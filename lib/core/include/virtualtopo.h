@@ -328,7 +328,7 @@ public:
     // of collapsed edge."). A vertex with several images throws "Internal_geometry_error"
     // (file "virtualentity") part way: callers apply maps to a copy.
     void applyEntityMap(int d, const EntityMap& map);
-    // applyEntityMap for every dimension whose map is not empty.
+    // applyEntityMap for every dimension whose map is not empty, every dimension checked first.
     void applyEntityMaps(const EntityMaps& maps);
     // 3-D: the members of merged edges that the operation left whole while it split another
     // member are partitioned at the same relative places (in real's private copy); the edge

@@ -551,12 +551,11 @@ void VirtualTopo::getFullMeshMap(int d, IndexMap& out) const {
 
 // --- Entity maps of a Boolean operation ---
 
-void VirtualTopo::applyEntityMap(int d, const EntityMap& map) {
-    if (d < 0 || at(d) >= meshEnt.size()) QN_THROW("Unsupported_dimension", "Dimension", d);
-    VirtualEntList& list = meshEnt[at(d)];
-    std::set<int>* collapsed = d > 0 && at(d - 1) < collapsedEnt.size() ? &collapsedEnt[at(d - 1)] : nullptr;
+namespace {
 
-    // Everything is checked before the first change.
+// The checks of applyEntityMap, run for every dimension before any is applied.
+void checkEntityMap(const VirtualTopo& t, int d, const VirtualTopo::EntityMap& map) {
+    if (d < 0 || at(d) >= t.meshEnt.size()) QN_THROW("Unsupported_dimension", "Dimension", d);
     const auto image = [&](int r, const char* what) -> const RealEntList& {
         if (r < 0 || at(r) >= map.size())
             QN_THROW("Tavrel_assertion_failure", "Real entity", r,
@@ -569,17 +568,25 @@ void VirtualTopo::applyEntityMap(int d, const EntityMap& map) {
         return e;
     };
     RealEntList reals;
-    for (const VirtualEntPtr& entity : list) {
+    for (const VirtualEntPtr& entity : t.meshEnt[at(d)]) {
         entity->getAllRealEnt(true, reals);
         for (const auto& pr : reals)
             if (pr.first != -1) image(pr.first, "applyEntityMap");
     }
-    if (collapsed)
-        for (int r : *collapsed) {
+    if (d > 0 && at(d - 1) < t.collapsedEnt.size())
+        for (int r : t.collapsedEnt[at(d - 1)]) {
             const RealEntList& e = image(r, "applyEntityMap (collapsed entities)");
             if (d == 1 && e.size() >= 2)
                 QN_THROW("Unsupported_operation_on_virtual_geometry", "Edge", r + 1, "Partitioning of collapsed edge.");
         }
+}
+
+} // namespace
+
+void VirtualTopo::applyEntityMap(int d, const EntityMap& map) {
+    checkEntityMap(*this, d, map);
+    VirtualEntList& list = meshEnt[at(d)];
+    std::set<int>* collapsed = d > 0 && at(d - 1) < collapsedEnt.size() ? &collapsedEnt[at(d - 1)] : nullptr;
 
     forgetIdentity();
     changed = true;
@@ -613,6 +620,8 @@ void VirtualTopo::applyEntityMaps(const EntityMaps& maps) {
     if (maps.size() > meshEnt.size())
         QN_THROW("Tavrel_assertion_failure", "Dimension", static_cast<int>(maps.size()) - 1,
                  "applyEntityMaps: the entity maps have more dimensions than the topology.");
+    for (std::size_t d = 0; d < maps.size(); ++d)
+        if (!maps[d].empty()) checkEntityMap(*this, static_cast<int>(d), maps[d]);
     for (std::size_t d = 0; d < maps.size(); ++d)
         if (!maps[d].empty()) applyEntityMap(static_cast<int>(d), maps[d]);
 }

@@ -553,8 +553,73 @@ std::shared_ptr<GeomAssoc> VirtualTopo::composeVirtTopo(const std::vector<std::s
     }
     if (n == 0) return assoc;
 
-    QN_THROW("Unsupported_operation_on_virtual_geometry",
-             "Placing the entities created by the operation is not available.");
+    // The entities the operation created, split or made coincide. Each step reads the
+    // physics list as the full mesh list up to its ignored tail.
+    const std::shared_ptr<DomAdj> adjPtr = real.geomReal().geomReal().getDomAdj();
+    const DomAdj& adj = *adjPtr;
+    Array<int, 2> edgVtx;
+    real.geomReal().geomReal().getEdgVtx(edgVtx);
+    static const std::vector<std::vector<int>> noComponents;
+    static const qnvec::Vector<int> noIndices;
+    const auto components = [&](int k) -> const std::vector<std::vector<int>>& {
+        return at(k) < compEnts.size() ? compEnts[at(k)] : noComponents;
+    };
+    std::vector<KindMap> kinds(3);
+    KindMap &vertexKinds = kinds[0], &edgeKinds = kinds[1], &faceKinds = kinds[2];
+    if (sdim == 3) {
+        getEntKinds(2, noComponents, faceKinds);
+        copyFullMeshEnt();
+        if (!group) addIntersectionEdges(adj, maps);
+    }
+    getEntKinds(1, components(1), edgeKinds);
+    copyFullMeshEnt();
+    addNewVertices(adj, maps, edgeKinds, faceKinds);
+    getEntKinds(0, components(0), vertexKinds);
+    copyFullMeshEnt();
+    splitEdgesAtVertices(vertexKinds, edgVtx);
+
+    const auto notIgnored = [](const KindMap& k) {
+        std::set<int> out;
+        for (const auto& [r, kind] : k)
+            if (kind != 2) out.insert(r);
+        return out;
+    };
+    copyFullMeshEnt();
+    splitEntAtBoundary(2, notIgnored(edgeKinds), adj);
+    if (sdim == 3) {
+        copyFullMeshEnt();
+        splitEntAtBoundary(3, notIgnored(faceKinds), adj);
+        if (!group) {
+            copyFullMeshEnt();
+            unignoreNonManifoldEdges(adj, faceKinds, edgeKinds);
+        }
+    }
+    copyFullMeshEnt();
+    promoteVertices(adj, edgVtx, edgeKinds, faceKinds, maps);
+    copyFullMeshEnt();
+    splitIgnoredEdges(adj, edgVtx, faceKinds, compIx.size() > 1 ? compIx[1] : noIndices, components(1));
+    if (sdim == 3) {
+        copyFullMeshEnt();
+        splitIgnoredFaces(adj);
+        std::map<int, int> vertexGroups;
+        copyFullMeshEnt();
+        mergeVerticesOfMergedEdges(vertexGroups, edgVtx);
+        if (!vertexGroups.empty()) {
+            copyFullMeshEnt();
+            collapseEdgesAtMergedVtx(edgVtx, vertexGroups);
+        }
+    }
+    copyFullMeshEnt();
+    std::vector<qnvec::Vector<int>> oldToNew;
+    removeLostEnt(oldToNew);
+    copyFullMeshEnt();
+    removeOverlappingEnt();
+    if (group) {
+        copyFullMeshEnt();
+        promoteImprintedEnt(kinds, compIx, compEnts, adj);
+    }
+    copyFullMeshEnt();
+    return assoc;
 }
 
 } // namespace qngeom
