@@ -79,8 +79,11 @@ public:
     // numbering. A pair list must hold four lists, offsets from 0 and non-decreasing, the last
     // within its entity list (with imprint list 2 equal to list 0); otherwise
     // "Internal_geometry_error" naming the key, before out changes. The kernel's failures pass
-    // on; the composition's refusals are "Unsupported_operation_on_virtual_geometry". The
-    // inputs never change; after a failure the caller drops this object.
+    // on; the composition's refusals are "Unsupported_operation_on_virtual_geometry". Before
+    // the kernel runs, an input that is null or of another space dimension throws
+    // "Tavrel_assertion_failure", and inputs without a virtual one
+    // "Unsupported_operation_on_virtual_geometry". The inputs never change; after a failure the
+    // caller drops this object.
     virtual void csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool assembly, qnbase::Prop& in,
                             qnbase::Prop& out, qnutil::RunInfo& runInfo);
     // Runs the ordered virtual operations of one virtualize call.

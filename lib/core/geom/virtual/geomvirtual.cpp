@@ -26,6 +26,7 @@
 #include "itavrelgeomutil.h"
 #include "sparse.h"
 #include "prop.h"
+#include "tavrelassert.h"
 #include "virtualedit.h"
 #include "virtualtopo.h"
 
@@ -104,6 +105,14 @@ void GeomVirtual::csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool gr
                              qnbase::Prop& out, qnutil::RunInfo& runInfo) {
     Geom& self = geomVirtual();
     const int sdim = self.getSdim();
+    bool virtualInput = false;
+    for (const auto& g : inputs) {
+        TAVREL_ASSERT(g && g->getSdim() == sdim);
+        virtualInput = virtualInput || g->isVirtual();
+    }
+    if (!virtualInput)
+        QN_THROW("Unsupported_operation_on_virtual_geometry",
+                 "A Boolean operation on virtual geometries needs a virtual input.");
     const bool imprint = group && intOption(in, "imprint") != 0;
     const bool solidify = intOption(in, "solidify") == 1;
     const int requested = group ? intOption(in, "createpairs") : 0;
