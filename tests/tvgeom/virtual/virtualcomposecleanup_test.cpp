@@ -491,6 +491,14 @@ TEST(VirtualComposeCleanup, IndicesOutsideTheResultAreRefused) {
               "Tavrel_assertion_failure");
     EXPECT_EQ(file, "virtualtopo_csg");
     EXPECT_EQ(detail, "The index lies outside the real result's lists.");
+
+    // A part of a merged edge on a real edge the edge-vertex array does not have.
+    SplitMerged m;
+    Array<int, 2> fewer(2, 3);
+    for (int e = 0; e < 3; ++e) fewer(0, at(e)) = m.edgVtx(0, at(e)), fewer(1, at(e)) = m.edgVtx(1, at(e));
+    std::map<int, int> groups;
+    EXPECT_EQ(keyOf([&] { m.t.mergeVerticesOfMergedEdges(groups, fewer); }, &file, &detail), "Tavrel_assertion_failure");
+    EXPECT_EQ(file, "virtualtopo_csg");
 }
 
 } // namespace

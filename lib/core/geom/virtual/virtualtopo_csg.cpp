@@ -37,12 +37,11 @@ std::size_t checked(int r, std::size_t n, const char* what) {
 const AdjSet& rowOf(const AdjList& list, int i, const char* what) { return list[checked(i, list.size(), what)]; }
 
 // Columns 0 and 1 of real edge r in the edge-vertex array, checked.
-int startOf(const Array<int, 2>& edgVtx, int r) {
-    return edgVtx(0, checked(r, static_cast<std::size_t>(edgVtx.extent(1)), "Edge"));
+std::size_t edgeColumn(const Array<int, 2>& edgVtx, int r) {
+    return checked(r, edgVtx.extent(0) < 2 ? 0 : static_cast<std::size_t>(edgVtx.extent(1)), "Edge");
 }
-int endOf(const Array<int, 2>& edgVtx, int r) {
-    return edgVtx(1, checked(r, static_cast<std::size_t>(edgVtx.extent(1)), "Edge"));
-}
+int startOf(const Array<int, 2>& edgVtx, int r) { return edgVtx(0, edgeColumn(edgVtx, r)); }
+int endOf(const Array<int, 2>& edgVtx, int r) { return edgVtx(1, edgeColumn(edgVtx, r)); }
 
 // h = h x 31 + member over the ascending members, in unsigned 64-bit arithmetic.
 std::uint64_t hashOf(const std::set<int>& s) {
@@ -640,6 +639,9 @@ void VirtualTopo::mergeVerticesOfMergedEdges(std::map<int, int>& vertexGroups, c
         parts.clear();
         edge->getRealEntParts(parts);
         if (parts.empty()) QN_THROW("Internal_geometry_error", "A merged edge has no parts.");
+        for (const RealEntList& part : parts)
+            for (const auto& pr : part)
+                if (pr.first != -1) edgeColumn(edgVtx, pr.first);
         for (const std::vector<int>& group : getPartBoundaryVtx(parts, edgVtx, targets)) {
             if (group.size() < 2) continue;
             const int g0 = group[0];
@@ -686,7 +688,8 @@ void VirtualTopo::collapseEdgesAtMergedVtx(const Array<int, 2>& edgVtx, const st
     if (vertexGroups.empty()) return;
     std::set<int>& collapsed = collapsedEnt[0];
     bool any = false;
-    for (int r = 0; r < static_cast<int>(edgVtx.extent(1)); ++r) {
+    const int nEdges = edgVtx.extent(0) < 2 ? 0 : static_cast<int>(edgVtx.extent(1));
+    for (int r = 0; r < nEdges; ++r) {
         if (collapsed.count(r)) continue;
         const auto a = vertexGroups.find(edgVtx(0, at(r))), b = vertexGroups.find(edgVtx(1, at(r)));
         if (a == vertexGroups.end() || b == vertexGroups.end() || a->second != b->second) continue;
