@@ -393,8 +393,8 @@ public:
                         const EntityKinds& faceKinds);
     // Sorts the entities of one adjacency row of dimension d (1 or 2) by their kind: those not
     // ignored into nonIgnored, the physics ones also into physics, each with its input set
-    // (inputs[entity], empty when outside). For faces, a collapsed face that no entity holds
-    // counts as physics.
+    // (inputs[entity]); entities without a kind are left out. For faces, a collapsed face that
+    // no entity holds counts as physics.
     void collectAdjByKind(int d, const AdjSet& row, const EntityKinds& kinds, const std::vector<std::set<int>>& inputs,
                           std::set<int>& physics, InputSets& physicsInputs, std::set<int>& nonIgnored,
                           InputSets& nonIgnoredInputs) const;
@@ -416,7 +416,9 @@ public:
     // Splits the virtual edge entities (pieces added at the end are visited too) at their end
     // vertices of a kind other than 2; pieces keep the entity's segment.
     void splitEdgesAtVertices(const EntityKinds& vertexKinds, const Array<int, 2>& edgVtx);
-    // Splits the virtual entities of dimension d (2 or 3) across the real entities of cut.
+    // Splits the virtual entities of dimension d (2 or 3) across the real entities of cut; the
+    // entities present at the start are split, each in its own place, and the further pieces
+    // added (with the entity's segment) after all of them.
     void splitEntAtBoundary(int d, const std::set<int>& cut, const DomAdj& realAdj);
     // Splits ignored edge entities where the faces (domains) beside them change; compIx and
     // compEnts are the edge imprint components (empty when none).
