@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,67 @@ TEST_F(VirtualCsgDispatch, OneVirtualInputTakesTheShortcut) {
         EXPECT_TRUE(statesOf(inputs) == before);
         ASSERT_TRUE(r->getAssocHistory());
         EXPECT_EQ(r->getAssocHistory()->getNParents(), 1);
+    }
+}
+
+// Inputs laid over their real geometries with nothing changed (or real ones): the result is
+// the real result, entity for entity.
+TEST_F(VirtualCsgDispatch, IdentityInputsGiveTheRealResult) {
+    using csgtest::block;
+    using csgtest::virtualBlock;
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::shared_ptr<Geom>>()> inputs;
+        bool solidify;
+    };
+    const Case cases[] = {
+        {"box through box", [] { return std::vector<std::shared_ptr<Geom>>{virtualBlock(DVec3(0, 0, 0), DVec3(2, 2, 2)), virtualBlock(DVec3(1, 1, 1), DVec3(2, 2, 2))}; }, false},
+        {"blocks sharing a face", [] { return std::vector<std::shared_ptr<Geom>>{virtualBlock(DVec3(0, 0, 0)), block(DVec3(1, 0, 0))}; }, false},
+        {"four boxes in a row overlapping pairwise",
+         [] {
+             std::vector<std::shared_ptr<Geom>> out;
+             for (int i = 0; i < 4; ++i) {
+                 const DVec3 lo(0.75 * i, 0, 0);
+                 out.push_back(i % 2 ? block(lo) : std::shared_ptr<Geom>(virtualBlock(lo)));
+             }
+             return out;
+         },
+         false},
+        {"six slabs around a cavity",
+         [] {
+             std::vector<std::shared_ptr<Geom>> out;
+             const DVec3 los[6] = {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {0, 2, 0}, {0, 0, 0}, {0, 0, 2}};
+             const DVec3 sizes[6] = {{1, 3, 3}, {1, 3, 3}, {3, 1, 3}, {3, 1, 3}, {3, 3, 1}, {3, 3, 1}};
+             for (int i = 0; i < 6; ++i) out.push_back(virtualBlock(los[i], sizes[i]));
+             return out;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<Geom>> inputs = c.inputs();
+        const auto before = statesOf(inputs);
+        qnbase::Prop options, outputs;
+        if (c.solidify) options.initString("solidify", "on");
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::comp(inputs, 3, options, outputs, info); }, &file, &detail), "")
+            << file << ": " << detail;
+        ASSERT_TRUE(r->isVirtual());
+        const GeomVirtual& v = geomvirtual_cast(*r);
+        csgtest::expectIdentityTopology(v.virtualTopoConstRef());
+        EXPECT_EQ(countsOf(*r), countsOf(v.geomRealConstRef().geomReal()));
+        // The real operation on the real geometries gives the same counts.
+        std::vector<std::shared_ptr<Geom>> reals;
+        for (const auto& g : inputs)
+            reals.push_back(g->isVirtual() ? std::shared_ptr<Geom>(geomvirtual_cast(*g).geomRealPtr(),
+                                                                   &geomvirtual_cast(*g).geomRealPtr()->geomReal())
+                                           : g);
+        qnbase::Prop realOptions, realOutputs;
+        if (c.solidify) realOptions.initString("solidify", "on");
+        EXPECT_EQ(countsOf(*r), countsOf(*Geom::comp(reals, 3, realOptions, realOutputs, info)));
+        EXPECT_TRUE(statesOf(inputs) == before);
+        EXPECT_EQ(r->getAssocHistory()->getNParents(), static_cast<int>(inputs.size()));
     }
 }
 
