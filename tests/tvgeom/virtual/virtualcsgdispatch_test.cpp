@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -124,6 +125,94 @@ TEST_F(VirtualCsgDispatch, IdentityInputsGiveTheRealResult) {
         EXPECT_TRUE(statesOf(inputs) == before);
         EXPECT_EQ(r->getAssocHistory()->getNParents(), static_cast<int>(inputs.size()));
     }
+}
+
+// The vertex coordinates of g, sorted.
+std::vector<std::vector<double>> vertexPoints(const Geom& g) {
+    Array<double, 2> c;
+    g.getVtxCoord(c);
+    std::vector<std::vector<double>> out;
+    for (int v = 0; v < g.getNumVtx(); ++v) out.push_back({c(0, v), c(1, v), c(2, v)});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Inputs that do not touch: every count (physics and full mesh) and every composite is the
+// sum of the inputs', and the vertices are the inputs' vertices.
+TEST_F(VirtualCsgDispatch, DisjointInputsGiveTheSums) {
+    using Make = std::function<std::shared_ptr<Geom>(const DVec3&)>;
+    const std::vector<std::pair<const char*, Make>> makes = {
+        {"split top", [](const DVec3& at) { return csgtest::splitTopBox(at); }},
+        {"long edge", [](const DVec3& at) { return csgtest::longEdgeVtxBlock(at); }},
+        {"mesh keep", [](const DVec3& at) { return csgtest::meshKeepBox(at); }},
+        {"real block", [](const DVec3& at) { return csgtest::block(at); }},
+    };
+    for (std::size_t i = 0; i < makes.size(); ++i)
+        for (std::size_t j = i; j < makes.size(); ++j) {
+            if (i == 3 && j == 3) continue;
+            SCOPED_TRACE(std::string(makes[i].first) + " and " + makes[j].first);
+            std::vector<std::shared_ptr<Geom>> inputs{makes[i].second(DVec3(0, 0, 0)), makes[j].second(DVec3(0, 0, 5))};
+            const auto before = statesOf(inputs);
+            qnbase::Prop options, outputs;
+            std::shared_ptr<Geom> r;
+            std::string file, detail;
+            ASSERT_EQ(keyOf([&] { r = Geom::comp(inputs, 3, options, outputs, info); }, &file, &detail), "")
+                << file << ": " << detail;
+            std::vector<int> sum(4, 0), meshSum(4, 0), mesh, rMesh;
+            for (const auto& g : inputs) {
+                g->getNEntMesh(mesh);
+                for (int d = 0; d <= 3; ++d) {
+                    sum[static_cast<std::size_t>(d)] += g->getNumEnt(d);
+                    meshSum[static_cast<std::size_t>(d)] += mesh[static_cast<std::size_t>(d)];
+                }
+            }
+            EXPECT_EQ(countsOf(*r), sum);
+            r->getNEntMesh(rMesh);
+            EXPECT_EQ(rMesh, meshSum);
+            for (int d = 1; d <= 2; ++d) {
+                int composites = 0;
+                for (const auto& g : inputs)
+                    if (g->isVirtual()) composites += kindsOf(*g, d).composite;
+                EXPECT_EQ(kindsOf(*r, d).composite, composites) << "dimension " << d;
+            }
+            std::vector<std::vector<double>> points;
+            for (const auto& g : inputs)
+                for (const auto& p : vertexPoints(*g)) points.push_back(p);
+            std::sort(points.begin(), points.end());
+            const auto got = vertexPoints(*r);
+            ASSERT_EQ(got.size(), points.size());
+            for (std::size_t k = 0; k < got.size(); ++k)
+                for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[k][static_cast<std::size_t>(c)], points[k][static_cast<std::size_t>(c)], 1e-9);
+            EXPECT_TRUE(statesOf(inputs) == before);
+        }
+}
+
+TEST_F(VirtualCsgDispatch, OneInputWithSolidifyRunsTheFullComposition) {
+    std::shared_ptr<Geom> input = csgtest::splitTopBox();
+    std::vector<std::shared_ptr<Geom>> inputs{input};
+    const auto before = statesOf(inputs);
+    const long compositions = qngeom::VirtualTopo::fullCompositionCount();
+    in.initString("solidify", "on");
+    std::shared_ptr<Geom> r;
+    std::string file, detail;
+    ASSERT_EQ(keyOf([&] { r = Geom::comp(inputs, 3, in, out, info); }, &file, &detail), "") << file << ": " << detail;
+    EXPECT_EQ(qngeom::VirtualTopo::fullCompositionCount(), compositions + 1);
+    EXPECT_EQ(countsOf(*r), countsOf(*input));
+    for (int d = 0; d <= 3; ++d) EXPECT_EQ(kindsOf(*r, d), kindsOf(*input, d)) << "dimension " << d;
+    EXPECT_TRUE(statesOf(inputs) == before);
+}
+
+// A refusal of the composition leaves every input as it was.
+TEST_F(VirtualCsgDispatch, RefusalsLeaveTheInputsUnchanged) {
+    // A block through the mesh-control edge of the split top (x = 0.5 at z = 1).
+    std::vector<std::shared_ptr<Geom>> inputs{csgtest::meshKeepBox(), csgtest::block(DVec3(0.25, 0.25, 0.75), DVec3(0.5, 0.5, 0.5))};
+    const auto before = statesOf(inputs);
+    std::string file, detail;
+    const std::string key = keyOf([&] { Geom::comp(inputs, 3, in, out, info); }, &file, &detail);
+    EXPECT_EQ(key, "Unsupported_operation_on_virtual_geometry") << file << ": " << detail;
+    EXPECT_EQ(file, "virtualtopo_csg");
+    EXPECT_EQ(detail, "Intersection with mesh control face.");
+    EXPECT_TRUE(statesOf(inputs) == before);
 }
 
 TEST_F(VirtualCsgDispatch, GroupingWithoutImprintConcatenatesTheInputs) {
