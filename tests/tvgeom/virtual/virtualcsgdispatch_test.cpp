@@ -20,6 +20,7 @@
 #include "virtualcsgfixtures.h"
 #include "virtualfixtures.h"
 #include "virtualtopo.h"
+#include "model/scriptedkernel.h"
 
 namespace {
 
@@ -248,6 +249,192 @@ TEST_F(VirtualCsgDispatch, GroupingWithImprintStopsAtTheImprintSteps) {
     EXPECT_EQ(detail, "Imprinting virtual geometries is not available.");
     EXPECT_EQ(in.getInt("createpairs"), 7);
     EXPECT_TRUE(statesOf(inputs) == before);
+}
+
+// --- Pair lists ---
+
+// Per real entity of dimension k of r's real geometry, whether an entity of r's physics
+// view holds it (found by walking the entities).
+std::set<int> heldReal(const Geom& r, int k) {
+    std::set<int> out;
+    qngeom::RealEntList reals;
+    for (const auto& e : geomvirtual_cast(r).virtualTopoConstRef().ent[static_cast<std::size_t>(k)]) {
+        e->getAllRealEnt(false, reals);
+        for (const auto& p : reals) out.insert(p.first);
+    }
+    return out;
+}
+
+// The real entities of the physics entities listed.
+std::set<int> realsOf(const Geom& r, int k, const qnbase::VecInt& entities, int from, int to) {
+    std::set<int> out;
+    qngeom::RealEntList reals;
+    const auto& list = geomvirtual_cast(r).virtualTopoConstRef().ent[static_cast<std::size_t>(k)];
+    for (int j = from; j < to; ++j) {
+        list.at(static_cast<std::size_t>(entities.at(static_cast<std::size_t>(j))))->getAllRealEnt(false, reals);
+        for (const auto& p : reals) out.insert(p.first);
+    }
+    return out;
+}
+
+// The translated lists name, pair by pair, the entities holding the kernel's pairs: the
+// kernel's pairs with a held entity on both sides, in order, each side's held real entities
+// among the translated entities' real entities, and every translated entity holding one.
+void expectTranslated(const Geom& r, int k, const qnbase::Vec2Int& kernel, const qnbase::Vec2Int& got) {
+    ASSERT_EQ(got.size(), 4u);
+    const std::set<int> held = heldReal(r, k);
+    std::size_t q = 0;
+    for (std::size_t p = 0; p + 1 < kernel[0].size(); ++p) {
+        std::set<int> a, b;
+        for (int j = kernel[0][p]; j < kernel[0][p + 1]; ++j)
+            if (held.count(kernel[1][static_cast<std::size_t>(j)])) a.insert(kernel[1][static_cast<std::size_t>(j)]);
+        for (int j = kernel[2][p]; j < kernel[2][p + 1]; ++j)
+            if (held.count(kernel[3][static_cast<std::size_t>(j)])) b.insert(kernel[3][static_cast<std::size_t>(j)]);
+        if (a.empty() || b.empty()) continue;
+        ASSERT_LT(q + 1, got[0].size()) << "pair " << p;
+        const std::set<int> ga = realsOf(r, k, got[1], got[0][q], got[0][q + 1]);
+        const std::set<int> gb = realsOf(r, k, got[3], got[2][q], got[2][q + 1]);
+        for (int x : a) EXPECT_TRUE(ga.count(x)) << "pair " << p << " real " << x;
+        for (int x : b) EXPECT_TRUE(gb.count(x)) << "pair " << p << " real " << x;
+        ++q;
+    }
+    EXPECT_EQ(got[0].empty() ? 0u : got[0].size() - 1, q);
+    EXPECT_EQ(got[0].size(), got[2].size());
+}
+
+std::vector<std::shared_ptr<Geom>> realsOfInputs(const std::vector<std::shared_ptr<Geom>>& inputs) {
+    std::vector<std::shared_ptr<Geom>> out;
+    for (const auto& g : inputs) {
+        if (!g->isVirtual()) {
+            out.push_back(g);
+            continue;
+        }
+        const std::shared_ptr<GeomReal> real = geomvirtual_cast(*g).geomRealPtr();
+        out.push_back(std::shared_ptr<Geom>(real, &real->geomReal()));
+    }
+    return out;
+}
+
+qnbase::Prop groupOptions(int createpairs) {
+    qnbase::Prop p;
+    p.initString("imprint", "off");
+    p.initInt("createpairs", createpairs);
+    return p;
+}
+
+TEST_F(VirtualCsgDispatch, PairListsNameTheResultsEntities) {
+    for (int createpairs : {2, 7}) {
+        SCOPED_TRACE("createpairs " + std::to_string(createpairs));
+        std::vector<std::shared_ptr<Geom>> inputs{csgtest::splitTopBox(), csgtest::longEdgeVtxBlock(DVec3(1, 0, 0))};
+        const auto before = statesOf(inputs);
+        qnbase::Prop options = groupOptions(createpairs), outputs;
+        const std::shared_ptr<Geom> r = Geom::group(inputs, 3, options, outputs, info);
+        std::vector<std::shared_ptr<Geom>> reals = realsOfInputs(inputs);
+        qnbase::Prop realOptions = groupOptions(createpairs), kernel;
+        Geom::group(reals, 3, realOptions, kernel, info);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE("dimension " + std::to_string(k));
+            const std::string key = "pairs" + std::to_string(k);
+            ASSERT_EQ(outputs.got(key), kernel.got(key));
+            if (!kernel.got(key)) continue;
+            if (createpairs & (1 << k))
+                expectTranslated(*r, k, kernel.getVector2Int(key), outputs.getVector2Int(key));
+            else
+                EXPECT_EQ(outputs.getVector2Int(key), kernel.getVector2Int(key));
+        }
+        ASSERT_TRUE(outputs.got("pairs1"));
+        EXPECT_GE(outputs.getVector2Int("pairs1")[0].size(), 2u);
+        EXPECT_TRUE(statesOf(inputs) == before);
+    }
+}
+
+class VirtualCsgDispatchScripted : public VirtualCsgDispatch {
+protected:
+    kerneltest::ScriptedKernelScope kernel;
+};
+
+// The real result the kernel gives for the split-top box grouped with a block beside it, with
+// its pair lists; the virtual result over it tells which real edge is hidden.
+struct ScriptedPairs {
+    std::vector<std::shared_ptr<Geom>> inputs{csgtest::splitTopBox(), csgtest::block(DVec3(1, 0, 0))};
+    std::shared_ptr<Geom> real;
+    qnbase::Vec2Int edges;
+    int hidden = -1;
+
+    explicit ScriptedPairs(qnutil::RunInfo& info) {
+        std::vector<std::shared_ptr<Geom>> reals = realsOfInputs(inputs);
+        qnbase::Prop options = groupOptions(2), outputs;
+        real = Geom::group(reals, 3, options, outputs, info);
+        edges = outputs.getVector2Int("pairs1");
+        qnbase::Prop o2 = groupOptions(2), out2;
+        const auto r = Geom::group(inputs, 3, o2, out2, info);
+        const std::set<int> held = heldReal(*r, 1);
+        for (int e = 0; e < real->getNumEdg() && hidden == -1; ++e)
+            if (!held.count(e)) hidden = e;
+    }
+    void script(kerneltest::ScriptedKernel& k, const qnbase::Vec2Int& lists) const {
+        kerneltest::KernelAnswer a;
+        a.result = real;
+        a.history = real->getAssocHistory();
+        a.outputs.setVector2Int("pairs1", lists);
+        k.csgScript.push_back(std::move(a));
+    }
+};
+
+TEST_F(VirtualCsgDispatchScripted, PairsOfHiddenEntitiesVanishAndTheRestCloseUp) {
+    ScriptedPairs s(info);
+    ASSERT_NE(s.hidden, -1);
+    ASSERT_GE(s.edges[0].size(), 2u);
+    // A first pair of the hidden edge with edge 0, then the kernel's pairs.
+    qnbase::Vec2Int lists(4);
+    lists[0] = {0, 1};
+    lists[1] = {s.hidden};
+    lists[2] = {0, 1};
+    lists[3] = {0};
+    for (std::size_t p = 1; p < s.edges[0].size(); ++p) {
+        lists[0].push_back(s.edges[0][p] + 1);
+        lists[2].push_back(s.edges[2][p] + 1);
+    }
+    lists[1].insert(lists[1].end(), s.edges[1].begin(), s.edges[1].end());
+    lists[3].insert(lists[3].end(), s.edges[3].begin(), s.edges[3].end());
+    s.script(*kernel, lists);
+    qnbase::Prop options = groupOptions(2), outputs;
+    const auto r = Geom::group(s.inputs, 3, options, outputs, info);
+    const qnbase::Vec2Int got = outputs.getVector2Int("pairs1");
+    expectTranslated(*r, 1, lists, got);
+    // The hidden pair is gone: as many pairs as the kernel's own with both sides held.
+    s.script(*kernel, s.edges);
+    qnbase::Prop o2 = groupOptions(2), out2;
+    Geom::group(s.inputs, 3, o2, out2, info);
+    EXPECT_EQ(got, out2.getVector2Int("pairs1"));
+}
+
+TEST_F(VirtualCsgDispatchScripted, MalformedPairListsFailBeforeTheOutputChanges) {
+    ScriptedPairs s(info);
+    struct Case {
+        const char* name;
+        qnbase::Vec2Int lists;
+    };
+    const Case cases[] = {
+        {"three lists", {{0, 1}, {0}, {0, 1}}},
+        {"offsets past the end", {{0, 3}, {0, 1}, {0, 1}, {0}}},
+        {"decreasing offsets", {{0, 2, 1}, {0, 1}, {0, 1, 1}, {0}}},
+        {"offsets not from 0", {{1, 2}, {0, 1}, {0, 1}, {0}}},
+        {"other pair counts per side", {{0, 1}, {0}, {0, 1, 1}, {0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.script(*kernel, c.lists);
+        const auto before = statesOf(s.inputs);
+        qnbase::Prop options = groupOptions(2), outputs;
+        std::string file, detail;
+        EXPECT_EQ(keyOf([&] { Geom::group(s.inputs, 3, options, outputs, info); }, &file, &detail),
+                  "Internal_geometry_error");
+        EXPECT_EQ(file, "geomvirtual");
+        EXPECT_NE(detail.find("pair list"), std::string::npos) << detail;
+        EXPECT_EQ(outputs.getVector2Int("pairs1"), c.lists);
+        EXPECT_TRUE(statesOf(s.inputs) == before);
+    }
 }
 
 } // namespace
