@@ -7,13 +7,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "assochistory.h"
 #include "exception.h"
+#include "geom2virtual.h"
 #include "geom3virtual.h"
+#include "geomassoc.h"
+#include "real/tavrel2tables.h"
+#include "sparse.h"
 #include "initializegeom.h"
 #include "prop.h"
 #include "runinfo.h"
@@ -435,6 +440,80 @@ TEST_F(VirtualCsgDispatchScripted, MalformedPairListsFailBeforeTheOutputChanges)
         EXPECT_EQ(outputs.getVector2Int("pairs1"), c.lists);
         EXPECT_TRUE(statesOf(s.inputs) == before);
     }
+}
+
+// --- 2-D through the scripted kernel ---
+
+// (input entity, output entity, direction) per dimension; domains counted from 1.
+using Links = std::vector<std::vector<std::tuple<int, int, int>>>;
+
+std::shared_ptr<qngeom::GeomAssoc> assocOf(const Links& links, const std::vector<int>& in,
+                                           const std::vector<int>& out) {
+    auto a = std::make_shared<qngeom::GeomAssoc>(2);
+    for (int d = 0; d <= 2; ++d) {
+        Sparse::IndexVector rows, cols;
+        Sparse::DoubleVector vals;
+        if (d == 2) {
+            rows.push_back(0);
+            cols.push_back(0);
+            vals.push_back(1.0);
+        }
+        for (const auto& [i, o, dir] : links[static_cast<std::size_t>(d)]) {
+            rows.push_back(static_cast<std::uint64_t>(o));
+            cols.push_back(static_cast<std::uint64_t>(i));
+            vals.push_back(dir);
+        }
+        const int extra = d == 2 ? 1 : 0;
+        a->setAssocMapFromTriplet(d, d, rows, cols, vals, out[static_cast<std::size_t>(d)] + extra,
+                                  in[static_cast<std::size_t>(d)] + extra);
+    }
+    return a;
+}
+
+// The union of the unit squares [0, 1]^2 and [1, 2] x [0, 1] as the kernel would give it: the
+// two squares sharing the edge x = 1, the right square's side along it reversed.
+std::shared_ptr<AssocHistory> twoSquaresHistory() {
+    const Links left = {{{0, 0, 1}, {1, 1, 1}, {2, 4, 1}, {3, 5, 1}},
+                        {{0, 0, 1}, {1, 3, 1}, {2, 5, 1}, {3, 6, 1}},
+                        {{1, 1, 1}}};
+    const Links right = {{{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}},
+                         {{0, 1, 1}, {1, 2, 1}, {2, 4, 1}, {3, 3, -1}},
+                         {{1, 2, 1}}};
+    return std::make_shared<AssocHistory>(std::vector<std::shared_ptr<qngeom::GeomAssoc>>{
+        assocOf(left, {4, 4, 1}, {6, 7, 2}), assocOf(right, {4, 4, 1}, {6, 7, 2})});
+}
+
+TEST_F(VirtualCsgDispatchScripted, TwoDimensionalUnionThroughTheScriptedKernel) {
+    // The left square with its corner (0, 0) ignored: one composite of its bottom and left side.
+    auto left = std::make_shared<Geom2Virtual>();
+    left->initVirtual(table2test::part(table2test::square({0, 0}, {1, 1})));
+    csgtest::virtualizeWith(*left, [](qnbase::Prop& p) { p.init("ignovtx", qnbase::VecInt{0}); });
+    ASSERT_EQ(left->getNumEdg(), 3);
+    auto right = std::make_shared<Geom2Virtual>();
+    right->initVirtual(table2test::part(table2test::square({1, 0}, {2, 1})));
+    std::vector<std::shared_ptr<Geom>> inputs{left, right};
+    const auto before = statesOf(inputs);
+
+    kerneltest::KernelAnswer a;
+    a.result = table2test::part(table2test::twoSquares());
+    a.history = twoSquaresHistory();
+    kernel->csgScript.push_back(std::move(a));
+    std::shared_ptr<Geom> r;
+    std::string file, detail;
+    ASSERT_EQ(keyOf([&] { r = Geom::comp(inputs, 2, in, out, info); }, &file, &detail), "") << file << ": " << detail;
+    ASSERT_TRUE(r->isVirtual());
+    EXPECT_EQ(r->getSdim(), 2);
+    // Six real vertices less the ignored corner, seven real edges less one joined into the
+    // composite, the shared side once, two domains.
+    EXPECT_EQ(countsOf(*r), (std::vector<int>{5, 6, 2}));
+    EXPECT_EQ(kindsOf(*r, 1).composite, 1);
+    EXPECT_TRUE(statesOf(inputs) == before);
+    EXPECT_EQ(r->getAssocHistory()->getNParents(), 2);
+    // The arc-length flags cover the composite edge.
+    const auto& g2 = dynamic_cast<const Geom2Virtual&>(*r);
+    int flagged = 0;
+    for (int e = 0; e < r->getNumEdg(); ++e) flagged += g2.useArcLengthParameters(e) ? 1 : 0;
+    EXPECT_EQ(flagged, 1);
 }
 
 } // namespace
