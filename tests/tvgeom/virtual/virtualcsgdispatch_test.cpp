@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <functional>
 #include <tuple>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "assochistory.h"
 #include "exception.h"
 #include "geom2virtual.h"
+#include "geom3.h"
 #include "geom3virtual.h"
 #include "geomassoc.h"
 #include "real/tavrel2tables.h"
@@ -514,6 +516,100 @@ TEST_F(VirtualCsgDispatchScripted, TwoDimensionalUnionThroughTheScriptedKernel) 
     int flagged = 0;
     for (int e = 0; e < r->getNumEdg(); ++e) flagged += g2.useArcLengthParameters(e) ? 1 : 0;
     EXPECT_EQ(flagged, 1);
+}
+
+// --- History ---
+
+// A sample of real face f of g: the point at the middle of its parameter box, its normal, and
+// the box of its vertices.
+struct FaceSample {
+    DVec3 point, normal, lo, hi;
+};
+FaceSample sampleOf(const Geom3& g, int f) {
+    FaceSample s;
+    Array<double, 2> box;
+    g.getFacParBox(box, f);
+    g.faceEval(f, 0.5 * (box(0, 0) + box(1, 0)), 0.5 * (box(0, 1) + box(1, 1)), 0, &s.point, nullptr, nullptr, nullptr,
+               nullptr, nullptr);
+    const auto& facVtx = g.getDomAdj()->getAdjForDimPair(2, 0, qngeom::MergeVoids);
+    Array<double, 2> c;
+    g.getVtxCoord(c);
+    s.lo = DVec3(1e300, 1e300, 1e300);
+    s.hi = DVec3(-1e300, -1e300, -1e300);
+    for (const auto& [v, value] : facVtx[static_cast<std::size_t>(f)]) {
+        s.lo = DVec3(std::min(s.lo.x, c(0, v)), std::min(s.lo.y, c(1, v)), std::min(s.lo.z, c(2, v)));
+        s.hi = DVec3(std::max(s.hi.x, c(0, v)), std::max(s.hi.y, c(1, v)), std::max(s.hi.z, c(2, v)));
+    }
+    g.getFacNormalInVtx(f, facVtx[static_cast<std::size_t>(f)].begin()->first, s.normal);
+    return s;
+}
+
+bool inside(const DVec3& p, const FaceSample& s) {
+    const double t = 1e-9;
+    return p.x >= s.lo.x - t && p.x <= s.hi.x + t && p.y >= s.lo.y - t && p.y <= s.hi.y + t && p.z >= s.lo.z - t &&
+           p.z <= s.hi.z + t;
+}
+
+const Geom3& realOf3(const Geom& g) {
+    return dynamic_cast<const Geom3&>(geomvirtual_cast(g).geomRealConstRef().geomReal());
+}
+
+// The real faces of virtual face `face` with their directions in it.
+qngeom::RealEntList realFaces(const Geom& g, int face) {
+    qngeom::RealEntList reals;
+    geomvirtual_cast(g).virtualTopoConstRef().ent[2].at(static_cast<std::size_t>(face))->getAllRealEnt(false, reals);
+    return reals;
+}
+
+// For every input virtual face, a sample point of each of its real faces lies on a result face
+// the history maps it to, with the sign of the normals' agreement; every face the history
+// names is found so.
+TEST_F(VirtualCsgDispatch, HistoryMapsInputFacesOntoTheResultFacesHoldingThem) {
+    std::vector<std::shared_ptr<Geom>> inputs{csgtest::splitTopBox(), csgtest::longEdgeVtxBlock(DVec3(1, 0, 0.5))};
+    const std::shared_ptr<Geom> r = Geom::comp(inputs, 3, in, out, info);
+    const auto history = r->getAssocHistory();
+    ASSERT_EQ(history->getNParents(), 2);
+    const Geom3& resultReal = realOf3(*r);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("input " + std::to_string(i));
+        const Geom& input = *inputs[static_cast<std::size_t>(i)];
+        const Geom3& inputReal = realOf3(input);
+        int mapped = 0;
+        const Sparse& faces = history->getParentMap(i)->getAssocMapRef(2);
+        ASSERT_EQ(faces.getM(), r->getNumEnt(2));
+        ASSERT_EQ(faces.getN(), input.getNumEnt(2));
+        const std::size_t nnz = faces.getNnz();
+        std::vector<int> rows(nnz), cols(nnz);
+        std::vector<double> vals(nnz);
+        faces.getIdx(rows.data(), cols.data());
+        faces.getReal(vals.data());
+        for (int f = 0; f < input.getNumEnt(2); ++f) {
+            std::vector<std::pair<int, double>> targets;
+            for (std::size_t k = 0; k < nnz; ++k)
+                if (cols[k] == f && vals[k] != 0) targets.emplace_back(rows[k], vals[k]);
+            std::set<int> found;
+            for (const auto& [rf, rfDir] : realFaces(input, f)) {
+                const FaceSample s = sampleOf(inputReal, rf);
+                bool lies = false;
+                for (const auto& [g, sign] : targets)
+                    for (const auto& [gf, gfDir] : realFaces(*r, g)) {
+                        const FaceSample t = sampleOf(resultReal, gf);
+                        if (!inside(s.point, t)) continue;
+                        lies = true;
+                        found.insert(g);
+                        const double agree = rfDir * gfDir *
+                                             (s.normal.x * t.normal.x + s.normal.y * t.normal.y + s.normal.z * t.normal.z);
+                        EXPECT_EQ(agree > 0 ? 1.0 : -1.0, sign) << "face " << f << " onto " << g;
+                    }
+                // The region of the other input swallowed no face of these inputs entirely.
+                EXPECT_TRUE(lies || targets.empty()) << "face " << f << " real face " << rf;
+            }
+            for (const auto& [g, sign] : targets) EXPECT_TRUE(found.count(g)) << "face " << f << " onto " << g;
+            mapped += targets.empty() ? 0 : 1;
+        }
+        // Every input face lies on the result's boundary or between its domains.
+        EXPECT_EQ(mapped, input.getNumEnt(2));
+    }
 }
 
 } // namespace
