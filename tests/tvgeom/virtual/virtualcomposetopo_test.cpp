@@ -212,7 +212,9 @@ TEST_F(VirtualComposeTopo, EntityMapsRefuseBeforeAnythingChanges) {
         std::string file, detail;
         EXPECT_EQ(keyOf([&] { editor.topo().applyEntityMaps(maps); }, &file, &detail), c.key);
         EXPECT_EQ(file, c.file);
-        if (!c.detail.empty()) EXPECT_EQ(detail, c.detail);
+        if (!c.detail.empty()) {
+            EXPECT_EQ(detail, c.detail);
+        }
         EXPECT_EQ(textOf(editor.topo(), 0) + textOf(editor.topo(), 1) + textOf(editor.topo(), 2), before);
     }
     // A vertex mapped onto two vertices cannot be one vertex.
