@@ -153,11 +153,12 @@ TEST_F(VirtualCsgDispatch, DisjointInputsGiveTheSums) {
         {"split top", [](const DVec3& at) { return csgtest::splitTopBox(at); }},
         {"long edge", [](const DVec3& at) { return csgtest::longEdgeVtxBlock(at); }},
         {"mesh keep", [](const DVec3& at) { return csgtest::meshKeepBox(at); }},
+        {"collapsed edge", [](const DVec3& at) { return csgtest::collapsedEdgeBox(at); }},
         {"real block", [](const DVec3& at) { return csgtest::block(at); }},
     };
     for (std::size_t i = 0; i < makes.size(); ++i)
         for (std::size_t j = i; j < makes.size(); ++j) {
-            if (i == 3 && j == 3) continue;
+            if (i == makes.size() - 1 && j == i) continue;
             SCOPED_TRACE(std::string(makes[i].first) + " and " + makes[j].first);
             std::vector<std::shared_ptr<Geom>> inputs{makes[i].second(DVec3(0, 0, 0)), makes[j].second(DVec3(0, 0, 5))};
             const auto before = statesOf(inputs);
@@ -220,6 +221,20 @@ TEST_F(VirtualCsgDispatch, RefusalsLeaveTheInputsUnchanged) {
     EXPECT_EQ(key, "Unsupported_operation_on_virtual_geometry") << file << ": " << detail;
     EXPECT_EQ(file, "virtualtopo_csg");
     EXPECT_EQ(detail, "Intersection with mesh control face.");
+    EXPECT_TRUE(statesOf(inputs) == before);
+}
+
+TEST_F(VirtualCsgDispatch, CollapsedEdgesSplitByTheOperationAreRefused) {
+    const auto box = csgtest::collapsedEdgeBox();
+    ASSERT_EQ(countsOf(*box), (std::vector<int>{8, 12, 6, 1}));
+    // A block whose side x = 0.9995 cuts the short collapsed piece of the top front edge.
+    std::vector<std::shared_ptr<Geom>> inputs{box, csgtest::block(DVec3(0.9995, -0.5, 0.5), DVec3(1, 1, 1))};
+    const auto before = statesOf(inputs);
+    std::string file, detail;
+    EXPECT_EQ(keyOf([&] { Geom::comp(inputs, 3, in, out, info); }, &file, &detail),
+              "Unsupported_operation_on_virtual_geometry");
+    EXPECT_EQ(file, "virtualtopo");
+    EXPECT_EQ(detail, "Partitioning of collapsed edge.");
     EXPECT_TRUE(statesOf(inputs) == before);
 }
 

@@ -80,6 +80,19 @@ inline std::shared_ptr<Geom3Virtual> meshKeepBox(const DVec3& by = DVec3(0, 0, 0
     return shifted(g, by);
 }
 
+// The unit box (moved by `by`) whose top front edge (vertex 4 to 5, along x at y = 0, z = 1)
+// is split by vertex 8 at x = 0.999, the short piece (the last edge) collapsed: 8 vertices (5
+// and 8 merged), 12 edges, 6 faces.
+inline std::shared_ptr<Geom3Virtual> collapsedEdgeBox(const DVec3& by = DVec3(0, 0, 0)) {
+    auto real = virtualtest::unitBox();
+    std::vector<int> vertices, edges;
+    real->partitionEdgeFromParam(virtualtest::edgeBetween(real->table(), 4, 5), {0.999}, true, vertices, edges);
+    const int shortEdge = real->getNumEdg() - 1;
+    auto g = virtualtest::virtualOver(real);
+    virtualizeWith(*g, [shortEdge](qnbase::Prop& p) { p.init("colledg", VecInt{shortEdge}); });
+    return shifted(g, by);
+}
+
 // A real unit block from lo to lo + size.
 inline std::shared_ptr<Geom> block(const DVec3& lo, const DVec3& size = DVec3(1, 1, 1)) {
     return parttest::part(qntavrel::makeBlock(lo, lo + size));
