@@ -16,6 +16,7 @@
 #include "assochistory.h"
 #include "exception.h"
 #include "geom2virtual.h"
+#include "geom2assembly.h"
 #include "geom3.h"
 #include "geom3virtual.h"
 #include "geomassoc.h"
@@ -624,6 +625,78 @@ TEST_F(VirtualCsgDispatch, HistoryMapsInputFacesOntoTheResultFacesHoldingThem) {
         }
         // Every input face lies on the result's boundary or between its domains.
         EXPECT_EQ(mapped, input.getNumEnt(2));
+    }
+}
+
+// The grouping of the unit squares [0, 1]^2 and [1, 2] x [0, 1] into an assembly as the
+// kernel would give it (the parts' entities numbered part by part), with the pairs of their
+// common side and its two vertices.
+struct Grouped2 {
+    std::shared_ptr<Geom> assembly;
+    std::shared_ptr<AssocHistory> history;
+    qnbase::Prop outputs;
+
+    Grouped2() {
+        auto a = std::make_shared<Geom2Assembly>();
+        a->initFromParts(2, true, 0.5, 0.25,
+                         {table2test::part(table2test::square({0, 0}, {1, 1})),
+                          table2test::part(table2test::square({1, 0}, {2, 1}))});
+        assembly = a;
+        Links left(3), right(3);
+        for (int k = 0; k < 4; ++k)
+            for (int d = 0; d < 2; ++d) {
+                left[static_cast<std::size_t>(d)].emplace_back(k, k, 1);
+                right[static_cast<std::size_t>(d)].emplace_back(k, k + 4, 1);
+            }
+        left[2].emplace_back(1, 1, 1);
+        right[2].emplace_back(1, 2, 1);
+        history = std::make_shared<AssocHistory>(std::vector<std::shared_ptr<qngeom::GeomAssoc>>{
+            assocOf(left, {4, 4, 1}, {8, 8, 2}), assocOf(right, {4, 4, 1}, {8, 8, 2})});
+        // The common side: edge 1 of the left square, edge 3 of the right one (4 + 3); its
+        // vertices (1, 0) and (1, 1); and a pair of the left square's corner (0, 0), which
+        // its input ignores, with the right square's vertex (2, 0).
+        outputs.setVector2Int("pairs1", qnbase::Vec2Int{{0, 1}, {1}, {0, 1}, {7}});
+        outputs.setVector2Int("pairs0", qnbase::Vec2Int{{0, 1, 2, 3}, {0, 1, 2}, {0, 1, 2, 3}, {5, 4, 7}});
+    }
+};
+
+TEST_F(VirtualCsgDispatchScripted, TwoDimensionalGroupingTranslatesItsPairs) {
+    Grouped2 g;
+    Array<double, 2> c;
+    g.assembly->getVtxCoord(c);
+    ASSERT_EQ(g.assembly->getNumVtx(), 8);
+    ASSERT_DOUBLE_EQ(c(0, 4), 1.0);  // the right square's first vertex follows the left's four
+    ASSERT_DOUBLE_EQ(c(1, 4), 0.0);
+    auto left = std::make_shared<Geom2Virtual>();
+    left->initVirtual(table2test::part(table2test::square({0, 0}, {1, 1})));
+    csgtest::virtualizeWith(*left, [](qnbase::Prop& p) { p.init("ignovtx", qnbase::VecInt{0}); });
+    auto right = std::make_shared<Geom2Virtual>();
+    right->initVirtual(table2test::part(table2test::square({1, 0}, {2, 1})));
+    std::vector<std::shared_ptr<Geom>> inputs{left, right};
+    const auto before = statesOf(inputs);
+    for (int createpairs : {2, 3}) {
+        SCOPED_TRACE("createpairs " + std::to_string(createpairs));
+        kerneltest::KernelAnswer a;
+        a.result = g.assembly;
+        a.history = g.history;
+        a.outputs = g.outputs;
+        kernel->csgScript.push_back(std::move(a));
+        qnbase::Prop options = groupOptions(createpairs), outputs;
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 2, options, outputs, info); }, &file, &detail), "")
+            << file << ": " << detail;
+        EXPECT_EQ(countsOf(*r), (std::vector<int>{7, 7, 2}));
+        expectTranslated(*r, 1, g.outputs.getVector2Int("pairs1"), outputs.getVector2Int("pairs1"));
+        EXPECT_EQ(outputs.getVector2Int("pairs1")[0], (qnbase::VecInt{0, 1}));
+        if (createpairs & 1) {
+            const qnbase::Vec2Int vertices = outputs.getVector2Int("pairs0");
+            expectTranslated(*r, 0, g.outputs.getVector2Int("pairs0"), vertices);
+            EXPECT_EQ(vertices[0], (qnbase::VecInt{0, 1, 2}));  // the ignored corner's pair is gone
+        } else {
+            EXPECT_EQ(outputs.getVector2Int("pairs0"), g.outputs.getVector2Int("pairs0"));
+        }
+        EXPECT_TRUE(statesOf(inputs) == before);
     }
 }
 
