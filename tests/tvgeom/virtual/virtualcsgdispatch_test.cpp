@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <functional>
 #include <tuple>
@@ -467,11 +468,12 @@ using Links = std::vector<std::vector<std::tuple<int, int, int>>>;
 
 std::shared_ptr<qngeom::GeomAssoc> assocOf(const Links& links, const std::vector<int>& in,
                                            const std::vector<int>& out) {
-    auto a = std::make_shared<qngeom::GeomAssoc>(2);
-    for (int d = 0; d <= 2; ++d) {
+    const int sdim = static_cast<int>(in.size()) - 1;
+    auto a = std::make_shared<qngeom::GeomAssoc>(sdim);
+    for (int d = 0; d <= sdim; ++d) {
         Sparse::IndexVector rows, cols;
         Sparse::DoubleVector vals;
-        if (d == 2) {
+        if (d == sdim) {
             rows.push_back(0);
             cols.push_back(0);
             vals.push_back(1.0);
@@ -481,7 +483,7 @@ std::shared_ptr<qngeom::GeomAssoc> assocOf(const Links& links, const std::vector
             cols.push_back(static_cast<std::uint64_t>(i));
             vals.push_back(dir);
         }
-        const int extra = d == 2 ? 1 : 0;
+        const int extra = d == sdim ? 1 : 0;
         a->setAssocMapFromTriplet(d, d, rows, cols, vals, out[static_cast<std::size_t>(d)] + extra,
                                   in[static_cast<std::size_t>(d)] + extra);
     }
@@ -698,6 +700,125 @@ TEST_F(VirtualCsgDispatchScripted, TwoDimensionalGroupingTranslatesItsPairs) {
         }
         EXPECT_TRUE(statesOf(inputs) == before);
     }
+}
+
+// --- Merged edges split by the operation ---
+
+// The merged squares as the kernel would return them after splitting the first copy of the
+// common side (edge 1) at the given positions, and, where given, the second copy (edge 7).
+struct SplitCopies {
+    std::shared_ptr<qntavrel::Tavrel3Part> result = csgtest::twoSquaresWithCopies();
+    std::shared_ptr<AssocHistory> history;
+
+    SplitCopies(const std::vector<double>& first, const std::vector<double>& second) {
+        Links links(4);
+        std::vector<std::vector<int>> pieces(8);
+        for (int k = 0; k < 8; ++k) pieces[static_cast<std::size_t>(k)] = {k};
+        for (const auto& [edge, cuts] : {std::pair{1, first}, std::pair{7, second}}) {
+            if (cuts.empty()) continue;
+            std::vector<int> vertices, edges;
+            result->partitionEdgeFromParam(edge, cuts, true, vertices, edges);
+            pieces[static_cast<std::size_t>(edge)] = edges;
+        }
+        for (int k = 0; k < 8; ++k) {
+            links[0].emplace_back(k, k, 1);
+            for (int e : pieces[static_cast<std::size_t>(k)]) links[1].emplace_back(k, e, 1);
+        }
+        for (int f = 0; f < 2; ++f) links[2].emplace_back(f, f, 1);
+        history = std::make_shared<AssocHistory>(std::vector<std::shared_ptr<qngeom::GeomAssoc>>{
+            assocOf(links, {8, 8, 2, 0}, {result->getNumVtx(), result->getNumEdg(), 2, 0})});
+    }
+};
+
+TEST_F(VirtualCsgDispatchScripted, MergedEdgePartnersFollowTheSplitCopy) {
+    struct Case {
+        const char* name;
+        std::vector<double> cuts;
+        std::vector<double> ys;  // of the partner's new vertices, along x = 1
+    };
+    const Case cases[] = {
+        {"1:3", {0.25}, {0.25}},
+        {"three equal pieces", {1.0 / 3, 2.0 / 3}, {1.0 / 3, 2.0 / 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto input = csgtest::mergedSquares(csgtest::twoSquaresWithCopies());
+        ASSERT_EQ(countsOf(*input), (std::vector<int>{6, 7, 2, 0}));
+        std::vector<std::shared_ptr<Geom>> inputs{input};
+        const auto before = statesOf(inputs);
+        SplitCopies split(c.cuts, {});
+        kerneltest::KernelAnswer a;
+        a.result = split.result;
+        a.history = split.history;
+        kernel->csgScript.push_back(std::move(a));
+        qnbase::Prop options, outputs;
+        options.initString("solidify", "on");
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::comp(inputs, 3, options, outputs, info); }, &file, &detail), "")
+            << file << ": " << detail;
+        const std::size_t n = c.cuts.size();
+        // The partner is cut in the result's private copy: one new real vertex and edge per cut.
+        const Geom& real = geomvirtual_cast(*r).geomRealConstRef().geomReal();
+        EXPECT_EQ(real.getNumVtx(), split.result->getNumVtx() + static_cast<int>(n));
+        EXPECT_EQ(real.getNumEdg(), split.result->getNumEdg() + static_cast<int>(n));
+        Array<double, 2> coords;
+        real.getVtxCoord(coords);
+        // Each new vertex of the partner coincides with one of the split copy.
+        for (int partner = split.result->getNumVtx(); partner < real.getNumVtx(); ++partner) {
+            bool coincides = false;
+            for (int first = 8; first < split.result->getNumVtx(); ++first) {
+                double d = 0;
+                for (int j = 0; j < 3; ++j) d = std::max(d, std::abs(coords(j, partner) - coords(j, first)));
+                coincides = coincides || d < 1e-9;
+            }
+            EXPECT_TRUE(coincides) << "vertex " << partner;
+        }
+        std::vector<double> ys;
+        for (int v = split.result->getNumVtx(); v < real.getNumVtx(); ++v) ys.push_back(coords(1, v));
+        std::sort(ys.begin(), ys.end());
+        ASSERT_EQ(ys.size(), n);
+        for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(ys[k], c.ys[k], 1e-9);
+        // Nothing else meets the new vertices: the merged edge stays one edge over the pieces.
+        EXPECT_EQ(countsOf(*r), countsOf(*input));
+        qngeom::RealEntList reals;
+        int mergedPieces = 0;
+        for (const auto& e : geomvirtual_cast(*r).virtualTopoConstRef().ent[1])
+            if (e->hasMergedRealEnt()) {
+                e->getAllRealEnt(false, reals);
+                mergedPieces = static_cast<int>(reals.size());
+            }
+        EXPECT_EQ(mergedPieces, 2 * static_cast<int>(n + 1));
+        // Each new vertex of the split copy and its partner form one merged vertex (hidden).
+        int mergedNew = 0;
+        for (const auto& e : geomvirtual_cast(*r).virtualTopoConstRef().meshEnt[0]) {
+            e->getAllRealEnt(false, reals);
+            int fresh = 0;
+            for (const auto& [v, dir] : reals) fresh += v >= 8 ? 1 : 0;
+            if (fresh == 2 && reals.size() == 2) ++mergedNew;
+        }
+        EXPECT_EQ(mergedNew, static_cast<int>(n));
+        EXPECT_TRUE(statesOf(inputs) == before);
+    }
+}
+
+TEST_F(VirtualCsgDispatchScripted, MergedEdgeCopiesSplitDifferentlyAreRefused) {
+    const auto input = csgtest::mergedSquares(csgtest::twoSquaresWithCopies());
+    std::vector<std::shared_ptr<Geom>> inputs{input};
+    const auto before = statesOf(inputs);
+    SplitCopies split({0.5}, {0.25, 0.5});
+    kerneltest::KernelAnswer a;
+    a.result = split.result;
+    a.history = split.history;
+    kernel->csgScript.push_back(std::move(a));
+    qnbase::Prop options, outputs;
+    options.initString("solidify", "on");
+    std::string file, detail;
+    EXPECT_EQ(keyOf([&] { Geom::comp(inputs, 3, options, outputs, info); }, &file, &detail),
+              "Unsupported_operation_on_virtual_geometry");
+    EXPECT_EQ(file, "virtualtopo_csg");
+    EXPECT_EQ(detail, "Unsupported partitioning of merged edge.");
+    EXPECT_TRUE(statesOf(inputs) == before);
 }
 
 } // namespace

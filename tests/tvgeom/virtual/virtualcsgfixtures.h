@@ -20,6 +20,7 @@
 #include "transform.h"
 #include "virtualfixtures.h"
 #include "virtualtopo.h"
+#include "real/parttables.h"
 
 namespace csgtest {
 
@@ -91,6 +92,57 @@ inline std::shared_ptr<Geom3Virtual> collapsedEdgeBox(const DVec3& by = DVec3(0,
     auto g = virtualtest::virtualOver(real);
     virtualizeWith(*g, [shortEdge](qnbase::Prop& p) { p.init("colledg", VecInt{shortEdge}); });
     return shifted(g, by);
+}
+
+// A surface part of the unit squares [0, 1]^2 (vertices 0..3, edges 0..3) and [1, 2] x [0, 1]
+// (vertices 4..7, edges 4..7) in z = 0, each bounded by its own copy of the side x = 1: edge 1
+// from (1, 0) to (1, 1) and edge 7 back.
+inline std::shared_ptr<qntavrel::Tavrel3Part> twoSquaresWithCopies() {
+    qntavrel::Part3Table t;
+    t.type = 2;
+    const DVec3 corners[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}};
+    for (const DVec3& p : corners) {
+        qntavrel::Part3Table::Vertex v;
+        v.point = p;
+        t.vertices.push_back(v);
+    }
+    for (int s = 0; s < 2; ++s) {
+        for (int k = 0; k < 4; ++k) {
+            qntavrel::Part3Table::Edge e;
+            e.start = 4 * s + k;
+            e.end = 4 * s + (k + 1) % 4;
+            const DVec3 a = corners[e.start], d = corners[e.end] - a;
+            e.curve = std::make_shared<qntavrel::TavrelLine3>(a, d * (1.0 / d.norm()), 0.0, d.norm());
+            e.t1 = d.norm();
+            t.edges.push_back(e);
+        }
+        qntavrel::Part3Table::Face f;
+        const double x0 = s;
+        f.surface = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), x0, x0 + 1,
+                                                            0.0, 1.0);
+        f.parBox = {x0, x0 + 1, 0.0, 1.0};
+        for (int k = 0; k < 4; ++k) {
+            f.edges.emplace_back(4 * s + k, 1);
+            f.vertexParams.push_back({4 * s + k, corners[4 * s + k].x, corners[4 * s + k].y});
+        }
+        t.faces.push_back(f);
+    }
+    return parttest::part(t);
+}
+
+// twoSquaresWithCopies with the two copies of the common side merged by the merge primitives
+// (edge 7 into edge 1, running against it) and their ends (4 into 1, 7 into 2): 6 vertices, 7
+// edges, 2 faces.
+inline std::shared_ptr<Geom3Virtual> mergedSquares(const std::shared_ptr<qntavrel::Tavrel3Part>& real) {
+    return virtualtest::virtualOver(real, [](virtualtest::TopoEditor& editor) {
+        using D = qngeom::Direction;
+        qngeom::VirtualTopo& t = editor.topo();
+        t.mergeVtx({{{0, D::Forward}}, {{1, D::Forward}, {4, D::Forward}}, {{2, D::Forward}, {7, D::Forward}},
+                    {{3, D::Forward}}, {{5, D::Forward}}, {{6, D::Forward}}});
+        t.mergeEdg({{{0, D::Forward}}, {{1, D::Forward}, {7, D::Reverse}}, {{2, D::Forward}}, {{3, D::Forward}},
+                    {{4, D::Forward}}, {{5, D::Forward}}, {{6, D::Forward}}});
+        t.useFullMeshEnt();
+    });
 }
 
 // A real unit block from lo to lo + size.
