@@ -19,6 +19,7 @@
 #include "geom2virtual.h"
 #include "geom2assembly.h"
 #include "geom3.h"
+#include "geom3real.h"
 #include "geom3virtual.h"
 #include "geomassoc.h"
 #include "real/tavrel2tables.h"
@@ -35,6 +36,7 @@ namespace {
 
 using csgtest::countsOf;
 using csgtest::statesOf;
+using qnbase::VecInt;
 using qnvec::DVec3;
 using virtualtest::keyOf;
 
@@ -819,6 +821,93 @@ TEST_F(VirtualCsgDispatchScripted, MergedEdgeCopiesSplitDifferentlyAreRefused) {
     EXPECT_EQ(file, "virtualtopo_csg");
     EXPECT_EQ(detail, "Unsupported partitioning of merged edge.");
     EXPECT_TRUE(statesOf(inputs) == before);
+}
+
+// --- Commutation with virtualize ---
+
+// Per dimension the real entities of every physics entity of g, each set sorted, the sets sorted.
+std::vector<std::vector<std::vector<int>>> partitionOf(const Geom& g) {
+    const qngeom::VirtualTopo& t = geomvirtual_cast(g).virtualTopoConstRef();
+    std::vector<std::vector<std::vector<int>>> out;
+    qngeom::RealEntList reals;
+    for (const auto& list : t.ent) {
+        std::vector<std::vector<int>> sets;
+        for (const auto& e : list) {
+            e->getAllRealEnt(true, reals);
+            std::vector<int> s;
+            for (const auto& r : reals) s.push_back(r.first);
+            std::sort(s.begin(), s.end());
+            sets.push_back(s);
+        }
+        std::sort(sets.begin(), sets.end());
+        out.push_back(sets);
+    }
+    return out;
+}
+
+// The real vertex of g at p, the real edge of g between the vertices at a and b (-1 for none).
+int vertexAt(const Geom& g, const DVec3& p) {
+    Array<double, 2> c;
+    g.getVtxCoord(c);
+    for (int v = 0; v < g.getNumVtx(); ++v)
+        if (std::abs(c(0, v) - p.x) + std::abs(c(1, v) - p.y) + std::abs(c(2, v) - p.z) < 1e-9) return v;
+    return -1;
+}
+int edgeAt(const Geom& g, const DVec3& a, const DVec3& b) {
+    const int va = vertexAt(g, a), vb = vertexAt(g, b);
+    Array<int, 2> ev;
+    g.getEdgVtx(ev);
+    for (int e = 0; e < g.getNumEdg(); ++e)
+        if ((ev(0, e) == va && ev(1, e) == vb) || (ev(0, e) == vb && ev(1, e) == va)) return e;
+    return -1;
+}
+
+// United with a block that touches none of their non-plain entities, the fixtures compose into
+// the partition that virtualize gives on the real result with their lists carried over.
+TEST_F(VirtualCsgDispatch, CompositionCommutesWithVirtualize) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<Geom>()> input;
+        DVec3 lo, size;  // of the block
+        std::function<void(const Geom&, qnbase::Prop&)> carry;
+    };
+    const Case cases[] = {
+        {"split top, ignoedg and ignovtx", [] { return csgtest::splitTopBox(); }, DVec3(0.25, 0.25, -1),
+         DVec3(0.5, 0.5, 1),
+         [](const Geom& real, qnbase::Prop& p) {
+             p.init("ignoedg", VecInt{edgeAt(real, DVec3(0.5, 0, 1), DVec3(0.5, 1, 1))});
+             p.init("ignovtx", VecInt{vertexAt(real, DVec3(0.5, 0, 1)), vertexAt(real, DVec3(0.5, 1, 1))});
+         }},
+        {"long edge, ignovtx", [] { return csgtest::longEdgeVtxBlock(); }, DVec3(2, 0.25, 1), DVec3(2, 0.5, 1),
+         [](const Geom& real, qnbase::Prop& p) { p.init("ignovtx", VecInt{vertexAt(real, DVec3(3, 0, 0))}); }},
+        {"collapsed edge, colledg", [] { return csgtest::collapsedEdgeBox(); }, DVec3(0.25, 0.25, -1),
+         DVec3(0.5, 0.5, 1),
+         [](const Geom& real, qnbase::Prop& p) {
+             p.init("colledg", VecInt{edgeAt(real, DVec3(0.999, 0, 1), DVec3(1, 0, 1))});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<Geom>> inputs{c.input(), csgtest::block(c.lo, c.size)};
+        qnbase::Prop options, outputs;
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::comp(inputs, 3, options, outputs, info); }, &file, &detail), "")
+            << file << ": " << detail;
+        const auto real = std::dynamic_pointer_cast<Geom3Real>(geomvirtual_cast(*r).geomRealPtr());
+        ASSERT_TRUE(real);
+        qnbase::Prop carried;
+        c.carry(*real, carried);
+        for (const char* key : {"ignoedg", "ignovtx", "colledg"}) {
+            if (!carried.got(key)) continue;
+            for (int i : carried.getVectorInt(key)) ASSERT_NE(i, -1) << key;
+        }
+        auto reference = virtualtest::virtualOver(real);
+        qnbase::Prop refOut;
+        ASSERT_EQ(keyOf([&] { geomvirtual_cast(*reference).virtualizeVirtual(carried, refOut); }, &file, &detail), "")
+            << file << ": " << detail;
+        EXPECT_EQ(partitionOf(*r), partitionOf(*reference));
+    }
 }
 
 } // namespace
