@@ -313,6 +313,27 @@ TEST_F(VirtualComposeTopo, MergedEdgeMembersSplitDifferentlyAreRefused) {
     EXPECT_FALSE(real.hasCopy());
 }
 
+TEST_F(VirtualComposeTopo, InTwoDimensionsMergedEdgesAreNotPartitioned) {
+    // The rectangle's bottom and top merged; the operation split the bottom in two.
+    const auto input = virtualtest::rectangle();
+    TopoEditor editor(*input);
+    editor.merge(1, {0, 2}, {1, -1});
+    const auto result = virtualtest::rectangle();
+    std::vector<int> vertices, edges;
+    result->partitionEdgeFromParam(0, {0.25}, true, vertices, edges);
+    Maps maps{identityMaps(*input)};
+    maps[0][1][0] = {{edges.at(0), qngeom::Forward}, {edges.at(1), qngeom::Forward}};
+    GeomRealCopyWrapper real(*result);
+    VirtualTopo t(2);
+    qnbase::Prop none;
+    const auto assoc = t.composeVirtTopo({std::make_shared<VirtualTopo>(editor.topo())}, real, true, false, false,
+                                         none, maps);
+    EXPECT_FALSE(real.hasCopy());
+    EXPECT_EQ(maps[0][1][2].size(), 1u);
+    EXPECT_EQ(assoc->getAssocMapRef(1).getM(), result->getNumEdg());
+    EXPECT_EQ(assoc->getAssocMapRef(1).getN(), result->getNumEdg());
+}
+
 // --- Collapsed faces ---
 
 TEST_F(VirtualComposeTopo, CollapsedFacesTouchedByAnotherInputAreRefused) {

@@ -584,13 +584,12 @@ qngeom::RealEntList realFaces(const Geom& g, int face) {
 // For every input virtual face, a sample point of each of its real faces lies on a result face
 // the history maps it to, with the sign of the normals' agreement; every face the history
 // names is found so.
-TEST_F(VirtualCsgDispatch, HistoryMapsInputFacesOntoTheResultFacesHoldingThem) {
-    std::vector<std::shared_ptr<Geom>> inputs{csgtest::splitTopBox(), csgtest::longEdgeVtxBlock(DVec3(1, 0, 0.5))};
-    const std::shared_ptr<Geom> r = Geom::comp(inputs, 3, in, out, info);
+void expectFaceHistory(const std::vector<std::shared_ptr<Geom>>& inputs, const Geom& result) {
+    const Geom* r = &result;
     const auto history = r->getAssocHistory();
-    ASSERT_EQ(history->getNParents(), 2);
+    ASSERT_EQ(history->getNParents(), static_cast<int>(inputs.size()));
     const Geom3& resultReal = realOf3(*r);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < static_cast<int>(inputs.size()); ++i) {
         SCOPED_TRACE("input " + std::to_string(i));
         const Geom& input = *inputs[static_cast<std::size_t>(i)];
         const Geom3& inputReal = realOf3(input);
@@ -630,6 +629,17 @@ TEST_F(VirtualCsgDispatch, HistoryMapsInputFacesOntoTheResultFacesHoldingThem) {
         // Every input face lies on the result's boundary or between its domains.
         EXPECT_EQ(mapped, input.getNumEnt(2));
     }
+}
+
+TEST_F(VirtualCsgDispatch, HistoryMapsInputFacesOntoTheResultFacesHoldingThem) {
+    std::vector<std::shared_ptr<Geom>> inputs{csgtest::splitTopBox(), csgtest::longEdgeVtxBlock(DVec3(1, 0, 0.5))};
+    expectFaceHistory(inputs, *Geom::comp(inputs, 3, in, out, info));
+    // The shortcut of one input, and the full composition of one input.
+    std::vector<std::shared_ptr<Geom>> one{csgtest::splitTopBox()};
+    expectFaceHistory(one, *Geom::comp(one, 3, in, out, info));
+    qnbase::Prop solid, solidOut;
+    solid.initString("solidify", "on");
+    expectFaceHistory(one, *Geom::comp(one, 3, solid, solidOut, info));
 }
 
 // The grouping of the unit squares [0, 1]^2 and [1, 2] x [0, 1] into an assembly as the
