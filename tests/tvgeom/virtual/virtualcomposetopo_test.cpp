@@ -341,13 +341,27 @@ TEST_F(VirtualComposeTopo, CollapsedFacesTouchedByAnotherInputAreRefused) {
     // where a case sends its entities.
     const auto box = virtualtest::unitBox();
     const int bottom = 4, edge = edgeBetween(box->table(), 0, 1);
+    const int side = edgeBetween(box->table(), 0, 2);
     struct Case {
         const char* name;
         std::function<void(Maps&)> reach;
         std::string key, detail;
+        bool merged = false;  // input 0 merges edges 0-1 and 2-3 of the face
     };
     const Case cases[] = {
         {"nothing of input 1 on the face", [](Maps&) {}, "", ""},
+        {"an edge of input 1 joining two vertices that collapse together",
+         [&](Maps& m) {
+             m[0][1][static_cast<std::size_t>(side)].clear();
+             m[1][1][0] = {{side, qngeom::Forward}};
+         },
+         "", "", true},
+        {"the same edge without the merge",
+         [&](Maps& m) {
+             m[0][1][static_cast<std::size_t>(side)].clear();
+             m[1][1][0] = {{side, qngeom::Forward}};
+         },
+         "Unsupported_operation_on_virtual_geometry", "Unsupported partitioning of collapsed face."},
         {"an edge of input 1 on the face",
          [&](Maps& m) {
              m[0][1][static_cast<std::size_t>(edge)].clear();
@@ -365,6 +379,7 @@ TEST_F(VirtualComposeTopo, CollapsedFacesTouchedByAnotherInputAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TopoEditor editor(*box);
+        if (c.merged) editor.merge(1, {edge, edgeBetween(box->table(), 2, 3)});
         editor.topo().collapsedEnt[1] = {bottom};
         Maps maps{identityMaps(*box), emptyMaps(*box)};
         c.reach(maps);
