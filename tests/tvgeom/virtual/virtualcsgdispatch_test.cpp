@@ -35,6 +35,8 @@
 namespace {
 
 using csgtest::countsOf;
+using csgtest::partitionOf;
+using csgtest::realMatch;
 using csgtest::statesOf;
 using qnbase::VecInt;
 using qnvec::DVec3;
@@ -71,6 +73,9 @@ TEST_F(VirtualCsgDispatch, OneVirtualInputTakesTheShortcut) {
         ASSERT_TRUE(r->isVirtual());
         EXPECT_EQ(countsOf(*r), countsOf(*input));
         for (int d = 0; d <= 3; ++d) EXPECT_EQ(kindsOf(*r, d), kindsOf(*input, d)) << "dimension " << d;
+        const auto match = realMatch(geomvirtual_cast(*input).geomRealConstRef().geomReal(),
+                                     geomvirtual_cast(*r).geomRealConstRef().geomReal());
+        EXPECT_EQ(partitionOf(*input, &match), partitionOf(*r));
         EXPECT_EQ(qngeom::VirtualTopo::fullCompositionCount(), compositions);
         EXPECT_TRUE(statesOf(inputs) == before);
         ASSERT_TRUE(r->getAssocHistory());
@@ -196,6 +201,29 @@ TEST_F(VirtualCsgDispatch, DisjointInputsGiveTheSums) {
             ASSERT_EQ(got.size(), points.size());
             for (std::size_t k = 0; k < got.size(); ++k)
                 for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[k][static_cast<std::size_t>(c)], points[k][static_cast<std::size_t>(c)], 1e-9);
+            // Every result entity holds exactly the images of one input entity's real entities.
+            std::vector<std::vector<std::vector<int>>> expected(4);
+            for (const auto& g : inputs) {
+                const Geom& gReal = g->isVirtual() ? geomvirtual_cast(*g).geomRealConstRef().geomReal() : *g;
+                const auto match = realMatch(gReal, geomvirtual_cast(*r).geomRealConstRef().geomReal());
+                std::vector<std::vector<std::vector<int>>> part;
+                if (g->isVirtual()) {
+                    part = partitionOf(*g, &match);
+                } else {
+                    part.resize(4);
+                    for (int d = 0; d <= 3; ++d)
+                        for (int e = 0; e < g->getNumEnt(d); ++e) {
+                            const auto it = match[static_cast<std::size_t>(d)].find(e);
+                            part[static_cast<std::size_t>(d)].push_back({it == match[static_cast<std::size_t>(d)].end() ? -1 : it->second});
+                        }
+                }
+                for (int d = 0; d <= 3; ++d)
+                    expected[static_cast<std::size_t>(d)].insert(expected[static_cast<std::size_t>(d)].end(),
+                                                                  part[static_cast<std::size_t>(d)].begin(),
+                                                                  part[static_cast<std::size_t>(d)].end());
+            }
+            for (auto& sets : expected) std::sort(sets.begin(), sets.end());
+            EXPECT_EQ(partitionOf(*r), expected);
             EXPECT_TRUE(statesOf(inputs) == before);
         }
 }
@@ -834,26 +862,6 @@ TEST_F(VirtualCsgDispatchScripted, MergedEdgeCopiesSplitDifferentlyAreRefused) {
 }
 
 // --- Commutation with virtualize ---
-
-// Per dimension the real entities of every physics entity of g, each set sorted, the sets sorted.
-std::vector<std::vector<std::vector<int>>> partitionOf(const Geom& g) {
-    const qngeom::VirtualTopo& t = geomvirtual_cast(g).virtualTopoConstRef();
-    std::vector<std::vector<std::vector<int>>> out;
-    qngeom::RealEntList reals;
-    for (const auto& list : t.ent) {
-        std::vector<std::vector<int>> sets;
-        for (const auto& e : list) {
-            e->getAllRealEnt(true, reals);
-            std::vector<int> s;
-            for (const auto& r : reals) s.push_back(r.first);
-            std::sort(s.begin(), s.end());
-            sets.push_back(s);
-        }
-        std::sort(sets.begin(), sets.end());
-        out.push_back(sets);
-    }
-    return out;
-}
 
 // The real vertex of g at p, the real edge of g between the vertices at a and b (-1 for none).
 int vertexAt(const Geom& g, const DVec3& p) {

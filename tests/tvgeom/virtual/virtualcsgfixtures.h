@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -193,6 +195,77 @@ inline void expectIdentityTopology(const qngeom::VirtualTopo& t) {
         }
         EXPECT_EQ(rows.size(), cols.size());
     }
+}
+
+// The geometric matcher: per dimension the real entity of `to` that each real entity of `from`
+// lies on, by brute force (-1 for none): vertices by coordinates (within tol), edges by their
+// matched end vertices and midpoint, faces by their matched vertices, domains by their matched
+// faces.
+inline std::vector<std::map<int, int>> realMatch(const Geom& from, const Geom& to, double tol = 1e-9) {
+    std::vector<std::map<int, int>> out(4);
+    Array<double, 2> a, b;
+    from.getVtxCoord(a);
+    to.getVtxCoord(b);
+    for (int v = 0; v < from.getNumVtx(); ++v)
+        for (int w = 0; w < to.getNumVtx(); ++w)
+            if (std::abs(a(0, v) - b(0, w)) + std::abs(a(1, v) - b(1, w)) + std::abs(a(2, v) - b(2, w)) < tol)
+                out[0][v] = w;
+    const auto mapped = [&](int d, int e) {
+        const auto it = out[static_cast<std::size_t>(d)].find(e);
+        return it == out[static_cast<std::size_t>(d)].end() ? -1 : it->second;
+    };
+    // The sets of lower entities of every entity of dimension d (vertices of edges and faces,
+    // faces of domains), mapped through the matcher of dimension low.
+    const auto signature = [&](const Geom& g, int d, int low, int e, bool map) {
+        const auto& rows = g.getDomAdj()->getAdjForDimPair(d, low, qngeom::MergeVoids);
+        std::set<int> out2;
+        for (const auto& [x, value] : rows[static_cast<std::size_t>(d == g.getSdim() ? e + 1 : e)])
+            out2.insert(map ? mapped(low, x) : x);
+        return out2;
+    };
+    const auto midpointOf = [](const Geom& g, int e) { return virtualtest::edgeMidpoint(g, e); };
+    for (int e = 0; e < from.getNumEdg(); ++e)
+        for (int f = 0; f < to.getNumEdg(); ++f) {
+            if (signature(from, 1, 0, e, true) != signature(to, 1, 0, f, false)) continue;
+            const DVec3 p = midpointOf(from, e), q = midpointOf(to, f);
+            if (std::abs(p.x - q.x) + std::abs(p.y - q.y) + std::abs(p.z - q.z) < 1e-6) out[1][e] = f;
+        }
+    for (int e = 0; e < from.getNumEnt(2); ++e)
+        for (int f = 0; f < to.getNumEnt(2); ++f)
+            if (signature(from, 2, 0, e, true) == signature(to, 2, 0, f, false)) out[2][e] = f;
+    for (int e = 0; e < from.getNumEnt(3); ++e)
+        for (int f = 0; f < to.getNumEnt(3); ++f)
+            if (signature(from, 3, 2, e, true) == signature(to, 3, 2, f, false)) out[3][e] = f;
+    return out;
+}
+
+// Per dimension the real-entity sets (sorted) of the physics entities of g, each mapped through
+// match when given, the sets sorted.
+inline std::vector<std::vector<std::vector<int>>> partitionOf(const Geom& g,
+                                                            const std::vector<std::map<int, int>>* match = nullptr) {
+    const qngeom::VirtualTopo& t = geomvirtual_cast(g).virtualTopoConstRef();
+    std::vector<std::vector<std::vector<int>>> out;
+    qngeom::RealEntList reals;
+    for (std::size_t d = 0; d < t.ent.size(); ++d) {
+        std::vector<std::vector<int>> sets;
+        for (const auto& e : t.ent[d]) {
+            e->getAllRealEnt(true, reals);
+            std::vector<int> s;
+            for (const auto& r : reals) {
+                int x = r.first;
+                if (match) {
+                    const auto it = (*match)[d].find(x);
+                    x = it == (*match)[d].end() ? -1 : it->second;
+                }
+                s.push_back(x);
+            }
+            std::sort(s.begin(), s.end());
+            sets.push_back(s);
+        }
+        std::sort(sets.begin(), sets.end());
+        out.push_back(sets);
+    }
+    return out;
 }
 
 // What an input of a Boolean operation answers, for the check that the operation left it as it
