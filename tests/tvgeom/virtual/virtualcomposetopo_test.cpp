@@ -427,6 +427,20 @@ TEST_F(VirtualComposeTopo, KindsFollowTheSegmentOfTheFirstHolder) {
     EXPECT_EQ(keyOf([&] { merged.getEntKinds(0, {}, kinds); }, nullptr, &detail),
               "Unsupported_operation_on_virtual_geometry");
     EXPECT_EQ(detail, "Intersection with merged (removed) vertex.");
+
+    // An edge merged away (2 into 0) that another entity holds on its own.
+    VirtualTopo edges(3);
+    edges.numRealEnt = {8, 12, 6, 1};
+    edges.meshEnt[1].push_back(std::make_shared<qngeom::MergedEdg>(
+        VirtualEntList{std::make_shared<RealEnt>(0), std::make_shared<RealEnt>(2)}, std::vector<int>{1, 1}));
+    edges.meshEnt[1].push_back(std::make_shared<RealEnt>(2));
+    edges.numPhysicsEnt[1] = 2;
+    EXPECT_EQ(keyOf([&] { edges.getEntKinds(1, {}, kinds); }, nullptr, &detail),
+              "Unsupported_operation_on_virtual_geometry");
+    EXPECT_EQ(detail, "Intersection with merged (removed) edge.");
+    edges.meshEnt[1].pop_back();
+    edges.numPhysicsEnt[1] = 1;
+    EXPECT_EQ(keyOf([&] { edges.getEntKinds(1, {}, kinds); }), "");
 }
 
 // --- Domains no input gave ---
