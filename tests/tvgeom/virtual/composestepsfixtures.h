@@ -25,13 +25,12 @@ using qngeom::VirtualTopo;
 
 inline std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// Puts t in the state of a topology being composed: the physics lists are empty and every index
-// map is built from the full mesh lists (collapsed entities included).
+// Puts t in the state in which the composition runs its steps: the physics lists are the full
+// mesh lists up to their ignored tails, and every index map is built from the full mesh lists
+// (collapsed entities included).
 inline void asComposed(VirtualTopo& t) {
-    for (int d = 0; d <= t.sdim; ++d) {
-        t.ent[at(d)].clear();
-        t.updateRealToVirtMap(d, true, true);
-    }
+    t.copyFullMeshEnt();
+    for (int d = 0; d <= t.sdim; ++d) t.updateRealToVirtMap(d, true, true);
 }
 
 // Drops the entities of meshEnt[d] that hold a real entity of reals: they are what a Boolean

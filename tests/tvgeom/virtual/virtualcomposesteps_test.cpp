@@ -272,6 +272,30 @@ TEST(VirtualComposeSteps, AddNewVerticesKeepsWhatSeparatesTheEdgesAround) {
     }
 }
 
+TEST(VirtualComposeSteps, AddNewVerticesIn2D) {
+    // The bottom of a rectangle as one composite of three edges whose first inner vertex is
+    // new: without faces only the edges decide.
+    for (bool twoInputs : {false, true}) {
+        SCOPED_TRACE(twoInputs ? "two inputs" : "one input");
+        std::vector<int> chain;
+        auto real = virtualtest::rectangleWithSplitBottom(&chain);
+        const Array<int, 2> edgVtx = virtualtest::edgVtxOf(*real);
+        const int v = edgVtx(1, at(chain[0]));
+        TopoEditor editor(*real);
+        editor.composite(1, {{chain[0], 1}, {chain[1], 1}, {chain[2], 1}});
+        VirtualTopo& t = editor.topo();
+        dropHolders(t, 0, {v});
+        asComposed(t);
+        const int second = chain[1];
+        const auto maps = mapsOver(*real, 2, [&](int i, int d, int r) {
+            const bool inSecond = twoInputs && d == 1 && r == second;
+            return i == 1 ? inSecond : !inSecond && !(d == 0 && r == v);
+        });
+        t.addNewVertices(*real->getDomAdj(), maps, allOfKind(*real, 1, 0), {});
+        EXPECT_EQ(segmentOfReal(t, 0, v), twoInputs ? 'p' : 'i');
+    }
+}
+
 TEST(VirtualComposeSteps, AddNewVerticesAtCornersAndAlone) {
     // A corner of three physics edges is a physics vertex; a vertex the kind maps say nothing
     // about is ignored.
