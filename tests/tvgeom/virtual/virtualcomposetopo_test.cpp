@@ -397,6 +397,36 @@ TEST_F(VirtualComposeTopo, CollapsedFacesTouchedByAnotherInputAreRefused) {
     }
 }
 
+TEST_F(VirtualComposeTopo, ImagesOutsideTheResultAreAssertionFailures) {
+    const auto box = virtualtest::unitBox();
+    struct Case {
+        const char* name;
+        int d, r, image;
+    };
+    for (const Case c : {Case{"a vertex", 0, 3, 99}, Case{"a face", 2, 1, 6}, Case{"a domain", 3, 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        Maps maps{identityMaps(*box)};
+        maps[0][static_cast<std::size_t>(c.d)][static_cast<std::size_t>(c.r)] = {{c.image, qngeom::Forward}};
+        const auto result = virtualtest::unitBox();
+        GeomRealCopyWrapper real(*result);
+        std::string file;
+        EXPECT_EQ(keyOf([&] { groupOver(real, {identityTopo(*box)}, maps); }, &file), "Tavrel_assertion_failure");
+        EXPECT_EQ(file, "virtualtopo_csg");
+    }
+    // In 2-D, without reverse maps, the domains check theirs.
+    const auto square = virtualtest::rectangle();
+    Maps maps{identityMaps(*square)};
+    maps[0][2][0] = {{4, qngeom::Forward}};
+    const auto result = virtualtest::rectangle();
+    GeomRealCopyWrapper real(*result);
+    VirtualTopo t(2);
+    qnbase::Prop none;
+    std::string file;
+    EXPECT_EQ(keyOf([&] { t.composeVirtTopo({identityTopo(*square)}, real, true, false, false, none, maps); }, &file),
+              "Tavrel_assertion_failure");
+    EXPECT_EQ(file, "virtualtopo_csg");
+}
+
 // --- Kinds ---
 
 TEST_F(VirtualComposeTopo, KindsFollowTheSegmentOfTheFirstHolder) {
