@@ -25,6 +25,7 @@
 #include "real/tavrel2tables.h"
 #include "sparse.h"
 #include "initializegeom.h"
+#include "itavrelgeomutil.h"
 #include "prop.h"
 #include "runinfo.h"
 #include "virtualcsgfixtures.h"
@@ -96,6 +97,15 @@ TEST_F(VirtualCsgDispatch, IdentityInputsGiveTheRealResult) {
     const Case cases[] = {
         {"box through box", [] { return std::vector<std::shared_ptr<Geom>>{virtualBlock(DVec3(0, 0, 0), DVec3(2, 2, 2)), virtualBlock(DVec3(1, 1, 1), DVec3(2, 2, 2))}; }, false},
         {"blocks sharing a face", [] { return std::vector<std::shared_ptr<Geom>>{virtualBlock(DVec3(0, 0, 0)), block(DVec3(1, 0, 0))}; }, false},
+        {"a block through a sphere (curved faces in place of a cylinder)",
+         [] {
+             std::shared_ptr<Geom3> sphere;
+             tavrelGeomUtil().createSphere(sphere, 3, "analyticmfd");
+             return std::vector<std::shared_ptr<Geom>>{
+                 virtualtest::virtualOver(std::dynamic_pointer_cast<Geom3Real>(sphere)),
+                 block(DVec3(0, -0.25, -0.25), DVec3(2, 0.5, 0.5))};
+         },
+         false},
         {"four boxes in a row overlapping pairwise",
          [] {
              std::vector<std::shared_ptr<Geom>> out;
@@ -290,6 +300,14 @@ TEST_F(VirtualCsgDispatch, GroupingWithoutImprintConcatenatesTheInputs) {
     EXPECT_EQ(qngeom::VirtualTopo::fullCompositionCount(), compositions + 1);
     EXPECT_TRUE(statesOf(inputs) == before);
     EXPECT_EQ(r->getAssocHistory()->getNParents(), 3);
+
+    // Identity inputs sharing a face group into the real assembly, entity for entity.
+    std::vector<std::shared_ptr<Geom>> plain{csgtest::virtualBlock(DVec3(0, 0, 0)), csgtest::virtualBlock(DVec3(1, 0, 0))};
+    qnbase::Prop options, outputs;
+    options.initString("imprint", "off");
+    const std::shared_ptr<Geom> g = Geom::group(plain, 3, options, outputs, info);
+    csgtest::expectIdentityTopology(geomvirtual_cast(*g).virtualTopoConstRef());
+    EXPECT_EQ(countsOf(*g), countsOf(geomvirtual_cast(*g).geomRealConstRef().geomReal()));
 }
 
 TEST_F(VirtualCsgDispatch, GroupingWithImprintStopsAtTheImprintSteps) {
