@@ -856,6 +856,28 @@ TEST_F(VirtualCsgDispatchScripted, MergedEdgePartnersFollowTheSplitCopy) {
             if (fresh == 2 && reals.size() == 2) ++mergedNew;
         }
         EXPECT_EQ(mergedNew, static_cast<int>(n));
+        // Through the partitioning, the history still takes each input entity onto one result
+        // entity, forwards.
+        const auto history = r->getAssocHistory();
+        ASSERT_EQ(history->getNParents(), 1);
+        for (int d = 0; d <= 2; ++d) {
+            SCOPED_TRACE("dimension " + std::to_string(d));
+            const Sparse& m = history->getParentMap(0)->getAssocMapRef(d);
+            ASSERT_EQ(m.getM(), r->getNumEnt(d));
+            ASSERT_EQ(m.getN(), input->getNumEnt(d));
+            const std::size_t nnz = m.getNnz();
+            std::vector<int> rows(nnz), cols(nnz);
+            std::vector<double> vals(nnz);
+            m.getIdx(rows.data(), cols.data());
+            m.getReal(vals.data());
+            std::set<int> rowSet, colSet;
+            for (std::size_t k = 0; k < nnz; ++k) {
+                EXPECT_EQ(vals[k], 1.0);
+                EXPECT_TRUE(rowSet.insert(rows[k]).second);
+                EXPECT_TRUE(colSet.insert(cols[k]).second);
+            }
+            EXPECT_EQ(static_cast<int>(colSet.size()), input->getNumEnt(d));
+        }
         EXPECT_TRUE(statesOf(inputs) == before);
     }
 }
