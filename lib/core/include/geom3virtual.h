@@ -269,6 +269,9 @@ public:
     std::shared_ptr<qngeom::VirtualTopo>& virtualTopo() override { return virtTopo_; }
     const qngeom::VirtualTopo& virtualTopoConstRef() const override { return *virtTopo_; }
     void copyGeomReal() override;
+    // GeomVirtual's Boolean operation, then the adjacency cache and the edge polygons dropped.
+    void csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool assembly, qnbase::Prop& in, qnbase::Prop& out,
+                    qnutil::RunInfo& runInfo) override;
     void virtualizeAux(qnbase::Prop& in, qnbase::Prop& out, std::shared_ptr<qngeom::DomAdj>& adj) override;
     void setupArcLengthParameters() override {}
     // A new topology numbers the entities anew: the cached adjacency, the polygons and the face

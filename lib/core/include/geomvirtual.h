@@ -69,7 +69,22 @@ public:
     virtual const qngeom::VirtualTopo& virtualTopoConstRef() const = 0;
     // Gives the object a private duplicate of its real geometry.
     virtual void copyGeomReal() = 0;
-    // The Boolean operation on virtual inputs.
+    // The Boolean operation on virtual inputs, run on a fresh empty virtual geometry, which
+    // becomes the result: the operation runs on the inputs' real geometries through Geom::csg
+    // (assembly: group, else compose into one part), and the inputs' topologies are composed
+    // over the real result, with a history from the inputs' virtual entities to the result's.
+    // Options of in: "solidify" (1: full composition even for one input), and when grouping
+    // "imprint" and "createpairs" (a bit per dimension). With imprint, in's "createpairs"
+    // becomes 7 before the kernel runs and stays so; the lists "pairs" + k of out are then
+    // translated only for the dimensions the caller asked, the others keep the kernel's real
+    // numbering. A pair list must hold four lists, offsets from 0 and non-decreasing, the last
+    // within its entity list (with imprint list 2 equal to list 0); otherwise
+    // "Internal_geometry_error" naming the key, before out changes. The kernel's failures pass
+    // on; the composition's refusals are "Unsupported_operation_on_virtual_geometry". Before
+    // the kernel runs, an input that is null or of another space dimension throws
+    // "Tavrel_assertion_failure", and inputs without a virtual one
+    // "Unsupported_operation_on_virtual_geometry". The inputs never change; after a failure the
+    // caller drops this object.
     virtual void csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool assembly, qnbase::Prop& in,
                             qnbase::Prop& out, qnutil::RunInfo& runInfo);
     // Runs the ordered virtual operations of one virtualize call.
@@ -207,6 +222,18 @@ public:
 
 protected:
     friend class GeomVirtualTest;
+
+private:
+    // Builds the topology and history of a Boolean result (csgVirtual), of a solidify (no
+    // inputs, solidify) or of an assembly part: this object holds the real result (real wraps
+    // it) and an empty topology of its dimension, or for solidify its own. One input without
+    // solidify copies its topology and carries it over through the entity maps only. The
+    // history runs from the inputs' virtual entities through their real entities, the real
+    // result and the composition's own partitioning to the result's canonical entities.
+    void composeVirtTopo(GeomRealCopyWrapper& real, const qnbase::Prop& outProp,
+                         const std::vector<std::shared_ptr<Geom>>& inputs, bool group, bool imprint, bool solidify);
+
+protected:
 
     // Ignores the vertices flagged in ignoVtx (and those between edges flagged in compEdg),
     // joining their edges into composite edges; edgOld2New receives the new edge of every old

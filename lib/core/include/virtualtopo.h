@@ -39,6 +39,7 @@ class Prop;
 namespace qngeom {
 
 class DomAdj;
+class GeomAssoc;
 struct VirtualOpData;
 
 // The topology of a virtual geometry: per dimension d = 0..sdim the physics list ent[d] (what
@@ -298,6 +299,89 @@ public:
     void partitionFromRealMap(int edge, const RealSplitMap& splitMap, bool perMember, GeomRealCopyWrapper& real,
                               qnvec::Vector<int>& vtxMap, qnvec::Vector<int>& edgMap);
 
+    // --- Composing the topology after a Boolean operation ---
+    // One dimension of an operation's entity map: per old real entity the real entities of
+    // the result it went into (empty: gone; two or more: split).
+    using EntityMap = std::vector<RealEntList>;
+    // One input's maps, per dimension 0..sdim (an empty dimension is not applied).
+    using EntityMaps = std::vector<EntityMap>;
+    // Per input its maps (the layout of GeomReal::MultipleImages).
+    using InputEntityMaps = std::vector<EntityMaps>;
+    // Real entity -> kind: 0 physics, 1 mesh-control, 2 ignored (the codes of addEnt).
+    using KindMap = std::map<int, int>;
+    // Per dimension, per real entity of the result: the (input, input real entity) pairs
+    // whose entity map reaches it.
+    using ReverseMaps = std::vector<std::vector<std::vector<std::pair<int, int>>>>;
+    // Per dimension the component number of every real entity, and the real entities of each
+    // component; empty unless grouping with imprint.
+    using CompIx = std::vector<qnvec::Vector<int>>;
+    using CompEnts = std::vector<std::vector<std::vector<int>>>;
+
+    // Builds this topology, empty and of the result's space dimension, from the input
+    // topologies (only read) over the real result held by real: every input entity is
+    // carried over through maps, the entities the operation created, split or made coincide
+    // are classified, and the lost and duplicate entities removed. Merged edges split in part
+    // are partitioned in real's private copy (made then), and maps is rewritten for them.
+    // Answers the association from the real result to the real result after that
+    // partitioning (the identity when nothing is partitioned, and in 2-D). Refusals are
+    // "Unsupported_operation_on_virtual_geometry" with a detail (file "virtualtopo_csg", or
+    // "virtualtopo" for the entity maps); a real entity outside a map, a reverse map, a kind
+    // map or an adjacency row "Tavrel_assertion_failure". The first failure ends the
+    // composition and leaves this topology to discard; the inputs never change. With no
+    // inputs (solidify) this topology is the geometry's own and maps[0] describes how its
+    // real entities changed. Grouping with imprint stops at the imprint steps:
+    // "Unsupported_operation_on_virtual_geometry".
+    std::shared_ptr<GeomAssoc> composeVirtTopo(const std::vector<std::shared_ptr<VirtualTopo>>& inputs,
+                                               GeomRealCopyWrapper& real, bool group, bool imprint, bool solidify,
+                                               const qnbase::Prop& outProp, InputEntityMaps& maps);
+    // Appends the entities of other (same space dimension) segment by segment, sharing them,
+    // and its collapsed sets; realToVirt is left to the caller.
+    void appendTopo(const VirtualTopo& other);
+    // meshEnt[d] becomes: its physics entities, list[0..P), its mesh-control entities,
+    // list[P..M), its ignored entities, list[M..); numPhysicsEnt[d] grows by P.
+    void appendEntList(int d, int P, int M, const VirtualEntList& list);
+    // Carries meshEnt[d] over through map (map[r]: the real entities old real entity r went
+    // into): a plain entity whose image is one reversed entity or, above dimension 0, several
+    // entities becomes a composite of them; the collapsed set of d follows its members' images.
+    // Checked before anything changes: a real entity of an entity or of the collapsed set
+    // outside map, or an image index below 0, throws "Tavrel_assertion_failure"; a collapsed
+    // edge with two or more images "Unsupported_operation_on_virtual_geometry" ("Partitioning
+    // of collapsed edge."). A vertex with several images throws "Internal_geometry_error"
+    // (file "virtualentity") part way: callers apply maps to a copy.
+    void applyEntityMap(int d, const EntityMap& map);
+    // applyEntityMap for every dimension whose map is not empty, every dimension checked first.
+    void applyEntityMaps(const EntityMaps& maps);
+    // 3-D: the members of merged edges that the operation left whole while it split another
+    // member are partitioned at the same relative places (in real's private copy); the edge
+    // maps of every input are rewritten to the pieces. Answers the association of the
+    // partitioning (the identity over numRealEnt when nothing is split).
+    std::shared_ptr<GeomAssoc> partitionMergedEdges(const std::vector<std::shared_ptr<VirtualTopo>>& inputs,
+                                                    GeomRealCopyWrapper& real, InputEntityMaps& maps);
+    // Per dimension and result real entity the (input, input real entity) pairs reaching it.
+    void buildReverseMaps(const InputEntityMaps& maps, ReverseMaps& out) const;
+    // 3-D: refuses collapsed faces that the operation touched with another input's entities
+    // (except an edge joining two vertices that collapse together) or that two inputs share.
+    void checkCollapsedFaces(const DomAdj& realAdj, const ReverseMaps& reverse);
+    // The kind of every real entity of dimension d held by meshEnt[d] (first holder wins),
+    // made uniform over each imprint component; refuses merged-away vertices and edges that
+    // an entity holds on its own.
+    void getEntKinds(int d, const std::vector<std::vector<int>>& components, KindMap& out);
+    // Gives the domains that no input contributes their place: collapsed when their boundary
+    // is, joined into one composite across ignored boundaries, none when open to the
+    // exterior through them, else a new physics domain. With noInputs, first carries this
+    // topology over through maps[0].
+    void composeDomains(bool noInputs, const GeomReal& real, const InputEntityMaps& maps);
+    // The imprint steps of assemblies; not available: each throws
+    // "Unsupported_operation_on_virtual_geometry".
+    int getImprintComponents(int k, int n, const qnbase::Prop& outProp, qnvec::Vector<int>& compIx,
+                             std::vector<std::vector<int>>& compEnts);
+    void addImprintedEnt(int k, const GeomReal& real, const CompIx& compIx, const std::vector<std::vector<int>>& compEnts);
+    void promoteImprintedEnt(const std::vector<KindMap>& kinds, const CompIx& compIx, const CompEnts& compEnts,
+                             const DomAdj& realAdj);
+    // The number of full compositions run in this process (the steps after the merge of the
+    // inputs), for tests that a shortcut ran none.
+    static long fullCompositionCount();
+
     // --- Collapse and merge ---
     // Groups of one new entity each: (old entity, direction) members, the first of several
     // members the kept one. Vertex groups (members +1) and edge groups of merged edges.
@@ -373,6 +457,80 @@ public:
     // without a real entity last); the mesh-control entities and the ignored tail keep their
     // places. oldToNew gets the new place of each entity up to the ignored tail.
     void canonizeEnt(int d, std::vector<int>& oldToNew);
+
+    // --- Steps of composing a topology after a Boolean operation ---
+    // These run on the result's topology after the inputs' entities were carried over. maps
+    // are the entity maps: per input, per dimension, per real entity of the input its images
+    // among the result's real entities. Kind maps (real entity -> 0 physics, 1 mesh-control,
+    // 2 ignored) are those of the composition. realAdj is the real result's adjacency and
+    // edgVtx its edge-vertex array (two vertices per real edge, in edge direction). Every real
+    // index looked up in a map, a kind map or an adjacency row is checked first: one outside
+    // throws "Tavrel_assertion_failure" naming it. Refusals are
+    // "Unsupported_operation_on_virtual_geometry" with a one-sentence detail; failures name
+    // the source "virtualtopo_csg", except removeLostEnt and removeLostEntDim ("virtualtopo").
+    // Index sets are compared as sets; their hashes (unsigned 64-bit) only select candidates.
+    using EntityKinds = std::map<int, int>;
+    using InputSets = std::map<int, std::set<int>>;
+    using CsgEntityMaps = std::vector<std::vector<std::vector<RealEntList>>>;
+
+    // mask = numRealEnt[d] bits, set for every real entity of d that no map of d reaches.
+    void getNewEntMask(int d, const CsgEntityMaps& maps, qnvec::TvBoolVector& mask) const;
+    // 3-D: gives the real edges no input reached an edge entity each, physics between two or
+    // more physics faces, else ignored; refuses an edge on a collapsed or mesh-control face.
+    void addIntersectionEdges(const DomAdj& realAdj, const CsgEntityMaps& maps);
+    // Gives the real vertices no input reached a vertex entity each: physics, mesh-control or
+    // ignored as mustKeepVertex decides over the edges (and faces) around it.
+    void addNewVertices(const DomAdj& realAdj, const CsgEntityMaps& maps, const EntityKinds& edgeKinds,
+                        const EntityKinds& faceKinds);
+    // Sorts the entities of one adjacency row of dimension d (1 or 2) by their kind: those not
+    // ignored into nonIgnored, the physics ones also into physics, each with its input set
+    // (inputs[entity]); entities without a kind are left out. For faces, a collapsed face that
+    // no entity holds counts as physics.
+    void collectAdjByKind(int d, const AdjSet& row, const EntityKinds& kinds, const std::vector<std::set<int>>& inputs,
+                          std::set<int>& physics, InputSets& physicsInputs, std::set<int>& nonIgnored,
+                          InputSets& nonIgnoredInputs) const;
+    // Whether real vertex v must be a vertex of its class (mode 0 physics, 1 mesh-control)
+    // given the edges and faces of that class around it.
+    bool mustKeepVertex(int v, const std::set<int>& edges, const std::set<int>& faces, const InputSets& edgeInputs,
+                        const InputSets& faceInputs, const DomAdj& realAdj, int mode) const;
+    // Moves the ignored entity at meshEnt[d][a] to the end of the physics entities, unwrapped;
+    // an entity that is not ignored stays. a outside the list: "Tavrel_assertion_failure".
+    void unignoreEnt(int d, int a);
+    // 3-D: non-physics edges that border more than two physics faces (two along a seam) become
+    // physics (edgeKinds updated) and the faces are split at the physics edges.
+    void unignoreNonManifoldEdges(const DomAdj& realAdj, const EntityKinds& faceKinds, EntityKinds& edgeKinds);
+    // Non-physics vertices that must now be physics vertices become physics and the edges are
+    // split at them; a removed member of a merged vertex is refused.
+    void promoteVertices(const DomAdj& realAdj, const Array<int, 2>& edgVtx, const EntityKinds& edgeKinds,
+                         const EntityKinds& faceKinds, const CsgEntityMaps& maps);
+
+    // Splits the virtual edge entities (pieces added at the end are visited too) at their end
+    // vertices of a kind other than 2; pieces keep the entity's segment.
+    void splitEdgesAtVertices(const EntityKinds& vertexKinds, const Array<int, 2>& edgVtx);
+    // Splits the virtual entities of dimension d (2 or 3) across the real entities of cut; the
+    // entities present at the start are split, each in its own place, and the further pieces
+    // added (with the entity's segment) after all of them.
+    void splitEntAtBoundary(int d, const std::set<int>& cut, const DomAdj& realAdj);
+    // Splits ignored edge entities where the faces (domains) beside them change; compIx and
+    // compEnts are the edge imprint components (empty when none).
+    void splitIgnoredEdges(const DomAdj& realAdj, const Array<int, 2>& edgVtx, const EntityKinds& faceKinds,
+                           const qnvec::Vector<int>& compIx, const std::vector<std::vector<int>>& compEnts);
+    // 3-D: splits ignored face entities where the domains beside them change.
+    void splitIgnoredFaces(const DomAdj& realAdj);
+    // 3-D: merges the corresponding vertices of the members of merged edges; vertexGroups gets
+    // the group number of every vertex in a group.
+    void mergeVerticesOfMergedEdges(std::map<int, int>& vertexGroups, const Array<int, 2>& edgVtx);
+    // 3-D: collapses the real edges whose two vertices lie in one vertex group.
+    void collapseEdgesAtMergedVtx(const Array<int, 2>& edgVtx, const std::map<int, int>& vertexGroups);
+    // Drops the entities whose real entities all vanished (-1), every dimension; oldToNew[d]
+    // gets the new index of every old entity up to the old ignored tail (-1 for dropped). An
+    // entity below the top dimension that lost only some of its real entities throws
+    // "Internal_geometry_error".
+    void removeLostEnt(std::vector<qnvec::Vector<int>>& oldToNew);
+    void removeLostEntDim(int d, qnvec::Vector<int>& oldToNew);
+    // Reduces entities that hold the same real entities (two inputs contributing one real
+    // entity) to one, and drops those holding none outside the collapsed sets.
+    void removeOverlappingEnt();
 
     // --- Support of single operations ---
     // Extends deletion (loose) or extraction masks over meshEnt to hidden lower entities.

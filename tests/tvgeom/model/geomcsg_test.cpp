@@ -178,9 +178,14 @@ TEST_F(GeomCsg, DimensionsAndVirtualInputs) {
     // A virtual input ends the walk: the 2-D input behind it is not looked at here.
     std::shared_ptr<Geom> virt3 = geom_cast(GeomVirtual::createGeomVirtual(3));
     std::shared_ptr<Geom> virt2 = geom_cast(GeomVirtual::createGeomVirtual(2));
-    EXPECT_EQ(keyOf([&] { csgOf({block, virt3, rect}, 3, false, in, out); }),
-              "Unsupported_operation_on_virtual_geometry@geomvirtual");
-    EXPECT_EQ(keyOf([&] { csgOf({virt2}, 2, true, in, out); }), "Unsupported_operation_on_virtual_geometry@geomvirtual");
+    // The virtual operation refuses the 2-D input before any kernel call; a virtual input alone
+    // reaches the kernel as its real geometry (which refuses the unchecked options).
+    EXPECT_EQ(keyOf([&] { csgOf({block, virt3, rect}, 3, false, in, out); }), "Tavrel_assertion_failure@geomvirtual");
+    EXPECT_TRUE(kernel->callsOf("csg").empty());
+    EXPECT_EQ(keyOf([&] { csgOf({virt2}, 2, true, in, out); }), "Property_not_given@prop");
+    ASSERT_EQ(kernel->callsOf("csg").size(), 1u);
+    EXPECT_FALSE(kernel->callsOf("csg")[0].inputs.at(0)->isVirtual());
+    kernel->calls.clear();
     GeomTable line = modeltest::interval1();
     EXPECT_EQ(keyOf([&] { csgOf({std::make_shared<VirtualTable>(line)}, 1, false, in, out); }),
               "Tavrel_assertion_failure@geom");

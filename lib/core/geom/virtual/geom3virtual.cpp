@@ -144,6 +144,13 @@ std::shared_ptr<const GeomReal> Geom3Virtual::geomRealConstPtr() const { return 
 
 void Geom3Virtual::copyGeomReal() { realGeom_ = geom3real_cast(realGeom_->duplicate()); }
 
+void Geom3Virtual::csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool assembly, qnbase::Prop& in,
+                              qnbase::Prop& out, qnutil::RunInfo& runInfo) {
+    GeomVirtual::csgVirtual(inputs, assembly, in, out, runInfo);
+    resetAdjCache();
+    resetEdgePolygons();
+}
+
 void Geom3Virtual::setGeomReal(const std::shared_ptr<GeomReal>& real) {
     realGeom_ = geom3real_cast(real);
     resetEdgePolygons();

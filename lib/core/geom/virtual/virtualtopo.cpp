@@ -549,4 +549,81 @@ void VirtualTopo::getFullMeshMap(int d, IndexMap& out) const {
     out = fullMeshMap[at(d)];
 }
 
+// --- Entity maps of a Boolean operation ---
+
+namespace {
+
+// The checks of applyEntityMap, run for every dimension before any is applied.
+void checkEntityMap(const VirtualTopo& t, int d, const VirtualTopo::EntityMap& map) {
+    if (d < 0 || at(d) >= t.meshEnt.size()) QN_THROW("Unsupported_dimension", "Dimension", d);
+    const auto image = [&](int r, const char* what) -> const RealEntList& {
+        if (r < 0 || at(r) >= map.size())
+            QN_THROW("Tavrel_assertion_failure", "Real entity", r,
+                     std::string(what) + ": the entity map lists no images for the real entity.");
+        const RealEntList& e = map[at(r)];
+        for (const auto& pr : e)
+            if (pr.first < 0)
+                QN_THROW("Tavrel_assertion_failure", "Real entity", r,
+                         std::string(what) + ": the entity map gives a negative image.");
+        return e;
+    };
+    RealEntList reals;
+    for (const VirtualEntPtr& entity : t.meshEnt[at(d)]) {
+        entity->getAllRealEnt(true, reals);
+        for (const auto& pr : reals)
+            if (pr.first != -1) image(pr.first, "applyEntityMap");
+    }
+    if (d > 0 && at(d - 1) < t.collapsedEnt.size())
+        for (int r : t.collapsedEnt[at(d - 1)]) {
+            const RealEntList& e = image(r, "applyEntityMap (collapsed entities)");
+            if (d == 1 && e.size() >= 2)
+                QN_THROW("Unsupported_operation_on_virtual_geometry", "Edge", r + 1, "Partitioning of collapsed edge.");
+        }
+}
+
+} // namespace
+
+void VirtualTopo::applyEntityMap(int d, const EntityMap& map) {
+    checkEntityMap(*this, d, map);
+    VirtualEntList& list = meshEnt[at(d)];
+    std::set<int>* collapsed = d > 0 && at(d - 1) < collapsedEnt.size() ? &collapsedEnt[at(d - 1)] : nullptr;
+
+    forgetIdentity();
+    changed = true;
+    for (const VirtualEntPtr& entity : list) entity->setVisited(false);
+    for (VirtualEntPtr& entity : list) {
+        if (entity->isVirtual()) {
+            entity->updateRealEntFromParts(map);
+            continue;
+        }
+        auto& real = static_cast<RealEnt&>(*entity);
+        // A plain entity reached before through another holder holds its new index already.
+        if (real.visited || real.realEnt < 0) {
+            entity->updateRealEntFromParts(map);
+            continue;
+        }
+        const RealEntList& e = map[at(real.realEnt)];
+        if ((e.size() == 1 && e[0].second == Reverse) || (e.size() >= 2 && d != 0))
+            entity = std::make_shared<CompositeEnt>(e);
+        else
+            entity->updateRealEntFromParts(map);
+    }
+    if (collapsed) {
+        std::set<int> images;
+        for (int r : *collapsed)
+            for (const auto& pr : map[at(r)]) images.insert(pr.first);
+        collapsed->swap(images);
+    }
+}
+
+void VirtualTopo::applyEntityMaps(const EntityMaps& maps) {
+    if (maps.size() > meshEnt.size())
+        QN_THROW("Tavrel_assertion_failure", "Dimension", static_cast<int>(maps.size()) - 1,
+                 "applyEntityMaps: the entity maps have more dimensions than the topology.");
+    for (std::size_t d = 0; d < maps.size(); ++d)
+        if (!maps[d].empty()) checkEntityMap(*this, static_cast<int>(d), maps[d]);
+    for (std::size_t d = 0; d < maps.size(); ++d)
+        if (!maps[d].empty()) applyEntityMap(static_cast<int>(d), maps[d]);
+}
+
 } // namespace qngeom
