@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "assochistory.h"
 #include "bench_ratio.h"
 #include "csgopts.h"
 #include "cubegrid.h"
@@ -20,7 +21,6 @@
 #include "geom3virtual.h"
 #include "geomassoc.h"
 #include "geomreal.h"
-#include "assochistory.h"
 #include "initializegeom.h"
 #include "prop.h"
 #include "runinfo.h"
