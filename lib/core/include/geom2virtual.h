@@ -242,9 +242,15 @@ public:
     // Applies the virtual operations of in (GeomVirtual::virtualizeVirtual); all or nothing: a
     // failure leaves the geometry as it was.
     void virtualize(qnbase::Prop& in, qnbase::Prop& out);
-    // Collapses the flagged edges (collEdg in and out) and merges vertex remove into keep (-1
-    // for none), reporting the merged vertices; until a later part of the virtual layer
-    // provides it, throws "Unsupported_operation_on_virtual_geometry" (file geom2virtual).
+    // Collapses the flagged edges (collEdg in and out: on return the flags name the edges that
+    // collapsed; an edge that cannot collapse is dropped without a message) and, with keep and
+    // remove both >= 0, merges vertex remove into keep through the one edge joining them.
+    // physAdj is the adjacency of the physics view, meshAdj of the full mesh view, in which the
+    // geometry must be; both need the vertex-edge, edge-domain and vertex-domain pairs.
+    // mergedVertices gets the new merged vertices; domains whose whole boundary collapsed
+    // disappear; the geometry ends in the full mesh view with the step's map composed after the
+    // history. Failures (a mesh-control neighbour, an edge that would become closed, a domain
+    // with interior entities or bounded by one edge) leave the topology unchanged.
     void collapseEdg(int keep, int remove, std::vector<int>& collEdg, qngeom::DomAdj& physAdj,
                      qngeom::DomAdj& meshAdj, std::vector<int>& mergedVertices);
 

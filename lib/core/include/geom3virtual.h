@@ -308,10 +308,46 @@ public:
                                   const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& render, bool forceCollapse,
                                   const std::shared_ptr<GeomMesh>& meshRender, double& width, int& found,
                                   int& collapsed, std::vector<int>& processed);
-    // Collapses the flagged edges (collEdg in and out) and merges vertex remove into keep (-1
-    // for none), reporting the merged vertices.
-    void collapseEdg(int keep, int remove, std::vector<int>& collEdg, qngeom::DomAdj& physAdj,
-                     qngeom::DomAdj& meshAdj, std::vector<int>& mergedVertices);
+    // --- Collapsing edges and merging vertices ---
+    // Collapses the flagged edges (collEdg in and out: on return the flags name the edges that
+    // collapsed; an edge that cannot collapse is dropped without a message) and, with keep and
+    // remove both >= 0, merges vertex remove into keep through the one edge joining them.
+    // physAdj is the adjacency of the physics view, meshAdj of the full mesh view, in which the
+    // geometry must be. mergedVertices gets the new merged vertices; faces whose whole boundary
+    // collapsed and domains whose whole boundary collapsed disappear. The step's map is composed
+    // after the history. True when something collapsed. Failures (a mesh-control neighbour, an
+    // edge that would become closed, a face or domain with interior entities, a face bounded by
+    // one edge) leave the topology unchanged.
+    bool collapseEdg(int keep, int remove, std::vector<int>& collEdg, const qngeom::DomAdj& physAdj,
+                     const qngeom::DomAdj& meshAdj, std::vector<int>& mergedVertices);
+    // Sizes domFlags to getNumDom() and flags (domain n at index n - 1) every domain all of whose
+    // non-embedded faces are flagged in facFlags. Such a domain with an embedded face, an edge
+    // not on one of its faces or a vertex not on one of its edges throws
+    // "The_operation_resulted_in_an_invalid_geometry" ("Domain" = n, "A collapsed domain contains
+    // interior entities."); one next to a mesh-control entity throws
+    // "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities"
+    // ("Domain" = n). physAdj and meshAdj as for collapseEdg. Always answers false.
+    bool determineCollDomFromFac(const std::vector<int>& facFlags, const qngeom::DomAdj& physAdj,
+                                 const qngeom::DomAdj& meshAdj, std::vector<int>& domFlags) const;
+    // The maps of a collapse (rows new entities, columns old ones, +1.0 or -1.0 by direction),
+    // read in the full mesh view, which they switch on. Edge collapse: each new vertex from the
+    // first member of its group, the flagged edges (faces, domains) without image and the
+    // others renumbered in order; a count that did not change gives the identity. Face
+    // collapse: vertices the identity, each new edge from the first member of its group, each
+    // new face from every member of its group, domains as for the edge collapse. Vertex merge:
+    // each new vertex from the first member of its group, the rest the identity. Domain maps
+    // carry the exterior at row and column 0.
+    std::shared_ptr<qngeom::GeomAssoc> setCollapseEdgAssoc(int nVtxOld, int nFacOld, int nDomOld,
+                                                           const std::vector<std::vector<std::pair<int, qngeom::Direction>>>& vtxGroups,
+                                                           const std::vector<int>& edgeFlags,
+                                                           const std::vector<int>& facFlags,
+                                                           const std::vector<int>& domFlags);
+    std::shared_ptr<qngeom::GeomAssoc> setCollapseFacAssoc(int nVtx, int nEdgOld, int nFacOld, int nDomOld,
+                                                           const std::vector<std::vector<std::pair<int, qngeom::Direction>>>& edgeGroups,
+                                                           const std::vector<std::vector<std::pair<int, int>>>& facGroups,
+                                                           const std::vector<int>& domFlags);
+    std::shared_ptr<qngeom::GeomAssoc> setMergeVtxAssoc(int nVtxOld,
+                                                        const std::vector<std::vector<std::pair<int, qngeom::Direction>>>& vtxGroups);
     void getSubReps(const std::vector<int>& domains, std::shared_ptr<Geom3>& sub, std::vector<int>& faceMap,
                     std::vector<int>& edgeMap, std::vector<int>& vertexMap) const;
 

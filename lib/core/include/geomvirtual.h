@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "array.h"
@@ -245,6 +246,17 @@ TVGEOM_API const GeomVirtual& geomvirtual_cast(const Geom& g);
 TVGEOM_API std::shared_ptr<Geom> geom_cast(const std::shared_ptr<GeomVirtual>& g);
 
 namespace qngeom {
+
+// --- Collapsing edges ---
+// The keep scores of the listed vertices of geom, adj the adjacency of its current view:
+// scores is cleared and gets one (score, vertex) pair per listed vertex, in list order; the
+// lowest (score, vertex) keeps its position when the vertices merge. In 3-D a vertex on an
+// edge of more than two faces, or with three or more edges whose face angle exceeds 0.2,
+// starts at 0.1, one with one or two such edges at 0.5, any other at 1.0; in both dimensions
+// a valence term (higher valence is better) and a turn term (a sharp turn between two edges
+// is better) follow. The face angles are read through one cache per call.
+TVGEOM_API void computeEdgAngleData(const GeomVirtual& geom, const std::vector<int>& vertices, const DomAdj& adj,
+                                    std::vector<std::pair<double, int>>& scores);
 
 // The slots of one size: the polygons side by side for cheap reads, a built flag each and a
 // few locks shared by the edges.

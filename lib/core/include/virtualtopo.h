@@ -361,6 +361,75 @@ public:
     // inputs), for tests that a shortcut ran none.
     static long fullCompositionCount();
 
+    // --- Collapse and merge ---
+    // Groups of one new entity each: (old entity, direction) members, the first of several
+    // members the kept one. Vertex groups (members +1) and edge groups of merged edges.
+    using DirGroup = std::vector<std::pair<int, Direction>>;
+    using DirGroups = std::vector<DirGroup>;
+    // Flags are int vectors over the entities of one dimension, 1 for a flagged entity; in 2-D
+    // the flags of the dimension-2 entities (the domains) hold domain n at index n - 1. physAdj
+    // is the physics view's adjacency, meshAdj the full mesh view's.
+    //
+    // Whether edge may collapse: false for an edge without two distinct end vertices and for
+    // one whose ends another edge not flagged 1 also joins. An edge next to a mesh-control
+    // entity throws "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities"
+    // ("Edge" = edge + 1) with throwOnMeshControl and answers false without it.
+    bool checkCollapseEdgAllowed(int edge, const std::vector<int>& edgeFlags, const DomAdj& physAdj,
+                                 const DomAdj& meshAdj, bool throwOnMeshControl) const;
+    // Whether detail removal may use edge: meshFaces are its faces in the full mesh view, faces
+    // in the physics view; false next to a mesh-control face or for an edge made of mesh-control
+    // pieces.
+    bool checkMeshControlEdg(int edge, const AdjSet& meshFaces, const AdjSet& faces) const;
+    // Flags in facFlags the dimension-2 entities whose whole boundary collapses with the edges
+    // flagged 1 (less excludedEdges) and checks the result; true when one was flagged. strict
+    // throws "The_operation_resulted_in_an_invalid_geometry" for an entity with interior
+    // entities, one left bounded by one edge, and an edge that would become closed ("Edge
+    // becomes closed."); loose adds the edges concerned to excludedEdges instead, for the caller
+    // to run again. An entity next to a mesh-control entity throws the mesh-control key ("Face"
+    // or "Domain") in both modes; an edge without two vertices "Tavrel_assertion_failure".
+    // Nothing of the topology changes; facFlags and excludedEdges may hold partial results
+    // after a failure.
+    bool collapseEnt(const std::vector<int>& edgeFlags, const DomAdj& physAdj, const DomAdj& meshAdj, bool strict,
+                     std::vector<int>& facFlags, std::set<int>& excludedEdges) const;
+    // Appends (ascending, +1) to every vertex group of several members the ignored vertices of
+    // the full mesh list that end real edges of the edges at its vertices (edges flagged 1
+    // excepted); realAdj is the real geometry's adjacency.
+    void updateAdjAfterCollapse(const DomAdj& physAdj, const DomAdj& realAdj, const std::vector<int>& edgeFlags,
+                                DirGroups& groups) const;
+    // Rebuild meshEnt[0] (meshEnt[1]) with one entity per group, then the ignored tail: a group
+    // of one member keeps that entity object, one of several becomes a MergedVtx (MergedEdg with
+    // the members' directions). numPhysicsEnt drops by the members merged away (mergeVtx counts
+    // those not ignored, which then leave the tail). A member outside the list or an empty group
+    // throws "Tavrel_assertion_failure" before anything changes.
+    void mergeVtx(const DirGroups& groups);
+    void mergeEdg(const DirGroups& groups);
+    // Every entity i < ent[d].size() flagged 1 becomes a CollapsedEnt wrapping meshEnt[d][i];
+    // its real entities join collapsedEnt[d - 1] and numPhysicsEnt[d] drops by one each.
+    void collapseFlaggedEnt(int d, const std::vector<int>& flags);
+    // Inserts the real entities of meshEnt[d][e] (collapsed parts left out) into
+    // collapsedEnt[d - 1].
+    void recordCollapsedRealEnt(int d, int e);
+    // Applies an edge collapse: vertex groups, collapsed edges, edge chains (edgeChains as
+    // compositeEdgChains makes them), then the flagged faces (3-D) and domains removed into the
+    // ignored tail. facFlags and domFlags may be empty.
+    void applyCollapseEdg(const DirGroups& vtxGroups, const Groups& edgeChains, const std::vector<int>& edgeFlags,
+                          const std::vector<int>& facFlags, const std::vector<int>& domFlags);
+    // Applies a face collapse: merged edges, collapsed faces, face groups, removed domains.
+    // edgVtx (the real edge-vertex table) is not read.
+    void applyCollapseFac(const DirGroups& edgeGroups, const Groups& facGroups, const std::vector<int>& facFlags,
+                          const std::vector<int>& domFlags, const Array<int, 2>& edgVtx);
+    // The topology's part of collapsing the edges flagged in edgeFlags (in and out: on return
+    // they name the edges that collapse) or of merging removeVtx into keepVtx (both -1 for
+    // none): checks every flagged edge (dropping the ones that may not collapse), forms the
+    // vertex groups (kept vertex by geom's vertex scores, or keepVtx), extends them by the
+    // hidden vertices around them, makes the edge chains and flags the collapsing faces
+    // (domains in 2-D) in facFlags, sized by the caller. False, with nothing changed, when no
+    // edge is left to collapse. Failures are those of checkCollapseEdgAllowed and strict
+    // collapseEnt; the topology itself is not changed (applyCollapseEdg does that).
+    bool collapseEdg(int keepVtx, int removeVtx, GeomVirtual& geom, const DomAdj& physAdj, const DomAdj& meshAdj,
+                     const DomAdj& realAdj, std::vector<int>& edgeFlags, std::vector<int>& facFlags,
+                     bool& facCollapsed, DirGroups& vtxGroups, Groups& edgeChains) const;
+
     // --- Canonical order ---
     // Sorts the physics entities of meshEnt[d] by their smallest real entity (stable; entities
     // without a real entity last); the mesh-control entities and the ignored tail keep their

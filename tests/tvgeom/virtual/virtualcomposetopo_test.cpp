@@ -212,7 +212,9 @@ TEST_F(VirtualComposeTopo, EntityMapsRefuseBeforeAnythingChanges) {
         std::string file, detail;
         EXPECT_EQ(keyOf([&] { editor.topo().applyEntityMaps(maps); }, &file, &detail), c.key);
         EXPECT_EQ(file, c.file);
-        if (!c.detail.empty()) EXPECT_EQ(detail, c.detail);
+        if (!c.detail.empty()) {
+            EXPECT_EQ(detail, c.detail);
+        }
         EXPECT_EQ(textOf(editor.topo(), 0) + textOf(editor.topo(), 1) + textOf(editor.topo(), 2), before);
     }
     // A vertex mapped onto two vertices cannot be one vertex.
@@ -311,6 +313,27 @@ TEST_F(VirtualComposeTopo, MergedEdgeMembersSplitDifferentlyAreRefused) {
     EXPECT_FALSE(real.hasCopy());
 }
 
+TEST_F(VirtualComposeTopo, InTwoDimensionsMergedEdgesAreNotPartitioned) {
+    // The rectangle's bottom and top merged; the operation split the bottom in two.
+    const auto input = virtualtest::rectangle();
+    TopoEditor editor(*input);
+    editor.merge(1, {0, 2}, {1, -1});
+    const auto result = virtualtest::rectangle();
+    std::vector<int> vertices, edges;
+    result->partitionEdgeFromParam(0, {0.25}, true, vertices, edges);
+    Maps maps{identityMaps(*input)};
+    maps[0][1][0] = {{edges.at(0), qngeom::Forward}, {edges.at(1), qngeom::Forward}};
+    GeomRealCopyWrapper real(*result);
+    VirtualTopo t(2);
+    qnbase::Prop none;
+    const auto assoc = t.composeVirtTopo({std::make_shared<VirtualTopo>(editor.topo())}, real, true, false, false,
+                                         none, maps);
+    EXPECT_FALSE(real.hasCopy());
+    EXPECT_EQ(maps[0][1][2].size(), 1u);
+    EXPECT_EQ(assoc->getAssocMapRef(1).getM(), result->getNumEdg());
+    EXPECT_EQ(assoc->getAssocMapRef(1).getN(), result->getNumEdg());
+}
+
 // --- Collapsed faces ---
 
 TEST_F(VirtualComposeTopo, CollapsedFacesTouchedByAnotherInputAreRefused) {
@@ -318,13 +341,27 @@ TEST_F(VirtualComposeTopo, CollapsedFacesTouchedByAnotherInputAreRefused) {
     // where a case sends its entities.
     const auto box = virtualtest::unitBox();
     const int bottom = 4, edge = edgeBetween(box->table(), 0, 1);
+    const int side = edgeBetween(box->table(), 0, 2);
     struct Case {
         const char* name;
         std::function<void(Maps&)> reach;
         std::string key, detail;
+        bool merged = false;  // input 0 merges edges 0-1 and 2-3 of the face
     };
     const Case cases[] = {
         {"nothing of input 1 on the face", [](Maps&) {}, "", ""},
+        {"an edge of input 1 joining two vertices that collapse together",
+         [&](Maps& m) {
+             m[0][1][static_cast<std::size_t>(side)].clear();
+             m[1][1][0] = {{side, qngeom::Forward}};
+         },
+         "", "", true},
+        {"the same edge without the merge",
+         [&](Maps& m) {
+             m[0][1][static_cast<std::size_t>(side)].clear();
+             m[1][1][0] = {{side, qngeom::Forward}};
+         },
+         "Unsupported_operation_on_virtual_geometry", "Unsupported partitioning of collapsed face."},
         {"an edge of input 1 on the face",
          [&](Maps& m) {
              m[0][1][static_cast<std::size_t>(edge)].clear();
@@ -342,6 +379,7 @@ TEST_F(VirtualComposeTopo, CollapsedFacesTouchedByAnotherInputAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TopoEditor editor(*box);
+        if (c.merged) editor.merge(1, {edge, edgeBetween(box->table(), 2, 3)});
         editor.topo().collapsedEnt[1] = {bottom};
         Maps maps{identityMaps(*box), emptyMaps(*box)};
         c.reach(maps);

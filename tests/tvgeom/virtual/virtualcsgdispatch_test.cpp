@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <functional>
 #include <tuple>
@@ -16,7 +17,9 @@
 #include "assochistory.h"
 #include "exception.h"
 #include "geom2virtual.h"
+#include "geom2assembly.h"
 #include "geom3.h"
+#include "geom3real.h"
 #include "geom3virtual.h"
 #include "geomassoc.h"
 #include "real/tavrel2tables.h"
@@ -32,7 +35,10 @@
 namespace {
 
 using csgtest::countsOf;
+using csgtest::partitionOf;
+using csgtest::realMatch;
 using csgtest::statesOf;
+using qnbase::VecInt;
 using qnvec::DVec3;
 using virtualtest::keyOf;
 
@@ -67,6 +73,9 @@ TEST_F(VirtualCsgDispatch, OneVirtualInputTakesTheShortcut) {
         ASSERT_TRUE(r->isVirtual());
         EXPECT_EQ(countsOf(*r), countsOf(*input));
         for (int d = 0; d <= 3; ++d) EXPECT_EQ(kindsOf(*r, d), kindsOf(*input, d)) << "dimension " << d;
+        const auto match = realMatch(geomvirtual_cast(*input).geomRealConstRef().geomReal(),
+                                     geomvirtual_cast(*r).geomRealConstRef().geomReal());
+        EXPECT_EQ(partitionOf(*input, &match), partitionOf(*r));
         EXPECT_EQ(qngeom::VirtualTopo::fullCompositionCount(), compositions);
         EXPECT_TRUE(statesOf(inputs) == before);
         ASSERT_TRUE(r->getAssocHistory());
@@ -153,11 +162,12 @@ TEST_F(VirtualCsgDispatch, DisjointInputsGiveTheSums) {
         {"split top", [](const DVec3& at) { return csgtest::splitTopBox(at); }},
         {"long edge", [](const DVec3& at) { return csgtest::longEdgeVtxBlock(at); }},
         {"mesh keep", [](const DVec3& at) { return csgtest::meshKeepBox(at); }},
+        {"collapsed edge", [](const DVec3& at) { return csgtest::collapsedEdgeBox(at); }},
         {"real block", [](const DVec3& at) { return csgtest::block(at); }},
     };
     for (std::size_t i = 0; i < makes.size(); ++i)
         for (std::size_t j = i; j < makes.size(); ++j) {
-            if (i == 3 && j == 3) continue;
+            if (i == makes.size() - 1 && j == i) continue;
             SCOPED_TRACE(std::string(makes[i].first) + " and " + makes[j].first);
             std::vector<std::shared_ptr<Geom>> inputs{makes[i].second(DVec3(0, 0, 0)), makes[j].second(DVec3(0, 0, 5))};
             const auto before = statesOf(inputs);
@@ -191,6 +201,29 @@ TEST_F(VirtualCsgDispatch, DisjointInputsGiveTheSums) {
             ASSERT_EQ(got.size(), points.size());
             for (std::size_t k = 0; k < got.size(); ++k)
                 for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[k][static_cast<std::size_t>(c)], points[k][static_cast<std::size_t>(c)], 1e-9);
+            // Every result entity holds exactly the images of one input entity's real entities.
+            std::vector<std::vector<std::vector<int>>> expected(4);
+            for (const auto& g : inputs) {
+                const Geom& gReal = g->isVirtual() ? geomvirtual_cast(*g).geomRealConstRef().geomReal() : *g;
+                const auto match = realMatch(gReal, geomvirtual_cast(*r).geomRealConstRef().geomReal());
+                std::vector<std::vector<std::vector<int>>> part;
+                if (g->isVirtual()) {
+                    part = partitionOf(*g, &match);
+                } else {
+                    part.resize(4);
+                    for (int d = 0; d <= 3; ++d)
+                        for (int e = 0; e < g->getNumEnt(d); ++e) {
+                            const auto it = match[static_cast<std::size_t>(d)].find(e);
+                            part[static_cast<std::size_t>(d)].push_back({it == match[static_cast<std::size_t>(d)].end() ? -1 : it->second});
+                        }
+                }
+                for (int d = 0; d <= 3; ++d)
+                    expected[static_cast<std::size_t>(d)].insert(expected[static_cast<std::size_t>(d)].end(),
+                                                                  part[static_cast<std::size_t>(d)].begin(),
+                                                                  part[static_cast<std::size_t>(d)].end());
+            }
+            for (auto& sets : expected) std::sort(sets.begin(), sets.end());
+            EXPECT_EQ(partitionOf(*r), expected);
             EXPECT_TRUE(statesOf(inputs) == before);
         }
 }
@@ -220,6 +253,20 @@ TEST_F(VirtualCsgDispatch, RefusalsLeaveTheInputsUnchanged) {
     EXPECT_EQ(key, "Unsupported_operation_on_virtual_geometry") << file << ": " << detail;
     EXPECT_EQ(file, "virtualtopo_csg");
     EXPECT_EQ(detail, "Intersection with mesh control face.");
+    EXPECT_TRUE(statesOf(inputs) == before);
+}
+
+TEST_F(VirtualCsgDispatch, CollapsedEdgesSplitByTheOperationAreRefused) {
+    const auto box = csgtest::collapsedEdgeBox();
+    ASSERT_EQ(countsOf(*box), (std::vector<int>{8, 12, 6, 1}));
+    // A block whose side x = 0.9995 cuts the short collapsed piece of the top front edge.
+    std::vector<std::shared_ptr<Geom>> inputs{box, csgtest::block(DVec3(0.9995, -0.5, 0.5), DVec3(1, 1, 1))};
+    const auto before = statesOf(inputs);
+    std::string file, detail;
+    EXPECT_EQ(keyOf([&] { Geom::comp(inputs, 3, in, out, info); }, &file, &detail),
+              "Unsupported_operation_on_virtual_geometry");
+    EXPECT_EQ(file, "virtualtopo");
+    EXPECT_EQ(detail, "Partitioning of collapsed edge.");
     EXPECT_TRUE(statesOf(inputs) == before);
 }
 
@@ -451,11 +498,12 @@ using Links = std::vector<std::vector<std::tuple<int, int, int>>>;
 
 std::shared_ptr<qngeom::GeomAssoc> assocOf(const Links& links, const std::vector<int>& in,
                                            const std::vector<int>& out) {
-    auto a = std::make_shared<qngeom::GeomAssoc>(2);
-    for (int d = 0; d <= 2; ++d) {
+    const int sdim = static_cast<int>(in.size()) - 1;
+    auto a = std::make_shared<qngeom::GeomAssoc>(sdim);
+    for (int d = 0; d <= sdim; ++d) {
         Sparse::IndexVector rows, cols;
         Sparse::DoubleVector vals;
-        if (d == 2) {
+        if (d == sdim) {
             rows.push_back(0);
             cols.push_back(0);
             vals.push_back(1.0);
@@ -465,7 +513,7 @@ std::shared_ptr<qngeom::GeomAssoc> assocOf(const Links& links, const std::vector
             cols.push_back(static_cast<std::uint64_t>(i));
             vals.push_back(dir);
         }
-        const int extra = d == 2 ? 1 : 0;
+        const int extra = d == sdim ? 1 : 0;
         a->setAssocMapFromTriplet(d, d, rows, cols, vals, out[static_cast<std::size_t>(d)] + extra,
                                   in[static_cast<std::size_t>(d)] + extra);
     }
@@ -564,13 +612,12 @@ qngeom::RealEntList realFaces(const Geom& g, int face) {
 // For every input virtual face, a sample point of each of its real faces lies on a result face
 // the history maps it to, with the sign of the normals' agreement; every face the history
 // names is found so.
-TEST_F(VirtualCsgDispatch, HistoryMapsInputFacesOntoTheResultFacesHoldingThem) {
-    std::vector<std::shared_ptr<Geom>> inputs{csgtest::splitTopBox(), csgtest::longEdgeVtxBlock(DVec3(1, 0, 0.5))};
-    const std::shared_ptr<Geom> r = Geom::comp(inputs, 3, in, out, info);
+void expectFaceHistory(const std::vector<std::shared_ptr<Geom>>& inputs, const Geom& result) {
+    const Geom* r = &result;
     const auto history = r->getAssocHistory();
-    ASSERT_EQ(history->getNParents(), 2);
+    ASSERT_EQ(history->getNParents(), static_cast<int>(inputs.size()));
     const Geom3& resultReal = realOf3(*r);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < static_cast<int>(inputs.size()); ++i) {
         SCOPED_TRACE("input " + std::to_string(i));
         const Geom& input = *inputs[static_cast<std::size_t>(i)];
         const Geom3& inputReal = realOf3(input);
@@ -609,6 +656,275 @@ TEST_F(VirtualCsgDispatch, HistoryMapsInputFacesOntoTheResultFacesHoldingThem) {
         }
         // Every input face lies on the result's boundary or between its domains.
         EXPECT_EQ(mapped, input.getNumEnt(2));
+    }
+}
+
+TEST_F(VirtualCsgDispatch, HistoryMapsInputFacesOntoTheResultFacesHoldingThem) {
+    std::vector<std::shared_ptr<Geom>> inputs{csgtest::splitTopBox(), csgtest::longEdgeVtxBlock(DVec3(1, 0, 0.5))};
+    expectFaceHistory(inputs, *Geom::comp(inputs, 3, in, out, info));
+    // The shortcut of one input, and the full composition of one input.
+    std::vector<std::shared_ptr<Geom>> one{csgtest::splitTopBox()};
+    expectFaceHistory(one, *Geom::comp(one, 3, in, out, info));
+    qnbase::Prop solid, solidOut;
+    solid.initString("solidify", "on");
+    expectFaceHistory(one, *Geom::comp(one, 3, solid, solidOut, info));
+}
+
+// The grouping of the unit squares [0, 1]^2 and [1, 2] x [0, 1] into an assembly as the
+// kernel would give it (the parts' entities numbered part by part), with the pairs of their
+// common side and its two vertices.
+struct Grouped2 {
+    std::shared_ptr<Geom> assembly;
+    std::shared_ptr<AssocHistory> history;
+    qnbase::Prop outputs;
+
+    Grouped2() {
+        auto a = std::make_shared<Geom2Assembly>();
+        a->initFromParts(2, true, 0.5, 0.25,
+                         {table2test::part(table2test::square({0, 0}, {1, 1})),
+                          table2test::part(table2test::square({1, 0}, {2, 1}))});
+        assembly = a;
+        Links left(3), right(3);
+        for (int k = 0; k < 4; ++k)
+            for (int d = 0; d < 2; ++d) {
+                left[static_cast<std::size_t>(d)].emplace_back(k, k, 1);
+                right[static_cast<std::size_t>(d)].emplace_back(k, k + 4, 1);
+            }
+        left[2].emplace_back(1, 1, 1);
+        right[2].emplace_back(1, 2, 1);
+        history = std::make_shared<AssocHistory>(std::vector<std::shared_ptr<qngeom::GeomAssoc>>{
+            assocOf(left, {4, 4, 1}, {8, 8, 2}), assocOf(right, {4, 4, 1}, {8, 8, 2})});
+        // The common side: edge 1 of the left square, edge 3 of the right one (4 + 3); its
+        // vertices (1, 0) and (1, 1); and a pair of the left square's corner (0, 0), which
+        // its input ignores, with the right square's vertex (2, 0).
+        outputs.setVector2Int("pairs1", qnbase::Vec2Int{{0, 1}, {1}, {0, 1}, {7}});
+        outputs.setVector2Int("pairs0", qnbase::Vec2Int{{0, 1, 2, 3}, {0, 1, 2}, {0, 1, 2, 3}, {5, 4, 7}});
+    }
+};
+
+TEST_F(VirtualCsgDispatchScripted, TwoDimensionalGroupingTranslatesItsPairs) {
+    Grouped2 g;
+    Array<double, 2> c;
+    g.assembly->getVtxCoord(c);
+    ASSERT_EQ(g.assembly->getNumVtx(), 8);
+    ASSERT_DOUBLE_EQ(c(0, 4), 1.0);  // the right square's first vertex follows the left's four
+    ASSERT_DOUBLE_EQ(c(1, 4), 0.0);
+    auto left = std::make_shared<Geom2Virtual>();
+    left->initVirtual(table2test::part(table2test::square({0, 0}, {1, 1})));
+    csgtest::virtualizeWith(*left, [](qnbase::Prop& p) { p.init("ignovtx", qnbase::VecInt{0}); });
+    auto right = std::make_shared<Geom2Virtual>();
+    right->initVirtual(table2test::part(table2test::square({1, 0}, {2, 1})));
+    std::vector<std::shared_ptr<Geom>> inputs{left, right};
+    const auto before = statesOf(inputs);
+    for (int createpairs : {2, 3}) {
+        SCOPED_TRACE("createpairs " + std::to_string(createpairs));
+        kerneltest::KernelAnswer a;
+        a.result = g.assembly;
+        a.history = g.history;
+        a.outputs = g.outputs;
+        kernel->csgScript.push_back(std::move(a));
+        qnbase::Prop options = groupOptions(createpairs), outputs;
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 2, options, outputs, info); }, &file, &detail), "")
+            << file << ": " << detail;
+        EXPECT_EQ(countsOf(*r), (std::vector<int>{7, 7, 2}));
+        expectTranslated(*r, 1, g.outputs.getVector2Int("pairs1"), outputs.getVector2Int("pairs1"));
+        EXPECT_EQ(outputs.getVector2Int("pairs1")[0], (qnbase::VecInt{0, 1}));
+        if (createpairs & 1) {
+            const qnbase::Vec2Int vertices = outputs.getVector2Int("pairs0");
+            expectTranslated(*r, 0, g.outputs.getVector2Int("pairs0"), vertices);
+            EXPECT_EQ(vertices[0], (qnbase::VecInt{0, 1, 2}));  // the ignored corner's pair is gone
+        } else {
+            EXPECT_EQ(outputs.getVector2Int("pairs0"), g.outputs.getVector2Int("pairs0"));
+        }
+        EXPECT_TRUE(statesOf(inputs) == before);
+    }
+}
+
+// --- Merged edges split by the operation ---
+
+// The merged squares as the kernel would return them after splitting the first copy of the
+// common side (edge 1) at the given positions, and, where given, the second copy (edge 7).
+struct SplitCopies {
+    std::shared_ptr<qntavrel::Tavrel3Part> result = csgtest::twoSquaresWithCopies();
+    std::shared_ptr<AssocHistory> history;
+
+    SplitCopies(const std::vector<double>& first, const std::vector<double>& second) {
+        Links links(4);
+        std::vector<std::vector<int>> pieces(8);
+        for (int k = 0; k < 8; ++k) pieces[static_cast<std::size_t>(k)] = {k};
+        for (const auto& [edge, cuts] : {std::pair{1, first}, std::pair{7, second}}) {
+            if (cuts.empty()) continue;
+            std::vector<int> vertices, edges;
+            result->partitionEdgeFromParam(edge, cuts, true, vertices, edges);
+            pieces[static_cast<std::size_t>(edge)] = edges;
+        }
+        for (int k = 0; k < 8; ++k) {
+            links[0].emplace_back(k, k, 1);
+            for (int e : pieces[static_cast<std::size_t>(k)]) links[1].emplace_back(k, e, 1);
+        }
+        for (int f = 0; f < 2; ++f) links[2].emplace_back(f, f, 1);
+        history = std::make_shared<AssocHistory>(std::vector<std::shared_ptr<qngeom::GeomAssoc>>{
+            assocOf(links, {8, 8, 2, 0}, {result->getNumVtx(), result->getNumEdg(), 2, 0})});
+    }
+};
+
+TEST_F(VirtualCsgDispatchScripted, MergedEdgePartnersFollowTheSplitCopy) {
+    struct Case {
+        const char* name;
+        std::vector<double> cuts;
+        std::vector<double> ys;  // of the partner's new vertices, along x = 1
+    };
+    const Case cases[] = {
+        {"1:3", {0.25}, {0.25}},
+        {"three equal pieces", {1.0 / 3, 2.0 / 3}, {1.0 / 3, 2.0 / 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto input = csgtest::mergedSquares(csgtest::twoSquaresWithCopies());
+        ASSERT_EQ(countsOf(*input), (std::vector<int>{6, 7, 2, 0}));
+        std::vector<std::shared_ptr<Geom>> inputs{input};
+        const auto before = statesOf(inputs);
+        SplitCopies split(c.cuts, {});
+        kerneltest::KernelAnswer a;
+        a.result = split.result;
+        a.history = split.history;
+        kernel->csgScript.push_back(std::move(a));
+        qnbase::Prop options, outputs;
+        options.initString("solidify", "on");
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::comp(inputs, 3, options, outputs, info); }, &file, &detail), "")
+            << file << ": " << detail;
+        const std::size_t n = c.cuts.size();
+        // The partner is cut in the result's private copy: one new real vertex and edge per cut.
+        const Geom& real = geomvirtual_cast(*r).geomRealConstRef().geomReal();
+        EXPECT_EQ(real.getNumVtx(), split.result->getNumVtx() + static_cast<int>(n));
+        EXPECT_EQ(real.getNumEdg(), split.result->getNumEdg() + static_cast<int>(n));
+        Array<double, 2> coords;
+        real.getVtxCoord(coords);
+        // Each new vertex of the partner coincides with one of the split copy.
+        for (int partner = split.result->getNumVtx(); partner < real.getNumVtx(); ++partner) {
+            bool coincides = false;
+            for (int first = 8; first < split.result->getNumVtx(); ++first) {
+                double d = 0;
+                for (int j = 0; j < 3; ++j) d = std::max(d, std::abs(coords(j, partner) - coords(j, first)));
+                coincides = coincides || d < 1e-9;
+            }
+            EXPECT_TRUE(coincides) << "vertex " << partner;
+        }
+        std::vector<double> ys;
+        for (int v = split.result->getNumVtx(); v < real.getNumVtx(); ++v) ys.push_back(coords(1, v));
+        std::sort(ys.begin(), ys.end());
+        ASSERT_EQ(ys.size(), n);
+        for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(ys[k], c.ys[k], 1e-9);
+        // Nothing else meets the new vertices: the merged edge stays one edge over the pieces.
+        EXPECT_EQ(countsOf(*r), countsOf(*input));
+        qngeom::RealEntList reals;
+        int mergedPieces = 0;
+        for (const auto& e : geomvirtual_cast(*r).virtualTopoConstRef().ent[1])
+            if (e->hasMergedRealEnt()) {
+                e->getAllRealEnt(false, reals);
+                mergedPieces = static_cast<int>(reals.size());
+            }
+        EXPECT_EQ(mergedPieces, 2 * static_cast<int>(n + 1));
+        // Each new vertex of the split copy and its partner form one merged vertex (hidden).
+        int mergedNew = 0;
+        for (const auto& e : geomvirtual_cast(*r).virtualTopoConstRef().meshEnt[0]) {
+            e->getAllRealEnt(false, reals);
+            int fresh = 0;
+            for (const auto& [v, dir] : reals) fresh += v >= 8 ? 1 : 0;
+            if (fresh == 2 && reals.size() == 2) ++mergedNew;
+        }
+        EXPECT_EQ(mergedNew, static_cast<int>(n));
+        EXPECT_TRUE(statesOf(inputs) == before);
+    }
+}
+
+TEST_F(VirtualCsgDispatchScripted, MergedEdgeCopiesSplitDifferentlyAreRefused) {
+    const auto input = csgtest::mergedSquares(csgtest::twoSquaresWithCopies());
+    std::vector<std::shared_ptr<Geom>> inputs{input};
+    const auto before = statesOf(inputs);
+    SplitCopies split({0.5}, {0.25, 0.5});
+    kerneltest::KernelAnswer a;
+    a.result = split.result;
+    a.history = split.history;
+    kernel->csgScript.push_back(std::move(a));
+    qnbase::Prop options, outputs;
+    options.initString("solidify", "on");
+    std::string file, detail;
+    EXPECT_EQ(keyOf([&] { Geom::comp(inputs, 3, options, outputs, info); }, &file, &detail),
+              "Unsupported_operation_on_virtual_geometry");
+    EXPECT_EQ(file, "virtualtopo_csg");
+    EXPECT_EQ(detail, "Unsupported partitioning of merged edge.");
+    EXPECT_TRUE(statesOf(inputs) == before);
+}
+
+// --- Commutation with virtualize ---
+
+// The real vertex of g at p, the real edge of g between the vertices at a and b (-1 for none).
+int vertexAt(const Geom& g, const DVec3& p) {
+    Array<double, 2> c;
+    g.getVtxCoord(c);
+    for (int v = 0; v < g.getNumVtx(); ++v)
+        if (std::abs(c(0, v) - p.x) + std::abs(c(1, v) - p.y) + std::abs(c(2, v) - p.z) < 1e-9) return v;
+    return -1;
+}
+int edgeAt(const Geom& g, const DVec3& a, const DVec3& b) {
+    const int va = vertexAt(g, a), vb = vertexAt(g, b);
+    Array<int, 2> ev;
+    g.getEdgVtx(ev);
+    for (int e = 0; e < g.getNumEdg(); ++e)
+        if ((ev(0, e) == va && ev(1, e) == vb) || (ev(0, e) == vb && ev(1, e) == va)) return e;
+    return -1;
+}
+
+// United with a block that touches none of their non-plain entities, the fixtures compose into
+// the partition that virtualize gives on the real result with their lists carried over.
+TEST_F(VirtualCsgDispatch, CompositionCommutesWithVirtualize) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<Geom>()> input;
+        DVec3 lo, size;  // of the block
+        std::function<void(const Geom&, qnbase::Prop&)> carry;
+    };
+    const Case cases[] = {
+        {"split top, ignoedg and ignovtx", [] { return csgtest::splitTopBox(); }, DVec3(0.25, 0.25, -1),
+         DVec3(0.5, 0.5, 1),
+         [](const Geom& real, qnbase::Prop& p) {
+             p.init("ignoedg", VecInt{edgeAt(real, DVec3(0.5, 0, 1), DVec3(0.5, 1, 1))});
+             p.init("ignovtx", VecInt{vertexAt(real, DVec3(0.5, 0, 1)), vertexAt(real, DVec3(0.5, 1, 1))});
+         }},
+        {"long edge, ignovtx", [] { return csgtest::longEdgeVtxBlock(); }, DVec3(2, 0.25, 1), DVec3(2, 0.5, 1),
+         [](const Geom& real, qnbase::Prop& p) { p.init("ignovtx", VecInt{vertexAt(real, DVec3(3, 0, 0))}); }},
+        {"collapsed edge, colledg", [] { return csgtest::collapsedEdgeBox(); }, DVec3(0.25, 0.25, -1),
+         DVec3(0.5, 0.5, 1),
+         [](const Geom& real, qnbase::Prop& p) {
+             p.init("colledg", VecInt{edgeAt(real, DVec3(0.999, 0, 1), DVec3(1, 0, 1))});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<Geom>> inputs{c.input(), csgtest::block(c.lo, c.size)};
+        qnbase::Prop options, outputs;
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::comp(inputs, 3, options, outputs, info); }, &file, &detail), "")
+            << file << ": " << detail;
+        const auto real = std::dynamic_pointer_cast<Geom3Real>(geomvirtual_cast(*r).geomRealPtr());
+        ASSERT_TRUE(real);
+        qnbase::Prop carried;
+        c.carry(*real, carried);
+        for (const char* key : {"ignoedg", "ignovtx", "colledg"}) {
+            if (!carried.got(key)) continue;
+            for (int i : carried.getVectorInt(key)) ASSERT_NE(i, -1) << key;
+        }
+        auto reference = virtualtest::virtualOver(real);
+        qnbase::Prop refOut;
+        ASSERT_EQ(keyOf([&] { geomvirtual_cast(*reference).virtualizeVirtual(carried, refOut); }, &file, &detail), "")
+            << file << ": " << detail;
+        EXPECT_EQ(partitionOf(*r), partitionOf(*reference));
     }
 }
 

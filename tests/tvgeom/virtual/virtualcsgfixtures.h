@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,6 +22,7 @@
 #include "transform.h"
 #include "virtualfixtures.h"
 #include "virtualtopo.h"
+#include "real/parttables.h"
 
 namespace csgtest {
 
@@ -80,6 +83,70 @@ inline std::shared_ptr<Geom3Virtual> meshKeepBox(const DVec3& by = DVec3(0, 0, 0
     return shifted(g, by);
 }
 
+// The unit box (moved by `by`) whose top front edge (vertex 4 to 5, along x at y = 0, z = 1)
+// is split by vertex 8 at x = 0.999, the short piece (the last edge) collapsed: 8 vertices (5
+// and 8 merged), 12 edges, 6 faces.
+inline std::shared_ptr<Geom3Virtual> collapsedEdgeBox(const DVec3& by = DVec3(0, 0, 0)) {
+    auto real = virtualtest::unitBox();
+    std::vector<int> vertices, edges;
+    real->partitionEdgeFromParam(virtualtest::edgeBetween(real->table(), 4, 5), {0.999}, true, vertices, edges);
+    const int shortEdge = real->getNumEdg() - 1;
+    auto g = virtualtest::virtualOver(real);
+    virtualizeWith(*g, [shortEdge](qnbase::Prop& p) { p.init("colledg", VecInt{shortEdge}); });
+    return shifted(g, by);
+}
+
+// A surface part of the unit squares [0, 1]^2 (vertices 0..3, edges 0..3) and [1, 2] x [0, 1]
+// (vertices 4..7, edges 4..7) in z = 0, each bounded by its own copy of the side x = 1: edge 1
+// from (1, 0) to (1, 1) and edge 7 back.
+inline std::shared_ptr<qntavrel::Tavrel3Part> twoSquaresWithCopies() {
+    qntavrel::Part3Table t;
+    t.type = 2;
+    const DVec3 corners[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}};
+    for (const DVec3& p : corners) {
+        qntavrel::Part3Table::Vertex v;
+        v.point = p;
+        t.vertices.push_back(v);
+    }
+    for (int s = 0; s < 2; ++s) {
+        for (int k = 0; k < 4; ++k) {
+            qntavrel::Part3Table::Edge e;
+            e.start = 4 * s + k;
+            e.end = 4 * s + (k + 1) % 4;
+            const DVec3 a = corners[e.start], d = corners[e.end] - a;
+            e.curve = std::make_shared<qntavrel::TavrelLine3>(a, d * (1.0 / d.norm()), 0.0, d.norm());
+            e.t1 = d.norm();
+            t.edges.push_back(e);
+        }
+        qntavrel::Part3Table::Face f;
+        const double x0 = s;
+        f.surface = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), x0, x0 + 1,
+                                                            0.0, 1.0);
+        f.parBox = {x0, x0 + 1, 0.0, 1.0};
+        for (int k = 0; k < 4; ++k) {
+            f.edges.emplace_back(4 * s + k, 1);
+            f.vertexParams.push_back({4 * s + k, corners[4 * s + k].x, corners[4 * s + k].y});
+        }
+        t.faces.push_back(f);
+    }
+    return parttest::part(t);
+}
+
+// twoSquaresWithCopies with the two copies of the common side merged by the merge primitives
+// (edge 7 into edge 1, running against it) and their ends (4 into 1, 7 into 2): 6 vertices, 7
+// edges, 2 faces.
+inline std::shared_ptr<Geom3Virtual> mergedSquares(const std::shared_ptr<qntavrel::Tavrel3Part>& real) {
+    return virtualtest::virtualOver(real, [](virtualtest::TopoEditor& editor) {
+        using D = qngeom::Direction;
+        qngeom::VirtualTopo& t = editor.topo();
+        t.mergeVtx({{{0, D::Forward}}, {{1, D::Forward}, {4, D::Forward}}, {{2, D::Forward}, {7, D::Forward}},
+                    {{3, D::Forward}}, {{5, D::Forward}}, {{6, D::Forward}}});
+        t.mergeEdg({{{0, D::Forward}}, {{1, D::Forward}, {7, D::Reverse}}, {{2, D::Forward}}, {{3, D::Forward}},
+                    {{4, D::Forward}}, {{5, D::Forward}}, {{6, D::Forward}}});
+        t.useFullMeshEnt();
+    });
+}
+
 // A real unit block from lo to lo + size.
 inline std::shared_ptr<Geom> block(const DVec3& lo, const DVec3& size = DVec3(1, 1, 1)) {
     return parttest::part(qntavrel::makeBlock(lo, lo + size));
@@ -128,6 +195,77 @@ inline void expectIdentityTopology(const qngeom::VirtualTopo& t) {
         }
         EXPECT_EQ(rows.size(), cols.size());
     }
+}
+
+// The geometric matcher: per dimension the real entity of `to` that each real entity of `from`
+// lies on, by brute force (-1 for none): vertices by coordinates (within tol), edges by their
+// matched end vertices and midpoint, faces by their matched vertices, domains by their matched
+// faces.
+inline std::vector<std::map<int, int>> realMatch(const Geom& from, const Geom& to, double tol = 1e-9) {
+    std::vector<std::map<int, int>> out(4);
+    Array<double, 2> a, b;
+    from.getVtxCoord(a);
+    to.getVtxCoord(b);
+    for (int v = 0; v < from.getNumVtx(); ++v)
+        for (int w = 0; w < to.getNumVtx(); ++w)
+            if (std::abs(a(0, v) - b(0, w)) + std::abs(a(1, v) - b(1, w)) + std::abs(a(2, v) - b(2, w)) < tol)
+                out[0][v] = w;
+    const auto mapped = [&](int d, int e) {
+        const auto it = out[static_cast<std::size_t>(d)].find(e);
+        return it == out[static_cast<std::size_t>(d)].end() ? -1 : it->second;
+    };
+    // The sets of lower entities of every entity of dimension d (vertices of edges and faces,
+    // faces of domains), mapped through the matcher of dimension low.
+    const auto signature = [&](const Geom& g, int d, int low, int e, bool map) {
+        const auto& rows = g.getDomAdj()->getAdjForDimPair(d, low, qngeom::MergeVoids);
+        std::set<int> out2;
+        for (const auto& [x, value] : rows[static_cast<std::size_t>(d == g.getSdim() ? e + 1 : e)])
+            out2.insert(map ? mapped(low, x) : x);
+        return out2;
+    };
+    const auto midpointOf = [](const Geom& g, int e) { return virtualtest::edgeMidpoint(g, e); };
+    for (int e = 0; e < from.getNumEdg(); ++e)
+        for (int f = 0; f < to.getNumEdg(); ++f) {
+            if (signature(from, 1, 0, e, true) != signature(to, 1, 0, f, false)) continue;
+            const DVec3 p = midpointOf(from, e), q = midpointOf(to, f);
+            if (std::abs(p.x - q.x) + std::abs(p.y - q.y) + std::abs(p.z - q.z) < 1e-6) out[1][e] = f;
+        }
+    for (int e = 0; e < from.getNumEnt(2); ++e)
+        for (int f = 0; f < to.getNumEnt(2); ++f)
+            if (signature(from, 2, 0, e, true) == signature(to, 2, 0, f, false)) out[2][e] = f;
+    for (int e = 0; e < from.getNumEnt(3); ++e)
+        for (int f = 0; f < to.getNumEnt(3); ++f)
+            if (signature(from, 3, 2, e, true) == signature(to, 3, 2, f, false)) out[3][e] = f;
+    return out;
+}
+
+// Per dimension the real-entity sets (sorted) of the physics entities of g, each mapped through
+// match when given, the sets sorted.
+inline std::vector<std::vector<std::vector<int>>> partitionOf(const Geom& g,
+                                                            const std::vector<std::map<int, int>>* match = nullptr) {
+    const qngeom::VirtualTopo& t = geomvirtual_cast(g).virtualTopoConstRef();
+    std::vector<std::vector<std::vector<int>>> out;
+    qngeom::RealEntList reals;
+    for (std::size_t d = 0; d < t.ent.size(); ++d) {
+        std::vector<std::vector<int>> sets;
+        for (const auto& e : t.ent[d]) {
+            e->getAllRealEnt(true, reals);
+            std::vector<int> s;
+            for (const auto& r : reals) {
+                int x = r.first;
+                if (match) {
+                    const auto it = (*match)[d].find(x);
+                    x = it == (*match)[d].end() ? -1 : it->second;
+                }
+                s.push_back(x);
+            }
+            std::sort(s.begin(), s.end());
+            sets.push_back(s);
+        }
+        std::sort(sets.begin(), sets.end());
+        out.push_back(sets);
+    }
+    return out;
 }
 
 // What an input of a Boolean operation answers, for the check that the operation left it as it

@@ -291,6 +291,129 @@ inline std::shared_ptr<Tavrel2Part> regularPolygon(int n) {
     return table2test::part(t);
 }
 
+// --- Parts for collapsing edges ---
+
+// A closed polyhedron of plane faces and straight edges: each face lists its vertices in any
+// order with its outward normal; the vertices are ordered counter-clockwise about it, the edges
+// made once per pair of neighbouring vertices, and the domain (1) lies below every face.
+inline Part3Table planePolyhedron(const std::vector<DVec3>& points,
+                                  const std::vector<std::pair<DVec3, std::vector<int>>>& faces) {
+    Part3Table t;
+    t.type = 3;
+    t.numDomains = 1;
+    for (const DVec3& p : points) {
+        Part3Table::Vertex v;
+        v.point = p;
+        t.vertices.push_back(v);
+    }
+    std::map<std::pair<int, int>, int> edgeOf;
+    auto edge = [&](int a, int b) {
+        const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+        auto it = edgeOf.find(key);
+        if (it != edgeOf.end()) return it->second;
+        const DVec3 from = points[static_cast<std::size_t>(key.first)], to = points[static_cast<std::size_t>(key.second)];
+        const double len = (to - from).norm();
+        Part3Table::Edge e;
+        e.start = key.first;
+        e.end = key.second;
+        e.curve = std::make_shared<qntavrel::TavrelLine3>(from, (to - from) * (1.0 / len), 0.0, len);
+        e.t0 = 0.0;
+        e.t1 = len;
+        const int index = static_cast<int>(t.edges.size());
+        t.edges.push_back(e);
+        return edgeOf[key] = index;
+    };
+    for (const auto& [normalIn, ring] : faces) {
+        const DVec3 n = normalIn * (1.0 / normalIn.norm());
+        DVec3 centre(0, 0, 0);
+        for (int v : ring) centre = centre + points[static_cast<std::size_t>(v)];
+        centre = centre * (1.0 / static_cast<double>(ring.size()));
+        const DVec3 origin = points[static_cast<std::size_t>(ring[0])];
+        DVec3 du = origin - centre;
+        du = du * (1.0 / du.norm());
+        const DVec3 dv = cross(n, du);
+        auto uv = [&](int v) {
+            const DVec3 d = points[static_cast<std::size_t>(v)] - origin;
+            return std::make_pair(d * du, d * dv);
+        };
+        std::vector<int> sorted = ring;
+        std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+            const DVec3 da = points[static_cast<std::size_t>(a)] - centre, db = points[static_cast<std::size_t>(b)] - centre;
+            return std::atan2(da * dv, da * du) < std::atan2(db * dv, db * du);
+        });
+        Part3Table::Face f;
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        for (int v : sorted) {
+            const auto [u, w] = uv(v);
+            u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, w), v1 = std::max(v1, w);
+            f.vertexParams.push_back({v, u, w});
+        }
+        f.surface = std::make_shared<qntavrel::TavrelPlane>(origin, du, dv, u0, u1, v0, v1);
+        f.parBox = {u0, u1, v0, v1};
+        f.up = 0;
+        f.down = 1;
+        for (std::size_t k = 0; k < sorted.size(); ++k) {
+            const int a = sorted[k], b = sorted[(k + 1) % sorted.size()];
+            f.edges.emplace_back(edge(a, b), a < b ? 1 : -1);
+        }
+        t.faces.push_back(f);
+    }
+    return t;
+}
+
+// The unit box with the corner at the origin cut off by the plane through (eps, 0, 0),
+// (0, eps, 0) and (0, 0, eps): vertices 0, 1, 2 at those points, then the other seven corners
+// of the box (3 to 9 in the order of makeBlock without its corner 0); one small triangle (face 6,
+// edges 0-1, 0-2 and 1-2 short), three pentagons (faces 0, 2, 4 at x, y, z = 0) and three squares
+// (faces 1, 3, 5 at x, y, z = 1): 10 vertices, 15 edges, 7 faces.
+inline std::shared_ptr<Tavrel3Part> truncatedCornerBox(double eps) {
+    const std::vector<DVec3> p = {DVec3(eps, 0, 0), DVec3(0, eps, 0), DVec3(0, 0, eps), DVec3(1, 0, 0),
+                                  DVec3(0, 1, 0),   DVec3(1, 1, 0),   DVec3(0, 0, 1),   DVec3(1, 0, 1),
+                                  DVec3(0, 1, 1),   DVec3(1, 1, 1)};
+    return parttest::part(planePolyhedron(p, {{DVec3(-1, 0, 0), {1, 4, 8, 6, 2}},
+                                              {DVec3(1, 0, 0), {3, 5, 9, 7}},
+                                              {DVec3(0, -1, 0), {0, 3, 7, 6, 2}},
+                                              {DVec3(0, 1, 0), {4, 5, 9, 8}},
+                                              {DVec3(0, 0, -1), {0, 3, 5, 4, 1}},
+                                              {DVec3(0, 0, 1), {6, 7, 9, 8}},
+                                              {DVec3(-1, -1, -1), {0, 1, 2}}}));
+}
+
+// Three straight isolated edges 0-1, 1-2 and 2-0 between the vertices (0, 0, 0), (1, 0, 0) and
+// (0, 1, 0): a wire triangle without a face.
+inline std::shared_ptr<Tavrel3Part> wireTriangle3() {
+    Part3Table t;
+    t.type = 1;
+    t.vertices.resize(3);
+    t.vertices[1].point = DVec3(1, 0, 0);
+    t.vertices[2].point = DVec3(0, 1, 0);
+    for (int k = 0; k < 3; ++k) {
+        Part3Table::Edge e;
+        e.start = k;
+        e.end = (k + 1) % 3;
+        const DVec3 from = t.vertices[static_cast<std::size_t>(e.start)].point;
+        const DVec3 to = t.vertices[static_cast<std::size_t>(e.end)].point;
+        e.curve = std::make_shared<qntavrel::TavrelLine3>(from, to - from, 0.0, 1.0);
+        e.isolated = true;
+        t.edges.push_back(e);
+    }
+    return parttest::part(t);
+}
+
+// The two unit squares of twoSquares (domain 1 on [0, 1]^2, domain 2 on [1, 2] x [0, 1]) and a
+// small triangle inside domain 1 as domain 3: vertices 6, 7, 8 at (0.4, 0.4), (0.6, 0.4) and
+// (0.5, 0.55), edges 7 (6-7), 8 (7-8) and 9 (8-6) counter-clockwise with domain 3 on their
+// left. Every edge of the triangle may collapse.
+inline std::shared_ptr<Tavrel2Part> threeDomains2() {
+    Part2Table t = table2test::twoSquares();
+    t.numDomains = 3;
+    t.vertices.push_back({{0.4, 0.4}});
+    t.vertices.push_back({{0.6, 0.4}});
+    t.vertices.push_back({{0.5, 0.55}});
+    for (int k = 0; k < 3; ++k) t.edges.push_back(table2test::segment(t, 6 + k, 6 + (k + 1) % 3, 3, 1));
+    return table2test::part(t);
+}
+
 // --- Topologies ---
 
 // The edge-vertex table of a geometry.
@@ -536,8 +659,9 @@ inline DVec3 edgeMidpoint(const Geom& g, int e) {
 // force: vertices matched by coordinates, edges by their end vertices (and their midpoints
 // where two share both ends), every higher entity by the set of entities one dimension down
 // that bound it; then the counts and, for every pair of dimensions, each entity's adjacent
-// entities (values left out) compared through the matching.
-inline void expectSameTopology(const Geom& virt, const Geom& ref) {
+// entities (values left out) compared through the matching. Vertices match within relTol times
+// the reference's largest coordinate (at least 1).
+inline void expectSameTopology(const Geom& virt, const Geom& ref, double relTol = 1e-9) {
     const int sdim = ref.getSdim();
     ASSERT_EQ(virt.getSdim(), sdim);
     for (int d = 0; d <= sdim; ++d) ASSERT_EQ(virt.getNumEnt(d), ref.getNumEnt(d)) << "dimension " << d;
@@ -553,7 +677,7 @@ inline void expectSameTopology(const Geom& virt, const Geom& ref) {
     ref.getVtxCoord(rc);
     double scale = 1.0;
     for (std::uint64_t k = 0; k < rc.size(); ++k) scale = std::max(scale, std::fabs(rc.data()[k]));
-    const double tol = 1e-9 * scale;
+    const double tol = relTol * scale;
     const int nv = ref.getNumVtx();
     std::vector<int> taken(static_cast<std::size_t>(nv), 0);
     for (int i = 0; i < nv; ++i) {

@@ -86,7 +86,7 @@ TEST_F(VirtualizeAllOrNothing, FailuresAfterTheViewSwitchIn3D) {
     const std::vector<Case> cases = {
         {"an index past the domains", ints("compdom", {4}), "Domain_index_not_valid"},
         {"a merge of one vertex with itself", ints("mergvtx", {1, 1}), "Vertex_is_selected_to_be_both_kept_and_removed"},
-        {"an edge collapse", ints("colledg", {0}), "Unsupported_operation_on_virtual_geometry"},
+        {"an edge collapse next to the kept vertices", ints("colledg", {0}), "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities"},
         {"a face collapse",
          [](qnbase::Prop& p) {
              p.init("collfac", VecInt{0});
@@ -100,20 +100,21 @@ TEST_F(VirtualizeAllOrNothing, FailuresAfterTheViewSwitchIn3D) {
 TEST_F(VirtualizeAllOrNothing, FailuresAfterTheViewSwitchIn2D) {
     const std::vector<Case> cases = {
         {"an index past the edges", ints("compedg", {9}), "Edge_index_is_not_valid"},
-        {"an edge collapse", ints("colledg", {0}), "Unsupported_operation_on_virtual_geometry"},
-        {"a vertex merge", ints("mergvtx", {0, 1}), "Unsupported_operation_on_virtual_geometry"},
+        {"an edge collapse next to the kept vertices", ints("colledg", {0}), "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities"},
+        {"a vertex merge along the edge of the kept vertices", ints("mergvtx", {0, 1}), "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities"},
     };
     expectAllOrNothing([] { return meshControlRectangle(); }, cases);
 }
 
-// Requests that composite first and then reach a collapse step, which still throws.
+// Requests that composite first and then reach a collapse step that fails.
 TEST_F(VirtualizeAllOrNothing, CompositeThenCollapse) {
     const std::vector<Case> cases3 = {
+        // Three of the four edges of the first box's face x = 0.
         {"ignofac, then an edge collapse", [](qnbase::Prop& p) {
              p.init("ignofac", VecInt{1});
-             p.init("colledg", VecInt{0});
+             p.init("colledg", VecInt{1, 2, 6});
          },
-         "Unsupported_operation_on_virtual_geometry"},
+         "The_operation_resulted_in_an_invalid_geometry"},
         {"ignofac, then a face collapse", [](qnbase::Prop& p) {
              p.init("ignofac", VecInt{1});
              p.init("collfac", VecInt{0});
@@ -146,10 +147,11 @@ TEST_F(VirtualizeAllOrNothing, CompositeThenCollapse) {
     EXPECT_EQ(virtualtest::keyOf([&] {
                   run(*r, [shared](qnbase::Prop& p) {
                       p.init("ignoedg", VecInt{shared});
-                      p.init("colledg", VecInt{0});
+                      // Five of the six edges of the joined domain.
+                      p.init("colledg", VecInt{0, 1, 2, 4, 5});
                   });
               }),
-              "Unsupported_operation_on_virtual_geometry");
+              "The_operation_resulted_in_an_invalid_geometry");
     virtualtest::expectUnchanged(*r, before);
     // The same compositing alone succeeds: one domain.
     run(*r, ints("ignoedg", {shared}));
@@ -161,7 +163,8 @@ TEST_F(VirtualizeAllOrNothing, NoHistoryStaysNone) {
     const auto g = virtualtest::virtualOver(virtualtest::unitBox());
     ASSERT_FALSE(g->getAssocHistory());
     const VirtualSnapshot before = VirtualSnapshot::of(*g);
-    EXPECT_EQ(virtualtest::keyOf([&] { run(*g, ints("colledg", {3})); }), "Unsupported_operation_on_virtual_geometry");
+    EXPECT_EQ(virtualtest::keyOf([&] { run(*g, ints("colledg", {1, 2, 6})); }),
+              "The_operation_resulted_in_an_invalid_geometry");
     virtualtest::expectUnchanged(*g, before);
     EXPECT_FALSE(g->getAssocHistory());
 }
@@ -177,7 +180,7 @@ TEST_F(VirtualizeAllOrNothing, CopyConstructedSiblingKeepsItsState) {
     EXPECT_NE(g->getAssocHistory(), before.history);
     EXPECT_NE(g->virtualTopo(), sibling.virtualTopo());
     virtualtest::expectUnchanged(sibling, before);
-    EXPECT_EQ(virtualtest::keyOf([&] { run(*g, ints("colledg", {0})); }), "Unsupported_operation_on_virtual_geometry");
+    EXPECT_EQ(virtualtest::keyOf([&] { run(*g, ints("colledg", {0})); }), "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities");
     virtualtest::expectUnchanged(sibling, before);
 
     // A sibling of a geometry whose domains are composited.

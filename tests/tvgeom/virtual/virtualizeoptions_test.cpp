@@ -154,10 +154,12 @@ TEST_F(VirtualizeOptions, FailuresIn3D) {
          "Internal_error_property_processing", "geom3virtual", "", ""},
         {"a face collapse", both(ints("collfac", {0}), [](qnbase::Prop& p) { p.initInt("forcecollapse", 1); }),
          "Unsupported_operation_on_virtual_geometry", "geom3virtual", "", ""},
-        {"an edge collapse", ints("colledg", {0}), "Unsupported_operation_on_virtual_geometry", "geom3virtual", "",
-         ""},
-        {"a vertex merge", ints("mergvtx", {0, 1}), "Unsupported_operation_on_virtual_geometry", "geom3virtual", "",
-         ""},
+        // Three of the four edges of face 1 (x = 0) would leave it bounded by one edge; the merge
+        // of vertices 0 and 1 with edges 3 and 5 does the same to face 5 (z = 0).
+        {"an edge collapse", ints("colledg", {1, 2, 6}), "The_operation_resulted_in_an_invalid_geometry",
+         "virtualtopo", "Face", "1"},
+        {"a vertex merge", both(ints("mergvtx", {0, 1}), ints("colledg", {3, 5})),
+         "The_operation_resulted_in_an_invalid_geometry", "virtualtopo", "Face", "5"},
     };
     expectFailures([] { return virtualtest::virtualOver(virtualtest::unitBox()); }, cases);
 }
@@ -171,8 +173,8 @@ TEST_F(VirtualizeOptions, FailuresIn2D) {
         {"mergvtx twice the same", ints("mergvtx", {0, 0}), "Vertex_is_selected_to_be_both_kept_and_removed",
          "virtualtopo", "", ""},
         {"compdom at the domain count", ints("compdom", {1}), "Domain_index_not_valid", "virtualtopo", "Domain", "2"},
-        {"an edge collapse", ints("colledg", {1}), "Unsupported_operation_on_virtual_geometry", "geom2virtual", "",
-         ""},
+        {"an edge collapse", ints("colledg", {0, 1, 2}), "The_operation_resulted_in_an_invalid_geometry",
+         "virtualtopo", "Domain", "1"},
     };
     expectFailures([] { return virtual2Over(virtualtest::rectangle()); }, cases);
 

@@ -1,5 +1,5 @@
 // Geom2Virtual: the virtualize driver, which runs the virtual operations of one request in their
-// fixed order, and the entry point of the edge collapse.
+// fixed order.
 #include "geom2virtual.h"
 
 #include <memory>
@@ -79,8 +79,4 @@ void Geom2Virtual::virtualizeAux(qnbase::Prop& in, qnbase::Prop&, std::shared_pt
         compositeEdg(op.compEdg, *physAdj, op.ignoVtx, dropped, op.keepForMesh);
         useFullMeshGeometry(true);
     }
-}
-
-void Geom2Virtual::collapseEdg(int, int, std::vector<int>&, qngeom::DomAdj&, qngeom::DomAdj&, std::vector<int>&) {
-    QN_THROW("Unsupported_operation_on_virtual_geometry", "Collapsing edges is not available.");
 }

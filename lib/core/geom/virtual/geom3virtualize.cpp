@@ -1,5 +1,5 @@
 // Geom3Virtual: the virtualize driver, which runs the virtual operations of one request in their
-// fixed order, and the entry points of the collapse steps.
+// fixed order, and the entry points of the face collapse steps.
 #include "geom3virtual.h"
 
 #include <memory>
@@ -164,8 +164,4 @@ void Geom3Virtual::collapseFacNarrowRegions(const std::vector<int>&,
                                             const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>&, bool,
                                             const std::shared_ptr<GeomMesh>&, double&, int&, int&, std::vector<int>&) {
     QN_THROW("Unsupported_operation_on_virtual_geometry", "Collapsing narrow face regions is not available.");
-}
-
-void Geom3Virtual::collapseEdg(int, int, std::vector<int>&, qngeom::DomAdj&, qngeom::DomAdj&, std::vector<int>&) {
-    QN_THROW("Unsupported_operation_on_virtual_geometry", "Collapsing edges is not available.");
 }

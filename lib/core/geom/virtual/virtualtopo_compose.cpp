@@ -519,7 +519,14 @@ std::shared_ptr<GeomAssoc> VirtualTopo::composeVirtTopo(const std::vector<std::s
     if (n == 0 ? maps.size() != 1 : maps.size() != n)
         QN_THROW("Tavrel_assertion_failure", "Inputs", static_cast<int>(n),
                  "composeVirtTopo: the entity maps do not match the inputs.");
-    for (const auto& input : inputs) TAVREL_ASSERT(input && input->sdim == sdim);
+    // Topologies of another shape than their dimension would be indexed past their vectors.
+    const auto wellShaped = [](const VirtualTopo& t) {
+        const std::size_t n = static_cast<std::size_t>(t.sdim + 1);
+        return (t.sdim == 2 || t.sdim == 3) && t.meshEnt.size() == n && t.numPhysicsEnt.size() == n &&
+               t.numRealEnt.size() == n && t.realToVirt.size() == n && t.collapsedEnt.size() == n - 1;
+    };
+    TAVREL_ASSERT(wellShaped(*this));
+    for (const auto& input : inputs) TAVREL_ASSERT(input && input->sdim == sdim && wellShaped(*input));
 
     for (std::size_t i = 0; i < n; ++i) {
         VirtualTopo copy(*inputs[i]);
