@@ -477,13 +477,16 @@ void VirtualTopo::splitEntAtBoundary(int d, const std::set<int>& cut, const DomA
     // so that added physics pieces do not move entities not yet visited out of the range.
     std::vector<std::pair<VirtualEntPtr, int>> added;
     const std::size_t n = list.size();
+    // The segments' ends, read once: nothing is inserted before the loop ends.
+    const int physics = numPhysicsEnt[at(d)], mesh = getNEntMesh(d);
     for (std::size_t i = 0; i < n; ++i) {
         if (!list[i]->isVirtual()) continue;
         VirtualEntList pieces;
         list[i]->partitionFac(d, cut, realAdj, pieces);
         if (pieces.empty())
             QN_THROW("Tavrel_assertion_failure", "Entity", static_cast<int>(i), "A split entity answered no piece.");
-        const int segment = segmentOf(*this, d, static_cast<int>(i));
+        const int k = static_cast<int>(i);
+        const int segment = k < physics ? 0 : k < mesh ? 1 : 2;
         list[i] = pieces[0];
         for (std::size_t k = 1; k < pieces.size(); ++k) added.emplace_back(pieces[k], segment);
     }
