@@ -97,7 +97,14 @@ TEST_F(VirtualCsgDispatch, IdentityInputsGiveTheRealResult) {
     const Case cases[] = {
         {"box through box", [] { return std::vector<std::shared_ptr<Geom>>{virtualBlock(DVec3(0, 0, 0), DVec3(2, 2, 2)), virtualBlock(DVec3(1, 1, 1), DVec3(2, 2, 2))}; }, false},
         {"blocks sharing a face", [] { return std::vector<std::shared_ptr<Geom>>{virtualBlock(DVec3(0, 0, 0)), block(DVec3(1, 0, 0))}; }, false},
-        {"a block through a sphere (curved faces in place of a cylinder)",
+        {"a cylinder through a block",
+         [] {
+             return std::vector<std::shared_ptr<Geom>>{
+                 virtualtest::virtualOver(parttest::part(qntavrel::makeCylinder(DVec3(0.5, 0.5, -0.5), DVec3(0, 0, 1), 0.25, 2.0))),
+                 block(DVec3(0, 0, 0))};
+         },
+         false},
+        {"a block through a sphere",
          [] {
              std::shared_ptr<Geom3> sphere;
              tavrelGeomUtil().createSphere(sphere, 3, "analyticmfd");
