@@ -1,0 +1,28 @@
+// RenderDrawGeom3DAlgo: the algorithms over the render data of 3-D geometries that the Java
+// render-data bindings and detail removal call. Static members only: they read the carrier,
+// keep no state and may run on one carrier from several threads.
+#pragma once
+
+#include <vector>
+
+#include "tvgeom_export.h"
+
+namespace qndatacarrier {
+class RenderDrawGeom1D;
+class RenderDrawGeom2D;
+class RenderDrawGeom3D;
+class RenderDrawProj2D;
+}  // namespace qndatacarrier
+
+class TVGEOM_API RenderDrawGeom3DAlgo {
+public:
+    RenderDrawGeom3DAlgo() = delete;
+
+    // --- Measures and picking ---
+
+    // --- Closest points, line hits, plane sections and point-in-solid ---
+
+    // --- Display in a work plane ---
+
+    // --- Flat arrays for Java ---
+};
