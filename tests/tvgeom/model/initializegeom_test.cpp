@@ -144,14 +144,14 @@ bool sameValue(const boost::any& a, const boost::any& b) {
 
 TEST(InitializeGeomTest, VocabularyMatchesTheTable) {
     const std::vector<Registration> rows = readTable();
-    ASSERT_EQ(rows.size(), 208u);
+    ASSERT_EQ(rows.size(), 210u);
     std::map<std::string, std::vector<const Registration*>> byName;
     std::vector<std::string> order;
     for (const Registration& r : rows) {
         if (byName[r.name].empty()) order.push_back(r.name);
         byName[r.name].push_back(&r);
     }
-    ASSERT_EQ(order.size(), 186u);
+    ASSERT_EQ(order.size(), 188u);
 
     // The registrations add exactly these names to a process where no test registered them yet.
     IN_FRESH_PROCESS({
@@ -160,7 +160,7 @@ TEST(InitializeGeomTest, VocabularyMatchesTheTable) {
         qngeom::initializeGeom();
         VecStr after;
         Prop::getAllPropNames(after);
-        EXPECT_EQ(after.size() - before.size(), 186u);
+        EXPECT_EQ(after.size() - before.size(), 188u);
     });
     qngeom::initializeGeom();
 
