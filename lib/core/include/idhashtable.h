@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <type_traits>
 #include <utility>
@@ -60,7 +59,13 @@ public:
     bool equals(std::uint32_t entry, const Key& key) const {
         const std::size_t begin = offsets_[entry];
         const std::size_t n = offsets_[entry + 1] - begin;
-        return n == key.size() && (n == 0 || std::memcmp(ints_.data() + begin, key.data(), n * sizeof(int)) == 0);
+        if (n != key.size()) return false;
+        // IDs are a few ints: a plain loop beats a call to memcmp.
+        const int* a = ints_.data() + begin;
+        const int* b = key.data();
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
     }
     Key get(std::uint32_t entry) const {
         return Key(ints_.begin() + static_cast<std::ptrdiff_t>(offsets_[entry]),
