@@ -1001,6 +1001,7 @@ TEST(GeomManagerSketch, CountsThatCannotBeNumberedAreRefused) {
          [](GeomManager& m) { m.addSketchIpolCurveAssoc({20}, {5}, {{8}}, -1, 1); }},
         {"circle sector of a curve of one edge", [](GeomManager& m) { m.addSketchCircleSectorAssoc({20}, {6}, {}); }},
         {"input without three counts", [](GeomManager& m) { m.addSketchAuxPointAssoc({20}, {7}, {{8}}); }},
+        {"input with a negative count", [](GeomManager& m) { m.addSketchIpolCurveAssoc({20}, {4}, {{8}}, 1, 2); }},
         {"input not live", [](GeomManager& m) { m.addSketchAuxEntAssoc({20}, {9}, 0, 0); }},
     };
     for (const Case& c : cases) {
@@ -1009,6 +1010,7 @@ TEST(GeomManagerSketch, CountsThatCannotBeNumberedAreRefused) {
         addRoot(m, {5}, {2, 1, 0});
         addRoot(m, {6}, {2, 1, 0});
         addRoot(m, {7}, {2, 1});
+        addRoot(m, {4}, {2, -1, 0});
         m.createNewVersion(1);
         const managertest::State before = managertest::stateOf(m);
         expectKey("Tavrel_assertion_failure", "geommanager", [&] { c.run(m); });

@@ -33,10 +33,11 @@ std::shared_ptr<AssocHistory> historyOf(const std::vector<std::shared_ptr<GeomAs
     return std::make_shared<AssocHistory>(entries);
 }
 
-// The stored counts of a sketch object read from the graph: vertices, edges, domains.
+// The stored counts of a sketch object read from the graph: vertices, edges, domains, none
+// negative.
 std::vector<int> sketchCounts(const GeomManager& manager, const ID& id) {
     const std::vector<int>& counts = manager.getNEntities(id);
-    GEOMMANAGER_ASSERT(counts.size() == 3);
+    GEOMMANAGER_ASSERT(counts.size() == 3 && counts[0] >= 0 && counts[1] >= 0 && counts[2] >= 0);
     return counts;
 }
 
@@ -82,8 +83,8 @@ void GeomManager::addSketchAuxPointAssoc(const ID& outId, const ID& inId, const 
 
 void GeomManager::addSketchCircleSectorAssoc(const ID& outId, const ID& curveId, const ID& secondId) {
     const std::vector<int> curve = sketchCounts(*this, curveId);
+    GEOMMANAGER_ASSERT(curve[1] >= 2);
     const int m = curve[1] - 2;
-    GEOMMANAGER_ASSERT(m >= 0);
     const std::vector<int> mapOut{3, 3, 1};
 
     PairList vertices{{0, 0}, {m, 1}, {m + 1, 2}};
