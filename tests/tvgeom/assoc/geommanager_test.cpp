@@ -253,6 +253,11 @@ TEST(GeomManagerGraph, DropForeignLastParent) {
         EXPECT_EQ(m.getAssocObject({5, 0}).parents, c.parents);
         EXPECT_EQ(m.getAssocObject({5, 0}).history->getNParents(), 2);
         EXPECT_EQ(m.getNAssocObjects(), 3);
+        // Redone, they go again.
+        m.setVersion(1);
+        EXPECT_EQ(m.getAssocObject({5, 0}).parents.size(), c.dropped ? 1u : 2u);
+        EXPECT_EQ(m.getAssocObject({5, 0}).history->getNParents(), c.dropped ? 1 : 2);
+        EXPECT_EQ(m.getNAssocObjects(), c.dropped ? 2 : 3);
     }
 
     // An object already marked with the counter is left alone; surplus parents at the front go
