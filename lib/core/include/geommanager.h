@@ -1,0 +1,316 @@
+// GeomManager, the versioned associativity graph of one model's geometry sequence, with its
+// assoc objects, its undo records and the sketch association builders.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "assochistory.h"
+#include "geomassoc.h"
+#include "geomattrib.h"
+#include "idhashtable.h"
+#include "qnvecalloc.h"
+#include "serializable.h"
+#include "tvgeom_export.h"
+
+class Geom;
+class AssocGraph;
+
+// What one object inherits from one meeting point of an entity-map computation along one kind
+// of path. Records order by meetingPoint, then path (lexicographically, a proper prefix first);
+// objectIndex is not compared.
+struct TVGEOM_API AncestorMap {
+    // The meeting point's number (its work value).
+    int meetingPoint = 0;
+    // The object's index in the list being processed; -1 inside an ancestor cache.
+    int objectIndex = -1;
+    // The kept objects passed on the way down.
+    std::vector<std::pair<int, int>> path;
+    // From the meeting point's entities (inputs) to this object's entities (outputs).
+    std::shared_ptr<qngeom::GeomAssoc> map;
+};
+
+// One geometry of the sequence as the graph keeps it. A plain record: the graph, the
+// association builders and the entity-map computation read and write its fields by name.
+struct TVGEOM_API AssocObject {
+    // References held by child objects (one per parent link) plus those taken by callers.
+    int refCount = 1;
+    // Maps from the parents' entities to this object's; null for a root.
+    std::shared_ptr<AssocHistory> history;
+    // Parent i is the object that history entry i maps from.
+    qnvec::Vector<qnvec::Vector<int>> parents;
+    // Flags read by the entity-map computation.
+    int keepInfo = 0;
+    // Entities per dimension, from 0 up.
+    std::vector<int> entityCounts;
+    // Optional adjacency information.
+    std::shared_ptr<AssocAdjInfo> adjInfo;
+    // The traversal counter value with which a walk last marked the object.
+    int stamp = 0;
+    // Scratch value of the walk that set stamp.
+    int work = -1;
+    // Owned by the entity-map computation; never copied or written.
+    std::shared_ptr<std::vector<AncestorMap>> ancestorCache;
+};
+
+// An undo record: a change made to the graph while more than one version was stored. redo
+// makes the change again, undo takes it back; a record that does not fit the graph throws
+// "Tavrel_assertion_failure" (source "geommanager").
+class TVGEOM_API AssocOperation {
+public:
+    virtual ~AssocOperation();
+    virtual void redo(AssocGraph& graph) = 0;
+    virtual void undo(AssocGraph& graph) = 0;
+};
+
+// Stores (sign +1) or detaches (sign -1) an object under an ID. Storing needs an entry without
+// a live object; detaching needs the entry to hold exactly this record's object.
+class TVGEOM_API AssocOpCreate : public AssocOperation {
+public:
+    AssocOpCreate(qnvec::Vector<int> id, std::shared_ptr<AssocObject> object, int sign);
+    ~AssocOpCreate() override;
+    void redo(AssocGraph& graph) override;
+    void undo(AssocGraph& graph) override;
+
+private:
+    void apply(AssocGraph& graph, int sign);
+
+    qnvec::Vector<int> id_;
+    std::shared_ptr<AssocObject> object_;
+    int sign_;
+};
+
+// Adds delta to the reference count of a live object (redo) or subtracts it (undo).
+class TVGEOM_API AssocOpRefCount : public AssocOperation {
+public:
+    AssocOpRefCount(qnvec::Vector<int> id, int delta);
+    ~AssocOpRefCount() override;
+    void redo(AssocGraph& graph) override;
+    void undo(AssocGraph& graph) override;
+
+private:
+    qnvec::Vector<int> id_;
+    int delta_;
+};
+
+// Appends a parent link with its map (sign +1) or drops the last one (sign -1).
+class TVGEOM_API AssocOpAddParent : public AssocOperation {
+public:
+    AssocOpAddParent(qnvec::Vector<int> id, qnvec::Vector<int> parentId, std::shared_ptr<qngeom::GeomAssoc> map,
+                     int sign);
+    ~AssocOpAddParent() override;
+    void redo(AssocGraph& graph) override;
+    void undo(AssocGraph& graph) override;
+
+private:
+    void apply(AssocGraph& graph, int sign);
+
+    qnvec::Vector<int> id_;
+    qnvec::Vector<int> parentId_;
+    std::shared_ptr<qngeom::GeomAssoc> map_;
+    int sign_;
+};
+
+// Clears the parents and the history of a live object (redo) or puts the former ones back
+// (undo).
+class TVGEOM_API AssocOpClearParents : public AssocOperation {
+public:
+    AssocOpClearParents(qnvec::Vector<int> id, qnvec::Vector<qnvec::Vector<int>> parents,
+                        std::shared_ptr<AssocHistory> history);
+    ~AssocOpClearParents() override;
+    void redo(AssocGraph& graph) override;
+    void undo(AssocGraph& graph) override;
+
+private:
+    qnvec::Vector<int> id_;
+    qnvec::Vector<qnvec::Vector<int>> parents_;
+    std::shared_ptr<AssocHistory> history_;
+};
+
+// The undo records made while one version was current, in the order they were made.
+struct TVGEOM_API VersionRecord {
+    std::vector<std::shared_ptr<AssocOperation>> operations;
+    bool released = false;
+};
+
+// The graph a GeomManager forwards to: the object table (a removed object leaves its key with a
+// null value), the traversal counter, the stored versions and the current one. The primitives
+// record their changes in the current version while more than one version is stored; every
+// violated precondition throws "Tavrel_assertion_failure" (source "geommanager"), and changes
+// made before a failing step stay, recorded.
+class TVGEOM_API AssocGraph {
+public:
+    using ID = qnvec::Vector<int>;
+    using IDList = qnvec::Vector<ID>;
+    using Table = IdHashTable<ID, std::shared_ptr<AssocObject>>;
+
+    // An empty table of 2048 slots, counter 0, versions {0}, current version 0.
+    AssocGraph();
+    // Member-wise: objects and undo records are shared.
+    AssocGraph(const AssocGraph&);
+    AssocGraph& operator=(const AssocGraph&);
+    ~AssocGraph();
+
+    // The live object of id, or null when id is not in the table or was removed.
+    AssocObject* findLive(const ID& id) const;
+    AssocObject& getAssocObject(const ID& id) const;
+    bool isRecording() const { return versions.size() > 1; }
+    void recordOperation(const std::shared_ptr<AssocOperation>& op);
+
+    void addAssocObject(const ID& id, const std::shared_ptr<AssocHistory>& history, const IDList& inputIds,
+                        int keepInfo, const std::vector<int>& entityCounts);
+    void addReference(const ID& id, int n);
+    void releaseAssoc(const ID& id);
+    void addParent(const ID& id, const ID& parentId, const std::shared_ptr<qngeom::GeomAssoc>& map);
+    static void removeLastParent(AssocObject& object);
+    void dropForeignLastParent(const ID& id);
+
+    void createNewVersion(int v);
+    void setVersion(int v);
+    void releaseVersion(int v);
+    void purgeVersions();
+
+    void cleanupGraph();
+    std::uint64_t calculateCheckSum() const;
+
+    Table objects;
+    std::uint32_t stamp = 0;
+    std::map<int, VersionRecord> versions;
+    int currentVersion = 0;
+
+private:
+    bool isNeeded(AssocObject& object, std::uint32_t s2);
+};
+
+// The associativity graph of one model's geometry sequence (class identifier "GeomManager"):
+// reference-counted assoc objects under caller-chosen IDs, each with its parents, the history
+// mapping the parents' entities to its own, its entity counts and optional adjacency
+// information. While more than one version is stored every change is kept as an undo record
+// of the current version, so that setVersion steps back and forth between states.
+//
+// The copy constructor copies the live objects deeply (histories and adjacency information
+// too) and starts a fresh version history at version 0. Assignment is member-wise and shares:
+// the target holds the very objects and undo records of the source afterwards, so a change
+// made through either manager is seen by both; nothing in the system assigns managers.
+//
+// Failures are qnbase::Exception with source "geommanager": "Tavrel_assertion_failure" for
+// every violated precondition (IDs that name no live object, negative reference additions,
+// reference counts that are not positive on release, versions that are not stored, undo records
+// that do not fit), "Internal_geometry_error" for a new version not above the current one.
+// Not thread safe: one thread at a time.
+class TVGEOM_API GeomManager : public qnbase::Serializable {
+public:
+    using ID = AssocGraph::ID;
+    using IDList = AssocGraph::IDList;
+
+    GeomManager();
+    GeomManager(const GeomManager& other);
+    GeomManager& operator=(const GeomManager& other);
+    ~GeomManager() override;
+
+    // Writes the live objects in table slot order (record version 5); the property list is not
+    // consulted.
+    void serializeRaw(OSerialStream& os, qnbase::Prop& prop) const override;
+    // Reads a record of version 0 to 5 into a freshly constructed manager.
+    void deserializeRaw(ISerialStream& is) override;
+    std::string getClassID() const override { return getStaticClassID(); }
+    static std::string getStaticClassID() { return "GeomManager"; }
+    static bool isStaticClassID(const std::string& id) { return id == "GeomManager"; }
+    // Independent of the table order; histories, adjacency contents, stamps and work values do
+    // not enter it. An empty graph gives 0.
+    std::uint64_t calculateCheckSum() const override;
+
+    // --- Versions ---
+    // v must be above the current version ("Internal_geometry_error", graph unchanged), and the
+    // current version the highest stored one.
+    void createNewVersion(int v);
+    // Redoes or undoes the records of the versions between the current one and v (a stored
+    // version); v equal to the current version does nothing.
+    void setVersion(int v);
+    // Marks a stored version released; released versions are forgotten once they are not
+    // current and lie at an end of the stored range.
+    void releaseVersion(int v);
+
+    // --- Queries and adjacency information ---
+    // releaseAssoc of id.
+    void removeAssoc(const ID& id);
+    // Entries with a live object.
+    int getNAssocObjects() const;
+    // The entity counts of id's live object.
+    const std::vector<int>& getNEntities(const ID& id) const;
+    // The adjacency information of id's live object; null when none was set.
+    std::shared_ptr<AssocAdjInfo> getAdjInfo(const ID& id) const;
+    // When id's live object has no adjacency information yet, builds it from geom (a virtual
+    // geometry shows its full mesh view for the duration, restored on every exit) and keeps it;
+    // failures of the construction pass on and leave none. Otherwise geom is not examined.
+    void setAdjInfo(const ID& id, Geom& geom);
+    // Keeps info when id's live object has none yet; otherwise nothing.
+    void setAdjInfo(const ID& id, const std::shared_ptr<AssocAdjInfo>& info);
+
+    // --- Graph primitives ---
+    // Registers id with a reference count of 1, or adds a reference to its live object (the new
+    // history and parents are then ignored). Parent i is inputIds[parent index of history entry
+    // i] (none for an empty list); an index outside inputIds throws "Tavrel_assertion_failure"
+    // before anything changes. Live parents gain a reference; unknown or removed ones become
+    // placeholder roots with the map's input entity counts.
+    void addAssocObject(const ID& id, const std::shared_ptr<AssocHistory>& history, const IDList& inputIds,
+                        int keepInfo, const std::vector<int>& entityCounts);
+    // Adds n >= 0 references to id's live object.
+    void addReference(const ID& id, int n);
+    // Drops one reference; an object losing its last one is detached (its key stays with a null
+    // value) and releases its parents in turn. Unknown or removed IDs are ignored; a cycle of
+    // parent links met on the way throws "Tavrel_assertion_failure".
+    void releaseAssoc(const ID& id);
+    // The live object of id.
+    AssocObject& getAssocObject(const ID& id);
+    const AssocObject& getAssocObject(const ID& id) const;
+    // Appends a parent link with its map (the history is rebuilt, maps shared); reference counts
+    // are not touched.
+    void addParent(const ID& id, const ID& parentId, const std::shared_ptr<qngeom::GeomAssoc>& map);
+    // Drops the last parent link of an object that has a history.
+    static void removeLastParent(AssocObject& object);
+    // Drops the last parent of id when that parent's ID starts with another first element (see
+    // the source); an object already marked with the traversal counter is left alone.
+    void dropForeignLastParent(const ID& id);
+    // Appends op to the undo records of the current version.
+    void recordOperation(const std::shared_ptr<AssocOperation>& op);
+
+    // --- Cleanup ---
+    // Cuts the parent links of every object for which neither it nor an ancestor holds a
+    // reference taken by a caller, releasing the parents' references; recorded like any change.
+    void cleanupGraph();
+
+    // --- Dump ---
+    // The nodes, the edges and the cycles of the graph on the standard error stream; sets the
+    // work value of every live object.
+    void printAssocGraph();
+
+    // --- Sketch builders ---
+    // Each registers the output object of one sketch operation with keepInfo 0 and the maps
+    // its kind fixes. Counts that cannot be numbered (a negative count, a polygon with segments
+    // and no vertex, a closed composite without chain edges, per-component lists of another
+    // length than the components) throw "Tavrel_assertion_failure" before anything changes;
+    // an input that must be read and names no live object throws it too.
+    void addSketchAuxEntAssoc(const ID& outId, const ID& inId, int addedVertices, int addedEdges);
+    void addSketchAuxPointAssoc(const ID& outId, const ID& inId, const IDList& points);
+    void addSketchCircleSectorAssoc(const ID& outId, const ID& curveId, const ID& secondId);
+    void addSketchCompositeCurveAssoc(const ID& outId, const IDList& components, const qnvec::Vector<int>& chainEdges,
+                                      const qnvec::Vector<int>& extraVertices, const qnvec::Vector<int>& extraEdges,
+                                      bool closed);
+    void addSketchIpolCurveAssoc(const ID& outId, const ID& inId, const IDList& points, int inputEdges,
+                                 int leadingVertices);
+    void addSketchPolygonAssoc(const ID& outId, const IDList& segments, int nVertices);
+
+private:
+    friend struct GeomManagerTestAccess;
+
+    // Depth-first search for cycles from id along parent links, reporting each on the standard
+    // error stream.
+    void findCycles(const ID& id, IDList& path);
+
+    AssocGraph graph_;
+};
