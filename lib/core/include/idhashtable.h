@@ -69,9 +69,13 @@ public:
     // Strong guarantee: on failure the store is unchanged.
     void push(const Key& key) {
         if (offsets_.empty()) offsets_.push_back(0);
-        offsets_.reserve(offsets_.size() + 1);
-        ints_.insert(ints_.end(), key.begin(), key.end());
-        offsets_.push_back(ints_.size());
+        offsets_.push_back(ints_.size() + key.size());
+        try {
+            ints_.insert(ints_.end(), key.begin(), key.end());
+        } catch (...) {
+            offsets_.pop_back();
+            throw;
+        }
     }
     void pop() {
         offsets_.pop_back();
