@@ -14,6 +14,7 @@
 #include "assoctest.h"
 #include "geomassoc.h"
 #include "geomattrib.h"
+#include "managerfixtures.h"
 #include "selectionserializable.h"
 #include "serialstream.h"
 
@@ -499,6 +500,7 @@ TEST(GeomManagerRecord, PrintsTheGraph) {
         diamond(m);
         c.change(m);
         for (int x : {1, 2, 3}) m.getAssocObject(ID{x}).stamp = 7;
+        GeomManagerTestAccess::graph(m).stamp = 9;
         const std::string before = textRecord(m);
         CaptureErrors errors;
         if (c.fails)
@@ -506,11 +508,12 @@ TEST(GeomManagerRecord, PrintsTheGraph) {
         else
             m.printAssocGraph();
         EXPECT_EQ(errors.text(), c.expected);
-        // The search leaves work 1 on every node it entered and no stamp changed.
+        // The search leaves work 1 on every node it entered; no stamp and not the traversal counter change.
         for (int x : {1, 2, 3}) {
             EXPECT_EQ(m.getAssocObject(ID{x}).work, 1) << x;
             EXPECT_EQ(m.getAssocObject(ID{x}).stamp, 7) << x;
         }
+        EXPECT_EQ(GeomManagerTestAccess::graph(m).stamp, 9u);
         EXPECT_EQ(textRecord(m), before);
     }
 }
