@@ -8,14 +8,12 @@
 
 #include "exception.h"
 #include "initializegeom.h"
-#include "selectionfactory.h"
 #include "utilserialfactory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool registered = [] {
         qngeom::initializeGeom();
         qnutil::initializeUtil();
-        qnbase::Serializable::addFactory(std::make_shared<assoctest::SelectionTestFactory>());
         return true;
     }();
     (void)registered;

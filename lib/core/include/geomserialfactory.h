@@ -21,9 +21,11 @@ public:
     // An empty arg gives a default object. Otherwise "AssocAttrib" and "ExtAssocAttrib" take a
     // std::shared_ptr<GeomAssoc> (the attribute holds a copy of the association),
     // "AssocHistoryAttrib" a std::shared_ptr<AssocHistory> (a copy of the history), "Geom0" a
-    // std::shared_ptr<Geom0> (a copy of the geometry, made by its copy constructor); an arg of
-    // another type throws boost::bad_any_cast. Identifiers the utilities' factory does not
-    // know either give null.
+    // std::shared_ptr<Geom0> (a copy of the geometry, made by its copy constructor), and each
+    // further geometry kind and "Selection" a shared pointer to its own class (a copy); an arg
+    // of another type throws boost::bad_any_cast. "GeomManager" always gives a new empty
+    // manager, whatever arg holds. Identifiers the utilities' factory does not know either
+    // give null.
     static std::shared_ptr<qnbase::Serializable> createStatic(std::string classId, boost::any& arg);
 };
 

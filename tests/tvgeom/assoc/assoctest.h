@@ -19,7 +19,6 @@
 #include "geomattrib.h"
 #include "initializegeom.h"
 #include "runinfo.h"
-#include "selectionfactory.h"
 #include "selectionserializable.h"
 #include "serializable.h"
 #include "sparse.h"
@@ -143,13 +142,12 @@ template <class F> void expectKey(const char* key, const char* file, F&& f) {
     }
 }
 
-// Initialises the geometry library, registers the selection factory, saves the objects as a native file of
-// the extension (".kvntxt" text, ".kvnbin" binary) in a fresh folder and loads them back.
+// Initialises the geometry library, saves the objects as a native file of the extension (".kvntxt"
+// text, ".kvnbin" binary) in a fresh folder and loads them back.
 inline qnbase::SerializablePtrVector nativeRoundTrip(const qnbase::SerializablePtrVector& objects,
                                                      const std::string& ext) {
     qngeom::initializeGeom();
     qnutil::initializeUtil();
-    qnbase::Serializable::addFactory(std::make_shared<SelectionTestFactory>());
     char pattern[] = "/tmp/assocfile.XXXXXX";
     if (!::mkdtemp(pattern)) {
         ADD_FAILURE() << "no temporary folder";

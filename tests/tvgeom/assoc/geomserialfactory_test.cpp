@@ -5,10 +5,20 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 
+#include "assoctest.h"
 #include "geom0.h"
+#include "geom1assembly.h"
+#include "geom1part.h"
+#include "geom2assembly.h"
+#include "geom2virtual.h"
+#include "geom3assembly.h"
+#include "geom3virtual.h"
 #include "geomattrib.h"
+#include "geommanager.h"
 #include "initializegeom.h"
+#include "selectionserializable.h"
 #include "vectorint.h"
 
 namespace {
@@ -72,10 +82,77 @@ TEST(GeomSerialFactoryTest, PassesOtherIdentifiersToTheUtilities) {
     boost::any none;
     EXPECT_TRUE(std::dynamic_pointer_cast<qnutil::VectorInt>(GeomSerialFactory::createStatic("VectorInt", none)));
     EXPECT_EQ(GeomSerialFactory::createStatic("assocattrib", none), nullptr);
-    EXPECT_EQ(GeomSerialFactory::createStatic("Selection", none), nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<SelectionSerializable>(GeomSerialFactory::createStatic("Selection", none)));
     qngeom::initializeGeom();
     EXPECT_EQ(qnbase::Serializable::createEmpty("ExtAssocAttrib")->getClassID(), "ExtAssocAttrib");
     EXPECT_EQ(qnbase::Serializable::createEmpty("VectorInt")->getClassID(), "VectorInt");
+}
+
+template <class T> bool exactly(const qnbase::Serializable& s) {
+    return typeid(s) == typeid(T);
+}
+
+TEST(GeomSerialFactoryTest, AnswersEveryRowOfTheTable) {
+    auto selection = std::make_shared<SelectionSerializable>("ends", "geom2", 0, std::vector<int>{3, 1});
+    auto manager = std::make_shared<GeomManager>();
+    manager->addAssocObject(GeomManager::ID{1}, nullptr, {}, 0, {2, 1});
+    struct Row {
+        const char* id;
+        boost::any source;     // a shared pointer of the row's source type; empty for none
+        const void* held;      // what the source points to
+        bool (*isMade)(const qnbase::Serializable&);
+    };
+    auto row = [](const char* id, auto object, bool (*isMade)(const qnbase::Serializable&)) {
+        return Row{id, boost::any(object), object.get(), isMade};
+    };
+    const Row rows[] = {
+        row("AssocAttrib", std::make_shared<qngeom::GeomAssoc>(), exactly<qngeom::AssocAttrib>),
+        row("ExtAssocAttrib", std::make_shared<qngeom::GeomAssoc>(), exactly<qngeom::ExtAssocAttrib>),
+        row("AssocHistoryAttrib", std::make_shared<AssocHistory>(1, 2), exactly<qngeom::AssocHistoryAttrib>),
+        row("Geom0", std::make_shared<Geom0>(0, 1, 1e-6), exactly<Geom0>),
+        row("Geom1", std::make_shared<Geom1Part>(), exactly<Geom1Part>),
+        row("Geom1Assembly", std::make_shared<Geom1Assembly>(), exactly<Geom1Assembly>),
+        row("Geom2Assembly", std::make_shared<Geom2Assembly>(), exactly<Geom2Assembly>),
+        row("Geom2Virtual", std::make_shared<Geom2Virtual>(), exactly<Geom2Virtual>),
+        row("Geom3Assembly", std::make_shared<Geom3Assembly>(), exactly<Geom3Assembly>),
+        row("Geom3Virtual", std::make_shared<Geom3Virtual>(), exactly<Geom3Virtual>),
+        row("Selection", selection, exactly<SelectionSerializable>),
+        // Any source at all: the manager is made empty.
+        row("GeomManager", manager, exactly<GeomManager>),
+        row("GeomManager", std::make_shared<int>(3), exactly<GeomManager>),
+        row("VectorInt", std::make_shared<qnvec::Vector<int>>(2, 7), exactly<qnutil::VectorInt>),
+    };
+    for (const Row& r : rows) {
+        for (const bool withSource : {false, true}) {
+            SCOPED_TRACE(std::string(r.id) + (withSource ? " with source" : " empty"));
+            boost::any source = withSource ? r.source : boost::any();
+            const std::shared_ptr<qnbase::Serializable> made = GeomSerialFactory::createStatic(r.id, source);
+            ASSERT_TRUE(made);
+            EXPECT_TRUE(r.isMade(*made)) << typeid(*made).name();
+            EXPECT_EQ(made->getClassID(), r.id);
+            EXPECT_NE(static_cast<const void*>(made.get()), r.held);
+        }
+        // The geometry library's rows refuse a source of another type; the manager's does not look.
+        boost::any wrong = 5;
+        if (std::string(r.id) == "GeomManager")
+            EXPECT_TRUE(GeomSerialFactory::createStatic(r.id, wrong));
+        else
+            EXPECT_THROW(GeomSerialFactory::createStatic(r.id, wrong), boost::bad_any_cast) << r.id;
+    }
+
+    boost::any holding = selection;
+    auto copy = std::dynamic_pointer_cast<SelectionSerializable>(GeomSerialFactory::createStatic("Selection", holding));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getLabel(), "ends");
+    EXPECT_EQ(copy->getTag(), "geom2");
+    EXPECT_EQ(copy->getEntities(), (std::vector<int>{3, 1}));
+    holding = manager;
+    auto fresh = std::dynamic_pointer_cast<GeomManager>(GeomSerialFactory::createStatic("GeomManager", holding));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->getNAssocObjects(), 0);
+
+    qngeom::initializeGeom();
+    assoctest::expectKey("Unknown_class", "serializable", [] { qnbase::Serializable::createEmpty("NoSuchClass"); });
 }
 
 }  // namespace

@@ -581,16 +581,3 @@ void GeomManager::removeLastParent(AssocObject& object) { AssocGraph::removeLast
 void GeomManager::dropForeignLastParent(const ID& id) { graph_.dropForeignLastParent(id); }
 void GeomManager::recordOperation(const std::shared_ptr<AssocOperation>& op) { graph_.recordOperation(op); }
 void GeomManager::cleanupGraph() { graph_.cleanupGraph(); }
-
-// ---- Provisional bodies of the record and the dump, replaced by the record's own unit ----
-void GeomManager::serializeRaw(OSerialStream&, qnbase::Prop&) const {
-    qngeom::geommanager::fail(__LINE__, "Not_yet_implemented", "GeomManager record");
-}
-void GeomManager::deserializeRaw(ISerialStream&) {
-    qngeom::geommanager::fail(__LINE__, "Not_yet_implemented", "GeomManager record");
-}
-void GeomManager::printAssocGraph() { qngeom::geommanager::fail(__LINE__, "Not_yet_implemented", "GeomManager dump"); }
-void GeomManager::findCycles(const ID&, IDList&) {
-    qngeom::geommanager::fail(__LINE__, "Not_yet_implemented", "GeomManager dump");
-}
-// ---- End of the provisional bodies ----

@@ -9,6 +9,8 @@
 #include "geom3assembly.h"
 #include "geom3virtual.h"
 #include "geomattrib.h"
+#include "geommanager.h"
+#include "selectionserializable.h"
 #include "utilserialfactory.h"
 
 namespace qngeom {
@@ -60,6 +62,12 @@ std::shared_ptr<qnbase::Serializable> GeomSerialFactory::createStatic(std::strin
         if (arg.empty()) return std::make_shared<Geom3Virtual>();
         return std::make_shared<Geom3Virtual>(*boost::any_cast<std::shared_ptr<Geom3Virtual>&>(arg));
     }
+    if (SelectionSerializable::isStaticClassID(classId)) {
+        if (arg.empty()) return std::make_shared<SelectionSerializable>();
+        return std::make_shared<SelectionSerializable>(*boost::any_cast<std::shared_ptr<SelectionSerializable>&>(arg));
+    }
+    // A manager is always made empty: whatever the source holds is not looked at.
+    if (GeomManager::isStaticClassID(classId)) return std::make_shared<GeomManager>();
     return qnutil::UtilSerialFactory::createStatic(std::move(classId), arg);
 }
 

@@ -1,0 +1,1 @@
+target_link_libraries(geommanager_fuzz PRIVATE tvgeom)
