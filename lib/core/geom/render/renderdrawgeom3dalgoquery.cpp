@@ -85,16 +85,27 @@ std::vector<int> boundarySheets(const RenderDrawGeom3D& rd, int solid) {
     return out;
 }
 
+// A projected edge with its box, which rejects most quadrants before the exact overlap test.
 struct Segment2 {
+    Segment2(const Vertex2D& a, const Vertex2D& b)
+        : p(a), q(b), x0(std::min(a.x, b.x)), x1(std::max(a.x, b.x)), y0(std::min(a.y, b.y)), y1(std::max(a.y, b.y)) {}
+    // Whether the boxes meet with b widened by e, more than the rounding of the exact test.
+    bool boxMeets(const renderpicking::Box2& b, double e) const {
+        return x1 >= b[0] - e && x0 <= b[1] + e && y1 >= b[2] - e && y0 <= b[3] + e;
+    }
+
     Vertex2D p, q;
+    float x0, x1, y0, y1;
 };
 
 // The triangle edges of the boundary sheets that reach the top face z = p.z + r of the cube of
 // half-side r around p, mapped into that face relative to p: an end below the face to the
-// edge's crossing, an end at or above it by central projection from p.
+// edge's crossing, an end at or above it by central projection from p. Only those that may
+// meet the face are kept.
 std::vector<Segment2> projectedEdges(const RenderDrawGeom3D& rd, const std::vector<int>& sheets, const Point3& p,
                                      double r) {
-    const double top = p[2] + r;
+    const double top = p[2] + r, margin = 2e-4 * r;
+    const renderpicking::Box2 face = {-r, r, -r, r};
     std::vector<Segment2> out;
     const auto map = [&](const qndatacarrier::VertexN3D& e, const qndatacarrier::VertexN3D& o) {
         const double ex = e.x, ey = e.y, ez = e.z;
@@ -117,7 +128,9 @@ std::vector<Segment2> projectedEdges(const RenderDrawGeom3D& rd, const std::vect
                 const auto& g = sheet.getVertex(c[k]);
                 const auto& h = sheet.getVertex(c[(k + 1) % 3]);
                 if (g.z < top && h.z < top) continue;
-                out.push_back({map(g, h), map(h, g)});
+                // Edges whose box misses the top face cannot enter any quadrant of the search.
+                const Segment2 e(map(g, h), map(h, g));
+                if (e.boxMeets(face, margin)) out.push_back(e);
             }
         }
     }
@@ -138,9 +151,11 @@ std::array<double, 2> freeDirection(const std::vector<Segment2>& segments, doubl
                                               {mx + K, x1, y0, my - K}};
         for (int q = 0; q < 4; ++q) {
             quadrant[q].clear();
-            for (int k : list)
-                if (renderpicking::segmentBoxOverlap2D(boxes[q], segments[at(k)].p, segments[at(k)].q))
+            for (int k : list) {
+                const Segment2& g = segments[at(k)];
+                if (g.boxMeets(boxes[q], K) && renderpicking::segmentBoxOverlap2D(boxes[q], g.p, g.q))
                     quadrant[q].push_back(k);
+            }
         }
         int best = 0;
         for (int q = 1; q < 4; ++q)
