@@ -41,7 +41,8 @@ using Point = Kernel::Point_3;
 using Triangle = Kernel::Triangle_3;
 using Mesh = CGAL::Surface_mesh<Point>;
 using Soup = std::vector<Triangle>;
-using SoupTree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, CGAL::AABB_triangle_primitive<Kernel, Soup::const_iterator>>>;
+using SoupPrimitive = CGAL::AABB_triangle_primitive<Kernel, Soup::const_iterator>;
+using SoupTree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, SoupPrimitive>>;
 using Rd = std::shared_ptr<RenderDrawGeom3D>;
 
 Rd render(const parttest::Part3Table& t) {
@@ -191,7 +192,8 @@ TEST(RenderDrawGeom3DAlgoQuery, ClosestPointListsAndErrors) {
     for (const Case& c : {Case{{0, 6}, true}, Case{{-1}, false}, Case{{1, -1}, true}, Case{{7, 0}, false}}) {
         SCOPED_TRACE(testing::Message() << c.list[0] << " " << c.list.back());
         closest.clear();
-        expectKey(expectException([&] { RenderDrawGeom3DAlgo::findClosestPoint(rd, {0.2, 0.3, 2.0}, c.list, closest); }),
+        expectKey(expectException(
+                      [&] { RenderDrawGeom3DAlgo::findClosestPoint(rd, {0.2, 0.3, 2.0}, c.list, closest); }),
                   "Invalid_face_number");
         ASSERT_EQ(closest.size(), 3u);
         EXPECT_EQ(!std::isnan(closest[0]), c.found);
@@ -316,7 +318,8 @@ double polylineDistance(const Polylines& lines, const Point& X) {
 double polylineLength(const Polylines& lines) {
     double sum = 0;
     for (const auto& line : lines)
-        for (std::size_t k = 0; k + 1 < line.size(); ++k) sum += std::sqrt(CGAL::squared_distance(line[k], line[k + 1]));
+        for (std::size_t k = 0; k + 1 < line.size(); ++k)
+            sum += std::sqrt(CGAL::squared_distance(line[k], line[k + 1]));
     return sum;
 }
 
@@ -503,14 +506,6 @@ qngeom::Transform planeTransform(const DVec3& o, const DVec3& u, const DVec3& v)
     return T;
 }
 
-// Points, curves and section segments of a display carrier by type.
-struct Display {
-    int points[4] = {0, 0, 0, 0};
-    int curves[4] = {0, 0, 0, 0};
-    int segments = 0;  // two-vertex curves of type 2 past the curve entries
-    double segmentLength = 0;
-};
-
 TEST(RenderDrawGeom3DAlgoPlane, FlagTableOnTheCube) {
     const Rd cube = render(parttest::cube());
     // Entries by type: points (1, 2, 3), crossings (type 2 points beyond), curves (1, 2, 3);
@@ -565,7 +560,8 @@ TEST(RenderDrawGeom3DAlgoPlane, FlagTableOnTheCube) {
             EXPECT_EQ(out.getCurveType(k), 2);
             EXPECT_TRUE(curve.isValid());
             ASSERT_EQ(curve.getNumberOfVertices(), 2);
-            length += std::hypot(curve.getVertex(1).x - curve.getVertex(0).x, curve.getVertex(1).y - curve.getVertex(0).y);
+            length += std::hypot(curve.getVertex(1).x - curve.getVertex(0).x,
+                                 curve.getVertex(1).y - curve.getVertex(0).y);
         }
         EXPECT_NEAR(length, c.section, 1e-6);
         // The box holds everything: here the unit square, or nothing.
@@ -779,9 +775,8 @@ TEST(RenderDrawGeom3DAlgoPlane, BoxTestAndOneSidedGeometry) {
     for (const Case& c : {Case{0, 1, true}, Case{0.6f, 1, false}, Case{0.50005f, 1, true}, Case{-1, 0.4f, false},
                           Case{-1, 0.49995f, true}, Case{0.5f, 0.5f, true}}) {
         SCOPED_TRACE(testing::Message() << c.z0 << " " << c.z1);
-        EXPECT_EQ(RenderDrawGeom3DAlgo::boundingBoxIntersectsWorkPlane(qndatacarrier::BoundingBox3D(0.f, 1.f, 0.f, 1.f, c.z0, c.z1),
-                                                                       T, 1e-4),
-                  c.meets);
+        const qndatacarrier::BoundingBox3D box(0.f, 1.f, 0.f, 1.f, c.z0, c.z1);
+        EXPECT_EQ(RenderDrawGeom3DAlgo::boundingBoxIntersectsWorkPlane(box, T, 1e-4), c.meets);
     }
     // The cube wholly below z = 2: no section, no crossing, an empty display with box 0.
     const Rd cube = render(parttest::cube());

@@ -111,7 +111,8 @@ std::vector<Segment2> projectedEdges(const RenderDrawGeom3D& rd, const std::vect
         const double ex = e.x, ey = e.y, ez = e.z;
         if (ez < top) {
             const double f = (top - ez) / (static_cast<double>(o.z) - ez);
-            return Vertex2D{static_cast<float>(ex + (o.x - ex) * f - p[0]), static_cast<float>(ey + (o.y - ey) * f - p[1])};
+            return Vertex2D{static_cast<float>(ex + (o.x - ex) * f - p[0]),
+                            static_cast<float>(ey + (o.y - ey) * f - p[1])};
         }
         const double f = r / (ez - p[2]);
         return Vertex2D{static_cast<float>((ex - p[0]) * f), static_cast<float>((ey - p[1]) * f)};
