@@ -31,9 +31,9 @@ public:
     using FaceSet = qnvec::SmallSet<std::pair<int, int>, 4>;
     using PartRun = std::pair<int, int>;
 
-    // The topology of geom: getNEnt, getNumFiniteVoids, getUpDownExt, getEdgVtx, and the part
-    // runs of the boundary entities from getEntityPartID(sdim - 1). A 3-D geometry throws
-    // "Unsupported_operation_on_this_type_of_object" until the faces at its edges can be had.
+    // The topology of geom: getNEnt, getNumFiniteVoids, getUpDownExt, getEdgVtx, the part runs
+    // of the boundary entities from getEntityPartID(sdim - 1) and, in 3-D, the faces at each
+    // edge from getEdgFac.
     explicit AssocAdjInfo(const Geom& geom);
     // A 2-D record without domains: nEnt (nVtx, edges, 0), no voids, up/down labels all 0,
     // edgVtx a copy of the 2-row array, no faces at edges, every edge in part 0.
