@@ -3,8 +3,10 @@
 // keep no state and may run on one carrier from several threads.
 #pragma once
 
+#include <utility>
 #include <vector>
 
+#include "array.h"
 #include "dvec.h"
 #include "renderentities.h"
 #include "tvgeom_export.h"
@@ -14,7 +16,13 @@ class RenderDrawGeom1D;
 class RenderDrawGeom2D;
 class RenderDrawGeom3D;
 class RenderDrawProj2D;
+class BoundingBox3D;
+class PostDataObject;
 }  // namespace qndatacarrier
+
+namespace qngeom {
+class Transform;
+}
 
 class TVGEOM_API RenderDrawGeom3DAlgo {
 public:
@@ -80,7 +88,66 @@ public:
 
     // --- Closest points, line hits, plane sections and point-in-solid ---
 
+    // The point of the listed sheets closest to x (its first three values; fewer throw
+    // "Invalid_function_argument"): closest becomes that point and the number of its sheet is
+    // returned; on equal distances the sheet listed first wins. Without a valid listed sheet
+    // the result is -1 and closest three NaNs. A listed number outside the sheets throws
+    // "Invalid_face_number" with closest holding the best point of the sheets before it.
+    static int findClosestPoint(const qndatacarrier::RenderDrawGeom3D& rd, const std::vector<double>& x,
+                                const std::vector<int>& sheets, std::vector<double>& closest);
+    // Every hit of the infinite line a + t (b - a) with the valid sheets' triangles, as rows
+    // (t, nx, ny, nz) sorted by t (negative t included) with the unit normal interpolated from
+    // the vertex normals; sheetOfHit gets the sheet of each row. A crossing on a shared edge may
+    // be reported by both triangles. a and b need three values ("Invalid_function_argument").
+    static void findLineIntersections(const qndatacarrier::RenderDrawGeom3D& rd, const std::vector<double>& a,
+                                      const std::vector<double>& b, std::vector<std::vector<double>>& hits);
+    static void findLineIntersections(const qndatacarrier::RenderDrawGeom3D& rd, const std::vector<double>& a,
+                                      const std::vector<double>& b, std::vector<std::vector<double>>& hits,
+                                      std::vector<int>& sheetOfHit);
+    // Appends to data one group per sheet, then one per curve (empty ones included): the line
+    // elements where the plane through point with the given normal cuts the sheets, and the
+    // curve segments lying in it. point and normal need three values
+    // ("Invalid_function_argument").
+    static void findPlaneIntersections(const qndatacarrier::RenderDrawGeom3D& rd, const Array<double, 1>& point,
+                                       const Array<double, 1>& normal, qndatacarrier::PostDataObject& data);
+    // Whether p (three values, else "Invalid_function_argument") lies in the solid or on its
+    // boundary sheets, by one ray cast in a direction chosen away from every triangle edge. A
+    // solid without valid boundary sheets contains nothing. A solid number outside the solids
+    // throws "Tavrel_assertion_failure".
+    static bool pointInSolid(const qndatacarrier::RenderDrawGeom3D& rd, const std::vector<double>& p, int solid);
+
     // --- Display in a work plane ---
+
+    // Fills out with the geometry seen in the work plane (3 x 3, columns origin, a point on the
+    // first axis and one on the second; another shape throws "Work_plane_must_be_3x3"), in
+    // plane coordinates: points and valid curves lying in the plane (type 1, or 2 without the
+    // coincident flag), the section with the plane (type 2) and projected points and curves
+    // (type 3), as the flags select; with selection only the listed points and curves take part
+    // (numbers outside the carrier never match). All flags clear throw "At least one of
+    // coincident, intersection, and projection must be true"; a singular plane
+    // "Work_plane_is_singular". out is not touched before the work plane is accepted.
+    static void createRenderPlane(const qndatacarrier::RenderDrawGeom3D& rd, const Array<double, 2>& workPlane,
+                                  bool coincident, bool intersection, bool projection, bool selection,
+                                  const std::vector<int>& points, const std::vector<int>& curves,
+                                  qndatacarrier::RenderDrawProj2D& out);
+    // Appends the section of the valid sheets with the plane z = 0 of toPlane (model to plane
+    // coordinates) as segments, and the crossings of the valid curves as points, both in plane
+    // (x, y).
+    static void createRenderPlaneIntersection(const qndatacarrier::RenderDrawGeom3D& rd,
+                                              const qngeom::Transform& toPlane,
+                                              std::vector<std::pair<qnvec::DVec2, qnvec::DVec2>>& segments,
+                                              std::vector<qnvec::DVec2>& crossings);
+    // Whether the box meets the plane z = 0 of toPlane: a corner within tol of it, or corners
+    // on both sides.
+    static bool boundingBoxIntersectsWorkPlane(const qndatacarrier::BoundingBox3D& box,
+                                               const qngeom::Transform& toPlane, double tol);
+    // Appends (min x, max x, min y, max y) in plane coordinates of the points and curve
+    // vertices taking part (all, or the listed ones with selection), with the corners of the
+    // geometry's box when it has no curve; (+inf, -inf, +inf, -inf) when nothing is gathered.
+    // The work plane as for createRenderPlane.
+    static void calcProjectedBox(const qndatacarrier::RenderDrawGeom3D& rd, const Array<double, 2>& workPlane,
+                                 bool selection, const std::vector<int>& points, const std::vector<int>& curves,
+                                 std::vector<float>& out);
 
     // --- Flat arrays for Java ---
 };
