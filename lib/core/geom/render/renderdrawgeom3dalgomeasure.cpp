@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,26 +48,49 @@ void toggle(std::set<Key>& set, const Key& key) {
     if (!added) set.erase(it);
 }
 
-// sign x the sum over the sheet's triangles of the volume of the tetrahedron (m, P, Q, R) with
-// its orientation: positive when (Q - P) x (R - P) points away from m.
-double signedVolume(const Sheet3D& sheet, const double m[3]) {
+// Scratch space that grows and is never initialised.
+class Work {
+public:
+    double* get(std::size_t n) {
+        if (n > size_) {
+            data_.reset(new double[n]);
+            size_ = n;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<double[]> data_;
+    std::size_t size_ = 0;
+};
+
+// The sum over the sheet's triangles of the volume of the tetrahedron (m, P, Q, R) with its
+// orientation, ((Q - P) x (R - P)) . (m - P) / 6: positive when (Q - P) x (R - P) points
+// towards m. Written as -det(P - m, Q - m, R - m) / 6 over the vertices moved by -m once each
+// (into work, three doubles per vertex), so that a vertex shared by several triangles is
+// widened and moved only once.
+double signedVolume(const Sheet3D& sheet, const double m[3], Work& work) {
     const int nt = sheet.getNumberOfTriangles();
     const unsigned nv = static_cast<unsigned>(sheet.getNumberOfVertices());
-    const int* tri = sheet.getTriangleArray();
     const float* v = sheet.getVertexArray();  // six floats per vertex: position and normal
+    double* moved = work.get(3 * std::size_t{nv});
+    const double mx = m[0], my = m[1], mz = m[2];
+    for (std::size_t i = 0; i < nv; ++i) {
+        moved[3 * i] = double(v[6 * i]) - mx;
+        moved[3 * i + 1] = double(v[6 * i + 1]) - my;
+        moved[3 * i + 2] = double(v[6 * i + 2]) - mz;
+    }
+    const int* tri = sheet.getTriangleArray();
     double sum = 0.0;
     for (int t = 0; t < nt; ++t, tri += 3) {
         const unsigned a = static_cast<unsigned>(tri[0]), b = static_cast<unsigned>(tri[1]),
                        c = static_cast<unsigned>(tri[2]);
         if (a >= nv || b >= nv || c >= nv) continue;
-        const float *P = v + 6 * std::size_t{a}, *Q = v + 6 * std::size_t{b}, *R = v + 6 * std::size_t{c};
-        const double px = P[0], py = P[1], pz = P[2];
-        const double ux = Q[0] - px, uy = Q[1] - py, uz = Q[2] - pz;
-        const double wx = R[0] - px, wy = R[1] - py, wz = R[2] - pz;
-        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-        sum += nx * (m[0] - px) + ny * (m[1] - py) + nz * (m[2] - pz);
+        const double *A = moved + 3 * std::size_t{a}, *B = moved + 3 * std::size_t{b}, *C = moved + 3 * std::size_t{c};
+        sum += A[0] * (B[1] * C[2] - B[2] * C[1]) + A[1] * (B[2] * C[0] - B[0] * C[2]) +
+               A[2] * (B[0] * C[1] - B[1] * C[0]);
     }
-    return sum / 6.0;
+    return -sum / 6.0;
 }
 
 }  // namespace
@@ -110,13 +134,14 @@ double RenderDrawGeom3DAlgo::getMeasure(const RenderDrawGeom3D& rd, int dim, con
         const auto& box = rd.getBoundingBox3D();
         const double m[3] = {(box.getMaxX() + box.getMinX()) * 0.5f, (box.getMaxY() + box.getMinY()) * 0.5f,
                              (box.getMaxZ() + box.getMinZ()) * 0.5f};
+        Work work;
         for (const auto& [t, sign] : signs) {
             const Sheet3D& sheet = rd.getSheet(t);
             if (!sheet.isComplete()) {
                 valid = false;
                 return 0.0;
             }
-            result += sign * signedVolume(sheet, m);
+            result += sign * signedVolume(sheet, m, work);
         }
     }
     return result;
