@@ -1,5 +1,7 @@
-// The render carriers of geometries and their 3-D contents.
+// The render carriers of geometries and their 1-D, 2-D and 3-D contents.
 #include "renderdrawgeom.h"
+
+#include <algorithm>
 
 #include "exception.h"
 
@@ -66,6 +68,57 @@ int RenderGeom3D::getDataCarrierType() const { return 4; }
 std::shared_ptr<RenderDrawGeom> RenderGeom3D::clone() const { return std::make_shared<RenderGeom3D>(*this); }
 
 namespace {
+
+// Every number in the tables, negative ones refused.
+int largestVertexNumber(const std::vector<int>& numbers, int largest) {
+    for (const int n : numbers) {
+        if (n < 0) QN_THROW("Invalid_vertex_number", "number", n);
+        largest = std::max(largest, n);
+    }
+    return largest;
+}
+
+} // namespace
+
+std::vector<qnvec::DVec3> RenderDrawGeom3D::getAllVertices() const {
+    int largest = largestVertexNumber(pointVertexNumbers, -1);
+    for (const auto& list : curveVertexNumbers) largest = largestVertexNumber(list, largest);
+    for (const auto& list : sheetVertexNumbers) largest = largestVertexNumber(list, largest);
+    const std::size_t count = static_cast<std::size_t>(largest) + 1;
+    std::vector<qnvec::DVec3> out(count);
+    std::vector<char> taken(count, 0);
+    const auto put = [&](int n, double x, double y, double z) {
+        const std::size_t k = static_cast<std::size_t>(n);
+        if (taken[k]) return;
+        taken[k] = 1;
+        out[k] = qnvec::DVec3(x, y, z);
+    };
+    const std::size_t points = std::min(pointVertexNumbers.size(), points_.size());
+    for (std::size_t i = 0; i < points; ++i) put(pointVertexNumbers[i], points_[i].x, points_[i].y, points_[i].z);
+    const std::size_t curves = std::min(curveVertexNumbers.size(), curves_.size());
+    for (std::size_t c = 0; c < curves; ++c) {
+        const auto& numbers = curveVertexNumbers[c];
+        const Curve3D& curve = curves_[c];
+        const std::size_t n = std::min(numbers.size(), static_cast<std::size_t>(curve.getNumberOfVertices()));
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vertex3D& v = curve.getVertex(static_cast<int>(i));
+            put(numbers[i], v.x, v.y, v.z);
+        }
+    }
+    const std::size_t sheets = std::min(sheetVertexNumbers.size(), sheets_.size());
+    for (std::size_t s = 0; s < sheets; ++s) {
+        const auto& numbers = sheetVertexNumbers[s];
+        const Sheet3D& sheet = sheets_[s];
+        const std::size_t n = std::min(numbers.size(), static_cast<std::size_t>(sheet.getNumberOfVertices()));
+        for (std::size_t i = 0; i < n; ++i) {
+            const VertexN3D& v = sheet.getVertex(static_cast<int>(i));
+            put(numbers[i], v.x, v.y, v.z);
+        }
+    }
+    return out;
+}
+
+namespace {
 std::vector<int>& sized(std::vector<int>& map, int n) {
     map.assign(n > 0 ? static_cast<std::size_t>(n) : 0, 0);
     return map;
@@ -76,5 +129,81 @@ std::vector<int>& RenderGeom3D::initPointMap(int n) { return sized(pointMap_, n)
 std::vector<int>& RenderGeom3D::initEdgeMap(int n) { return sized(edgeMap_, n); }
 std::vector<int>& RenderGeom3D::initFaceMap(int n) { return sized(faceMap_, n); }
 std::vector<int>& RenderGeom3D::initDomainMap(int n) { return sized(domainMap_, n); }
+
+namespace {
+std::size_t entityCount(int n) { return n > 0 ? static_cast<std::size_t>(n) : std::size_t{0}; }
+} // namespace
+
+RenderDrawGeom1D::RenderDrawGeom1D(int typeCode) : RenderDrawGeom(1, typeCode) {}
+RenderDrawGeom1D::~RenderDrawGeom1D() = default;
+
+void RenderDrawGeom1D::allocate(int curves, int points) {
+    curves_.assign(entityCount(curves), Curve1D());
+    points_.assign(entityCount(points), Vertex1D{});
+    curveToPoint_ = Adjacent();
+}
+
+RenderDrawGeom2D::RenderDrawGeom2D(int typeCode) : RenderDrawGeom(2, typeCode) {}
+RenderDrawGeom2D::~RenderDrawGeom2D() = default;
+
+void RenderDrawGeom2D::allocate(int faces, int curves, int points) { allocateEntities(faces, curves, points); }
+
+void RenderDrawGeom2D::allocateEntities(int faces, int curves, int points) {
+    faces_.assign(entityCount(faces), Face2D());
+    curves_.assign(entityCount(curves), Curve2D());
+    points_.assign(entityCount(points), Vertex2D{});
+    curveToPoint_ = Adjacent();
+    faceToPoint_ = Adjacent();
+    faceToCurve_ = Adjacent();
+}
+
+RenderDraw1D::RenderDraw1D() : RenderDrawGeom1D(0) {}
+RenderDraw1D::~RenderDraw1D() = default;
+int RenderDraw1D::getDataCarrierType() const { return 6; }
+std::shared_ptr<RenderDrawGeom> RenderDraw1D::clone() const { return std::make_shared<RenderDraw1D>(*this); }
+
+RenderGeom1D::RenderGeom1D() : RenderDrawGeom1D(0) {}
+RenderGeom1D::~RenderGeom1D() = default;
+int RenderGeom1D::getDataCarrierType() const { return 7; }
+std::shared_ptr<RenderDrawGeom> RenderGeom1D::clone() const { return std::make_shared<RenderGeom1D>(*this); }
+
+RenderDraw2D::RenderDraw2D() : RenderDrawGeom2D(0) {}
+RenderDraw2D::~RenderDraw2D() = default;
+int RenderDraw2D::getDataCarrierType() const { return 8; }
+std::shared_ptr<RenderDrawGeom> RenderDraw2D::clone() const { return std::make_shared<RenderDraw2D>(*this); }
+
+RenderGeom2D::RenderGeom2D() : RenderDrawGeom2D(0) {}
+RenderGeom2D::~RenderGeom2D() = default;
+int RenderGeom2D::getDataCarrierType() const { return 9; }
+std::shared_ptr<RenderDrawGeom> RenderGeom2D::clone() const { return std::make_shared<RenderGeom2D>(*this); }
+
+RenderDrawProj2D::RenderDrawProj2D() : RenderDrawGeom2D(0) {}
+RenderDrawProj2D::~RenderDrawProj2D() = default;
+int RenderDrawProj2D::getDataCarrierType() const { return 10; }
+std::shared_ptr<RenderDrawGeom> RenderDrawProj2D::clone() const { return std::make_shared<RenderDrawProj2D>(*this); }
+
+void RenderDrawProj2D::allocate(int curves, int points) {
+    allocateEntities(0, curves, points);
+    curveTypes_.assign(entityCount(curves), 0);
+    pointTypes_.assign(entityCount(points), 0);
+}
+
+void RenderDrawProj2D::allocate(int, int curves, int points) { allocate(curves, points); }
+
+void RenderDrawProj2D::setPointType(int point, int type) {
+    if (point >= 0 && point < getNumberOfPoints()) pointTypes_[static_cast<std::size_t>(point)] = type;
+}
+
+int RenderDrawProj2D::getPointType(int point) const {
+    return point >= 0 && point < getNumberOfPoints() ? pointTypes_[static_cast<std::size_t>(point)] : 0;
+}
+
+void RenderDrawProj2D::setCurveType(int curve, int type) {
+    if (curve >= 0 && curve < getNumberOfCurves()) curveTypes_[static_cast<std::size_t>(curve)] = type;
+}
+
+int RenderDrawProj2D::getCurveType(int curve) const {
+    return curve >= 0 && curve < getNumberOfCurves() ? curveTypes_[static_cast<std::size_t>(curve)] : 0;
+}
 
 } // namespace qndatacarrier

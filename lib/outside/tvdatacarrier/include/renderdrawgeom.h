@@ -1,6 +1,9 @@
 // The render carriers of geometries: qndatacarrier::IDataCarrier, RenderDrawGeom, the 3-D kind
 // RenderDrawGeom3D with its points, curves, sheets, solids and adjacency, and its two concrete
-// carriers RenderDraw3D (drawing) and RenderGeom3D (geometry with entity maps).
+// carriers RenderDraw3D (drawing) and RenderGeom3D (geometry with entity maps); the 1-D and 2-D
+// kinds RenderDrawGeom1D and RenderDrawGeom2D with their concrete carriers RenderDraw1D,
+// RenderGeom1D, RenderDraw2D and RenderGeom2D, and the work-plane display carrier
+// RenderDrawProj2D.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dvec.h"
 #include "qnvecalloc.h"
 #include "renderentities.h"
 #include "serializable.h"
@@ -116,6 +120,17 @@ public:
     std::vector<std::vector<int>> curveVertexNumbers;
     std::vector<std::vector<int>> sheetVertexNumbers;
 
+    // The position of every global vertex: element n is vertex number n, for n from 0 to the
+    // largest number in the three tables (every entry counts, so each number read from them
+    // indexes the result). The position comes from the first carrier of n: the points, then the
+    // curve vertices, then the sheet vertices, each table in entity and vertex order; a number
+    // that no entity carries gets (0, 0, 0). Table entries beyond their entity's points or
+    // vertices carry no position; a table shorter than its entity count gives the entries it
+    // has. Empty tables give an empty vector. A negative number throws
+    // "Invalid_vertex_number" (file "renderdrawgeom") with the number. Computed on every call
+    // from the carrier alone, so concurrent readers of one carrier are safe.
+    std::vector<qnvec::DVec3> getAllVertices() const;
+
 protected:
     explicit RenderDrawGeom3D(int typeCode);
 
@@ -175,6 +190,181 @@ public:
 
 private:
     std::vector<int> pointMap_, edgeMap_, faceMap_, domainMap_;
+};
+
+// The 1-D contents: points (one float each), curves, the carrier's own box and the
+// curve-to-point adjacency (the points at a curve's ends, with orientations). Copies are deep.
+// Indexed accessors do not check their index (0 <= i < count).
+class TVDATACARRIER_API RenderDrawGeom1D : public RenderDrawGeom {
+public:
+    using AdjacentList = Adjacent::List;
+
+    RenderDrawGeom1D(const RenderDrawGeom1D&) = default;
+    RenderDrawGeom1D& operator=(const RenderDrawGeom1D&) = default;
+    ~RenderDrawGeom1D() override;
+
+    // Replaces every entity by a new empty one, curves and points in this order, and clears the
+    // adjacency. A negative count counts as 0.
+    void allocate(int curves, int points);
+
+    int getNumberOfPoints() const { return static_cast<int>(points_.size()); }
+    int getNumberOfCurves() const { return static_cast<int>(curves_.size()); }
+    const Vertex1D& getPoint(int i) const { return points_[static_cast<std::size_t>(i)]; }
+    const Curve1D& getCurve(int i) const { return curves_[static_cast<std::size_t>(i)]; }
+    Vertex1D& point(int i) { return points_[static_cast<std::size_t>(i)]; }
+    Curve1D& curve(int i) { return curves_[static_cast<std::size_t>(i)]; }
+    const BoundingBox1D& getBoundingBox1D() const { return box_; }
+    void setBoundingBox1D(const BoundingBox1D& box) { box_ = box; }
+
+    void setCurveToPointAdjacent(const AdjacentList& list) { curveToPoint_ = Adjacent(list); }
+    const Adjacent& getCurveToPointAdjacent() const { return curveToPoint_; }
+
+protected:
+    explicit RenderDrawGeom1D(int typeCode);
+
+private:
+    std::vector<Vertex1D> points_;
+    std::vector<Curve1D> curves_;
+    BoundingBox1D box_;
+    Adjacent curveToPoint_;
+};
+
+// The 2-D contents: points (x and y as floats), curves with their up and down faces, faces, the
+// carrier's own box and the curve-to-point, face-to-point and face-to-curve adjacency. Copies are
+// deep. Indexed accessors do not check their index (0 <= i < count).
+class TVDATACARRIER_API RenderDrawGeom2D : public RenderDrawGeom {
+public:
+    using AdjacentList = Adjacent::List;
+
+    RenderDrawGeom2D(const RenderDrawGeom2D&) = default;
+    RenderDrawGeom2D& operator=(const RenderDrawGeom2D&) = default;
+    ~RenderDrawGeom2D() override;
+
+    // Replaces every entity by a new empty one: faces, curves and points, in this order; the
+    // adjacency lists are cleared. A negative count counts as 0. Carriers without faces ignore
+    // the face count.
+    virtual void allocate(int faces, int curves, int points);
+
+    int getNumberOfPoints() const { return static_cast<int>(points_.size()); }
+    int getNumberOfCurves() const { return static_cast<int>(curves_.size()); }
+    int getNumberOfFaces() const { return static_cast<int>(faces_.size()); }
+    const Vertex2D& getPoint(int i) const { return points_[static_cast<std::size_t>(i)]; }
+    const Curve2D& getCurve(int i) const { return curves_[static_cast<std::size_t>(i)]; }
+    const Face2D& getFace(int i) const { return faces_[static_cast<std::size_t>(i)]; }
+    Vertex2D& point(int i) { return points_[static_cast<std::size_t>(i)]; }
+    Curve2D& curve(int i) { return curves_[static_cast<std::size_t>(i)]; }
+    Face2D& face(int i) { return faces_[static_cast<std::size_t>(i)]; }
+    const BoundingBox2D& getBoundingBox2D() const { return box_; }
+    void setBoundingBox2D(const BoundingBox2D& box) { box_ = box; }
+
+    void setCurveToPointAdjacent(const AdjacentList& list) { curveToPoint_ = Adjacent(list); }
+    const Adjacent& getCurveToPointAdjacent() const { return curveToPoint_; }
+    void setFaceToPointAdjacent(const AdjacentList& list) { faceToPoint_ = Adjacent(list); }
+    const Adjacent& getFaceToPointAdjacent() const { return faceToPoint_; }
+    void setFaceToCurveAdjacent(const AdjacentList& list) { faceToCurve_ = Adjacent(list); }
+    const Adjacent& getFaceToCurveAdjacent() const { return faceToCurve_; }
+
+protected:
+    explicit RenderDrawGeom2D(int typeCode);
+    void allocateEntities(int faces, int curves, int points);
+
+private:
+    std::vector<Vertex2D> points_;
+    std::vector<Curve2D> curves_;
+    std::vector<Face2D> faces_;
+    BoundingBox2D box_;
+    Adjacent curveToPoint_;
+    Adjacent faceToPoint_;
+    Adjacent faceToCurve_;
+};
+
+// The drawing carrier of a 1-D geometry; empty when made.
+class TVDATACARRIER_API RenderDraw1D : public RenderDrawGeom1D {
+public:
+    RenderDraw1D();
+    RenderDraw1D(const RenderDraw1D&) = default;
+    RenderDraw1D& operator=(const RenderDraw1D&) = default;
+    ~RenderDraw1D() override;
+
+    std::string getClassID() const override { return "RenderDraw1D"; }
+    int getDataCarrierType() const override;
+    std::shared_ptr<RenderDrawGeom> clone() const override;
+};
+
+// The render carrier of a 1-D geometry as the geometry kernel writes it; empty when made.
+class TVDATACARRIER_API RenderGeom1D : public RenderDrawGeom1D {
+public:
+    RenderGeom1D();
+    RenderGeom1D(const RenderGeom1D&) = default;
+    RenderGeom1D& operator=(const RenderGeom1D&) = default;
+    ~RenderGeom1D() override;
+
+    std::string getClassID() const override { return "RenderGeom1D"; }
+    int getDataCarrierType() const override;
+    std::shared_ptr<RenderDrawGeom> clone() const override;
+};
+
+// The drawing carrier of a 2-D geometry; empty when made.
+class TVDATACARRIER_API RenderDraw2D : public RenderDrawGeom2D {
+public:
+    RenderDraw2D();
+    RenderDraw2D(const RenderDraw2D&) = default;
+    RenderDraw2D& operator=(const RenderDraw2D&) = default;
+    ~RenderDraw2D() override;
+
+    std::string getClassID() const override { return "RenderDraw2D"; }
+    int getDataCarrierType() const override;
+    std::shared_ptr<RenderDrawGeom> clone() const override;
+};
+
+// The render carrier of a 2-D geometry as the geometry kernel writes it; empty when made.
+class TVDATACARRIER_API RenderGeom2D : public RenderDrawGeom2D {
+public:
+    RenderGeom2D();
+    RenderGeom2D(const RenderGeom2D&) = default;
+    RenderGeom2D& operator=(const RenderGeom2D&) = default;
+    ~RenderGeom2D() override;
+
+    std::string getClassID() const override { return "RenderGeom2D"; }
+    int getDataCarrierType() const override;
+    std::shared_ptr<RenderDrawGeom> clone() const override;
+};
+
+// The display of 3-D render data in a work plane: a 2-D carrier of points and curves in plane
+// coordinates, never faces, with a display type per point and per curve (1 coincident with the
+// plane, 2 section with it, 3 projected onto it; 0 until set) and the snap coordinates (rows of
+// doubles, x first). Empty when made.
+class TVDATACARRIER_API RenderDrawProj2D : public RenderDrawGeom2D {
+public:
+    RenderDrawProj2D();
+    RenderDrawProj2D(const RenderDrawProj2D&) = default;
+    RenderDrawProj2D& operator=(const RenderDrawProj2D&) = default;
+    ~RenderDrawProj2D() override;
+
+    std::string getClassID() const override { return "RenderDrawProj2D"; }
+    int getDataCarrierType() const override;
+    std::shared_ptr<RenderDrawGeom> clone() const override;
+
+    // New empty curves and points, in this order, each of type 0; the adjacency lists are
+    // cleared. A negative count counts as 0.
+    void allocate(int curves, int points);
+    // As allocate(curves, points): the face count is ignored.
+    void allocate(int faces, int curves, int points) override;
+
+    // The setters ignore an index outside the points or curves; the getters give 0 there.
+    void setPointType(int point, int type);
+    int getPointType(int point) const;
+    void setCurveType(int curve, int type);
+    int getCurveType(int curve) const;
+
+    // Kept as given: the callers pass two rows, the x and the y of the snap points.
+    void setSnapCoord(const std::vector<std::vector<double>>& rows) { snapCoord_ = rows; }
+    const std::vector<std::vector<double>>& getSnapCoord() const { return snapCoord_; }
+
+private:
+    std::vector<int> pointTypes_;
+    std::vector<int> curveTypes_;
+    std::vector<std::vector<double>> snapCoord_;
 };
 
 } // namespace qndatacarrier

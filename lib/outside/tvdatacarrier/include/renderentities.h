@@ -103,9 +103,18 @@ class TVDATACARRIER_API Curve1D : public Polyline<Vertex1D, BoundingBox1D> {
 public:
     void appendVertex(float x) { Polyline::appendVertex({x}); }
 };
+// A 2-D polyline with the faces on its up and down sides (-1 for none).
 class TVDATACARRIER_API Curve2D : public Polyline<Vertex2D, BoundingBox2D> {
 public:
     void appendVertex(float x, float y) { Polyline::appendVertex({x, y}); }
+    int getUpFace() const { return up_; }
+    int getDownFace() const { return down_; }
+    void setUpFace(int f) { up_ = f; }
+    void setDownFace(int f) { down_ = f; }
+
+private:
+    int up_ = -1;
+    int down_ = -1;
 };
 class TVDATACARRIER_API Curve3D : public Polyline<Vertex3D, BoundingBox3D> {
 public:
