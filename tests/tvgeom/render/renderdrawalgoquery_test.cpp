@@ -474,4 +474,360 @@ TEST(RenderDrawGeom3DAlgoQuery, PointInSolidEdgeCases) {
               "Invalid_function_argument");
 }
 
+// The work plane with the given origin and axis directions (columns origin, origin + u,
+// origin + v).
+Array<double, 2> workPlane(const DVec3& o, const DVec3& u, const DVec3& v) {
+    Array<double, 2> w(3, 3);
+    for (int i = 0; i < 3; ++i) {
+        w(i, 0) = o[i];
+        w(i, 1) = o[i] + u[i];
+        w(i, 2) = o[i] + v[i];
+    }
+    return w;
+}
+
+Array<double, 2> flat(double z) { return workPlane(DVec3(0, 0, z), DVec3(1, 0, 0), DVec3(0, 1, 0)); }
+
+// Model to plane coordinates of a work plane through o with orthonormal axes u and v.
+qngeom::Transform planeTransform(const DVec3& o, const DVec3& u, const DVec3& v) {
+    Array<double, 2> A(3, 3), t(3, 1);
+    const DVec3 n = qnvec::cross(u, v);
+    for (int i = 0; i < 3; ++i) {
+        A(i, 0) = u[i];
+        A(i, 1) = v[i];
+        A(i, 2) = n[i];
+        t(i, 0) = o[i];
+    }
+    qngeom::Transform T(A, t, false);
+    T.invert();
+    return T;
+}
+
+// Points, curves and section segments of a display carrier by type.
+struct Display {
+    int points[4] = {0, 0, 0, 0};
+    int curves[4] = {0, 0, 0, 0};
+    int segments = 0;  // two-vertex curves of type 2 past the curve entries
+    double segmentLength = 0;
+};
+
+TEST(RenderDrawGeom3DAlgoPlane, FlagTableOnTheCube) {
+    const Rd cube = render(parttest::cube());
+    // Entries by type: points (1, 2, 3), crossings (type 2 points beyond), curves (1, 2, 3);
+    // sections: total length of the sheets' segments.
+    struct Case {
+        double z;
+        bool coincident, intersection, projection;
+        int points1, points2, points3, crossings, curves1, curves2, curves3;
+        double section;
+    };
+    const Case cases[] = {
+        {0.5, false, false, true, 0, 0, 8, 0, 0, 0, 12, 0},
+        {0.0, false, false, true, 0, 0, 8, 0, 0, 0, 12, 0},
+        {0.5, true, false, false, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0.0, true, false, false, 4, 0, 0, 0, 4, 0, 0, 0},
+        {0.5, false, true, true, 0, 0, 8, 4, 0, 0, 12, 4},
+        {0.0, false, true, true, 0, 4, 4, 0, 0, 4, 8, 4},
+        {0.5, false, true, false, 0, 0, 0, 4, 0, 0, 0, 4},
+        {0.0, false, true, false, 0, 4, 0, 0, 0, 4, 0, 4},
+        {0.0, true, true, true, 4, 0, 4, 0, 4, 0, 8, 4},
+        {0.0, true, false, true, 4, 0, 4, 0, 4, 0, 8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "z " << c.z << " flags " << c.coincident << c.intersection << c.projection);
+        qndatacarrier::RenderDrawProj2D out;
+        RenderDrawGeom3DAlgo::createRenderPlane(*cube, flat(c.z), c.coincident, c.intersection, c.projection, false,
+                                                {}, {}, out);
+        const int entries = c.points1 + c.points2 + c.points3;
+        ASSERT_EQ(out.getNumberOfPoints(), entries + c.crossings);
+        int types[4] = {0, 0, 0, 0};
+        for (int j = 0; j < entries; ++j) ++types[out.getPointType(j)];
+        EXPECT_EQ(types[1], c.points1);
+        EXPECT_EQ(types[2], c.points2);
+        EXPECT_EQ(types[3], c.points3);
+        for (int j = entries; j < out.getNumberOfPoints(); ++j) {
+            EXPECT_EQ(out.getPointType(j), 2);
+            EXPECT_NEAR(out.getPoint(j).x * (1 - out.getPoint(j).x), 0.0, 1e-6);  // a vertical edge's crossing
+        }
+        // The snap coordinates are the point entries only.
+        ASSERT_EQ(out.getSnapCoord().size(), 2u);
+        EXPECT_EQ(out.getSnapCoord()[0].size(), static_cast<std::size_t>(entries));
+        const int curveEntries = c.curves1 + c.curves2 + c.curves3;
+        ASSERT_GE(out.getNumberOfCurves(), curveEntries);
+        int ctypes[4] = {0, 0, 0, 0};
+        for (int k = 0; k < curveEntries; ++k) ++ctypes[out.getCurveType(k)];
+        EXPECT_EQ(ctypes[1], c.curves1);
+        EXPECT_EQ(ctypes[2], c.curves2);
+        EXPECT_EQ(ctypes[3], c.curves3);
+        double length = 0;
+        for (int k = curveEntries; k < out.getNumberOfCurves(); ++k) {
+            const auto& curve = out.getCurve(k);
+            EXPECT_EQ(out.getCurveType(k), 2);
+            EXPECT_TRUE(curve.isValid());
+            ASSERT_EQ(curve.getNumberOfVertices(), 2);
+            length += std::hypot(curve.getVertex(1).x - curve.getVertex(0).x, curve.getVertex(1).y - curve.getVertex(0).y);
+        }
+        EXPECT_NEAR(length, c.section, 1e-6);
+        // The box holds everything: here the unit square, or nothing.
+        const auto& box = out.getBoundingBox2D();
+        if (out.getNumberOfPoints() + out.getNumberOfCurves() == 0) {
+            EXPECT_EQ(box.getMinX(), 0.0f);
+            EXPECT_EQ(box.getMaxX(), 0.0f);
+            EXPECT_EQ(box.getMinY(), 0.0f);
+            EXPECT_EQ(box.getMaxY(), 0.0f);
+        } else {
+            EXPECT_NEAR(box.getMinX(), 0.0, 1e-6);
+            EXPECT_NEAR(box.getMaxX(), 1.0, 1e-6);
+            EXPECT_NEAR(box.getMinY(), 0.0, 1e-6);
+            EXPECT_NEAR(box.getMaxY(), 1.0, 1e-6);
+        }
+    }
+}
+
+TEST(RenderDrawGeom3DAlgoPlane, CurvesAndSelection) {
+    const Rd cube = render(parttest::cube());
+    const RenderDrawGeom3D& rd = *cube;
+    // A tilted plane through the bottom face's diagonal: plane coordinates of every vertex of
+    // a projected curve equal the model point mapped, and each curve's box holds its vertices.
+    const DVec3 o(1, 0, 0), u = DVec3(-1, 1, 0) * (1 / std::sqrt(2.0)), v(0, 0, 1);
+    const qngeom::Transform T = planeTransform(o, u, v);
+    qndatacarrier::RenderDrawProj2D out;
+    RenderDrawGeom3DAlgo::createRenderPlane(rd, workPlane(o, u * 3.0, v * 2.0), false, false, true, false, {}, {}, out);
+    ASSERT_EQ(out.getNumberOfCurves(), rd.getNumberOfCurves());
+    for (int k = 0; k < rd.getNumberOfCurves(); ++k) {
+        const auto& c3 = rd.getCurve(k);
+        const auto& c2 = out.getCurve(k);
+        ASSERT_EQ(c2.getNumberOfVertices(), c3.getNumberOfVertices());
+        for (int i = 0; i < c3.getNumberOfVertices(); ++i) {
+            DVec3 p(c3.getVertex(i).x, c3.getVertex(i).y, c3.getVertex(i).z);
+            T.transformPoint(p);
+            EXPECT_NEAR(c2.getVertex(i).x, p.x, 1e-6);
+            EXPECT_NEAR(c2.getVertex(i).y, p.y, 1e-6);
+            EXPECT_GE(c2.getVertex(i).x, c2.getBoundingBox().getMinX());
+            EXPECT_LE(c2.getVertex(i).y, c2.getBoundingBox().getMaxY());
+        }
+    }
+    // Selection: only the listed points and curves, numbers outside the carrier never match;
+    // an invalid curve is never shown.
+    auto copy = std::make_shared<qndatacarrier::RenderGeom3D>(dynamic_cast<const qndatacarrier::RenderGeom3D&>(rd));
+    copy->curve(5).setValid(false);
+    RenderDrawGeom3DAlgo::createRenderPlane(*copy, flat(0.5), false, false, true, true, {6, -1, 8, 3, 6},
+                                            {12, 5, 2, -4}, out);
+    ASSERT_EQ(out.getNumberOfPoints(), 2);
+    EXPECT_EQ(out.getPoint(0).x, static_cast<float>(rd.getPoint(3).x));
+    EXPECT_EQ(out.getPoint(1).y, static_cast<float>(rd.getPoint(6).y));
+    ASSERT_EQ(out.getNumberOfCurves(), 1);
+    EXPECT_EQ(out.getCurve(0).getVertex(0).x, rd.getCurve(2).getVertex(0).x);
+    EXPECT_EQ(out.getSnapCoord(), (std::vector<std::vector<double>>{{rd.getPoint(3).x, rd.getPoint(6).x},
+                                                                     {rd.getPoint(3).y, rd.getPoint(6).y}}));
+}
+
+TEST(RenderDrawGeom3DAlgoPlane, ErrorsLeaveTheDisplayAlone) {
+    const Rd cube = render(parttest::cube());
+    qndatacarrier::RenderDrawProj2D out;
+    RenderDrawGeom3DAlgo::createRenderPlane(*cube, flat(0.5), false, false, true, false, {}, {}, out);
+    const int points = out.getNumberOfPoints(), curves = out.getNumberOfCurves();
+    ASSERT_GT(points, 0);
+    Array<double, 2> wide(3, 4), singular = workPlane(DVec3(0, 0, 0), DVec3(1, 1, 0), DVec3(2, 2, 0));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) wide(i, j) = i == j;
+    struct Case {
+        const char* key;
+        Array<double, 2> plane;
+        bool any;
+    };
+    const Case cases[] = {{"At least one of coincident, intersection, and projection must be true", flat(0.5), false},
+                          {"Work_plane_must_be_3x3", wide, true},
+                          {"Work_plane_must_be_3x3", Array<double, 2>(), true},
+                          {"Work_plane_must_be_3x3", Array<double, 2>(2, 3), true},
+                          {"Work_plane_is_singular", singular, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const qnbase::Exception e = expectException(
+            [&] { RenderDrawGeom3DAlgo::createRenderPlane(*cube, c.plane, false, c.any, c.any, false, {}, {}, out); });
+        EXPECT_TRUE(e.is(c.key)) << e.toString();
+        EXPECT_EQ(out.getNumberOfPoints(), points);
+        EXPECT_EQ(out.getNumberOfCurves(), curves);
+        if (std::string(c.key) == "Work_plane_is_singular") continue;
+        EXPECT_EQ(e.getFile(0), "renderdrawgeom3dalgo");
+        if (!c.any) continue;
+        std::vector<float> box = {1};
+        EXPECT_TRUE(expectException([&] { RenderDrawGeom3DAlgo::calcProjectedBox(*cube, c.plane, false, {}, {}, box); })
+                        .is(c.key));
+        EXPECT_EQ(box, std::vector<float>{1});
+    }
+}
+
+// A carrier of one sheet holding one triangle.
+Rd oneTriangle(const DVec3& a, const DVec3& b, const DVec3& c) {
+    auto rd = std::make_shared<qndatacarrier::RenderGeom3D>();
+    rd->allocate(0, 1, 0, 0);
+    auto& sheet = rd->sheet(0);
+    sheet.allocate(3, 1);
+    const DVec3 corners[3] = {a, b, c};
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+        const DVec3& p = corners[k];
+        sheet.setVertex(k, static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), 0, 0, 1);
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = k == 0 ? p[i] : std::min(lo[i], p[i]);
+            hi[i] = k == 0 ? p[i] : std::max(hi[i], p[i]);
+        }
+    }
+    sheet.setTriangle(0, 0, 1, 2);
+    sheet.setValid(true);
+    const qndatacarrier::BoundingBox3D box(lo[0], hi[0], lo[1], hi[1], -2.0, 2.0);
+    sheet.setBoundingBox(box);
+    rd->setBoundingBox3D(box);
+    return rd;
+}
+
+TEST(RenderDrawGeom3DAlgoPlane, TriangleSections) {
+    // Corners over (0, 0), (2, 0), (0, 2) at the heights given; the segment expected, or none.
+    struct Case {
+        double za, zb, zc;
+        bool any;
+        DVec2 p, q;
+    };
+    const Case cases[] = {
+        {1, -1, -1, true, {1, 0}, {0, 1}},     // one above, two below: from the lone corner's edges
+        {-1, 1, 1, true, {1, 0}, {0, 1}},      // one below, two above
+        {1, -1, 1, true, {1, 0}, {1, 1}},      // the lone corner second
+        {0, 1, -1, true, {0, 0}, {1, 1}},      // one on, one above, one below
+        {0, -1, 1, true, {0, 0}, {1, 1}},
+        {0, 0, 1, true, {0, 0}, {2, 0}},       // an edge in the plane
+        {1, 0, 0, true, {2, 0}, {0, 2}},
+        {0, 1, 1, false, {}, {}},              // touching in one corner
+        {0, -1, -1, false, {}, {}},
+        {0, 0, 0, false, {}, {}},              // the whole triangle in the plane
+        {1, 1, 1, false, {}, {}},
+        {-1, -2, -1, false, {}, {}},
+    };
+    const qngeom::Transform T = planeTransform(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.za << " " << c.zb << " " << c.zc);
+        const Rd rd = oneTriangle(DVec3(0, 0, c.za), DVec3(2, 0, c.zb), DVec3(0, 2, c.zc));
+        std::vector<std::pair<DVec2, DVec2>> segments;
+        std::vector<DVec2> crossings;
+        RenderDrawGeom3DAlgo::createRenderPlaneIntersection(*rd, T, segments, crossings);
+        EXPECT_TRUE(crossings.empty());
+        ASSERT_EQ(segments.size(), c.any ? 1u : 0u);
+        if (!c.any) continue;
+        const DVec2 &p = segments[0].first, &q = segments[0].second;
+        const bool same = std::hypot(p.x - c.p.x, p.y - c.p.y) + std::hypot(q.x - c.q.x, q.y - c.q.y) < 1e-9;
+        const bool swapped = std::hypot(p.x - c.q.x, p.y - c.q.y) + std::hypot(q.x - c.p.x, q.y - c.p.y) < 1e-9;
+        EXPECT_TRUE(same || swapped) << p.x << " " << p.y << " " << q.x << " " << q.y;
+    }
+}
+
+TEST(RenderDrawGeom3DAlgoPlane, SectionsMatchTheSlicer) {
+    std::mt19937 gen(9);
+    for (const Shape& s : shapes()) {
+        if (std::string(s.name) != "sphere" && std::string(s.name) != "block with hole") continue;
+        SCOPED_TRACE(s.name);
+        const RenderDrawGeom3D& rd = *s.rd;
+        const Mesh mesh = geometryMesh(rd);
+        CGAL::Polygon_mesh_slicer<Mesh, Kernel> slicer(mesh);
+        const double scale = scaleOf(rd);
+        const TriangleSoup soup = soupOf(rd);
+        std::normal_distribution<double> normal;
+        int checked = 0;
+        for (int q = 0; q < 200 && checked < 30; ++q) {
+            const std::vector<double> p = randomPoint(rd.getBoundingBox3D(), gen, -0.2);
+            const auto unit = [](const DVec3& a) { return a * (1 / a.norm()); };
+            const DVec3 o(p[0], p[1], p[2]), n = unit(DVec3(normal(gen), normal(gen), normal(gen)));
+            const DVec3 u = unit(qnvec::cross(n, std::fabs(n.x) < 0.9 ? DVec3(1, 0, 0) : DVec3(0, 1, 0)));
+            const DVec3 v = qnvec::cross(n, u);
+            const qngeom::Transform T = planeTransform(o, u, v);
+            // Corners within the section's tolerance (1e-4 of the geometry's size) of the plane
+            // count as on it and move their segment ends by as much: such planes are left out.
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const Triangle& t : soup.triangles)
+                for (int k = 0; k < 3; ++k)
+                    nearest = std::min(nearest, std::fabs((DVec3(t[k].x(), t[k].y(), t[k].z()) - o) * n));
+            if (nearest < 2e-4 * scale) continue;
+            ++checked;
+            std::vector<std::pair<DVec2, DVec2>> segments;
+            std::vector<DVec2> crossings;
+            RenderDrawGeom3DAlgo::createRenderPlaneIntersection(rd, T, segments, crossings);
+            Polylines lines;
+            slicer(Kernel::Plane_3(Point(o.x, o.y, o.z), Kernel::Vector_3(n.x, n.y, n.z)), std::back_inserter(lines));
+            const auto model = [&](const DVec2& a) {
+                const DVec3 X = o + u * a.x + v * a.y;
+                return Point(X.x, X.y, X.z);
+            };
+            double length = 0;
+            for (const auto& [a, b] : segments) {
+                length += std::hypot(b.x - a.x, b.y - a.y);
+                EXPECT_LT(polylineDistance(lines, model(a)), 1e-6 * scale);
+                EXPECT_LT(polylineDistance(lines, model(b)), 1e-6 * scale);
+            }
+            EXPECT_NEAR(length, polylineLength(lines), 1e-6 * polylineLength(lines));
+            // The curve crossings lie on the section too.
+            for (const DVec2& c : crossings) EXPECT_LT(polylineDistance(lines, model(c)), 1e-6 * scale);
+        }
+        EXPECT_GE(checked, 20);
+    }
+}
+
+TEST(RenderDrawGeom3DAlgoPlane, BoxTestAndOneSidedGeometry) {
+    const qngeom::Transform T = planeTransform(DVec3(0, 0, 0.5), DVec3(1, 0, 0), DVec3(0, 1, 0));
+    struct Case {
+        float z0, z1;
+        bool meets;
+    };
+    for (const Case& c : {Case{0, 1, true}, Case{0.6f, 1, false}, Case{0.50005f, 1, true}, Case{-1, 0.4f, false},
+                          Case{-1, 0.49995f, true}, Case{0.5f, 0.5f, true}}) {
+        SCOPED_TRACE(testing::Message() << c.z0 << " " << c.z1);
+        EXPECT_EQ(RenderDrawGeom3DAlgo::boundingBoxIntersectsWorkPlane(qndatacarrier::BoundingBox3D(0.f, 1.f, 0.f, 1.f, c.z0, c.z1),
+                                                                       T, 1e-4),
+                  c.meets);
+    }
+    // The cube wholly below z = 2: no section, no crossing, an empty display with box 0.
+    const Rd cube = render(parttest::cube());
+    qndatacarrier::RenderDrawProj2D out;
+    RenderDrawGeom3DAlgo::createRenderPlane(*cube, flat(2), true, true, false, false, {}, {}, out);
+    EXPECT_EQ(out.getNumberOfPoints(), 0);
+    EXPECT_EQ(out.getNumberOfCurves(), 0);
+    EXPECT_EQ(out.getBoundingBox2D().getMaxX(), 0.0f);
+    EXPECT_EQ(out.getBoundingBox2D().getMinY(), 0.0f);
+}
+
+TEST(RenderDrawGeom3DAlgoPlane, ProjectedBox) {
+    const Rd cube = render(parttest::cube());
+    // The plane x = 0.3 with axes y and z: plane x is model y, plane y model z.
+    const Array<double, 2> side = workPlane(DVec3(0.3, 2, 0), DVec3(0, 1, 0), DVec3(0, 0, 1));
+    struct Case {
+        bool selection;
+        std::vector<int> points, curves;
+        std::vector<float> expected;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Case> cases = {
+        {false, {}, {}, {-2, -1, 0, 1}},
+        {true, {7, 99}, {}, {static_cast<float>(cube->getPoint(7).y - 2), static_cast<float>(cube->getPoint(7).y - 2),
+                             static_cast<float>(cube->getPoint(7).z), static_cast<float>(cube->getPoint(7).z)}},
+        {true, {-1}, {40}, {inf, -inf, inf, -inf}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected[0]);
+        std::vector<float> box = {5};
+        RenderDrawGeom3DAlgo::calcProjectedBox(*cube, side, c.selection, c.points, c.curves, box);
+        ASSERT_EQ(box.size(), 5u);
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (std::isinf(c.expected[k])) {
+                EXPECT_EQ(box[k + 1], c.expected[k]);
+            } else {
+                EXPECT_NEAR(box[k + 1], c.expected[k], 1e-6);
+            }
+        }
+    }
+    // Without curves and points: the corners of the geometry's box.
+    auto empty = std::make_shared<qndatacarrier::RenderGeom3D>();
+    empty->setBoundingBox3D(qndatacarrier::BoundingBox3D(0.f, 1.f, 2.f, 5.f, -1.f, 3.f));
+    std::vector<float> box;
+    RenderDrawGeom3DAlgo::calcProjectedBox(*empty, side, false, {}, {}, box);
+    EXPECT_EQ(box, (std::vector<float>{0, 3, -1, 3}));
+}
+
 }  // namespace
