@@ -1,14 +1,17 @@
 // Tests of the flat render arrays of the 1-D, 2-D and 3-D render-data algorithms: the shared point
 // list rebuilt against the carrier, point sharing and new points in 2-D, the invalid curve's
 // trailing zeros in 1-D, compaction and refused tables in 3-D, and the per-entity arrays with
-// their errors.
+// their errors, and concurrent readers of one carrier.
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "array.h"
 #include "catchexception.h"
 #include "render/algofixtures.h"
 #include "renderdrawgeom.h"
@@ -454,6 +457,78 @@ TEST(RenderDrawGeom1DAlgoFlat, PerEntityArraysAndErrors) {
     elements.clear();
     expectException([&] { RenderDrawGeom1DAlgo::getRenderElements(*rd, 2, {0, 1}, elements); });
     EXPECT_EQ(elements, (Ints{{}, {}}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Concurrent readers of one carrier
+
+// Everything the racing members answer on the holed block, flattened into one list of numbers.
+std::vector<double> raceAnswers(const RenderDrawGeom3D& rd) {
+    std::vector<double> out;
+    std::vector<int> sheets;
+    for (int s = 0; s < rd.getNumberOfSheets(); ++s) sheets.push_back(s);
+    bool valid = false;
+    out.push_back(RenderDrawGeom3DAlgo::getMeasure(rd, 3, {0}, valid));
+    out.push_back(valid);
+    out.push_back(RenderDrawGeom3DAlgo::getMeasure(rd, 2, sheets, valid));
+    std::vector<int> hits;
+    for (double r : {0.5, 1.2, 3.0}) RenderDrawGeom3DAlgo::findEntitiesInBall(rd, {2, 2, 1}, r, 3, false, {0, 0}, hits);
+    RenderDrawGeom3DAlgo::findEntitiesInBall(rd, {-1, -1, -1}, 0.5, 3, false, {0}, hits);
+    out.insert(out.end(), hits.begin(), hits.end());
+    out.push_back(-1);
+    std::vector<double> closest;
+    for (int i = 0; i < 40; ++i) {
+        const std::vector<double> p{-0.5 + 0.13 * i, 0.3 + 0.09 * i, -0.2 + 0.07 * i};
+        out.push_back(RenderDrawGeom3DAlgo::pointInSolid(rd, p, 0));
+        out.push_back(RenderDrawGeom3DAlgo::findClosestPoint(rd, p, sheets, closest));
+        out.insert(out.end(), closest.begin(), closest.end());
+    }
+    Floats xyz;
+    Ints lists;
+    RenderDrawGeom3DAlgo::getMLRenderData(rd, xyz, lists);
+    for (const auto& r : xyz) out.insert(out.end(), r.begin(), r.end());
+    for (const auto& l : lists) out.insert(out.end(), l.begin(), l.end());
+    qndatacarrier::RenderDrawProj2D plane;
+    Array<double, 2> w(3, 3);
+    const double columns[3][3] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 3; ++i) w(i, c) = columns[c][i];
+    RenderDrawGeom3DAlgo::createRenderPlane(rd, w, true, true, true, false, {}, {}, plane);
+    for (int i = 0; i < plane.getNumberOfPoints(); ++i)
+        out.insert(out.end(), {plane.getPoint(i).x, plane.getPoint(i).y, double(plane.getPointType(i))});
+    for (int c = 0; c < plane.getNumberOfCurves(); ++c) {
+        out.push_back(plane.getCurveType(c));
+        for (int k = 0; k < plane.getCurve(c).getNumberOfVertices(); ++k)
+            out.insert(out.end(), {plane.getCurve(c).getVertex(k).x, plane.getCurve(c).getVertex(k).y});
+    }
+    return out;
+}
+
+struct RaceRun {
+    const RenderDrawGeom3D* rd;
+    std::vector<double> answers[3];
+};
+
+// Eight threads ask the same questions of one carrier, each into its own outputs, and get the
+// answers of one thread alone.
+TEST(RenderDrawAlgoRace, EightThreadsGetTheSerialAnswers) {
+    const algofixture::Solid3DCase c = algofixture::holedBlock();
+    const std::vector<double> expected = raceAnswers(*c.rd);
+    ASSERT_GT(expected.size(), 200u);
+    std::vector<RaceRun> runs(8, RaceRun{c.rd.get(), {}});
+    std::vector<pthread_t> threads(8);
+    for (std::size_t i = 0; i < threads.size(); ++i)
+        ASSERT_EQ(pthread_create(&threads[i], nullptr,
+                                 [](void* arg) -> void* {
+                                     auto* run = static_cast<RaceRun*>(arg);
+                                     for (auto& a : run->answers) a = raceAnswers(*run->rd);
+                                     return nullptr;
+                                 },
+                                 &runs[i]),
+                  0);
+    for (pthread_t t : threads) pthread_join(t, nullptr);
+    for (const RaceRun& run : runs)
+        for (const auto& a : run.answers) EXPECT_EQ(a, expected);
 }
 
 }  // namespace
