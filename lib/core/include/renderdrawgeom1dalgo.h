@@ -46,4 +46,28 @@ public:
                         bool inside, const std::vector<int>& entities);
 
     // --- Flat arrays for Java ---
+
+    // The whole render data as one point list: coords gets one row (x) and lists five index
+    // lists. The points come first (list 0 the point's own number, list 1 the number + 1); each
+    // valid curve's interior vertices follow as new points, its segments run from its start
+    // point through them to its end point (lists 2 and 3, curve number + 1 in list 4). Lists 2
+    // to 4 are sized by getMLRenderEdgSize, so the segments of invalid curves leave 0 at the
+    // end. A curve with vertices but no end point throws "Tavrel_assertion_failure". Both
+    // outputs are replaced.
+    static void getMLRenderData(const qndatacarrier::RenderDrawGeom1D& rd, std::vector<std::vector<float>>& coords,
+                                std::vector<std::vector<int>>& lists);
+    // The number of points.
+    static int getMLRenderVtxSize(const qndatacarrier::RenderDrawGeom1D& rd);
+    // The number of segments of all curves, valid or not (vertex count - 1 each, 0 for fewer
+    // than two).
+    static int getMLRenderEdgSize(const qndatacarrier::RenderDrawGeom1D& rd);
+    // One entry {0} per listed point (numbers not read); another dimension throws
+    // "Unsupported_dimension" after out is sized.
+    static void getRenderElements(const qndatacarrier::RenderDrawGeom1D& rd, int dim, const std::vector<int>& entities,
+                                  std::vector<std::vector<int>>& out);
+    // One entry {x} per listed point. Every number is checked against the points first
+    // ("Invalid_function_argument"), then a dimension other than 0 throws
+    // "Unsupported_dimension".
+    static void getRenderVertices(const qndatacarrier::RenderDrawGeom1D& rd, int dim, const std::vector<int>& entities,
+                                  std::vector<std::vector<float>>& out);
 };

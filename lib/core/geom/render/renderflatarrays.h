@@ -1,0 +1,75 @@
+// The pieces that the flat render arrays of every dimension share: list checks, segment counts
+// and the end points of a curve read from the curve-to-point adjacency. Each failure carries the
+// file of the class that calls.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "exception.h"
+#include "renderalgocheck.h"
+#include "renderentities.h"
+
+namespace renderflat {
+
+inline std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// Every listed number lies in [0, count), else "Invalid_function_argument" with the number.
+inline void checkEntities(const std::vector<int>& entities, int count, const std::string& file, int line) {
+    for (int n : entities) renderalgo::checkEntityNumber(n, count, "Invalid_function_argument", "Entity", file, line);
+}
+
+// The segments of a polyline of k vertices.
+inline int segments(int k) { return std::max(k - 1, 0); }
+
+// The local vertex pairs (0, 1, 1, 2, ..., k - 2, k - 1) of a polyline of k vertices.
+inline std::vector<int> segmentPairs(int k) {
+    std::vector<int> pairs;
+    pairs.reserve(2 * at(segments(k)));
+    for (int j = 0; j + 1 < k; ++j) {
+        pairs.push_back(j);
+        pairs.push_back(j + 1);
+    }
+    return pairs;
+}
+
+struct CurveEnds {
+    int start = -1, end = -1;
+};
+
+// The points at the start and the end of curve c: the start is the first adjacent point when
+// the first orientation is 1, else the second; the end the first when the first orientation is
+// -1, else the second. Entries outside the points are skipped; a curve with one adjacent point
+// (a closed curve) starts and ends there. Without any, "Tavrel_assertion_failure".
+inline CurveEnds curveEnds(const qndatacarrier::Adjacent& adj, int c, int numPoints, const std::string& file,
+                           int line) {
+    int found[2] = {-1, -1}, orientation = 0, k = 0;
+    const int n = adj.getNumberOfAdjacents(c);
+    const int* points = adj.getAdjacents(c);
+    const int* orientations = adj.getAdjacentOrientations(c);
+    for (int i = 0; i < n && k < 2; ++i) {
+        if (points[i] < 0 || points[i] >= numPoints) continue;
+        if (k == 0) orientation = orientations[i];
+        found[k++] = points[i];
+    }
+    if (k == 0) throw qnbase::Exception(file, line, "Tavrel_assertion_failure", "Curve", c);
+    if (k == 1) return {found[0], found[0]};
+    return {orientation == 1 ? found[0] : found[1], orientation == -1 ? found[0] : found[1]};
+}
+
+// Writes the segments of a valid curve of k >= 2 vertices at position seg of lists 2, 3 and 4:
+// from ends.start through the interior points first, first + 1, ... to ends.end, curve + 1 in
+// list 4. Returns the next position.
+inline std::size_t writeSegments(std::vector<std::vector<int>>& lists, std::size_t seg, int k, CurveEnds ends,
+                                 int first, int curve) {
+    for (int j = 0; j + 1 < k; ++j, ++seg) {
+        lists[2][seg] = j == 0 ? ends.start : first + j - 1;
+        lists[3][seg] = j == k - 2 ? ends.end : first + j;
+        lists[4][seg] = curve + 1;
+    }
+    return seg;
+}
+
+}  // namespace renderflat
