@@ -134,6 +134,13 @@ TEST(RenderDrawGeom3DAlgoMeasure, MissingDataAndBadAdjacency) {
         {"incomplete sheet, volume", [](RenderDrawGeom3D& rd) { rd.sheet(2).setComplete(false); }, 3, false, 0.0},
         {"invalid curve, length", [](RenderDrawGeom3D& rd) { rd.curve(5).setValid(false); }, 1, false, 0.0},
         {"invalid sheet that is complete", [](RenderDrawGeom3D& rd) { rd.sheet(2).setValid(false); }, 3, true, 1.0},
+        // The box centre is the cube's: the side left out is a sixth of the volume.
+        {"sheet with the solid on both sides",
+         [](RenderDrawGeom3D& rd) {
+             rd.sheet(4).setUpSolid(0);
+             rd.sheet(4).setDownSolid(0);
+         },
+         3, true, 5.0 / 6.0},
         {"sheets outside the count",
          [](RenderDrawGeom3D& rd) {
              auto list = algofixture::adjacentRow({{-1, 1}, {99, 1}});
@@ -153,6 +160,9 @@ TEST(RenderDrawGeom3DAlgoMeasure, MissingDataAndBadAdjacency) {
     }
     // The boundary measures: a sheet or curve of the boundary without render data gives 0.
     auto rd = std::static_pointer_cast<RenderDrawGeom3D>(cube.rd->clone());
+    rd->sheet(4).setUpSolid(0);
+    rd->sheet(4).setDownSolid(0);
+    EXPECT_NEAR(RenderDrawGeom3DAlgo::getBndMeasure(*rd, 3, {0}), 5.0, 1e-12);
     rd->sheet(3).setValid(false);
     EXPECT_EQ(RenderDrawGeom3DAlgo::getBndMeasure(*rd, 3, {0}), 0.0);
     const int curve = rd->getSheetToCurveAdjacent().getAdjacents(0)[0];
