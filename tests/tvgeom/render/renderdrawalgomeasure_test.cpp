@@ -437,6 +437,27 @@ TEST(RenderDrawGeom3DAlgoPicking, RandomBallsAndBoxesAgreeWithBruteForce) {
     EXPECT_GT(decided, 5000);
 }
 
+// Values that are not numbers never fail and give only listed numbers (the clamping of touch
+// queries takes the carrier's bounds for them).
+TEST(RenderDrawGeom3DAlgoPicking, NotANumberNeverFails) {
+    const auto c = algofixture::sphere();
+    const RenderDrawGeom3D& rd = *c.rd;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Doubles bad = {nan, 0, 0}, z = {0, 0, 1}, x = {1, 0, 0};
+    for (const int dim : {1, 2, 3}) {
+        SCOPED_TRACE(dim);
+        const Ints all = iota(dim == 1 ? rd.getNumberOfCurves() : dim == 2 ? rd.getNumberOfSheets() : 1);
+        Ints found;
+        RenderDrawGeom3DAlgo::findEntitiesInBall(rd, bad, 1, dim, false, all, found);
+        RenderDrawGeom3DAlgo::findEntitiesInBall(rd, {2, 0, 0}, nan, dim, false, all, found);
+        RenderDrawGeom3DAlgo::findEntitiesInBox(rd, {nan, 9, -9, 9, -9, 9}, dim, false, all, found);
+        RenderDrawGeom3DAlgo::findEntitiesInCylinder(rd, bad, z, x, 2, 0, 1, -1, 0, 7, dim, false, all, found);
+        RenderDrawGeom3DAlgo::findEntitiesInCylinder(rd, {2, 0, 0}, z, x, nan, 0, nan, nan, 0, 7, dim, false, all,
+                                                     found);
+        for (const int n : found) EXPECT_TRUE(n >= 0 && n < static_cast<int>(all.size()));
+    }
+}
+
 // A ball in a solid that meets none of its sheets touches it only through its centre; a ball
 // around it holds it; duplicates are kept; empty lists give all (true) and any (false).
 TEST(RenderDrawGeom3DAlgoPicking, BallsAboutTheSphere) {
