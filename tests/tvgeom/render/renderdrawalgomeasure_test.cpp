@@ -134,6 +134,13 @@ TEST(RenderDrawGeom3DAlgoMeasure, MissingDataAndBadAdjacency) {
         {"incomplete sheet, volume", [](RenderDrawGeom3D& rd) { rd.sheet(2).setComplete(false); }, 3, false, 0.0},
         {"invalid curve, length", [](RenderDrawGeom3D& rd) { rd.curve(5).setValid(false); }, 1, false, 0.0},
         {"invalid sheet that is complete", [](RenderDrawGeom3D& rd) { rd.sheet(2).setValid(false); }, 3, true, 1.0},
+        // The box centre is the cube's: the side left out is a sixth of the volume.
+        {"sheet with the solid on both sides",
+         [](RenderDrawGeom3D& rd) {
+             rd.sheet(4).setUpSolid(0);
+             rd.sheet(4).setDownSolid(0);
+         },
+         3, true, 5.0 / 6.0},
         {"sheets outside the count",
          [](RenderDrawGeom3D& rd) {
              auto list = algofixture::adjacentRow({{-1, 1}, {99, 1}});
@@ -153,6 +160,9 @@ TEST(RenderDrawGeom3DAlgoMeasure, MissingDataAndBadAdjacency) {
     }
     // The boundary measures: a sheet or curve of the boundary without render data gives 0.
     auto rd = std::static_pointer_cast<RenderDrawGeom3D>(cube.rd->clone());
+    rd->sheet(4).setUpSolid(0);
+    rd->sheet(4).setDownSolid(0);
+    EXPECT_NEAR(RenderDrawGeom3DAlgo::getBndMeasure(*rd, 3, {0}), 5.0, 1e-12);
     rd->sheet(3).setValid(false);
     EXPECT_EQ(RenderDrawGeom3DAlgo::getBndMeasure(*rd, 3, {0}), 0.0);
     const int curve = rd->getSheetToCurveAdjacent().getAdjacents(0)[0];
@@ -425,6 +435,27 @@ TEST(RenderDrawGeom3DAlgoPicking, RandomBallsAndBoxesAgreeWithBruteForce) {
         }
     }
     EXPECT_GT(decided, 5000);
+}
+
+// Values that are not numbers never fail and give only listed numbers (the clamping of touch
+// queries takes the carrier's bounds for them).
+TEST(RenderDrawGeom3DAlgoPicking, NotANumberNeverFails) {
+    const auto c = algofixture::sphere();
+    const RenderDrawGeom3D& rd = *c.rd;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Doubles bad = {nan, 0, 0}, z = {0, 0, 1}, x = {1, 0, 0};
+    for (const int dim : {1, 2, 3}) {
+        SCOPED_TRACE(dim);
+        const Ints all = iota(dim == 1 ? rd.getNumberOfCurves() : dim == 2 ? rd.getNumberOfSheets() : 1);
+        Ints found;
+        RenderDrawGeom3DAlgo::findEntitiesInBall(rd, bad, 1, dim, false, all, found);
+        RenderDrawGeom3DAlgo::findEntitiesInBall(rd, {2, 0, 0}, nan, dim, false, all, found);
+        RenderDrawGeom3DAlgo::findEntitiesInBox(rd, {nan, 9, -9, 9, -9, 9}, dim, false, all, found);
+        RenderDrawGeom3DAlgo::findEntitiesInCylinder(rd, bad, z, x, 2, 0, 1, -1, 0, 7, dim, false, all, found);
+        RenderDrawGeom3DAlgo::findEntitiesInCylinder(rd, {2, 0, 0}, z, x, nan, 0, nan, nan, 0, 7, dim, false, all,
+                                                     found);
+        for (const int n : found) EXPECT_TRUE(n >= 0 && n < static_cast<int>(all.size()));
+    }
 }
 
 // A ball in a solid that meets none of its sheets touches it only through its centre; a ball
