@@ -22,6 +22,14 @@ using renderflat::at;
 
 namespace {
 
+// The entity accessors that the shared per-entity arrays take.
+auto curveOf(const qndatacarrier::RenderDrawGeom2D& rd) {
+    return [&rd](int n) -> const qndatacarrier::Curve2D& { return rd.getCurve(n); };
+}
+auto faceOf(const qndatacarrier::RenderDrawGeom2D& rd) {
+    return [&rd](int n) -> const qndatacarrier::Face2D& { return rd.getFace(n); };
+}
+
 struct Rows {
     std::vector<std::vector<float>>& coords;
     int append(float x, float y) {
@@ -124,16 +132,11 @@ void RenderDrawGeom2DAlgo::getMLRenderData(const RenderDrawGeom2D& rd, std::vect
 int RenderDrawGeom2DAlgo::getMLRenderVtxSize(const RenderDrawGeom2D& rd) { return rd.getNumberOfPoints(); }
 
 int RenderDrawGeom2DAlgo::getMLRenderEdgSize(const RenderDrawGeom2D& rd) {
-    int size = 0;
-    for (int c = 0; c < rd.getNumberOfCurves(); ++c)
-        if (rd.getCurve(c).isValid()) size += renderflat::segments(rd.getCurve(c).getNumberOfVertices());
-    return size;
+    return renderflat::validCurveSegments(rd);
 }
 
 int RenderDrawGeom2DAlgo::getMLRenderTriSize(const RenderDrawGeom2D& rd) {
-    int size = 0;
-    for (int f = 0; f < rd.getNumberOfFaces(); ++f) size += rd.getFace(f).getNumberOfTriangles();
-    return size;
+    return renderflat::triangles(rd.getNumberOfFaces(), faceOf(rd));
 }
 
 void RenderDrawGeom2DAlgo::getRenderElements(const RenderDrawGeom2D& rd, int dim, const std::vector<int>& entities,
@@ -144,20 +147,12 @@ void RenderDrawGeom2DAlgo::getRenderElements(const RenderDrawGeom2D& rd, int dim
         for (auto& e : out) e = {0};
         return;
     case 1:
-        renderflat::checkEntities(entities, rd.getNumberOfCurves(), QN_SRC, __LINE__);
-        for (std::size_t j = 0; j < entities.size(); ++j) {
-            const qndatacarrier::Curve2D& curve = rd.getCurve(entities[j]);
-            if (curve.isValid()) out[j] = renderflat::segmentPairs(curve.getNumberOfVertices());
-        }
+        renderflat::perValidEntity(entities, rd.getNumberOfCurves(), curveOf(rd), renderflat::curvePairs, out, QN_SRC,
+                                   __LINE__);
         return;
     case 2:
-        renderflat::checkEntities(entities, rd.getNumberOfFaces(), QN_SRC, __LINE__);
-        for (std::size_t j = 0; j < entities.size(); ++j) {
-            const qndatacarrier::Face2D& face = rd.getFace(entities[j]);
-            if (!face.isValid()) continue;
-            const int* t = face.getTriangleArray();
-            out[j].assign(t, t + 3 * at(face.getNumberOfTriangles()));
-        }
+        renderflat::perValidEntity(entities, rd.getNumberOfFaces(), faceOf(rd), renderflat::triangleCorners, out, QN_SRC,
+                                   __LINE__);
         return;
     default:
         QN_THROW("Unsupported_dimension", "Dimension", dim);
@@ -174,22 +169,12 @@ void RenderDrawGeom2DAlgo::getRenderVertices(const RenderDrawGeom2D& rd, int dim
             out[j] = {rd.getPoint(entities[j]).x, rd.getPoint(entities[j]).y};
         return;
     case 1:
-        renderflat::checkEntities(entities, rd.getNumberOfCurves(), QN_SRC, __LINE__);
-        for (std::size_t j = 0; j < entities.size(); ++j) {
-            const qndatacarrier::Curve2D& curve = rd.getCurve(entities[j]);
-            if (!curve.isValid()) continue;
-            const float* v = curve.getVertexArray();
-            out[j].assign(v, v + 2 * at(curve.getNumberOfVertices()));
-        }
+        renderflat::perValidEntity(entities, rd.getNumberOfCurves(), curveOf(rd), renderflat::vertexCoordinates<2>,
+                                   out, QN_SRC, __LINE__);
         return;
     case 2:
-        renderflat::checkEntities(entities, rd.getNumberOfFaces(), QN_SRC, __LINE__);
-        for (std::size_t j = 0; j < entities.size(); ++j) {
-            const qndatacarrier::Face2D& face = rd.getFace(entities[j]);
-            if (!face.isValid()) continue;
-            const float* v = face.getVertexArray();
-            out[j].assign(v, v + 2 * at(face.getNumberOfVertices()));
-        }
+        renderflat::perValidEntity(entities, rd.getNumberOfFaces(), faceOf(rd), renderflat::vertexCoordinates<2>, out,
+                                   QN_SRC, __LINE__);
         return;
     default:
         QN_THROW("Unsupported_dimension", "Dimension", dim);

@@ -21,6 +21,14 @@ using renderflat::at;
 
 namespace {
 
+// The entity accessors that the shared per-entity arrays take.
+auto curveOf(const qndatacarrier::RenderDrawGeom3D& rd) {
+    return [&rd](int n) -> const qndatacarrier::Curve3D& { return rd.getCurve(n); };
+}
+auto sheetOf(const qndatacarrier::RenderDrawGeom3D& rd) {
+    return [&rd](int n) -> const qndatacarrier::Sheet3D& { return rd.getSheet(n); };
+}
+
 void checkNumbers(const std::vector<int>& numbers) {
     for (int v : numbers) TAVREL_ASSERT(v >= 0);
 }
@@ -122,16 +130,11 @@ void RenderDrawGeom3DAlgo::getMLRenderData(const RenderDrawGeom3D& rd, std::vect
 int RenderDrawGeom3DAlgo::getMLRenderVtxSize(const RenderDrawGeom3D& rd) { return rd.getNumberOfPoints(); }
 
 int RenderDrawGeom3DAlgo::getMLRenderEdgSize(const RenderDrawGeom3D& rd) {
-    int size = 0;
-    for (int c = 0; c < rd.getNumberOfCurves(); ++c)
-        if (rd.getCurve(c).isValid()) size += renderflat::segments(rd.getCurve(c).getNumberOfVertices());
-    return size;
+    return renderflat::validCurveSegments(rd);
 }
 
 int RenderDrawGeom3DAlgo::getMLRenderTriSize(const RenderDrawGeom3D& rd) {
-    int size = 0;
-    for (int s = 0; s < rd.getNumberOfSheets(); ++s) size += rd.getSheet(s).getNumberOfTriangles();
-    return size;
+    return renderflat::triangles(rd.getNumberOfSheets(), sheetOf(rd));
 }
 
 void RenderDrawGeom3DAlgo::getRenderElements(const RenderDrawGeom3D& rd, int dim, const std::vector<int>& entities,
@@ -142,20 +145,12 @@ void RenderDrawGeom3DAlgo::getRenderElements(const RenderDrawGeom3D& rd, int dim
         for (auto& e : out) e = {0};
         return;
     case 1:
-        renderflat::checkEntities(entities, rd.getNumberOfCurves(), QN_SRC, __LINE__);
-        for (std::size_t j = 0; j < entities.size(); ++j) {
-            const qndatacarrier::Curve3D& curve = rd.getCurve(entities[j]);
-            if (curve.isValid()) out[j] = renderflat::segmentPairs(curve.getNumberOfVertices());
-        }
+        renderflat::perValidEntity(entities, rd.getNumberOfCurves(), curveOf(rd), renderflat::curvePairs, out, QN_SRC,
+                                   __LINE__);
         return;
     case 2:
-        renderflat::checkEntities(entities, rd.getNumberOfSheets(), QN_SRC, __LINE__);
-        for (std::size_t j = 0; j < entities.size(); ++j) {
-            const qndatacarrier::Sheet3D& sheet = rd.getSheet(entities[j]);
-            if (!sheet.isValid()) continue;
-            const int* t = sheet.getTriangleArray();
-            out[j].assign(t, t + 3 * at(sheet.getNumberOfTriangles()));
-        }
+        renderflat::perValidEntity(entities, rd.getNumberOfSheets(), sheetOf(rd), renderflat::triangleCorners, out, QN_SRC,
+                                   __LINE__);
         return;
     default:
         QN_THROW("Unsupported_dimension", "Dimension", dim);
@@ -174,13 +169,8 @@ void RenderDrawGeom3DAlgo::getRenderVertices(const RenderDrawGeom3D& rd, int dim
         }
         return;
     case 1:
-        renderflat::checkEntities(entities, rd.getNumberOfCurves(), QN_SRC, __LINE__);
-        for (std::size_t j = 0; j < entities.size(); ++j) {
-            const qndatacarrier::Curve3D& curve = rd.getCurve(entities[j]);
-            if (!curve.isValid()) continue;
-            const float* v = curve.getVertexArray();
-            out[j].assign(v, v + 3 * at(curve.getNumberOfVertices()));
-        }
+        renderflat::perValidEntity(entities, rd.getNumberOfCurves(), curveOf(rd), renderflat::vertexCoordinates<3>,
+                                   out, QN_SRC, __LINE__);
         return;
     case 2:
         renderflat::checkEntities(entities, rd.getNumberOfSheets(), QN_SRC, __LINE__);

@@ -1,5 +1,6 @@
-// The pieces that the flat render arrays of every dimension share: list checks, segment counts
-// and the end points of a curve read from the curve-to-point adjacency. Each failure carries the
+// The pieces that the flat render arrays of every dimension share: list checks, segment and
+// triangle counts, the per-entity arrays and the end points of a curve read from the
+// curve-to-point adjacency. Each failure carries the
 // file of the class that calls.
 #pragma once
 
@@ -71,5 +72,47 @@ inline std::size_t writeSegments(std::vector<std::vector<int>>& lists, std::size
     }
     return seg;
 }
+
+// The segments of the valid curves of a carrier of any dimension.
+template <class Carrier>
+int validCurveSegments(const Carrier& rd) {
+    int size = 0;
+    for (int c = 0; c < rd.getNumberOfCurves(); ++c)
+        if (rd.getCurve(c).isValid()) size += segments(rd.getCurve(c).getNumberOfVertices());
+    return size;
+}
+
+// The triangles of the count faces (sheets) that face(i) gives.
+template <class Face>
+int triangles(int count, Face face) {
+    int size = 0;
+    for (int i = 0; i < count; ++i) size += face(i).getNumberOfTriangles();
+    return size;
+}
+
+// For each listed number (checked against count): fill(entity, out[j]) when entity(number) is
+// valid, out[j] left empty otherwise.
+template <class Entity, class Fill, class T>
+void perValidEntity(const std::vector<int>& entities, int count, Entity entity, Fill fill,
+                    std::vector<std::vector<T>>& out, const std::string& file, int line) {
+    checkEntities(entities, count, file, line);
+    for (std::size_t j = 0; j < entities.size(); ++j) {
+        const auto& e = entity(entities[j]);
+        if (e.isValid()) fill(e, out[j]);
+    }
+}
+
+// The fillers of perValidEntity: a curve's local vertex pairs, a face's (sheet's) corner
+// triples, and the first dim coordinates of each vertex of a curve or 2-D face.
+inline auto curvePairs = [](const auto& curve, std::vector<int>& out) { out = segmentPairs(curve.getNumberOfVertices()); };
+inline auto triangleCorners = [](const auto& face, std::vector<int>& out) {
+    const int* t = face.getTriangleArray();
+    out.assign(t, t + 3 * at(face.getNumberOfTriangles()));
+};
+template <int Dim>
+inline auto vertexCoordinates = [](const auto& entity, std::vector<float>& out) {
+    const float* v = entity.getVertexArray();
+    out.assign(v, v + Dim * at(entity.getNumberOfVertices()));
+};
 
 }  // namespace renderflat
