@@ -141,22 +141,7 @@ int RenderDrawGeom2DAlgo::getMLRenderTriSize(const RenderDrawGeom2D& rd) {
 
 void RenderDrawGeom2DAlgo::getRenderElements(const RenderDrawGeom2D& rd, int dim, const std::vector<int>& entities,
                                              std::vector<std::vector<int>>& out) {
-    out.assign(entities.size(), {});
-    switch (dim) {
-    case 0:
-        for (auto& e : out) e = {0};
-        return;
-    case 1:
-        renderflat::perValidEntity(entities, rd.getNumberOfCurves(), curveOf(rd), renderflat::curvePairs, out, QN_SRC,
-                                   __LINE__);
-        return;
-    case 2:
-        renderflat::perValidEntity(entities, rd.getNumberOfFaces(), faceOf(rd), renderflat::triangleCorners, out, QN_SRC,
-                                   __LINE__);
-        return;
-    default:
-        QN_THROW("Unsupported_dimension", "Dimension", dim);
-    }
+    renderflat::renderElements(rd, dim, entities, rd.getNumberOfFaces(), curveOf(rd), faceOf(rd), out, QN_SRC, __LINE__);
 }
 
 void RenderDrawGeom2DAlgo::getRenderVertices(const RenderDrawGeom2D& rd, int dim, const std::vector<int>& entities,

@@ -139,22 +139,7 @@ int RenderDrawGeom3DAlgo::getMLRenderTriSize(const RenderDrawGeom3D& rd) {
 
 void RenderDrawGeom3DAlgo::getRenderElements(const RenderDrawGeom3D& rd, int dim, const std::vector<int>& entities,
                                              std::vector<std::vector<int>>& out) {
-    out.assign(entities.size(), {});
-    switch (dim) {
-    case 0:
-        for (auto& e : out) e = {0};
-        return;
-    case 1:
-        renderflat::perValidEntity(entities, rd.getNumberOfCurves(), curveOf(rd), renderflat::curvePairs, out, QN_SRC,
-                                   __LINE__);
-        return;
-    case 2:
-        renderflat::perValidEntity(entities, rd.getNumberOfSheets(), sheetOf(rd), renderflat::triangleCorners, out, QN_SRC,
-                                   __LINE__);
-        return;
-    default:
-        QN_THROW("Unsupported_dimension", "Dimension", dim);
-    }
+    renderflat::renderElements(rd, dim, entities, rd.getNumberOfSheets(), curveOf(rd), sheetOf(rd), out, QN_SRC, __LINE__);
 }
 
 void RenderDrawGeom3DAlgo::getRenderVertices(const RenderDrawGeom3D& rd, int dim, const std::vector<int>& entities,

@@ -115,4 +115,26 @@ inline auto vertexCoordinates = [](const auto& entity, std::vector<float>& out) 
     out.assign(v, v + Dim * at(entity.getNumberOfVertices()));
 };
 
+// getRenderElements of a 2-D or 3-D carrier: for dimension 0 one 0 per listed point (the
+// numbers are not read), for 1 each valid curve's vertex pairs, for 2 each valid face's
+// (sheet's) corner triples; another dimension is "Unsupported_dimension".
+template <class Carrier, class Curve, class Face>
+void renderElements(const Carrier& rd, int dim, const std::vector<int>& entities, int numFaces, Curve curve,
+                    Face face, std::vector<std::vector<int>>& out, const std::string& file, int line) {
+    out.assign(entities.size(), {});
+    switch (dim) {
+    case 0:
+        for (auto& e : out) e = {0};
+        return;
+    case 1:
+        perValidEntity(entities, rd.getNumberOfCurves(), curve, curvePairs, out, file, line);
+        return;
+    case 2:
+        perValidEntity(entities, numFaces, face, triangleCorners, out, file, line);
+        return;
+    default:
+        throw qnbase::Exception(file, line, "Unsupported_dimension", "Dimension", dim);
+    }
+}
+
 }  // namespace renderflat
