@@ -1,0 +1,375 @@
+// The records and tables of the render update of a virtual 3-D geometry: RenderTriUpdate,
+// RenderFaceUpdate, the sorted int pair tables SortedIntPairHash and SortedIntPairHashMap,
+// DirectLevelMap and qnvec::SparseIndexSet.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "direction.h"
+#include "dvec.h"
+#include "exception.h"
+#include "hashutil.h"
+#include "qnvecalloc.h"
+#include "smallset.h"
+#include "tvboolvector.h"
+#include "tvgeom_export.h"
+
+namespace qngeom {
+class VirtualTopo;
+}
+namespace qndatacarrier {
+class RenderDrawGeom3D;
+}
+
+// Element i: (position, unit normal) of render vertex i.
+using RenderVertexArray = std::vector<std::pair<qnvec::DVec3, qnvec::DVec3>, qnvec::QnVecAlloc<std::pair<qnvec::DVec3, qnvec::DVec3>>>;
+
+namespace renderpairhash {
+
+// The unordered pair (a, b) as one word: the smaller int in the low 32 bits, the larger in
+// the high 32 bits.
+inline std::uint64_t sortedKey(int a, int b) {
+    if (b < a) std::swap(a, b);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(b)) << 32) | static_cast<std::uint32_t>(a);
+}
+
+inline std::pair<int, int> keyPair(std::uint64_t key) {
+    return {static_cast<int>(static_cast<std::uint32_t>(key)), static_cast<int>(static_cast<std::uint32_t>(key >> 32))};
+}
+
+// The 31-bit hash of a key; its first slot is hash & mask, its probe step (hash | 0x20) >> 5.
+inline std::uint32_t hashKey(std::uint64_t k) {
+    std::uint64_t h = k * 4097u;
+    h ^= h >> 22;
+    h *= 17u;
+    h ^= h >> 9;
+    h *= 1025u;
+    h ^= h >> 2;
+    h *= 129u;
+    return static_cast<std::uint32_t>((h >> 12) ^ h) & 0x7fffffffu;
+}
+
+// Bit 5 of the hash becomes bit 0 of the step: the step is odd.
+inline unsigned probeStep(std::uint32_t hash) { return (hash | 0x20u) >> 5; }
+
+struct NoValue {};
+
+template <class V>
+struct Entry {
+    std::uint64_t key = 0;
+    V value{};
+    std::uint16_t used = 0;
+};
+
+template <>
+struct Entry<NoValue> {
+    std::uint64_t key = 0;
+    std::uint16_t used = 0;
+};
+
+// The open-addressing table behind the pair set and the pair maps: a power-of-two number of
+// slots, probed from hash & mask by the step of the hash, which is odd and so visits every
+// slot before it comes back to the first; a probe of a full table ends there. One thread at a
+// time.
+template <class V>
+class PairTable {
+public:
+    // A table for n entries (n = 0 as for 1); with autoResize it grows before the load
+    // reaches 0.71 of the slots, without it an insert into a full table throws
+    // "Hash_table_full".
+    explicit PairTable(unsigned n = 1, bool autoResize = true) : autoResize_(autoResize) { grow(n > 0 ? n : 1); }
+    // Copies are independent; a move copies too, so no table is ever left without slots.
+    PairTable(const PairTable& other) = default;
+    PairTable& operator=(const PairTable& other) = default;
+
+    // (slot, true) when the pair is new and stored there with the zero value, (its slot,
+    // false) when present. Nothing changes on a throw.
+    std::pair<int, bool> insert(int a, int b) {
+        if (autoResize_ && count_ >= threshold_) grow(count_ ? 2 * count_ : 2);
+        const std::uint64_t key = sortedKey(a, b);
+        int slot = -1;
+        if (probe(key, slot)) return {slot, false};
+        if (slot < 0) QN_THROW("Hash_table_full", "Size", size_);
+        Entry<V>& e = entries_[static_cast<std::size_t>(slot)];
+        e.key = key;
+        e.used = 1;
+        ++count_;
+        return {slot, true};
+    }
+    std::pair<int, bool> insert(const std::pair<int, int>& p) { return insert(p.first, p.second); }
+
+    // (slot, false) for a stored pair, (-1, true) for one that is not.
+    std::pair<int, bool> find(int a, int b) const {
+        int slot = -1;
+        if (probe(sortedKey(a, b), slot)) return {slot, false};
+        return {-1, true};
+    }
+    std::pair<int, bool> find(const std::pair<int, int>& p) const { return find(p.first, p.second); }
+    bool contains(int a, int b) const { return !find(a, b).second; }
+    bool contains(const std::pair<int, int>& p) const { return contains(p.first, p.second); }
+
+    // Slot access for iteration in slot order: slots 0 .. getHashSize() - 1, those with
+    // isUsed set hold a pair. Slot numbers stay valid until the next growth.
+    unsigned getHashSize() const { return size_; }
+    bool isUsed(int slot) const { return entries_[static_cast<std::size_t>(slot)].used != 0; }
+    // The stored pair of a used slot, smaller int first.
+    std::pair<int, int> getKey(int slot) const { return keyPair(entries_[static_cast<std::size_t>(slot)].key); }
+
+    unsigned getNInserted() const { return count_; }
+    unsigned getThreshold() const { return threshold_; }
+    unsigned getCollisions() const { return collisions_; }
+    bool getAutoResize() const { return autoResize_; }
+
+protected:
+    // A table of getHashSize(r) slots holding every stored entry, inserted again in old slot
+    // order; nothing happens to an empty table that has that size already.
+    void grow(unsigned r) {
+        const unsigned newSize = hashutil::getHashSize(r);
+        if (count_ == 0 && newSize == size_) return;
+        qnvec::Vector<Entry<V>> old = std::move(entries_);
+        entries_ = qnvec::Vector<Entry<V>>(newSize);
+        size_ = newSize;
+        mask_ = newSize - 1;
+        threshold_ = static_cast<unsigned>(newSize * 0.71);
+        count_ = 0;
+        for (Entry<V>& e : old) {
+            if (!e.used) continue;
+            int slot = -1;
+            probe(e.key, slot);
+            Entry<V>& dst = entries_[static_cast<std::size_t>(slot)];
+            dst = std::move(e);
+            ++count_;
+        }
+    }
+
+    // True with the slot of key when stored; else false with the free slot it would take
+    // (-1 when every slot is used).
+    bool probe(std::uint64_t key, int& slot) const {
+        slot = -1;
+        if (size_ == 0) return false;
+        const std::uint32_t hash = hashKey(key);
+        const unsigned step = probeStep(hash);
+        const unsigned start = hash & mask_;
+        unsigned s = start;
+        for (;;) {
+            const Entry<V>& e = entries_[s];
+            if (!e.used) {
+                slot = static_cast<int>(s);
+                return false;
+            }
+            if (e.key == key) {
+                slot = static_cast<int>(s);
+                return true;
+            }
+            ++collisions_;
+            s = (s + step) & mask_;
+            if (s == start) return false;
+        }
+    }
+
+    qnvec::Vector<Entry<V>> entries_;
+    bool autoResize_ = true;
+    unsigned size_ = 0;
+    unsigned mask_ = 0;
+    unsigned threshold_ = 0;
+    unsigned count_ = 0;
+    mutable unsigned collisions_ = 0;
+};
+
+}  // namespace renderpairhash
+
+// A set of unordered pairs of I (int), stored sorted: (5, 2) and (2, 5) are one entry.
+template <class I>
+class SortedIntPairHash : public renderpairhash::PairTable<renderpairhash::NoValue> {
+    static_assert(sizeof(I) == 4, "pairs of 32-bit ints");
+
+public:
+    using renderpairhash::PairTable<renderpairhash::NoValue>::PairTable;
+};
+
+// A map from unordered pairs of ints, stored sorted, to values of T; a new entry holds T{}
+// (false, an empty set) until the caller sets it. Value references stay valid until the next
+// growth.
+template <class T>
+class SortedIntPairHashMap : public renderpairhash::PairTable<T> {
+public:
+    using renderpairhash::PairTable<T>::PairTable;
+
+    T& getValue(int slot) { return this->entries_[static_cast<std::size_t>(slot)].value; }
+    const T& getValue(int slot) const { return this->entries_[static_cast<std::size_t>(slot)].value; }
+};
+
+// A map from indices 0 .. n-1 to values whose entries are valid only at the level they were
+// written at: raising the current level invalidates every entry at once. Indices are not
+// range-checked.
+template <class T>
+class DirectLevelMap {
+public:
+    struct Entry {
+        T value;
+        int level;
+    };
+
+    // n entries (T{}, level), current level level.
+    DirectLevelMap(int n, int level)
+        : entries_(static_cast<std::size_t>(n > 0 ? n : 0), Entry{T{}, level}), level_(level) {}
+
+    Entry& operator[](int i) { return entries_[static_cast<std::size_t>(i)]; }
+    const Entry& operator[](int i) const { return entries_[static_cast<std::size_t>(i)]; }
+    // True when entry i was written at the current level.
+    bool isValid(int i) const { return entries_[static_cast<std::size_t>(i)].level == level_; }
+    // Writes value and the current level into entry i.
+    void set(int i, const T& value) { entries_[static_cast<std::size_t>(i)] = Entry{value, level_}; }
+
+    int getLevel() const { return level_; }
+    void setLevel(int level) { level_ = level; }
+    int size() const { return static_cast<int>(entries_.size()); }
+
+private:
+    qnvec::Vector<Entry> entries_;
+    int level_;
+};
+
+namespace qnvec {
+
+// Distinct non-negative indices in insertion order (inline room for N) with a membership bit
+// per index; the bits grow to the largest index inserted.
+template <int N>
+class SparseIndexSet {
+public:
+    // Membership bits for indices 0 .. n-1 to start with.
+    explicit SparseIndexSet(std::size_t n = 0) : member_(n) {}
+
+    // Appends i unless it is present; true when it was appended.
+    bool insert(int i) {
+        const std::size_t u = static_cast<std::size_t>(i);
+        if (u >= member_.size()) member_.resize(u + 1);
+        if (member_(u)) return false;
+        member_.set(u);
+        items_.insert(i);
+        return true;
+    }
+    bool contains(int i) const {
+        const std::size_t u = static_cast<std::size_t>(i);
+        return u < member_.size() && member_(u);
+    }
+    // Empties the list and clears its bits; the bit count stays.
+    void clear() {
+        for (int i : items_) member_.clear(static_cast<std::size_t>(i));
+        items_.clear();
+    }
+
+    int size() const { return items_.size(); }
+    int operator[](int k) const { return items_[k]; }
+    const int* begin() const { return items_.begin(); }
+    const int* end() const { return items_.end(); }
+
+private:
+    SmallSet<int, N> items_;
+    TvBoolVector member_;
+};
+
+}  // namespace qnvec
+
+// A triangle under update: three vertex indices counter-clockwise seen from the side its
+// normal points to, its current unit normal (zero when degenerate), the normal it had when
+// the update started, and per corner a flag set when moving that corner turned the triangle
+// over or made it degenerate. Copies are plain member copies.
+class TVGEOM_API RenderTriUpdate {
+public:
+    // Zero normals; vertices and flags not set.
+    RenderTriUpdate();
+    // Vertices (a, b, c) with the normal of their positions in verts, which is also the
+    // original normal; no flag set.
+    RenderTriUpdate(int a, int b, int c, const RenderVertexArray& verts);
+    // As above with the given original normal.
+    RenderTriUpdate(int a, int b, int c, const qnvec::DVec3& normalOrig, const RenderVertexArray& verts);
+    RenderTriUpdate(const RenderTriUpdate& other) = default;
+    RenderTriUpdate& operator=(const RenderTriUpdate& other) = default;
+
+    const int* getVertices() const { return vtx_; }
+    const qnvec::DVec3& getNormal() const { return normal_; }
+    const qnvec::DVec3& getNormalOrig() const { return normalOrig_; }
+
+    // Sets corner pos to vertex v, nothing else.
+    void setVtx(int pos, int v) { vtx_[pos] = v; }
+    // Sets corner pos to vertex v and updates the normal; when the triangle turned over or
+    // became degenerate the flag of corner pos is set (flags are never cleared).
+    void setVtx(int pos, int v, const RenderVertexArray& verts);
+    // The vertex after p in cyclic corner order: corner 1 after corner 0, corner 2 after
+    // corner 1, corner 0 for anything else.
+    int getNextP(int p) const;
+
+    // For each flagged corner, the two edges meeting there, as sorted pairs, go into swapEdges
+    // unless constr holds them with value true; true when swapEdges grew.
+    bool addSwapEdges(const SortedIntPairHashMap<bool>& constr, std::set<std::pair<int, int>>& swapEdges) const;
+    // The same for the corners whose vertex's vtxOrig entry is in movedPts.
+    bool addSwapEdges(const std::set<int>& movedPts, const std::vector<int>& vtxOrig,
+                      const SortedIntPairHashMap<bool>& constr, std::set<std::pair<int, int>>& swapEdges) const;
+
+private:
+    friend class RenderFaceUpdate;
+
+    // The normal of the current corners: true when the triangle is degenerate or its new
+    // normal makes an angle of 90 degrees or more with the previous one.
+    bool updateNormal(const RenderVertexArray& verts);
+    // The corners selected by mask (bit k for corner k) as in addSwapEdges.
+    bool addCornerEdges(unsigned mask, const SortedIntPairHashMap<bool>& constr,
+                        std::set<std::pair<int, int>>& swapEdges) const;
+
+    int vtx_[3];
+    qnvec::DVec3 normal_;
+    qnvec::DVec3 normalOrig_;
+    bool flipped_[3];
+};
+
+// The context of the retriangulation of one virtual face: references to data owned by the
+// caller, valid while the record is used; it owns nothing.
+class TVGEOM_API RenderFaceUpdate {
+public:
+    RenderFaceUpdate(const qngeom::VirtualTopo& topo, const std::vector<std::pair<int, qngeom::Direction>>& faces,
+                     const qndatacarrier::RenderDrawGeom3D& renderReal, const SortedIntPairHash<int>& curveSegs,
+                     const std::set<int>& swapVtx, const std::map<int, int>& collapseEdgeMap,
+                     const std::set<int>& faceEdges,
+                     const std::vector<qnvec::SmallSet<std::pair<int, int>, 4>>& edgeFaceAdj,
+                     const std::vector<std::vector<int>>& edgePoints, const std::vector<std::vector<int>>& sheetPoints,
+                     const qnvec::TvBoolVector& faceUsed, const std::map<int, int>& pointMerge,
+                     const std::map<int, int>& pointRenumber);
+
+    // Writes verts (positions only) and the triangles of tris to fileName (UTF-8) in the
+    // text mesh layout, with the comment in its first line, numbers in the classic locale.
+    // A file that cannot be opened or written is silently left alone.
+    static void saveToTextFile(const RenderVertexArray& verts, const std::vector<RenderTriUpdate>& tris,
+                               const std::string& fileName, const std::string& comment);
+
+    // The virtual geometry's topology.
+    const qngeom::VirtualTopo& topo;
+    // The real faces (render sheets) of the virtual face, each with its direction in it.
+    const std::vector<std::pair<int, qngeom::Direction>>& faces;
+    // The render data of the real geometry.
+    const qndatacarrier::RenderDrawGeom3D& renderReal;
+    // Points added to the all-vertices array by the merge steps (swap candidates).
+    const std::set<int>& swapVtx;
+    // Real edges collapsed or merged away, by real edge index.
+    const std::map<int, int>& collapseEdgeMap;
+    // The real edges adjacent to the real faces of faces.
+    const std::set<int>& faceEdges;
+    // Per real edge its (face, side) pairs in the real geometry.
+    const std::vector<qnvec::SmallSet<std::pair<int, int>, 4>>& edgeFaceAdj;
+    // Per real render curve, per real render sheet: their point indices into the all-vertices
+    // array.
+    const std::vector<std::vector<int>>& edgePoints;
+    const std::vector<std::vector<int>>& sheetPoints;
+    // Per real face: it belongs to the virtual face and its sheet is valid.
+    const qnvec::TvBoolVector& faceUsed;
+    // Real point to the real point replacing it, and a second map of that kind.
+    const std::map<int, int>& pointMerge;
+    const std::map<int, int>& pointRenumber;
+    // The point pairs of the curve segments written for the virtual edges.
+    const SortedIntPairHash<int>& curveSegs;
+};
