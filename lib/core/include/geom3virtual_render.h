@@ -16,6 +16,7 @@
 #include "hashutil.h"
 #include "qnvecalloc.h"
 #include "smallset.h"
+#include "tavrelassert.h"
 #include "tvboolvector.h"
 #include "tvgeom_export.h"
 
@@ -245,8 +246,10 @@ public:
     // Membership bits for indices 0 .. n-1 to start with.
     explicit SparseIndexSet(std::size_t n = 0) : member_(n) {}
 
-    // Appends i unless it is present; true when it was appended.
+    // Appends i unless it is present; true when it was appended. A negative i throws
+    // "Tavrel_assertion_failure".
     bool insert(int i) {
+        TAVREL_ASSERT(i >= 0);
         const std::size_t u = static_cast<std::size_t>(i);
         if (u >= member_.size()) member_.resize(u + 1);
         if (member_(u)) return false;

@@ -194,6 +194,14 @@ TEST(RenderTriUpdate, SparseIndexSetKeepsInsertionOrder) {
     EXPECT_FALSE(s.contains(2));
     EXPECT_TRUE(s.insert(2));
     EXPECT_EQ(s[0], 2);
+    try {
+        s.insert(-1);
+        FAIL() << "no throw";
+    } catch (const qnbase::Exception& e) {
+        EXPECT_EQ(e.getMessage(0), "Tavrel_assertion_failure");
+        EXPECT_EQ(e.getFile(0), "geom3virtual_render");
+    }
+    EXPECT_EQ(s.size(), 1);
 }
 
 TEST(SortedIntPairHash, PairIsUnordered) {
