@@ -1,5 +1,5 @@
 // Tests of Boolean operations on virtual geometries through the dispatch: the single-input
-// shortcut, grouping, the imprint refusal and the translation of pair lists, with the inputs
+// shortcut, grouping with and without imprint and the translation of pair lists, with the inputs
 // checked unchanged after every success and refusal.
 #include "geomvirtual.h"
 
@@ -317,16 +317,23 @@ TEST_F(VirtualCsgDispatch, GroupingWithoutImprintConcatenatesTheInputs) {
     EXPECT_EQ(countsOf(*g), countsOf(geomvirtual_cast(*g).geomRealConstRef().geomReal()));
 }
 
-TEST_F(VirtualCsgDispatch, GroupingWithImprintStopsAtTheImprintSteps) {
+TEST_F(VirtualCsgDispatch, GroupingWithImprintKeepsTheInputsDecisions) {
+    // The block touches the split-top box along a whole side face: the imprint makes nothing
+    // new, and the composite top with its composite edges survives.
     std::vector<std::shared_ptr<Geom>> inputs{csgtest::splitTopBox(), csgtest::block(DVec3(1, 0, 0))};
     const auto before = statesOf(inputs);
     in.initInt("createpairs", 2);
+    std::shared_ptr<Geom> r;
     std::string file, detail;
-    EXPECT_EQ(keyOf([&] { Geom::group(inputs, 3, in, out, info); }, &file, &detail),
-              "Unsupported_operation_on_virtual_geometry");
-    EXPECT_EQ(file, "virtualtopo_csg");
-    EXPECT_EQ(detail, "Imprinting virtual geometries is not available.");
+    ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 3, in, out, info); }, &file, &detail), "") << file << ": " << detail;
     EXPECT_EQ(in.getInt("createpairs"), 7);
+    std::vector<int> sum(4, 0);
+    for (const auto& g : inputs)
+        for (int d = 0; d <= 3; ++d) sum[static_cast<std::size_t>(d)] += g->getNumEnt(d);
+    EXPECT_EQ(countsOf(*r), sum);
+    EXPECT_EQ(kindsOf(*r, 1).composite, kindsOf(*inputs[0], 1).composite);
+    EXPECT_EQ(kindsOf(*r, 2).composite, 1);
+    EXPECT_TRUE(out.got("pairs1"));
     EXPECT_TRUE(statesOf(inputs) == before);
 }
 

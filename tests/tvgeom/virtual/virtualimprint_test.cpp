@@ -1,0 +1,264 @@
+// Tests of grouping virtual geometries with imprint: the components read from the kernel's
+// pair lists (and the refusal of malformed ones), the copies that imprinted entities get of
+// their partners, and the promotion of ignored copies, end to end through Geom::group.
+#include "geomvirtual.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assochistory.h"
+#include "exception.h"
+#include "geom3virtual.h"
+#include "geomassembly.h"
+#include "prop.h"
+#include "runinfo.h"
+#include "virtualcsgfixtures.h"
+#include "virtualfixtures.h"
+#include "virtualtopo.h"
+
+namespace {
+
+using csgtest::countsOf;
+using csgtest::statesOf;
+using qnbase::Vec2Int;
+using qnbase::VecInt;
+using qnvec::DVec3;
+using virtualtest::keyOf;
+
+class VirtualImprint : public testing::Test {
+protected:
+    void SetUp() override { parttest::init(); }
+
+    qnbase::Prop in, out;
+    qnutil::RunInfo info;
+};
+
+// --- Components from the pair lists ---
+
+TEST_F(VirtualImprint, ComponentsFollowChainsOfPairs) {
+    qngeom::VirtualTopo t(3);
+    qnbase::Prop p;
+    // Pairs (0, 3) and (3, 5) chain 0, 3 and 5; pair (1, 4) joins 1 and 4; 2 stays alone.
+    p.setVector2Int("pairs1", Vec2Int{{0, 1, 2, 3}, {0, 3, 1}, {0, 1, 2, 3}, {3, 5, 4}});
+    qnvec::Vector<int> ix;
+    std::vector<std::vector<int>> ents;
+    EXPECT_EQ(t.getImprintComponents(1, 6, p, ix, ents), 3);
+    EXPECT_EQ(std::vector<int>(ix.begin(), ix.end()), (std::vector<int>{0, 1, 2, 0, 1, 0}));
+    EXPECT_EQ(ents, (std::vector<std::vector<int>>{{0, 3, 5}, {1, 4}, {2}}));
+
+    // No pairs: every entity a component of its own.
+    p.setVector2Int("pairs0", Vec2Int{{}, {}, {}, {}});
+    EXPECT_EQ(t.getImprintComponents(0, 3, p, ix, ents), 3);
+    EXPECT_EQ(ents, (std::vector<std::vector<int>>{{0}, {1}, {2}}));
+}
+
+TEST_F(VirtualImprint, MalformedPairListsAreRefusedNamingTheKey) {
+    struct Case {
+        const char* what;
+        Vec2Int lists;
+    };
+    const std::vector<Case> cases{
+        {"three lists", {{0, 1}, {0}, {0, 1}}},
+        {"offsets not from 0", {{1, 2}, {0, 1}, {1, 2}, {2, 3}}},
+        {"decreasing offsets", {{0, 2, 1}, {0, 1}, {0, 2, 1}, {2, 3}}},
+        {"offsets past the first entity list", {{0, 3}, {0, 1}, {0, 3}, {2, 3, 1}}},
+        {"offsets past the second entity list", {{0, 2}, {0, 1}, {0, 2}, {2}}},
+        {"sides not one to one", {{0, 1}, {0}, {0, 2}, {2, 3}}},
+        {"an entity below 0", {{0, 1}, {-1}, {0, 1}, {2}}},
+        {"an entity past the result", {{0, 1}, {0}, {0, 1}, {4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qngeom::VirtualTopo t(3);
+        qnbase::Prop p;
+        p.setVector2Int("pairs2", c.lists);
+        qnvec::Vector<int> ix;
+        std::vector<std::vector<int>> ents;
+        try {
+            t.getImprintComponents(2, 4, p, ix, ents);
+            ADD_FAILURE() << "accepted";
+        } catch (const qnbase::Exception& e) {
+            EXPECT_EQ(e.getMessage(0), "Internal_geometry_error");
+            EXPECT_EQ(e.getFile(0), "virtualtopo_csg");
+            EXPECT_EQ(e.getParamSecond(0, 0), "pairs2");
+        }
+        EXPECT_TRUE(ix.empty());
+    }
+    // A kernel that wrote no list for the dimension.
+    qngeom::VirtualTopo t(3);
+    qnbase::Prop none;
+    qnvec::Vector<int> ix;
+    std::vector<std::vector<int>> ents;
+    EXPECT_EQ(keyOf([&] { t.getImprintComponents(0, 4, none, ix, ents); }), "Internal_geometry_error");
+}
+
+// --- End to end ---
+
+// The real edges of g whose two ends lie at height z.
+VecInt edgesAtHeight(const Geom& g, double z) {
+    Array<double, 2> xyz;
+    g.getVtxCoord(xyz);
+    Array<int, 2> ev;
+    g.getEdgVtx(ev);
+    VecInt out;
+    for (int e = 0; e < g.getNumEdg(); ++e)
+        if (std::abs(xyz(2, ev(0, e)) - z) < 1e-9 && std::abs(xyz(2, ev(1, e)) - z) < 1e-9) out.push_back(e);
+    return out;
+}
+
+// The large box [0, 3] x [0, 3] x [0, 1], plain.
+std::shared_ptr<Geom> largeBox() { return csgtest::virtualBlock(DVec3(0, 0, 0), DVec3(3, 3, 1)); }
+
+// The unit box standing in the middle of the large box's top, its bottom edges virtualized by
+// the options that set writes (nothing: a plain box).
+std::shared_ptr<Geom> smallBox(const std::function<void(qnbase::Prop&, const VecInt&)>& set = nullptr) {
+    auto real = parttest::part(qntavrel::makeBlock(DVec3(1, 1, 1), DVec3(2, 2, 2)));
+    const VecInt bottom = edgesAtHeight(*real, 1.0);
+    auto g = virtualtest::virtualOver(real);
+    if (set) csgtest::virtualizeWith(*g, [&](qnbase::Prop& p) { set(p, bottom); });
+    return g;
+}
+
+// Per physics entity of dimension d of g the set of real entities it holds.
+std::vector<std::set<int>> heldSets(const Geom& g, int d) {
+    std::vector<std::set<int>> out;
+    qngeom::RealEntList reals;
+    for (const auto& e : geomvirtual_cast(g).virtualTopoConstRef().ent[static_cast<std::size_t>(d)]) {
+        e->getAllRealEnt(false, reals);
+        std::set<int> s;
+        for (const auto& r : reals) s.insert(r.first);
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The part of every real entity of dimension d of the assembly under g.
+std::vector<int> partsOf(const Geom& g, int d) {
+    const Geom& real = geomvirtual_cast(g).geomRealConstRef().geomReal();
+    std::vector<int> out;
+    for (const auto& pr : geomassembly_cast(real).getAss2PartIx()[static_cast<std::size_t>(d)]) out.push_back(pr.first);
+    return out;
+}
+
+// The physics faces of part `part` that hold a real face at height z.
+int facesAtHeight(const Geom& g, int part, double z) {
+    const Geom& real = geomvirtual_cast(g).geomRealConstRef().geomReal();
+    Array<double, 2> xyz;
+    real.getVtxCoord(xyz);
+    const auto& facVtx = real.getDomAdj()->getAdjForDimPair(2, 0, qngeom::MergeVoids);
+    const std::vector<int> parts = partsOf(g, 2);
+    int n = 0;
+    for (const std::set<int>& held : heldSets(g, 2)) {
+        bool at = false;
+        for (int f : held) {
+            if (parts[static_cast<std::size_t>(f)] != part) continue;
+            bool flat = true;
+            for (const auto& [v, m] : facVtx[static_cast<std::size_t>(f)])
+                flat = flat && std::abs(xyz(2, v) - z) < 1e-9;
+            at = at || flat;
+        }
+        n += at;
+    }
+    return n;
+}
+
+TEST_F(VirtualImprint, SmallBoxOnLargeGetsPhysicsCopiesAndASplitTop) {
+    std::vector<std::shared_ptr<Geom>> inputs{largeBox(), smallBox()};
+    const auto before = statesOf(inputs);
+    std::string file, detail;
+    std::shared_ptr<Geom> r;
+    ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 3, in, out, info); }, &file, &detail), "") << file << ": " << detail;
+    ASSERT_TRUE(r->isVirtual());
+    const Geom& real = geomvirtual_cast(*r).geomRealConstRef().geomReal();
+    csgtest::expectIdentityTopology(geomvirtual_cast(*r).virtualTopoConstRef());
+    EXPECT_EQ(countsOf(*r), countsOf(real));
+    // The imprint added four edges and four vertices to the large part.
+    EXPECT_EQ(countsOf(*r), (std::vector<int>{20, 28, 13, 2}));
+    EXPECT_EQ(facesAtHeight(*r, 0, 1.0), 2);
+    EXPECT_TRUE(statesOf(inputs) == before);
+    EXPECT_EQ(r->getAssocHistory()->getNParents(), 2);
+}
+
+TEST_F(VirtualImprint, BoxesSharingAFaceGroupIntoTheRealAssembly) {
+    for (const bool reversedOrder : {false, true}) {
+        SCOPED_TRACE(reversedOrder ? "second first" : "first first");
+        std::vector<std::shared_ptr<Geom>> inputs{csgtest::virtualBlock(DVec3(0, 0, 0)),
+                                                  csgtest::virtualBlock(DVec3(1, 0, 0))};
+        if (reversedOrder) std::swap(inputs[0], inputs[1]);
+        qnbase::Prop options, outputs;
+        const std::shared_ptr<Geom> g = Geom::group(inputs, 3, options, outputs, info);
+        csgtest::expectIdentityTopology(geomvirtual_cast(*g).virtualTopoConstRef());
+        EXPECT_EQ(countsOf(*g), countsOf(geomvirtual_cast(*g).geomRealConstRef().geomReal()));
+        EXPECT_EQ(countsOf(*g), (std::vector<int>{16, 24, 12, 2}));
+    }
+}
+
+TEST_F(VirtualImprint, IgnoredPartnersArePromotedWhereTheySeparatePhysicsFaces) {
+    for (const bool smallFirst : {false, true}) {
+        SCOPED_TRACE(smallFirst ? "small first" : "large first");
+        std::shared_ptr<Geom> large = largeBox();
+        std::shared_ptr<Geom> small = smallBox([](qnbase::Prop& p, const VecInt& bottom) { p.init("ignoedg", bottom); });
+        ASSERT_EQ(countsOf(*small)[1], 8);
+        std::vector<std::shared_ptr<Geom>> inputs{large, small};
+        if (smallFirst) std::swap(inputs[0], inputs[1]);
+        const auto before = statesOf(inputs);
+        qnbase::Prop options, outputs;
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 3, options, outputs, info); }, &file, &detail), "")
+            << file << ": " << detail;
+        const int largePart = smallFirst ? 1 : 0, smallPart = 1 - largePart;
+        // The large top is the square and the ring; the small box's bottom is a face again.
+        EXPECT_EQ(facesAtHeight(*r, largePart, 1.0), 2);
+        EXPECT_EQ(facesAtHeight(*r, smallPart, 1.0), 1);
+        // Every real edge at the top of the large box is held by a physics edge of its own.
+        const Geom& real = geomvirtual_cast(*r).geomRealConstRef().geomReal();
+        std::set<int> held;
+        for (const auto& s : heldSets(*r, 1)) held.insert(s.begin(), s.end());
+        for (int e : edgesAtHeight(real, 1.0)) EXPECT_TRUE(held.count(e)) << "edge " << e;
+        EXPECT_TRUE(statesOf(inputs) == before);
+    }
+}
+
+TEST_F(VirtualImprint, PartnersThatCannotBeCopiedAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<Geom>()> large, small;
+        const char* key;
+        const char* detail;
+    };
+    const std::vector<Case> cases{
+        {"mesh-control partner", largeBox,
+         [] {
+             return smallBox([](qnbase::Prop& p, const VecInt& bottom) {
+                 p.init("ignoedg", VecInt{bottom[0]});
+                 p.initInt("keepformesh", 1);
+             });
+         },
+         "Unsupported_operation_on_virtual_geometry", "Imprint with mesh control entity."},
+        // The unit box whose top front edge ends in a collapsed short piece, under the middle
+        // of the large box's bottom: its merged corner vertex touches the large box.
+        {"merged corner vertex", [] { return csgtest::virtualBlock(DVec3(0, 0, 1), DVec3(3, 3, 1)); },
+         [] { return csgtest::collapsedEdgeBox(DVec3(1, 1, 0)); },
+         "Unsupported_operation_on_virtual_geometry", "Imprint with entity containing collapsed or merged entities."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::shared_ptr<Geom>> inputs{c.large(), c.small()};
+        const auto before = statesOf(inputs);
+        qnbase::Prop options, outputs;
+        std::string file, detail;
+        EXPECT_EQ(keyOf([&] { Geom::group(inputs, 3, options, outputs, info); }, &file, &detail), c.key);
+        EXPECT_EQ(file, "virtualtopo_csg");
+        EXPECT_EQ(detail, c.detail);
+        EXPECT_TRUE(statesOf(inputs) == before);
+    }
+}
+
+} // namespace
