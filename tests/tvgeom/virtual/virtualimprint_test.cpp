@@ -168,21 +168,65 @@ int facesAtHeight(const Geom& g, int part, double z) {
     return n;
 }
 
-TEST_F(VirtualImprint, SmallBoxOnLargeGetsPhysicsCopiesAndASplitTop) {
-    std::vector<std::shared_ptr<Geom>> inputs{largeBox(), smallBox()};
-    const auto before = statesOf(inputs);
-    std::string file, detail;
-    std::shared_ptr<Geom> r;
-    ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 3, in, out, info); }, &file, &detail), "") << file << ": " << detail;
-    ASSERT_TRUE(r->isVirtual());
-    const Geom& real = geomvirtual_cast(*r).geomRealConstRef().geomReal();
-    csgtest::expectIdentityTopology(geomvirtual_cast(*r).virtualTopoConstRef());
-    EXPECT_EQ(countsOf(*r), countsOf(real));
-    // The imprint added four edges and four vertices to the large part.
-    EXPECT_EQ(countsOf(*r), (std::vector<int>{20, 28, 13, 2}));
-    EXPECT_EQ(facesAtHeight(*r, 0, 1.0), 2);
-    EXPECT_TRUE(statesOf(inputs) == before);
-    EXPECT_EQ(r->getAssocHistory()->getNParents(), 2);
+// The coinciding edges that the translated pair list names run the same way: the oriented
+// start of each virtual edge (the start of its first real edge, its end when reversed) is
+// the same point on both sides.
+void expectPairedEdgesAgree(const Geom& g, const qnbase::Prop& out) {
+    ASSERT_TRUE(out.got("pairs1"));
+    const Vec2Int lists = out.getVector2Int("pairs1");
+    ASSERT_EQ(lists.size(), 4u);
+    const Geom& real = geomvirtual_cast(g).geomRealConstRef().geomReal();
+    Array<double, 2> xyz;
+    real.getVtxCoord(xyz);
+    Array<int, 2> ev;
+    real.getEdgVtx(ev);
+    const auto& list = geomvirtual_cast(g).virtualTopoConstRef().ent[1];
+    const auto startOf = [&](int e) {
+        qngeom::RealEntList reals;
+        list.at(static_cast<std::size_t>(e))->getRealEnt(false, reals);
+        const auto [r, dir] = reals.at(0);
+        const int v = dir == qngeom::Forward ? ev(0, r) : ev(1, r);
+        return DVec3(xyz(0, v), xyz(1, v), xyz(2, v));
+    };
+    ASSERT_FALSE(lists[0].empty());
+    for (std::size_t p = 0; p + 1 < lists[0].size(); ++p)
+        for (int j = lists[0][p]; j < lists[0][p + 1]; ++j) {
+            const int a = lists[1][static_cast<std::size_t>(j)], b = lists[3][static_cast<std::size_t>(j)];
+            const DVec3 d = startOf(a) - startOf(b);
+            EXPECT_LT(std::abs(d[0]) + std::abs(d[1]) + std::abs(d[2]), 1e-9) << "edges " << a << " and " << b;
+        }
+}
+
+TEST_F(VirtualImprint, PlainPartnersGivePhysicsCopiesAndASplitFace) {
+    // The unit box [1, 2]^2 standing on the large box's top, or hanging under its bottom.
+    struct Case {
+        const char* what;
+        DVec3 largeAt, smallAt;
+        double z;
+    };
+    for (const Case& c : {Case{"on top", DVec3(0, 0, 0), DVec3(1, 1, 1), 1.0},
+                          Case{"underneath", DVec3(0, 0, 0), DVec3(1, 1, -1), 0.0}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::shared_ptr<Geom>> inputs{csgtest::virtualBlock(c.largeAt, DVec3(3, 3, 1)),
+                                                  csgtest::virtualBlock(c.smallAt)};
+        const auto before = statesOf(inputs);
+        qnbase::Prop options, outputs;
+        options.initInt("createpairs", 2);
+        std::string file, detail;
+        std::shared_ptr<Geom> r;
+        ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 3, options, outputs, info); }, &file, &detail), "")
+            << file << ": " << detail;
+        ASSERT_TRUE(r->isVirtual());
+        const Geom& real = geomvirtual_cast(*r).geomRealConstRef().geomReal();
+        csgtest::expectIdentityTopology(geomvirtual_cast(*r).virtualTopoConstRef());
+        EXPECT_EQ(countsOf(*r), countsOf(real));
+        // The imprint added four edges and four vertices to the large part.
+        EXPECT_EQ(countsOf(*r), (std::vector<int>{20, 28, 13, 2}));
+        EXPECT_EQ(facesAtHeight(*r, 0, c.z), 2);
+        expectPairedEdgesAgree(*r, outputs);
+        EXPECT_TRUE(statesOf(inputs) == before);
+        EXPECT_EQ(r->getAssocHistory()->getNParents(), 2);
+    }
 }
 
 TEST_F(VirtualImprint, BoxesSharingAFaceGroupIntoTheRealAssembly) {
@@ -223,6 +267,65 @@ TEST_F(VirtualImprint, IgnoredPartnersArePromotedWhereTheySeparatePhysicsFaces) 
         for (const auto& s : heldSets(*r, 1)) held.insert(s.begin(), s.end());
         for (int e : edgesAtHeight(real, 1.0)) EXPECT_TRUE(held.count(e)) << "edge " << e;
         EXPECT_TRUE(statesOf(inputs) == before);
+    }
+}
+
+// Per physics entity of dimension d holding a real entity of part `part`: its number of real
+// entities.
+std::multiset<int> sizesInPart(const Geom& g, int d, int part) {
+    const std::vector<int> parts = partsOf(g, d);
+    std::multiset<int> out;
+    for (const std::set<int>& held : heldSets(g, d))
+        if (!held.empty() && parts[static_cast<std::size_t>(*held.begin())] == part)
+            out.insert(static_cast<int>(held.size()));
+    return out;
+}
+
+TEST_F(VirtualImprint, CompositePartnerGivesACompositeCopy) {
+    // The unit box on the large box's top (moved to [1, 2]^2 x [0, 1], the large box below z = 0)
+    // whose bottom front edge is three collinear real edges, the two inner vertices ignored.
+    auto real = virtualtest::unitBox();
+    std::vector<int> vertices, edges;
+    real->partitionEdgeFromParam(virtualtest::edgeBetween(real->table(), 0, 1), {1.0 / 3, 2.0 / 3}, true, vertices,
+                                 edges);
+    ASSERT_EQ(vertices.size(), 2u);
+    auto small = virtualtest::virtualOver(real);
+    csgtest::virtualizeWith(*small, [&](qnbase::Prop& p) { p.init("ignovtx", VecInt(vertices.begin(), vertices.end())); });
+    std::vector<std::shared_ptr<Geom>> inputs{csgtest::virtualBlock(DVec3(0, 0, -1), DVec3(3, 3, 1)),
+                                              csgtest::shifted(small, DVec3(1, 1, 0))};
+    const auto before = statesOf(inputs);
+    in.initInt("createpairs", 2);
+    std::shared_ptr<Geom> r;
+    std::string file, detail;
+    ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 3, in, out, info); }, &file, &detail), "") << file << ": " << detail;
+    // One composite of three in each part, the other edges plain.
+    EXPECT_EQ(sizesInPart(*r, 1, 0).count(3), 1u);
+    EXPECT_EQ(sizesInPart(*r, 1, 1).count(3), 1u);
+    EXPECT_EQ(countsOf(*r), (std::vector<int>{20, 28, 13, 2}));
+    expectPairedEdgesAgree(*r, out);
+    EXPECT_TRUE(statesOf(inputs) == before);
+}
+
+TEST_F(VirtualImprint, IgnoredCopyStaysIgnoredWhereItSeparatesNothing) {
+    // The split-top box's ignored splitting edge imprints on the bottom of a block standing on
+    // it: the copy is ignored, and both faces it lies on keep one physics face each.
+    for (const bool upperFirst : {false, true}) {
+        SCOPED_TRACE(upperFirst ? "block first" : "split-top box first");
+        std::vector<std::shared_ptr<Geom>> inputs{csgtest::splitTopBox(), csgtest::virtualBlock(DVec3(0, 0, 1))};
+        if (upperFirst) std::swap(inputs[0], inputs[1]);
+        qnbase::Prop options, outputs;
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 3, options, outputs, info); }, &file, &detail), "")
+            << file << ": " << detail;
+        EXPECT_EQ(countsOf(*r), (std::vector<int>{16, 24, 12, 2}));
+        std::multiset<int> faces;
+        for (int part = 0; part < 2; ++part) {
+            const std::multiset<int> s = sizesInPart(*r, 2, part);
+            faces.insert(s.begin(), s.end());
+        }
+        EXPECT_EQ(faces.count(2), 2u);
+        EXPECT_EQ(faces.size(), 12u);
     }
 }
 
