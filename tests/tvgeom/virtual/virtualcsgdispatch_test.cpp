@@ -774,6 +774,57 @@ TEST_F(VirtualCsgDispatchScripted, TwoDimensionalGroupingTranslatesItsPairs) {
     }
 }
 
+TEST_F(VirtualCsgDispatchScripted, TwoDimensionalImprintUnignoresAPairedCorner) {
+    // The left square's ignored corner (0, 0) is paired with the right square's physics vertex
+    // 7: with imprint the component may not hold both, so the corner is a vertex again and
+    // splits the composite edge through it; a malformed or missing vertex list is refused
+    // before anything is linked, the inputs unchanged.
+    const auto makeInputs = [] {
+        auto left = std::make_shared<Geom2Virtual>();
+        left->initVirtual(table2test::part(table2test::square({0, 0}, {1, 1})));
+        csgtest::virtualizeWith(*left, [](qnbase::Prop& p) { p.init("ignovtx", qnbase::VecInt{0}); });
+        auto right = std::make_shared<Geom2Virtual>();
+        right->initVirtual(table2test::part(table2test::square({1, 0}, {2, 1})));
+        return std::vector<std::shared_ptr<Geom>>{left, right};
+    };
+    struct Case {
+        const char* what;
+        bool keepPairs0;
+        qnbase::Vec2Int pairs0;
+        const char* key;
+    };
+    const Grouped2 g;
+    const std::vector<Case> cases{
+        {"the kernel's pairs", true, g.outputs.getVector2Int("pairs0"), ""},
+        {"a vertex past the result", true, {{0, 1}, {0}, {0, 1}, {8}}, "Internal_geometry_error"},
+        {"sides not one to one", true, {{0, 1, 2}, {0, 1}, {0, 2, 2}, {5, 4}}, "Internal_geometry_error"},
+        {"no vertex list", false, {}, "Internal_geometry_error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::shared_ptr<Geom>> inputs = makeInputs();
+        const auto before = statesOf(inputs);
+        kerneltest::KernelAnswer a;
+        a.result = g.assembly;
+        a.history = g.history;
+        a.outputs = g.outputs;
+        a.outputs.remove("pairs0");
+        if (c.keepPairs0) a.outputs.setVector2Int("pairs0", c.pairs0);
+        kernel->csgScript.push_back(std::move(a));
+        qnbase::Prop options, outputs;
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 2, options, outputs, info); }, &file, &detail), c.key)
+            << file << ": " << detail;
+        if (*c.key) {
+            EXPECT_EQ(file, "virtualtopo_csg");
+        } else {
+            EXPECT_EQ(countsOf(*r), (std::vector<int>{8, 8, 2}));
+        }
+        EXPECT_TRUE(statesOf(inputs) == before);
+    }
+}
+
 // --- Merged edges split by the operation ---
 
 // The merged squares as the kernel would return them after splitting the first copy of the
