@@ -329,8 +329,7 @@ public:
     // map or an adjacency row "Tavrel_assertion_failure". The first failure ends the
     // composition and leaves this topology to discard; the inputs never change. With no
     // inputs (solidify) this topology is the geometry's own and maps[0] describes how its
-    // real entities changed. Grouping with imprint stops at the imprint steps:
-    // "Unsupported_operation_on_virtual_geometry".
+    // real entities changed.
     std::shared_ptr<GeomAssoc> composeVirtTopo(const std::vector<std::shared_ptr<VirtualTopo>>& inputs,
                                                GeomRealCopyWrapper& real, bool group, bool imprint, bool solidify,
                                                const qnbase::Prop& outProp, InputEntityMaps& maps);
@@ -371,13 +370,22 @@ public:
     // exterior through them, else a new physics domain. With noInputs, first carries this
     // topology over through maps[0].
     void composeDomains(bool noInputs, const GeomReal& real, const InputEntityMaps& maps);
-    // The imprint steps of assemblies; not available: each throws
-    // "Unsupported_operation_on_virtual_geometry".
+    // The imprint steps of grouping into an assembly. getImprintComponents links the real
+    // entities of dimension k (n of them) by the kernel's pair list "pairs" + k of outProp into
+    // components (answering their number); a missing or malformed list (not four lists,
+    // offsets not from 0, decreasing or past their lists, the sides not one to one, an entity
+    // outside 0 to n - 1) throws "Internal_geometry_error" naming the key before anything is
+    // linked. addImprintedEnt (k below sdim - 1) gives the imprinted real entities without an
+    // entity copies of their partner's entity in their own part, physics when a partner is,
+    // else ignored; refusals "Unsupported_operation_on_virtual_geometry" for a mesh-control
+    // partner and a partner holding collapsed or merged entities. promoteImprintedEnt makes
+    // the ignored copies of a component physics when another copy is, or when they separate
+    // distinct physics neighbours, and splits the faces (edges) at them.
     int getImprintComponents(int k, int n, const qnbase::Prop& outProp, qnvec::Vector<int>& compIx,
                              std::vector<std::vector<int>>& compEnts);
     void addImprintedEnt(int k, const GeomReal& real, const CompIx& compIx, const std::vector<std::vector<int>>& compEnts);
     void promoteImprintedEnt(const std::vector<KindMap>& kinds, const CompIx& compIx, const CompEnts& compEnts,
-                             const DomAdj& realAdj);
+                             const DomAdj& realAdj, const Array<int, 2>& edgVtx);
     // The number of full compositions run in this process (the steps after the merge of the
     // inputs), for tests that a shortcut ran none.
     static long fullCompositionCount();

@@ -1,5 +1,5 @@
 // Tests of Boolean operations on virtual geometries through the dispatch: the single-input
-// shortcut, grouping, the imprint refusal and the translation of pair lists, with the inputs
+// shortcut, grouping with and without imprint and the translation of pair lists, with the inputs
 // checked unchanged after every success and refusal.
 #include "geomvirtual.h"
 
@@ -317,16 +317,23 @@ TEST_F(VirtualCsgDispatch, GroupingWithoutImprintConcatenatesTheInputs) {
     EXPECT_EQ(countsOf(*g), countsOf(geomvirtual_cast(*g).geomRealConstRef().geomReal()));
 }
 
-TEST_F(VirtualCsgDispatch, GroupingWithImprintStopsAtTheImprintSteps) {
+TEST_F(VirtualCsgDispatch, GroupingWithImprintKeepsTheInputsDecisions) {
+    // The block touches the split-top box along a whole side face: the imprint makes nothing
+    // new, and the composite top with its composite edges survives.
     std::vector<std::shared_ptr<Geom>> inputs{csgtest::splitTopBox(), csgtest::block(DVec3(1, 0, 0))};
     const auto before = statesOf(inputs);
     in.initInt("createpairs", 2);
+    std::shared_ptr<Geom> r;
     std::string file, detail;
-    EXPECT_EQ(keyOf([&] { Geom::group(inputs, 3, in, out, info); }, &file, &detail),
-              "Unsupported_operation_on_virtual_geometry");
-    EXPECT_EQ(file, "virtualtopo_csg");
-    EXPECT_EQ(detail, "Imprinting virtual geometries is not available.");
+    ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 3, in, out, info); }, &file, &detail), "") << file << ": " << detail;
     EXPECT_EQ(in.getInt("createpairs"), 7);
+    std::vector<int> sum(4, 0);
+    for (const auto& g : inputs)
+        for (int d = 0; d <= 3; ++d) sum[static_cast<std::size_t>(d)] += g->getNumEnt(d);
+    EXPECT_EQ(countsOf(*r), sum);
+    EXPECT_EQ(kindsOf(*r, 1).composite, kindsOf(*inputs[0], 1).composite);
+    EXPECT_EQ(kindsOf(*r, 2).composite, 1);
+    EXPECT_TRUE(out.got("pairs1"));
     EXPECT_TRUE(statesOf(inputs) == before);
 }
 
@@ -762,6 +769,57 @@ TEST_F(VirtualCsgDispatchScripted, TwoDimensionalGroupingTranslatesItsPairs) {
             EXPECT_EQ(vertices[0], (qnbase::VecInt{0, 1, 2}));  // the ignored corner's pair is gone
         } else {
             EXPECT_EQ(outputs.getVector2Int("pairs0"), g.outputs.getVector2Int("pairs0"));
+        }
+        EXPECT_TRUE(statesOf(inputs) == before);
+    }
+}
+
+TEST_F(VirtualCsgDispatchScripted, TwoDimensionalImprintUnignoresAPairedCorner) {
+    // The left square's ignored corner (0, 0) is paired with the right square's physics vertex
+    // 7: with imprint the component may not hold both, so the corner is a vertex again and
+    // splits the composite edge through it; a malformed or missing vertex list is refused
+    // before anything is linked, the inputs unchanged.
+    const auto makeInputs = [] {
+        auto left = std::make_shared<Geom2Virtual>();
+        left->initVirtual(table2test::part(table2test::square({0, 0}, {1, 1})));
+        csgtest::virtualizeWith(*left, [](qnbase::Prop& p) { p.init("ignovtx", qnbase::VecInt{0}); });
+        auto right = std::make_shared<Geom2Virtual>();
+        right->initVirtual(table2test::part(table2test::square({1, 0}, {2, 1})));
+        return std::vector<std::shared_ptr<Geom>>{left, right};
+    };
+    struct Case {
+        const char* what;
+        bool keepPairs0;
+        qnbase::Vec2Int pairs0;
+        const char* key;
+    };
+    const Grouped2 g;
+    const std::vector<Case> cases{
+        {"the kernel's pairs", true, g.outputs.getVector2Int("pairs0"), ""},
+        {"a vertex past the result", true, {{0, 1}, {0}, {0, 1}, {8}}, "Internal_geometry_error"},
+        {"sides not one to one", true, {{0, 1, 2}, {0, 1}, {0, 2, 2}, {5, 4}}, "Internal_geometry_error"},
+        {"no vertex list", false, {}, "Internal_geometry_error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::shared_ptr<Geom>> inputs = makeInputs();
+        const auto before = statesOf(inputs);
+        kerneltest::KernelAnswer a;
+        a.result = g.assembly;
+        a.history = g.history;
+        a.outputs = g.outputs;
+        a.outputs.remove("pairs0");
+        if (c.keepPairs0) a.outputs.setVector2Int("pairs0", c.pairs0);
+        kernel->csgScript.push_back(std::move(a));
+        qnbase::Prop options, outputs;
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 2, options, outputs, info); }, &file, &detail), c.key)
+            << file << ": " << detail;
+        if (*c.key) {
+            EXPECT_EQ(file, "virtualtopo_csg");
+        } else {
+            EXPECT_EQ(countsOf(*r), (std::vector<int>{8, 8, 2}));
         }
         EXPECT_TRUE(statesOf(inputs) == before);
     }

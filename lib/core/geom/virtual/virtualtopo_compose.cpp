@@ -494,21 +494,6 @@ void VirtualTopo::composeDomains(bool noInputs, const GeomReal& real, const Inpu
     }
 }
 
-// --- Imprinted entities of assemblies ---
-
-int VirtualTopo::getImprintComponents(int, int, const qnbase::Prop&, qnvec::Vector<int>&,
-                                      std::vector<std::vector<int>>&) {
-    QN_THROW("Unsupported_operation_on_virtual_geometry", "Imprinting virtual geometries is not available.");
-}
-
-void VirtualTopo::addImprintedEnt(int, const GeomReal&, const CompIx&, const std::vector<std::vector<int>>&) {
-    QN_THROW("Unsupported_operation_on_virtual_geometry", "Imprinting virtual geometries is not available.");
-}
-
-void VirtualTopo::promoteImprintedEnt(const std::vector<KindMap>&, const CompIx&, const CompEnts&, const DomAdj&) {
-    QN_THROW("Unsupported_operation_on_virtual_geometry", "Imprinting virtual geometries is not available.");
-}
-
 // --- The composition ---
 
 std::shared_ptr<GeomAssoc> VirtualTopo::composeVirtTopo(const std::vector<std::shared_ptr<VirtualTopo>>& inputs,
@@ -623,7 +608,7 @@ std::shared_ptr<GeomAssoc> VirtualTopo::composeVirtTopo(const std::vector<std::s
     removeOverlappingEnt();
     if (group) {
         copyFullMeshEnt();
-        promoteImprintedEnt(kinds, compIx, compEnts, adj);
+        promoteImprintedEnt(kinds, compIx, compEnts, adj, edgVtx);
     }
     copyFullMeshEnt();
     return assoc;

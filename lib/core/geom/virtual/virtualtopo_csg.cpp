@@ -13,8 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "concomp.h"
 #include "domadj.h"
 #include "exception.h"
+#include "geom.h"
+#include "geomassembly.h"
+#include "geomreal.h"
+#include "prop.h"
+#include "tavrelassert.h"
 #include "tvboolvector.h"
 #include "virtualentity.h"
 
@@ -789,6 +795,268 @@ void VirtualTopo::removeOverlappingEnt() {
         }
         list.swap(next);
         numPhysicsEnt[at(d)] = physics;
+    }
+}
+
+// --- Imprinted entities of assemblies ---
+
+namespace {
+
+// The pair list of imprint under key, as the kernel wrote it: four lists, the offsets (lists 0
+// and 2) from 0, non-decreasing and within their entity lists (1 and 3), list 2 equal to list
+// 0 (one to one), and every entity inside 0 to n - 1. Anything else is no pair list to link
+// entities by: "Internal_geometry_error" naming the key.
+void checkImprintPairs(const std::string& key, const qnbase::Vec2Int& lists, int n) {
+    const auto fail = [&key](const std::string& what) {
+        QN_THROW("Internal_geometry_error", "Key", key, "The imprint pair list " + what + ".");
+    };
+    if (lists.size() != 4) fail("does not hold four lists");
+    for (std::size_t side = 0; side < 2; ++side) {
+        const qnbase::VecInt& offsets = lists[2 * side];
+        const qnbase::VecInt& entities = lists[2 * side + 1];
+        if (!offsets.empty()) {
+            if (offsets[0] != 0) fail("does not start its offsets at 0");
+            for (std::size_t q = 1; q < offsets.size(); ++q)
+                if (offsets[q] < offsets[q - 1]) fail("has decreasing offsets");
+            if (at(offsets.back()) > entities.size()) fail("has offsets past its entity list");
+        }
+        for (int e : entities)
+            if (e < 0 || e >= n) fail("names an entity outside the real result");
+    }
+    if (lists[0] != lists[2]) fail("pairs the two sides other than one to one");
+}
+
+// The direction of real edge r in its component's direction map; "Tavrel_assertion_failure"
+// when it has none.
+int directionIn(const std::map<int, int>& map, int r) {
+    const auto it = map.find(r);
+    if (it == map.end())
+        QN_THROW("Tavrel_assertion_failure", "Edge", r, "The imprinted edge has no direction in its component.");
+    return it->second;
+}
+
+} // namespace
+
+int VirtualTopo::getImprintComponents(int k, int n, const qnbase::Prop& outProp, qnvec::Vector<int>& compIx,
+                                      std::vector<std::vector<int>>& compEnts) {
+    changed = true;
+    const std::string key = "pairs" + std::to_string(k);
+    if (!outProp.got(key))
+        QN_THROW("Internal_geometry_error", "Key", key, "The imprint left no pair list.");
+    const qnbase::Vec2Int lists = outProp.getVector2Int(key);
+    checkImprintPairs(key, lists, n);
+    const qnbase::VecInt &l0 = lists[0], &l1 = lists[1], &l3 = lists[3];
+    qnvec::Vector<std::pair<int, int>> links;
+    for (std::size_t q = 0; q + 1 < l0.size(); ++q)
+        for (int j = l0[q]; j < l0[q + 1]; ++j) links.emplace_back(l1[at(j)], l3[at(j)]);
+    const int count = ::conComp(compIx, n, links, true);
+    compEnts.assign(at(count), {});
+    for (std::size_t r = 0; r < compIx.size(); ++r) compEnts[at(compIx[r])].push_back(static_cast<int>(r));
+    return count;
+}
+
+void VirtualTopo::addImprintedEnt(int k, const GeomReal& real, const CompIx& compIx,
+                                  const std::vector<std::vector<int>>& compEnts) {
+    changed = true;
+    TAVREL_ASSERT(k >= 0 && k + 1 < sdim && at(k) < compIx.size());
+    const qnvec::Vector<int>& ownIx = compIx[at(k)];
+    const std::size_t n = at(numRealEnt[at(k)]);
+    TAVREL_ASSERT(ownIx.size() == n);
+    const AssemblyToPartMap& ass2part = geomassembly_cast(real.geomReal()).getAss2PartIx();
+    TAVREL_ASSERT(at(k) < ass2part.size() && ass2part[at(k)].size() >= n);
+    const auto partOf = [&](int r) { return ass2part[at(k)][checked(r, n, "Real entity")].first; };
+    const auto componentOf = [&](int r) { return ownIx[checked(r, n, "Real entity")]; };
+
+    const int p = numPhysicsEnt[at(k)], m = getNEntMesh(k);
+    updateRealToVirtMap(k, true, false);
+    Array<int, 2> edgVtx;
+    real.geomReal().getEdgVtx(edgVtx);
+
+    // Edges: the direction of every member relative to the first edge of its component, by
+    // the components of their end vertices. An edge with an end -1 (a closed edge kept
+    // without its vertex) cannot be compared and runs forward.
+    std::vector<std::map<int, int>> directions(compEnts.size());
+    if (k == 1) {
+        TAVREL_ASSERT(!compIx.empty());
+        const qnvec::Vector<int>& vtxIx = compIx[0];
+        const auto vtxComponent = [&](int v) { return vtxIx[checked(v, vtxIx.size(), "Vertex")]; };
+        for (std::size_t c = 0; c < compEnts.size(); ++c) {
+            const std::vector<int>& members = compEnts[c];
+            if (members.empty()) continue;
+            const int a = startOf(edgVtx, members[0]), b = endOf(edgVtx, members[0]);
+            directions[c][members[0]] = 1;
+            for (std::size_t i = 1; i < members.size(); ++i) {
+                const int e = members[i];
+                const int s = startOf(edgVtx, e), t = endOf(edgVtx, e);
+                const bool comparable = a != -1 && b != -1 && s != -1 && t != -1;
+                const bool reversed =
+                    comparable && vtxComponent(s) == vtxComponent(b) && vtxComponent(t) == vtxComponent(a);
+                directions[c][e] = reversed ? -1 : 1;
+            }
+        }
+    }
+    const auto directionOf = [&](int r) { return directionIn(directions[at(componentOf(r))], r); };
+
+    RealEntList reals;
+    for (std::size_t c = 0; c < compEnts.size(); ++c) {
+        const std::vector<int>& members = compEnts[c];
+        std::vector<int> fresh;
+        int representative = -1, best = 3;
+        bool anyVirtual = false, meshPartner = false, physicsPartner = false;
+        for (int o : members) {
+            if (k == 1 && collapsedEnt[0].count(o)) continue;
+            const int v = getVirtEntIx(k, o);
+            if (v == -1) {
+                fresh.push_back(o);
+                continue;
+            }
+            anyVirtual = true;
+            const int cls = v < p ? 0 : (v < m ? 1 : 2);
+            if (cls == 0) physicsPartner = true;
+            if (cls == 1) meshPartner = true;
+            if (cls <= best) {
+                best = cls;
+                representative = v;
+            }
+        }
+        if (fresh.empty()) continue;
+        if (k == 0 && !anyVirtual) continue;
+        if (meshPartner) refuse("Imprint with mesh control entity.");
+        if (representative == -1)
+            QN_THROW("Internal_geometry_error", "No pair information for real imprinted entity.");
+        const VirtualEntPtr& rep = meshEnt[at(k)][checked(representative, meshEnt[at(k)].size(), "Entity")];
+        if (rep->hasCollapsedRealEnt() || rep->hasMergedRealEnt())
+            refuse("Imprint with entity containing collapsed or merged entities.");
+        rep->getRealEnt(true, reals);
+        const RealEntList partner = reals;
+        const int kind = physicsPartner ? 0 : 2;
+        for (int b : fresh) {
+            const int part = partOf(b);
+            const auto counterpart = [&](int r) {
+                for (int o : compEnts[at(componentOf(r))])
+                    if (partOf(o) == part) return o;
+                return -1;
+            };
+            if (partner.size() == 1) {
+                const int g = partner[0].first;
+                const bool forward = k != 1 || directionIn(directions[c], g) == directionIn(directions[c], b);
+                if (forward) {
+                    addEnt(k, std::make_shared<RealEnt>(b), kind);
+                } else {
+                    addEnt(k, std::make_shared<CompositeEnt>(RealEntList{{b, Reverse}}), kind);
+                }
+                continue;
+            }
+            std::vector<RealEntList> runs;
+            RealEntList run;
+            for (const auto& [r, dir] : partner) {
+                const int cp = r == -1 ? -1 : counterpart(r);
+                if (cp == -1) {
+                    if (!run.empty()) runs.push_back(std::move(run));
+                    run.clear();
+                    continue;
+                }
+                const bool same = k != 1 || directionOf(r) == directionOf(cp);
+                run.emplace_back(cp, same ? dir : (dir == Forward ? Reverse : Forward));
+            }
+            if (!run.empty()) runs.push_back(std::move(run));
+            for (const RealEntList& piece : runs) {
+                if (piece.size() == 1 && piece[0].second == Forward)
+                    addEnt(k, std::make_shared<RealEnt>(piece[0].first), kind);
+                else
+                    addEnt(k, std::make_shared<CompositeEnt>(piece), kind);
+            }
+        }
+        updateRealToVirtMap(k, true, false);
+    }
+}
+
+void VirtualTopo::promoteImprintedEnt(const std::vector<KindMap>& kinds, const CompIx& compIx,
+                                      const CompEnts& compEnts, const DomAdj& realAdj, const Array<int, 2>& edgVtx) {
+    changed = true;
+    TAVREL_ASSERT(kinds.size() >= 3);
+    KindMap vertexKinds = kinds[0], edgeKinds = kinds[1];
+    const KindMap& faceKinds = kinds[2];
+    // The representative of the component of real entity r of dimension d: the smallest entity
+    // index over the component's members, each of which must have one.
+    const auto representativeOf = [&](int d, int r) {
+        const qnvec::Vector<int>& ix = compIx[at(d)];
+        const int c = ix[checked(r, ix.size(), "Real entity")];
+        int best = -1;
+        for (int o : compEnts[at(d)][checked(c, compEnts[at(d)].size(), "Component")]) {
+            const int v = getVirtEntIx(d, o);
+            if (v == -1)
+                QN_THROW("Tavrel_assertion_failure", "Real entity", o, "An imprinted entity has no entity.");
+            if (best == -1 || v < best) best = v;
+        }
+        return std::make_pair(c, best);
+    };
+    const bool faceComponents = sdim == 3 && compIx.size() > 2 && compEnts.size() > 2;
+    for (int L = sdim - 2; L >= 0; --L) {
+        if (at(L) >= compEnts.size() || compEnts[at(L)].empty()) continue;
+        updateRealToVirtMap(L, true, false);
+        if (L + 1 < sdim) updateRealToVirtMap(L + 1, true, false);
+        if (faceComponents) updateRealToVirtMap(2, true, false);
+        const AdjList* toFaces = faceComponents ? &realAdj.getAdjForDimPair(L, 2, MergeVoids) : nullptr;
+        const AdjList* toEdges = L == 0 ? &realAdj.getAdjForDimPair(0, 1, MergeVoids) : nullptr;
+        std::set<int> splitAt;
+        for (const std::vector<int>& members : compEnts[at(L)]) {
+            if (members.size() < 2) continue;
+            const int p = numPhysicsEnt[at(L)], m = getNEntMesh(L);
+            int physics = 0, ignored = 0;
+            bool noPhysicsEdge = false;
+            std::map<int, int> faceSet, edgeSet;  // component -> representative
+            for (int s : members) {
+                const int v = getVirtEntIx(L, s);
+                if (v == -1) continue;
+                if (v < p) ++physics;
+                else if (v >= m) ++ignored;
+                if (physics > 0) continue;
+                if (L == 0) {
+                    bool any = false;
+                    for (const AdjItem& e : rowOf(*toEdges, s, "Vertex")) {
+                        if (kindOf(edgeKinds, e.first) != 0) continue;
+                        any = true;
+                        edgeSet.insert(representativeOf(1, e.first));
+                    }
+                    if (!any) noPhysicsEdge = true;
+                }
+                if (faceComponents)
+                    for (const AdjItem& f : rowOf(*toFaces, s, "Real entity"))
+                        if (kindOf(faceKinds, f.first) == 0) faceSet.insert(representativeOf(2, f.first));
+            }
+            const auto distinct = [](const std::map<int, int>& reps) {
+                std::set<int> values;
+                for (const auto& [c, v] : reps) values.insert(v);
+                return values.size();
+            };
+            const std::size_t faces = distinct(faceSet);
+            const bool promote = (physics > 0 && ignored > 0) || (L == 0 && distinct(edgeSet) >= 2) ||
+                                 (noPhysicsEdge && faces >= 2) || (L == 1 && faces >= 2);
+            if (!promote) continue;
+            std::vector<int> restored;
+            for (int s : members) {
+                const int v = getVirtEntIx(L, s);
+                if (v != -1 && v >= m) restored.push_back(s);
+            }
+            for (int s : restored) {
+                const int v = getVirtEntIx(L, s);
+                if (v >= getNEntMesh(L)) {
+                    unignoreEnt(L, v);
+                    updateRealToVirtMap(L, true, false);
+                }
+                splitAt.insert(s);
+                (L == 1 ? edgeKinds : vertexKinds)[s] = 0;
+            }
+        }
+        if (splitAt.empty()) continue;
+        if (L == 1) {
+            splitEntAtBoundary(2, splitAt, realAdj);
+        } else {
+            KindMap at0;
+            for (int s : splitAt) at0[s] = 0;
+            splitEdgesAtVertices(at0, edgVtx);
+        }
     }
 }
 
