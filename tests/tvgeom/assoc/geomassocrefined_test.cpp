@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "../../../lib/core/geom/assoc/geomassocscore.h"
 #include "assoctest.h"
 #include "geomattrib.h"
 #include "model/tablegeom.h"
+#include "real/parttables.h"
 
 namespace {
 
@@ -268,6 +270,72 @@ TEST(GeomAssocRefined, Failures) {
     GeomAssoc b = handAssoc({identity(3), identity(2), identity(1)}, {3, 2, 1}, {3, 2, 1});
     expectKey("Internal_geometry_error", "geomassoc",
               [&] { b.getEntityMaps(2, {3, 2, 0}, 0, nullptr, broken, nullptr, broken, maps); });
+}
+
+TEST(GeomAssocRefined, FacesAndEdgesOfABlock) {
+    const auto block = [] { return std::static_pointer_cast<Geom>(parttest::part(parttest::cube())); };
+    Pair2 g;
+    parttest::reported([&] {
+        g.out = block();
+        g.in = block();
+        g.outAdj = std::make_shared<AssocAdjInfo>(*g.out);
+        g.inAdj = std::make_shared<AssocAdjInfo>(*g.in);
+        g.out->getNEnt(g.nOut);
+    });
+    ASSERT_EQ(g.nOut, (std::vector<int>{8, 12, 6, 1}));
+    // A face that shares an edge with face 0, and the face that shares none.
+    std::vector<std::vector<int>> facesAt(12);
+    for (int e = 0; e < 12; ++e)
+        for (const auto& fs : g.inAdj->getEdgAdjFac(e)) facesAt[static_cast<std::size_t>(e)].push_back(fs.first);
+    std::vector<int> touches(6, 0);
+    for (const auto& fs : facesAt)
+        if (std::find(fs.begin(), fs.end(), 0) != fs.end())
+            for (const int f : fs) touches[static_cast<std::size_t>(f)] = 1;
+    const int opposite = static_cast<int>(std::find(touches.begin() + 1, touches.end(), 0) - touches.begin());
+    const int neighbour = static_cast<int>(std::find(touches.begin() + 1, touches.end(), 1) - touches.begin());
+    ASSERT_LT(opposite, 6);
+    ASSERT_LT(neighbour, 6);
+
+    struct Case {
+        const char* name;
+        Pairs edges;
+        Pairs faces;
+        std::vector<int> expectedFaces;
+    };
+    Pairs twoChoices{{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int e = 2; e < 12; ++e) twoChoices.emplace_back(e, e);
+    const Pairs facesById = identity(6);
+    std::vector<int> allFaces(6);
+    for (int k = 0; k < 6; ++k) allFaces[static_cast<std::size_t>(k)] = k;
+    Pairs split = facesById;
+    split[4] = {5, 4};  // output faces 4 and 5 both come from input face 5 alone
+    Pairs byEdges(facesById.begin() + 1, facesById.end());  // output face 0 without candidates
+    Pairs byEdgesUsed = byEdges;
+    byEdgesUsed[0] = {0, 1};  // output face 1 takes input face 0
+    Pairs shared(facesById.begin() + 1, facesById.end());
+    shared.emplace_back(opposite, 0);
+    shared.emplace_back(neighbour, 0);  // output face 0 from the two
+    std::vector<int> sharedFaces = allFaces;
+    sharedFaces[0] = neighbour;
+    const std::vector<Case> cases{
+        {"edges decided by their ends", twoChoices, facesById, allFaces},
+        {"a split face maps both parts", identity(12), split, {0, 1, 2, 3, 5, 5}},
+        {"a face found by its edges", identity(12), byEdges, allFaces},
+        {"its face already used", identity(12), byEdgesUsed, {-1, 0, 2, 3, 4, 5}},
+        {"the face sharing edges wins", identity(12), shared, sharedFaces},
+    };
+    std::vector<int> allEdges(12);
+    for (int k = 0; k < 12; ++k) allEdges[static_cast<std::size_t>(k)] = k;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GeomAssoc a = handAssoc({identity(8), c.edges, c.faces, identity(2)}, {8, 12, 6, 2}, {8, 12, 6, 2});
+        Maps maps;
+        parttest::reported([&] { maps = refined(a, g); });
+        ASSERT_EQ(maps.size(), 4u);
+        EXPECT_EQ(maps[1], allEdges);
+        EXPECT_EQ(maps[2], c.expectedFaces);
+        EXPECT_EQ(maps[3], (std::vector<int>{0, 1}));
+    }
 }
 
 }  // namespace
