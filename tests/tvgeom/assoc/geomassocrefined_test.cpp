@@ -206,6 +206,17 @@ TEST(GeomAssocRefined, EdgeJoinedByAnInputEdgeRunningTheOtherWay) {
     EXPECT_EQ(maps[1], (std::vector<int>{0, 1, 2, 3}));
 }
 
+TEST(GeomAssocRefined, EdgesCompletedAroundTwoEdgeVertices) {
+    // The output lies elsewhere (no coordinates match); only edges 0 and 1 and vertices 0 to 2
+    // have candidates. Edges 2 and 3 continue their neighbours at vertices with two edges on
+    // both sides, and vertex 3 follows from them.
+    const Pair2 g = geoms(modeltest::rect2({10, 10}, {11, 11}), modeltest::rect2());
+    GeomAssoc a = handAssoc({identity(3), identity(2), identity(2)}, {4, 4, 2}, {4, 4, 2});
+    const Maps maps = refined(a, g);
+    EXPECT_EQ(maps[0], (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(maps[1], (std::vector<int>{0, 1, 2, 3}));
+}
+
 TEST(GeomAssocRefined, OutputVoidWithoutInputVoid) {
     // The inner square bounds a void of the output and domain 2 of the input.
     const Pair2 g = geoms(ring(-1), ring(2));
