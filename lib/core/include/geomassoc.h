@@ -14,6 +14,9 @@
 #include "sparse.h"
 #include "tvgeom_export.h"
 
+class AssocAdjInfo;
+class Geom;
+
 namespace qngeom {
 
 // For one input of an operation: which output entities stem from which input entities, and
@@ -181,6 +184,28 @@ public:
     // Output edges that close into a loop, or a chain whose first edge is not among them,
     // throw "Tavrel_assertion_failure".
     std::vector<EdgeChain> getEdgInToOutPartMerg(const DomAdj& inAdj, const DomAdj& outAdj) const;
+
+    // One entity map per dimension 0..sdim into maps: for every output entity of dimension d
+    // the one input entity chosen for it, or -1. Entities with one candidate in map (d, d) take
+    // it; with both adjacency infos the ambiguous and unassociated ones are settled by scores
+    // from coincident vertices (both geometries given), lower-dimensional maps and boundary
+    // sides. The top map has nFiniteVoids + (domain rows) elements, element nFiniteVoids + x
+    // for output label x, holding an input label or ~(input finite voids) when unmapped.
+    // nOut: output counts per dimension (domains without the exterior). The association is
+    // left as it was. Failures (maps may be partly filled): counts that do not fit the
+    // association and inAdj, a dimension beyond nOut, an output boundary entity beyond the
+    // output up/down array, a vertex index outside an edge-vertex array
+    // "Internal_geometry_error"; an adjacency info missing where the scores need both
+    // "Tavrel_assertion_failure".
+    void getEntityMaps(int sdim, const std::vector<int>& nOut, int nFiniteVoids, const std::shared_ptr<Geom>& outGeom,
+                       const std::shared_ptr<AssocAdjInfo>& outAdj, const std::shared_ptr<Geom>& inGeom,
+                       const std::shared_ptr<AssocAdjInfo>& inAdj, std::vector<std::vector<int>>& maps);
+    // A new association with entry (o, i) = +1 for every output entity o that getEntityMaps
+    // maps to input entity i (the voids dropped at the top dimension); map (d, d) is sized by
+    // the output counts and inAdj's counts. inAdj, when empty, is built from inGeom, which must
+    // then be given ("Tavrel_assertion_failure"); so must outGeom.
+    std::shared_ptr<GeomAssoc> getRefinedMapping(const std::shared_ptr<Geom>& outGeom, const std::shared_ptr<Geom>& inGeom,
+                                                 std::shared_ptr<AssocAdjInfo> inAdj);
 
 private:
     Sparse& map(int p, int q);
