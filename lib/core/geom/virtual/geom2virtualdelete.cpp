@@ -56,18 +56,7 @@ void Geom2Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         const std::vector<int> points = vd::listOf(in, "point");
         if (int bad = 0; vd::outside(points, nV, bad))
             QN_THROW("Vertex_index_out_of_range", "Vertex", bad + 1);
-        std::vector<int> warnings;
-        for (int v : points) {
-            const vd::RowCount c = vd::countRow(vtxEdg[vd::at(v)], delEdg, ignEdg);
-            const int left = c.n - c.deleted - c.ignored;
-            if (c.n == c.deleted)
-                del[0].set(vd::at(v));
-            else if (left == 0 || left == 2)
-                ign[0].set(vd::at(v));
-            else
-                warnings.push_back(v);
-        }
-        out.setVectorInt("warningvertices", qnbase::VecInt(warnings.begin(), warnings.end()));
+        vd::markListed(points, vtxEdg, delEdg, ignEdg, del[0], ign[0], out, "warningvertices");
         if (delAdjVtx)
             for (int v = 0; v < nV; ++v) {
                 const vd::RowCount c = vd::countRow(vtxEdg[vd::at(v)], delEdg, ignEdg);

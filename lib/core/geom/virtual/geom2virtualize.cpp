@@ -11,14 +11,13 @@
 #include "prop.h"
 #include "virtualopdata.h"
 #include "virtualtopo.h"
+#include "virtualizesteps.h"
 
 // Split off geom2virtual.cpp: failures name the source unit geom2virtual.
 #undef QN_SRC
 #define QN_SRC (std::string("geom2virtual"))
 
 namespace {
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // The partial adjacency the driver works with: edges and vertices to domains, vertices to edges.
 const qngeom::DimPairs kPairs = {{1, 0, 0}, {2, 2, 1}};
@@ -58,16 +57,11 @@ void Geom2Virtual::virtualizeAux(qnbase::Prop& in, qnbase::Prop&, std::shared_pt
         collapseEdg(op.mergVtxKeep, op.mergVtxRemove, op.collEdg, *physAdj, *meshAdj, merged);
         std::vector<qngeom::StartEnd> ends;
         getEdgVtxVec(ends);
-        for (int e = 0; e < getNumEdg(); ++e) {
-            const qngeom::StartEnd& se = ends.at(at(e));
-            if (virtTopo_->getNumRealEnt(1, e, false) == 0 || se.start == -1 || se.end == -1 || se.start == se.end)
-                QN_THROW("The_operation_resulted_in_an_invalid_geometry", "Edge", e + 1,
-                         "An edge lost its real edges or its two end vertices.");
-        }
+        if (const int e = qngeom::virtualizesteps::firstBrokenEdge(*virtTopo_, ends); e >= 0)
+            QN_THROW("The_operation_resulted_in_an_invalid_geometry", "Edge", e + 1,
+                     "An edge lost its real edges or its two end vertices.");
         if (op.ignoMerged && !merged.empty()) {
-            if (op.ignoVtx.size() < at(getNumVtx())) op.ignoVtx.resize(at(getNumVtx()), 0);
-            for (int v : merged)
-                if (v >= 0 && at(v) < op.ignoVtx.size()) op.ignoVtx[at(v)] = 1;
+            qngeom::virtualizesteps::flagAll(op.ignoVtx, getNumVtx(), merged);
             op.updateHasIgnoVtx();
         }
         changed = true;

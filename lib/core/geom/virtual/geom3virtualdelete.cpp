@@ -60,18 +60,7 @@ void Geom3Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         if (vd::isAll(in, "edge")) QN_THROW("Internal_geometry_error", "Deleting every edge is not supported.");
         const std::vector<int> edges = vd::listOf(in, "edge");
         if (int bad = 0; vd::outside(edges, nE, bad)) QN_THROW("Edge_index_not_valid", "Edge", bad + 1);
-        std::vector<int> warnings;
-        for (int e : edges) {
-            const vd::RowCount c = vd::countRow(edgFac[vd::at(e)], delFac, ignFac);
-            const int left = c.n - c.deleted - c.ignored;
-            if (c.n == c.deleted)
-                delEdg.set(vd::at(e));
-            else if (left == 0 || left == 2)
-                ignEdg.set(vd::at(e));
-            else
-                warnings.push_back(e);
-        }
-        out.setVectorInt("warningedges", qnbase::VecInt(warnings.begin(), warnings.end()));
+        vd::markListed(edges, edgFac, delFac, ignFac, delEdg, ignEdg, out, "warningedges");
         if (delAdj)
             for (int e = 0; e < nE; ++e) {
                 const vd::RowCount c = vd::countRow(edgFac[vd::at(e)], delFac, ignFac);
@@ -93,18 +82,7 @@ void Geom3Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
         const std::vector<int> points = vd::listOf(in, "point");
         if (int bad = 0; vd::outside(points, nV, bad))
             QN_THROW("Vertex_index_out_of_range", "Vertex", bad + 1);
-        warnings.clear();
-        for (int v : points) {
-            const vd::RowCount c = vd::countRow(vtxEdg[vd::at(v)], delEdg, ignEdg);
-            const int left = c.n - c.deleted - c.ignored;
-            if (c.n == c.deleted)
-                del[0].set(vd::at(v));
-            else if (left == 0 || left == 2)
-                ign[0].set(vd::at(v));
-            else
-                warnings.push_back(v);
-        }
-        out.setVectorInt("warningvertices", qnbase::VecInt(warnings.begin(), warnings.end()));
+        vd::markListed(points, vtxEdg, delEdg, ignEdg, del[0], ign[0], out, "warningvertices");
         if (delAdj)
             for (int v = 0; v < nV; ++v) {
                 const vd::RowCount f = vd::countRow(vtxFac[vd::at(v)], delFac, ignFac);

@@ -12,6 +12,7 @@
 #include "renderdrawgeom.h"
 #include "virtualopdata.h"
 #include "virtualtopo.h"
+#include "virtualizesteps.h"
 
 // Split off geom3virtual.cpp: failures name the source unit geom3virtual.
 #undef QN_SRC
@@ -21,12 +22,7 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// The entries of list set to 1 in flags, flags first grown to n entries (new ones 0).
-void flagAll(std::vector<int>& flags, int n, const std::vector<int>& list) {
-    if (flags.size() < at(n)) flags.resize(at(n), 0);
-    for (int i : list)
-        if (i >= 0 && at(i) < flags.size()) flags[at(i)] = 1;
-}
+using qngeom::virtualizesteps::flagAll;
 
 template <class T> std::shared_ptr<T> sharedOption(const qnbase::Prop& in, const char* key) {
     if (!in.got(key)) QN_THROW("Internal_error_property_processing", std::string("Option ") + key + " is not given.");
@@ -135,14 +131,11 @@ void Geom3Virtual::virtualizeAux(qnbase::Prop& in, qnbase::Prop& out, std::share
         collapseEdg(op.mergVtxKeep, op.mergVtxRemove, op.collEdg, *physAdj, *meshAdj, merged);
         std::vector<qngeom::StartEnd> ends;
         getEdgVtxVec(ends);
-        for (int e = 0; e < getNumEdg(); ++e) {
-            const qngeom::StartEnd& se = ends.at(at(e));
-            if (virtTopo_->getNumRealEnt(1, e, false) == 0 || se.start == -1 || se.end == -1 || se.start == se.end)
-                QN_THROW("The_operation_resulted_in_an_invalid_geometry", "Edge", e + 1,
-                         "An edge lost its real edges or its two end vertices.");
-        }
+        if (const int e = qngeom::virtualizesteps::firstBrokenEdge(*virtTopo_, ends); e >= 0)
+            QN_THROW("The_operation_resulted_in_an_invalid_geometry", "Edge", e + 1,
+                     "An edge lost its real edges or its two end vertices.");
         if (op.ignoMerged && !merged.empty()) {
-            flagAll(op.ignoVtx, getNumVtx(), merged);
+            qngeom::virtualizesteps::flagAll(op.ignoVtx, getNumVtx(), merged);
             op.updateHasIgnoVtx();
         }
         changed = true;

@@ -76,6 +76,26 @@ inline RowCount countRow(const AdjSet& row, const qnvec::TvBoolVector& del, cons
     return c;
 }
 
+// Settles the listed entities against the entities of their rows (one dimension up): deleted when all
+// of those are deleted, ignored when none or two of them remain, otherwise left as they are and
+// reported under warnKey of out.
+inline void markListed(const std::vector<int>& listed, const AdjList& rows, const qnvec::TvBoolVector& delUp,
+                       const qnvec::TvBoolVector& ignUp, qnvec::TvBoolVector& del, qnvec::TvBoolVector& ign,
+                       qnbase::Prop& out, const char* warnKey) {
+    std::vector<int> warnings;
+    for (int i : listed) {
+        const RowCount c = countRow(rows[at(i)], delUp, ignUp);
+        const int left = c.n - c.deleted - c.ignored;
+        if (c.n == c.deleted)
+            del.set(at(i));
+        else if (left == 0 || left == 2)
+            ign.set(at(i));
+        else
+            warnings.push_back(i);
+    }
+    out.setVectorInt(warnKey, qnbase::VecInt(warnings.begin(), warnings.end()));
+}
+
 // The first domain number of a row of an entity-to-domain list, -1 for an empty row.
 inline int firstDomain(const AdjList& list, int i) {
     if (i < 0 || at(i) >= list.size() || list[at(i)].size() == 0) return -1;

@@ -25,16 +25,10 @@ namespace qngeom {
 class VirtualEdit {
 public:
     template <class Edit> static void run(Geom3Virtual& g, Edit&& edit) {
-        const std::shared_ptr<Geom3Real> real = g.realGeom_;
         const std::shared_ptr<Geom3VirtualRenderCache> render = g.renderCache_;
-        const Saved saved = save(g, g.virtTopo_);
         try {
-            edit();
+            runSaved(g, edit, [&] { g.renderCache_ = render; });
         } catch (...) {
-            g.realGeom_ = real;
-            g.virtTopo_ = saved.topo;
-            g.renderCache_ = render;
-            restore(g, saved);
             g.resetFacTopo();
             throw;
         }
@@ -43,18 +37,8 @@ public:
     }
 
     template <class Edit> static void run(Geom2Virtual& g, Edit&& edit) {
-        const std::shared_ptr<Geom2Real> real = g.realGeom_;
         const std::vector<char> arcLength = g.arcLengthParam_;
-        const Saved saved = save(g, g.virtTopo_);
-        try {
-            edit();
-        } catch (...) {
-            g.realGeom_ = real;
-            g.virtTopo_ = saved.topo;
-            g.arcLengthParam_ = arcLength;
-            restore(g, saved);
-            throw;
-        }
+        runSaved(g, edit, [&] { g.arcLengthParam_ = arcLength; });
     }
 
 private:
@@ -63,6 +47,22 @@ private:
         int type = -1;
         Geom::AttribList attribs;
     };
+
+    // The frame of both forms: the real geometry and topology kept, putBack restoring what only
+    // one dimension holds.
+    template <class G, class Edit, class PutBack> static void runSaved(G& g, Edit& edit, PutBack&& putBack) {
+        const auto real = g.realGeom_;
+        const Saved saved = save(g, g.virtTopo_);
+        try {
+            edit();
+        } catch (...) {
+            g.realGeom_ = real;
+            g.virtTopo_ = saved.topo;
+            putBack();
+            restore(g, saved);
+            throw;
+        }
+    }
 
     // Keeps the topology, the type and the attributes, then gives the object a history
     // attribute of its own holding the same history, and a copy of the topology that answers
