@@ -210,6 +210,11 @@ public:
 private:
     // The item of an edge, -1 without an entry.
     int itemOf(int edge) const;
+    // Fills the direct edge-to-item table from itemOfEdge_.
+    void indexItems();
+    // Fills the length buckets from cumLength_.
+    void indexLengths();
+    int firstItemEndingAfter(double t) const;
     double itemLength(int k) const { return cumLength_[static_cast<std::size_t>(k)] - itemStart(k); }
     double itemStart(int k) const { return k == 0 ? 0.0 : cumLength_[static_cast<std::size_t>(k - 1)]; }
     std::shared_ptr<EdgeLoop> self();
@@ -227,6 +232,14 @@ private:
     double tol_ = 0.0;
     // Sorted by edge: a flat ordered map.
     std::vector<std::pair<int, int>> itemOfEdge_;
+    // itemOfEdge_ as a table by edge - denseBase_ (-1 for none) where the edges lie close
+    // together; empty otherwise.
+    std::vector<int> denseItem_;
+    int denseBase_ = 0;
+    // n buckets of equal length L / n: bucket b holds the first item whose cumulative length
+    // exceeds b L / n; entry n is n.
+    std::vector<int> lengthBuckets_;
+    double bucketScale_ = 0.0;
     std::vector<int> vertices_;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "domadj.h"
@@ -51,7 +52,8 @@ EdgeLoop::EdgeLoop(CopyTag, const EdgeLoop& other)
     : geom_(other.geom_), gScale_(other.gScale_), face_(other.face_), loopNumber_(other.loopNumber_),
       items_(other.items_), edgePolygons_(other.edgePolygons_), chainIds_(other.chainIds_),
       breakVertex_(other.breakVertex_), cumLength_(other.cumLength_), tol_(other.tol_),
-      itemOfEdge_(other.itemOfEdge_), vertices_(other.vertices_) {
+      itemOfEdge_(other.itemOfEdge_), denseItem_(other.denseItem_), denseBase_(other.denseBase_),
+      lengthBuckets_(other.lengthBuckets_), bucketScale_(other.bucketScale_), vertices_(other.vertices_) {
     copyUpdateState(other);
 }
 
@@ -79,6 +81,7 @@ void EdgeLoop::buildPositions(const Geom3Virtual& geom, bool updateOnly) {
         sum += edgePolygons_[k]->getTotArcLen();
         cumLength_[k] = sum;
     }
+    indexLengths();
     if (!updateOnly) {
         // An edge listed twice keeps its first item.
         std::stable_sort(itemOfEdge_.begin(), itemOfEdge_.end(),
@@ -86,6 +89,7 @@ void EdgeLoop::buildPositions(const Geom3Virtual& geom, bool updateOnly) {
         itemOfEdge_.erase(std::unique(itemOfEdge_.begin(), itemOfEdge_.end(),
                                       [](const auto& x, const auto& y) { return x.first == y.first; }),
                           itemOfEdge_.end());
+        indexItems();
     }
     vertices_.resize(n);
     const AdjList& edgVtx = adj->getAdjForDimPair(1, 0, MergeVoids);
@@ -114,10 +118,49 @@ void EdgeLoop::buildPositions(const Geom3Virtual& geom, bool updateOnly) {
 
 // --- EdgeLoop: coordinates ---
 
+void EdgeLoop::indexItems() {
+    denseItem_.clear();
+    denseBase_ = 0;
+    if (itemOfEdge_.empty()) return;
+    const int lo = itemOfEdge_.front().first, hi = itemOfEdge_.back().first;
+    // A direct table where the loop's edge numbers lie close together.
+    if (static_cast<std::int64_t>(hi) - lo >= 4 * static_cast<std::int64_t>(items_.size()) + 16) return;
+    denseBase_ = lo;
+    denseItem_.assign(at(hi - lo + 1), -1);
+    for (const auto& [e, k] : itemOfEdge_) denseItem_[at(e - lo)] = k;
+}
+
 int EdgeLoop::itemOf(int edge) const {
+    if (!denseItem_.empty()) {
+        const std::int64_t i = static_cast<std::int64_t>(edge) - denseBase_;
+        return i >= 0 && i < static_cast<std::int64_t>(denseItem_.size()) ? denseItem_[static_cast<std::size_t>(i)] : -1;
+    }
     const auto it = std::lower_bound(itemOfEdge_.begin(), itemOfEdge_.end(), edge,
                                      [](const std::pair<int, int>& x, int e) { return x.first < e; });
     return it != itemOfEdge_.end() && it->first == edge ? it->second : -1;
+}
+
+void EdgeLoop::indexLengths() {
+    const std::size_t n = cumLength_.size();
+    const double length = cumLength_.back();
+    lengthBuckets_.assign(n + 1, static_cast<int>(n));
+    bucketScale_ = length > 0.0 ? static_cast<double>(n) / length : 0.0;
+    std::size_t k = 0;
+    for (std::size_t b = 0; b < n; ++b) {
+        const double lower = static_cast<double>(b) / bucketScale_;
+        while (k < n && cumLength_[k] <= lower) ++k;
+        lengthBuckets_[b] = static_cast<int>(k);
+    }
+}
+
+// The first item whose cumulative length exceeds t (n for none): the buckets of equal length
+// around t bound it, a bisection between their bounds finds it.
+int EdgeLoop::firstItemEndingAfter(double t) const {
+    const int n = size();
+    const double scaled = t * bucketScale_;
+    const int b = scaled < n ? static_cast<int>(scaled) : n - 1;
+    const int lo = lengthBuckets_[at(std::max(b - 1, 0))], hi = lengthBuckets_[at(std::min(b + 2, n))];
+    return static_cast<int>(std::upper_bound(cumLength_.begin() + lo, cumLength_.begin() + hi, t) - cumLength_.begin());
 }
 
 EdgeArcPos EdgeLoop::getEdgeArc(double t) const {
@@ -125,9 +168,8 @@ EdgeArcPos EdgeLoop::getEdgeArc(double t) const {
     TAVREL_ASSERT(t >= 0.0 && t <= length);
     int k = 0;
     if (t > 0.0 && t < length) {
-        const auto it = std::upper_bound(cumLength_.begin(), cumLength_.end(), t);
-        TAVREL_ASSERT(it != cumLength_.end());
-        k = static_cast<int>(it - cumLength_.begin());
+        k = firstItemEndingAfter(t);
+        TAVREL_ASSERT(k < size());
     }
     const double s = itemStart(k), e = cumLength_[at(k)];
     TAVREL_ASSERT(s <= t && t < e);
@@ -347,6 +389,7 @@ std::vector<int> EdgeLoop::updateAfterPartition(const Geom3Virtual& geom, const 
     items_ = std::move(newItems);
     chainIds_ = std::move(newChains);
     itemOfEdge_ = std::move(newItemOfEdge);
+    indexItems();
     geom_ = &geom;
     buildPositions(geom, true);
     if (breakVertex_ != -1) breakVertex_ = indexMap[at(breakVertex_)];
