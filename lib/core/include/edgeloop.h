@@ -175,7 +175,7 @@ public:
     std::shared_ptr<EdgeLoopPosition> mergePositions(const std::shared_ptr<EdgeLoopPosition>& a,
                                                      const std::shared_ptr<EdgeLoopPosition>& b);
 
-    // Loop intervals and their factories go here (next to the positions they are made of).
+    // The interval factories and the chain count of intervals go here.
 
     // --- Update copies ---
     // A loop equal in every table, sharing the edge polygons, with this loop's stamp.
@@ -325,5 +325,7 @@ public:
 private:
     int vertexIndex_;
 };
+
+// The loop interval (EdgeLoopInterval), a stretch of a loop between two positions, goes here.
 
 } // namespace qngeom

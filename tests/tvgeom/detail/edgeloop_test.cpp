@@ -98,9 +98,12 @@ TEST(EdgeLoop, CoordinatesOnEveryFixture) {
             if (i % 10) continue;
             // The polygon against the real edge and against the closed form.
             const DVec3 x = loop.getPoint(p), tan = loop.getTangent(p);
-            DVec3 real;
-            f.real->edgeEvalArcLenPar(p.edge, p.arc, 0, &real, nullptr, nullptr, nullptr);
+            DVec3 real, realD;
+            f.real->edgeEvalArcLenPar(p.edge, p.arc, 1, &real, &realD, nullptr, nullptr);
             EXPECT_LT((x - real).norm(), 1e-12 * std::max(1.0, L));
+            const int item = loop.getItemIndex(p.edge);
+            const double sense = loop.items()[static_cast<std::size_t>(item)].second == Forward ? 1.0 : -1.0;
+            EXPECT_LT((tan - realD * (sense / realD.norm())).norm(), 1e-12);
             const auto& form = f.forms[static_cast<std::size_t>(p.edge)];
             EXPECT_LT((x - form.point(p.arc)).norm(), 1e-4 * loop.gScale());
             const int k = loop.getItemIndex(p.edge);

@@ -571,4 +571,6 @@ std::shared_ptr<EdgeLoopPosition> EdgeLoopPositionVtx::updateAfterPartition(
     return me;
 }
 
+// The loop intervals and the loop's interval factories go here.
+
 } // namespace qngeom
