@@ -1,0 +1,320 @@
+// Planar faces as table parts under identity virtual geometries for the tests and benchmarks
+// of the narrow-region graph: a builder of faces from point lists with lines, circular arcs,
+// holes and bridge edges, the standard faces, closed forms of their edges and their loops.
+// Free of GoogleTest, so that benchmarks include it.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "domadj.h"
+#include "dvec.h"
+#include "edgeloop.h"
+#include "geom3virtual.h"
+#include "initializegeom.h"
+#include "tavrel3part.h"
+#include "tavrelmanifolds.h"
+#include "tvtavrelgeom.h"
+
+namespace detailtest {
+
+using qntavrel::Part3Table;
+using qnvec::DVec2;
+using qnvec::DVec3;
+
+constexpr double kPi = std::numbers::pi;
+
+// One boundary edge: from its start point to the start of the next segment of its loop, a
+// line, or a counter-clockwise arc about centre.
+struct Segment {
+    DVec2 start;
+    std::optional<DVec2> centre;
+};
+
+// The closed form of one edge in its own direction by arc length s.
+struct EdgeForm {
+    bool arc = false;
+    DVec2 a, b;         // a line from a to b
+    DVec2 centre;       // an arc about centre of radius r from angle t0 over sweep (> 0)
+    double r = 0, t0 = 0, sweep = 0;
+
+    double length() const { return arc ? r * sweep : (b - a).norm(); }
+    DVec3 point(double s) const {
+        if (!arc) {
+            const DVec2 p = a + (b - a) * (s / length());
+            return {p.x, p.y, 0};
+        }
+        const double t = t0 + s / r;
+        return {centre.x + r * std::cos(t), centre.y + r * std::sin(t), 0};
+    }
+    DVec3 tangent(double s) const {
+        if (!arc) {
+            const DVec2 d = (b - a) * (1.0 / length());
+            return {d.x, d.y, 0};
+        }
+        const double t = t0 + s / r;
+        return {-std::sin(t), std::cos(t), 0};
+    }
+};
+
+// A planar face in z = 0 (normal +z) as a surface object under an identity Geom3Virtual with
+// its edge polygons computed. Loops are given counter-clockwise: the first is the outer
+// boundary, the others holes. forms holds the closed form of every edge by edge number.
+struct PlanarFace {
+    std::shared_ptr<qntavrel::Tavrel3Part> real;
+    std::shared_ptr<Geom3Virtual> geom;
+    std::vector<EdgeForm> forms;
+};
+
+inline void initKernel() {
+    static const bool once = [] {
+        initializeTavrelGeom();
+        return true;
+    }();
+    (void)once;
+}
+
+class PlanarFaceBuilder {
+public:
+    // A loop of segments, each edge from its start to the next one's (cyclically).
+    PlanarFaceBuilder& loop(const std::vector<Segment>& segments) {
+        Loop l;
+        for (const Segment& s : segments) {
+            l.vertices.push_back(vertex(s.start));
+            l.segments.push_back(s);
+        }
+        loops_.push_back(std::move(l));
+        return *this;
+    }
+    // A loop of one closed full-circle edge about centre of radius r, starting at angle 0 at
+    // a vertex, or without a vertex.
+    PlanarFaceBuilder& circle(DVec2 centre, double r, bool withVertex) {
+        Loop l;
+        l.circleCentre = centre;
+        l.circleRadius = r;
+        if (withVertex) l.vertices.push_back(vertex(centre + DVec2(r, 0)));
+        loops_.push_back(std::move(l));
+        return *this;
+    }
+    // A straight edge from a to b (existing vertices) that the face uses on both sides.
+    PlanarFaceBuilder& bridge(DVec2 a, DVec2 b) {
+        bridges_.emplace_back(vertex(a), vertex(b));
+        return *this;
+    }
+
+    PlanarFace build() const {
+        initKernel();
+        Part3Table t = table_;
+        PlanarFace out;
+        Part3Table::Face f;
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        auto grow = [&](DVec2 p) {
+            lo[0] = std::min(lo[0], p.x);
+            lo[1] = std::min(lo[1], p.y);
+            hi[0] = std::max(hi[0], p.x);
+            hi[1] = std::max(hi[1], p.y);
+        };
+        for (std::size_t li = 0; li < loops_.size(); ++li) {
+            const Loop& l = loops_[li];
+            const int value = li == 0 ? 1 : -1;
+            if (l.circleRadius > 0) {
+                Part3Table::Edge e;
+                e.start = e.end = l.vertices.empty() ? -1 : l.vertices[0];
+                e.curve = std::make_shared<qntavrel::TavrelCircle3>(DVec3(l.circleCentre.x, l.circleCentre.y, 0),
+                                                                    DVec3(1, 0, 0), DVec3(0, 1, 0), l.circleRadius);
+                e.t0 = 0;
+                e.t1 = 2 * kPi;
+                f.edges.emplace_back(static_cast<int>(t.edges.size()), value);
+                t.edges.push_back(e);
+                EdgeForm form;
+                form.arc = true;
+                form.centre = l.circleCentre;
+                form.r = l.circleRadius;
+                form.sweep = 2 * kPi;
+                out.forms.push_back(form);
+                grow(l.circleCentre + DVec2(l.circleRadius, l.circleRadius));
+                grow(l.circleCentre - DVec2(l.circleRadius, l.circleRadius));
+                continue;
+            }
+            const std::size_t n = l.segments.size();
+            for (std::size_t k = 0; k < n; ++k) {
+                const DVec2 a = l.segments[k].start, b = l.segments[(k + 1) % n].start;
+                Part3Table::Edge e;
+                e.start = l.vertices[k];
+                e.end = l.vertices[(k + 1) % n];
+                EdgeForm form;
+                if (l.segments[k].centre) {
+                    const DVec2 c = *l.segments[k].centre;
+                    const double r = (a - c).norm();
+                    double t0 = std::atan2(a.y - c.y, a.x - c.x), t1 = std::atan2(b.y - c.y, b.x - c.x);
+                    while (t1 <= t0) t1 += 2 * kPi;
+                    e.curve = std::make_shared<qntavrel::TavrelCircle3>(DVec3(c.x, c.y, 0), DVec3(1, 0, 0),
+                                                                        DVec3(0, 1, 0), r, t0, t1);
+                    e.t0 = t0;
+                    e.t1 = t1;
+                    form.arc = true;
+                    form.centre = c;
+                    form.r = r;
+                    form.t0 = t0;
+                    form.sweep = t1 - t0;
+                    grow(c + DVec2(r, r));
+                    grow(c - DVec2(r, r));
+                } else {
+                    const DVec2 d = b - a;
+                    const double len = d.norm();
+                    e.curve = std::make_shared<qntavrel::TavrelLine3>(DVec3(a.x, a.y, 0),
+                                                                      DVec3(d.x / len, d.y / len, 0), 0.0, len);
+                    e.t0 = 0;
+                    e.t1 = len;
+                    form.a = a;
+                    form.b = b;
+                }
+                grow(a);
+                f.edges.emplace_back(static_cast<int>(t.edges.size()), value);
+                t.edges.push_back(e);
+                out.forms.push_back(form);
+            }
+        }
+        for (const auto& [va, vb] : bridges_) {
+            const DVec3 a = t.vertices[static_cast<std::size_t>(va)].point, b = t.vertices[static_cast<std::size_t>(vb)].point;
+            const DVec3 d = b - a;
+            const double len = d.norm();
+            Part3Table::Edge e;
+            e.start = va;
+            e.end = vb;
+            e.curve = std::make_shared<qntavrel::TavrelLine3>(a, d * (1.0 / len), 0.0, len);
+            e.t0 = 0;
+            e.t1 = len;
+            f.edges.emplace_back(static_cast<int>(t.edges.size()), 2);
+            t.edges.push_back(e);
+            EdgeForm form;
+            form.a = DVec2(a.x, a.y);
+            form.b = DVec2(b.x, b.y);
+            out.forms.push_back(form);
+        }
+        f.surface = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), lo[0], hi[0],
+                                                            lo[1], hi[1]);
+        f.parBox = {lo[0], hi[0], lo[1], hi[1]};
+        for (std::size_t v = 0; v < t.vertices.size(); ++v)
+            f.vertexParams.push_back({static_cast<int>(v), t.vertices[v].point.x, t.vertices[v].point.y});
+        t.faces.push_back(f);
+        out.real = std::make_shared<qntavrel::Tavrel3Part>(t);
+        out.geom = std::make_shared<Geom3Virtual>();
+        out.geom->initVirtual(out.real);
+        out.geom->computeEdgePolygons();
+        return out;
+    }
+
+private:
+    struct Loop {
+        std::vector<int> vertices;
+        std::vector<Segment> segments;
+        DVec2 circleCentre;
+        double circleRadius = 0;
+    };
+
+    int vertex(DVec2 p) {
+        for (std::size_t v = 0; v < table_.vertices.size(); ++v)
+            if ((table_.vertices[v].point - DVec3(p.x, p.y, 0)).norm() == 0.0) return static_cast<int>(v);
+        Part3Table::Vertex v;
+        v.point = DVec3(p.x, p.y, 0);
+        table_.vertices.push_back(v);
+        return static_cast<int>(table_.vertices.size() - 1);
+    }
+
+    Part3Table table_ = [] {
+        Part3Table t;
+        t.type = 2;
+        return t;
+    }();
+    std::vector<Loop> loops_;
+    std::vector<std::pair<int, int>> bridges_;
+};
+
+// Straight segments through the points.
+inline std::vector<Segment> polygon(const std::vector<DVec2>& points) {
+    std::vector<Segment> out;
+    for (const DVec2& p : points) out.push_back({p, std::nullopt});
+    return out;
+}
+
+// n arcs of the circle about c of radius r from angle 0 on, counter-clockwise.
+inline std::vector<Segment> arcs(DVec2 c, double r, int n) {
+    std::vector<Segment> out;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * kPi * k / n;
+        out.push_back({c + DVec2(r * std::cos(t), r * std::sin(t)), c});
+    }
+    return out;
+}
+
+// The square [0, side]^2.
+inline PlanarFace unitSquare(double side = 1.0) {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {side, 0}, {side, side}, {0, side}})).build();
+}
+
+// [0, 2]^2 without (1, 2]^2: one reflex corner at (1, 1) (loop vertex 3).
+inline PlanarFace lShape() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}})).build();
+}
+
+// The unit disc bounded by four quarter arcs.
+inline PlanarFace fourArcDisc() { return PlanarFaceBuilder().loop(arcs({0, 0}, 1, 4)).build(); }
+
+// The four vertices of the unit disc at (1, 0), (0, 1), (-1, 0), (0, -1), the two arcs at
+// (1, 0) flattened (centres (-0.5, -0.5) and (-0.5, 0.5)): a corner at loop vertex 0 (tangent
+// dot 0.8), smooth elsewhere (dot 0.95 at vertices 1 and 3).
+inline PlanarFace sharpVertexDisc() {
+    return PlanarFaceBuilder()
+        .loop({{{1, 0}, DVec2(-0.5, -0.5)}, {{0, 1}, DVec2(0, 0)}, {{-1, 0}, DVec2(0, 0)}, {{0, -1}, DVec2(-0.5, 0.5)}})
+        .build();
+}
+
+// The unit disc bounded by one closed edge at the vertex (1, 0).
+inline PlanarFace oneVertexDisc() { return PlanarFaceBuilder().circle({0, 0}, 1, true).build(); }
+
+// The unit disc bounded by one closed edge without a vertex.
+inline PlanarFace vertexlessDisc() { return PlanarFaceBuilder().circle({0, 0}, 1, false).build(); }
+
+// The ring between the circles of radius 2 and 1 about 0, four arcs each.
+inline PlanarFace ring() { return PlanarFaceBuilder().loop(arcs({0, 0}, 2, 4)).loop(arcs({0, 0}, 1, 4)).build(); }
+
+// The square [0, 3]^2 with the hole [1, 2]^2, joined by a bridge edge (edge 8) from (0, 0) to
+// (1, 1) that the face uses both ways.
+inline PlanarFace squareWithBridgedHole() {
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, 0}, {3, 0}, {3, 3}, {0, 3}}))
+        .loop(polygon({{1, 1}, {2, 1}, {2, 2}, {1, 2}}))
+        .bridge({0, 0}, {1, 1})
+        .build();
+}
+
+// A convex loop of 2 n edges about 0: arcs of the circle of radius r alternating with chords,
+// each arc and chord spanning the same angle.
+inline PlanarFace arcsAndChords(int n, double r) {
+    std::vector<Segment> s;
+    for (int k = 0; k < 2 * n; ++k) {
+        const double t = kPi * k / n;
+        const DVec2 p(r * std::cos(t), r * std::sin(t));
+        if (k % 2 == 0)
+            s.push_back({p, DVec2(0, 0)});
+        else
+            s.push_back({p, std::nullopt});
+    }
+    return PlanarFaceBuilder().loop(s).build();
+}
+
+// The loops of face 0 of g in the order of the adjacency's getEdgeLoops, numbered by it.
+inline std::vector<std::shared_ptr<qngeom::EdgeLoop>> loopsOf(const Geom3Virtual& g, int face = 0) {
+    std::vector<std::shared_ptr<qngeom::EdgeLoop>> out;
+    const auto chains = g.getDomAdj()->getEdgeLoops(face, false);
+    for (std::size_t i = 0; i < chains.size(); ++i)
+        out.push_back(std::make_shared<qngeom::EdgeLoop>(g, face, static_cast<int>(i), chains[i]));
+    return out;
+}
+
+} // namespace detailtest
