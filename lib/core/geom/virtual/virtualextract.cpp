@@ -85,8 +85,10 @@ std::shared_ptr<GeomVirtual> GeomVirtual::extractEntitiesVirtual(int d, const st
     std::shared_ptr<qngeom::VirtualTopo> newTopo = topo.extractEntities(d, sel, fullMesh, *adj, *realAdj, out);
     holder.reset();
 
+    // Laid over an empty part first, so that no identity topology over this real geometry is
+    // made only to be replaced.
     std::shared_ptr<GeomVirtual> result = createGeomVirtual(sdim);
-    result->initVirtual(std::const_pointer_cast<GeomReal>(real));
+    result->setGeomReal(std::const_pointer_cast<GeomReal>(real));
     result->setVirtualTopo(newTopo);
     newTopo->updateNumRealEnt(*real);
     // The extracted geometry owns its real geometry: one cut down to what it uses, or a copy.
