@@ -145,6 +145,9 @@ public:
     // "Vertex_index_out_of_range" ("Edge", "Vertex" = index + 1), "Internal_geometry_error" for
     // "point" given as "all".
     void del(qnbase::Prop& in, qnbase::Prop& out) override;
+    // GeomVirtual::extractEntitiesVirtual in the full mesh numbering: a new Geom2Virtual of type
+    // dim with a real geometry of its own; labels are full mesh indices of this object. Each new
+    // edge keeps the arc-length flag of the edge it came from.
     std::shared_ptr<Geom> extractEntities(int dim, const std::vector<int>& ents,
                                           std::vector<std::vector<int>>& labels) const override;
     void getNEntMesh(std::vector<int>& n) const override;
@@ -160,6 +163,9 @@ private:
 
 public:
     // --- Slots of Geom2 ---
+    // The sub-geometry of the domains doms (from 1) in the physics numbering, sharing the real
+    // geometry (GeomVirtual::extractEntitiesVirtual without the full mesh); edges and vertices
+    // name the source of each new one, whose arc-length flag it keeps.
     void getSubReps(const std::vector<int>& doms, std::shared_ptr<Geom2>& out, std::vector<int>& edges,
                     std::vector<int>& vertices) const override;
     // NaN for a vertex without a representative real vertex.
@@ -197,9 +203,13 @@ public:
     // called by the dispatch on the new object; throws "Unsupported_operation_on_virtual_geometry".
     void compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
                                  qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
-    // A duplicate of part `part` with maps per dimension from every entity to its index in the
-    // part (negative for none), as the assemblies' extractPart; throws
-    // "Unsupported_operation_on_virtual_geometry" until virtual extraction is built.
+    // A new virtual geometry (type recomputed) of part `part` of the real assembly, over the
+    // duplicate of that part that the assembly makes, with this topology cut down to the part;
+    // maps gets per dimension, for every full mesh entity, its index in the part or -1 (domains
+    // from 1). In the physics view, the arc-length flags set up. A real geometry that is no assembly throws
+    // "Internal_geometry_error" (file geom2virtual); a part outside 0..getNumParts() - 1 the
+    // real assembly's refusal, before the topology is copied; an entity partly in the part
+    // "Internal_geometry_error" (file virtualtopo). This object does not change.
     std::shared_ptr<Geom> extractPart(int part, std::vector<std::vector<int>>& maps) const;
 
     // --- Slots of GeomVirtual ---

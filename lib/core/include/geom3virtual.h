@@ -153,6 +153,8 @@ public:
     // "Edge", "Vertex" = index + 1), "Internal_geometry_error" for "edge" or "point" given as
     // "all".
     void del(qnbase::Prop& in, qnbase::Prop& out) override;
+    // GeomVirtual::extractEntitiesVirtual in the full mesh numbering: a new Geom3Virtual of type
+    // dim with a real geometry of its own; labels are full mesh indices of this object.
     std::shared_ptr<Geom> extractEntities(int dim, const std::vector<int>& ents,
                                           std::vector<std::vector<int>>& labels) const override;
     void getNEntMesh(std::vector<int>& n) const override;
@@ -253,9 +255,13 @@ public:
     // called by the dispatch on the new object; throws "Unsupported_operation_on_virtual_geometry".
     void compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
                                  qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
-    // A duplicate of part `part` with maps per dimension from every entity to its index in the
-    // part (negative for none), as the assemblies' extractPart; throws
-    // "Unsupported_operation_on_virtual_geometry" until virtual extraction is built.
+    // A new virtual geometry (type recomputed) of part `part` of the real assembly, over the
+    // duplicate of that part that the assembly makes, with this topology cut down to the part;
+    // maps gets per dimension, for every full mesh entity, its index in the part or -1 (domains
+    // from 1). In the physics view, the adjacency cache reset. A real geometry that is no assembly throws
+    // "Internal_geometry_error" (file geom3virtual); a part outside 0..getNumParts() - 1 the
+    // real assembly's refusal, before the topology is copied; an entity partly in the part
+    // "Internal_geometry_error" (file virtualtopo). This object does not change.
     std::shared_ptr<Geom> extractPart(int part, std::vector<std::vector<int>>& maps) const;
 
     // --- Slots of GeomVirtual ---
@@ -359,6 +365,9 @@ public:
                                                            const std::vector<int>& domFlags);
     std::shared_ptr<qngeom::GeomAssoc> setMergeVtxAssoc(int nVtxOld,
                                                         const std::vector<std::vector<std::pair<int, qngeom::Direction>>>& vtxGroups);
+    // The sub-geometry of the domains (from 1) in the physics numbering, sharing the real
+    // geometry (GeomVirtual::extractEntitiesVirtual without the full mesh); the maps name the
+    // source face, edge and vertex of each new one.
     void getSubReps(const std::vector<int>& domains, std::shared_ptr<Geom3>& sub, std::vector<int>& faceMap,
                     std::vector<int>& edgeMap, std::vector<int>& vertexMap) const;
 

@@ -124,6 +124,17 @@ public:
     // "Unsupported_operation_on_virtual_geometry" until it is built.
     void compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
                                  qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
+    // A new virtual geometry of the entities ents of dimension d and what bounds them (the
+    // shared extraction of extractEntities and getSubReps): ents are physics indices from 0,
+    // domains from 1; with fullMesh they are taken to the full mesh numbering and the result
+    // owns a real geometry cut down to what it uses, else it shares this one's. The selection
+    // is sorted and freed of repeats first, and maps gets per dimension the source of each new
+    // entity in order (VirtualTopo::extractEntities; full mesh indices with fullMesh). The type
+    // of the result is d. This object does not change. A dimension outside 0..sdim or an entity
+    // outside its dimension throws "Internal_geometry_error" ("Dimension", "Entity" counted
+    // from 1; file geomvirtual) before anything is made.
+    std::shared_ptr<GeomVirtual> extractEntitiesVirtual(int d, const std::vector<int>& ents, bool fullMesh,
+                                                        std::vector<std::vector<int>>& maps) const;
     // For sdim 2 a new Geom2Virtual, for any other value a new Geom3Virtual, laid over a new
     // empty part of dimension sdim made by the native kernel.
     static std::shared_ptr<GeomVirtual> createGeomVirtual(int sdim);

@@ -544,6 +544,38 @@ public:
     // Extends deletion (loose) or extraction masks over meshEnt to hidden lower entities.
     void expandDeleteMasks(std::vector<qnvec::TvBoolVector>& masks, const DomAdj& realAdj, bool loose) const;
 
+    // --- Extraction ---
+    // A new topology of the entities sel of dimension d (indices from 0 into meshEnt[d] up to
+    // its ignored tail with fullMesh, else into ent[d]) and of every lower entity adjacent to
+    // one of them in adj (the adjacency of that view); realAdj is the real geometry's. sel is
+    // sorted and freed of repeats first. maps gets one list per dimension 0..sdim naming, for
+    // each entity of the new topology in order, the entity it came from (domains from 1, after
+    // a leading 0 for the exterior). An entity outside its list, or d outside 0..sdim, throws
+    // "Internal_geometry_error" with "Dimension" and "Entity" (the index plus one) before
+    // anything is made. The new topology holds clones only; ent, realToVirt and numRealEnt are
+    // left to the caller.
+    std::shared_ptr<VirtualTopo> extractEntities(int d, const std::vector<int>& sel, bool fullMesh, const DomAdj& adj,
+                                                 const DomAdj& realAdj, std::vector<std::vector<int>>& maps) const;
+    // A new topology of clones of the entities set in masks (one mask per dimension from 0,
+    // over meshEnt with fullMesh, else over ent), in ascending order; with fullMesh the ignored
+    // lower entities hidden in the marked ones come along (expandDeleteMasks). numPhysicsEnt
+    // counts the marked physics entities (fullMesh) or every copied one; collapsedEnt is
+    // rebuilt from the copied edges (and faces). adj is not read.
+    std::shared_ptr<VirtualTopo> copySelectedEnt(const std::vector<qnvec::TvBoolVector>& masks, bool fullMesh,
+                                                 const DomAdj& adj, const DomAdj& realAdj) const;
+    // The assembly-to-part lists of a real assembly: per dimension, per assembly entity (domains
+    // after the exterior and the finite voids) the part and the index in that part.
+    using AssemblyToPartLists = std::vector<qnvec::Vector<std::pair<int, int>>>;
+    // A copy of this topology over part `part` of its real assembly, which has numFiniteVoids
+    // finite voids: real entities of other parts become -1 and the entities left without real
+    // entities are dropped. maps[k] gets, per full mesh entity of this topology up to its
+    // ignored tail, its index in the part or -1 (domains from 1). An entity below the top
+    // dimension that lies partly in the part throws "Internal_geometry_error"; lists that do
+    // not cover the real entities throw "Tavrel_assertion_failure". ent and realToVirt are left
+    // to the caller's view switch; geomToMeshGeom and fullMeshMap are emptied.
+    std::shared_ptr<VirtualTopo> extractPart(int part, int numFiniteVoids, const AssemblyToPartLists& ass2Part,
+                                             std::vector<std::vector<int>>& maps) const;
+
     // --- Deleting entities ---
     // Removes from meshEnt[d] the entities set in del[d] (d = 0..sdim, domain n at bit n - 1;
     // each mask is first sized to its list), together with the hidden lower entities that only

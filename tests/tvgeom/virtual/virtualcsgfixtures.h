@@ -302,3 +302,65 @@ inline std::vector<InputState> statesOf(const std::vector<std::shared_ptr<Geom>>
 }
 
 } // namespace csgtest
+
+// --- extraction fixtures ---
+
+#include "real/cubegrid.h"
+
+namespace csgtest {
+
+// The faces of the table with a domain on both sides, in face order.
+inline std::vector<int> interiorFacesOf(const qntavrel::Part3Table& t) {
+    std::vector<int> out;
+    for (std::size_t f = 0; f < t.faces.size(); ++f)
+        if (t.faces[f].up != 0 && t.faces[f].down != 0) out.push_back(static_cast<int>(f));
+    return out;
+}
+
+// A virtual geometry over the part of table t whose faces `ignored` are ignored.
+inline std::shared_ptr<Geom3Virtual> ignoringFaces(const qntavrel::Part3Table& t, const VecInt& ignored) {
+    auto g = virtualtest::virtualOver(std::make_shared<qntavrel::Tavrel3Part>(t));
+    virtualizeWith(*g, [&ignored](qnbase::Prop& p) { p.init("ignofac", ignored); });
+    return g;
+}
+
+// The n^3 cube grid as one part with every third of its interior faces (in face order, from
+// the first) ignored: composite domains of several cubes beside plain cubes.
+inline std::shared_ptr<Geom3Virtual> compositeGrid(int n) {
+    const qntavrel::Part3Table t = cubegrid::makeTable(n);
+    VecInt ignored;
+    const std::vector<int> interior = interiorFacesOf(t);
+    for (std::size_t i = 0; i < interior.size(); i += 3) ignored.push_back(interior[i]);
+    return ignoringFaces(t, ignored);
+}
+
+// The 2 x 2 x 2 cube grid whose faces between two cubes of one group are ignored, the groups
+// being the bottom layer (k = 0, domains 1 to 4), the front half of the top layer (j = 0,
+// domains 5 and 6) and its back half (domains 7 and 8): three composite domains, which keep
+// that order.
+inline std::shared_ptr<Geom3Virtual> threeDomainGrid() {
+    const qntavrel::Part3Table t = cubegrid::makeTable(2);
+    const auto group = [](int domain) {
+        const int c = domain - 1;
+        return c / 4 == 0 ? 0 : 1 + (c / 2) % 2;
+    };
+    VecInt ignored;
+    for (int f : interiorFacesOf(t))
+        if (group(t.faces[static_cast<std::size_t>(f)].up) == group(t.faces[static_cast<std::size_t>(f)].down))
+            ignored.push_back(f);
+    return ignoringFaces(t, ignored);
+}
+
+// Two unit cubes sharing the face x = 1, that face ignored: one composite domain over both.
+inline std::shared_ptr<Geom3Virtual> compositeTwoBoxes() {
+    auto real = virtualtest::twoBoxes();
+    const auto& facDom = real->getDomAdj()->getAdjForDimPair(2, 3, qngeom::DropVoids);
+    VecInt shared;
+    for (std::size_t f = 0; f < facDom.size(); ++f)
+        if (facDom[f].size() == 2) shared.push_back(static_cast<int>(f));
+    auto g = virtualtest::virtualOver(real);
+    virtualizeWith(*g, [&shared](qnbase::Prop& p) { p.init("ignofac", shared); });
+    return g;
+}
+
+} // namespace csgtest

@@ -423,15 +423,6 @@ void Geom2Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
     TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
 }
 
-std::shared_ptr<Geom> Geom2Virtual::extractEntities(int, const std::vector<int>&, std::vector<std::vector<int>>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Extracting entities of a virtual geometry is not available.");
-}
-
-void Geom2Virtual::getSubReps(const std::vector<int>&, std::shared_ptr<Geom2>&, std::vector<int>&,
-                              std::vector<int>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Sub-geometries of virtual domains are not available.");
-}
-
 void Geom2Virtual::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) {
     partitionEdgesVirtual(edges, prop);
 }
@@ -639,8 +630,4 @@ std::shared_ptr<CircularEdgeData> Geom2Virtual::getCircularData(int edge, qngeom
 void Geom2Virtual::compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
                                  qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo) {
     GeomVirtual::compAssemblyPartVirtual(assembly, part, inputs, in, out, runInfo);
-}
-
-std::shared_ptr<Geom> Geom2Virtual::extractPart(int, std::vector<std::vector<int>>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Extraction of parts of virtual geometries is not available.");
 }

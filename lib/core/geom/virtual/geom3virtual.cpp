@@ -751,11 +751,6 @@ bool Geom3Virtual::getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::Render
 
 void Geom3Virtual::setVirtRenderCache(int, bool, const qndatacarrier::RenderDrawGeom3D&) const {}
 
-void Geom3Virtual::getSubReps(const std::vector<int>&, std::shared_ptr<Geom3>&, std::vector<int>&, std::vector<int>&,
-                              std::vector<int>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Sub-geometries of virtual domains are not available.");
-}
-
 // --- Orientation ---
 
 void Geom3Virtual::orientBnd(qnbase::Prop& prop) {
@@ -842,10 +837,6 @@ void Geom3Virtual::updateEntSet(const std::vector<int>& old2new, bool allowRemov
 
 void Geom3Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
     TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
-}
-
-std::shared_ptr<Geom> Geom3Virtual::extractEntities(int, const std::vector<int>&, std::vector<std::vector<int>>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Extracting entities of a virtual geometry is not available.");
 }
 
 void Geom3Virtual::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) {
@@ -1074,8 +1065,4 @@ bool Geom3Virtual::getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& work
 void Geom3Virtual::compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
                                  qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo) {
     GeomVirtual::compAssemblyPartVirtual(assembly, part, inputs, in, out, runInfo);
-}
-
-std::shared_ptr<Geom> Geom3Virtual::extractPart(int, std::vector<std::vector<int>>&) const {
-    TV_VIRTUAL_UNSUPPORTED("Extraction of parts of virtual geometries is not available.");
 }

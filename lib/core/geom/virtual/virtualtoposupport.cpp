@@ -25,11 +25,26 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 // The class of a candidate of expandDeleteMasks: how it lies among the deleted entities above.
 enum class HiddenClass { None, Outside, Between, Inside };
 
+// A set of real entity indices as bits, grown on insertion; a negative index is never held.
+struct RealBits {
+    qnvec::TvBoolVector bits;
+    explicit RealBits(std::size_t n = 0) : bits(n) {}
+    bool count(int r) const { return r >= 0 && at(r) < bits.size() && bits(at(r)); }
+    void insert(int r) {
+        if (r < 0) return;
+        if (at(r) >= bits.size()) bits.resize(std::max(at(r) + 1, 2 * bits.size()));
+        bits.set(at(r));
+    }
+};
+
 } // namespace
 
 void VirtualTopo::expandDeleteMasks(std::vector<qnvec::TvBoolVector>& masks, const DomAdj& realAdj, bool loose) const {
     const std::size_t dims = at(sdim + 1);
-    std::vector<std::set<int>> del(dims);
+    // Bits rather than ordered sets: the candidates are looked up once per neighbour.
+    std::vector<RealBits> del;
+    for (std::size_t d = 0; d < dims; ++d)
+        del.emplace_back(at(std::max(d < numRealEnt.size() ? numRealEnt[d] : 0, 0)));
     RealEntList reals;
     for (std::size_t d = 0; d < dims && d < masks.size(); ++d) {
         const std::size_t n = std::min(masks[d].size(), meshEnt[d].size());
@@ -44,12 +59,15 @@ void VirtualTopo::expandDeleteMasks(std::vector<qnvec::TvBoolVector>& masks, con
     for (int d = 0; d < sdim; ++d) getVirtEntIxVec(d, true, owner[at(d)]);
 
     // Lower real entities of deleted ones whose entity is ignored: hidden parts of what goes.
-    std::vector<std::set<int>> candidates(dims);
+    std::vector<RealBits> candidates(dims);
     for (int h = sdim; h >= 1; --h) {
         for (int l = h - 1; l >= 0; --l) {
             const AdjList& down = realAdj.getAdjForDimPair(h, l, DropVoids);
             const qnvec::Vector<int>& own = owner[at(l)];
-            for (int r : del[at(h)]) {
+            const qnvec::TvBoolVector& gone = del[at(h)].bits;
+            for (std::size_t bit = 0; bit < gone.size(); ++bit) {
+                if (!gone(bit)) continue;
+                const int r = static_cast<int>(bit);
                 if (at(r) >= down.size())
                     QN_THROW("Internal_geometry_error", "Entity", r + 1,
                              "A deleted real entity lies outside the real adjacency.");
@@ -68,7 +86,10 @@ void VirtualTopo::expandDeleteMasks(std::vector<qnvec::TvBoolVector>& masks, con
     }
 
     for (int l = sdim - 1; l >= 0; --l) {
-        for (int g : candidates[at(l)]) {
+        const qnvec::TvBoolVector& found = candidates[at(l)].bits;
+        for (std::size_t bit = 0; bit < found.size(); ++bit) {
+            if (!found(bit)) continue;
+            const int g = static_cast<int>(bit);
             HiddenClass cls = HiddenClass::None;
             bool done = false;
             for (int h = l + 1; h <= sdim && !done; ++h) {
@@ -76,7 +97,7 @@ void VirtualTopo::expandDeleteMasks(std::vector<qnvec::TvBoolVector>& masks, con
                 if (at(g) >= up.size()) continue;
                 const AdjSet& row = up[at(g)];
                 if (row.size() == 0) continue;
-                const std::set<int>& gone = del[at(h)];
+                const RealBits& gone = del[at(h)];
                 if (h < sdim || row.size() >= 2) {
                     for (const auto& item : row)
                         if (!gone.count(item.first)) {

@@ -1,0 +1,160 @@
+// qngeom::VirtualTopo: the topologies of extracted entities and of one part of an assembly.
+#include "virtualtopo.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "domadj.h"
+#include "exception.h"
+#include "tavrelassert.h"
+#include "tvboolvector.h"
+#include "virtualentity.h"
+
+// Split off virtualtopo.cpp: failures name the source unit virtualtopo.
+#undef QN_SRC
+#define QN_SRC (std::string("virtualtopo"))
+
+namespace qngeom {
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+} // namespace
+
+std::shared_ptr<VirtualTopo> VirtualTopo::extractEntities(int d, const std::vector<int>& sel, bool fullMesh,
+                                                          const DomAdj& adj, const DomAdj& realAdj,
+                                                          std::vector<std::vector<int>>& maps) const {
+    if (d < 0 || d > sdim || at(d) >= meshEnt.size() || at(d) >= ent.size())
+        QN_THROW("Internal_geometry_error", "Dimension", d, "No entities of that dimension to extract.");
+    const EntLists& lists = fullMesh ? meshEnt : ent;
+    const int count = fullMesh ? getNEntMesh(d) : static_cast<int>(ent[at(d)].size());
+    std::vector<int> chosen(sel);
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    for (int c : chosen)
+        if (c < 0 || c >= count)
+            QN_THROW("Internal_geometry_error", qnbase::IntParams{{"Dimension", d}, {"Entity", c + 1}},
+                     "Entity " + std::to_string(c + 1) + " of dimension " + std::to_string(d) +
+                         " lies outside the entities of that dimension.");
+
+    std::vector<std::vector<int>> out(at(sdim + 1));
+    out[at(sdim)].push_back(0);
+    std::vector<qnvec::TvBoolVector> masks;
+    masks.reserve(at(d + 1));
+    for (int k = 0; k <= d; ++k) masks.emplace_back(lists[at(k)].size());
+    const int shift = d == sdim ? 1 : 0;
+    std::vector<int>& top = out[at(d)];
+    top.reserve(chosen.size() + static_cast<std::size_t>(shift));
+    for (int c : chosen) {
+        masks[at(d)].set(at(c));
+        top.push_back(c + shift);
+    }
+    // Lower entities adjacent to a selected one, each dimension read straight from the
+    // selection so that entities inside it (an edge in a domain) come along.
+    for (int k = d - 1; k >= 0; --k) {
+        const AdjList& down = adj.getAdjForDimPair(d, k, DropVoids);
+        qnvec::TvBoolVector& mask = masks[at(k)];
+        for (int c : chosen) {
+            TAVREL_ASSERT(at(c) < down.size());
+            for (const auto& item : down[at(c)]) {
+                TAVREL_ASSERT(item.first >= 0 && at(item.first) < mask.size());
+                mask.set(at(item.first));
+            }
+        }
+        std::vector<int>& list = out[at(k)];
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            if (mask(i)) list.push_back(static_cast<int>(i));
+    }
+    std::shared_ptr<VirtualTopo> result = copySelectedEnt(masks, fullMesh, adj, realAdj);
+    maps.swap(out);
+    return result;
+}
+
+std::shared_ptr<VirtualTopo> VirtualTopo::copySelectedEnt(const std::vector<qnvec::TvBoolVector>& masks,
+                                                          bool fullMesh, const DomAdj& adj,
+                                                          const DomAdj& realAdj) const {
+    (void)adj;
+    const std::size_t dims = at(sdim + 1);
+    TAVREL_ASSERT(sdim >= 0 && masks.size() <= dims && meshEnt.size() == dims && ent.size() == dims);
+    std::vector<qnvec::TvBoolVector> marked(masks);
+    if (fullMesh) {
+        // Only ignored entities can be hidden inside the marked ones.
+        bool anyIgnored = false;
+        for (std::size_t k = 0; k < marked.size() && !anyIgnored; ++k)
+            anyIgnored = getNEntMesh(static_cast<int>(k)) != static_cast<int>(meshEnt[k].size());
+        if (anyIgnored) expandDeleteMasks(marked, realAdj, false);
+    }
+
+    auto out = std::make_shared<VirtualTopo>(sdim);
+    const EntLists& lists = fullMesh ? meshEnt : ent;
+    for (std::size_t k = 0; k < marked.size(); ++k) {
+        const VirtualEntList& from = lists[k];
+        const qnvec::TvBoolVector& mask = marked[k];
+        TAVREL_ASSERT(mask.size() <= from.size());
+        VirtualEntList& to = out->meshEnt[k];
+        to.reserve(mask.count());
+        int physics = 0;
+        const int limit = k < numPhysicsEnt.size() ? numPhysicsEnt[k] : 0;
+        for (std::size_t i = 0; i < mask.size(); ++i) {
+            if (!mask(i)) continue;
+            to.push_back(from[i]->clone());
+            if (static_cast<int>(i) < limit) ++physics;
+        }
+        out->numPhysicsEnt[k] = fullMesh ? physics : static_cast<int>(to.size());
+    }
+    for (std::size_t k = 0; k < out->collapsedEnt.size() && k + 1 < dims; ++k)
+        for (const VirtualEntPtr& e : out->meshEnt[k + 1]) e->addCollapsedRealEnt(out->collapsedEnt[k]);
+    out->changed = true;
+    return out;
+}
+
+std::shared_ptr<VirtualTopo> VirtualTopo::extractPart(int part, int numFiniteVoids,
+                                                      const AssemblyToPartLists& ass2Part,
+                                                      std::vector<std::vector<int>>& maps) const {
+    const std::size_t dims = at(sdim + 1);
+    TAVREL_ASSERT(sdim >= 0 && ass2Part.size() >= dims && numRealEnt.size() >= dims && numFiniteVoids >= 0);
+    // Assembly real entity -> its index in the part; domains without the exterior and the
+    // finite voids, numbered from 0 on both sides.
+    std::vector<std::map<int, int>> renumber(dims);
+    qnvec::Vector<int> counts(dims, 0);
+    for (std::size_t k = 0; k < dims; ++k) {
+        const bool top = k + 1 == dims;
+        const auto& list = ass2Part[k];
+        const int first = top ? numFiniteVoids + 1 : 0;
+        TAVREL_ASSERT(static_cast<int>(list.size()) >= numRealEnt[k] + first);
+        std::map<int, int>& m = renumber[k];
+        int& n = counts[k];
+        for (std::size_t j = at(first); j < list.size(); ++j) {
+            const auto& [p, f] = list[j];
+            if (p != part) continue;
+            const int real = static_cast<int>(j) - first;
+            m.emplace_hint(m.end(), real, top ? f - 1 : f);
+            n = std::max(n, top ? f : f + 1);
+        }
+    }
+
+    auto out = std::make_shared<VirtualTopo>(*this);
+    out->renumberRealEnt(renumber);
+    out->numRealEnt = counts;
+    std::vector<std::vector<int>> lost(dims);
+    for (std::size_t k = 0; k < dims; ++k) {
+        qnvec::Vector<int> map;
+        out->removeLostEntDim(static_cast<int>(k), map);
+        lost[k].assign(map.begin(), map.end());
+    }
+    for (int& i : lost[dims - 1])
+        if (i != -1) ++i;
+    out->geomToMeshGeom.clear();
+    out->fullMeshMap.clear();
+    out->changed = true;
+    maps.swap(lost);
+    return out;
+}
+
+} // namespace qngeom
