@@ -599,3 +599,33 @@ TEST_F(VirtualExtractPart, In2DThePartKeepsItsCompositeEdge) {
 }
 
 } // namespace
+
+// With a mesh-control edge the part maps cover the full-mesh entities, more than the physics
+// ones: getParts lists every full-mesh entity with its part.
+TEST_F(VirtualExtractPart, PartsOfAnAssemblyWithAMeshControlEdge) {
+    const std::vector<std::shared_ptr<Geom>> inputs = {csgtest::meshKeepBox(), csgtest::longEdgeVtxBlock(DVec3(3, 0, 0))};
+    const std::shared_ptr<Geom> a = grouped(inputs);
+    ASSERT_TRUE(a->isVirtual() && a->isAssembly());
+    std::vector<int> mesh;
+    a->getNEntMesh(mesh);
+    ASSERT_GT(mesh[1], a->getNumEnt(1));
+
+    qnbase::Prop in, out;
+    in.initString("part", "all");
+    std::vector<std::shared_ptr<Geom>> got;
+    a->getParts(in, out, got);
+    ASSERT_EQ(got.size(), 2u);
+    const auto toPart = out.getVector2Int("entToGeomPart");
+    const auto toIndex = out.getVector2Int("entToIndexInPart");
+    for (int d = 0; d <= 3; ++d) {
+        SCOPED_TRACE("dimension " + std::to_string(d));
+        ASSERT_EQ(static_cast<int>(toPart[at(d)].size()), mesh[at(d)]);
+        ASSERT_EQ(toIndex[at(d)].size(), toPart[at(d)].size());
+        std::vector<int> partMesh;
+        for (std::size_t p = 0; p < 2; ++p) {
+            got[p]->getNEntMesh(partMesh);
+            const auto& list = toPart[at(d)];
+            EXPECT_EQ(std::count(list.begin(), list.end(), static_cast<int>(p)), partMesh[at(d)]) << "part " << p;
+        }
+    }
+}

@@ -57,10 +57,15 @@ void Geom::getParts(qnbase::Prop& in, qnbase::Prop& out, std::vector<std::shared
     }
 
     const int sdim = getSdim();
+    // The part maps of a virtual geometry run over the entities a mesher sees (mesh-control
+    // entities included), those of a real one over its entities: the lists follow them.
+    std::vector<int> counts;
+    getNEntMesh(counts);
     qnbase::Vec2Int toPart(static_cast<std::size_t>(sdim) + 1), toIndex(static_cast<std::size_t>(sdim) + 1);
     for (int d = 0; d <= sdim; ++d) {
-        toPart[static_cast<std::size_t>(d)].assign(static_cast<std::size_t>(std::max(getNumEnt(d), 0)), -1);
-        toIndex[static_cast<std::size_t>(d)].assign(static_cast<std::size_t>(std::max(getNumEnt(d), 0)), -1);
+        const int n = static_cast<std::size_t>(d) < counts.size() ? counts[static_cast<std::size_t>(d)] : getNumEnt(d);
+        toPart[static_cast<std::size_t>(d)].assign(static_cast<std::size_t>(std::max(n, 0)), -1);
+        toIndex[static_cast<std::size_t>(d)].assign(static_cast<std::size_t>(std::max(n, 0)), -1);
     }
 
     // The 1-D cast takes a shared pointer: one that does not own this object.
