@@ -11,6 +11,7 @@
 #include <limits>
 #include <locale>
 #include <map>
+#include <type_traits>
 
 #include "dxffixtures.h"
 #include "dxfreaderref.h"
@@ -517,6 +518,7 @@ TEST(DxfReaderLayers, ZRangeAndDrawing) {
 }
 
 TEST(DxfReaderMove, MovedReaderKeepsRecordsAndOwnsItsEntities) {
+    static_assert(!std::is_copy_constructible_v<DxfReader> && !std::is_copy_assignable_v<DxfReader>);
     DxfFiles files;
     DxfReader a = files.read(dxffix::blocks);
     DxfReader b(std::move(a));
