@@ -292,6 +292,8 @@ void DxfReader::throwCorruptFile() const {
 }
 
 void DxfReader::readCodeValuePair() {
+    // Line numbers are ints: a file of more lines is refused before they overflow.
+    if (lineNumber_ > std::numeric_limits<int>::max() - 2) throwCorruptFile();
     std::string_view line;
     Lines::End end = lines_->next(line);
     ++lineNumber_;
