@@ -1,0 +1,645 @@
+// Hand-written DXF texts of the reader and conversion tests: the four-pair file, one file per
+// entity kind, blocks, extrusions, bulges and spline-frame vertices, and the helpers that wrap
+// entity pairs into a file.
+#pragma once
+
+#include <string>
+
+namespace dxffix {
+
+// A file of one ENTITIES section holding the pairs of body.
+inline std::string entities(const std::string& body) {
+    return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+}
+
+inline std::string blocksAndEntities(const std::string& blocks, const std::string& body) {
+    return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n" + entities(body);
+}
+
+inline const std::string minimal = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+inline const std::string minimalNoLastEnd = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF";
+
+inline const std::string line = entities(R"(  0
+LINE
+  5
+1F
+  8
+0
+ 10
+1.0
+ 20
+2.0
+ 30
+0.0
+ 11
+4.0
+ 21
+6.0
+ 31
+0.0
+)");
+
+inline const std::string arc = entities(R"(  0
+ARC
+  8
+arcs
+ 10
+1.0
+ 20
+2.0
+ 30
+0.0
+ 40
+3.0
+ 50
+350
+ 51
+10
+)");
+
+inline const std::string circle = entities(R"(  0
+CIRCLE
+  8
+circles
+ 10
+3.0
+ 20
+0.0
+ 40
+1.5
+)");
+
+inline const std::string ellipse = entities(R"(  0
+ELLIPSE
+  8
+0
+ 10
+1.0
+ 20
+1.0
+ 30
+0.0
+ 11
+2.0
+ 21
+2.0
+ 31
+0.0
+ 40
+0.5
+ 41
+0.0
+ 42
+3.141592653589793
+)");
+
+inline const std::string point = entities(R"(  0
+POINT
+  8
+points
+ 10
+-2.5
+ 20
+7.25
+ 30
+0.0
+)");
+
+inline const std::string solid = entities(R"(  0
+SOLID
+  8
+0
+ 10
+0.0
+ 20
+0.0
+ 11
+2.0
+ 21
+0.0
+ 12
+0.0
+ 22
+1.0
+ 13
+2.0
+ 23
+1.0
+)");
+
+// Vertices (0,0), (1,0) with bulge 1, (1,1); closed.
+inline const std::string lwpolyline = entities(R"(  0
+LWPOLYLINE
+  8
+0
+ 90
+3
+ 70
+1
+ 10
+0.0
+ 20
+0.0
+ 10
+1.0
+ 20
+0.0
+ 42
+1.0
+ 10
+1.0
+ 20
+1.0
+)");
+
+// Bulge 1 and then -1 between (0,0), (2,0) and back.
+inline const std::string bulges = entities(R"(  0
+LWPOLYLINE
+  8
+0
+ 10
+0
+ 20
+0
+ 42
+1
+ 10
+2
+ 20
+0
+ 42
+-1
+ 70
+1
+)");
+
+inline const std::string polyline = entities(R"(  0
+POLYLINE
+  8
+0
+ 66
+1
+ 70
+1
+  0
+VERTEX
+  8
+0
+ 10
+0.0
+ 20
+0.0
+  0
+VERTEX
+  8
+0
+ 10
+3.0
+ 20
+0.0
+ 42
+0.5
+  0
+VERTEX
+  8
+0
+ 10
+3.0
+ 20
+2.0
+  0
+SEQEND
+  8
+0
+)");
+
+// A spline-fit polyline (flag 4) whose frame control points (vertex flag 16) are left out.
+inline const std::string splineFrame = entities(R"(  0
+POLYLINE
+  8
+0
+ 70
+4
+  0
+VERTEX
+ 10
+0
+ 20
+0
+ 70
+16
+  0
+VERTEX
+ 10
+1
+ 20
+1
+ 70
+8
+  0
+VERTEX
+ 10
+2
+ 20
+1
+ 70
+8
+  0
+VERTEX
+ 10
+3
+ 20
+0
+ 70
+16
+  0
+SEQEND
+)");
+
+inline const std::string spline = entities(R"(  0
+SPLINE
+  8
+0
+ 70
+8
+ 71
+3
+ 72
+8
+ 73
+4
+ 40
+0
+ 40
+0
+ 40
+0
+ 40
+0
+ 40
+1
+ 40
+1
+ 40
+1
+ 40
+1
+ 10
+0
+ 20
+0
+ 30
+0
+ 10
+1
+ 20
+2
+ 30
+0
+ 10
+3
+ 20
+2
+ 30
+0
+ 10
+4
+ 20
+0
+ 30
+0
+)");
+
+// A circle about (3,0) in a plane of extrusion direction (0,0,-1).
+inline const std::string extrusion = entities(R"(  0
+CIRCLE
+  8
+0
+ 10
+3.0
+ 20
+0.0
+ 40
+1.0
+210
+0.0
+220
+0.0
+230
+-1.0
+)");
+
+// Block "U" holds a LINE and a CIRCLE about base point (1,1); "NEST" inserts "U" twice,
+// "SELF" inserts itself. The ENTITIES insert them scaled, rotated and as a 3 x 2 array.
+inline const std::string blocks = blocksAndEntities(R"(  0
+BLOCK
+  8
+0
+  2
+U
+ 70
+0
+ 10
+1.0
+ 20
+1.0
+ 30
+0.0
+  3
+U
+  0
+LINE
+  8
+0
+ 10
+1
+ 20
+1
+ 11
+2
+ 21
+1
+  0
+CIRCLE
+  8
+inner
+ 10
+1
+ 20
+1
+ 40
+0.5
+  0
+ENDBLK
+  8
+0
+  0
+BLOCK
+  8
+0
+  2
+NEST
+ 10
+0
+ 20
+0
+  0
+INSERT
+  8
+0
+  2
+U
+ 10
+0
+ 20
+0
+  0
+INSERT
+  8
+0
+  2
+U
+ 10
+5
+ 20
+0
+  0
+ENDBLK
+  0
+BLOCK
+  2
+SELF
+ 10
+0
+ 20
+0
+  0
+INSERT
+  8
+0
+  2
+SELF
+ 10
+1
+ 20
+0
+  0
+ENDBLK
+)",
+                                                   R"(  0
+INSERT
+  8
+0
+  2
+U
+ 10
+10.0
+ 20
+0.0
+ 41
+2.0
+ 42
+3.0
+  0
+INSERT
+  8
+0
+  2
+U
+ 10
+0.0
+ 20
+10.0
+ 50
+90
+  0
+INSERT
+  8
+0
+  2
+NEST
+ 10
+0
+ 20
+0
+  0
+INSERT
+  8
+0
+  2
+SELF
+ 10
+0
+ 20
+0
+  0
+INSERT
+  8
+0
+  2
+U
+ 10
+0
+ 20
+0
+ 70
+3
+ 71
+2
+ 44
+10
+ 45
+5
+)");
+
+// A file with a header, tables and objects around its blocks and entities, as CAD programs
+// write it; the layer table lists a layer that no entity uses.
+inline const std::string drawing = R"(999
+written by hand
+  0
+SECTION
+  2
+HEADER
+  9
+$ACADVER
+  1
+AC1009
+  9
+$EXTMIN
+ 10
+0.0
+ 20
+0.0
+ 30
+0.0
+  0
+ENDSEC
+  0
+SECTION
+  2
+TABLES
+  0
+TABLE
+  2
+LAYER
+ 70
+2
+  0
+LAYER
+  2
+walls
+ 70
+0
+ 62
+7
+  6
+CONTINUOUS
+  0
+LAYER
+  2
+unused
+ 70
+0
+  0
+ENDTAB
+  0
+ENDSEC
+  0
+SECTION
+  2
+BLOCKS
+999
+a comment between blocks
+  0
+BLOCK
+  8
+0
+  2
+door
+ 10
+0.5
+ 20
+0.0
+  0
+ARC
+  8
+doors
+ 10
+0.5
+ 20
+0
+ 40
+1
+ 50
+0
+ 51
+90
+  0
+ENDBLK
+  0
+ENDSEC
+  0
+SECTION
+  2
+ENTITIES
+  0
+line
+  8
+walls
+ 10
+0
+ 20
+0
+ 11
+10
+ 21
+0
+  0
+TEXT
+  8
+notes
+  1
+Hello
+ 10
+1
+ 20
+1
+  2
+not a block
+  0
+Insert
+  8
+walls
+  2
+door
+ 10
+4
+ 20
+0
+  0
+POINT
+  8
+walls
+ 10
+5
+ 20
+5
+ 30
+2.5
+  0
+ENDSEC
+  0
+SECTION
+  2
+OBJECTS
+  0
+DICTIONARY
+  5
+C
+  0
+ENDSEC
+  0
+EOF
+)";
+
+}  // namespace dxffix
