@@ -81,7 +81,7 @@ const Drawing& drawing() {
         out.path = dir() + "/drawing.dxf";
         const std::string standIn = dir() + "/drawing_standin.dxf";
         if (!std::filesystem::exists(out.path)) {
-            const std::string cmd = std::string("python3 ") + TV_DXF_BENCH_SCRIPT + " make " + out.path + " >/dev/null 2>&1";
+            const std::string cmd = std::string("/usr/bin/python3 ") + TV_DXF_BENCH_SCRIPT + " make " + out.path + " >/dev/null 2>&1";
             if (std::system(cmd.c_str()) != 0) std::filesystem::remove(out.path);
         }
         out.byEzdxf = std::filesystem::exists(out.path);
@@ -109,7 +109,7 @@ void ezdxf(benchmark::State& state) {
         state.SkipWithError("python3-ezdxf is not installed");
         return;
     }
-    const std::string cmd = std::string("python3 ") + TV_DXF_BENCH_SCRIPT + " read " + drawing().path + " 1";
+    const std::string cmd = std::string("/usr/bin/python3 ") + TV_DXF_BENCH_SCRIPT + " read " + drawing().path + " 1";
     for (auto _ : state) {
         FILE* p = popen(cmd.c_str(), "r");
         double seconds = -1;

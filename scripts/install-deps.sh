@@ -34,6 +34,7 @@ test_packages=(
   libxxhash-dev
   openscad openscad-testing-data libgmsh-dev
   assimp-testmodels admesh gmsh libcoin-dev inventor-clients view3dscene python3-stl libassimp-dev libadmesh-dev python3-meshio
+  python3-ezdxf libdxflib-dev librecad-data
 )
 case "$mode" in
   build) packages=("${build_packages[@]}") ;;
