@@ -451,4 +451,171 @@ TEST(RenderFaceUpdateRetriFace, CurvePointOutsideTheSheetsFails) {
                   "Internal_geometry_error");
 }
 
+// Random collapses of short edges over a Delaunay triangulation of the unit square: points at
+// least kD apart (some on the square's sides), plus chains of 2 to 4 points within kD / 50 of
+// one of them, inside or along a side. Each chain's short edges are collapsed into a copy of
+// its first point. (Clusters whose points span a triangle of their own, with one edge left
+// uncollapsed, are beyond what the chain merge promises.)
+namespace retri_random {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Vb = CGAL::Triangulation_vertex_base_with_info_2<int, K>;
+using Tds = CGAL::Triangulation_data_structure_2<Vb>;
+using Delaunay = CGAL::Delaunay_triangulation_2<K, Tds>;
+
+constexpr double kD = 0.12;
+
+struct Case {
+    Mesh mesh;
+    std::vector<std::vector<int>> clusters;  // point indices, first the cluster's first point
+    std::vector<int> copies;                 // per cluster the vertex of its copy
+    std::vector<std::pair<int, int>> shortEdges, hullEdges;
+};
+
+bool makeCase(unsigned seed, Case& c) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<DVec3> p = {DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(1, 1, 0), DVec3(0, 1, 0)};
+    auto farFromAll = [&](const DVec3& q, double r) {
+        return std::all_of(p.begin(), p.end(), [&](const DVec3& o) { return (o - q).norm() >= r; });
+    };
+    for (int attempt = 0; attempt < 80; ++attempt) {
+        DVec3 q(u(rng), u(rng), 0);
+        const double side = u(rng);
+        if (side < 0.05) q.x = 0;
+        else if (side < 0.10) q.x = 1;
+        else if (side < 0.15) q.y = 0;
+        else if (side < 0.20) q.y = 1;
+        if (farFromAll(q, kD)) p.push_back(q);
+    }
+    const int nBase = static_cast<int>(p.size());
+    const int nClusters = 1 + static_cast<int>(rng() % 3);
+    std::set<int> bases;
+    for (int k = 0; k < nClusters; ++k) bases.insert(static_cast<int>(rng() % static_cast<unsigned>(nBase)));
+    for (int b : bases) {
+        std::vector<int> cl = {b};
+        const int extra = 1 + static_cast<int>(rng() % 3);
+        // Along a short axis-parallel line (exactly collinear), into the square.
+        const DVec3 base = p[static_cast<std::size_t>(b)];
+        const bool vertical = base.x == 0 || base.x == 1 || (base.y != 0 && base.y != 1 && rng() % 2);
+        double sign = rng() % 2 ? 1.0 : -1.0;
+        if ((vertical && base.y + sign * kD / 50 > 1) || (!vertical && base.x + sign * kD / 50 > 1)) sign = -1;
+        if ((vertical && base.y + sign * kD / 50 < 0) || (!vertical && base.x + sign * kD / 50 < 0)) sign = 1;
+        const double step = kD / 50 / extra * (0.3 + 0.7 * u(rng));
+        for (int e = 1; e <= extra; ++e) {
+            DVec3 q = base;
+            (vertical ? q.y : q.x) += sign * step * e;
+            cl.push_back(static_cast<int>(p.size()));
+            p.push_back(q);
+        }
+        if (cl.size() > 1) c.clusters.push_back(cl);
+    }
+    if (c.clusters.empty()) return false;
+
+    Delaunay dt;
+    std::vector<Delaunay::Vertex_handle> vh;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        vh.push_back(dt.insert(K::Point_2(p[i].x, p[i].y)));
+        vh.back()->info() = static_cast<int>(i);
+    }
+    for (const DVec3& q : p) c.mesh.add(q.x, q.y);
+    for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f)
+        c.mesh.tri(f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info());
+    auto circ = dt.incident_vertices(dt.infinite_vertex()), done = circ;
+    std::vector<int> hull;
+    do hull.push_back(circ->info());
+    while (++circ != done);
+    for (std::size_t i = 0; i < hull.size(); ++i) c.hullEdges.push_back(std::minmax(hull[i], hull[(i + 1) % hull.size()]));
+
+    // The spanning tree of each cluster (Prim); its edges must be Delaunay edges.
+    for (const std::vector<int>& cl : c.clusters) {
+        std::vector<int> in = {cl[0]}, out(cl.begin() + 1, cl.end());
+        while (!out.empty()) {
+            double best = 1e9;
+            std::size_t bi = 0, bo = 0;
+            for (std::size_t i = 0; i < in.size(); ++i)
+                for (std::size_t o = 0; o < out.size(); ++o) {
+                    const double dd = (p[static_cast<std::size_t>(in[i])] - p[static_cast<std::size_t>(out[o])]).norm();
+                    if (dd < best) best = dd, bi = i, bo = o;
+                }
+            if (!dt.is_edge(vh[static_cast<std::size_t>(in[bi])], vh[static_cast<std::size_t>(out[bo])])) return false;
+            c.shortEdges.push_back(std::minmax(in[bi], out[bo]));
+            in.push_back(out[bo]);
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(bo));
+        }
+        c.copies.push_back(c.mesh.add(p[static_cast<std::size_t>(cl[0])].x, p[static_cast<std::size_t>(cl[0])].y));
+    }
+    return true;
+}
+
+}  // namespace retri_random
+
+TEST(RenderFaceUpdateRetriRandom, CollapsedClustersLeaveAValidTriangulation) {
+    using namespace retri_random;
+    int cases = 0;
+    for (unsigned seed = 1; cases < 2000 && seed < 4000; ++seed) {
+        Case c;
+        if (!makeCase(seed, c)) continue;
+        ++cases;
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Mesh& m = c.mesh;
+        const int n = static_cast<int>(m.verts.size());
+        DirectLevelMap<int> pointVtx(n, -1);
+        pointVtx.setLevel(0);
+        for (int i = 0; i < n; ++i) pointVtx.set(i, i);
+        std::map<int, int> pointMerge;
+        std::set<int> sources, swapVtx(c.copies.begin(), c.copies.end());
+        for (std::size_t k = 0; k < c.clusters.size(); ++k)
+            for (int q : c.clusters[k]) {
+                pointMerge[q] = c.copies[k];
+                sources.insert(q);
+            }
+        SortedIntPairHash<int> collapse;
+        for (const auto& e : c.shortEdges) collapse.insert(e.first, e.second);
+        SortedIntPairHashMap<bool> constr;
+        for (const auto& e : c.hullEdges)
+            if (!collapse.contains(e.first, e.second)) constr.getValue(constr.insert(e.first, e.second).first) = true;
+        QnIntHashSet keep(static_cast<unsigned>(n), true);
+        for (int i = 0; i < n; ++i)
+            if (!sources.count(i)) keep.insert(&i);
+
+        qnvec::TvBoolVector alive(m.tris.size(), true);
+        try {
+            RenderFaceUpdate::removedCollapsedComponents(keep, collapse, pointMerge, constr, m.verts, pointVtx,
+                                                         m.vtxOrig, m.tris, alive);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+            continue;
+        }
+        Tris kept;
+        for (std::size_t t = 0; t < m.tris.size(); ++t)
+            if (alive(t)) kept.push_back(m.tris[t]);
+        m.tris = kept;
+        RenderFaceUpdate::swapTriEdg(swapVtx, constr, m.verts, m.vtxOrig, m.tris);
+
+        std::set<std::pair<int, int>> directed;
+        std::map<std::pair<int, int>, int> undirected;
+        std::set<int> used;
+        int degenerate = 0, facingAway = 0, repeatedEdges = 0, wrongUse = 0;
+        for (const RenderTriUpdate& t : m.tris) {
+            const int* v = t.getVertices();
+            if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0] || signedArea(m, t) <= 1e-6 * kD * kD) ++degenerate;
+            if (t.getNormal() * t.getNormalOrig() <= 0) ++facingAway;
+            for (int i = 0; i < 3; ++i) {
+                used.insert(v[i]);
+                if (!directed.insert({v[i], v[(i + 1) % 3]}).second) ++repeatedEdges;
+                ++undirected[std::minmax(v[i], v[(i + 1) % 3])];
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            if (used.count(i) != (sources.count(i) ? 0u : 1u)) ++wrongUse;
+        const long V = static_cast<long>(used.size()), E = static_cast<long>(undirected.size()),
+                   F = static_cast<long>(m.tris.size());
+        EXPECT_TRUE(degenerate == 0 && facingAway == 0 && repeatedEdges == 0 && wrongUse == 0 && V - E + F == 1)
+            << "degenerate " << degenerate << ", facing away " << facingAway << ", repeated edges " << repeatedEdges
+            << ", wrong use " << wrongUse << ", V - E + F " << V - E + F;
+    }
+    EXPECT_GE(cases, 1000);
+}
+
 }  // namespace

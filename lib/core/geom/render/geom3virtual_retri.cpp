@@ -700,6 +700,22 @@ void RenderFaceUpdate::determineTrisToRemove(const Chain& chain, int k, int pass
         return s != sideMap.end() && s->second == other;
     };
     const int v = chain[k];
+    // The triangles around v in turn, from the triangle of v to its chain successor towards
+    // its third corner, up to the other side, the chain predecessor or the boundary. Of the
+    // common neighbours of a two-sided window the first one met this way borders the
+    // window on this pass's side; the others (the far side's apex of a window longer than one
+    // segment passes the tests below) would let the window run round v.
+    std::map<int, int> fanOrder;
+    if (twoSided) {
+        const int t0 = getAdjTri(v, chain[k + 1], vtxTris, tris);
+        for (int t = t0; t >= 0 && !fanOrder.count(t) && !onOtherSide(t);) {
+            fanOrder.emplace(t, static_cast<int>(fanOrder.size()));
+            const int* c = tris[at(t)].getVertices();
+            const int b = c[(cornerOf(tris[at(t)], v) + 2) % 3];
+            if (k > 0 && b == chain[k - 1]) break;
+            t = getAdjTri(v, b, vtxTris, tris);
+        }
+    }
     bool vNeighboursEnd = false;
     int found = -1;
     commonNbrs.clear();
@@ -721,6 +737,20 @@ void RenderFaceUpdate::determineTrisToRemove(const Chain& chain, int k, int pass
         }
     }
     TAVREL_ASSERT(found >= 0);
+    if (twoSided && commonNbrs.size() > 1) {
+        int first = -1, firstOrder = 0;
+        for (int x : commonNbrs) {
+            const auto o = fanOrder.find(getAdjTri(x, v, vtxTris, tris));
+            if (o != fanOrder.end() && (first < 0 || o->second < firstOrder)) {
+                first = x;
+                firstOrder = o->second;
+            }
+        }
+        if (first >= 0) {
+            commonNbrs.clear();
+            commonNbrs.insert(first);
+        }
+    }
     m = found;
     const int end = chain[m];
     toRemove.clear();
