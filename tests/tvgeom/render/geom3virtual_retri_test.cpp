@@ -368,6 +368,101 @@ TEST(RenderFaceUpdateRetriSwap, DiagonalThatIsAlreadyAnEdgeIsNotTaken) {
     for (std::size_t t = 0; t < before.size(); ++t) EXPECT_EQ(corners(m.tris[t]), corners(before[t]));
 }
 
+TEST(RenderFaceUpdateRetriCollapse, HoleClosedByALoopOfCollapsedEdges) {
+    // A ring between the square (0,0)-(3,3) and the hole (1,1)-(2,2); the hole's four edges
+    // collapse into a copy of its first corner.
+    Mesh m;
+    for (const auto& q : {std::pair{0, 0}, {3, 0}, {3, 3}, {0, 3}, {1, 1}, {2, 1}, {2, 2}, {1, 2}}) m.add(q.first, q.second);
+    const int o0 = 0, o1 = 1, o2 = 2, o3 = 3, i0 = 4, i1 = 5, i2 = 6, i3 = 7;
+    m.tri(o0, o1, i1);
+    m.tri(o0, i1, i0);
+    m.tri(o1, o2, i2);
+    m.tri(o1, i2, i1);
+    m.tri(o2, o3, i3);
+    m.tri(o2, i3, i2);
+    m.tri(o3, o0, i0);
+    m.tri(o3, i0, i3);
+    const int copy = m.add(1, 1);
+    DirectLevelMap<int> pointVtx(9, -1);
+    pointVtx.setLevel(0);
+    for (int i = 0; i < 9; ++i) pointVtx.set(i, i);
+    const std::map<int, int> pointMerge = {{i0, copy}, {i1, copy}, {i2, copy}, {i3, copy}};
+    SortedIntPairHash<int> collapse;
+    collapse.insert(i0, i1);
+    collapse.insert(i1, i2);
+    collapse.insert(i2, i3);
+    collapse.insert(i3, i0);
+    SortedIntPairHashMap<bool> constr;
+    for (int k = 0; k < 4; ++k) constr.getValue(constr.insert(k, (k + 1) % 4).first) = true;
+    QnIntHashSet keep(9, true);
+    for (int k : {o0, o1, o2, o3, copy}) keep.insert(&k);
+    qnvec::TvBoolVector alive(m.tris.size(), true);
+    RenderFaceUpdate::removedCollapsedComponents(keep, collapse, pointMerge, constr, m.verts, pointVtx, m.vtxOrig,
+                                                 m.tris, alive);
+    double area = 0;
+    int kept = 0;
+    for (std::size_t t = 0; t < m.tris.size(); ++t) {
+        if (!alive(t)) continue;
+        ++kept;
+        EXPECT_TRUE(std::count(m.tris[t].getVertices(), m.tris[t].getVertices() + 3, copy) == 1);
+        EXPECT_GT(signedArea(m, m.tris[t]), 0);
+        area += signedArea(m, m.tris[t]);
+    }
+    EXPECT_EQ(kept, 4);
+    EXPECT_DOUBLE_EQ(area, 9.0);
+    // The square's sides stay constrained.
+    for (int k = 0; k < 4; ++k) {
+        const auto f = constr.find(k, (k + 1) % 4);
+        ASSERT_FALSE(f.second);
+        EXPECT_TRUE(constr.getValue(f.first));
+    }
+}
+
+TEST(RenderFaceUpdateRetriCollapse, SeveralCommonNeighboursNeedOneCountedOnce) {
+    // Chain 0-1 with the common neighbours 2 and 3; the window's triangles decide which one
+    // borders it: the neighbour whose edge to 0 occurs once.
+    Mesh m;
+    m.add(0, 0);
+    m.add(1, 0);
+    m.add(0.5, 1);
+    m.add(0.5, 2);
+    m.tri(0, 1, 2);
+    m.tri(2, 3, 0);
+    const VtxTris vt = m.vtxTris();
+    qnvec::SmallSet<int, 4> chain;
+    chain.insert(0);
+    chain.insert(1);
+    qnvec::SmallSet<int, 2> common;
+    common.insert(2);
+    common.insert(3);
+    SortedIntPairHashMap<bool> constr;
+    SortedIntPairHash<int> collapse;
+    QnIntHashSet keep(1, true);
+    qnvec::TvBoolVector alive(2, true);
+    std::set<std::pair<int, int>> refused;
+    std::pair<int, int> edge;
+    struct Case {
+        const char* name;
+        std::vector<int> toRemove;
+        bool fails;
+    };
+    for (const Case& c : {Case{"edge 0-2 twice, 0-3 once", {0, 1}, false}, Case{"no edge to 0 counted", {}, true}}) {
+        SCOPED_TRACE(c.name);
+        qnvec::SparseIndexSet<4> toRemove;
+        for (int t : c.toRemove) toRemove.insert(t);
+        auto run = [&] {
+            return RenderFaceUpdate::checkTrisToRemove(chain, 0, 1, toRemove, common, keep, constr, collapse, m.tris,
+                                                       m.vtxOrig, vt, alive, edge, refused);
+        };
+        if (c.fails) {
+            expectFailure(run, "Tavrel_assertion_failure");
+        } else {
+            EXPECT_TRUE(run());
+            EXPECT_EQ(edge, std::make_pair(-1, -1));
+        }
+    }
+}
+
 // The retriangulation of one virtual face from hand-made real render data.
 struct FaceFixture {
     qngeom::VirtualTopo topo;
