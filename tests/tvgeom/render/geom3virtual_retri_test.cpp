@@ -529,6 +529,43 @@ TEST(RenderFaceUpdateRetriFace, OneRealFaceComesOutAsItsSheet) {
     }
 }
 
+TEST(RenderFaceUpdateRetriFace, CollapsedEdgeShrinksToItsCopy) {
+    // The square's bottom edge 0 - 4 - 1 (point 4 at (0.5, 0)) collapses into point 5, a copy
+    // of point 4: of the fan (0, 4, 3), (4, 1, 2), (4, 2, 3) only the last one remains.
+    FaceFixture f({{0, 4, 3}, {4, 1, 2}, {4, 2, 3}}, qngeom::Forward);
+    f.pts.push_back(DVec3(0.5, 0, 0));
+    f.pts.push_back(DVec3(0.5, 0, 0));
+    qndatacarrier::Sheet3D& s = f.real.sheet(0);
+    s.allocate(5, 3);
+    for (int i = 0; i < 5; ++i)
+        s.setVertex(i, static_cast<float>(f.pts[static_cast<std::size_t>(i)].x),
+                    static_cast<float>(f.pts[static_cast<std::size_t>(i)].y), 0, 0, 0, 1);
+    s.setTriangle(0, 0, 4, 3);
+    s.setTriangle(1, 4, 1, 2);
+    s.setTriangle(2, 4, 2, 3);
+    f.sheetPoints = {{0, 1, 2, 3, 4}};
+    f.faceEdges = {0};
+    f.edgeFaceAdj = {{}};
+    f.edgeFaceAdj[0].insert({0, 1});
+    f.edgePoints = {{0, 4, 1}};
+    f.collapseEdgeMap = {{0, 5}};
+    f.pointMerge = {{0, 5}, {1, 5}, {4, 5}};
+    f.swapVtx = {5};
+    RenderVertexArray verts;
+    DirectLevelMap<int> pointVtx(6, -1);
+    pointVtx.setLevel(0);
+    std::vector<int> vtxOrig, triFace;
+    Tris tris;
+    QnIntHashSet keep(4, true);
+    for (int k : {2, 3, 5}) keep.insert(&k);
+    f.update().updateTriangulation(keep, f.pts, verts, pointVtx, vtxOrig, tris, triFace, {});
+    ASSERT_EQ(tris.size(), 1u);
+    std::vector<int> origs;
+    for (int i = 0; i < 3; ++i) origs.push_back(vtxOrig[static_cast<std::size_t>(tris[0].getVertices()[i])]);
+    EXPECT_EQ(origs, (std::vector<int>{5, 2, 3}));
+    EXPECT_GT(tris[0].getNormal().z, 0);
+}
+
 TEST(RenderFaceUpdateRetriFace, CurvePointOutsideTheSheetsFails) {
     FaceFixture f({{0, 1, 2}, {0, 2, 3}}, qngeom::Forward);
     f.faceEdges = {0};
