@@ -243,7 +243,8 @@ void RenderFaceUpdate::bisectNonMfdTriEdg(const SortedIntPairHash<int>& collapse
                                           const SortedIntPairHashMap<bool>& constr, RenderVertexArray& verts,
                                           DirectLevelMap<int>&, std::vector<int>& vtxOrig,
                                           std::vector<RenderTriUpdate>& tris, std::vector<int>& triFace) {
-    SortedIntPairHashMap<qnvec::SmallSet<int, 2>> edgeFaces(static_cast<unsigned>(tris.size()));
+    // About 1.5 distinct edges per triangle: room for two per triangle spares the growth.
+    SortedIntPairHashMap<qnvec::SmallSet<int, 2>> edgeFaces(static_cast<unsigned>(2 * tris.size()));
     std::map<std::tuple<int, int, int>, int> mids;
     for (std::size_t t = 0; t < tris.size(); ++t) {
         const int face = triFace[t];
