@@ -418,6 +418,46 @@ TEST(RenderFaceUpdateRetriCollapse, HoleClosedByALoopOfCollapsedEdges) {
     }
 }
 
+TEST(RenderFaceUpdateRetriCollapse, KeptCornerInTheWindowIsBisectedAround) {
+    // The boundary chain 0-1-2 with K = 3 above 1 and P = 4 above K, both neighbours of 0 and
+    // 2; Z = 5 beyond the edge 0-P. The first window (0 to 2 round P) would remove K, which
+    // carries a vertex: the edge 0-P is bisected and the window then closes round K.
+    Mesh m;
+    for (const auto& q : {std::pair{0, 0}, {1, 0}, {2, 0}, {1, 1}, {1, 2}, {-1, 2}}) m.add(q.first, q.second);
+    m.tri(0, 1, 3);
+    m.tri(3, 1, 2);
+    m.tri(0, 3, 4);
+    m.tri(3, 2, 4);
+    m.tri(0, 4, 5);
+    VtxTris vt = m.vtxTris();
+    qnvec::SmallSet<int, 4> chain;
+    for (int v : {0, 1, 2}) chain.insert(v);
+    SortedIntPairHash<int> collapse;
+    collapse.insert(0, 1);
+    collapse.insert(1, 2);
+    SortedIntPairHashMap<bool> constr;
+    QnIntHashSet keep(4, true);
+    for (int k : {3, 4, 5}) keep.insert(&k);
+    qnvec::TvBoolVector alive(m.tris.size(), true);
+    RenderFaceUpdate::mergePointsAndRemoveTris(keep, collapse, chain, false, true, constr, m.verts, m.vtxOrig, vt,
+                                               m.tris, alive);
+    ASSERT_EQ(m.verts.size(), 7u);  // one midpoint, on 0-P
+    EXPECT_DOUBLE_EQ(m.verts[6].first.x, 0.5);
+    EXPECT_DOUBLE_EQ(m.verts[6].first.y, 1.0);
+    std::set<std::pair<int, int>> directed;
+    std::set<int> used;
+    for (std::size_t t = 0; t < m.tris.size(); ++t) {
+        if (!alive(t)) continue;
+        const int* v = m.tris[t].getVertices();
+        EXPECT_TRUE(v[0] != v[1] && v[1] != v[2] && v[2] != v[0]) << "triangle " << t;
+        for (int i = 0; i < 3; ++i) {
+            used.insert(v[i]);
+            EXPECT_TRUE(directed.insert({v[i], v[(i + 1) % 3]}).second);
+        }
+    }
+    EXPECT_EQ(used, (std::set<int>{0, 3, 4, 5, 6}));
+}
+
 TEST(RenderFaceUpdateRetriCollapse, SeveralCommonNeighboursNeedOneCountedOnce) {
     // Chain 0-1 with the common neighbours 2 and 3; the window's triangles decide which one
     // borders it: the neighbour whose edge to 0 occurs once.
