@@ -26,6 +26,7 @@
 #include "transform.h"
 #include "render/algofixtures.h"
 #include "render/renderassemblefixtures.h"
+#include "virtual/virtualfixtures.h"
 
 namespace {
 
@@ -494,7 +495,7 @@ TEST(RenderingMesh3DAssemble, EdgesOnlyFromTheFirstInputWithTheSlot) {
     }
 }
 
-// The entry point leaves a filled cache alone, and a virtual or 2-D input leaves the cache empty.
+// The entry point leaves a filled cache alone, and a 2-D or a virtual input leaves the cache empty.
 TEST(RenderingMesh3DAssemble, FilledCachesAndOtherInputsChangeNothing) {
     RenderedUnion u = disjointBlocks();
     renderInto(*u.result, 13);
@@ -504,10 +505,14 @@ TEST(RenderingMesh3DAssemble, FilledCachesAndOtherInputsChangeNothing) {
     EXPECT_EQ(u.result->getRenderingMeshCache(), before);
 
     u.result->getRenderingMeshCache().clear();
-    std::vector<std::shared_ptr<const Geom>> inputs = u.inputList();
-    inputs[1] = std::make_shared<qntavrel::Tavrel2Part>();
-    u.result->assembleRenderingMeshCache(inputs, u.manager, options);
-    EXPECT_TRUE(u.result->getRenderingMeshCache().empty());
+    const std::shared_ptr<const Geom> others[] = {std::make_shared<qntavrel::Tavrel2Part>(),
+                                                  virtualtest::virtualOver(u.inputs[1])};
+    for (const auto& other : others) {
+        std::vector<std::shared_ptr<const Geom>> inputs = u.inputList();
+        inputs[1] = other;
+        u.result->assembleRenderingMeshCache(inputs, u.manager, options);
+        EXPECT_TRUE(u.result->getRenderingMeshCache().empty());
+    }
 }
 
 }  // namespace
