@@ -35,8 +35,9 @@ class RenderDrawGeom3D;
 // through them.
 //
 // Caches: render data and rendering meshes per render slot (shared by copies; no lock, one
-// thread at a time; dropped when an edge or a face is reversed), the transform from the parent geometry (shared), the memory estimate (an
-// atomic, computed once) and the face-angle memo. The memo is one object shared by a geometry
+// thread at a time; dropped by resetRenderCaches whenever the shape, the orientation or the
+// numbering changes in place: transforms, reversals, edge splits, new tables), the transform
+// from the parent geometry (shared), the memory estimate (an atomic, computed once) and the face-angle memo. The memo is one object shared by a geometry
 // and its copies, with a lock of its own, filled by several threads at once; a geometry whose
 // shape or numbering changes in place takes a fresh memo (renewAngleMemo) and its copies keep
 // theirs.
@@ -249,8 +250,9 @@ public:
     // Writes the slot's mesh into rd (a 3-D carrier, else "Internal_geometry_error" with
     // "RenderDrawGeom3D object expected"); without a mesh rd is not touched.
     void getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* rd, int level, bool flag) const;
-    // From inputs and a manager: "Unsupported_operation_on_this_type_of_object" until the
-    // geometry manager offers parent maps.
+    // When the cache is empty and every input is a real 3-D geometry, the cache assembled from
+    // the inputs' caches through manager's parent maps (RenderingMesh3D::assembleFromInputs with
+    // options); otherwise nothing changes. A failure passes on and leaves the cache as it was.
     void assembleRenderingMeshCache(const std::vector<std::shared_ptr<const Geom>>& inputs, const GeomManager& manager,
                                     qnbase::Prop& options) const;
     // Replaces the cache by the source's meshes carried over by per-dimension pairs (source

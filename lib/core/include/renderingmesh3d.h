@@ -1,7 +1,7 @@
 // qngeom::RenderingMesh3D, the cached display triangulation of a 3-D geometry for one cache
 // slot, with its shared edge polylines (RenderingMesh3DEdg) and placed face triangulations
 // (EmbeddedFaceRenderingMesh over RenderingMesh3DFac), its transfer into render data and its
-// assembly from the meshes of a source geometry.
+// assembly from the meshes of source geometries.
 #pragma once
 
 #include <array>
@@ -16,6 +16,10 @@
 
 class Geom;
 class Geom3Real;
+class GeomManager;
+namespace qnbase {
+class Prop;
+}
 namespace qndatacarrier {
 class RenderDrawGeom3D;
 }
@@ -121,6 +125,45 @@ public:
     // numbered as the points and curves written before it. upDown is 2 x faces (up, down).
     static void writeFaceToRenderDrawGeom(const RenderingMesh3D& mesh, qndatacarrier::RenderDrawGeom3D& rd,
                                           const Array<int, 2>& upDown, int face, int& counter);
+
+    using EntitySources = EntityMap::mapped_type;
+
+    // The cache of output from the caches of inputs, through the parent maps that manager
+    // holds for output's assoc ID. prop: "thisAssocID" (output's ID), "inAssocIDs" (one ID per
+    // input, in input order), "outAssocIDs" (checked only) and "transform" (when given, the
+    // output's similarity transform from its parent is applied). Missing or mistyped keys throw
+    // the property list's keys; the rest as buildEntityMaps and assembleFromGeom. Nothing of
+    // output, inputs or manager changes.
+    static std::vector<std::shared_ptr<RenderingMesh3D>> assembleFromInputs(
+        const Geom3Real& output, const std::vector<std::shared_ptr<const Geom3Real>>& inputs,
+        const GeomManager& manager, qnbase::Prop& prop);
+    // Fills entityMaps (three, one per dimension 0..2) and inverseMaps (three, one per input
+    // each) from the parent maps of "thisAssocID": an input whose ID is a parent contributes
+    // that parent's maps, reversals moved onto the input side; inputs that are no parent, and a
+    // repeated input under its ID, contribute nothing. Entries that are not one-to-one copies
+    // are pruned before the inverse maps are made. "Tavrel_assertion_failure": another number
+    // of input IDs than inputs, two different geometries under one ID, a parent map entry
+    // outside the output's or the input's entity counts, an input edge or face mapped twice.
+    static void buildEntityMaps(const Geom3Real& output, const std::vector<std::shared_ptr<const Geom3Real>>& inputs,
+                                const GeomManager& manager, const qnbase::Prop& prop,
+                                std::vector<EntityMap>& entityMaps,
+                                std::vector<std::vector<InverseEntityMap>>& inverseMaps);
+    // Erases the edge entries for which isCopiedEdge fails, then the face entries for which
+    // isCopiedFace fails. The crosswise edges are accepted when output or an input has a CAD
+    // representation.
+    static void pruneEntityMaps(const Geom3Real& output, const std::vector<std::shared_ptr<const Geom3Real>>& inputs,
+                                std::vector<EntityMap>& entityMaps);
+    // Whether output edge edge with sources is the copy of one input edge: one source, both
+    // ends mapped singly from the same input onto the input edge's ends (swapped for a reversed
+    // source). With cad, ends matched crosswise also count, and the source's sign is flipped in
+    // sources.
+    static bool isCopiedEdge(const Geom3Real& output, const std::vector<std::shared_ptr<const Geom3Real>>& inputs,
+                             const std::vector<EntityMap>& entityMaps, int edge, EntitySources& sources, bool cad);
+    // Whether output face face with sources is the copy of one input face: one source, every
+    // vertex and edge of the face mapped singly from that input onto the input face's vertices
+    // and edges, as many of each on both sides.
+    static bool isCopiedFace(const Geom3Real& output, const std::vector<std::shared_ptr<const Geom3Real>>& inputs,
+                             const std::vector<EntityMap>& entityMaps, int face, const EntitySources& sources);
 
     // The cache of output from the caches of inputs: entityMaps per dimension 0..2 (output
     // entity -> (input, signed input entity)), inverseMaps per dimension and input (input entity

@@ -322,6 +322,7 @@ void Tavrel3Part::setTable(Part3Table table) {
     resetBoxes();
     resetAdjCache();
     renewAngleMemo();
+    resetRenderCaches();
 }
 
 void Tavrel3Part::replaceTable(Part3Table table) {
@@ -692,6 +693,7 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
     resetBoxes();
     resetAdjCache();
     renewAngleMemo();
+    resetRenderCaches();
     for (std::size_t j = 1; j < pieces.size(); ++j) newEdges.push_back(firstEdge + static_cast<int>(j - 1));
 }
 

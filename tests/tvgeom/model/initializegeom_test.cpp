@@ -122,6 +122,7 @@ std::unique_ptr<Check> expectedCheck(const Registration& r) {
     if (r.kind == "ChkArrayInt2") return std::make_unique<qnbase::ChkArray<int, 2>>();
     if (r.kind == "ChkArrayDouble2") return std::make_unique<qnbase::ChkArray<double, 2>>();
     if (r.kind == "ChkCsgOpts") return std::make_unique<qngeom::ChkCsgOpts>();
+    if (r.kind == "ChkVector2Int") return std::make_unique<qngeom::ChkVector2Int>();
     ADD_FAILURE() << "unknown kind " << r.kind;
     return nullptr;
 }
@@ -144,14 +145,14 @@ bool sameValue(const boost::any& a, const boost::any& b) {
 
 TEST(InitializeGeomTest, VocabularyMatchesTheTable) {
     const std::vector<Registration> rows = readTable();
-    ASSERT_EQ(rows.size(), 210u);
+    ASSERT_EQ(rows.size(), 214u);
     std::map<std::string, std::vector<const Registration*>> byName;
     std::vector<std::string> order;
     for (const Registration& r : rows) {
         if (byName[r.name].empty()) order.push_back(r.name);
         byName[r.name].push_back(&r);
     }
-    ASSERT_EQ(order.size(), 188u);
+    ASSERT_EQ(order.size(), 192u);
 
     // The registrations add exactly these names to a process where no test registered them yet.
     IN_FRESH_PROCESS({
@@ -160,7 +161,7 @@ TEST(InitializeGeomTest, VocabularyMatchesTheTable) {
         qngeom::initializeGeom();
         VecStr after;
         Prop::getAllPropNames(after);
-        EXPECT_EQ(after.size() - before.size(), 188u);
+        EXPECT_EQ(after.size() - before.size(), 192u);
     });
     qngeom::initializeGeom();
 
@@ -252,6 +253,10 @@ TEST(InitializeGeomTest, OptionsCheckAndComplete) {
         {"extrangle above pi/2", 1.6, "Invalid_property_value"},
         {"stltolabs 0", 0.0, "none"},
         {"out", 1, "Unknown_or_unsupported_property"},
+        {"inAssocIDs table", qnbase::Vec2Int{{1}, {2, 3}}, "none"},
+        {"outAssocIDs one ID", qnbase::VecInt{1}, "Invalid_property_value"},
+        {"thisAssocID one int", 4, "none"},
+        {"transform anything", std::string("yes"), "none"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
 // Tests of Geom3Real's render caches with the kernel's renderer: the slot table, negative
-// slots, dropping a mostly missing mesh of a CAD part, failing updates, the round trip render ->
+// slots, the caches dropped by changes in place, dropping a mostly missing mesh of a CAD part, failing updates, the round trip render ->
 // cache -> render data, and CGAL's checks of the render data written from the cache (closed,
 // 2-manifold, outward, free of self-intersections, the volume of the closed form).
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "catchexception.h"
 #include "geom3assembly.h"
 #include "geom3real.h"
+#include "geommanager.h"
 #include "prop.h"
 #include "transform.h"
 #include "real/curvedtables.h"
@@ -359,6 +360,119 @@ TEST(Geom3RealRender, CachedRenderIsAClosedOutwardManifold) {
                 EXPECT_LT(volume, s.volume);
             }
         }
+    }
+}
+
+// Whatever changes a geometry's shape, orientation or numbering in place drops both render
+// vectors of every slot; a copy taken before keeps what it holds.
+TEST(Geom3RealRenderCacheInPlace, ChangesInPlaceDropBothRenderVectors) {
+    const auto axisVector = [](double x, double y, double z) {
+        Array<double, 2> a(3, 1);
+        a(0, 0) = x, a(1, 0) = y, a(2, 0) = z;
+        return a;
+    };
+    const struct {
+        const char* name;
+        bool assembly;
+        std::function<void(Geom3Real&)> change;
+    } cases[] = {
+        {"part rotated", false,
+         [&](Geom3Real& g) {
+             qnbase::Prop in, out;
+             static_cast<Geom&>(g).rotate(0.5, axisVector(0, 0, 0), axisVector(1, 1, 0), in, out);
+         }},
+        {"part face swapped", false, [](Geom3Real& g) { g.swapFacOrient(2); }},
+        {"part edge split", false,
+         [](Geom3Real& g) {
+             std::vector<int> nv, ne;
+             g.partitionEdgeFromParam(0, {0.5}, false, nv, ne);
+         }},
+        {"assembly edge split", true,
+         [](Geom3Real& g) {
+             std::vector<int> nv, ne;
+             g.partitionEdgeFromParam(0, {0.5}, false, nv, ne);
+         }},
+        {"assembly edges partitioned", true,
+         [](Geom3Real& g) {
+             qnbase::Prop prop;
+             prop.setVectorDouble("arclenparam", {0.5});
+             g.partitionEdges({0, 5}, prop);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto block = parttest::part(parttest::cube());
+        std::shared_ptr<Geom3Real> g = block;
+        if (c.assembly) {
+            auto a = std::make_shared<Geom3Assembly>();
+            a->initFromParts(3, true, 1e-10, 1e-6, {block});
+            g = a;
+        }
+        const auto rd = render(*block, 0);
+        g->updateRenderingMeshCache(0, false, *rd, {});
+        g->setCachedRendering(1, true, rd);
+        const int edges = g->getNumEdg();
+        std::unique_ptr<Geom3Real> before;
+        if (c.assembly)
+            before = std::make_unique<Geom3Assembly>(dynamic_cast<const Geom3Assembly&>(*g));
+        else
+            before = std::make_unique<Tavrel3Part>(*block);
+        c.change(*g);
+        EXPECT_TRUE(g->getRenderingMeshCache().empty());
+        EXPECT_TRUE(g->getCachedRenderings().empty());
+        ASSERT_EQ(before->getRenderingMeshCache().size(), 3u);
+        EXPECT_EQ(before->getRenderingMeshCache()[2]->edgeMeshes.size(), static_cast<std::size_t>(edges));
+        EXPECT_EQ(before->getCachedRenderings().size(), 1u);
+        if (c.assembly) continue;
+        // The caches fill again from a fresh render of the changed part.
+        g->updateRenderingMeshCache(0, false, *render(*block, 0), {});
+        EXPECT_EQ(g->getRenderingMeshCache()[2]->edgeMeshes.size(), static_cast<std::size_t>(g->getNumEdg()));
+    }
+}
+
+// A rendered block copied and rotated in place with its transform recorded starts with empty
+// caches, so that the assembly from the block fills them with the rotated polylines.
+TEST(Geom3RealRenderCacheInPlace, RotatedCopyAssemblesFromItsSource) {
+    const auto block = parttest::part(parttest::cube());
+    block->updateRenderingMeshCache(0, false, *render(*block, 0), {});
+    const auto copy = std::make_shared<Tavrel3Part>(*block);
+    ASSERT_EQ(copy->getRenderingMeshCache(), block->getRenderingMeshCache());
+    Array<double, 2> point(3, 1), axis(3, 1);
+    for (int i = 0; i < 3; ++i) point(i, 0) = 0.0, axis(i, 0) = i == 2 ? 1.0 : 0.0;
+    qnbase::Prop in, out;
+    in.set("saveTransform", 1);
+    static_cast<Geom&>(*copy).rotate(1.0, point, axis, in, out);
+    EXPECT_TRUE(copy->getRenderingMeshCache().empty());
+
+    GeomManager manager;
+    std::vector<int> counts;
+    block->getNEnt(counts);
+    manager.addAssocObject({1}, nullptr, {}, 0, counts);
+    manager.addAssocObject({2}, copy->getAssocHistory(), {{1}}, 0, counts);
+    qnbase::Prop options;
+    options.init("thisAssocID", GeomManager::ID{2});
+    options.init("inAssocIDs", qnbase::Vec2Int{{1}});
+    options.init("transform", 1);
+    copy->assembleRenderingMeshCache({block}, manager, options);
+    ASSERT_EQ(copy->getRenderingMeshCache().size(), 3u);
+    const RenderingMesh3D& mesh = *copy->getRenderingMeshCache()[2];
+    const RenderingMesh3D& source = *block->getRenderingMeshCache()[2];
+    for (int e = 0; e < copy->getNumEdg(); ++e) {
+        SCOPED_TRACE(e);
+        ASSERT_TRUE(mesh.edgeMeshes[static_cast<std::size_t>(e)]);
+        const auto& line = mesh.edgeMeshes[static_cast<std::size_t>(e)]->vertices;
+        const auto& from = source.edgeMeshes[static_cast<std::size_t>(e)]->vertices;
+        ASSERT_EQ(line.size(), from.size());
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            // One radian about z: (x, y) -> (x cos 1 - y sin 1, x sin 1 + y cos 1).
+            EXPECT_NEAR(line[k][0], from[k][0] * std::cos(1.0) - from[k][1] * std::sin(1.0), 1e-6);
+            EXPECT_NEAR(line[k][1], from[k][0] * std::sin(1.0) + from[k][1] * std::cos(1.0), 1e-6);
+            EXPECT_NEAR(line[k][2], from[k][2], 1e-6);
+        }
+    }
+    for (int f = 0; f < copy->getNumFac(); ++f) {
+        ASSERT_TRUE(mesh.faceMeshes[static_cast<std::size_t>(f)]);
+        EXPECT_EQ(mesh.faceMeshes[static_cast<std::size_t>(f)]->mesh, source.faceMeshes[static_cast<std::size_t>(f)]->mesh);
     }
 }
 

@@ -261,10 +261,26 @@ void registerCopyAndVirtualOptions() {
     setEach({"virtopprocess"}, plain<qnbase::ChkAny>);
 }
 
+// The assembly of a rendering mesh from the inputs of an operation.
+void registerRenderAssemblyOptions() {
+    setEach({"inAssocIDs", "outAssocIDs"}, plain<ChkVector2Int>);
+    setEach({"thisAssocID"}, plain<qnbase::ChkVectorInt>);
+    // Only its presence is read.
+    setEach({"transform"}, plain<qnbase::ChkAny>);
+}
+
 std::mutex g_initMutex;
 bool g_started = false;
 
 }  // namespace
+
+ChkVector2Int::~ChkVector2Int() = default;
+
+bool ChkVector2Int::parse(boost::any& value) const { return boost::any_cast<qnbase::Vec2Int>(&value) != nullptr; }
+
+bool ChkVector2Int::getDefault(boost::any&) const { return false; }
+
+void ChkVector2Int::typeDescr(std::string& text) const { text = "A cell vector of int vectors."; }
 
 void initializeGeom() {
     // The flag is set before any step, so that a failed first call is not repeated; callers
@@ -279,6 +295,7 @@ void initializeGeom() {
     registerDetectionOptions();
     registerPlacementAndPlotOptions();
     registerCopyAndVirtualOptions();
+    registerRenderAssemblyOptions();
     qnbase::Serializable::addFactory(std::make_shared<GeomSerialFactory>());
 }
 

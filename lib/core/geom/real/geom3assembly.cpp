@@ -486,12 +486,14 @@ void Geom3Assembly::swapFacOrient(int face) {
 }
 
 void Geom3Assembly::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) {
+    resetRenderCaches();
     partitionEdgesAssembly(edges, prop);
 }
 
 void Geom3Assembly::partitionEdgeFromParam(int edge, const std::vector<double>& parameters, bool flag,
                                            std::vector<int>& newVertices, std::vector<int>& newEdges) {
     resetAdjCache();
+    resetRenderCaches();
     partitionEdgeFromParamAssembly(edge, parameters, flag, newVertices, newEdges);
 }
 

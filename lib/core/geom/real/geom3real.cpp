@@ -260,9 +260,16 @@ void Geom3Real::getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDra
     qngeom::RenderingMesh3D::toRenderDrawGeom(*mesh, *this, *target, missing);
 }
 
-void Geom3Real::assembleRenderingMeshCache(const std::vector<std::shared_ptr<const Geom>>&, const GeomManager&,
-                                           qnbase::Prop&) const {
-    unsupported();
+void Geom3Real::assembleRenderingMeshCache(const std::vector<std::shared_ptr<const Geom>>& inputs,
+                                           const GeomManager& manager, qnbase::Prop& options) const {
+    if (!renderingMeshCache_.empty()) return;
+    std::vector<std::shared_ptr<const Geom3Real>> real;
+    real.reserve(inputs.size());
+    for (const auto& input : inputs) {
+        if (!input || input->getSdim() != 3 || input->isVirtual()) return;
+        real.push_back(geom3real_const_ptr_cast(input));
+    }
+    renderingMeshCache_ = qngeom::RenderingMesh3D::assembleFromInputs(*this, real, manager, options);
 }
 
 void Geom3Real::assembleRenderingMeshCache(const std::shared_ptr<const Geom3Real>& source,
