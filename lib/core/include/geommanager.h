@@ -201,7 +201,8 @@ private:
 // every violated precondition (IDs that name no live object, negative reference additions,
 // reference counts that are not positive on release, versions that are not stored, undo records
 // that do not fit), "Internal_geometry_error" for a new version not above the current one.
-// Not thread safe: one thread at a time.
+// Not thread safe: one thread at a time, the mapping operations included (they write the
+// traversal counter and the objects' scratch fields).
 class TVGEOM_API GeomManager : public qnbase::Serializable {
 public:
     using ID = AssocGraph::ID;
@@ -305,8 +306,54 @@ public:
                                  int leadingVertices);
     void addSketchPolygonAssoc(const ID& outId, const IDList& segments, int nVertices);
 
+    // --- Entity maps between objects ---
+    // The maps from id's entities to its parents' entities: parentIds gets the parents in history
+    // order and maps, per parent, a copy of the map (dim1, dim2) of its history entry. An unknown
+    // or removed id leaves parentIds empty and maps untouched; a negative dimension fills
+    // parentIds only. The first form reads dim1 = dim2 = dim.
+    void getParentMaps(const ID& id, int dim, IDList& parentIds, std::vector<Sparse>& maps) const;
+    void getParentMaps(const ID& id, int dim1, int dim2, IDList& parentIds, std::vector<Sparse>& maps) const;
+    // For every entity of the from object, per dimension 0..sdim, the entity of the to object it
+    // became, or -1; the domain vector holds from voids + domains + 1 elements, element
+    // fromVoids + x for label x, unmapped ones -(to voids) - 1 (see GeomAssoc::getEntityMaps).
+    // An empty from or to ID maps by index up to the smaller counts; an empty from ID needs
+    // fromGeom. The geometries may be null otherwise and complete missing adjacency information.
+    void calcEntityMaps(const ID& from, const ID& to, const std::shared_ptr<Geom>& fromGeom,
+                        const std::shared_ptr<Geom>& toGeom, IDList& maps);
+    // The same per dimension 0..sdim-1 from the stored adjacency information only; an unknown or
+    // removed to ID leaves every entity unmapped (-1). The from object must exist.
+    void calcEntityMapsNoDomain(const ID& from, const ID& to, IDList& maps);
+    // Per target the sorted entities of dimension dim reached from the listed entities of the
+    // sources (one list per source), the exterior excluded; no path passes a blocked object.
+    void mapEntities(const IDList& sources, const IDList& sourceEntities, int dim, const IDList& blocked,
+                     const IDList& targets, IDList& out);
+    // Per from object the index of at most one matching to object, -1 when none; hints holds per
+    // to object a suggested from index or a negative value (one hint per to object).
+    void mapIndividualObjects(const IDList& from, const IDList& to, const qnvec::Vector<int>& hints,
+                              qnvec::Vector<int>& out);
+    // The indices of the targets mapped from the sources, ascending: with strict, every entity
+    // of the target's top dimension is reached; otherwise any, or every path ends in a source.
+    void mapObjects(const IDList& sources, const IDList& blocked, const IDList& targets, qnvec::Vector<int>& out,
+                    bool strict);
+    // out[k][d], d = 0..maxDim: the sorted entities of dimension d of target k reached from any
+    // source entity; entity 0 of dimension maxDim is never listed.
+    void mapObjectsToEntities(const IDList& sources, int maxDim, const IDList& blocked, const IDList& targets,
+                              qnvec::Vector<IDList>& out);
+
 private:
     friend struct GeomManagerTestAccess;
+
+    // Per object of the first list, the pairs (index in the second list, association from that
+    // object's entities to the first-list object's entities), none practically empty.
+    using RawEntry = std::vector<std::pair<int, std::shared_ptr<qngeom::GeomAssoc>>>;
+    using RawEntityMap = std::vector<RawEntry>;
+
+    // Relates the objects of the first list to those of the second through their common
+    // ancestors; no path passes a blocked object. Advances the traversal counter and uses the
+    // scratch fields of the objects visited; the ancestor caches are null afterwards.
+    void getRawEntityMap(const IDList& first, const IDList& second, const IDList& blocked, RawEntityMap& out,
+                         bool includeExtraDomain, bool keepPathValues);
+    void getRawEntityMap2(const IDList& first, const IDList& second, RawEntityMap& out, bool includeExtraDomain);
 
     // Depth-first search for cycles from id along parent links, reporting each on the standard
     // error stream.
