@@ -18,9 +18,28 @@ namespace {
 
 }  // namespace
 
-void GeomManager::getParentMaps(const ID&, int, IDList&, std::vector<Sparse>&) const { unsupported(__LINE__); }
+void GeomManager::getParentMaps(const ID& id, int dim, IDList& parentIds, std::vector<Sparse>& maps) const {
+    getParentMaps(id, dim, dim, parentIds, maps);
+}
 
-void GeomManager::getParentMaps(const ID&, int, int, IDList&, std::vector<Sparse>&) const { unsupported(__LINE__); }
+void GeomManager::getParentMaps(const ID& id, int dim1, int dim2, IDList& parentIds,
+                                std::vector<Sparse>& maps) const {
+    parentIds.clear();
+    const AssocObject* object = graph_.findLive(id);
+    if (object == nullptr) return;
+    parentIds = object->parents;
+    if (dim1 < 0 || dim2 < 0) return;
+    maps.clear();
+    if (object->parents.empty()) return;
+    GEOMMANAGER_ASSERT(object->history != nullptr &&
+                       object->history->getNParents() == static_cast<int>(object->parents.size()));
+    maps.reserve(object->parents.size());
+    for (int i = 0; i < object->history->getNParents(); ++i) {
+        const GeomAssoc* map = object->history->getParentMap(i).get();
+        GEOMMANAGER_ASSERT(map != nullptr && dim1 <= map->getSdim() && dim2 <= map->getInputSdim());
+        maps.push_back(map->getAssocMapRef(dim1, dim2));
+    }
+}
 
 void GeomManager::calcEntityMaps(const ID&, const ID&, const std::shared_ptr<Geom>&, const std::shared_ptr<Geom>&,
                                  IDList&) {
