@@ -397,6 +397,31 @@ public:
         }
     }
 
+    // Counts how often each object's records will be read: once per list entry naming it and
+    // once per parent link of an object that inherits. A cache is let go after its last read,
+    // so that a long sequence keeps only the records still needed.
+    void countReaders(const IDList& lists0, const IDList& lists1) {
+        readers_.clear();
+        std::unordered_set<const AssocObject*> seen;
+        std::vector<AssocObject*> stack;
+        for (const IDList* list : {&lists0, &lists1})
+            for (const ID& id : *list) {
+                AssocObject& root = live(id);
+                ++readers_[&root];
+                stack.push_back(&root);
+                while (!stack.empty()) {
+                    AssocObject* o = stack.back();
+                    stack.pop_back();
+                    if (!seen.insert(o).second || !inherits(*o)) continue;
+                    for (const ID& p : o->parents) {
+                        AssocObject& parent = live(p);
+                        ++readers_[&parent];
+                        stack.push_back(&parent);
+                    }
+                }
+            }
+    }
+
     // Appends the ancestor records of id to out with the given object index, building the
     // memo of every object on the way (post-order over the parents).
     void records(const ID& id, int objectIndex, bool withExtra, std::vector<AncestorMap>& out) {
@@ -406,9 +431,16 @@ public:
             out.push_back(r);
             out.back().objectIndex = objectIndex;
         }
+        release(root);
     }
 
 private:
+    void release(AssocObject& o) {
+        const auto it = readers_.find(&o);
+        GEOMMANAGER_ASSERT(it != readers_.end() && it->second > 0);
+        if (--it->second == 0) o.ancestorCache.reset();
+    }
+
     struct Frame {
         const ID* id;
         AssocObject* object;
@@ -464,9 +496,8 @@ private:
             GEOMMANAGER_ASSERT(o.history->getNParents() == static_cast<int>(o.parents.size()));
             for (std::size_t i = 0; i < o.parents.size(); ++i) {
                 const ID& parentId = o.parents[i];
-                const AssocObject& parent = live(parentId);
+                AssocObject& parent = live(parentId);
                 GEOMMANAGER_ASSERT(parent.ancestorCache != nullptr);
-                if (parent.ancestorCache->empty()) continue;
                 const GeomAssoc* step = o.history->getParentMap(static_cast<int>(i)).get();
                 GEOMMANAGER_ASSERT(step != nullptr);
                 const char bit = !id.empty() && !parentId.empty() && id[0] == parentId[0] ? 0 : 1;
@@ -476,6 +507,7 @@ private:
                     records->push_back({r.meetingPoint, -1, r.path, std::move(map)});
                     through.push_back(bit);
                 }
+                release(parent);
             }
             if (records->empty()) o.stamp = t + 2;
         }
@@ -489,6 +521,7 @@ private:
     }
 
     AssocGraph& graph_;
+    std::unordered_map<const AssocObject*, int> readers_;
 };
 
 }  // namespace
@@ -531,6 +564,7 @@ void GeomManager::getRawEntityMap(const IDList& first, const IDList& second, con
     std::vector<AncestorMap> firstRecords;
     try {
         walk.block(blocked);
+        walk.countReaders(second, first);
         for (std::size_t j = 0; j < second.size(); ++j)
             walk.records(second[j], static_cast<int>(j), includeExtraDomain, secondRecords);
         for (std::size_t i = 0; i < first.size(); ++i)
