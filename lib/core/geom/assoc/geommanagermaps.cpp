@@ -270,7 +270,9 @@ void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>&
             const std::uint64_t* cp = product.getColPtr();
             const int* row = product.getRow();
             const double* val = product.getDoubleVal();
-            // Per block of b's columns: count the entries of each block, then place them.
+            // Per block of b's columns, the entries of each block of a's rows: counted, then placed.
+            // The tables are consulted once per block; within one column block a dense index by
+            // a's entry finds the block of an entry.
             IdHashTable<PairKey, int> counts;
             IdHashTable<PairKey, int> blocks;
             counts.resize(pairTableSize(a.size(), b.size()));
@@ -281,34 +283,52 @@ void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>&
                 Sparse::DoubleVector vals;
             };
             std::vector<Block> list;
-            for (std::size_t jb = 0; jb + 1 < sb.offsets.size(); ++jb)
-                for (int j = sb.offsets[jb]; j < sb.offsets[jb + 1]; ++j)
-                    for (std::uint64_t k = cp[j]; k < cp[j + 1]; ++k) {
-                        const auto [slot, fresh] = counts.findOrInsert({rowOwner[row[k]], static_cast<int>(jb)});
-                        counts.valueAt(slot) += 1;
-                        (void)fresh;
-                    }
-            for (std::size_t jb = 0; jb + 1 < sb.offsets.size(); ++jb)
+            std::vector<int> local(a.size(), -1);  // a's entry -> its count, then its block
+            std::vector<int> touched;
+            for (std::size_t jb = 0; jb + 1 < sb.offsets.size(); ++jb) {
                 for (int j = sb.offsets[jb]; j < sb.offsets[jb + 1]; ++j)
                     for (std::uint64_t k = cp[j]; k < cp[j + 1]; ++k) {
                         const int ia = rowOwner[row[k]];
-                        const PairKey key{ia, static_cast<int>(jb)};
-                        const auto [slot, fresh] = blocks.findOrInsert(key);
-                        if (fresh) {
+                        if (local[ia] < 0) {
+                            local[ia] = 0;
+                            touched.push_back(ia);
+                        }
+                        ++local[ia];
+                    }
+                for (int ia : touched) {
+                    const auto [slot, fresh] = counts.findOrInsert({ia, static_cast<int>(jb)});
+                    GEOMMANAGER_ASSERT(fresh);
+                    counts.valueAt(slot) = local[ia];
+                    local[ia] = -1;
+                }
+                touched.clear();
+            }
+            for (std::size_t jb = 0; jb + 1 < sb.offsets.size(); ++jb) {
+                for (int j = sb.offsets[jb]; j < sb.offsets[jb + 1]; ++j)
+                    for (std::uint64_t k = cp[j]; k < cp[j + 1]; ++k) {
+                        const int ia = rowOwner[row[k]];
+                        if (local[ia] < 0) {
+                            const PairKey key{ia, static_cast<int>(jb)};
+                            const auto [slot, fresh] = blocks.findOrInsert(key);
                             const auto [cslot, found] = counts.find(key);
-                            GEOMMANAGER_ASSERT(found);
+                            GEOMMANAGER_ASSERT(fresh && found);
                             blocks.valueAt(slot) = static_cast<int>(list.size());
+                            local[ia] = static_cast<int>(list.size());
+                            touched.push_back(ia);
                             list.push_back({ia, static_cast<int>(jb), {}, {}, {}});
                             const auto expected = static_cast<std::size_t>(counts.valueAt(cslot));
                             list.back().rows.reserve(expected);
                             list.back().cols.reserve(expected);
                             list.back().vals.reserve(expected);
                         }
-                        Block& blk = list[static_cast<std::size_t>(blocks.valueAt(slot))];
+                        Block& blk = list[static_cast<std::size_t>(local[ia])];
                         blk.rows.push_back(row[k] - sa.offsets[ia]);
                         blk.cols.push_back(j - sb.offsets[jb]);
                         blk.vals.push_back(val[k]);
                     }
+                for (int ia : touched) local[ia] = -1;
+                touched.clear();
+            }
             for (Block& blk : list) {
                 const auto [slot, fresh] = assocs.findOrInsert({blk.ia, blk.ib});
                 AssocPtr& target = assocs.valueAt(slot);
@@ -880,17 +900,24 @@ void GeomManager::mapObjectsToEntities(const IDList& sources, int maxDim, const 
     RawEntityMap raw;
     getRawEntityMap(targets, sources, blocked, raw, true, false);
     out.assign(targets.size(), IDList(static_cast<std::size_t>(maxDim + 1)));
+    std::vector<char> hit;
     for (std::size_t k = 0; k < targets.size(); ++k) {
-        for (const auto& pair : raw[k])
-            for (int d = 0; d <= maxDim; ++d) {
+        if (raw[k].empty()) continue;
+        for (int d = 0; d <= maxDim; ++d) {
+            // The rows hit, marked by row and read in order.
+            int rows = 0;
+            for (const auto& pair : raw[k]) {
                 GEOMMANAGER_ASSERT(d <= pair.second->getSdim() && d <= pair.second->getInputSdim());
+                rows = std::max(rows, pair.second->getAssocMapRef(d).getM());
+            }
+            hit.assign(static_cast<std::size_t>(rows), 0);
+            for (const auto& pair : raw[k]) {
                 const Sparse& s = pair.second->getAssocMapRef(d);
                 const int* row = s.getRow();
-                out[k][d].insert(out[k][d].end(), row, row + s.getNnz());
+                for (std::uint64_t e = 0; e < s.getNnz(); ++e) hit[row[e]] = 1;
             }
-        for (int d = 0; d <= maxDim; ++d) {
-            sortUnique(out[k][d]);
-            if (d == maxDim && !out[k][d].empty() && out[k][d][0] == 0) out[k][d].erase(out[k][d].begin());
+            for (int r = d == maxDim ? 1 : 0; r < rows; ++r)
+                if (hit[r]) out[k][d].push_back(r);
         }
     }
 }
