@@ -277,9 +277,11 @@ void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>&
             IdHashTable<PairKey, int> blocks;
             counts.resize(pairTableSize(a.size(), b.size()));
             blocks.resize(pairTableSize(a.size(), b.size()));
+            // Entries arrive column by column, so each block is kept in compressed columns.
             struct Block {
                 int ia, ib;
-                Sparse::IndexVector rows, cols;
+                Sparse::IntVector rows;
+                Sparse::IndexVector colStarts;
                 Sparse::DoubleVector vals;
             };
             std::vector<Block> list;
@@ -318,12 +320,13 @@ void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>&
                             list.push_back({ia, static_cast<int>(jb), {}, {}, {}});
                             const auto expected = static_cast<std::size_t>(counts.valueAt(cslot));
                             list.back().rows.reserve(expected);
-                            list.back().cols.reserve(expected);
                             list.back().vals.reserve(expected);
+                            list.back().colStarts.assign(
+                                static_cast<std::size_t>(sb.offsets[jb + 1] - sb.offsets[jb]) + 1, 0);
                         }
                         Block& blk = list[static_cast<std::size_t>(local[ia])];
                         blk.rows.push_back(row[k] - sa.offsets[ia]);
-                        blk.cols.push_back(j - sb.offsets[jb]);
+                        ++blk.colStarts[static_cast<std::size_t>(j - sb.offsets[jb]) + 1];
                         blk.vals.push_back(val[k]);
                     }
                 for (int ia : touched) local[ia] = -1;
@@ -340,8 +343,9 @@ void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>&
                 }
                 GEOMMANAGER_ASSERT(target != nullptr);
                 Sparse& m = target->getAssocMapRef(n);
+                for (std::size_t c = 1; c < blk.colStarts.size(); ++c) blk.colStarts[c] += blk.colStarts[c - 1];
                 Sparse block;
-                block.vectorTripletToSparse(blk.rows, blk.cols, blk.vals, m.getM(), m.getN());
+                block.flat2sparse(blk.rows, blk.colStarts, blk.vals, m.getM(), m.getN());
                 if (m.getNnz() == 0)
                     m = std::move(block);
                 else
