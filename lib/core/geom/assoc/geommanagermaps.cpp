@@ -696,7 +696,8 @@ void GeomManager::calcEntityMaps(const ID& from, const ID& to, const std::shared
         else if (fromGeom)
             fromVoids = fromGeom->getNumFiniteVoids();
     }
-    GEOMMANAGER_ASSERT(sdim >= 0);
+    GEOMMANAGER_ASSERT(sdim >= 0 && fromVoids >= 0);
+    for (int c : counts) GEOMMANAGER_ASSERT(c >= 0);
     const int toVoids = toGeom ? toGeom->getNumFiniteVoids() : 0;
     maps.assign(static_cast<std::size_t>(sdim + 1), ID());
     auto unmapped = [&] {
@@ -735,6 +736,7 @@ void GeomManager::calcEntityMapsNoDomain(const ID& from, const ID& to, IDList& m
     const std::vector<int> counts = o.entityCounts;
     const int sdim = static_cast<int>(counts.size()) - 1;
     GEOMMANAGER_ASSERT(sdim >= 0);
+    for (int c : counts) GEOMMANAGER_ASSERT(c >= 0);
     RawEntityMap raw;
     const AssocObject* target = graph_.findLive(to);
     if (target) getRawEntityMap(IDList{from}, IDList{to}, IDList(), raw, false, false);
