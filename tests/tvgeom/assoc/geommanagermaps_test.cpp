@@ -17,6 +17,7 @@
 #include "assoctest.h"
 #include "box.h"
 #include "geom3.h"
+#include "geom3real.h"
 #include "managerfixtures.h"
 #include "versionfixtures.h"
 
@@ -670,6 +671,27 @@ TEST(GeomManagerEntityMapsBoolean, UnchangedEntitiesMapByGeometry) {
     IDList out;
     v->manager.mapEntities({{3}}, {sel1}, 2, {}, {{5}}, out);
     EXPECT_EQ(out, (IDList{sel2}));
+}
+
+// The block pairs of the fixtures: the union's history relates each input's faces to its own.
+TEST(GeomManagerEntityMapsBoolean, BlockPairsRelateTheirInputs) {
+    for (const bool overlapping : {false, true}) {
+        SCOPED_TRACE(overlapping);
+        auto p = versiontest::blockPair(overlapping);
+        const auto& first = dynamic_cast<const Geom3Real&>(*p->first);
+        EXPECT_FALSE(first.getRenderingMeshCache().empty());
+        IDList parents;
+        std::vector<Sparse> maps;
+        p->manager.getParentMaps({3}, 2, parents, maps);
+        EXPECT_EQ(parents, (IDList{{1}, {2}}));
+        ASSERT_EQ(maps.size(), 2u);
+        EXPECT_EQ(maps[0].getN(), 6);
+        EXPECT_EQ(maps[0].getM(), p->united->getNumEnt(2));
+        qnvec::Vector<IDList> reached;
+        p->manager.mapObjectsToEntities({{1}}, 3, {}, {{3}}, reached);
+        // The disjoint union keeps the six faces of the first block; the overlap splits three.
+        EXPECT_EQ(reached[0][2].size(), overlapping ? 9u : 6u);
+    }
 }
 
 }  // namespace

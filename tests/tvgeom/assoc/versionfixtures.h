@@ -10,10 +10,12 @@
 #include "assochistory.h"
 #include "csgopts.h"
 #include "geom.h"
+#include "geom3real.h"
 #include "geomassoc.h"
 #include "geommanager.h"
 #include "itavrelgeomutil.h"
 #include "prop.h"
+#include "renderdrawgeom.h"
 #include "runinfo.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
@@ -144,8 +146,17 @@ inline std::unique_ptr<BooleanVersions> booleanVersions() {
     return v;
 }
 
+// Renders g (a Geom3Real) at level 0 with the kernel and keeps the meshes in its level-0 cache.
+inline void renderLevel0(const std::shared_ptr<Geom>& g) {
+    const auto& real = dynamic_cast<const Geom3Real&>(*g);
+    std::shared_ptr<qndatacarrier::RenderDrawGeom3D> rd;
+    real.generateRenderDrawGeom(rd, false, {}, 0);
+    real.updateRenderingMeshCache(0, false, *rd, {});
+}
+
 // Two blocks (0,0,0)-(2,2,2) and (3,0,0)-(5,2,2), or with overlap (0,0,0)-(2,2,2) and
-// (1,1,1)-(3,3,3), their union and a manager holding [1], [2] -> [3].
+// (1,1,1)-(3,3,3), both rendered at level 0, their union (not rendered) and a manager holding
+// [1], [2] -> [3].
 struct BlockPair {
     std::shared_ptr<Geom> first, second, united;
     GeomManager manager;
@@ -156,6 +167,8 @@ inline std::unique_ptr<BlockPair> blockPair(bool overlapping) {
     p->first = block(DVec3(0, 0, 0), DVec3(2, 2, 2));
     p->second = overlapping ? block(DVec3(1, 1, 1), DVec3(3, 3, 3)) : block(DVec3(3, 0, 0), DVec3(5, 2, 2));
     p->united = unionOf({p->first, p->second});
+    renderLevel0(p->first);
+    renderLevel0(p->second);
     p->manager.addAssocObject({1}, nullptr, {}, 0, countsOf(*p->first));
     p->manager.addAssocObject({2}, nullptr, {}, 0, countsOf(*p->second));
     p->manager.addAssocObject({3}, p->united->getAssocHistory(), {{1}, {2}}, 0, countsOf(*p->united));
