@@ -189,14 +189,15 @@ unsigned pairTableSize(std::size_t na, std::size_t nb) {
     return n > UINT32_MAX / 2 ? UINT32_MAX / 2 : static_cast<unsigned>(n);
 }
 
-// The transposed maps (n, c) of a list's entries side by side, the exterior column cleared at
-// the top; rowCounts gets each entry's output count in n. cols is the column count the maps
-// agree on (-1 when none has entries off the diagonal).
+// The transposed maps (n, c) of a list's entries side by side, each entry's columns counting
+// its output entities of dimension n.
 struct Stacked {
     Sparse matrix;
     std::vector<int> offsets;  // entry k occupies [offsets[k], offsets[k + 1])
 };
 
+// The column count the maps (n, c) of the entries agree on (assertion otherwise): every
+// diagonal map, and off the diagonal those with entries; -1 when none counts.
 int commonColumns(const std::vector<Gathered>& list, int n, int c) {
     int cols = -1;
     for (const Gathered& g : list) {
@@ -209,6 +210,9 @@ int commonColumns(const std::vector<Gathered>& list, int n, int c) {
     return cols;
 }
 
+// The maps (n, c) of the entries transposed and side by side, each with cols rows (an absent
+// map as zeros); at an entry's top dimension its exterior (column 0 once transposed) is
+// cleared.
 Stacked stack(const std::vector<Gathered>& list, int n, int c, int cols, bool withExtra) {
     Stacked out;
     std::vector<Sparse> parts;
