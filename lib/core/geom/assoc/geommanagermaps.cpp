@@ -811,8 +811,11 @@ void GeomManager::mapObjects(const IDList& sources, const IDList& blocked, const
     RawEntityMap raw;
     getRawEntityMap(targets, sources, blocked, raw, false, false);
     std::vector<char> derivedOnly(targets.size(), 0);
-    const bool anyEntry = std::any_of(raw.begin(), raw.end(), [](const RawEntry& e) { return !e.empty(); });
-    if (!strict && anyEntry) {
+    // An empty ID leaves the graph untouched: nothing can be listed then.
+    auto hasEmpty = [](const IDList& list) {
+        return std::any_of(list.begin(), list.end(), [](const ID& id) { return id.empty(); });
+    };
+    if (!strict && !hasEmpty(sources) && !hasEmpty(targets)) {
         graph_.stamp += 3;
         const int t = static_cast<int>(graph_.stamp);
         for (const ID& id : sources) {
