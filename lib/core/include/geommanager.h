@@ -307,6 +307,11 @@ public:
     void addSketchPolygonAssoc(const ID& outId, const IDList& segments, int nVertices);
 
     // --- Entity maps between objects ---
+    // Objects relate through their common ancestors (meeting points): the maps of the
+    // operations are composed upward from them and the two sides paired. IDs that name no live
+    // object, parallel lists of different lengths, entities or dimensions outside the maps and
+    // negative counts throw "Tavrel_assertion_failure"; failures of the associations read pass
+    // through. Each call advances the traversal counter and leaves no ancestor cache behind.
     // The maps from id's entities to its parents' entities: parentIds gets the parents in history
     // order and maps, per parent, a copy of the map (dim1, dim2) of its history entry. An unknown
     // or removed id leaves parentIds empty and maps untouched; a negative dimension fills

@@ -2,9 +2,21 @@
 // map through common ancestors and the mapping operations of entities and objects built on it.
 #include "geommanager.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "geom.h"
+#include "geomattrib.h"
+#include "tvboolvector.h"
 
 #include "geommanagerfail.h"
 
@@ -12,9 +24,533 @@ using qngeom::GeomAssoc;
 
 namespace {
 
-[[noreturn]] void unsupported(int line) {
-    qngeom::geommanager::fail(line, "Unsupported_operation_on_this_type_of_object");
+using ID = GeomManager::ID;
+using IDList = GeomManager::IDList;
+using Path = std::vector<std::pair<int, int>>;
+using AssocPtr = std::shared_ptr<GeomAssoc>;
+
+bool recordLess(const AncestorMap& a, const AncestorMap& b) {
+    if (a.meetingPoint != b.meetingPoint) return a.meetingPoint < b.meetingPoint;
+    return a.path < b.path;
 }
+
+bool sameRun(const AncestorMap& a, const AncestorMap& b) {
+    return a.meetingPoint == b.meetingPoint && a.path == b.path;
+}
+
+int compareRuns(const AncestorMap& a, const AncestorMap& b) {
+    if (recordLess(a, b)) return -1;
+    return recordLess(b, a) ? 1 : 0;
+}
+
+// A new association holding the entry-wise sign of a + b.
+AssocPtr sumOf(const GeomAssoc& a, const GeomAssoc& b) {
+    auto r = std::make_shared<GeomAssoc>();
+    r->sum(a, b);
+    return r;
+}
+
+// Sorts the records stably and merges each run of equal meeting point and path into its first
+// record, whose map becomes the sum of the run's maps in order.
+void sortAndMerge(std::vector<AncestorMap>& records) {
+    std::stable_sort(records.begin(), records.end(), recordLess);
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < records.size();) {
+        std::size_t j = i + 1;
+        AssocPtr map = records[i].map;
+        for (; j < records.size() && sameRun(records[i], records[j]); ++j) map = sumOf(*map, *records[j].map);
+        if (w != i) records[w] = std::move(records[i]);
+        records[w].map = std::move(map);
+        ++w;
+        i = j;
+    }
+    records.resize(w);
+}
+
+// The kept-feature element of an object: (element 0 of the ID, negated with bit 2 of keepInfo;
+// element 2 with bit 4, else 0).
+std::pair<int, int> pathElement(const ID& id, int keepInfo) {
+    const int g0 = id.empty() ? 0 : id[0];
+    const int g = (keepInfo & 2) ? -g0 : g0;
+    const int s = (keepInfo & 4) && id.size() > 2 ? id[2] : 0;
+    return {g, s};
+}
+
+int absOf(int g) { return g < 0 ? -g : g; }
+
+// Reconciles the paths of one meeting point's runs: s of the second list, f of the first.
+void reconcilePaths(std::vector<AncestorMap>::iterator s0, std::vector<AncestorMap>::iterator s1,
+                    std::vector<AncestorMap>::iterator f0, std::vector<AncestorMap>::iterator f1,
+                    bool keepPathValues) {
+    struct Entry {
+        std::vector<int> values;  // sorted, without duplicates
+        bool negative = false;
+    };
+    std::map<int, Entry> entries;
+    for (auto r = s0; r != s1; ++r)
+        for (auto& [g, v] : r->path) {
+            Entry& e = entries[absOf(g)];
+            auto at = std::lower_bound(e.values.begin(), e.values.end(), v);
+            if (at == e.values.end() || *at != v) e.values.insert(at, v);
+            e.negative = g < 0;
+            g = absOf(g);
+        }
+    std::set<int> kept;
+    for (auto r = f0; r != f1; ++r) {
+        Path path;
+        for (const auto& [g, v] : r->path) {
+            const auto it = entries.find(absOf(g));
+            if (it == entries.end()) continue;
+            const Entry& e = it->second;
+            if (keepPathValues) {
+                path.emplace_back(absOf(g), v);
+            } else {
+                if (!e.negative && e.values.size() == 1) continue;
+                auto above = std::upper_bound(e.values.begin(), e.values.end(), v);
+                path.emplace_back(absOf(g), above == e.values.begin() ? e.values.front() : *(above - 1));
+            }
+            kept.insert(absOf(g));
+        }
+        std::sort(path.begin(), path.end());
+        r->path = std::move(path);
+    }
+    for (auto r = s0; r != s1; ++r) {
+        Path path;
+        for (const auto& [g, v] : r->path) {
+            const Entry& e = entries.at(g);
+            bool keep;
+            if (e.negative)
+                keep = true;
+            else if (!keepPathValues && e.values.size() == 1)
+                keep = false;
+            else
+                keep = v != e.values.front() || kept.count(g) != 0;
+            if (keep) path.emplace_back(g, v);
+        }
+        std::sort(path.begin(), path.end());
+        r->path = std::move(path);
+    }
+}
+
+// One object's share of a matched run: its index in its list and its summed map.
+struct Gathered {
+    int object;
+    AssocPtr map;
+};
+
+// The records of a run gathered per object in order of first appearance, maps summed.
+std::vector<Gathered> gather(std::vector<AncestorMap>::const_iterator r0, std::vector<AncestorMap>::const_iterator r1) {
+    std::vector<Gathered> out;
+    std::unordered_map<int, std::size_t> at;
+    for (auto r = r0; r != r1; ++r) {
+        const auto [it, fresh] = at.emplace(r->objectIndex, out.size());
+        if (fresh)
+            out.push_back({r->objectIndex, r->map});
+        else
+            out[it->second].map = sumOf(*out[it->second].map, *r->map);
+    }
+    return out;
+}
+
+// The associations collected for each pair (first-list object, second-list object), per
+// first-list object in the order the pairs first received one.
+class PairCollection {
+public:
+    explicit PairCollection(std::size_t firstCount) : lists_(firstCount) {}
+
+    void add(int a, int b, AssocPtr map) {
+        const auto [it, fresh] = at_.emplace(pairKey(a, b), lists_[a].size());
+        if (fresh) lists_[a].emplace_back(b, std::vector<AssocPtr>());
+        lists_[a][it->second].second.push_back(std::move(map));
+    }
+
+    void moveTo(std::vector<std::vector<std::pair<int, AssocPtr>>>& out) {
+        for (std::size_t a = 0; a < lists_.size(); ++a)
+            for (auto& [b, maps] : lists_[a]) {
+                AssocPtr map = maps.size() == 1 ? maps[0] : GeomAssoc::addMany(maps);
+                if (!map->isPracticallyEmpty()) out[a].emplace_back(b, std::move(map));
+            }
+    }
+
+private:
+    static std::uint64_t pairKey(int a, int b) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+    }
+
+    std::vector<std::vector<std::pair<int, std::vector<AssocPtr>>>> lists_;
+    std::unordered_map<std::uint64_t, std::size_t> at_;
+};
+
+// The table size the blocked product asks for: the smaller of the sum and the product.
+unsigned pairTableSize(std::size_t na, std::size_t nb) {
+    const std::uint64_t sum = static_cast<std::uint64_t>(na) + nb;
+    const std::uint64_t product = static_cast<std::uint64_t>(na) * nb;
+    const std::uint64_t n = std::min(sum, product);
+    return n > UINT32_MAX / 2 ? UINT32_MAX / 2 : static_cast<unsigned>(n);
+}
+
+// The transposed maps (n, c) of a list's entries side by side, each entry's columns counting
+// its output entities of dimension n.
+struct Stacked {
+    Sparse matrix;
+    std::vector<int> offsets;  // entry k occupies [offsets[k], offsets[k + 1])
+};
+
+// The column count the maps (n, c) of the entries agree on (assertion otherwise): every
+// diagonal map, and off the diagonal those with entries; -1 when none counts.
+int commonColumns(const std::vector<Gathered>& list, int n, int c) {
+    int cols = -1;
+    for (const Gathered& g : list) {
+        GEOMMANAGER_ASSERT(n <= g.map->getSdim() && c <= g.map->getInputSdim());
+        const Sparse& s = g.map->getAssocMapRef(n, c);
+        if (c != n && s.getNnz() == 0) continue;
+        GEOMMANAGER_ASSERT(cols < 0 || cols == s.getN());
+        cols = s.getN();
+    }
+    return cols;
+}
+
+// The maps (n, c) of the entries transposed and side by side, each with cols rows (an absent
+// map as zeros); at an entry's top dimension its exterior (column 0 once transposed) is
+// cleared.
+Stacked stack(const std::vector<Gathered>& list, int n, int c, int cols, bool withExtra) {
+    Stacked out;
+    std::vector<Sparse> parts;
+    parts.reserve(list.size());
+    out.offsets.push_back(0);
+    for (const Gathered& g : list) {
+        const int rows = g.map->getAssocMapRef(n, n).getM();
+        Sparse m = g.map->getAssocMap(n, c, withExtra);
+        if (m.getN() != cols || m.getM() != rows) {
+            // Off the diagonal an absent map relates nothing.
+            GEOMMANAGER_ASSERT(m.getNnz() == 0);
+            m.zeros(rows, cols, 0, false);
+        }
+        Sparse t = transpose(m, 1);
+        if (n == g.map->getSdim() && rows > 0) {
+            const std::uint64_t* cp = t.getColPtr();
+            if (cp[1] != cp[0]) {
+                qnvec::TvBoolVector flags(static_cast<std::size_t>(t.getN()), false);
+                flags.set(0);
+                t.zeroCols(flags);
+            }
+        }
+        parts.push_back(std::move(t));
+        out.offsets.push_back(out.offsets.back() + rows);
+    }
+    std::vector<const Sparse*> ptrs;
+    ptrs.reserve(parts.size());
+    for (const Sparse& p : parts) ptrs.push_back(&p);
+    out.matrix.hcat(ptrs, cols);
+    return out;
+}
+
+// The blocked product of one matched run (list a of the first list, list b of the second).
+void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>& b, bool withExtra,
+                    PairCollection& collection) {
+    GEOMMANAGER_ASSERT(!a.empty());
+    const int sdim = a[0].map->getSdim();
+    using PairKey = std::pair<int, int>;
+    IdHashTable<PairKey, AssocPtr> assocs;
+    assocs.resize(pairTableSize(a.size(), b.size()));
+    for (int n = 0; n <= sdim; ++n)
+        for (int c = 0; c <= sdim; ++c) {
+            const int colsB = commonColumns(b, n, c);
+            if (colsB < 0 && c != n) continue;
+            const int colsA = commonColumns(a, n, c);
+            if (colsA < 0 && c != n) continue;
+            GEOMMANAGER_ASSERT(colsA < 0 || colsB < 0 || colsA == colsB);
+            const int cols = std::max(colsA, colsB);
+            if (cols <= 0 && c != n) continue;
+            const Stacked sb = stack(b, n, c, std::max(cols, 0), withExtra);
+            const Stacked sa = stack(a, n, c, std::max(cols, 0), withExtra);
+            const Sparse product = transpose(sa.matrix, 1) * sb.matrix;
+            if (product.getNnz() == 0) continue;
+
+            // Row -> entry of a.
+            std::vector<int> rowOwner(static_cast<std::size_t>(product.getM()));
+            for (std::size_t k = 0; k + 1 < sa.offsets.size(); ++k)
+                std::fill(rowOwner.begin() + sa.offsets[k], rowOwner.begin() + sa.offsets[k + 1], static_cast<int>(k));
+            const std::uint64_t* cp = product.getColPtr();
+            const int* row = product.getRow();
+            const double* val = product.getDoubleVal();
+            // Per block of b's columns, the entries of each block of a's rows: counted, then placed.
+            // The tables are consulted once per block; within one column block a dense index by
+            // a's entry finds the block of an entry.
+            IdHashTable<PairKey, int> counts;
+            IdHashTable<PairKey, int> blocks;
+            counts.resize(pairTableSize(a.size(), b.size()));
+            blocks.resize(pairTableSize(a.size(), b.size()));
+            // Entries arrive column by column, so each block is kept in compressed columns.
+            struct Block {
+                int ia, ib;
+                Sparse::IntVector rows;
+                Sparse::IndexVector colStarts;
+                Sparse::DoubleVector vals;
+            };
+            std::vector<Block> list;
+            std::vector<int> local(a.size(), -1);  // a's entry -> its count, then its block
+            std::vector<int> touched;
+            for (std::size_t jb = 0; jb + 1 < sb.offsets.size(); ++jb) {
+                for (int j = sb.offsets[jb]; j < sb.offsets[jb + 1]; ++j)
+                    for (std::uint64_t k = cp[j]; k < cp[j + 1]; ++k) {
+                        const int ia = rowOwner[row[k]];
+                        if (local[ia] < 0) {
+                            local[ia] = 0;
+                            touched.push_back(ia);
+                        }
+                        ++local[ia];
+                    }
+                for (int ia : touched) {
+                    const auto [slot, fresh] = counts.findOrInsert({ia, static_cast<int>(jb)});
+                    GEOMMANAGER_ASSERT(fresh);
+                    counts.valueAt(slot) = local[ia];
+                    local[ia] = -1;
+                }
+                touched.clear();
+            }
+            for (std::size_t jb = 0; jb + 1 < sb.offsets.size(); ++jb) {
+                for (int j = sb.offsets[jb]; j < sb.offsets[jb + 1]; ++j)
+                    for (std::uint64_t k = cp[j]; k < cp[j + 1]; ++k) {
+                        const int ia = rowOwner[row[k]];
+                        if (local[ia] < 0) {
+                            const PairKey key{ia, static_cast<int>(jb)};
+                            const auto [slot, fresh] = blocks.findOrInsert(key);
+                            const auto [cslot, found] = counts.find(key);
+                            GEOMMANAGER_ASSERT(fresh && found);
+                            blocks.valueAt(slot) = static_cast<int>(list.size());
+                            local[ia] = static_cast<int>(list.size());
+                            touched.push_back(ia);
+                            list.push_back({ia, static_cast<int>(jb), {}, {}, {}});
+                            const auto expected = static_cast<std::size_t>(counts.valueAt(cslot));
+                            list.back().rows.reserve(expected);
+                            list.back().vals.reserve(expected);
+                            list.back().colStarts.assign(
+                                static_cast<std::size_t>(sb.offsets[jb + 1] - sb.offsets[jb]) + 1, 0);
+                        }
+                        Block& blk = list[static_cast<std::size_t>(local[ia])];
+                        blk.rows.push_back(row[k] - sa.offsets[ia]);
+                        ++blk.colStarts[static_cast<std::size_t>(j - sb.offsets[jb]) + 1];
+                        blk.vals.push_back(val[k]);
+                    }
+                for (int ia : touched) local[ia] = -1;
+                touched.clear();
+            }
+            for (Block& blk : list) {
+                const auto [slot, fresh] = assocs.findOrInsert({blk.ia, blk.ib});
+                AssocPtr& target = assocs.valueAt(slot);
+                if (fresh) {
+                    target = std::make_shared<GeomAssoc>(sdim);
+                    for (int k = 0; k <= sdim; ++k)
+                        target->getAssocMapRef(k).zeros(a[blk.ia].map->getAssocMapRef(k, k).getM(),
+                                                        b[blk.ib].map->getAssocMapRef(k, k).getM(), 0, false);
+                }
+                GEOMMANAGER_ASSERT(target != nullptr);
+                Sparse& m = target->getAssocMapRef(n);
+                for (std::size_t c = 1; c < blk.colStarts.size(); ++c) blk.colStarts[c] += blk.colStarts[c - 1];
+                Sparse block;
+                block.flat2sparse(blk.rows, blk.colStarts, blk.vals, m.getM(), m.getN());
+                if (m.getNnz() == 0)
+                    m = std::move(block);
+                else
+                    m = m + block;
+            }
+        }
+    for (auto item : assocs) {
+        const AssocPtr& map = item.value();
+        if (map && !map->isPracticallyEmpty())
+            collection.add(a[item.key().first].object, b[item.key().second].object, map);
+    }
+}
+
+// The pairwise form of one matched run.
+void pairwise(const std::vector<Gathered>& a, const std::vector<Gathered>& b, bool withExtra,
+              PairCollection& collection) {
+    for (const Gathered& x : a)
+        for (const Gathered& y : b) {
+            auto r = std::make_shared<GeomAssoc>();
+            r->composeAncestorMaps(*x.map, *y.map, withExtra);
+            if (!r->isPracticallyEmpty()) collection.add(x.object, y.object, std::move(r));
+        }
+}
+
+// The walks of one raw entity map over the graph, with the traversal counter T.
+class RawWalk {
+public:
+    explicit RawWalk(AssocGraph& graph) : graph_(graph) {}
+
+    // Marks the ancestors of the first list and the meeting points seen from the second list;
+    // resets the ancestor cache of everything visited. Returns the number of meeting points.
+    int prepare(const IDList& first, const IDList& second) {
+        graph_.stamp += 3;
+        const int p = static_cast<int>(graph_.stamp);
+        std::vector<AssocObject*> stack;
+        for (const ID& id : first) {
+            stack.push_back(&live(id));
+            while (!stack.empty()) {
+                AssocObject* o = stack.back();
+                stack.pop_back();
+                o->ancestorCache.reset();
+                if (o->stamp == p) continue;
+                o->stamp = p;
+                if (o->history) pushParents(*o, stack);
+            }
+        }
+        int counter = 0;
+        for (const ID& id : second) {
+            stack.push_back(&live(id));
+            while (!stack.empty()) {
+                AssocObject* o = stack.back();
+                stack.pop_back();
+                o->ancestorCache.reset();
+                if (o->stamp == p) {
+                    o->stamp = p + 1;
+                    o->work = counter++;
+                } else if (o->stamp != p + 1 && o->stamp != p + 2) {
+                    o->stamp = p + 2;
+                    if (o->history) pushParents(*o, stack);
+                }
+            }
+        }
+        graph_.stamp += 1;
+        return counter;
+    }
+
+    // Stops every path through a blocked object that is not a meeting point.
+    void block(const IDList& blocked) {
+        const int t = static_cast<int>(graph_.stamp);
+        for (const ID& id : blocked) {
+            AssocObject& o = live(id);
+            if (o.stamp != t) o.stamp = t + 2;
+        }
+    }
+
+    // Counts how often each object's records will be read: once per list entry naming it and
+    // once per parent link of an object that inherits. A cache is let go after its last read,
+    // so that a long sequence keeps only the records still needed.
+    void countReaders(const IDList& lists0, const IDList& lists1) {
+        readers_.clear();
+        std::unordered_set<const AssocObject*> seen;
+        std::vector<AssocObject*> stack;
+        for (const IDList* list : {&lists0, &lists1})
+            for (const ID& id : *list) {
+                AssocObject& root = live(id);
+                ++readers_[&root];
+                stack.push_back(&root);
+                while (!stack.empty()) {
+                    AssocObject* o = stack.back();
+                    stack.pop_back();
+                    if (!seen.insert(o).second || !inherits(*o)) continue;
+                    for (const ID& p : o->parents) {
+                        AssocObject& parent = live(p);
+                        ++readers_[&parent];
+                        stack.push_back(&parent);
+                    }
+                }
+            }
+    }
+
+    // Appends the ancestor records of id to out with the given object index, building the
+    // memo of every object on the way (post-order over the parents).
+    void records(const ID& id, int objectIndex, bool withExtra, std::vector<AncestorMap>& out) {
+        AssocObject& root = live(id);
+        if (!root.ancestorCache) build(id, root, withExtra);
+        for (const AncestorMap& r : *root.ancestorCache) {
+            out.push_back(r);
+            out.back().objectIndex = objectIndex;
+        }
+        release(root);
+    }
+
+private:
+    void release(AssocObject& o) {
+        const auto it = readers_.find(&o);
+        GEOMMANAGER_ASSERT(it != readers_.end() && it->second > 0);
+        if (--it->second == 0) o.ancestorCache.reset();
+    }
+
+    struct Frame {
+        const ID* id;
+        AssocObject* object;
+        std::size_t next;
+    };
+
+    AssocObject& live(const ID& id) {
+        AssocObject* o = graph_.findLive(id);
+        GEOMMANAGER_ASSERT(o != nullptr);
+        return *o;
+    }
+
+    // Pushes the parents so that they are popped in their order.
+    void pushParents(const AssocObject& o, std::vector<AssocObject*>& stack) {
+        for (std::size_t i = o.parents.size(); i-- > 0;) stack.push_back(&live(o.parents[i]));
+    }
+
+    // Whether the object's records are composed from its parents'.
+    bool inherits(const AssocObject& o) const {
+        const int t = static_cast<int>(graph_.stamp);
+        return o.stamp != t && o.history && o.stamp != t + 2 && !o.parents.empty();
+    }
+
+    void build(const ID& id, AssocObject& root, bool withExtra) {
+        std::vector<Frame> stack{{&id, &root, 0}};
+        std::unordered_set<const AssocObject*> open{&root};
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (inherits(*top.object) && top.next < top.object->parents.size()) {
+                const ID& parentId = top.object->parents[top.next++];
+                AssocObject& parent = live(parentId);
+                if (parent.ancestorCache) continue;
+                // A cycle of parent links has no ancestry to compose.
+                GEOMMANAGER_ASSERT(open.insert(&parent).second);
+                stack.push_back({&parentId, &parent, 0});
+                continue;
+            }
+            compose(*top.id, *top.object, withExtra);
+            open.erase(top.object);
+            stack.pop_back();
+        }
+    }
+
+    // The records of an object whose parents' records are complete.
+    void compose(const ID& id, AssocObject& o, bool withExtra) {
+        const int t = static_cast<int>(graph_.stamp);
+        auto records = std::make_shared<std::vector<AncestorMap>>();
+        std::vector<char> through;  // per record: came through a parent of another group
+        if (o.stamp == t) {
+            records->push_back({o.work, -1, {}, GeomAssoc::createIdentity(o.entityCounts, false)});
+            through.push_back(0);
+        } else if (inherits(o)) {
+            GEOMMANAGER_ASSERT(o.history->getNParents() == static_cast<int>(o.parents.size()));
+            for (std::size_t i = 0; i < o.parents.size(); ++i) {
+                const ID& parentId = o.parents[i];
+                AssocObject& parent = live(parentId);
+                GEOMMANAGER_ASSERT(parent.ancestorCache != nullptr);
+                const GeomAssoc* step = o.history->getParentMap(static_cast<int>(i)).get();
+                GEOMMANAGER_ASSERT(step != nullptr);
+                const char bit = !id.empty() && !parentId.empty() && id[0] == parentId[0] ? 0 : 1;
+                for (const AncestorMap& r : *parent.ancestorCache) {
+                    auto map = std::make_shared<GeomAssoc>();
+                    map->composeAssoc(*step, *r.map, withExtra);
+                    records->push_back({r.meetingPoint, -1, r.path, std::move(map)});
+                    through.push_back(bit);
+                }
+                release(parent);
+            }
+            if (records->empty()) o.stamp = t + 2;
+        }
+        if (o.keepInfo > 0) {
+            const std::pair<int, int> element = pathElement(id, o.keepInfo);
+            for (std::size_t k = 0; k < records->size(); ++k)
+                if (through[k]) (*records)[k].path.push_back(element);
+        }
+        sortAndMerge(*records);
+        o.ancestorCache = std::move(records);
+    }
+
+    AssocGraph& graph_;
+    std::unordered_map<const AssocObject*, int> readers_;
+};
 
 }  // namespace
 
@@ -41,31 +577,360 @@ void GeomManager::getParentMaps(const ID& id, int dim1, int dim2, IDList& parent
     }
 }
 
-void GeomManager::calcEntityMaps(const ID&, const ID&, const std::shared_ptr<Geom>&, const std::shared_ptr<Geom>&,
-                                 IDList&) {
-    unsupported(__LINE__);
+
+void GeomManager::getRawEntityMap(const IDList& first, const IDList& second, const IDList& blocked,
+                                  RawEntityMap& out, bool includeExtraDomain, bool keepPathValues) {
+    out.assign(first.size(), RawEntry());
+    for (const ID& id : first)
+        if (id.empty()) return;
+    for (const ID& id : second)
+        if (id.empty()) return;
+    RawWalk walk(graph_);
+    if (walk.prepare(first, second) == 0) return;
+
+    std::vector<AncestorMap> secondRecords;
+    std::vector<AncestorMap> firstRecords;
+    try {
+        walk.block(blocked);
+        walk.countReaders(second, first);
+        for (std::size_t j = 0; j < second.size(); ++j)
+            walk.records(second[j], static_cast<int>(j), includeExtraDomain, secondRecords);
+        for (std::size_t i = 0; i < first.size(); ++i)
+            walk.records(first[i], static_cast<int>(i), includeExtraDomain, firstRecords);
+    } catch (...) {
+        walk.prepare(first, second);
+        throw;
+    }
+    walk.prepare(first, second);
+
+    std::stable_sort(secondRecords.begin(), secondRecords.end(), recordLess);
+    std::stable_sort(firstRecords.begin(), firstRecords.end(), recordLess);
+    using It = std::vector<AncestorMap>::iterator;
+    auto byMeetingPoint = [](const AncestorMap& a, const AncestorMap& b) { return a.meetingPoint < b.meetingPoint; };
+    for (It s0 = secondRecords.begin(); s0 != secondRecords.end();) {
+        const It s1 = std::upper_bound(s0, secondRecords.end(), *s0, byMeetingPoint);
+        const auto [f0, f1] = std::equal_range(firstRecords.begin(), firstRecords.end(), *s0, byMeetingPoint);
+        if (f0 != f1) {
+            reconcilePaths(s0, s1, f0, f1, keepPathValues);
+            std::stable_sort(s0, s1, recordLess);
+            std::stable_sort(f0, f1, recordLess);
+        }
+        s0 = s1;
+    }
+
+    PairCollection collection(first.size());
+    It f = firstRecords.begin();
+    for (It s0 = secondRecords.begin(); s0 != secondRecords.end();) {
+        It s1 = s0 + 1;
+        while (s1 != secondRecords.end() && sameRun(*s0, *s1)) ++s1;
+        while (f != firstRecords.end() && compareRuns(*f, *s0) < 0) ++f;
+        It f1 = f;
+        while (f1 != firstRecords.end() && compareRuns(*f1, *s0) == 0) ++f1;
+        if (f != f1) {
+            const std::vector<Gathered> a = gather(f, f1);
+            const std::vector<Gathered> b = gather(s0, s1);
+            if (a.size() < 3 || b.size() < 3)
+                pairwise(a, b, includeExtraDomain, collection);
+            else
+                blockedProduct(a, b, includeExtraDomain, collection);
+        }
+        f = f1;
+        s0 = s1;
+    }
+    collection.moveTo(out);
 }
 
-void GeomManager::calcEntityMapsNoDomain(const ID&, const ID&, IDList&) { unsupported(__LINE__); }
-
-void GeomManager::mapEntities(const IDList&, const IDList&, int, const IDList&, const IDList&, IDList&) {
-    unsupported(__LINE__);
+void GeomManager::getRawEntityMap2(const IDList& first, const IDList& second, RawEntityMap& out,
+                                   bool includeExtraDomain) {
+    getRawEntityMap(first, second, IDList(), out, includeExtraDomain, false);
 }
 
-void GeomManager::mapIndividualObjects(const IDList&, const IDList&, const qnvec::Vector<int>&, qnvec::Vector<int>&) {
-    unsupported(__LINE__);
+namespace {
+
+// The top dimension of the first association of an entry: the highest with output entities,
+// -1 when none has any.
+int topDimension(const GeomAssoc& map) {
+    std::vector<int> counts;
+    map.getNumOutputEnt(counts);
+    for (int d = static_cast<int>(counts.size()) - 1; d >= 0; --d)
+        if (counts[d] != 0) return d;
+    return -1;
 }
 
-void GeomManager::mapObjects(const IDList&, const IDList&, const IDList&, qnvec::Vector<int>&, bool) {
-    unsupported(__LINE__);
+// Every row index of column j of s.
+template <class F>
+void forRows(const Sparse& s, int j, F&& f) {
+    const std::uint64_t* cp = s.getColPtr();
+    const int* row = s.getRow();
+    for (std::uint64_t k = cp[j]; k < cp[j + 1]; ++k) f(row[k]);
 }
 
-void GeomManager::mapObjectsToEntities(const IDList&, int, const IDList&, const IDList&, qnvec::Vector<IDList>&) {
-    unsupported(__LINE__);
+void sortUnique(GeomManager::ID& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
-void GeomManager::getRawEntityMap(const IDList&, const IDList&, const IDList&, RawEntityMap&, bool, bool) {
-    unsupported(__LINE__);
+IDList toIntLists(const std::vector<std::vector<int>>& maps) {
+    IDList out;
+    out.reserve(maps.size());
+    for (const auto& m : maps) out.emplace_back(m.begin(), m.end());
+    return out;
 }
 
-void GeomManager::getRawEntityMap2(const IDList&, const IDList&, RawEntityMap&, bool) { unsupported(__LINE__); }
+}  // namespace
+
+void GeomManager::calcEntityMaps(const ID& from, const ID& to, const std::shared_ptr<Geom>& fromGeom,
+                                 const std::shared_ptr<Geom>& toGeom, IDList& maps) {
+    int sdim;
+    std::vector<int> counts;
+    int fromVoids = 0;
+    std::shared_ptr<AssocAdjInfo> fromAdj;
+    if (from.empty()) {
+        GEOMMANAGER_ASSERT(fromGeom != nullptr);
+        sdim = fromGeom->getSdim();
+        for (int d = 0; d <= sdim; ++d) counts.push_back(fromGeom->getNumEnt(d));
+        fromVoids = fromGeom->getNumFiniteVoids();
+    } else {
+        const AssocObject& o = graph_.getAssocObject(from);
+        sdim = static_cast<int>(o.entityCounts.size()) - 1;
+        counts = o.entityCounts;
+        fromAdj = o.adjInfo;
+        if (fromAdj)
+            fromVoids = fromAdj->getNFiniteVoids();
+        else if (fromGeom)
+            fromVoids = fromGeom->getNumFiniteVoids();
+    }
+    GEOMMANAGER_ASSERT(sdim >= 0 && fromVoids >= 0);
+    for (int c : counts) GEOMMANAGER_ASSERT(c >= 0);
+    const int toVoids = toGeom ? toGeom->getNumFiniteVoids() : 0;
+    maps.assign(static_cast<std::size_t>(sdim + 1), ID());
+    auto unmapped = [&] {
+        for (int d = 0; d < sdim; ++d) maps[d].assign(static_cast<std::size_t>(counts[d]), -1);
+        maps[sdim].assign(static_cast<std::size_t>(fromVoids + counts[sdim] + 1), -toVoids - 1);
+    };
+
+    if (from.empty() || to.empty()) {
+        unmapped();
+        auto toCount = [&](int d) { return toGeom && d <= toGeom->getSdim() ? toGeom->getNumEnt(d) : 0; };
+        for (int d = 0; d < sdim; ++d)
+            for (int j = 0; j < std::min(counts[d], toCount(d)); ++j) maps[d][j] = j;
+        // The exterior and every common domain, the last one included.
+        for (int i = 0; i <= std::min(counts[sdim], toCount(sdim)); ++i) maps[sdim][fromVoids + i] = i;
+        for (int k = -std::min(toVoids, fromVoids); k <= 0; ++k) maps[sdim][fromVoids + k] = k;
+        return;
+    }
+
+    RawEntityMap raw;
+    getRawEntityMap(IDList{from}, IDList{to}, IDList(), raw, false, false);
+    if (raw[0].empty()) {
+        unmapped();
+        maps[sdim][fromVoids] = 0;
+        return;
+    }
+    if (!fromAdj && fromGeom) fromAdj = std::make_shared<AssocAdjInfo>(*fromGeom);
+    std::shared_ptr<AssocAdjInfo> toAdj = graph_.getAssocObject(to).adjInfo;
+    if (!toAdj && toGeom) toAdj = std::make_shared<AssocAdjInfo>(*toGeom);
+    std::vector<std::vector<int>> result;
+    raw[0][0].second->getEntityMaps(sdim, counts, fromVoids, fromGeom, fromAdj, toGeom, toAdj, result);
+    maps = toIntLists(result);
+}
+
+void GeomManager::calcEntityMapsNoDomain(const ID& from, const ID& to, IDList& maps) {
+    const AssocObject& o = graph_.getAssocObject(from);
+    const std::vector<int> counts = o.entityCounts;
+    const int sdim = static_cast<int>(counts.size()) - 1;
+    GEOMMANAGER_ASSERT(sdim >= 0);
+    for (int c : counts) GEOMMANAGER_ASSERT(c >= 0);
+    RawEntityMap raw;
+    const AssocObject* target = graph_.findLive(to);
+    if (target) getRawEntityMap(IDList{from}, IDList{to}, IDList(), raw, false, false);
+    if (!target || raw[0].empty() || sdim == 0) {
+        maps.assign(static_cast<std::size_t>(sdim), ID());
+        for (int d = 0; d < sdim; ++d) maps[d].assign(static_cast<std::size_t>(counts[d]), -1);
+        return;
+    }
+    std::vector<std::vector<int>> result;
+    raw[0][0].second->getEntityMaps(sdim - 1, counts, 0, nullptr, o.adjInfo, nullptr, target->adjInfo, result);
+    maps = toIntLists(result);
+}
+
+void GeomManager::mapEntities(const IDList& sources, const IDList& sourceEntities, int dim, const IDList& blocked,
+                              const IDList& targets, IDList& out) {
+    GEOMMANAGER_ASSERT(sourceEntities.size() == sources.size());
+    RawEntityMap raw;
+    getRawEntityMap(targets, sources, blocked, raw, true, false);
+    out.assign(targets.size(), ID());
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        ID& list = out[k];
+        for (const auto& [source, map] : raw[k]) {
+            GEOMMANAGER_ASSERT(dim >= 0 && dim <= map->getSdim() && dim <= map->getInputSdim());
+            const Sparse& s = map->getAssocMapRef(dim);
+            const int skip = dim == map->getSdim() ? 0 : -1;
+            for (int e : sourceEntities[source]) {
+                GEOMMANAGER_ASSERT(e >= 0 && e < s.getN());
+                forRows(s, e, [&](int r) {
+                    if (r != skip) list.push_back(r);
+                });
+            }
+        }
+        sortUnique(list);
+    }
+}
+
+void GeomManager::mapIndividualObjects(const IDList& from, const IDList& to, const qnvec::Vector<int>& hints,
+                                       qnvec::Vector<int>& out) {
+    GEOMMANAGER_ASSERT(hints.size() == to.size());
+    out.assign(from.size(), -1);
+    std::vector<char> matched(to.size(), 0);
+    for (const bool keepPathValues : {true, false}) {
+        RawEntityMap raw;
+        getRawEntityMap(to, from, IDList(), raw, false, keepPathValues);
+        std::vector<int> top(to.size(), -1);
+        for (std::size_t k = 0; k < to.size(); ++k)
+            if (!raw[k].empty()) top[k] = topDimension(*raw[k][0].second);
+        for (int level = 0; level <= 1; ++level)
+            for (int pass = 0; pass < 3; ++pass)
+                for (std::size_t k = 0; k < to.size(); ++k) {
+                    if (matched[k] || raw[k].empty()) continue;
+                    const int d = top[k] - level;
+                    if (d < 0) continue;
+                    for (const auto& [f, map] : raw[k]) {
+                        if (pass == 0 && f != hints[k]) continue;
+                        if (pass == 1 && (from[f].empty() || to[k].empty() || from[f][0] != to[k][0])) continue;
+                        if (out[f] != -1 || map->isPracticallyEmpty(d)) continue;
+                        out[f] = static_cast<int>(k);
+                        matched[k] = 1;
+                        break;
+                    }
+                }
+    }
+}
+
+void GeomManager::mapObjects(const IDList& sources, const IDList& blocked, const IDList& targets,
+                             qnvec::Vector<int>& out, bool strict) {
+    RawEntityMap raw;
+    getRawEntityMap(targets, sources, blocked, raw, false, false);
+    std::vector<char> derivedOnly(targets.size(), 0);
+    // An empty ID leaves the graph untouched: nothing can be listed then.
+    auto hasEmpty = [](const IDList& list) {
+        return std::any_of(list.begin(), list.end(), [](const ID& id) { return id.empty(); });
+    };
+    if (!strict && !hasEmpty(sources) && !hasEmpty(targets)) {
+        graph_.stamp += 3;
+        const int t = static_cast<int>(graph_.stamp);
+        for (const ID& id : sources) {
+            AssocObject& o = graph_.getAssocObject(id);
+            o.stamp = t;
+            o.work = 1;
+        }
+        struct Frame {
+            AssocObject* object;
+            std::size_t next;
+        };
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            AssocObject& root = graph_.getAssocObject(targets[k]);
+            if (root.stamp != t) {
+                // Post-order: an object answers true when it has parents and all of them do.
+                root.stamp = t;
+                root.work = 0;
+                std::vector<Frame> stack{{&root, 0}};
+                while (!stack.empty()) {
+                    Frame& top = stack.back();
+                    AssocObject& o = *top.object;
+                    if (top.next > 0 && graph_.getAssocObject(o.parents[top.next - 1]).work == 0) {
+                        o.work = 0;
+                        stack.pop_back();
+                        continue;
+                    }
+                    if (top.next == o.parents.size()) {
+                        o.work = o.parents.empty() ? 0 : 1;
+                        stack.pop_back();
+                        continue;
+                    }
+                    AssocObject& parent = graph_.getAssocObject(o.parents[top.next++]);
+                    if (parent.stamp == t) continue;
+                    parent.stamp = t;
+                    parent.work = 0;
+                    stack.push_back({&parent, 0});
+                }
+            }
+            derivedOnly[k] = root.work != 0;
+        }
+    }
+    out.clear();
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        if (raw[k].empty()) continue;
+        if (derivedOnly[k]) {
+            out.push_back(static_cast<int>(k));
+            continue;
+        }
+        const GeomAssoc& firstMap = *raw[k][0].second;
+        const int t = topDimension(firstMap);
+        if (t < 0) continue;
+        const int sdim = firstMap.getSdim();
+        auto hits = [&](int d, int& count) {
+            std::vector<int> counts;
+            firstMap.getNumOutputEnt(counts);
+            count = counts[d] + (d == sdim ? 1 : 0);
+            std::vector<char> hit(static_cast<std::size_t>(count), 0);
+            for (const auto& pair : raw[k]) {
+                GEOMMANAGER_ASSERT(d <= pair.second->getSdim() && d <= pair.second->getInputSdim());
+                const Sparse& s = pair.second->getAssocMapRef(d);
+                GEOMMANAGER_ASSERT(s.getM() == count);
+                const int* row = s.getRow();
+                for (std::uint64_t e = 0; e < s.getNnz(); ++e) hit[row[e]] = 1;
+            }
+            return hit;
+        };
+        int n = 0;
+        const std::vector<char> hit = hits(t, n);
+        const int first = t == sdim ? 1 : 0;
+        bool all = true;
+        bool any = false;
+        for (int e = first; e < n; ++e) {
+            if (hit[e])
+                any = true;
+            else
+                all = false;
+        }
+        bool listed = strict ? all : any;
+        if (!strict && !any && t == sdim) {
+            if (t == 0) {
+                listed = true;
+            } else {
+                int m = 0;
+                const std::vector<char> below = hits(t - 1, m);
+                listed = std::all_of(below.begin(), below.end(), [](char c) { return c != 0; });
+            }
+        }
+        if (listed) out.push_back(static_cast<int>(k));
+    }
+}
+
+void GeomManager::mapObjectsToEntities(const IDList& sources, int maxDim, const IDList& blocked,
+                                       const IDList& targets, qnvec::Vector<IDList>& out) {
+    GEOMMANAGER_ASSERT(maxDim >= -1);
+    RawEntityMap raw;
+    getRawEntityMap(targets, sources, blocked, raw, true, false);
+    out.assign(targets.size(), IDList(static_cast<std::size_t>(maxDim + 1)));
+    std::vector<char> hit;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        if (raw[k].empty()) continue;
+        for (int d = 0; d <= maxDim; ++d) {
+            // The rows hit, marked by row and read in order.
+            int rows = 0;
+            for (const auto& pair : raw[k]) {
+                GEOMMANAGER_ASSERT(d <= pair.second->getSdim() && d <= pair.second->getInputSdim());
+                rows = std::max(rows, pair.second->getAssocMapRef(d).getM());
+            }
+            hit.assign(static_cast<std::size_t>(rows), 0);
+            for (const auto& pair : raw[k]) {
+                const Sparse& s = pair.second->getAssocMapRef(d);
+                const int* row = s.getRow();
+                for (std::uint64_t e = 0; e < s.getNnz(); ++e) hit[row[e]] = 1;
+            }
+            for (int r = d == maxDim ? 1 : 0; r < rows; ++r)
+                if (hit[r]) out[k][d].push_back(r);
+        }
+    }
+}
