@@ -578,7 +578,6 @@ TEST(Geom2Virtual, FailuresCarryTheirKeys) {
     }
     qnbase::Prop in, out;
     const std::vector<std::pair<const char*, std::function<void()>>> unsupported = {
-        {"coerce", [&] { g->coerce(2, in, out); }},
         {"extractEntities", [&] { std::vector<std::vector<int>> l; (void)g->extractEntities(2, {1}, l); }},
         {"getSubReps", [&] { std::shared_ptr<Geom2> s; std::vector<int> a, b; g->getSubReps({1}, s, a, b); }},
     };

@@ -553,7 +553,6 @@ TEST(Geom3Virtual, FailuresCarryTheirKeys) {
     EXPECT_EQ(g->getGeomReal(), realBefore);
     qnbase::Prop in, out;
     const std::vector<std::pair<const char*, std::function<void()>>> unsupported = {
-        {"coerce", [&] { g->coerce(2, in, out); }},
         {"extractEntities", [&] { std::vector<std::vector<int>> l; (void)g->extractEntities(3, {1}, l); }},
         {"getSubReps", [&] { std::shared_ptr<Geom3> s; std::vector<int> a, b, c; g->getSubReps({1}, s, a, b, c); }},
     };

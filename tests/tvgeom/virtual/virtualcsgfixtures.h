@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "geom2virtual.h"
 #include "geom3virtual.h"
 #include "geomvirtual.h"
 #include "prop.h"
@@ -300,5 +301,60 @@ inline std::vector<InputState> statesOf(const std::vector<std::shared_ptr<Geom>>
     for (const auto& g : inputs) out.push_back(InputState::of(*g));
     return out;
 }
+
+// --- solidify and coercion fixtures ---
+
+// The surface object of the split-top box's seven faces (no domain), its splitting edge and
+// the edge's two end vertices ignored: the six faces of a unit box with a composite top; 8
+// vertices, 12 edges, 6 faces, 0 domains.
+inline std::shared_ptr<Geom3Virtual> surfaceSplitTopBox() {
+    auto solid = virtualtest::boxWithSplitTop();
+    qntavrel::Part3Table t = solid->table();
+    const int mid = static_cast<int>(t.edges.size()) - 1;
+    t.type = 2;
+    t.numDomains = 0;
+    for (auto& f : t.faces) f.up = f.down = 0;
+    auto g = virtualtest::virtualOver(parttest::part(t));
+    virtualizeWith(*g, [mid](qnbase::Prop& p) {
+        p.init("ignoedg", VecInt{mid});
+        p.init("ignovtx", VecInt{8, 9});
+    });
+    return g;
+}
+
+// The 2-D rectangle [0, 10] x [0, 2] whose bottom is three real edges, the two inner vertices
+// ignored: one composite edge of three; 4 vertices, 4 edges, 1 domain.
+inline std::shared_ptr<Geom2Virtual> compositeBottomRectangle() {
+    auto g = std::make_shared<Geom2Virtual>();
+    g->initVirtual(virtualtest::rectangleWithSplitBottom());
+    virtualizeWith(*g, [](qnbase::Prop& p) { p.init("ignovtx", VecInt{4, 5}); });
+    return g;
+}
+
+// The real geometry's checksum and the object's checksum, type and history: what an edit that
+// fails must leave as it was.
+struct EditState {
+    std::uint64_t checksum = 0, realChecksum = 0;
+    const void* real = nullptr;
+    const void* history = nullptr;
+    int type = -2, realType = -2;
+
+    static EditState of(Geom& g) {
+        EditState s;
+        s.checksum = g.calculateCheckSum();
+        const GeomVirtual& v = geomvirtual_cast(g);
+        const Geom& real = v.geomRealConstRef().geomReal();
+        s.realChecksum = real.calculateCheckSum();
+        s.real = &real;
+        s.history = g.getAssocHistory().get();
+        s.type = g.getType();
+        s.realType = real.getType();
+        return s;
+    }
+    bool operator==(const EditState& o) const {
+        return checksum == o.checksum && realChecksum == o.realChecksum && real == o.real && history == o.history &&
+               type == o.type && realType == o.realType;
+    }
+};
 
 } // namespace csgtest

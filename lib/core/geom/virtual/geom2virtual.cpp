@@ -419,10 +419,6 @@ void Geom2Virtual::csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool a
     setupArcLengthParameters();
 }
 
-void Geom2Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
-    TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
-}
-
 std::shared_ptr<Geom> Geom2Virtual::extractEntities(int, const std::vector<int>&, std::vector<std::vector<int>>&) const {
     TV_VIRTUAL_UNSUPPORTED("Extracting entities of a virtual geometry is not available.");
 }
@@ -634,11 +630,6 @@ bool Geom2Virtual::isEntityLinear(int dim, int ent) const {
 std::shared_ptr<CircularEdgeData> Geom2Virtual::getCircularData(int edge, qngeom::Direction& direction,
                                                                double relTol) const {
     return getCircularDataVirtual(edge, direction, relTol);
-}
-
-void Geom2Virtual::compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
-                                 qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo) {
-    GeomVirtual::compAssemblyPartVirtual(assembly, part, inputs, in, out, runInfo);
 }
 
 std::shared_ptr<Geom> Geom2Virtual::extractPart(int, std::vector<std::vector<int>>&) const {

@@ -840,10 +840,6 @@ void Geom3Virtual::updateEntSet(const std::vector<int>& old2new, bool allowRemov
 
 // --- Operations that come with later parts of the virtual layer ---
 
-void Geom3Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
-    TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
-}
-
 std::shared_ptr<Geom> Geom3Virtual::extractEntities(int, const std::vector<int>&, std::vector<std::vector<int>>&) const {
     TV_VIRTUAL_UNSUPPORTED("Extracting entities of a virtual geometry is not available.");
 }
@@ -1069,11 +1065,6 @@ bool Geom3Virtual::getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& work
         return false;
     workPlane = planeColumns(centre, atStart ? start : end, centre + normal);
     return true;
-}
-
-void Geom3Virtual::compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
-                                 qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo) {
-    GeomVirtual::compAssemblyPartVirtual(assembly, part, inputs, in, out, runInfo);
 }
 
 std::shared_ptr<Geom> Geom3Virtual::extractPart(int, std::vector<std::vector<int>>&) const {
