@@ -12,8 +12,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "assochistory.h"
+#include "geomassoc.h"
+#include "geomreal.h"
 #include "geom2virtual.h"
 #include "geom3virtual.h"
 #include "geomvirtual.h"
@@ -356,5 +360,64 @@ struct EditState {
                type == o.type && realType == o.realType;
     }
 };
+
+// The real geometries under inputs (the inputs themselves when real).
+inline std::vector<std::shared_ptr<Geom>> realsOf(const std::vector<std::shared_ptr<Geom>>& inputs) {
+    std::vector<std::shared_ptr<Geom>> out;
+    for (const auto& g : inputs) {
+        if (!g->isVirtual()) {
+            out.push_back(g);
+            continue;
+        }
+        const std::shared_ptr<GeomReal> real = geomvirtual_cast(*g).geomRealPtr();
+        out.emplace_back(real, &real->geomReal());
+    }
+    return out;
+}
+
+// The kernel's grouping with imprint of the real geometries of inputs (pairs in every
+// dimension), kept to be handed out again, changed, by a scripted kernel.
+struct KernelGrouping {
+    std::shared_ptr<Geom> result;
+    std::shared_ptr<AssocHistory> history;
+    qnbase::Prop outputs;
+
+    KernelGrouping(const std::vector<std::shared_ptr<Geom>>& inputs, qnutil::RunInfo& info) {
+        std::vector<std::shared_ptr<Geom>> reals = realsOf(inputs);
+        qnbase::Prop options;
+        options.initString("imprint", "on");
+        options.initInt("createpairs", 7);
+        result = Geom::group(reals, 3, options, outputs, info);
+        history = result->getAssocHistory();
+    }
+};
+
+// An association from (input entity, output entity, direction) links per dimension, with the
+// exterior domain mapped to itself; in and out are the entity counts (domains without the
+// exterior).
+using Links = std::vector<std::vector<std::tuple<int, int, int>>>;
+inline std::shared_ptr<qngeom::GeomAssoc> linkAssoc(const Links& links, const std::vector<int>& in,
+                                                   const std::vector<int>& out) {
+    const int sdim = static_cast<int>(in.size()) - 1;
+    auto a = std::make_shared<qngeom::GeomAssoc>(sdim);
+    for (int d = 0; d <= sdim; ++d) {
+        Sparse::IndexVector rows, cols;
+        Sparse::DoubleVector vals;
+        if (d == sdim) {
+            rows.push_back(0);
+            cols.push_back(0);
+            vals.push_back(1.0);
+        }
+        for (const auto& [i, o, dir] : links[static_cast<std::size_t>(d)]) {
+            rows.push_back(static_cast<std::uint64_t>(o));
+            cols.push_back(static_cast<std::uint64_t>(i));
+            vals.push_back(dir);
+        }
+        const int extra = d == sdim ? 1 : 0;
+        a->setAssocMapFromTriplet(d, d, rows, cols, vals, out[static_cast<std::size_t>(d)] + extra,
+                                  in[static_cast<std::size_t>(d)] + extra);
+    }
+    return a;
+}
 
 } // namespace csgtest
