@@ -9,7 +9,12 @@
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,7 @@
 #include "occtbridge.h"
 #include "prop.h"
 #include "runinfo.h"
+#include "serialstream.h"
 #include "sparse.h"
 #include "tavrel3part.h"
 #include "virtualcsgfixtures.h"
@@ -412,6 +418,96 @@ TEST_F(VirtualAssemblyPart, Refusals) {
     std::vector<std::shared_ptr<Geom>> mixed{box[0], csgtest::compositeBottomRectangle()};
     EXPECT_EQ(keyOf([&] { Geom::compAssemblyPart(a, 0, mixed, in, out, info); }), "Tavrel_assertion_failure");
     EXPECT_TRUE(csgtest::statesOf({a, box[0]}) == before);
+}
+
+// --- Seeds of the record fuzz targets ---
+
+// Writes, when TV_WRITE_FUZZ_SEEDS names the fuzz corpus directory, records of a composed, an
+// imprinted and a solidified geometry (and their topologies) in both stream kinds, as the
+// record targets read them: a first byte odd for text, even for binary, then the record.
+TEST_F(VirtualSolidifyScripted, WriteRecordSeeds) {
+    const char* dir = std::getenv("TV_WRITE_FUZZ_SEEDS");
+    if (!dir) GTEST_SKIP() << "TV_WRITE_FUZZ_SEEDS is not set";
+    const auto write = [&](const std::string& target, const std::string& name,
+                           const std::function<void(OSerialStream&)>& record) {
+        {
+            std::ostringstream text;
+            text.precision(17);
+            OSerialTextStream os(text);
+            record(os);
+            std::ofstream f(std::string(dir) + "/" + target + "/" + name + "_text", std::ios::binary);
+            f << '1' << text.str();
+        }
+        SerialByteVector bytes;
+        OSerialBinaryMemoryStream os(bytes);
+        record(os);
+        std::ofstream f(std::string(dir) + "/" + target + "/" + name + "_bin", std::ios::binary);
+        f.put('\0');
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    const auto seeds = [&](const std::string& target, const std::string& name, const Geom& g) {
+        write(target, name, [&](OSerialStream& os) {
+            qnbase::Prop prop;
+            g.serialize(os, prop);
+        });
+        // The seeds read back to the geometry the target starts from.
+        for (const char* kind : {"_text", "_bin"}) {
+            std::ifstream f(std::string(dir) + "/" + target + "/" + name + kind, std::ios::binary);
+            const std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            ASSERT_FALSE(data.empty());
+            std::shared_ptr<qnbase::Serializable> back;
+            if (data[0] & 1) {
+                std::istringstream text(data.substr(1));
+                ISerialTextStream is(text);
+                back = qnbase::Serializable::deserializePolymorphic(is);
+            } else {
+                const SerialByteVector bytes(data.begin() + 1, data.end());
+                ISerialBinaryMemoryStream is(bytes);
+                back = qnbase::Serializable::deserializePolymorphic(is);
+            }
+            EXPECT_EQ(geom_cast(back)->calculateCheckSum(), g.calculateCheckSum()) << name << kind;
+        }
+        if (g.getSdim() != 3) return;
+        write("virtualtoporecord", name, [&](OSerialStream& os) {
+            qnbase::Prop prop;
+            geomvirtual_cast(g).virtualTopoConstRef().serializeRaw(os, prop);
+        });
+    };
+
+    std::vector<std::shared_ptr<Geom>> crossing{csgtest::splitTopBox(), csgtest::virtualBlock(DVec3(0.5, 0.5, 0.5))};
+    qnbase::Prop o1, oo1;
+    seeds("geom3virtualrecord", "composed", *Geom::comp(crossing, 3, o1, oo1, info));
+    // The large box under a small one whose ignored bottom edges are promoted by the imprint.
+    auto small = virtualtest::virtualOver(parttest::part(qntavrel::makeBlock(DVec3(1, 1, 1), DVec3(2, 2, 2))));
+    std::vector<int> bottom;
+    for (int e = 0; e < small->getNumEdg(); ++e)
+        if (std::abs(virtualtest::edgeMidpoint(*small, e).z - 1.0) < 1e-9) bottom.push_back(e);
+    csgtest::virtualizeWith(*small, [&](qnbase::Prop& p) { p.init("ignoedg", VecInt(bottom.begin(), bottom.end())); });
+    std::vector<std::shared_ptr<Geom>> stacked{csgtest::virtualBlock(DVec3(0, 0, 0), DVec3(3, 3, 1)), small};
+    qnbase::Prop o2, oo2;
+    o2.initString("imprint", "on");
+    seeds("geom3virtualrecord", "imprinted", *Geom::group(stacked, 3, o2, oo2, info));
+    std::shared_ptr<Geom3Virtual> solid = csgtest::surfaceSplitTopBox();
+    solid->solidify();
+    seeds("geom3virtualrecord", "solidified", *solid);
+    // Over the unit box the topology target reads: one virtual box solidified through the full
+    // composition.
+    std::vector<std::shared_ptr<Geom>> one{virtualtest::virtualOver(virtualtest::unitBox())};
+    qnbase::Prop o3, oo3;
+    o3.initString("solidify", "on");
+    seeds("geom3virtualrecord", "composedbox", *Geom::comp(one, 3, o3, oo3, info));
+
+    // 2-D through the scripted kernel: the composite-bottom rectangle solidified, and coerced to
+    // its curves.
+    for (const int type : {2, 1}) {
+        std::shared_ptr<Geom2Virtual> g = csgtest::compositeBottomRectangle();
+        kerneltest::KernelAnswer a;
+        a.change = [](Geom& real) { real.setIdentityAssocHistory(false); };
+        kernel->selfCsgScript.push_back(a);
+        g->coerce(type, in, out);
+        seeds("geom2virtualrecord", type == 2 ? "solidified" : "coerced", *g);
+        kernel->selfCsgScript.clear();
+    }
 }
 
 } // namespace
