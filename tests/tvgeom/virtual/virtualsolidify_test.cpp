@@ -27,6 +27,8 @@
 #include "model/scriptedkernel.h"
 #include "occtbridge.h"
 #include "prop.h"
+#include "real/assemblyfixtures.h"
+#include "real/tavrel2tables.h"
 #include "runinfo.h"
 #include "serialstream.h"
 #include "sparse.h"
@@ -418,6 +420,63 @@ TEST_F(VirtualAssemblyPart, Refusals) {
     std::vector<std::shared_ptr<Geom>> mixed{box[0], csgtest::compositeBottomRectangle()};
     EXPECT_EQ(keyOf([&] { Geom::compAssemblyPart(a, 0, mixed, in, out, info); }), "Tavrel_assertion_failure");
     EXPECT_TRUE(csgtest::statesOf({a, box[0]}) == before);
+}
+
+class VirtualAssemblyPartScripted : public VirtualSolidifyBase {
+protected:
+    kerneltest::ScriptedKernelScope kernel;
+};
+
+TEST_F(VirtualAssemblyPartScripted, TwoDimensionalPartWithAVirtualSquare) {
+    // The unit square (part 0 of a real assembly, beside a square with a void) composed with
+    // the square [1, 2] x [0, 1] whose corner (2, 1) is ignored, as the kernel gives it: the two
+    // squares sharing the side x = 1.
+    const auto script = [&] {
+        const csgtest::Links square{{{0, 0, 1}, {1, 1, 1}, {2, 4, 1}, {3, 5, 1}},
+                                    {{0, 0, 1}, {1, 3, -1}, {2, 5, 1}, {3, 6, 1}},
+                                    {{1, 1, 1}}};
+        const csgtest::Links right{{{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}},
+                                   {{0, 1, 1}, {1, 2, 1}, {2, 4, 1}, {3, 3, -1}},
+                                   {{1, 2, 1}}};
+        kerneltest::KernelAnswer a;
+        a.result = table2test::part(table2test::twoSquares());
+        a.history = std::make_shared<AssocHistory>(std::vector<std::shared_ptr<qngeom::GeomAssoc>>{
+            csgtest::linkAssoc(square, {4, 4, 1}, {6, 7, 2}), csgtest::linkAssoc(right, {4, 4, 1}, {6, 7, 2})});
+        kernel->csgScript.push_back(std::move(a));
+    };
+    std::shared_ptr<Geom> assembly = asmtest::assemble2(asmtest::twoParts2());
+    auto square = std::make_shared<Geom2Virtual>();
+    square->initVirtual(table2test::part(table2test::square({1, 0}, {2, 1})));
+    csgtest::virtualizeWith(*square, [](qnbase::Prop& p) { p.init("ignovtx", VecInt{2}); });
+    ASSERT_EQ(compositesOf(*square, 1), 1);
+
+    script();
+    std::vector<std::shared_ptr<Geom>> reals = csgtest::realsOf({square});
+    const std::shared_ptr<Geom> real = Geom::compAssemblyPart(assembly, 0, reals, in, out, info);
+    script();
+    std::vector<std::shared_ptr<Geom>> inputs{square};
+    std::shared_ptr<Geom> r;
+    std::string file, detail;
+    ASSERT_EQ(keyOf([&] { r = Geom::compAssemblyPart(assembly, 0, inputs, in, out, info); }, &file, &detail), "")
+        << file << ": " << detail;
+    ASSERT_TRUE(r->isVirtual());
+    // The real composition's entities less the ignored corner and one of its two edges.
+    std::vector<int> expected = countsOf(*real);
+    expected[0] -= 1;
+    expected[1] -= 1;
+    EXPECT_EQ(countsOf(*r), expected);
+    EXPECT_EQ(r->getAssocHistory()->getNParents(), 2);
+    // The composite edge is evaluated by arc length over its two real edges.
+    Array<double, 2> params;
+    geom2virtual_cast(*r).getEdgParam(params);
+    int composites = 0;
+    for (int e = 0; e < r->getNumEdg(); ++e) {
+        if (!r->isVirtual(1, e)) continue;
+        ++composites;
+        EXPECT_DOUBLE_EQ(params(0, e), 0.0);
+        EXPECT_NEAR(params(1, e), 2.0, 1e-9);
+    }
+    EXPECT_EQ(composites, 1);
 }
 
 // --- Seeds of the record fuzz targets ---
