@@ -132,6 +132,12 @@ public:
     bool isParallelEdgeEvalBuggy(int) const override { return false; }
     // The real geometry is duplicated and the copy transformed; the edge polygons are dropped.
     void transform(const qngeom::Transform& t, qnbase::Prop& in, qnbase::Prop& out) override;
+    // Converts the geometry in place to points (0), curves (1) or a solid (2 or -1,
+    // solidified first) by deleting what the type does not hold (del with "deladjent" 0); out
+    // gets del's keys, in is not read. The history runs from the entities at the call, over the
+    // solidification. A type outside -1..2 throws "Internal_error_geometry_decomposition"
+    // ("Invalid from/to range in coercion") before anything. All or nothing: on any failure
+    // the real geometry, topology, type and history stay as they were.
     void coerce(int type, qnbase::Prop& in, qnbase::Prop& out) override;
     // Deletes the entities that in selects ("subdomain", "edge", "point": "all", "none" or index
     // lists, domains from 1, the others from 0; "edge" "all" ignores every edge between two
@@ -200,7 +206,7 @@ public:
     void regenerateMfds() override;
 
     // The virtual form of composing one part of an assembly (GeomVirtual::compAssemblyPartVirtual),
-    // called by the dispatch on the new object; throws "Unsupported_operation_on_virtual_geometry".
+    // called by the dispatch on the new object.
     void compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
                                  qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
     // A new virtual geometry (type recomputed) of part `part` of the real assembly, over the

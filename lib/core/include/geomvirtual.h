@@ -117,11 +117,19 @@ public:
     // attributes and history, and the failure passes on unchanged; a copy-constructed sibling
     // keeps the topology and history it shared.
     void virtualizeVirtual(qnbase::Prop& ops, qnbase::Prop& out);
-    // The solidify operation of a virtual geometry; throws
-    // "Unsupported_operation_on_virtual_geometry" until it is built.
+    // Solidifies the geometry in place: a duplicate of the real geometry is solidified (the
+    // kernel's selfCsg with "solidify" on) and the topology composed again over it, so that
+    // ignored, composite, merged and collapsed entities survive; the history runs from the
+    // entities before the call, the type is recomputed. All or nothing: on any failure the
+    // object keeps its real geometry (never changed, whoever else holds it), topology, type
+    // and history, and the failure passes on.
     void solidifyVirtual();
-    // Composes part `part` of assembly with inputs, this object becoming the result; throws
-    // "Unsupported_operation_on_virtual_geometry" until it is built.
+    // Composes part `part` of assembly with inputs into this new, empty object: the real
+    // assembly (the assembly itself when real, which must be an assembly, else its cast's
+    // failure) and the inputs' real geometries go through GeomAssembly::compAssemblyPartReal,
+    // and the topologies of the assembly and the inputs are composed over its result. The
+    // history has one parent for the assembly and one per input. The inputs never change;
+    // after a failure the caller drops this object.
     void compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
                                  qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo);
     // A new virtual geometry of the entities ents of dimension d and what bounds them (the

@@ -352,11 +352,13 @@ TEST_F(GeomComp, AssemblyPartRefusals) {
               "Tavrel_assertion_failure");
     EXPECT_EQ(file, "geom");
     EXPECT_EQ(keyOf([&] { Geom::compAssemblyPart(assembly, 2, none, in, out, info); }), "Internal_geometry_error");
-    // A virtual input sends the operation to the virtual layer.
+    // A virtual input sends the operation to the virtual layer, which refuses the input of
+    // another dimension behind it before the kernel runs.
     std::shared_ptr<Geom> virt = geom_cast(GeomVirtual::createGeomVirtual(2));
     std::vector<std::shared_ptr<Geom>> virtualInputs{virt, solid[0]};
-    EXPECT_EQ(keyOf([&] { Geom::compAssemblyPart(assembly, 0, virtualInputs, in, out, info); }),
-              "Unsupported_operation_on_virtual_geometry");
+    EXPECT_EQ(keyOf([&] { Geom::compAssemblyPart(assembly, 0, virtualInputs, in, out, info); }, &file),
+              "Tavrel_assertion_failure");
+    EXPECT_EQ(file, "geomvirtual");
     EXPECT_TRUE(kernel->callsOf("csg").empty());
 }
 

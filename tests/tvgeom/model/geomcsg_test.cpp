@@ -543,8 +543,11 @@ TEST_F(GeomSplitCanonize, Solidify) {
     ScriptedKernelScope kernel;
     std::shared_ptr<Geom> virt = geom_cast(GeomVirtual::createGeomVirtual(3));
     kernel->calls.clear();
-    EXPECT_EQ(keyOf([&] { virt->solidify(); }), "Unsupported_operation_on_virtual_geometry@geomvirtual");
-    EXPECT_TRUE(kernel->calls.empty());
+    // A virtual geometry has the kernel solidify its real geometry once, no list of its own
+    // checked on the way.
+    EXPECT_EQ(keyOf([&] { virt->solidify(); }), "none");
+    EXPECT_EQ(kernel->callsOf("selfCsg").size(), 1u);
+    kernel->calls.clear();
 
     // The options the kernel sees.
     kernel->selfCsgScript.push_back(KernelAnswer{});

@@ -577,16 +577,6 @@ TEST(Geom2Virtual, FailuresCarryTheirKeys) {
         EXPECT_EQ(e.getParamFirst(0, 0), c.param);
     }
     qnbase::Prop in, out;
-    const std::vector<std::pair<const char*, std::function<void()>>> unsupported = {
-        {"coerce", [&] { g->coerce(2, in, out); }},
-    };
-    for (const auto& [name, f] : unsupported) {
-        SCOPED_TRACE(name);
-        std::string detail;
-        EXPECT_EQ(keyOf(f, &file, &detail), "Unsupported_operation_on_virtual_geometry");
-        EXPECT_EQ(file, "geom2virtual");
-        EXPECT_FALSE(detail.empty());
-    }
     std::vector<std::shared_ptr<Geom>> inputs;
     qnutil::RunInfo run;
     EXPECT_EQ(keyOf([&] { g->csgVirtual(inputs, false, in, out, run); }, &file),

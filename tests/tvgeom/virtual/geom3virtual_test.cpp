@@ -552,16 +552,6 @@ TEST(Geom3Virtual, FailuresCarryTheirKeys) {
     EXPECT_EQ(keyOf([&] { g->setCadGeometry(std::shared_ptr<Geom3Real>(longEdgeBlock())); }), "Internal_geometry_error");
     EXPECT_EQ(g->getGeomReal(), realBefore);
     qnbase::Prop in, out;
-    const std::vector<std::pair<const char*, std::function<void()>>> unsupported = {
-        {"coerce", [&] { g->coerce(2, in, out); }},
-    };
-    for (const auto& [name, f] : unsupported) {
-        SCOPED_TRACE(name);
-        std::string detail;
-        EXPECT_EQ(keyOf(f, &file, &detail), "Unsupported_operation_on_virtual_geometry");
-        EXPECT_EQ(file, "geom3virtual");
-        EXPECT_FALSE(detail.empty());
-    }
     std::vector<std::shared_ptr<Geom>> inputs;
     qnutil::RunInfo run;
     EXPECT_EQ(keyOf([&] { GeomVirtual::createGeomVirtual(3)->csgVirtual(inputs, false, in, out, run); }, &file),

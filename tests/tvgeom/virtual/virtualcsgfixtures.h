@@ -12,8 +12,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "assochistory.h"
+#include "geomassoc.h"
+#include "geomreal.h"
+#include "geom2virtual.h"
 #include "geom3virtual.h"
 #include "geomvirtual.h"
 #include "prop.h"
@@ -299,6 +304,120 @@ inline std::vector<InputState> statesOf(const std::vector<std::shared_ptr<Geom>>
     std::vector<InputState> out;
     for (const auto& g : inputs) out.push_back(InputState::of(*g));
     return out;
+}
+
+// --- solidify and coercion fixtures ---
+
+// The surface object of the split-top box's seven faces (no domain), its splitting edge and
+// the edge's two end vertices ignored: the six faces of a unit box with a composite top; 8
+// vertices, 12 edges, 6 faces, 0 domains.
+inline std::shared_ptr<Geom3Virtual> surfaceSplitTopBox() {
+    auto solid = virtualtest::boxWithSplitTop();
+    qntavrel::Part3Table t = solid->table();
+    const int mid = static_cast<int>(t.edges.size()) - 1;
+    t.type = 2;
+    t.numDomains = 0;
+    for (auto& f : t.faces) f.up = f.down = 0;
+    auto g = virtualtest::virtualOver(parttest::part(t));
+    virtualizeWith(*g, [mid](qnbase::Prop& p) {
+        p.init("ignoedg", VecInt{mid});
+        p.init("ignovtx", VecInt{8, 9});
+    });
+    return g;
+}
+
+// The 2-D rectangle [0, 10] x [0, 2] whose bottom is three real edges, the two inner vertices
+// ignored: one composite edge of three; 4 vertices, 4 edges, 1 domain.
+inline std::shared_ptr<Geom2Virtual> compositeBottomRectangle() {
+    auto g = std::make_shared<Geom2Virtual>();
+    g->initVirtual(virtualtest::rectangleWithSplitBottom());
+    virtualizeWith(*g, [](qnbase::Prop& p) { p.init("ignovtx", VecInt{4, 5}); });
+    return g;
+}
+
+// The real geometry's checksum and the object's checksum, type and history: what an edit that
+// fails must leave as it was.
+struct EditState {
+    std::uint64_t checksum = 0, realChecksum = 0;
+    const void* real = nullptr;
+    const void* history = nullptr;
+    int type = -2, realType = -2;
+
+    static EditState of(Geom& g) {
+        EditState s;
+        s.checksum = g.calculateCheckSum();
+        const GeomVirtual& v = geomvirtual_cast(g);
+        const Geom& real = v.geomRealConstRef().geomReal();
+        s.realChecksum = real.calculateCheckSum();
+        s.real = &real;
+        s.history = g.getAssocHistory().get();
+        s.type = g.getType();
+        s.realType = real.getType();
+        return s;
+    }
+    bool operator==(const EditState& o) const {
+        return checksum == o.checksum && realChecksum == o.realChecksum && real == o.real && history == o.history &&
+               type == o.type && realType == o.realType;
+    }
+};
+
+// The real geometries under inputs (the inputs themselves when real).
+inline std::vector<std::shared_ptr<Geom>> realsOf(const std::vector<std::shared_ptr<Geom>>& inputs) {
+    std::vector<std::shared_ptr<Geom>> out;
+    for (const auto& g : inputs) {
+        if (!g->isVirtual()) {
+            out.push_back(g);
+            continue;
+        }
+        const std::shared_ptr<GeomReal> real = geomvirtual_cast(*g).geomRealPtr();
+        out.emplace_back(real, &real->geomReal());
+    }
+    return out;
+}
+
+// The kernel's grouping with imprint of the real geometries of inputs (pairs in every
+// dimension), kept to be handed out again, changed, by a scripted kernel.
+struct KernelGrouping {
+    std::shared_ptr<Geom> result;
+    std::shared_ptr<AssocHistory> history;
+    qnbase::Prop outputs;
+
+    KernelGrouping(const std::vector<std::shared_ptr<Geom>>& inputs, qnutil::RunInfo& info) {
+        std::vector<std::shared_ptr<Geom>> reals = realsOf(inputs);
+        qnbase::Prop options;
+        options.initString("imprint", "on");
+        options.initInt("createpairs", 7);
+        result = Geom::group(reals, 3, options, outputs, info);
+        history = result->getAssocHistory();
+    }
+};
+
+// An association from (input entity, output entity, direction) links per dimension, with the
+// exterior domain mapped to itself; in and out are the entity counts (domains without the
+// exterior).
+using Links = std::vector<std::vector<std::tuple<int, int, int>>>;
+inline std::shared_ptr<qngeom::GeomAssoc> linkAssoc(const Links& links, const std::vector<int>& in,
+                                                   const std::vector<int>& out) {
+    const int sdim = static_cast<int>(in.size()) - 1;
+    auto a = std::make_shared<qngeom::GeomAssoc>(sdim);
+    for (int d = 0; d <= sdim; ++d) {
+        Sparse::IndexVector rows, cols;
+        Sparse::DoubleVector vals;
+        if (d == sdim) {
+            rows.push_back(0);
+            cols.push_back(0);
+            vals.push_back(1.0);
+        }
+        for (const auto& [i, o, dir] : links[static_cast<std::size_t>(d)]) {
+            rows.push_back(static_cast<std::uint64_t>(o));
+            cols.push_back(static_cast<std::uint64_t>(i));
+            vals.push_back(dir);
+        }
+        const int extra = d == sdim ? 1 : 0;
+        a->setAssocMapFromTriplet(d, d, rows, cols, vals, out[static_cast<std::size_t>(d)] + extra,
+                                  in[static_cast<std::size_t>(d)] + extra);
+    }
+    return a;
 }
 
 } // namespace csgtest

@@ -15,7 +15,9 @@
 #include "assochistory.h"
 #include "exception.h"
 #include "geom3virtual.h"
+#include "geom3assembly.h"
 #include "geomassembly.h"
+#include "model/scriptedkernel.h"
 #include "prop.h"
 #include "runinfo.h"
 #include "virtualcsgfixtures.h"
@@ -362,6 +364,223 @@ TEST_F(VirtualImprint, PartnersThatCannotBeCopiedAreRefused) {
         EXPECT_EQ(detail, c.detail);
         EXPECT_TRUE(statesOf(inputs) == before);
     }
+}
+
+// --- Scripted imprints ---
+
+class VirtualImprintScripted : public VirtualImprint {
+protected:
+    kerneltest::ScriptedKernelScope kernel;
+
+    void script(const csgtest::KernelGrouping& k, const qnbase::Prop& outputs) {
+        kerneltest::KernelAnswer a;
+        a.result = k.result;
+        a.history = k.history;
+        a.outputs = outputs;
+        kernel->csgScript.push_back(std::move(a));
+    }
+};
+
+// The coordinates of the start (end) of real edge e of g.
+DVec3 endOf(const Geom& g, int e, bool start) {
+    Array<double, 2> xyz;
+    g.getVtxCoord(xyz);
+    Array<int, 2> ev;
+    g.getEdgVtx(ev);
+    const int v = ev(start ? 0 : 1, e);
+    return DVec3(xyz(0, v), xyz(1, v), xyz(2, v));
+}
+
+bool near(const DVec3& a, const DVec3& b) { return (a - b).norm() < 1e-9; }
+
+// The physics entity of dimension d of g that holds real entity r.
+qngeom::VirtualEntPtr holderOf(const Geom& g, int d, int r) {
+    qngeom::RealEntList reals;
+    for (const auto& e : geomvirtual_cast(g).virtualTopoConstRef().ent[static_cast<std::size_t>(d)]) {
+        e->getAllRealEnt(false, reals);
+        for (const auto& [x, dir] : reals)
+            if (x == r) return e;
+    }
+    return nullptr;
+}
+
+// Every imprinted edge copy of the large part (paired in the kernel's real list `pairs` with an
+// edge of the small part) is a plain entity where it runs as its partner and a one-member
+// composite running backwards where it runs against it; answers how many run against.
+int expectCopiesFollowTheirPartners(const Geom& r, const Vec2Int& pairs) {
+    const Geom& real = geomvirtual_cast(r).geomRealConstRef().geomReal();
+    const std::vector<int> parts = partsOf(r, 1);
+    int against = 0;
+    for (std::size_t j = 0; j < pairs[1].size(); ++j) {
+        int copy = pairs[1][j], partner = pairs[3][j];
+        if (parts[static_cast<std::size_t>(copy)] != 0) std::swap(copy, partner);
+        SCOPED_TRACE("copy " + std::to_string(copy) + ", partner " + std::to_string(partner));
+        const bool same = near(endOf(real, copy, true), endOf(real, partner, true));
+        EXPECT_TRUE(same || near(endOf(real, copy, true), endOf(real, partner, false)));
+        const qngeom::VirtualEntPtr e = holderOf(r, 1, copy);
+        EXPECT_TRUE(e);
+        if (!e) continue;
+        qngeom::RealEntList reals;
+        e->getRealEnt(false, reals);
+        EXPECT_EQ(reals.size(), 1u);
+        if (reals.size() != 1) continue;
+        EXPECT_EQ(reals[0].second, same ? qngeom::Forward : qngeom::Reverse);
+        EXPECT_EQ(dynamic_cast<const qngeom::CompositeEnt*>(e.get()) != nullptr, !same);
+        against += !same;
+    }
+    return against;
+}
+
+TEST_F(VirtualImprintScripted, CopiesRunningAgainstTheirPartnersAreReversedComposites) {
+    std::vector<std::shared_ptr<Geom>> inputs{largeBox(), smallBox()};
+    csgtest::KernelGrouping k(inputs, info);
+    // The same grouping with one imprinted edge of the large top turned round.
+    csgtest::KernelGrouping turned(inputs, info);
+    const Vec2Int pairs = k.outputs.getVector2Int("pairs1");
+    const std::vector<int> edgeParts = [&] {
+        std::vector<int> out;
+        for (const auto& pr : geomassembly_cast(*turned.result).getAss2PartIx()[1]) out.push_back(pr.first);
+        return out;
+    }();
+    int imprinted = -1;
+    for (int e : pairs[1])
+        if (edgeParts[static_cast<std::size_t>(e)] == 0) imprinted = e;
+    for (int e : pairs[3])
+        if (imprinted == -1 && edgeParts[static_cast<std::size_t>(e)] == 0) imprinted = e;
+    ASSERT_NE(imprinted, -1);
+    dynamic_cast<Geom3Assembly&>(*turned.result).swapEdgOrient(imprinted);
+
+    int againstBefore = -1;
+    for (const auto* g : {&k, &turned}) {
+        SCOPED_TRACE(g == &k ? "as the kernel made it" : "one copy turned");
+        const auto before = statesOf(inputs);
+        script(*g, g->outputs);
+        qnbase::Prop options, outputs;
+        std::shared_ptr<Geom> r;
+        std::string file, detail;
+        ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 3, options, outputs, info); }, &file, &detail), "")
+            << file << ": " << detail;
+        EXPECT_EQ(countsOf(*r), (std::vector<int>{20, 28, 13, 2}));
+        const int against = expectCopiesFollowTheirPartners(*r, pairs);
+        if (g == &k)
+            againstBefore = against;
+        else
+            EXPECT_EQ(std::abs(against - againstBefore), 1);
+        EXPECT_TRUE(statesOf(inputs) == before);
+    }
+}
+
+TEST_F(VirtualImprintScripted, AnImprintedEdgeWithoutPairIsRefusedLeavingTheInputs) {
+    std::vector<std::shared_ptr<Geom>> inputs{largeBox(), smallBox()};
+    csgtest::KernelGrouping k(inputs, info);
+    // The kernel's edge pairs without the first.
+    Vec2Int pairs = k.outputs.getVector2Int("pairs1");
+    ASSERT_GE(pairs[0].size(), 3u);
+    pairs[1].erase(pairs[1].begin());
+    pairs[3].erase(pairs[3].begin());
+    pairs[0].pop_back();
+    pairs[2].pop_back();
+    qnbase::Prop changed(k.outputs);
+    changed.setVector2Int("pairs1", pairs);
+    script(k, changed);
+    const auto before = statesOf(inputs);
+    qnbase::Prop options, outputs;
+    std::string file, detail;
+    EXPECT_EQ(keyOf([&] { Geom::group(inputs, 3, options, outputs, info); }, &file, &detail), "Internal_geometry_error");
+    EXPECT_EQ(file, "virtualtopo_csg");
+    EXPECT_EQ(detail, "No pair information for real imprinted entity.");
+    EXPECT_TRUE(statesOf(inputs) == before);
+}
+
+TEST_F(VirtualImprintScripted, CompositePartnerWithoutAMiddleCounterpartGivesOneCopyPerRun) {
+    // The small box's bottom front edge is three real edges with its inner vertices ignored;
+    // the kernel pairs the middle imprinted edge of the large top with the small box's bottom
+    // back edge instead of the middle partner, which so has no counterpart.
+    auto real = virtualtest::unitBox();
+    std::vector<int> vertices, edges;
+    real->partitionEdgeFromParam(virtualtest::edgeBetween(real->table(), 0, 1), {1.0 / 3, 2.0 / 3}, true, vertices,
+                                 edges);
+    auto small = virtualtest::virtualOver(real);
+    csgtest::virtualizeWith(*small, [&](qnbase::Prop& p) { p.init("ignovtx", VecInt(vertices.begin(), vertices.end())); });
+    std::vector<std::shared_ptr<Geom>> inputs{csgtest::virtualBlock(DVec3(0, 0, -1), DVec3(3, 3, 1)),
+                                              csgtest::shifted(small, DVec3(1, 1, 0))};
+    csgtest::KernelGrouping k(inputs, info);
+    const Geom& assembly = *k.result;
+    const auto& edgeParts = geomassembly_cast(assembly).getAss2PartIx()[1];
+    const auto edgeAt = [&](int part, const DVec3& mid) {
+        for (int e = 0; e < assembly.getNumEdg(); ++e)
+            if (edgeParts[static_cast<std::size_t>(e)].first == part && near(virtualtest::edgeMidpoint(assembly, e), mid))
+                return e;
+        return -1;
+    };
+    const int middleCopy = edgeAt(0, DVec3(1.5, 1, 0)), middlePartner = edgeAt(1, DVec3(1.5, 1, 0));
+    const int back = edgeAt(1, DVec3(1.5, 2, 0));
+    ASSERT_NE(middleCopy, -1);
+    ASSERT_NE(middlePartner, -1);
+    ASSERT_NE(back, -1);
+    Vec2Int pairs = k.outputs.getVector2Int("pairs1");
+    bool repaired = false;
+    for (std::size_t j = 0; j < pairs[1].size(); ++j)
+        for (const auto& [a, b] : {std::pair{1, 3}, std::pair{3, 1}})
+            if (pairs[static_cast<std::size_t>(a)][j] == middlePartner) {
+                pairs[static_cast<std::size_t>(a)][j] = back;
+                repaired = pairs[static_cast<std::size_t>(b)][j] == middleCopy;
+            }
+    ASSERT_TRUE(repaired);
+    qnbase::Prop changed(k.outputs);
+    changed.setVector2Int("pairs1", pairs);
+    script(k, changed);
+    const auto before = statesOf(inputs);
+    qnbase::Prop options, outputs;
+    std::shared_ptr<Geom> r;
+    std::string file, detail;
+    ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 3, options, outputs, info); }, &file, &detail), "")
+        << file << ": " << detail;
+    // The three imprinted edges of the large top lie in three entities: the runs before and
+    // after the missing counterpart, and the copy of the back edge.
+    std::set<const qngeom::VirtualEnt*> holders;
+    for (const double x : {1.0 + 1.0 / 6, 1.5, 2.0 - 1.0 / 6}) {
+        const int e = edgeAt(0, DVec3(x, 1, 0));
+        ASSERT_NE(e, -1);
+        const qngeom::VirtualEntPtr h = holderOf(*r, 1, e);
+        ASSERT_TRUE(h);
+        qngeom::RealEntList reals;
+        h->getRealEnt(false, reals);
+        EXPECT_EQ(reals.size(), 1u);
+        holders.insert(h.get());
+    }
+    EXPECT_EQ(holders.size(), 3u);
+    EXPECT_TRUE(statesOf(inputs) == before);
+}
+
+TEST_F(VirtualImprintScripted, ClosedEdgesWithoutVertexRunForward) {
+    // Two coinciding discs bounded by one closed edge without vertex each; the second part's
+    // edge comes from no input and is paired with the first's.
+    std::vector<std::shared_ptr<Geom>> inputs{virtualtest::virtualOver(virtualtest::ringDisc3()),
+                                              virtualtest::virtualOver(virtualtest::ringDisc3())};
+    auto assembly = std::make_shared<Geom3Assembly>();
+    assembly->initFromParts(2, true, 1e-10, 1e-10, {virtualtest::ringDisc3(), virtualtest::ringDisc3()});
+    ASSERT_EQ(countsOf(*assembly), (std::vector<int>{0, 2, 2, 0}));
+    const csgtest::Links first{{}, {{0, 0, 1}}, {{0, 0, 1}}, {}}, second{{}, {}, {{0, 1, 1}}, {}};
+    kerneltest::KernelAnswer a;
+    a.result = assembly;
+    a.history = std::make_shared<AssocHistory>(std::vector<std::shared_ptr<qngeom::GeomAssoc>>{
+        csgtest::linkAssoc(first, {0, 1, 1, 0}, {0, 2, 2, 0}), csgtest::linkAssoc(second, {0, 1, 1, 0}, {0, 2, 2, 0})});
+    a.outputs.setVector2Int("pairs0", Vec2Int{{}, {}, {}, {}});
+    a.outputs.setVector2Int("pairs1", Vec2Int{{0, 1}, {0}, {0, 1}, {1}});
+    a.outputs.setVector2Int("pairs2", Vec2Int{{0, 1}, {0}, {0, 1}, {1}});
+    kernel->csgScript.push_back(std::move(a));
+    const auto before = statesOf(inputs);
+    qnbase::Prop options, outputs;
+    std::shared_ptr<Geom> r;
+    std::string file, detail;
+    ASSERT_EQ(keyOf([&] { r = Geom::group(inputs, 3, options, outputs, info); }, &file, &detail), "")
+        << file << ": " << detail;
+    EXPECT_EQ(countsOf(*r), (std::vector<int>{0, 2, 2, 0}));
+    const qngeom::VirtualEntPtr copy = holderOf(*r, 1, 1);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(dynamic_cast<const qngeom::RealEnt*>(copy.get()));
+    EXPECT_TRUE(statesOf(inputs) == before);
 }
 
 } // namespace

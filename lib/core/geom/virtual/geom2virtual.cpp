@@ -411,16 +411,12 @@ void Geom2Virtual::transform(const qngeom::Transform& t, qnbase::Prop& in, qnbas
     resetEdgePolygons();
 }
 
-// --- Operations that come with later parts of the virtual layer ---
+// --- Booleans and edge partitioning ---
 
 void Geom2Virtual::csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool assembly, qnbase::Prop& in,
                               qnbase::Prop& out, qnutil::RunInfo& runInfo) {
     GeomVirtual::csgVirtual(inputs, assembly, in, out, runInfo);
     setupArcLengthParameters();
-}
-
-void Geom2Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
-    TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
 }
 
 void Geom2Virtual::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) {
@@ -625,9 +621,4 @@ bool Geom2Virtual::isEntityLinear(int dim, int ent) const {
 std::shared_ptr<CircularEdgeData> Geom2Virtual::getCircularData(int edge, qngeom::Direction& direction,
                                                                double relTol) const {
     return getCircularDataVirtual(edge, direction, relTol);
-}
-
-void Geom2Virtual::compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
-                                 qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo) {
-    GeomVirtual::compAssemblyPartVirtual(assembly, part, inputs, in, out, runInfo);
 }

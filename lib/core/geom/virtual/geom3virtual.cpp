@@ -833,12 +833,6 @@ void Geom3Virtual::updateEntSet(const std::vector<int>& old2new, bool allowRemov
     ents.swap(result);
 }
 
-// --- Operations that come with later parts of the virtual layer ---
-
-void Geom3Virtual::coerce(int, qnbase::Prop&, qnbase::Prop&) {
-    TV_VIRTUAL_UNSUPPORTED("Coercing a virtual geometry is not available.");
-}
-
 void Geom3Virtual::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) {
     partitionEdgesVirtual(edges, prop);
 }
@@ -1060,9 +1054,4 @@ bool Geom3Virtual::getWorkPlaneFromCircularEdge(int edge, Array<double, 2>& work
         return false;
     workPlane = planeColumns(centre, atStart ? start : end, centre + normal);
     return true;
-}
-
-void Geom3Virtual::compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part, std::vector<std::shared_ptr<Geom>>& inputs,
-                                 qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo) {
-    GeomVirtual::compAssemblyPartVirtual(assembly, part, inputs, in, out, runInfo);
 }

@@ -276,16 +276,6 @@ void GeomVirtual::virtualizeVirtual(qnbase::Prop& in, qnbase::Prop& out) {
         qngeom::VirtualEdit::run(geom2virtual_cast(g), body);
 }
 
-void GeomVirtual::solidifyVirtual() {
-    QN_THROW("Unsupported_operation_on_virtual_geometry", "Solidification of virtual geometries is not available.");
-}
-
-void GeomVirtual::compAssemblyPartVirtual(std::shared_ptr<Geom>&, int, std::vector<std::shared_ptr<Geom>>&,
-                                          qnbase::Prop&, qnbase::Prop&, qnutil::RunInfo&) {
-    QN_THROW("Unsupported_operation_on_virtual_geometry",
-             "Composition of assembly parts with virtual geometries is not available.");
-}
-
 std::shared_ptr<GeomVirtual> GeomVirtual::createGeomVirtual(int sdim) {
     std::shared_ptr<GeomVirtual> g;
     if (sdim == 2)
