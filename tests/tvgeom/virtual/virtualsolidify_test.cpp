@@ -556,6 +556,13 @@ TEST_F(VirtualSolidifyScripted, WriteRecordSeeds) {
     o3.initString("solidify", "on");
     seeds("geom3virtualrecord", "composedbox", *Geom::comp(one, 3, o3, oo3, info));
 
+    // Extractions: two domains of the grid with composite domains, and one of the three-domain grid.
+    {
+        std::vector<std::vector<int>> maps;
+        seeds("geom3virtualrecord", "extracted", *csgtest::compositeGrid(2)->extractEntities(3, {1, 2}, maps));
+        seeds("geom3virtualrecord", "extractedface", *csgtest::threeDomainGrid()->extractEntities(2, {0, 3}, maps));
+    }
+
     // 2-D through the scripted kernel: the composite-bottom rectangle solidified, and coerced to
     // its curves.
     for (const int type : {2, 1}) {
