@@ -15,6 +15,7 @@
 #include "dvec.h"
 #include "edgeloop.h"
 #include "geom3virtual.h"
+#include "hashutil.h"
 #include "initializegeom.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
@@ -315,6 +316,42 @@ inline std::vector<std::shared_ptr<qngeom::EdgeLoop>> loopsOf(const Geom3Virtual
     for (std::size_t i = 0; i < chains.size(); ++i)
         out.push_back(std::make_shared<qngeom::EdgeLoop>(g, face, static_cast<int>(i), chains[i]));
     return out;
+}
+
+// A partition of the square [0, 3]^2 with the hole [1, 2]^2: hole edge 4, from (1, 1) to
+// (2, 1) and run backwards by the hole loop, split at (1.5, 1) into edges 4 and 5, the later
+// edges renumbered by one. pieces and points are by old edge, as the partition update takes them.
+struct HoleEdgeSplit {
+    PlanarFace before, after;
+    std::vector<qngeom::EdgeChain> pieces;
+    std::vector<std::shared_ptr<CoordHashMap>> points;
+};
+
+inline HoleEdgeSplit holeEdgeSplit() {
+    HoleEdgeSplit s;
+    s.before = PlanarFaceBuilder()
+                   .loop(polygon({{0, 0}, {3, 0}, {3, 3}, {0, 3}}))
+                   .loop(polygon({{1, 1}, {2, 1}, {2, 2}, {1, 2}}))
+                   .build();
+    s.after = PlanarFaceBuilder()
+                  .loop(polygon({{0, 0}, {3, 0}, {3, 3}, {0, 3}}))
+                  .loop(polygon({{1, 1}, {1.5, 1}, {2, 1}, {2, 2}, {1, 2}}))
+                  .build();
+    for (int e = 0; e < 4; ++e) s.pieces.push_back({{e, qngeom::Forward}});
+    s.pieces.push_back({{4, qngeom::Forward}, {5, qngeom::Forward}});
+    for (int e = 5; e < 8; ++e) s.pieces.push_back({{e + 1, qngeom::Forward}});
+    s.points.resize(8);
+    s.points[4] = std::make_shared<CoordHashMap>(1, 1e-9, 4, true, 1.0, 0.5);
+    const double half = 0.5;
+    s.points[4]->insert(&half, 0, true);
+    return s;
+}
+
+// The loop of a face that holds edge e.
+inline std::shared_ptr<qngeom::EdgeLoop> loopWithEdge(const Geom3Virtual& g, int e) {
+    for (const auto& l : loopsOf(g))
+        if (l->getItemIndex(e) != -1) return l;
+    return nullptr;
 }
 
 } // namespace detailtest
