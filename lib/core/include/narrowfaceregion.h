@@ -122,7 +122,8 @@ private:
 };
 
 // A side of real edges, (edge, direction +1 or -1) pairs; made by the cut update with the
-// pass's stamp. Only getKind, getEdges and the copy services are supported.
+// pass's stamp. The operations on positions, the point class, the overlap test, the vertex
+// pair, the cut update and the reversal fail with the assertion key.
 class TVGEOM_API NarrowBndEdgeList final : public NarrowBnd {
 public:
     explicit NarrowBndEdgeList(std::vector<std::pair<int, int>> edges, int stamp = 0);

@@ -380,6 +380,16 @@ TEST(EdgeLoopInterval, Failures) {
              ASSERT_EQ(bridgeLoop->getItemIndex(bridge), -1);
              bridgeLoop->makeVertexInterval(EdgeArcPos{bridge, 0.5}, EdgeArcPos{0, 0.5});
          }},
+        {"chains from a point on the bridge",
+         [&] {
+             auto onBridge = std::make_shared<EdgeLoopPositionEdg>(bridgeLoop, EdgeArcPos{8, 0.5});
+             bridgeLoop->countSmoothChains(onBridge, std::make_shared<EdgeLoopPositionVtx>(bridgeLoop, 0));
+         }},
+        {"edge list ending on the bridge",
+         [&] {
+             auto onBridge = std::make_shared<EdgeLoopPositionEdg>(bridgeLoop, EdgeArcPos{8, 0.5});
+             EdgeLoopInterval(std::make_shared<EdgeLoopPositionVtx>(bridgeLoop, 0), onBridge).getEdgeList();
+         }},
         {"vertex interval ending on the bridge",
          [&] { bridgeLoop->makeVertexInterval(EdgeArcPos{0, 0.5}, EdgeArcPos{8, 0.5}); }},
     };
