@@ -625,6 +625,22 @@ TEST(NarrowRegionMerge, CloseToAnnulus) {
         EXPECT_EQ(result->getFirstBnd()->getSecond(), i2->start());
         EXPECT_EQ(result->getFirstBnd()->getFirst(), i1->start());
     }
+    // The other way round: interval2 from one vertex to itself, interval1 on the outer loop
+    // leaving a gap of 2.5 widths from its end forward to its start.
+    {
+        SCOPED_TRACE("gap on the first loop");
+        auto i1 = g.loops[0]->makeInterval(g.outer(0.2), g.outer(0.2 - 1.25));
+        auto i2 = g.loops[1]->makeVertexInterval(2, 2);
+        ASSERT_NEAR(g.loops[0]->forwardDistance(i1->end()->getLoopParam(), i1->start()->getLoopParam()), 2.5, 1e-3);
+        auto strip = std::make_shared<NarrowFaceRegionRegular>(i1, i2);
+        const auto result = strip->closeToAnnulus(w);
+        ASSERT_EQ(result->getKind(), NarrowFaceRegion::AnnulusKind);
+        EXPECT_EQ(i1->end(), nullptr);
+        EXPECT_EQ(i2->end(), nullptr);
+        // The new start lies in the gap.
+        const double t = i1->start()->getLoopParam();
+        EXPECT_LT(g.loops[0]->forwardDistance(g.loops[0]->getLoopParam(g.outer(0.2 - 1.25)), t), 2.5);
+    }
     // Both on one loop: itself.
     const Rect r;
     auto s = r.strip(2, 4);
