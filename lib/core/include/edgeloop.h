@@ -1,6 +1,7 @@
-// The boundary loops of a face as closed arc-length curves (qngeom::EdgeLoop), points on them
-// (qngeom::EdgeLoopPosition and its kinds), the edge point qngeom::EdgeArcPos and the base of
-// every object of a face's narrow-region graph, qngeom::NarrowFaceRegionsUpdateCopy.
+// The boundary loops of a face as closed arc-length curves (qngeom::EdgeLoop), points and
+// stretches on them (qngeom::EdgeLoopPosition and its kinds, qngeom::EdgeLoopInterval), the
+// plain records qngeom::EdgeArcPos and qngeom::NarrowPointPair and the base of every object of
+// a face's narrow-region graph, qngeom::NarrowFaceRegionsUpdateCopy.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include "domadj.h"
 #include "dvec.h"
 #include "qnvecalloc.h"
+#include "smallset.h"
 #include "tvgeom_export.h"
 
 class CoordHashMap;
@@ -28,6 +30,33 @@ struct EdgeArcPos {
 
     friend bool operator==(const EdgeArcPos&, const EdgeArcPos&) = default;
     friend auto operator<=>(const EdgeArcPos&, const EdgeArcPos&) = default;
+};
+
+// Two boundary points of a face facing each other across it, with their squared distance and
+// a kind: 0 both at boundary vertices, 1 one at a vertex or at an end of its edge's polygon,
+// 2 both inside their edges. The constructor orders the points so that first never orders
+// after second. Pairs order by kind, then dist2, then first, then second.
+struct NarrowPointPair {
+    EdgeArcPos first;
+    EdgeArcPos second;
+    double dist2 = 0.0;
+    int kind = 0;
+
+    NarrowPointPair() = default;
+    NarrowPointPair(const EdgeArcPos& a, const EdgeArcPos& b, double d2, int k)
+        : first(a), second(b), dist2(d2), kind(k) {
+        if (second.edge < first.edge || (second.edge == first.edge && first.arc > second.arc)) std::swap(first, second);
+    }
+
+    friend bool operator<(const NarrowPointPair& x, const NarrowPointPair& y) {
+        if (x.kind != y.kind) return x.kind < y.kind;
+        if (x.dist2 < y.dist2) return true;
+        if (y.dist2 < x.dist2) return false;
+        if (x.first != y.first) return x.first < y.first;
+        return x.second < y.second;
+    }
+    // Equal when neither orders before the other.
+    friend bool operator==(const NarrowPointPair& x, const NarrowPointPair& y) { return !(x < y) && !(y < x); }
 };
 
 // The base of the objects of one face's narrow-region graph, all held by std::shared_ptr and
@@ -82,6 +111,7 @@ template <class T> std::shared_ptr<T> updateCopyOf(const std::shared_ptr<T>& p) 
 }
 
 class EdgeLoopPosition;
+class EdgeLoopInterval;
 
 // One closed boundary loop of one face of a Geom3Virtual with an arc-length coordinate.
 //
@@ -175,7 +205,21 @@ public:
     std::shared_ptr<EdgeLoopPosition> mergePositions(const std::shared_ptr<EdgeLoopPosition>& a,
                                                      const std::shared_ptr<EdgeLoopPosition>& b);
 
-    // The interval factories and the chain count of intervals go here.
+    // --- Intervals (need the loop held by a std::shared_ptr) ---
+    // The interval from makePosition(a) to makePosition(b), direction +1.
+    std::shared_ptr<EdgeLoopInterval> makeInterval(const EdgeArcPos& a, const EdgeArcPos& b);
+    // The interval between new vertex positions at loop vertices k and m, direction +1.
+    std::shared_ptr<EdgeLoopInterval> makeVertexInterval(int k, int m);
+    // The interval between the loop vertices enclosed by the edge points a and b (a vertex
+    // counts when the point lies exactly on it); for two points of one edge the empty
+    // interval (no positions, direction 0), which callers replace by makeInterval(a, b). An
+    // edge without an item entry fails.
+    std::shared_ptr<EdgeLoopInterval> makeVertexInterval(const EdgeArcPos& a, const EdgeArcPos& b);
+    // The number of tangent chains met walking forward in loop order from a to b (items from
+    // a's up to the one ending at b, at most all); 0 when a equals b. With b null the
+    // loop's number of chains. An end inside an edge without an item entry fails.
+    int countSmoothChains(const std::shared_ptr<EdgeLoopPosition>& a,
+                          const std::shared_ptr<EdgeLoopPosition>& b) const;
 
     // --- Update copies ---
     // A loop equal in every table, sharing the edge polygons, with this loop's stamp.
@@ -326,6 +370,96 @@ private:
     int vertexIndex_;
 };
 
-// The loop interval (EdgeLoopInterval), a stretch of a loop between two positions, goes here.
+// A stretch of an edge loop between two shared positions, kept as a shared object: a facing
+// side of a narrow region. With direction +1 it runs forward (in loop direction) from start to
+// end, with -1 backward, covering the forward arc from end to start. Without an end it is the
+// whole loop from start. The lower end, from which the covered arc runs forward, is start for
+// +1 (and without an end), end for -1. Start and end equal by isEqual make a single point; the
+// setters keep a single point a single point. Start and end may be one object, and two
+// intervals may share positions. Broken preconditions throw "Tavrel_assertion_failure" (file
+// edgeloop); the failures of the positions and the loop pass through.
+class TVGEOM_API EdgeLoopInterval final : public NarrowFaceRegionsUpdateCopy {
+public:
+    using EdgeList = qnvec::SmallSet<std::pair<int, Direction>, 4>;
+
+    // The empty interval: no positions, direction 0 (only a marker, see makeVertexInterval).
+    EdgeLoopInterval() = default;
+    // From start to end, direction +1; the two loops need one loop number.
+    EdgeLoopInterval(std::shared_ptr<EdgeLoopPosition> start, std::shared_ptr<EdgeLoopPosition> end);
+    // The whole loop from start, direction +1.
+    explicit EdgeLoopInterval(std::shared_ptr<EdgeLoopPosition> start);
+
+    // Advances start and end when their stamps equal this interval's before.
+    int advanceStamp() override;
+    // Clears this interval's cached copy and those of its positions (and their loop).
+    void resetUpdateCopy() override;
+    // A new interval of the positions' update copies (end first), same direction, stamp 0.
+    std::shared_ptr<NarrowFaceRegionsUpdateCopy> clone() override;
+
+    // The arc length covered: L without an end.
+    double getLength() const;
+    // 0 outside, 1 at the start, 2 at the end, 3 strictly inside (within the loop's tol).
+    int classifyParam(double t) const;
+    // As classifyParam for an edge point; 0 for an edge of no item of the loop.
+    int classifyPoint(const EdgeArcPos& p) const;
+    // 1 when this end equals the other's start, -1 when the other's end equals this start,
+    // else 0. Both need an end, one loop number and one direction.
+    int getJoinSide(const EdgeLoopInterval& other) const;
+    // The whole items covered, in interval direction; both ends must be vertex positions.
+    EdgeChain getEdges() const;
+    // The edges touched in interval direction, partial end edges included; an interval within
+    // one edge lists that edge once; empty for zero length.
+    EdgeList getEdgeList() const;
+    // Unit tangents at the start (at the end): the one into the interval, then the one out of
+    // it (x, y, z each). Need an end and a positive length.
+    std::array<double, 6> getStartTangents() const;
+    std::array<double, 6> getEndTangents() const;
+    // The loop's countSmoothChains(start, end).
+    int countSmoothChains() const;
+
+    // Replace one end (the other too when this is a single point); the position must lie on
+    // the very loop object of the end it replaces. setEnd(null) makes a whole-loop interval;
+    // setEnd needs an end.
+    void setStart(std::shared_ptr<EdgeLoopPosition> p);
+    void setEnd(std::shared_ptr<EdgeLoopPosition> p);
+    // Takes the other's end object.
+    void setEndFrom(const EdgeLoopInterval& other);
+    // Swaps start and end (when there is an end) and negates the direction: the same stretch.
+    void reverse();
+
+    // Relates and joins this interval A with B on one loop: 0 apart (or other loops), 1 the
+    // same stretch (both now share both ends), 2 abutting (sharing one end, or both when they
+    // cover the loop together; an overlap is cut at a merged position inside it), 3 A inside
+    // B, 4 B inside A. Coinciding or overlapping ends become one shared position set into
+    // both. A failure leaves the changes made before it.
+    int mergeWith(EdgeLoopInterval& other);
+
+    // The update pass after the loop's updateAfterPartition (arguments as for the positions):
+    // each end whose stamp is the old one is updated once, a shared start-end object once.
+    void updateAfterPartition(const std::vector<int>& indexMap, const std::vector<EdgeChain>& pieces,
+                              const std::vector<std::shared_ptr<CoordHashMap>>& pointMaps);
+    // The update pass after regions were cut out: nothing moves, stamps advance (positions,
+    // and their loop once). The start must be a vertex position.
+    void updateAfterCut();
+
+    const std::shared_ptr<EdgeLoopPosition>& start() const { return start_; }
+    const std::shared_ptr<EdgeLoopPosition>& end() const { return end_; }
+    int direction() const { return direction_; }
+    // The empty marker of makeVertexInterval.
+    bool isEmpty() const { return start_ == nullptr; }
+    // The loop of the start position.
+    const std::shared_ptr<EdgeLoop>& loop() const;
+    // Single point: an end equal to the start.
+    bool isSinglePoint() const;
+
+private:
+    const EdgeLoopPosition& lowerEnd() const;
+    const EdgeLoopPosition& upperEnd() const;
+    std::array<double, 6> endTangents(const EdgeLoopPosition& p, bool atStart) const;
+
+    std::shared_ptr<EdgeLoopPosition> start_;
+    std::shared_ptr<EdgeLoopPosition> end_;
+    int direction_ = 0;
+};
 
 } // namespace qngeom

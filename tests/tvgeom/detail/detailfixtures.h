@@ -4,10 +4,12 @@
 // Free of GoogleTest, so that benchmarks include it.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "dvec.h"
 #include "edgeloop.h"
 #include "geom3virtual.h"
+#include "hashutil.h"
 #include "initializegeom.h"
+#include "narrowfaceregion.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 #include "tvtavrelgeom.h"
@@ -315,6 +319,174 @@ inline std::vector<std::shared_ptr<qngeom::EdgeLoop>> loopsOf(const Geom3Virtual
     for (std::size_t i = 0; i < chains.size(); ++i)
         out.push_back(std::make_shared<qngeom::EdgeLoop>(g, face, static_cast<int>(i), chains[i]));
     return out;
+}
+
+// A partition of the square [0, 3]^2 with the hole [1, 2]^2: hole edge 4, from (1, 1) to
+// (2, 1) and run backwards by the hole loop, split at (1.5, 1) into edges 4 and 5, the later
+// edges renumbered by one. pieces and points are by old edge, as the partition update takes them.
+struct HoleEdgeSplit {
+    PlanarFace before, after;
+    std::vector<qngeom::EdgeChain> pieces;
+    std::vector<std::shared_ptr<CoordHashMap>> points;
+};
+
+inline HoleEdgeSplit holeEdgeSplit() {
+    HoleEdgeSplit s;
+    s.before = PlanarFaceBuilder()
+                   .loop(polygon({{0, 0}, {3, 0}, {3, 3}, {0, 3}}))
+                   .loop(polygon({{1, 1}, {2, 1}, {2, 2}, {1, 2}}))
+                   .build();
+    s.after = PlanarFaceBuilder()
+                  .loop(polygon({{0, 0}, {3, 0}, {3, 3}, {0, 3}}))
+                  .loop(polygon({{1, 1}, {1.5, 1}, {2, 1}, {2, 2}, {1, 2}}))
+                  .build();
+    for (int e = 0; e < 4; ++e) s.pieces.push_back({{e, qngeom::Forward}});
+    s.pieces.push_back({{4, qngeom::Forward}, {5, qngeom::Forward}});
+    for (int e = 5; e < 8; ++e) s.pieces.push_back({{e + 1, qngeom::Forward}});
+    s.points.resize(8);
+    s.points[4] = std::make_shared<CoordHashMap>(1, 1e-9, 4, true, 1.0, 0.5);
+    const double half = 0.5;
+    s.points[4]->insert(&half, 0, true);
+    return s;
+}
+
+// The loop of a face that holds edge e.
+inline std::shared_ptr<qngeom::EdgeLoop> loopWithEdge(const Geom3Virtual& g, int e) {
+    for (const auto& l : loopsOf(g))
+        if (l->getItemIndex(e) != -1) return l;
+    return nullptr;
+}
+
+// The edge point of the face's boundary at p (within 1e-9) on an item of loop, by the closed
+// forms; (-1, -1) for none.
+inline qngeom::EdgeArcPos edgePointAt(const PlanarFace& f, const qngeom::EdgeLoop& loop, DVec2 p) {
+    for (const auto& [e, d] : loop.items()) {
+        const EdgeForm& form = f.forms[static_cast<std::size_t>(e)];
+        double s;
+        if (!form.arc) {
+            const DVec2 u = form.b - form.a;
+            s = std::clamp(((p - form.a).x * u.x + (p - form.a).y * u.y) / u.norm(), 0.0, form.length());
+        } else {
+            double t = std::atan2(p.y - form.centre.y, p.x - form.centre.x) - form.t0;
+            while (t < 0) t += 2 * kPi;
+            while (t >= 2 * kPi) t -= 2 * kPi;
+            s = form.r * t;
+            if (s > form.length()) continue;
+        }
+        const DVec3 q = form.point(s);
+        if (std::hypot(q.x - p.x, q.y - p.y) < 1e-9) return {e, s * loop.getItemLength(e) / form.length()};
+    }
+    return {};
+}
+
+// The rectangle [0, w] x [0, h].
+inline PlanarFace rectangle(double w, double h) { return PlanarFaceBuilder().loop(polygon({{0, 0}, {w, 0}, {w, h}, {0, h}})).build(); }
+
+// The triangle (0, 0), (d, 0.5), (0, 1): a pocket of two straight sides toward its tip.
+inline PlanarFace wedge(double d) { return PlanarFaceBuilder().loop(polygon({{0, 0}, {d, 0.5}, {0, 1}})).build(); }
+
+// A strip between two boundary stretches: interval1 from a1 to b1 on its loop, interval2 from
+// a2 to b2 on its loop, each running toward b in the given direction (+1 with the loop).
+struct StripEnds {
+    std::shared_ptr<qngeom::EdgeLoop> loop1, loop2;
+    qngeom::EdgeArcPos a1, b1, a2, b2;
+    int dir1 = 1, dir2 = 1;
+};
+
+inline std::shared_ptr<qngeom::EdgeLoopInterval> intervalOf(qngeom::EdgeLoop& loop, const qngeom::EdgeArcPos& a,
+                                                            const qngeom::EdgeArcPos& b, int dir) {
+    if (dir == 1) return loop.makeInterval(a, b);
+    auto i = loop.makeInterval(b, a);
+    i->reverse();
+    return i;
+}
+
+inline std::shared_ptr<qngeom::NarrowFaceRegionRegular> strip(const StripEnds& s) {
+    return std::make_shared<qngeom::NarrowFaceRegionRegular>(intervalOf(*s.loop1, s.a1, s.b1, s.dir1),
+                                                             intervalOf(*s.loop2, s.a2, s.b2, s.dir2));
+}
+
+// A list of up to n regions of the face of loops that share positions, intervals and sides at
+// random: Regular strips (fresh straight sides, or sides taken from earlier regions or along
+// a stretch), rings of whole loops and necks of single positions; some entries empty when
+// withEmpty. Positions lie inside edges or at loop vertices.
+inline std::shared_ptr<qngeom::NarrowFaceRegions> randomRegionGraph(int face,
+                                                                    const std::vector<std::shared_ptr<qngeom::EdgeLoop>>& loops,
+                                                                    int n, std::mt19937& rng, bool withEmpty = false) {
+    using namespace qngeom;
+    auto list = std::make_shared<NarrowFaceRegions>(face, loops);
+    std::vector<std::vector<std::shared_ptr<EdgeLoopPosition>>> positions(loops.size());
+    std::vector<std::vector<std::shared_ptr<EdgeLoopInterval>>> intervals(loops.size());
+    std::vector<std::shared_ptr<NarrowBnd>> sides;
+    auto pick = [&](int m) { return static_cast<int>(rng() % static_cast<unsigned>(m)); };
+    // Only loops with items that have entries take part.
+    const int usable = static_cast<int>(loops.size());
+    auto position = [&](int l) -> std::shared_ptr<EdgeLoopPosition> {
+        auto& pool = positions[static_cast<std::size_t>(l)];
+        if (!pool.empty() && pick(3) != 0) return pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))];
+        EdgeLoop& loop = *loops[static_cast<std::size_t>(l)];
+        std::shared_ptr<EdgeLoopPosition> p;
+        if (pick(4) == 0) {
+            p = std::make_shared<EdgeLoopPositionVtx>(loops[static_cast<std::size_t>(l)], pick(loop.size()));
+        } else {
+            for (int tries = 0; tries < 100 && !p; ++tries) {
+                const EdgeArcPos q = loop.getEdgeArc(loop.getLength() * std::uniform_real_distribution<double>(0, 1)(rng));
+                if (loop.getItemIndex(q.edge) != -1) p = loop.makePosition(q);
+            }
+            if (!p) p = std::make_shared<EdgeLoopPositionVtx>(loops[static_cast<std::size_t>(l)], 0);
+        }
+        pool.push_back(p);
+        return p;
+    };
+    auto interval = [&](int l, bool whole) -> std::shared_ptr<EdgeLoopInterval> {
+        auto& pool = intervals[static_cast<std::size_t>(l)];
+        if (!whole && !pool.empty() && pick(3) == 0) {
+            const auto& i = pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))];
+            if (i->end()) return i;
+        }
+        auto i = whole ? std::make_shared<EdgeLoopInterval>(position(l))
+                       : std::make_shared<EdgeLoopInterval>(position(l), position(l));
+        if (pick(2) == 0) i->reverse();
+        pool.push_back(i);
+        return i;
+    };
+    for (int k = 0; k < n; ++k) {
+        const int l1 = pick(usable), l2 = pick(usable);
+        const int kind = pick(10);
+        std::shared_ptr<NarrowFaceRegion> r;
+        if (kind == 0) {
+            auto side = std::make_shared<NarrowBndPair>(position(l1), position(l2));
+            r = std::make_shared<NarrowFaceRegionAnnulus>(interval(l1, true), interval(l2, true), side);
+            sides.push_back(side);
+        } else if (kind == 1) {
+            auto p = position(l1), q = position(l2);
+            std::shared_ptr<NarrowBnd> side = std::make_shared<NarrowBndPair>(p, q);
+            r = std::make_shared<NarrowFaceRegionEdge>(std::make_shared<EdgeLoopInterval>(p, p),
+                                                       std::make_shared<EdgeLoopInterval>(q, q), side);
+            sides.push_back(side);
+        } else if (kind <= 5 || sides.size() < 2) {
+            auto reg = std::make_shared<NarrowFaceRegionRegular>(interval(l1, false), interval(l2, false));
+            sides.push_back(reg->side1());
+            sides.push_back(reg->side2());
+            r = reg;
+        } else {
+            std::shared_ptr<NarrowBnd> s1 = sides[static_cast<std::size_t>(pick(static_cast<int>(sides.size())))];
+            std::shared_ptr<NarrowBnd> s2;
+            const int how = pick(3);
+            if (how == 0)
+                s2 = std::make_shared<NarrowBndLoopInterval>(interval(l1, false));
+            else if (how == 1)
+                s2 = std::make_shared<NarrowBndEdgeList>(std::vector<std::pair<int, int>>{{pick(8), 1}, {pick(8), -1}});
+            else
+                s2 = sides[static_cast<std::size_t>(pick(static_cast<int>(sides.size())))];
+            sides.push_back(s2);
+            r = std::make_shared<NarrowFaceRegionRegular>(interval(l1, false), interval(l2, false), s1, s2);
+        }
+        list->addRegion(r);
+    }
+    if (withEmpty)
+        for (int k = 0; k < n / 10; ++k) list->removeRegion(pick(n));
+    return list;
 }
 
 } // namespace detailtest

@@ -1,10 +1,11 @@
-// The update-copy base, the edge loops of a face and the positions on them.
+// The update-copy base, the edge loops of a face and the positions and intervals on them.
 #include "edgeloop.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "domadj.h"
@@ -571,6 +572,464 @@ std::shared_ptr<EdgeLoopPosition> EdgeLoopPositionVtx::updateAfterPartition(
     return me;
 }
 
-// The loop intervals and the loop's interval factories go here.
+// --- EdgeLoop: interval factories ---
+
+std::shared_ptr<EdgeLoopInterval> EdgeLoop::makeInterval(const EdgeArcPos& a, const EdgeArcPos& b) {
+    return std::make_shared<EdgeLoopInterval>(makePosition(a), makePosition(b));
+}
+
+std::shared_ptr<EdgeLoopInterval> EdgeLoop::makeVertexInterval(int k, int m) {
+    std::shared_ptr<EdgeLoop> me = self();
+    return std::make_shared<EdgeLoopInterval>(std::make_shared<EdgeLoopPositionVtx>(me, k),
+                                              std::make_shared<EdgeLoopPositionVtx>(me, m));
+}
+
+std::shared_ptr<EdgeLoopInterval> EdgeLoop::makeVertexInterval(const EdgeArcPos& a, const EdgeArcPos& b) {
+    self();
+    if (a.edge == b.edge) return std::make_shared<EdgeLoopInterval>();
+    const int i = itemOf(a.edge);
+    TAVREL_ASSERT(i != -1);
+    const int j = itemOf(b.edge);
+    TAVREL_ASSERT(j != -1);
+    const int n = size();
+    // Exact comparisons: only a point exactly on the vertex encloses it.
+    const bool aAtStart = items_[at(i)].second == Forward ? a.arc == 0.0 : a.arc == itemLength(i);
+    const bool bAtEnd = items_[at(j)].second == Forward ? b.arc == itemLength(j) : b.arc == 0.0;
+    return makeVertexInterval(aAtStart ? i : (i + 1) % n, bAtEnd ? (j + 1) % n : j);
+}
+
+int EdgeLoop::countSmoothChains(const std::shared_ptr<EdgeLoopPosition>& a,
+                                const std::shared_ptr<EdgeLoopPosition>& b) const {
+    TAVREL_ASSERT(a != nullptr);
+    if (!b) return chainIds_.empty() ? 0 : *std::max_element(chainIds_.begin(), chainIds_.end());
+    if (a->isEqual(*b)) return 0;
+    const int n = size();
+    int ia = a->getVertexIndex();
+    if (ia == -1) {
+        ia = itemOf(a->getEdgeArc().edge);
+        TAVREL_ASSERT(ia != -1);
+    }
+    int jb;
+    if (b->getVertexIndex() == -1) {
+        jb = itemOf(b->getEdgeArc().edge);
+        TAVREL_ASSERT(jb != -1);
+    } else {
+        jb = b->getVertexIndex() == 0 ? n - 1 : b->getVertexIndex() - 1;
+    }
+    std::set<int> chains;
+    for (int step = 0, k = ia; step < n; ++step, k = (k + 1) % n) {
+        chains.insert(chainIds_[at(k)]);
+        if (k == jb) break;
+    }
+    return static_cast<int>(chains.size());
+}
+
+// --- EdgeLoopInterval ---
+
+EdgeLoopInterval::EdgeLoopInterval(std::shared_ptr<EdgeLoopPosition> start, std::shared_ptr<EdgeLoopPosition> end)
+    : start_(std::move(start)), end_(std::move(end)), direction_(1) {
+    TAVREL_ASSERT(start_ && end_);
+    TAVREL_ASSERT(start_->loop()->loopNumber() == end_->loop()->loopNumber());
+}
+
+EdgeLoopInterval::EdgeLoopInterval(std::shared_ptr<EdgeLoopPosition> start) : start_(std::move(start)), direction_(1) {
+    TAVREL_ASSERT(start_ != nullptr);
+}
+
+int EdgeLoopInterval::advanceStamp() {
+    const int old = stamp();
+    setStamp(old + 1);
+    if (start_ && start_->stamp() == old) start_->advanceStamp();
+    if (end_ && end_->stamp() == old) end_->advanceStamp();
+    return old + 1;
+}
+
+void EdgeLoopInterval::resetUpdateCopy() {
+    clearUpdateCopy();
+    if (start_) start_->resetUpdateCopy();
+    if (end_) end_->resetUpdateCopy();
+}
+
+std::shared_ptr<NarrowFaceRegionsUpdateCopy> EdgeLoopInterval::clone() {
+    std::shared_ptr<EdgeLoopInterval> copy;
+    if (!start_) {
+        copy = std::make_shared<EdgeLoopInterval>();
+    } else if (end_) {
+        std::shared_ptr<EdgeLoopPosition> e = updateCopyOf(end_);
+        copy = std::make_shared<EdgeLoopInterval>(updateCopyOf(start_), std::move(e));
+    } else {
+        copy = std::make_shared<EdgeLoopInterval>(updateCopyOf(start_));
+    }
+    copy->direction_ = direction_;
+    return copy;
+}
+
+const std::shared_ptr<EdgeLoop>& EdgeLoopInterval::loop() const {
+    TAVREL_ASSERT(start_ != nullptr);
+    return start_->loop();
+}
+
+bool EdgeLoopInterval::isSinglePoint() const { return start_ && end_ && start_->isEqual(*end_); }
+
+const EdgeLoopPosition& EdgeLoopInterval::lowerEnd() const {
+    TAVREL_ASSERT(start_ != nullptr);
+    return direction_ == -1 && end_ ? *end_ : *start_;
+}
+
+const EdgeLoopPosition& EdgeLoopInterval::upperEnd() const {
+    TAVREL_ASSERT(start_ != nullptr);
+    return direction_ == -1 || !end_ ? *start_ : *end_;
+}
+
+double EdgeLoopInterval::getLength() const {
+    const EdgeLoop& l = *loop();
+    if (!end_) return l.getLength();
+    return l.forwardDistance(lowerEnd().getLoopParam(), upperEnd().getLoopParam());
+}
+
+int EdgeLoopInterval::classifyParam(double t) const {
+    const EdgeLoop& l = *loop();
+    const double length = l.getLength(), tol = l.tol();
+    const double c = lowerEnd().getLoopParam();
+    const double d = l.forwardDistance(c, t);
+    const bool atLower = std::abs(d) < tol || std::abs(d - length) < tol;
+    if (!end_) return atLower ? 1 : 3;
+    if (start_->isEqual(*end_)) return atLower ? 1 : 0;
+    const double u = upperEnd().getLoopParam();
+    const double x = l.forwardDistance(t, u);
+    const double len = l.forwardDistance(c, u);
+    if (atLower) return direction_ == 1 ? 1 : 2;
+    if (std::abs(x) < tol || std::abs(x - length) < tol) return direction_ == 1 ? 2 : 1;
+    return d < len ? 3 : 0;
+}
+
+int EdgeLoopInterval::classifyPoint(const EdgeArcPos& p) const {
+    const EdgeLoop& l = *loop();
+    const int k = l.getItemIndex(p.edge);
+    if (k == -1) return 0;
+    return classifyParam(l.getLoopParam(p, k));
+}
+
+int EdgeLoopInterval::getJoinSide(const EdgeLoopInterval& other) const {
+    TAVREL_ASSERT(start_ && end_ && other.start_ && other.end_);
+    TAVREL_ASSERT(start_->loop()->loopNumber() == other.start_->loop()->loopNumber() &&
+                  direction_ == other.direction_);
+    if (end_->isEqual(*other.start_)) return 1;
+    if (other.end_->isEqual(*start_)) return -1;
+    return 0;
+}
+
+namespace {
+
+// Reverses a chain and negates its Directions.
+void reverseChain(EdgeChain& chain) {
+    std::vector<int> noVertices;
+    DomAdj::reverseOrdering(chain, noVertices);
+}
+
+Direction times(int direction, Direction d) { return direction * static_cast<int>(d) > 0 ? Forward : Reverse; }
+
+} // namespace
+
+EdgeChain EdgeLoopInterval::getEdges() const {
+    const EdgeLoop& l = *loop();
+    const int i = start_->getVertexIndex();
+    TAVREL_ASSERT(i != -1);
+    EdgeChain out;
+    if (end_) {
+        const int j = end_->getVertexIndex();
+        TAVREL_ASSERT(j != -1);
+        if (i == j) return out;
+        if (direction_ == 1) return l.getItemRange(i, j);
+        out = l.getItemRange(j, i);
+    } else {
+        out = l.getItemsFrom(i);
+        if (direction_ == 1) return out;
+    }
+    reverseChain(out);
+    return out;
+}
+
+EdgeLoopInterval::EdgeList EdgeLoopInterval::getEdgeList() const {
+    EdgeList out;
+    if (getLength() == 0.0) return out;
+    const EdgeLoop& l = *loop();
+    const int n = l.size();
+    int startEdge = -1;
+    Direction startDir = Forward;
+    int b = start_->getVertexIndex();
+    if (b == -1) {
+        startEdge = start_->getEdgeArc().edge;
+        const int k = l.getItemIndex(startEdge);
+        TAVREL_ASSERT(k != -1);
+        startDir = times(direction_, l.items()[at(k)].second);
+        b = direction_ == 1 ? (k + 1) % n : k;
+    }
+    int endEdge = -1;
+    Direction endDir = Forward;
+    const EdgeLoopPosition& c = end_ ? *end_ : *start_;
+    int d = c.getVertexIndex();
+    if (d == -1) {
+        endEdge = c.getEdgeArc().edge;
+        if (endEdge == startEdge) {
+            endDir = startDir;
+        } else {
+            const int k2 = l.getItemIndex(endEdge);
+            TAVREL_ASSERT(k2 != -1);
+            d = direction_ == 1 ? k2 : (k2 + 1) % n;
+            endDir = times(direction_, l.items()[at(k2)].second);
+        }
+    }
+    if (startEdge != -1) out.insert({startEdge, startDir});
+    if (d != -1) {
+        EdgeChain whole = !end_ ? l.getItemsFrom(b) : direction_ == 1 ? l.getItemRange(b, d) : l.getItemRange(d, b);
+        if (direction_ == -1) reverseChain(whole);
+        for (const auto& item : whole) out.insert(item);
+    }
+    if (endEdge != -1 && endEdge != startEdge) out.insert({endEdge, endDir});
+    return out;
+}
+
+std::array<double, 6> EdgeLoopInterval::endTangents(const EdgeLoopPosition& p, bool atStart) const {
+    const EdgeLoop& l = *loop();
+    qnvec::DVec3 in, out;
+    const int k = p.getVertexIndex();
+    if (k == -1) {
+        in = out = l.getTangent(p.getEdgeArc());
+    } else {
+        const std::array<double, 6> t = l.getVertexTangents(k);
+        in = {t[0], t[1], t[2]};
+        out = {t[3], t[4], t[5]};
+    }
+    // Into the interval first: forward at the lower end, backward at the upper end.
+    const bool lower = atStart == (direction_ == 1);
+    const qnvec::DVec3 first = lower ? out : -in, second = lower ? -in : out;
+    return {first.x, first.y, first.z, second.x, second.y, second.z};
+}
+
+std::array<double, 6> EdgeLoopInterval::getStartTangents() const {
+    TAVREL_ASSERT(end_ && getLength() > 0.0);
+    return endTangents(*start_, true);
+}
+
+std::array<double, 6> EdgeLoopInterval::getEndTangents() const {
+    TAVREL_ASSERT(end_ && getLength() > 0.0);
+    return endTangents(*end_, false);
+}
+
+int EdgeLoopInterval::countSmoothChains() const { return loop()->countSmoothChains(start_, end_); }
+
+void EdgeLoopInterval::setStart(std::shared_ptr<EdgeLoopPosition> p) {
+    resetUpdateCopy();
+    TAVREL_ASSERT(p != nullptr);
+    TAVREL_ASSERT(start_ && p->loop() == start_->loop());
+    const bool wasPoint = end_ && start_->isEqual(*end_);
+    if (wasPoint) end_ = p;
+    start_ = std::move(p);
+}
+
+void EdgeLoopInterval::setEnd(std::shared_ptr<EdgeLoopPosition> p) {
+    resetUpdateCopy();
+    TAVREL_ASSERT(end_ != nullptr);
+    TAVREL_ASSERT(!p || p->loop() == end_->loop());
+    const bool wasPoint = start_->isEqual(*end_);
+    if (wasPoint && p) start_ = p;
+    end_ = std::move(p);
+}
+
+void EdgeLoopInterval::setEndFrom(const EdgeLoopInterval& other) {
+    resetUpdateCopy();
+    end_ = other.end_;
+}
+
+void EdgeLoopInterval::reverse() {
+    resetUpdateCopy();
+    if (end_) std::swap(start_, end_);
+    direction_ = -direction_;
+}
+
+int EdgeLoopInterval::mergeWith(EdgeLoopInterval& other) {
+    EdgeLoopInterval& a = *this;
+    EdgeLoopInterval& b = other;
+    TAVREL_ASSERT(a.start_ && b.start_);
+    if (a.start_->loop()->loopNumber() != b.start_->loop()->loopNumber()) return 0;
+    if (!a.end_) return 4;
+    if (!b.end_) return 3;
+    const int e = b.classifyParam(a.start_->getLoopParam());
+    const int f = b.classifyParam(a.end_->getLoopParam());
+    if (b.start_->isEqual(*b.end_) && (e == 1 || f == 1)) return 2;
+
+    EdgeLoop& l = *a.start_->loop();
+    const bool same = a.direction_ * b.direction_ == 1;
+    const bool ap = a.direction_ == 1;
+    auto m = [&](const std::shared_ptr<EdgeLoopPosition>& x, const std::shared_ptr<EdgeLoopPosition>& y) {
+        return l.mergePositions(x, y);
+    };
+    // The merged position of two ends in the order that puts a midpoint on the overlap: (x, y)
+    // when A runs forward, (y, x) otherwise.
+    auto mo = [&](const std::shared_ptr<EdgeLoopPosition>& x, const std::shared_ptr<EdgeLoopPosition>& y) {
+        return ap ? m(x, y) : m(y, x);
+    };
+    std::shared_ptr<EdgeLoopPosition> p;
+    switch (e) {
+    case 1:
+        p = m(b.start_, a.start_);
+        a.setStart(p);
+        b.setStart(p);
+        switch (f) {
+        case 1:
+            a.setEnd(p);
+            b.setEnd(p);
+            return 1;
+        case 2:
+            p = m(b.end_, a.end_);
+            a.setEnd(p);
+            b.setEnd(p);
+            return same ? 1 : 2;
+        case 0:
+            return same ? 4 : 2;
+        default:
+            if (same) return 3;
+            p = mo(b.end_, a.end_);
+            a.setEnd(p);
+            b.setEnd(p);
+            return 2;
+        }
+    case 2:
+        p = m(b.end_, a.start_);
+        a.setStart(p);
+        b.setEnd(p);
+        switch (f) {
+        case 2:
+            a.setEnd(p);
+            b.setStart(p);
+            return 1;
+        case 1:
+            p = m(b.start_, a.end_);
+            a.setEnd(p);
+            b.setStart(p);
+            return same ? 2 : 1;
+        case 0:
+            return same ? 2 : 4;
+        default:
+            if (!same) return 3;
+            p = mo(b.start_, a.end_);
+            a.setEnd(p);
+            b.setStart(p);
+            return 2;
+        }
+    case 3:
+        switch (f) {
+        case 3: {
+            const int g = a.classifyParam(b.start_->getLoopParam());
+            if (g == 0) return 3;
+            TAVREL_ASSERT(g == 3);
+            if (same) {
+                p = mo(a.start_, b.end_);
+                a.setStart(p);
+                b.setEnd(p);
+                p = mo(b.start_, a.end_);
+                a.setEnd(p);
+                b.setStart(p);
+            } else {
+                p = mo(a.start_, b.start_);
+                a.setStart(p);
+                b.setStart(p);
+                p = mo(b.end_, a.end_);
+                a.setEnd(p);
+                b.setEnd(p);
+            }
+            return 2;
+        }
+        case 1:
+            p = m(b.start_, a.end_);
+            a.setEnd(p);
+            b.setStart(p);
+            if (!same) return 3;
+            p = mo(a.start_, b.end_);
+            a.setStart(p);
+            b.setEnd(p);
+            return 2;
+        case 2:
+            p = m(b.end_, a.end_);
+            a.setEnd(p);
+            b.setEnd(p);
+            if (same) return 3;
+            p = mo(a.start_, b.start_);
+            a.setStart(p);
+            b.setStart(p);
+            return 2;
+        default:
+            if (same) {
+                p = mo(a.start_, b.end_);
+                a.setStart(p);
+                b.setEnd(p);
+            } else {
+                p = mo(a.start_, b.start_);
+                a.setStart(p);
+                b.setStart(p);
+            }
+            return 2;
+        }
+    default:
+        switch (f) {
+        case 0: {
+            const int g = a.classifyParam(b.start_->getLoopParam());
+            TAVREL_ASSERT(g == 0 || g == 3);
+            return g == 3 ? 4 : 0;
+        }
+        case 1:
+            p = m(b.start_, a.end_);
+            a.setEnd(p);
+            b.setStart(p);
+            return same ? 2 : 4;
+        case 2:
+            p = m(b.end_, a.end_);
+            a.setEnd(p);
+            b.setEnd(p);
+            return same ? 4 : 2;
+        default:
+            if (same) {
+                p = mo(b.start_, a.end_);
+                a.setEnd(p);
+                b.setStart(p);
+            } else {
+                p = mo(b.end_, a.end_);
+                a.setEnd(p);
+                b.setEnd(p);
+            }
+            return 2;
+        }
+    }
+}
+
+void EdgeLoopInterval::updateAfterPartition(const std::vector<int>& indexMap, const std::vector<EdgeChain>& pieces,
+                                            const std::vector<std::shared_ptr<CoordHashMap>>& pointMaps) {
+    TAVREL_ASSERT(start_ != nullptr);
+    resetUpdateCopy();
+    const int old = stamp();
+    setStamp(old + 1);
+    const bool shared = start_ == end_;
+    if (start_->stamp() == old) start_ = start_->updateAfterPartition(indexMap, pieces, pointMaps);
+    if (shared) {
+        end_ = start_;
+        return;
+    }
+    if (end_ && end_->stamp() == old) end_ = end_->updateAfterPartition(indexMap, pieces, pointMaps);
+}
+
+void EdgeLoopInterval::updateAfterCut() {
+    TAVREL_ASSERT(start_ != nullptr);
+    resetUpdateCopy();
+    const int old = stamp();
+    setStamp(old + 1);
+    TAVREL_ASSERT(start_->getVertex() != -1);
+    for (const std::shared_ptr<EdgeLoopPosition>& p : {start_, end_}) {
+        if (!p || p->stamp() != old) continue;
+        p->resetUpdateCopy();
+        // The position's advance takes its loop along when the loop was at the same stamp.
+        p->advanceStamp();
+    }
+}
 
 } // namespace qngeom

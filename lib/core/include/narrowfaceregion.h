@@ -1,0 +1,401 @@
+// The narrow regions of one face as a shared object graph: the face's list
+// (qngeom::NarrowFaceRegions), its regions (qngeom::NarrowFaceRegion and its kinds) and their
+// sides (qngeom::NarrowBnd and its kinds), with the rules that fold a new region into those
+// already found.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "domadj.h"
+#include "edgeloop.h"
+#include "smallset.h"
+#include "tvgeom_export.h"
+
+class CoordHashMap;
+class Geom3Virtual;
+
+namespace qngeom {
+
+class FaceShapeData;
+class VirtCollapseFacTopo;
+class NarrowFaceRegion;
+
+// Every object here is made with std::make_shared of its concrete class and shares intervals
+// and positions with others of the same face: two regions, or a region and its side, may hold
+// the very same interval or position object, and a copy of the face's list keeps that sharing
+// (see NarrowFaceRegionsUpdateCopy). Every change first clears the cached copies it makes
+// stale. Broken preconditions and the operations a kind does not support throw
+// "Tavrel_assertion_failure" (file narrowfaceregion); the operations of the cut-out and the
+// detection that other units supply throw "Unsupported_operation_on_this_type_of_object" with
+// a detail naming them. Failures of the loop objects pass through.
+
+// One side of a region: a straight cut between two positions (NarrowBndPair), a stretch of the
+// boundary (NarrowBndLoopInterval) or, after the face was cut, real edges (NarrowBndEdgeList).
+class TVGEOM_API NarrowBnd : public NarrowFaceRegionsUpdateCopy, public std::enable_shared_from_this<NarrowBnd> {
+public:
+    enum Kind : int { PairKind = 0, LoopIntervalKind = 1, EdgeListKind = 2 };
+
+    virtual int getKind() const = 0;
+    // As the interval's classifyPoint for a side along the boundary; 0 for a straight cut.
+    virtual int classifyPoint(const EdgeArcPos& p) const = 0;
+    virtual std::shared_ptr<EdgeLoopPosition> getFirst() const = 0;
+    virtual std::shared_ptr<EdgeLoopPosition> getSecond() const = 0;
+    virtual void setFirst(std::shared_ptr<EdgeLoopPosition> p) = 0;
+    virtual void setSecond(std::shared_ptr<EdgeLoopPosition> p) = 0;
+    // Whether a side along the boundary overlaps one of the region's intervals on its loop.
+    virtual bool overlapsRegionIntervals(const NarrowFaceRegion& region) const = 0;
+    // The cut-out's vertex pair of a straight cut.
+    virtual void collectVertexPair(std::set<std::pair<int, int>>& pairs) const = 0;
+    virtual void updateAfterPartition(const std::shared_ptr<EdgeLoopPosition>& first,
+                                      const std::shared_ptr<EdgeLoopPosition>& second) = 0;
+    // The side to keep after the face was cut.
+    virtual std::shared_ptr<NarrowBnd> updateAfterCut(const AdjList& vertexEdges, const std::set<int>& newEdges) = 0;
+    // The (edge, direction) pairs of the side: none for a straight cut.
+    virtual EdgeChain getEdges() const = 0;
+    // The same side run the other way.
+    virtual void reverse() = 0;
+};
+
+// A straight cut from first to second (either may be absent).
+class TVGEOM_API NarrowBndPair final : public NarrowBnd {
+public:
+    NarrowBndPair(std::shared_ptr<EdgeLoopPosition> first, std::shared_ptr<EdgeLoopPosition> second);
+
+    void resetUpdateCopy() override;
+    std::shared_ptr<NarrowFaceRegionsUpdateCopy> clone() override;
+    int getKind() const override { return PairKind; }
+    int classifyPoint(const EdgeArcPos&) const override { return 0; }
+    std::shared_ptr<EdgeLoopPosition> getFirst() const override { return first_; }
+    std::shared_ptr<EdgeLoopPosition> getSecond() const override { return second_; }
+    void setFirst(std::shared_ptr<EdgeLoopPosition> p) override;
+    void setSecond(std::shared_ptr<EdgeLoopPosition> p) override;
+    bool overlapsRegionIntervals(const NarrowFaceRegion&) const override { return false; }
+    void collectVertexPair(std::set<std::pair<int, int>>& pairs) const override;
+    void updateAfterPartition(const std::shared_ptr<EdgeLoopPosition>& first,
+                              const std::shared_ptr<EdgeLoopPosition>& second) override;
+    std::shared_ptr<NarrowBnd> updateAfterCut(const AdjList& vertexEdges, const std::set<int>& newEdges) override;
+    EdgeChain getEdges() const override { return {}; }
+    void reverse() override;
+
+    // 0 when first and second equal the other's first and second (isEqual), 1 when they
+    // equal them crosswise, 2 otherwise.
+    int compareEnds(const NarrowBndPair& other) const;
+    // The distance between the points of first and second.
+    double getLength() const;
+
+private:
+    std::shared_ptr<EdgeLoopPosition> first_;
+    std::shared_ptr<EdgeLoopPosition> second_;
+};
+
+// A side along a boundary stretch: its start and end are the side's first and second.
+class TVGEOM_API NarrowBndLoopInterval final : public NarrowBnd {
+public:
+    explicit NarrowBndLoopInterval(std::shared_ptr<EdgeLoopInterval> interval);
+
+    void resetUpdateCopy() override;
+    std::shared_ptr<NarrowFaceRegionsUpdateCopy> clone() override;
+    int getKind() const override { return LoopIntervalKind; }
+    int classifyPoint(const EdgeArcPos& p) const override;
+    std::shared_ptr<EdgeLoopPosition> getFirst() const override;
+    std::shared_ptr<EdgeLoopPosition> getSecond() const override;
+    void setFirst(std::shared_ptr<EdgeLoopPosition> p) override;
+    void setSecond(std::shared_ptr<EdgeLoopPosition> p) override;
+    // The stretch needs both ends.
+    bool overlapsRegionIntervals(const NarrowFaceRegion& region) const override;
+    void collectVertexPair(std::set<std::pair<int, int>>&) const override {}
+    void updateAfterPartition(const std::shared_ptr<EdgeLoopPosition>& first,
+                              const std::shared_ptr<EdgeLoopPosition>& second) override;
+    std::shared_ptr<NarrowBnd> updateAfterCut(const AdjList& vertexEdges, const std::set<int>& newEdges) override;
+    // The interval's whole items (its ends must be vertex positions).
+    EdgeChain getEdges() const override;
+    void reverse() override;
+
+    const std::shared_ptr<EdgeLoopInterval>& interval() const { return interval_; }
+
+private:
+    std::shared_ptr<EdgeLoopInterval> interval_;
+};
+
+// A side of real edges, (edge, direction +1 or -1) pairs; made by the cut update with the
+// pass's stamp. The operations on positions, the point class, the overlap test, the vertex
+// pair, the cut update and the reversal fail with the assertion key.
+class TVGEOM_API NarrowBndEdgeList final : public NarrowBnd {
+public:
+    explicit NarrowBndEdgeList(std::vector<std::pair<int, int>> edges, int stamp = 0);
+
+    void resetUpdateCopy() override;
+    std::shared_ptr<NarrowFaceRegionsUpdateCopy> clone() override;
+    int getKind() const override { return EdgeListKind; }
+    int classifyPoint(const EdgeArcPos& p) const override;
+    std::shared_ptr<EdgeLoopPosition> getFirst() const override;
+    std::shared_ptr<EdgeLoopPosition> getSecond() const override;
+    void setFirst(std::shared_ptr<EdgeLoopPosition> p) override;
+    void setSecond(std::shared_ptr<EdgeLoopPosition> p) override;
+    bool overlapsRegionIntervals(const NarrowFaceRegion& region) const override;
+    void collectVertexPair(std::set<std::pair<int, int>>& pairs) const override;
+    void updateAfterPartition(const std::shared_ptr<EdgeLoopPosition>& first,
+                              const std::shared_ptr<EdgeLoopPosition>& second) override;
+    std::shared_ptr<NarrowBnd> updateAfterCut(const AdjList& vertexEdges, const std::set<int>& newEdges) override;
+    EdgeChain getEdges() const override;
+    void reverse() override;
+
+    const std::vector<std::pair<int, int>>& edges() const { return edges_; }
+
+private:
+    std::vector<std::pair<int, int>> edges_;
+};
+
+// A narrow region of a face: two facing boundary stretches, interval1 and interval2, whose
+// starts face each other and whose ends face each other (their directions may differ).
+class TVGEOM_API NarrowFaceRegion : public NarrowFaceRegionsUpdateCopy,
+                                    public std::enable_shared_from_this<NarrowFaceRegion> {
+public:
+    enum Kind : int { RegularKind = 0, AnnulusKind = 1, EdgeKind = 2 };
+
+    NarrowFaceRegion(std::shared_ptr<EdgeLoopInterval> interval1, std::shared_ptr<EdgeLoopInterval> interval2);
+
+    virtual int getKind() const = 0;
+    // Whether the point pair lies in the region (see the kinds).
+    virtual bool coversPointPair(const NarrowPointPair& pair) const = 0;
+    // The side joining the starts, and the one joining the ends (one side for a ring or a neck).
+    virtual std::shared_ptr<NarrowBnd> getFirstBnd() const = 0;
+    virtual std::shared_ptr<NarrowBnd> getSecondBnd() const = 0;
+    // A strip between two loops that nearly closes round them becomes a ring (a new region);
+    // otherwise this region.
+    virtual std::shared_ptr<NarrowFaceRegion> closeToAnnulus(double width) = 0;
+    // A dead-end pocket too short for its mouth.
+    virtual bool isShortPocket() const = 0;
+    virtual bool bordersThinDomain(int face, const Geom3Virtual& geom, double width) const = 0;
+    virtual void collectCutVertexPairs(std::set<std::pair<int, int>>& pairs) const = 0;
+    virtual void updateAfterPartition(const std::vector<std::vector<int>>& loopIndexMaps,
+                                      const std::vector<EdgeChain>& edgeLists,
+                                      const std::vector<std::shared_ptr<CoordHashMap>>& paramMaps) = 0;
+    virtual void updateAfterCut(const DomAdj& adj, const std::set<int>& newEdges) = 0;
+    virtual void markBndEdges(std::vector<int>& flags) const = 0;
+    virtual std::shared_ptr<VirtCollapseFacTopo> makeCollapsePlan(const Geom3Virtual& geom, const DomAdj& adj,
+                                                                  const DomAdj& adjFull, const std::set<int>& faces,
+                                                                  bool& ok) const = 0;
+    virtual void collectIgnoreEdges(double alignAngle, double creaseAngleTol, double maxSize, const Geom3Virtual& geom,
+                                    std::map<int, std::shared_ptr<FaceShapeData>>& shapes,
+                                    std::set<int>& ignoreEdges) const = 0;
+    // Whether a side of this strip that runs along the boundary overlaps the other strip's
+    // intervals.
+    virtual bool overlapsLoopSide(const NarrowFaceRegion& other) const = 0;
+    // Sets the sides' ends to the intervals' ends.
+    virtual void syncBndEnds() = 0;
+    // The same region with the other interval first.
+    virtual void reverse() = 0;
+    // Continues this region by other, which begins at this one's second side.
+    virtual std::shared_ptr<NarrowFaceRegion> joinWith(NarrowFaceRegion& other) = 0;
+
+    // Folds this new region into the existing one (the list entry, which may be replaced by a
+    // snapshot taken before the merge): code 0 both stay, or the region returned replaces both;
+    // 1 this region adds nothing; 2 this region supersedes the existing one.
+    std::shared_ptr<NarrowFaceRegion> mergeWith(double width, std::shared_ptr<NarrowFaceRegion>& existing, int& code);
+    // (smaller, larger) loop numbers of the two intervals.
+    std::pair<int, int> getLoopPair() const;
+
+    // Joins two regions that meet in a common straight side (after snapCorners), closing a
+    // ring when the result nearly closes; none when they do not meet.
+    static std::shared_ptr<NarrowFaceRegion> joinAdjacent(const std::shared_ptr<NarrowFaceRegion>& a, double width,
+                                                          const std::shared_ptr<NarrowFaceRegion>& b);
+    // Gives the corners of a and b that lie within three widths of each other along the loop
+    // one common position. Not two necks, nor a ring.
+    static void snapCorners(NarrowFaceRegion& a, double width, NarrowFaceRegion& b);
+
+    const std::shared_ptr<EdgeLoopInterval>& interval1() const { return interval1_; }
+    const std::shared_ptr<EdgeLoopInterval>& interval2() const { return interval2_; }
+
+protected:
+    // This region as a shared pointer; one not held by one fails with the assertion key.
+    std::shared_ptr<NarrowFaceRegion> self();
+    // Whether one point of the pair lies on the loop of interval1 and one on that of interval2.
+    bool touchesLoops(const NarrowPointPair& pair) const;
+    void resetIntervals();
+    void reverseIntervals();
+
+    std::shared_ptr<EdgeLoopInterval> interval1_;
+    std::shared_ptr<EdgeLoopInterval> interval2_;
+};
+
+// A strip closed by two sides: side1 joins the starts, side2 the ends.
+class TVGEOM_API NarrowFaceRegionRegular final : public NarrowFaceRegion {
+public:
+    // Fresh straight cuts between the intervals' starts and between their ends (the very
+    // position objects of the intervals).
+    NarrowFaceRegionRegular(std::shared_ptr<EdgeLoopInterval> interval1, std::shared_ptr<EdgeLoopInterval> interval2);
+    NarrowFaceRegionRegular(std::shared_ptr<EdgeLoopInterval> interval1, std::shared_ptr<EdgeLoopInterval> interval2,
+                            std::shared_ptr<NarrowBnd> side1, std::shared_ptr<NarrowBnd> side2);
+
+    void resetUpdateCopy() override;
+    std::shared_ptr<NarrowFaceRegionsUpdateCopy> clone() override;
+    int getKind() const override { return RegularKind; }
+    bool coversPointPair(const NarrowPointPair& pair) const override;
+    std::shared_ptr<NarrowBnd> getFirstBnd() const override { return side1_; }
+    std::shared_ptr<NarrowBnd> getSecondBnd() const override { return side2_; }
+    std::shared_ptr<NarrowFaceRegion> closeToAnnulus(double width) override;
+    bool isShortPocket() const override;
+    bool bordersThinDomain(int face, const Geom3Virtual& geom, double width) const override;
+    void collectCutVertexPairs(std::set<std::pair<int, int>>& pairs) const override;
+    void updateAfterPartition(const std::vector<std::vector<int>>& loopIndexMaps, const std::vector<EdgeChain>& edgeLists,
+                              const std::vector<std::shared_ptr<CoordHashMap>>& paramMaps) override;
+    void updateAfterCut(const DomAdj& adj, const std::set<int>& newEdges) override;
+    void markBndEdges(std::vector<int>& flags) const override;
+    std::shared_ptr<VirtCollapseFacTopo> makeCollapsePlan(const Geom3Virtual& geom, const DomAdj& adj,
+                                                          const DomAdj& adjFull, const std::set<int>& faces,
+                                                          bool& ok) const override;
+    void collectIgnoreEdges(double alignAngle, double creaseAngleTol, double maxSize, const Geom3Virtual& geom,
+                            std::map<int, std::shared_ptr<FaceShapeData>>& shapes,
+                            std::set<int>& ignoreEdges) const override;
+    bool overlapsLoopSide(const NarrowFaceRegion& other) const override;
+    void syncBndEnds() override;
+    void reverse() override;
+    std::shared_ptr<NarrowFaceRegion> joinWith(NarrowFaceRegion& other) override;
+
+    // The stretch of the one loop of both intervals that the sides along the boundary close
+    // (a new interval, or the whole loop when both sides run along it); none on two loops or
+    // without such a side.
+    std::shared_ptr<EdgeLoopInterval> getLoopInterval() const;
+
+    const std::shared_ptr<NarrowBnd>& side1() const { return side1_; }
+    const std::shared_ptr<NarrowBnd>& side2() const { return side2_; }
+
+private:
+    std::shared_ptr<NarrowBnd> side1_;
+    std::shared_ptr<NarrowBnd> side2_;
+};
+
+// A ring between two whole loops (both intervals without an end): side is the cut joining
+// the two starts.
+class TVGEOM_API NarrowFaceRegionAnnulus final : public NarrowFaceRegion {
+public:
+    NarrowFaceRegionAnnulus(std::shared_ptr<EdgeLoopInterval> interval1, std::shared_ptr<EdgeLoopInterval> interval2,
+                            std::shared_ptr<NarrowBnd> side);
+
+    void resetUpdateCopy() override;
+    std::shared_ptr<NarrowFaceRegionsUpdateCopy> clone() override;
+    int getKind() const override { return AnnulusKind; }
+    bool coversPointPair(const NarrowPointPair& pair) const override;
+    std::shared_ptr<NarrowBnd> getFirstBnd() const override { return side_; }
+    std::shared_ptr<NarrowBnd> getSecondBnd() const override { return side_; }
+    std::shared_ptr<NarrowFaceRegion> closeToAnnulus(double) override { return self(); }
+    bool isShortPocket() const override { return false; }
+    bool bordersThinDomain(int face, const Geom3Virtual& geom, double width) const override;
+    void collectCutVertexPairs(std::set<std::pair<int, int>>&) const override {}
+    void updateAfterPartition(const std::vector<std::vector<int>>& loopIndexMaps, const std::vector<EdgeChain>& edgeLists,
+                              const std::vector<std::shared_ptr<CoordHashMap>>& paramMaps) override;
+    void updateAfterCut(const DomAdj& adj, const std::set<int>& newEdges) override;
+    void markBndEdges(std::vector<int>&) const override {}
+    std::shared_ptr<VirtCollapseFacTopo> makeCollapsePlan(const Geom3Virtual& geom, const DomAdj& adj,
+                                                          const DomAdj& adjFull, const std::set<int>& faces,
+                                                          bool& ok) const override;
+    void collectIgnoreEdges(double, double, double, const Geom3Virtual&, std::map<int, std::shared_ptr<FaceShapeData>>&,
+                            std::set<int>&) const override {}
+    bool overlapsLoopSide(const NarrowFaceRegion&) const override { return false; }
+    void syncBndEnds() override;
+    void reverse() override;
+    // A ring continues nothing: fails with the assertion key.
+    std::shared_ptr<NarrowFaceRegion> joinWith(NarrowFaceRegion& other) override;
+
+    const std::shared_ptr<NarrowBnd>& side() const { return side_; }
+
+private:
+    std::shared_ptr<NarrowBnd> side_;
+};
+
+// A neck without length along the boundary: both intervals single positions, side joining them.
+class TVGEOM_API NarrowFaceRegionEdge final : public NarrowFaceRegion {
+public:
+    NarrowFaceRegionEdge(std::shared_ptr<EdgeLoopInterval> interval1, std::shared_ptr<EdgeLoopInterval> interval2,
+                         std::shared_ptr<NarrowBnd> side);
+
+    void resetUpdateCopy() override;
+    std::shared_ptr<NarrowFaceRegionsUpdateCopy> clone() override;
+    int getKind() const override { return EdgeKind; }
+    bool coversPointPair(const NarrowPointPair& pair) const override;
+    std::shared_ptr<NarrowBnd> getFirstBnd() const override { return side_; }
+    std::shared_ptr<NarrowBnd> getSecondBnd() const override { return side_; }
+    std::shared_ptr<NarrowFaceRegion> closeToAnnulus(double) override { return self(); }
+    bool isShortPocket() const override { return false; }
+    bool bordersThinDomain(int, const Geom3Virtual&, double) const override { return false; }
+    void collectCutVertexPairs(std::set<std::pair<int, int>>& pairs) const override;
+    void updateAfterPartition(const std::vector<std::vector<int>>& loopIndexMaps, const std::vector<EdgeChain>& edgeLists,
+                              const std::vector<std::shared_ptr<CoordHashMap>>& paramMaps) override;
+    void updateAfterCut(const DomAdj& adj, const std::set<int>& newEdges) override;
+    void markBndEdges(std::vector<int>& flags) const override;
+    // A neck has no plan: empty.
+    std::shared_ptr<VirtCollapseFacTopo> makeCollapsePlan(const Geom3Virtual&, const DomAdj&, const DomAdj&,
+                                                          const std::set<int>&, bool&) const override {
+        return nullptr;
+    }
+    void collectIgnoreEdges(double, double, double, const Geom3Virtual&, std::map<int, std::shared_ptr<FaceShapeData>>&,
+                            std::set<int>&) const override {}
+    bool overlapsLoopSide(const NarrowFaceRegion&) const override { return false; }
+    void syncBndEnds() override;
+    void reverse() override;
+    // Another neck: this region; otherwise a new strip sharing the other strip's intervals and
+    // sides.
+    std::shared_ptr<NarrowFaceRegion> joinWith(NarrowFaceRegion& other) override;
+
+    const std::shared_ptr<NarrowBnd>& side() const { return side_; }
+
+private:
+    std::shared_ptr<NarrowBnd> side_;
+};
+
+// The narrow regions of one face with the face's loops (loop number = index). An entry is
+// empty after removeRegion until compactRegions. The list is used by one thread at a time.
+class TVGEOM_API NarrowFaceRegions final : public NarrowFaceRegionsUpdateCopy {
+public:
+    // Failures of the cut update per face: the indices of the failed regions (none listed when
+    // all failed).
+    using FailureMap = std::map<int, qnvec::SmallSet<int, 4>>;
+
+    NarrowFaceRegions(int face, std::vector<std::shared_ptr<EdgeLoop>> loops);
+
+    // Clears this list's cached copy, then those of every loop and every non-empty region.
+    void resetUpdateCopy() override;
+    // A copy sharing nothing with this graph and keeping its sharing: after a full reset, the
+    // loops' copies and the regions' copies in order (an empty entry stays empty).
+    std::shared_ptr<NarrowFaceRegionsUpdateCopy> clone() override;
+
+    void addRegion(std::shared_ptr<NarrowFaceRegion> region);
+    // Releases the region at index; the entry stays, empty.
+    void removeRegion(int index);
+    // Moves the non-empty entries to the front in their order and drops the rest.
+    void compactRegions();
+    // Whether some region covers the pair (empty entries skipped).
+    bool coversPointPair(const NarrowPointPair& pair) const;
+    // Whether some region borders a thin part of a neighbouring domain.
+    bool hasNarrowRegion(const Geom3Virtual& geom, double width) const;
+
+    // The cut-out's steps.
+    bool getEdgePartitionParams(std::vector<std::vector<double>>& paramsPerEdge) const;
+    void updateAfterPartition(const Geom3Virtual& geom, const std::vector<EdgeChain>& edgeLists,
+                              const std::vector<std::shared_ptr<CoordHashMap>>& paramMaps);
+    std::set<std::pair<int, int>> collectBoundarySet() const;
+    void updateAfterCut(const Geom3Virtual& geom, const std::vector<EdgeChain>& edgeLists, const std::set<int>& newEdges,
+                        FailureMap& failures);
+    void markRegionEdges(std::vector<int>& flags) const;
+    std::shared_ptr<VirtCollapseFacTopo> collapseRegion(int index, const Geom3Virtual& geom, const DomAdj& adj,
+                                                        const DomAdj& adjFull,
+                                                        const std::vector<std::set<int>>& facesPerFace, bool& ok) const;
+
+    int face() const { return face_; }
+    const std::vector<std::shared_ptr<EdgeLoop>>& loops() const { return loops_; }
+    const std::vector<std::shared_ptr<NarrowFaceRegion>>& regions() const { return regions_; }
+    // The entry at index for the merge, which may replace it; clears the cached copy.
+    std::shared_ptr<NarrowFaceRegion>& regionEntry(int index);
+
+private:
+    int face_;
+    std::vector<std::shared_ptr<EdgeLoop>> loops_;
+    std::vector<std::shared_ptr<NarrowFaceRegion>> regions_;
+};
+
+} // namespace qngeom
