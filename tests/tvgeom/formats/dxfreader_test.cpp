@@ -577,6 +577,7 @@ TEST(DxfReaderTruncated, EveryPrefixOfTheFixtures) {
 // The files that make_dxf_fixtures.py writes with ezdxf: R12 with the kinds it has, R2000 and
 // R2018 with all ten, each with a layer "Über" (byte 0xDC, or UTF-8 in R2018).
 TEST(DxfReaderEzdxfFiles, KindsAndLayers) {
+    const DxfFiles init;  // registers the option checks the layer list is read through
     const std::string dir = std::string(TV_DXF_FIXTURE_DIR) + "/";
     const std::map<std::string, std::pair<std::string, std::set<std::string>>> files = {
         {"r12.dxf", {"\xDC" "ber", {"ARC", "CIRCLE", "INSERT", "LINE", "POINT", "POLYLINE", "SOLID"}}},
