@@ -344,6 +344,96 @@ public:
                      const qnvec::TvBoolVector& faceUsed, const std::map<int, int>& pointMerge,
                      const std::map<int, int>& pointRenumber);
 
+    // --- retriangulation ---
+    // The real points inside a merged segment (key: its two real points, smaller first): the
+    // segment's direction and the common edge-mesh points inside it in the target's direction.
+    using MergedSegMap = std::map<std::pair<int, int>, std::pair<qngeom::Direction, qnvec::SmallSet<int, 2>>>;
+    using VertexTriangles = std::vector<qnvec::SmallSet<int, 6>>;
+
+    // Assembles the sheets of faces into one triangulation of the virtual face and repairs
+    // it: non-manifold and spanning edges bisected, merged segments partitioned, collapsed
+    // components merged, turned-over triangles swapped. pts holds the position of every
+    // (extended) real point, keepPts the real points carrying a virtual vertex; pointVtx maps
+    // real points to vertices at its current level. On return verts, vtxOrig and tris hold the
+    // face's triangulation, only kept triangles. Throws "Internal_geometry_error" or
+    // "Tavrel_assertion_failure" (file geom3virtual_render) on inconsistent data; the arrays
+    // are then in whatever state the failing step reached.
+    void updateTriangulation(const QnIntHashSet& keepPts, const std::vector<qnvec::DVec3>& pts, RenderVertexArray& verts,
+                             DirectLevelMap<int>& pointVtx, std::vector<int>& vtxOrig, std::vector<RenderTriUpdate>& tris,
+                             std::vector<int>& triFace, const MergedSegMap& mergedSegs) const;
+
+    // Splits the triangles at edges used by three or more triangles (triFace: per triangle
+    // its real face) at their midpoints, for every face beyond the first two.
+    static void bisectNonMfdTriEdg(const SortedIntPairHash<int>& collapse, const SortedIntPairHashMap<bool>& constr,
+                                   RenderVertexArray& verts, DirectLevelMap<int>& pointVtx, std::vector<int>& vtxOrig,
+                                   std::vector<RenderTriUpdate>& tris, std::vector<int>& triFace);
+    // Splits the triangle edges joining two collapse end points of one chain of constrained
+    // and collapsed pairs without being a pair of it.
+    static void bisectSpanningTriEdg(const SortedIntPairHash<int>& collapse, const SortedIntPairHashMap<bool>& constr,
+                                     RenderVertexArray& verts, DirectLevelMap<int>& pointVtx, std::vector<int>& vtxOrig,
+                                     std::vector<RenderTriUpdate>& tris);
+    // Subdivides the triangle edges lying on merged segments at the segments' inner points.
+    static void partitionMergedTriEdg(const MergedSegMap& mergedSegs, const std::vector<qnvec::DVec3>& pts,
+                                      RenderVertexArray& verts, DirectLevelMap<int>& pointVtx, std::vector<int>& vtxOrig,
+                                      std::vector<RenderTriUpdate>& tris, SortedIntPairHashMap<bool>& constr);
+    // Merges the vertices of each collapsed component (pointMerge: real point to its target)
+    // into one and clears alive of the triangles that vanish.
+    static void removedCollapsedComponents(const QnIntHashSet& keepPts, const SortedIntPairHash<int>& collapse,
+                                           const std::map<int, int>& pointMerge, SortedIntPairHashMap<bool>& constr,
+                                           RenderVertexArray& verts, const DirectLevelMap<int>& pointVtx,
+                                           std::vector<int>& vtxOrig, std::vector<RenderTriUpdate>& tris,
+                                           qnvec::TvBoolVector& alive);
+    // Merges the vertices of one open chain into its first (survivorFirst) or last vertex,
+    // removing the triangles between; twoSided: the chain has triangles on both sides.
+    // "Internal_geometry_error" when the bisections needed exceed four per triangle.
+    static void mergePointsAndRemoveTris(const QnIntHashSet& keepPts, const SortedIntPairHash<int>& collapse,
+                                         const qnvec::SmallSet<int, 4>& chain, bool twoSided, bool survivorFirst,
+                                         SortedIntPairHashMap<bool>& constr, RenderVertexArray& verts,
+                                         std::vector<int>& vtxOrig, VertexTriangles& vtxTris,
+                                         std::vector<RenderTriUpdate>& tris, qnvec::TvBoolVector& alive);
+    // The same for a chain closing on itself; the survivor is its first vertex.
+    static void mergePointsAndRemoveTrisLoop(const qnvec::SmallSet<int, 4>& chain, RenderVertexArray& verts,
+                                             SortedIntPairHashMap<bool>& constr, VertexTriangles& vtxTris,
+                                             std::vector<RenderTriUpdate>& tris, qnvec::TvBoolVector& alive);
+    // The triangles vanishing when chain[k] .. chain[m] merge in the given pass: m is lowered
+    // to the window's end, commonNbrs gets the window's common neighbours. nbrs holds per
+    // chain position the neighbours of its vertex (filled for positions k .. m); a non-empty
+    // sideMap (triangle to side 0 or 1) marks a two-sided chain.
+    static void determineTrisToRemove(const qnvec::SmallSet<int, 4>& chain, int k, int pass,
+                                      const std::map<int, int>& sideMap, const std::vector<qnvec::SmallSet<int, 4>>& nbrs,
+                                      const RenderVertexArray& verts, const VertexTriangles& vtxTris,
+                                      const std::vector<RenderTriUpdate>& tris, qnvec::SparseIndexSet<4>& toRemove,
+                                      int& m, qnvec::SmallSet<int, 2>& commonNbrs,
+                                      const std::set<std::pair<int, int>>& refused);
+    // True when the window chain[k] .. chain[m] may vanish; false with edge naming the
+    // vertex pair to bisect first, or (-1, -1) with the refused pair added to refused.
+    static bool checkTrisToRemove(const qnvec::SmallSet<int, 4>& chain, int k, int m,
+                                  const qnvec::SparseIndexSet<4>& toRemove, const qnvec::SmallSet<int, 2>& commonNbrs,
+                                  const QnIntHashSet& keepPts, const SortedIntPairHashMap<bool>& constr,
+                                  const SortedIntPairHash<int>& collapse, const std::vector<RenderTriUpdate>& tris,
+                                  const std::vector<int>& vtxOrig, const VertexTriangles& vtxTris,
+                                  const qnvec::TvBoolVector& alive, std::pair<int, int>& edge,
+                                  std::set<std::pair<int, int>>& refused);
+    // True when the edge (a, b) is free (neither constrained nor collapsed) with an alive
+    // triangle on each side; tris gets the triangles of a to b and of b to a found.
+    static bool checkEdgPartition(int a, int b, const SortedIntPairHashMap<bool>& constr,
+                                  const SortedIntPairHash<int>& collapse, const std::vector<RenderTriUpdate>& tris,
+                                  const VertexTriangles& vtxTris, const qnvec::TvBoolVector& alive,
+                                  std::pair<int, int>& triPair);
+    // Splits the triangles on both sides of the edge at its midpoint, whose normal is the
+    // normalised mean of the two end normals (zero when they cancel).
+    static void bisectTriEdg(const std::pair<int, int>& edge, RenderVertexArray& verts, std::vector<int>& vtxOrig,
+                             VertexTriangles& vtxTris, std::vector<RenderTriUpdate>& tris, qnvec::TvBoolVector& alive,
+                             std::map<int, int>& sideMap);
+    // The triangle holding the directed edge a to b, or -1.
+    static int getAdjTri(int a, int b, const VertexTriangles& vtxTris, const std::vector<RenderTriUpdate>& tris);
+    // True when the triangle of a to b exists and has c as a corner.
+    static bool isTriangle(int a, int b, int c, const VertexTriangles& vtxTris, const std::vector<RenderTriUpdate>& tris);
+    // Repairs turned-over triangles by swapping diagonals not constrained in constr; the
+    // passes end once a strict and the relaxed pass after it both swapped nothing.
+    static void swapTriEdg(const std::set<int>& swapVtx, const SortedIntPairHashMap<bool>& constr,
+                           RenderVertexArray& verts, const std::vector<int>& vtxOrig, std::vector<RenderTriUpdate>& tris);
+
     // Writes verts (positions only) and the triangles of tris to fileName (UTF-8) in the
     // text mesh layout, with the comment in its first line, numbers in the classic locale.
     // A file that cannot be opened or written is silently left alone.
