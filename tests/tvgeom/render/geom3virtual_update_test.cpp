@@ -379,6 +379,23 @@ TEST(Geom3VirtualRenderCollapse, ShortEdgeShrinksToAPoint) {
             }
         }
         EXPECT_LT(std::abs(outArea - realArea), touching);
+        // The vertex that gave way is drawn nowhere: every sheet vertex on the collapsed edge's
+        // curve lies at the merged vertex's point.
+        const int merged = topo.getVirtEntIx(0, real->getNumVtx() - 1);
+        ASSERT_GE(merged, 0);
+        const auto& kept = out.getPoint(merged);
+        std::set<std::array<float, 3>> onShortCurve;
+        const auto& shortCurve = rd->getCurve(shortEdge);
+        for (int k = 0; k < shortCurve.getNumberOfVertices(); ++k)
+            onShortCurve.insert({shortCurve.getVertex(k).x, shortCurve.getVertex(k).y, shortCurve.getVertex(k).z});
+        const std::array<float, 3> keptAt = {static_cast<float>(kept.x), static_cast<float>(kept.y), static_cast<float>(kept.z)};
+        ASSERT_TRUE(onShortCurve.count(keptAt));
+        for (int f = 0; f < out.getNumberOfSheets(); ++f)
+            for (int k = 0; k < out.getSheet(f).getNumberOfVertices(); ++k) {
+                const auto& v = out.getSheet(f).getVertex(k);
+                const std::array<float, 3> at = {v.x, v.y, v.z};
+                if (onShortCurve.count(at)) EXPECT_EQ(at, keptAt) << "face " << f << " vertex " << k;
+            }
         SurfaceMesh mesh;
         ASSERT_TRUE(weldOutward(out, mesh));
         EXPECT_TRUE(CGAL::is_closed(mesh));

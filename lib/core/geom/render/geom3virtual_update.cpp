@@ -507,15 +507,16 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
             bool complete = true, anyValid = false;
             int first = -1;
             qngeom::Direction firstDir = qngeom::Forward;
+            // Only valid sheets are drawn (and only theirs were checked).
             for (const auto& [r, dir] : reals) {
                 if (r < 0 || r >= nRealF) continue;
-                faces.push_back({r, dir});
                 const qndatacarrier::Sheet3D& sheet = real.getSheet(r);
                 unionBox.add(sheet.getBoundingBox());
                 if (faceUsed(at(r)))
                     QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{"Face", f}, {"Real face", r}},
                              "A real face belongs to two virtual faces");
                 if (sheet.isValid()) {
+                    faces.push_back({r, dir});
                     faceUsed.set(at(r));
                     anyValid = true;
                     if (first < 0) first = r, firstDir = dir;
