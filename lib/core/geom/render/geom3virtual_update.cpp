@@ -494,7 +494,7 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
         std::vector<std::pair<int, qngeom::Direction>> faces;
         std::set<int> faceEdges;
         RenderVertexArray verts;
-        std::vector<int> vtxOrig, triFace, newIndex;
+        std::vector<int> vtxOrig, triFace, newIndex, edgeList;
         std::vector<RenderTriUpdate> tris;
         for (int f = 0; f < fullCount[2]; ++f) {
             const int k = meshNumbering ? entMap[2][at(f)] : f;
@@ -531,9 +531,12 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
                 continue;
             }
             pointVtx.setLevel(f);
-            faceEdges.clear();
+            // Sorted first, so that the set is built in linear time.
+            edgeList.clear();
             for (const auto& [r, dir] : faces)
-                for (const auto& [e, value] : realFacEdg[at(r)]) faceEdges.insert(e);
+                for (const auto& [e, value] : realFacEdg[at(r)]) edgeList.push_back(e);
+            std::sort(edgeList.begin(), edgeList.end());
+            faceEdges = std::set<int>(edgeList.begin(), std::unique(edgeList.begin(), edgeList.end()));
             const RenderFaceUpdate update(topo, faces, real, curveSegs, swapVtx, edgeCollapse, faceEdges, realEdgFac,
                                           edgePoints, sheetPoints, faceUsed, moveTo, copyBack);
             verts.clear();
