@@ -394,7 +394,9 @@ TEST(Geom3VirtualRenderCollapse, ShortEdgeShrinksToAPoint) {
             for (int k = 0; k < out.getSheet(f).getNumberOfVertices(); ++k) {
                 const auto& v = out.getSheet(f).getVertex(k);
                 const std::array<float, 3> at = {v.x, v.y, v.z};
-                if (onShortCurve.count(at)) EXPECT_EQ(at, keptAt) << "face " << f << " vertex " << k;
+                if (onShortCurve.count(at)) {
+                    EXPECT_EQ(at, keptAt) << "face " << f << " vertex " << k;
+                }
             }
         SurfaceMesh mesh;
         ASSERT_TRUE(weldOutward(out, mesh));
@@ -536,19 +538,20 @@ TEST(Geom3VirtualRenderFailures, MalformedRealDataFailsFirst) {
         const char* name;
         Edit edit;
         const char* param;
+        const char* value;
     };
     const std::vector<Mutation> mutations = {
-        {"render data of another part", nullptr, "Points"},
-        {"a point number missing", [](RenderDrawGeom3D& rd) { rd.pointVertexNumbers.pop_back(); }, "Points"},
-        {"a valid curve without its numbers", [](RenderDrawGeom3D& rd) { rd.curveVertexNumbers[3].pop_back(); }, "Curve"},
-        {"a valid sheet without its numbers", [](RenderDrawGeom3D& rd) { rd.sheetVertexNumbers[2].clear(); }, "Sheet"},
-        {"a negative number", [](RenderDrawGeom3D& rd) { rd.sheetVertexNumbers[1][0] = -4; }, "Sheet"},
+        {"render data of another part", nullptr, "Points", "8"},
+        {"a point number missing", [](RenderDrawGeom3D& rd) { rd.pointVertexNumbers.pop_back(); }, "Points", "10"},
+        {"a valid curve without its numbers", [](RenderDrawGeom3D& rd) { rd.curveVertexNumbers[3].pop_back(); }, "Curve", "4"},
+        {"a valid sheet without its numbers", [](RenderDrawGeom3D& rd) { rd.sheetVertexNumbers[2].clear(); }, "Sheet", "3"},
+        {"a negative number", [](RenderDrawGeom3D& rd) { rd.sheetVertexNumbers[1][0] = -4; }, "Sheet", "2"},
         {"a triangle corner outside its sheet",
          [](RenderDrawGeom3D& rd) {
              auto& s = rd.sheet(4);
              s.setTriangle(0, 0, 1, s.getNumberOfVertices());
          },
-         "Sheet"},
+         "Sheet", "5"},
     };
     for (const Mutation& m : mutations) {
         SCOPED_TRACE(m.name);
@@ -567,8 +570,39 @@ TEST(Geom3VirtualRenderFailures, MalformedRealDataFailsFirst) {
         EXPECT_EQ(e.getFile(0), "geom3virtual_render");
         ASSERT_GE(e.nParams(0), 1);
         EXPECT_EQ(e.getParamFirst(0, 0), m.param);
+        EXPECT_EQ(e.getParamSecond(0, 0), m.value);
         EXPECT_EQ(out.getNumberOfPoints(), 3);
         EXPECT_EQ(out.label, "untouched");
+    }
+}
+
+// Topologies breaking the invariants the render update relies on: a real face in two faces, a
+// curve ending at a real vertex that no vertex stands for.
+TEST(Geom3VirtualRenderFailures, BrokenTopologyInvariants) {
+    const auto real = unitBoxPart();
+    const auto rd = renderOf(*real, 0);
+    {
+        const auto g = identityOver(real);
+        auto topo = std::make_shared<qngeom::VirtualTopo>(*g->virtualTopo());
+        topo->ent[2].push_back(topo->ent[2][0]);
+        topo->forgetIdentity();
+        g->setVirtualTopo(topo);
+        const qnbase::Exception e = thrown([&] { update(*g, *rd); });
+        EXPECT_TRUE(e.is("Tavrel_assertion_failure")) << e.toString();
+        EXPECT_EQ(e.getFile(0), "geom3virtual_render");
+        EXPECT_EQ(e.getParamFirst(0, 1), "Real face");
+        EXPECT_EQ(e.getParamSecond(0, 1), "1");
+    }
+    {
+        const auto g = identityOver(real);
+        auto topo = std::make_shared<qngeom::VirtualTopo>(*g->virtualTopo());
+        topo->ent[0].erase(topo->ent[0].begin());
+        topo->updateRealToVirtMap(0, false, false);
+        g->setVirtualTopo(topo);
+        const qnbase::Exception e = thrown([&] { update(*g, *rd); });
+        EXPECT_TRUE(e.is("Tavrel_assertion_failure")) << e.toString();
+        EXPECT_EQ(e.getFile(0), "geom3virtual_render");
+        EXPECT_EQ(e.getDetail(0), "A curve end point has no output point");
     }
 }
 

@@ -50,6 +50,7 @@ inline int edgeBetween(const Part3Table& t, int s, int e) {
 // --- Real parts ---
 
 inline Part3Table unitCube() { return qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1)); }
+inline std::shared_ptr<Tavrel3Part> unitBoxPart() { return part(unitCube()); }
 
 // The unit cube whose top face (z = 1) is split at x = 0.5 into two coplanar faces by the last
 // edge, between vertices 8 (on the front edge) and 9 (on the back edge).

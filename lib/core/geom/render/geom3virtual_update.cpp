@@ -67,9 +67,10 @@ struct Box {
 };
 
 // The checks of the caller's real render data, before anything is written.
-void checkNumbers(const std::vector<int>& numbers, const char* kind, int entity) {
+// kind and value name the list: a curve or sheet by its number from 1, the points by their count.
+void checkNumbers(const std::vector<int>& numbers, const char* kind, int value) {
     for (const int n : numbers)
-        if (n < 0) QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{kind, entity}, {"Number", n}}, "Negative vertex number");
+        if (n < 0) QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{kind, value}, {"Number", n}}, "Negative vertex number");
 }
 
 void checkRealRender(const qndatacarrier::RenderDrawGeom3D& real, int nv, int ne, int nf) {
@@ -86,29 +87,29 @@ void checkRealRender(const qndatacarrier::RenderDrawGeom3D& real, int nv, int ne
         QN_THROW("Tavrel_assertion_failure",
                  qnbase::IntParams{{"Points", nv}, {"Numbers", static_cast<int>(real.pointVertexNumbers.size())}},
                  "The point vertex numbers do not match the points");
-    checkNumbers(real.pointVertexNumbers, "Point list", 0);
+    checkNumbers(real.pointVertexNumbers, "Points", nv);
     for (std::size_t c = 0; c < real.curveVertexNumbers.size(); ++c)
-        checkNumbers(real.curveVertexNumbers[c], "Curve", static_cast<int>(c));
+        checkNumbers(real.curveVertexNumbers[c], "Curve", static_cast<int>(c) + 1);
     for (std::size_t s = 0; s < real.sheetVertexNumbers.size(); ++s)
-        checkNumbers(real.sheetVertexNumbers[s], "Sheet", static_cast<int>(s));
+        checkNumbers(real.sheetVertexNumbers[s], "Sheet", static_cast<int>(s) + 1);
     for (int c = 0; c < ne; ++c) {
         const qndatacarrier::Curve3D& curve = real.getCurve(c);
         if (!curve.isValid()) continue;
         if (at(c) >= real.curveVertexNumbers.size() ||
             real.curveVertexNumbers[at(c)].size() != at(curve.getNumberOfVertices()))
-            QN_THROW("Tavrel_assertion_failure", "Curve", c, "The curve's vertex numbers do not match its vertices");
+            QN_THROW("Tavrel_assertion_failure", "Curve", c + 1, "The curve's vertex numbers do not match its vertices");
     }
     for (int s = 0; s < nf; ++s) {
         const qndatacarrier::Sheet3D& sheet = real.getSheet(s);
         if (!sheet.isValid()) continue;
         const int n = sheet.getNumberOfVertices();
         if (at(s) >= real.sheetVertexNumbers.size() || real.sheetVertexNumbers[at(s)].size() != at(n))
-            QN_THROW("Tavrel_assertion_failure", "Sheet", s, "The sheet's vertex numbers do not match its vertices");
+            QN_THROW("Tavrel_assertion_failure", "Sheet", s + 1, "The sheet's vertex numbers do not match its vertices");
         const int* corners = sheet.getTriangleArray();
         const int nc = 3 * sheet.getNumberOfTriangles();
         for (int k = 0; k < nc; ++k)
             if (corners[k] < 0 || corners[k] >= n)
-                QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{"Sheet", s}, {"Triangle", k / 3}},
+                QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{"Sheet", s + 1}, {"Triangle", k / 3 + 1}},
                          "A triangle corner lies outside the sheet's vertices");
     }
 }
@@ -445,11 +446,11 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
                 if (s > 0) curveSegs.insert(chain[at(s - 1)], p);
                 if (s > 0 && s + 1 < n) {
                     if (outPoint[at(p)] >= 0)
-                        QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{"Edge", c}, {"Point", p}},
+                        QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{"Edge", c + 1}, {"Point", p}},
                                  "An inner curve point has an output point already");
                     outPoint[at(p)] = nextPoint++;
                 } else if (outPoint[at(p)] < 0) {
-                    QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{"Edge", c}, {"Point", p}},
+                    QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{"Edge", c + 1}, {"Point", p}},
                              "A curve end point has no output point");
                 }
                 numbers[at(s)] = outPoint[at(p)];
@@ -513,7 +514,7 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
                 const qndatacarrier::Sheet3D& sheet = real.getSheet(r);
                 unionBox.add(sheet.getBoundingBox());
                 if (faceUsed(at(r)))
-                    QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{"Face", f}, {"Real face", r}},
+                    QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{"Face", f + 1}, {"Real face", r + 1}},
                              "A real face belongs to two virtual faces");
                 if (sheet.isValid()) {
                     faces.push_back({r, dir});
