@@ -434,6 +434,42 @@ TEST(Geom3VirtualRenderMeshNumbering, EntityWithoutRealEntityIsLeftOut) {
     EXPECT_EQ(fingerprint(physics), fingerprint(update(*identityOver(real), *rd)));
 }
 
+// The split edge of the top kept for meshing: the physics numbering draws the composite top,
+// the mesh numbering the full mesh list with the kept edge and its vertices; both are closed.
+TEST(Geom3VirtualRenderMeshNumbering, MeshControlEntitiesAreDrawnInTheMeshView) {
+    const auto real = boxWithSplitTop();
+    const int mid = real->getNumEdg() - 1;
+    const auto g = virtualized(real, [mid](qnbase::Prop& p) {
+        p.init("ignoedg", qnbase::VecInt{mid});
+        p.initInt("keepformesh", 1);
+    });
+    const qngeom::VirtualTopo& topo = *g->virtualTopo();
+    ASSERT_GT(topo.getNEntMesh(1), g->getNumEdg());
+    const auto rd = renderOf(*real, 0);
+    const RenderGeom3D physics = update(*g, *rd, false);
+    const RenderGeom3D mesh = update(*g, *rd, true);
+    EXPECT_EQ(physics.getNumberOfCurves(), g->getNumEdg());
+    EXPECT_EQ(physics.getNumberOfSheets(), g->getNumFac());
+    EXPECT_EQ(mesh.getNumberOfPoints(), topo.getNEntMesh(0));
+    EXPECT_EQ(mesh.getNumberOfCurves(), topo.getNEntMesh(1));
+    EXPECT_EQ(mesh.getNumberOfSheets(), topo.getNEntMesh(2));
+    const double volume = weldedVolume(*rd);
+    {
+        SCOPED_TRACE("physics");
+        expectClosedSurface(physics, volume, 1e-12);
+    }
+    {
+        SCOPED_TRACE("mesh");
+        expectClosedSurface(mesh, volume, 1e-12);
+    }
+    // The mesh view's adjacency, as the geometry itself gives it in that view.
+    const auto adj = g->getDomAdjMeshGeom();
+    const auto& edgeFaces = adj->getAdjForDimPair(1, 2, qngeom::DropVoids);
+    ASSERT_EQ(mesh.getCurveToSheetAdjacent().getNumberOfEntities(), static_cast<int>(edgeFaces.size()));
+    for (std::size_t e = 0; e < edgeFaces.size(); ++e)
+        EXPECT_EQ(mesh.getCurveToSheetAdjacent().getNumberOfAdjacents(static_cast<int>(e)), edgeFaces[e].size());
+}
+
 // --- Failures ---
 
 // A curve running through a vertex number that the sheets of its faces lack fails their
