@@ -51,15 +51,18 @@ qnbase::VecInt innerEdges(const qntavrel::Part3Table& t, int k) {
         const double ca[3] = {a.x, a.y, a.z}, cb[3] = {b.x, b.y, b.z};
         int onSides = 0;
         for (int c = 0; c < 3; ++c)
-            if (ca[c] == cb[c] && (ca[c] == 0.0 || ca[c] == k)) ++onSides;
-        if (onSides < 2) out.push_back(static_cast<int>(e));
+            if (ca[c] == cb[c] && (ca[c] == 0.0 || ca[c] == k))
+                ++onSides;
+        if (onSides < 2)
+            out.push_back(static_cast<int>(e));
     }
     return out;
 }
 
 int triangleCount(const qndatacarrier::RenderDrawGeom3D& rd) {
     int n = 0;
-    for (int f = 0; f < rd.getNumberOfSheets(); ++f) n += rd.getSheet(f).getNumberOfTriangles();
+    for (int f = 0; f < rd.getNumberOfSheets(); ++f)
+        n += rd.getSheet(f).getNumberOfTriangles();
     return n;
 }
 
@@ -95,13 +98,14 @@ const Setup& setup() {
 
 void perTriangle(benchmark::State& state, int triangles) {
     state.counters["triangles"] = triangles;
-    state.counters["ns_per_triangle"] =
-        benchmark::Counter(1e-9 * triangles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_triangle"] = benchmark::Counter(
+        1e-9 * triangles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void ours(benchmark::State& state) {
     const Setup& s = setup();
-    if (s.virt->getNumFac() != 6) state.SkipWithError("the grid box did not become the block");
+    if (s.virt->getNumFac() != 6)
+        state.SkipWithError("the grid box did not become the block");
     int triangles = 0;
     for (auto _ : state) {
         qndatacarrier::RenderGeom3D out;
@@ -109,7 +113,8 @@ void ours(benchmark::State& state) {
         triangles = triangleCount(out);
         benchmark::DoNotOptimize(&out);
     }
-    if (triangles != s.realTriangles) state.SkipWithError("the output lost triangles");
+    if (triangles != s.realTriangles)
+        state.SkipWithError("the output lost triangles");
     perTriangle(state, triangles);
 }
 
@@ -127,7 +132,8 @@ void floor(benchmark::State& state) {
 TopoDS_Solid solid() {
     const qntavrel::Part3Table t = virtualtest::gridBoxTable(kSide);
     std::vector<TopoDS_Vertex> vertices;
-    for (const auto& v : t.vertices) vertices.push_back(BRepBuilderAPI_MakeVertex(gp_Pnt(v.point.x, v.point.y, v.point.z)));
+    for (const auto& v : t.vertices)
+        vertices.push_back(BRepBuilderAPI_MakeVertex(gp_Pnt(v.point.x, v.point.y, v.point.z)));
     std::vector<TopoDS_Edge> edges;
     for (const auto& e : t.edges)
         edges.push_back(BRepBuilderAPI_MakeEdge(vertices[static_cast<std::size_t>(e.start)],
@@ -137,7 +143,8 @@ TopoDS_Solid solid() {
     builder.MakeShell(shell);
     for (const auto& f : t.faces) {
         BRepBuilderAPI_MakeWire wire;
-        for (const auto& [e, sense] : f.edges) wire.Add(edges[static_cast<std::size_t>(e)]);
+        for (const auto& [e, sense] : f.edges)
+            wire.Add(edges[static_cast<std::size_t>(e)]);
         builder.Add(shell, BRepBuilderAPI_MakeFace(wire.Wire(), true).Face());
     }
     TopoDS_Solid out;
@@ -161,20 +168,27 @@ void peer(benchmark::State& state) {
         for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
             TopLoc_Location loc;
             const Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), loc);
-            if (!t.IsNull()) triangles += t->NbTriangles();
+            if (!t.IsNull())
+                triangles += t->NbTriangles();
         }
         state.ResumeTiming();
     }
     perTriangle(state, triangles);
 }
 
-}  // namespace updaterendergridbox
+} // namespace updaterendergridbox
 
-void BM_UpdateRenderGridBox100_ours(benchmark::State& state) { updaterendergridbox::ours(state); }
-void BM_UpdateRenderGridBox100_peer(benchmark::State& state) { updaterendergridbox::peer(state); }
-void BM_UpdateRenderGridBox100Clone(benchmark::State& state) { updaterendergridbox::floor(state); }
+void BM_UpdateRenderGridBox100_ours(benchmark::State& state) {
+    updaterendergridbox::ours(state);
+}
+void BM_UpdateRenderGridBox100_peer(benchmark::State& state) {
+    updaterendergridbox::peer(state);
+}
+void BM_UpdateRenderGridBox100Clone(benchmark::State& state) {
+    updaterendergridbox::floor(state);
+}
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_UpdateRenderGridBox100_ours)->Name("UpdateRenderGridBox100/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateRenderGridBox100_peer)->Name("UpdateRenderGridBox100/peer")->Unit(benchmark::kMillisecond);
@@ -184,7 +198,8 @@ int main(int argc, char** argv) {
     try {
         return tvbench::runWithRatios(argc, argv);
     } catch (const qnbase::Exception& e) {
-        std::fprintf(stderr, "%s: %s (%s)\n", e.getMessage(0).c_str(), e.getDetail(0).c_str(), e.getFile(0).c_str());
+        std::fprintf(stderr, "%s: %s (%s)\n", e.getMessage(0).c_str(), e.getDetail(0).c_str(),
+                     e.getFile(0).c_str());
         return 1;
     }
 }

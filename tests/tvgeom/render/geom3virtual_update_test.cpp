@@ -53,8 +53,12 @@ template <class F> qnbase::Exception thrown(F&& f) {
     return qnbase::Exception();
 }
 
-DVec3 position(const qndatacarrier::VertexN3D& v) { return DVec3(v.x, v.y, v.z); }
-DVec3 normal(const qndatacarrier::VertexN3D& v) { return DVec3(v.nx, v.ny, v.nz); }
+DVec3 position(const qndatacarrier::VertexN3D& v) {
+    return DVec3(v.x, v.y, v.z);
+}
+DVec3 normal(const qndatacarrier::VertexN3D& v) {
+    return DVec3(v.nx, v.ny, v.nz);
+}
 
 // A sheet's triangles as position triples, each rotated to start at its smallest corner.
 using Triple = std::array<std::array<float, 3>, 3>;
@@ -78,7 +82,8 @@ double area(const qndatacarrier::Sheet3D& s) {
     double a = 0;
     for (int t = 0; t < s.getNumberOfTriangles(); ++t) {
         const int* c = s.getTriangleArray() + 3 * t;
-        const DVec3 p = position(s.getVertex(c[0])), q = position(s.getVertex(c[1])), r = position(s.getVertex(c[2]));
+        const DVec3 p = position(s.getVertex(c[0])), q = position(s.getVertex(c[1])),
+                    r = position(s.getVertex(c[2]));
         a += 0.5 * qnvec::cross(q - p, r - p).norm();
     }
     return a;
@@ -89,8 +94,8 @@ std::string fingerprint(const RenderDrawGeom3D& rd) {
     std::ostringstream s;
     s.precision(9);
     const auto box = [&](const qndatacarrier::BoundingBox3D& b) {
-        s << '[' << b.getMinX() << ' ' << b.getMaxX() << ' ' << b.getMinY() << ' ' << b.getMaxY() << ' ' << b.getMinZ()
-          << ' ' << b.getMaxZ() << ']';
+        s << '[' << b.getMinX() << ' ' << b.getMaxX() << ' ' << b.getMinY() << ' ' << b.getMaxY() << ' '
+          << b.getMinZ() << ' ' << b.getMaxZ() << ']';
     };
     const auto adjacent = [&](const qndatacarrier::Adjacent& a) {
         s << '{';
@@ -102,8 +107,10 @@ std::string fingerprint(const RenderDrawGeom3D& rd) {
         s << '}';
     };
     box(rd.getBoundingBox3D());
-    for (int i = 0; i < rd.getNumberOfPoints(); ++i) s << " p" << rd.getPoint(i).x << ',' << rd.getPoint(i).y << ',' << rd.getPoint(i).z;
-    for (int n : rd.pointVertexNumbers) s << ' ' << n;
+    for (int i = 0; i < rd.getNumberOfPoints(); ++i)
+        s << " p" << rd.getPoint(i).x << ',' << rd.getPoint(i).y << ',' << rd.getPoint(i).z;
+    for (int n : rd.pointVertexNumbers)
+        s << ' ' << n;
     for (int c = 0; c < rd.getNumberOfCurves(); ++c) {
         const auto& curve = rd.getCurve(c);
         s << "\nc" << curve.isValid();
@@ -113,23 +120,28 @@ std::string fingerprint(const RenderDrawGeom3D& rd) {
     }
     for (const auto& l : rd.curveVertexNumbers) {
         s << "\nn";
-        for (int n : l) s << ' ' << n;
+        for (int n : l)
+            s << ' ' << n;
     }
     for (int f = 0; f < rd.getNumberOfSheets(); ++f) {
         const auto& sheet = rd.getSheet(f);
-        s << "\ns" << sheet.isValid() << sheet.isComplete() << ' ' << sheet.getUpSolid() << ' ' << sheet.getDownSolid();
+        s << "\ns" << sheet.isValid() << sheet.isComplete() << ' ' << sheet.getUpSolid() << ' '
+          << sheet.getDownSolid();
         for (int k = 0; k < sheet.getNumberOfVertices(); ++k) {
             const auto& v = sheet.getVertex(k);
             s << ' ' << v.x << ',' << v.y << ',' << v.z << ',' << v.nx << ',' << v.ny << ',' << v.nz;
         }
-        for (int k = 0; k < 3 * sheet.getNumberOfTriangles(); ++k) s << ' ' << sheet.getTriangleArray()[k];
+        for (int k = 0; k < 3 * sheet.getNumberOfTriangles(); ++k)
+            s << ' ' << sheet.getTriangleArray()[k];
         box(sheet.getBoundingBox());
     }
     for (const auto& l : rd.sheetVertexNumbers) {
         s << "\nm";
-        for (int n : l) s << ' ' << n;
+        for (int n : l)
+            s << ' ' << n;
     }
-    for (int d = 0; d < rd.getNumberOfSolids(); ++d) box(rd.getBoundingBoxSolid(d));
+    for (int d = 0; d < rd.getNumberOfSolids(); ++d)
+        box(rd.getBoundingBoxSolid(d));
     adjacent(rd.getPointToCurveAdjacent());
     adjacent(rd.getCurveToPointAdjacent());
     adjacent(rd.getPointToSheetAdjacent());
@@ -163,8 +175,8 @@ void expectClosedSurface(const RenderDrawGeom3D& rd, double volume, double volum
     EXPECT_TRUE(CGAL::is_valid_polygon_mesh(mesh));
     EXPECT_TRUE(PMP::is_outward_oriented(mesh));
     EXPECT_FALSE(PMP::does_self_intersect(mesh));
-    const long euler = static_cast<long>(mesh.number_of_vertices()) - static_cast<long>(mesh.number_of_edges()) +
-                       static_cast<long>(mesh.number_of_faces());
+    const long euler = static_cast<long>(mesh.number_of_vertices()) -
+                       static_cast<long>(mesh.number_of_edges()) + static_cast<long>(mesh.number_of_faces());
     EXPECT_EQ(euler, 2);
     EXPECT_NEAR(PMP::volume(mesh), volume, volumeTol * std::abs(volume));
 }
@@ -175,7 +187,7 @@ double weldedVolume(const RenderDrawGeom3D& rd) {
     return PMP::volume(mesh);
 }
 
-}  // namespace
+} // namespace
 
 // --- Identity ---
 
@@ -222,6 +234,21 @@ TEST(Geom3VirtualRenderIdentity, ReproducesTheRealRenderData) {
     }
 }
 
+// A closed edge without vertex: its curve's end points are points of their own (the kernel's
+// renderer numbers the circle's two ends apart), not a failure of the whole update.
+TEST(Geom3VirtualRenderIdentity, ClosedEdgeWithoutVertex) {
+    const auto real = ringDisc();
+    const auto rd = renderOf(*real, 0);
+    RenderGeom3D out;
+    ASSERT_NO_THROW(out = update(*identityOver(real), *rd));
+    EXPECT_EQ(out.getNumberOfPoints(), 0);
+    ASSERT_TRUE(out.getCurve(0).isValid());
+    ASSERT_EQ(out.getCurve(0).getNumberOfVertices(), rd->getCurve(0).getNumberOfVertices());
+    const auto& numbers = out.curveVertexNumbers[0];
+    EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()),
+              std::set<int>(rd->curveVertexNumbers[0].begin(), rd->curveVertexNumbers[0].end()));
+}
+
 // --- Composites ---
 
 // The composite top's sheet has the area of the two real sheets; every output normal has unit
@@ -229,7 +256,8 @@ TEST(Geom3VirtualRenderIdentity, ReproducesTheRealRenderData) {
 // three vertex normals. Likewise the cylinder's composite side and every side of the grid box.
 TEST(Geom3VirtualRenderComposite, SheetsJoinTheRealSheets) {
     for (const Case& c : operatedCases()) {
-        if (c.name == "composite edge" || c.name == "collapsed edge") continue;
+        if (c.name == "composite edge" || c.name == "collapsed edge")
+            continue;
         for (int level : {0, 13}) {
             SCOPED_TRACE(testing::Message() << c.name << " level " << level);
             const auto real = renderOf(*c.real, level);
@@ -244,7 +272,8 @@ TEST(Geom3VirtualRenderComposite, SheetsJoinTheRealSheets) {
                 qngeom::RealEntList members;
                 topo.getRealEnt(2, f, members, false);
                 double sum = 0;
-                for (const auto& [r, dir] : members) sum += area(real->getSheet(r));
+                for (const auto& [r, dir] : members)
+                    sum += area(real->getSheet(r));
                 EXPECT_NEAR(area(sheet), sum, 1e-12 * sum);
                 for (int k = 0; k < sheet.getNumberOfVertices(); ++k) {
                     const auto& v = sheet.getVertex(k);
@@ -255,12 +284,14 @@ TEST(Geom3VirtualRenderComposite, SheetsJoinTheRealSheets) {
                         const auto& rs = real->getSheet(r);
                         for (int j = 0; j < rs.getNumberOfVertices() && !found; ++j) {
                             const auto& w = rs.getVertex(j);
-                            if (w.x != v.x || w.y != v.y || w.z != v.z) continue;
+                            if (w.x != v.x || w.y != v.y || w.z != v.z)
+                                continue;
                             found = true;
                             const DVec3 expected = normal(w) * (dir == qngeom::Reverse ? -1.0 : 1.0);
                             EXPECT_LT((n - expected).norm(), kNormalTol);
                         }
-                        if (found) break;
+                        if (found)
+                            break;
                     }
                     EXPECT_TRUE(found) << "vertex " << k;
                 }
@@ -269,7 +300,8 @@ TEST(Geom3VirtualRenderComposite, SheetsJoinTheRealSheets) {
                     const DVec3 p = position(sheet.getVertex(tc[0])), q = position(sheet.getVertex(tc[1])),
                                 r = position(sheet.getVertex(tc[2]));
                     const DVec3 g = qnvec::cross(q - p, r - p);
-                    for (int k = 0; k < 3; ++k) EXPECT_GT(g * normal(sheet.getVertex(tc[k])), 0.0) << "triangle " << t;
+                    for (int k = 0; k < 3; ++k)
+                        EXPECT_GT(g * normal(sheet.getVertex(tc[k])), 0.0) << "triangle " << t;
                 }
             }
         }
@@ -297,15 +329,20 @@ TEST(Geom3VirtualRenderComposite, CompositeEdgeJoinsThreeCurves) {
     ASSERT_TRUE(curve.isValid());
     ASSERT_EQ(curve.getNumberOfVertices(), static_cast<int>(expected.size()));
     int n = 0;
-    for (int r : chain) n += rd->getCurve(r).getNumberOfVertices();
+    for (int r : chain)
+        n += rd->getCurve(r).getNumberOfVertices();
     EXPECT_EQ(curve.getNumberOfVertices(), n - 2);
     for (int k = 0; k < curve.getNumberOfVertices(); ++k)
-        EXPECT_EQ((DVec3(curve.getVertex(k).x, curve.getVertex(k).y, curve.getVertex(k).z) - expected[static_cast<std::size_t>(k)]).norm(), 0.0);
+        EXPECT_EQ((DVec3(curve.getVertex(k).x, curve.getVertex(k).y, curve.getVertex(k).z) -
+                   expected[static_cast<std::size_t>(k)])
+                      .norm(),
+                  0.0);
     const auto& numbers = out.curveVertexNumbers[static_cast<std::size_t>(e)];
     ASSERT_EQ(numbers.size(), expected.size());
     EXPECT_LT(numbers.front(), out.getNumberOfPoints());
     EXPECT_LT(numbers.back(), out.getNumberOfPoints());
-    for (std::size_t k = 1; k + 1 < numbers.size(); ++k) EXPECT_GE(numbers[k], out.getNumberOfPoints());
+    for (std::size_t k = 1; k + 1 < numbers.size(); ++k)
+        EXPECT_GE(numbers[k], out.getNumberOfPoints());
     EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), numbers.size());
     EXPECT_EQ(out.getNumberOfPoints(), g->getNumVtx());
 }
@@ -317,7 +354,8 @@ TEST(Geom3VirtualRenderComposite, CompositeEdgeJoinsThreeCurves) {
 TEST(Geom3VirtualRenderClosed, OutputsAreClosedOutwardManifolds) {
     std::vector<Case> cases = identityCases();
     for (const Case& c : operatedCases())
-        if (c.name != "collapsed edge") cases.push_back(c);
+        if (c.name != "collapsed edge")
+            cases.push_back(c);
     for (const Case& c : cases) {
         for (int level : {0, 13}) {
             SCOPED_TRACE(testing::Message() << c.name << " level " << level);
@@ -356,9 +394,12 @@ TEST(Geom3VirtualRenderCollapse, ShortEdgeShrinksToAPoint) {
             for (int t = 0; t < s.getNumberOfTriangles(); ++t) {
                 const int* c = s.getTriangleArray() + 3 * t;
                 bool touches = false;
-                for (int k = 0; k < 3; ++k) touches = touches || shortSet.count(numbers[static_cast<std::size_t>(c[k])]) > 0;
-                if (!touches) continue;
-                const DVec3 p = position(s.getVertex(c[0])), q = position(s.getVertex(c[1])), r = position(s.getVertex(c[2]));
+                for (int k = 0; k < 3; ++k)
+                    touches = touches || shortSet.count(numbers[static_cast<std::size_t>(c[k])]) > 0;
+                if (!touches)
+                    continue;
+                const DVec3 p = position(s.getVertex(c[0])), q = position(s.getVertex(c[1])),
+                            r = position(s.getVertex(c[2]));
                 touching += 0.5 * qnvec::cross(q - p, r - p).norm();
             }
         }
@@ -372,7 +413,8 @@ TEST(Geom3VirtualRenderCollapse, ShortEdgeShrinksToAPoint) {
             const DVec3 faceNormal = normal(rd->getSheet(members[0].first).getVertex(0));
             for (int t = 0; t < s.getNumberOfTriangles(); ++t) {
                 const int* c = s.getTriangleArray() + 3 * t;
-                const DVec3 p = position(s.getVertex(c[0])), q = position(s.getVertex(c[1])), r = position(s.getVertex(c[2]));
+                const DVec3 p = position(s.getVertex(c[0])), q = position(s.getVertex(c[1])),
+                            r = position(s.getVertex(c[2]));
                 const DVec3 n = qnvec::cross(q - p, r - p);
                 EXPECT_GT(n.norm(), 0.0) << "face " << f << " triangle " << t;
                 EXPECT_GT(n * faceNormal, 0.0) << "face " << f << " triangle " << t;
@@ -387,8 +429,10 @@ TEST(Geom3VirtualRenderCollapse, ShortEdgeShrinksToAPoint) {
         std::set<std::array<float, 3>> onShortCurve;
         const auto& shortCurve = rd->getCurve(shortEdge);
         for (int k = 0; k < shortCurve.getNumberOfVertices(); ++k)
-            onShortCurve.insert({shortCurve.getVertex(k).x, shortCurve.getVertex(k).y, shortCurve.getVertex(k).z});
-        const std::array<float, 3> keptAt = {static_cast<float>(kept.x), static_cast<float>(kept.y), static_cast<float>(kept.z)};
+            onShortCurve.insert(
+                {shortCurve.getVertex(k).x, shortCurve.getVertex(k).y, shortCurve.getVertex(k).z});
+        const std::array<float, 3> keptAt = {static_cast<float>(kept.x), static_cast<float>(kept.y),
+                                             static_cast<float>(kept.z)};
         ASSERT_TRUE(onShortCurve.count(keptAt));
         for (int f = 0; f < out.getNumberOfSheets(); ++f)
             for (int k = 0; k < out.getSheet(f).getNumberOfVertices(); ++k) {
@@ -402,7 +446,8 @@ TEST(Geom3VirtualRenderCollapse, ShortEdgeShrinksToAPoint) {
         ASSERT_TRUE(weldOutward(out, mesh));
         EXPECT_TRUE(CGAL::is_closed(mesh));
         EXPECT_TRUE(CGAL::is_valid_polygon_mesh(mesh));
-        const long euler = static_cast<long>(mesh.number_of_vertices()) - static_cast<long>(mesh.number_of_edges()) +
+        const long euler = static_cast<long>(mesh.number_of_vertices()) -
+                           static_cast<long>(mesh.number_of_edges()) +
                            static_cast<long>(mesh.number_of_faces());
         EXPECT_EQ(euler, 2);
     }
@@ -426,7 +471,8 @@ TEST(Geom3VirtualRenderMeshNumbering, EntityWithoutRealEntityIsLeftOut) {
     EXPECT_EQ(out.getNumberOfPoints(), real->getNumVtx());
     EXPECT_EQ(adjacencyPrint(out), adjacencyPrint(*rd));
     std::vector<int> expected;
-    for (int v = 0; v < real->getNumVtx(); ++v) expected.push_back(v + 1);
+    for (int v = 0; v < real->getNumVtx(); ++v)
+        expected.push_back(v + 1);
     expected.push_back(0);
     EXPECT_EQ(out.getPointMap(), expected);
     // The physics numbering keeps every vertex.
@@ -467,7 +513,8 @@ TEST(Geom3VirtualRenderMeshNumbering, MeshControlEntitiesAreDrawnInTheMeshView) 
     const auto& edgeFaces = adj->getAdjForDimPair(1, 2, qngeom::DropVoids);
     ASSERT_EQ(mesh.getCurveToSheetAdjacent().getNumberOfEntities(), static_cast<int>(edgeFaces.size()));
     for (std::size_t e = 0; e < edgeFaces.size(); ++e)
-        EXPECT_EQ(mesh.getCurveToSheetAdjacent().getNumberOfAdjacents(static_cast<int>(e)), edgeFaces[e].size());
+        EXPECT_EQ(mesh.getCurveToSheetAdjacent().getNumberOfAdjacents(static_cast<int>(e)),
+                  edgeFaces[e].size());
 }
 
 // --- Failures ---
@@ -483,16 +530,19 @@ TEST(Geom3VirtualRenderFailures, FailingFaceCostsOnlyItsSheet) {
     const int e = 0;
     auto& curve = rd->curve(e);
     std::vector<qndatacarrier::Vertex3D> vertices;
-    for (int k = 0; k < curve.getNumberOfVertices(); ++k) vertices.push_back(curve.getVertex(k));
+    for (int k = 0; k < curve.getNumberOfVertices(); ++k)
+        vertices.push_back(curve.getVertex(k));
     const auto& a = vertices.front();
     const auto& b = vertices.back();
     vertices.insert(vertices.begin() + 1, {0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.5f * (a.z + b.z)});
     curve.clear();
-    for (const auto& v : vertices) curve.appendVertex(v.x, v.y, v.z);
+    for (const auto& v : vertices)
+        curve.appendVertex(v.x, v.y, v.z);
     auto& numbers = rd->curveVertexNumbers[static_cast<std::size_t>(e)];
     numbers.insert(numbers.begin() + 1, 100000);
 
-    const std::string logFile = std::string(::testing::TempDir()) + "virtualrender" + std::to_string(::getpid()) + ".log";
+    const std::string logFile =
+        std::string(::testing::TempDir()) + "virtualrender" + std::to_string(::getpid()) + ".log";
     qnutil::ErrorLog& log = qnutil::ErrorLog::getInstance();
     ASSERT_TRUE(log.setTargetToFile(logFile));
     log.setReportLevel(qnutil::ErrorLog::warning);
@@ -503,7 +553,8 @@ TEST(Geom3VirtualRenderFailures, FailingFaceCostsOnlyItsSheet) {
 
     const auto adj = real->getDomAdj();
     std::set<int> failing;
-    for (const auto& [f, side] : adj->getAdjForDimPair(1, 2, qngeom::DropVoids)[static_cast<std::size_t>(e)]) failing.insert(f);
+    for (const auto& [f, side] : adj->getAdjForDimPair(1, 2, qngeom::DropVoids)[static_cast<std::size_t>(e)])
+        failing.insert(f);
     ASSERT_EQ(failing.size(), 2u);
     std::ifstream in(logFile);
     std::stringstream text;
@@ -514,7 +565,8 @@ TEST(Geom3VirtualRenderFailures, FailingFaceCostsOnlyItsSheet) {
         if (failing.count(f)) {
             EXPECT_FALSE(s.isValid());
             EXPECT_EQ(s.getBoundingBox(), rd->getSheet(f).getBoundingBox());
-            EXPECT_NE(text.str().find("Face " + std::to_string(f + 1) + ":"), std::string::npos) << text.str();
+            EXPECT_NE(text.str().find("Face " + std::to_string(f + 1) + ":"), std::string::npos)
+                << text.str();
         } else {
             EXPECT_TRUE(s.isValid());
             EXPECT_EQ(triangles(s), triangles(rd->getSheet(f)));
@@ -547,15 +599,18 @@ TEST(Geom3VirtualRenderFailures, InvalidRealSheets) {
         const RenderGeom3D out = update(*g, *rd);
         EXPECT_FALSE(out.getSheet(top).isValid());
         const auto &a = rd->getSheet(5).getBoundingBox(), &b = rd->getSheet(6).getBoundingBox();
-        const qndatacarrier::BoundingBox3D expected(std::min(a.getMinX(), b.getMinX()), std::max(a.getMaxX(), b.getMaxX()),
-                                                    std::min(a.getMinY(), b.getMinY()), std::max(a.getMaxY(), b.getMaxY()),
-                                                    std::min(a.getMinZ(), b.getMinZ()), std::max(a.getMaxZ(), b.getMaxZ()));
+        const qndatacarrier::BoundingBox3D expected(
+            std::min(a.getMinX(), b.getMinX()), std::max(a.getMaxX(), b.getMaxX()),
+            std::min(a.getMinY(), b.getMinY()), std::max(a.getMaxY(), b.getMaxY()),
+            std::min(a.getMinZ(), b.getMinZ()), std::max(a.getMaxZ(), b.getMaxZ()));
         EXPECT_EQ(out.getSheet(top).getBoundingBox(), expected);
     }
     {
         auto rd = std::dynamic_pointer_cast<RenderDrawGeom3D>(renderOf(*real, 0)->clone());
-        for (int f = 0; f < rd->getNumberOfSheets(); ++f) rd->sheet(f).setValid(false);
-        for (int e = 0; e < rd->getNumberOfCurves(); ++e) rd->curve(e).setValid(false);
+        for (int f = 0; f < rd->getNumberOfSheets(); ++f)
+            rd->sheet(f).setValid(false);
+        for (int e = 0; e < rd->getNumberOfCurves(); ++e)
+            rd->curve(e).setValid(false);
         const RenderGeom3D out = update(*g, *rd);
         ASSERT_EQ(out.getNumberOfSolids(), 1);
         const auto box = out.getBoundingBoxSolid(0);
@@ -578,9 +633,12 @@ TEST(Geom3VirtualRenderFailures, MalformedRealDataFailsFirst) {
     };
     const std::vector<Mutation> mutations = {
         {"render data of another part", nullptr, "Points", "8"},
-        {"a point number missing", [](RenderDrawGeom3D& rd) { rd.pointVertexNumbers.pop_back(); }, "Points", "10"},
-        {"a valid curve without its numbers", [](RenderDrawGeom3D& rd) { rd.curveVertexNumbers[3].pop_back(); }, "Curve", "4"},
-        {"a valid sheet without its numbers", [](RenderDrawGeom3D& rd) { rd.sheetVertexNumbers[2].clear(); }, "Sheet", "3"},
+        {"a point number missing", [](RenderDrawGeom3D& rd) { rd.pointVertexNumbers.pop_back(); }, "Points",
+         "10"},
+        {"a valid curve without its numbers",
+         [](RenderDrawGeom3D& rd) { rd.curveVertexNumbers[3].pop_back(); }, "Curve", "4"},
+        {"a valid sheet without its numbers", [](RenderDrawGeom3D& rd) { rd.sheetVertexNumbers[2].clear(); },
+         "Sheet", "3"},
         {"a negative number", [](RenderDrawGeom3D& rd) { rd.sheetVertexNumbers[1][0] = -4; }, "Sheet", "2"},
         {"a triangle corner outside its sheet",
          [](RenderDrawGeom3D& rd) {
@@ -648,17 +706,19 @@ namespace {
 
 std::vector<DVec3> alongX(std::initializer_list<double> xs) {
     std::vector<DVec3> out;
-    for (double x : xs) out.push_back(DVec3(x, 0, 0));
+    for (double x : xs)
+        out.push_back(DVec3(x, 0, 0));
     return out;
 }
 
 std::vector<double> xsOf(const std::vector<DVec3>& points) {
     std::vector<double> out;
-    for (const DVec3& p : points) out.push_back(p.x);
+    for (const DVec3& p : points)
+        out.push_back(p.x);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // Closed forms: inner points at 0.3 and 0.5 of two polylines on one segment give the common
 // points 0, 0.3, 0.5, 1; points within the tolerance share one; a zero-length segment does not
@@ -672,14 +732,25 @@ TEST(Geom3VirtualRenderCommonEdgeMesh, ClosedForms) {
         Match match;
     };
     const std::vector<Closed> cases = {
-        {"two inner points", {alongX({0, 0.3, 1}), alongX({0, 0.5, 1})}, {0, 0.3, 0.5, 1},
+        {"two inner points",
+         {alongX({0, 0.3, 1}), alongX({0, 0.5, 1})},
+         {0, 0.3, 0.5, 1},
          {{{0, 0}, {1, 1}, {2, 3}}, {{0, 0}, {1, 2}, {2, 3}}}},
-        {"within the tolerance", {alongX({0, 0.3, 1}), alongX({0, 0.3 + 1e-9, 1})}, {0, 0.3, 1},
+        {"within the tolerance",
+         {alongX({0, 0.3, 1}), alongX({0, 0.3 + 1e-9, 1})},
+         {0, 0.3, 1},
          {{{0, 0}, {1, 1}, {2, 2}}, {{0, 0}, {1, 1}, {2, 2}}}},
-        {"a zero-length segment", {alongX({0, 0, 0.3, 1}), alongX({0, 0.301, 1})}, {0, 0.3, 1},
+        {"a zero-length segment",
+         {alongX({0, 0, 0.3, 1}), alongX({0, 0.301, 1})},
+         {0, 0.3, 1},
          {{{0, 0}, {1, 0}, {2, 1}, {3, 2}}, {{0, 0}, {1, 1}, {2, 2}}}},
-        {"no length", {alongX({0.5, 0.5, 0.5}), alongX({0.5, 0.5})}, {0.5, 0.5}, {{{0, 0}, {2, 1}}, {{0, 0}, {1, 1}}}},
-        {"three polylines", {alongX({0, 1}), alongX({0, 0.25, 1}), alongX({0, 0.75, 1})}, {0, 0.25, 0.75, 1},
+        {"no length",
+         {alongX({0.5, 0.5, 0.5}), alongX({0.5, 0.5})},
+         {0.5, 0.5},
+         {{{0, 0}, {2, 1}}, {{0, 0}, {1, 1}}}},
+        {"three polylines",
+         {alongX({0, 1}), alongX({0, 0.25, 1}), alongX({0, 0.75, 1})},
+         {0, 0.25, 0.75, 1},
          {{{0, 0}, {1, 3}}, {{0, 0}, {1, 1}, {2, 3}}, {{0, 0}, {1, 2}, {2, 3}}}},
     };
     for (const Closed& c : cases) {
@@ -741,13 +812,14 @@ void* raceRun(void* arg) {
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // Two POSIX threads writing two outputs from one virtual geometry of each fixture give the serial
 // result each.
 TEST(VirtualRenderRace, TwoThreadsGiveTheSerialResult) {
     std::vector<Case> cases = operatedCases();
-    for (const Case& c : identityCases()) cases.push_back(c);
+    for (const Case& c : identityCases())
+        cases.push_back(c);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto real = renderOf(*c.real, 0);
@@ -759,8 +831,10 @@ TEST(VirtualRenderRace, TwoThreadsGiveTheSerialResult) {
             RaceJob jobs[2] = {{c.virt.get(), real.get(), meshNumbering, {}, {}},
                                {c.virt.get(), real.get(), meshNumbering, {}, {}}};
             pthread_t threads[2];
-            for (int i = 0; i < 2; ++i) ASSERT_EQ(pthread_create(&threads[i], nullptr, raceRun, &jobs[i]), 0);
-            for (pthread_t t : threads) pthread_join(t, nullptr);
+            for (int i = 0; i < 2; ++i)
+                ASSERT_EQ(pthread_create(&threads[i], nullptr, raceRun, &jobs[i]), 0);
+            for (pthread_t t : threads)
+                pthread_join(t, nullptr);
             for (const RaceJob& j : jobs) {
                 EXPECT_EQ(j.error, "");
                 EXPECT_EQ(fingerprint(j.out), serial);

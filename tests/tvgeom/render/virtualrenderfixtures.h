@@ -43,14 +43,19 @@ inline std::shared_ptr<Tavrel3Part> part(const Part3Table& t) {
 
 inline int edgeBetween(const Part3Table& t, int s, int e) {
     for (std::size_t i = 0; i < t.edges.size(); ++i)
-        if (t.edges[i].start == s && t.edges[i].end == e) return static_cast<int>(i);
+        if (t.edges[i].start == s && t.edges[i].end == e)
+            return static_cast<int>(i);
     return -1;
 }
 
 // --- Real parts ---
 
-inline Part3Table unitCube() { return qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1)); }
-inline std::shared_ptr<Tavrel3Part> unitBoxPart() { return part(unitCube()); }
+inline Part3Table unitCube() {
+    return qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1));
+}
+inline std::shared_ptr<Tavrel3Part> unitBoxPart() {
+    return part(unitCube());
+}
 
 // The unit cube whose top face (z = 1) is split at x = 0.5 into two coplanar faces by the last
 // edge, between vertices 8 (on the front edge) and 9 (on the back edge).
@@ -89,7 +94,8 @@ inline std::shared_ptr<Tavrel3Part> longEdgeBlock(std::vector<int>* chain = null
     const int e = edgeBetween(p->table(), 0, 1);
     std::vector<int> vertices, edges;
     p->partitionEdgeFromParam(e, {0.3, 0.6}, true, vertices, edges);
-    if (chain) *chain = {edges.at(0), edges.at(1), edges.at(2)};
+    if (chain)
+        *chain = {edges.at(0), edges.at(1), edges.at(2)};
     return p;
 }
 
@@ -112,6 +118,26 @@ inline std::shared_ptr<Tavrel3Part> cylinder() {
 inline std::shared_ptr<Tavrel3Part> gridBox4() {
     init();
     return virtualtest::gridBox(4);
+}
+
+// A surface object of one planar disc of radius 2 in z = 0 bounded by one full circle without
+// vertex.
+inline std::shared_ptr<Tavrel3Part> ringDisc() {
+    const double r = 2.0;
+    Part3Table t;
+    t.type = 2;
+    Part3Table::Edge e;
+    e.curve = std::make_shared<qntavrel::TavrelCircle3>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), r);
+    e.t0 = 0.0;
+    e.t1 = 2 * 3.14159265358979323846;
+    t.edges.push_back(e);
+    Part3Table::Face disc;
+    disc.surface =
+        std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), -r, r, -r, r);
+    disc.parBox = {-r, r, -r, r};
+    disc.edges = {{0, 1}};
+    t.faces.push_back(disc);
+    return part(t);
 }
 
 // --- Render data ---
@@ -174,8 +200,10 @@ inline qnbase::VecInt gridBoxInnerEdges(const Part3Table& t, int k) {
         const double ca[3] = {a.x, a.y, a.z}, cb[3] = {b.x, b.y, b.z};
         int onSides = 0;
         for (int c = 0; c < 3; ++c)
-            if (ca[c] == cb[c] && (ca[c] == 0.0 || ca[c] == k)) ++onSides;
-        if (onSides < 2) out.push_back(static_cast<int>(e));
+            if (ca[c] == cb[c] && (ca[c] == 0.0 || ca[c] == k))
+                ++onSides;
+        if (onSides < 2)
+            out.push_back(static_cast<int>(e));
     }
     return out;
 }
@@ -199,12 +227,12 @@ struct Case {
 // The identity geometries of every fixture part.
 inline std::vector<Case> identityCases() {
     std::vector<Case> out;
-    for (auto& [name, real] : std::vector<std::pair<std::string, std::shared_ptr<Tavrel3Part>>>{
-             {"split top", boxWithSplitTop()},
-             {"long edge", longEdgeBlock()},
-             {"short edge", shortEdgeBox()},
-             {"cylinder", cylinder()},
-             {"grid box", gridBox4()}})
+    for (auto& [name, real] :
+         std::vector<std::pair<std::string, std::shared_ptr<Tavrel3Part>>>{{"split top", boxWithSplitTop()},
+                                                                           {"long edge", longEdgeBlock()},
+                                                                           {"short edge", shortEdgeBox()},
+                                                                           {"cylinder", cylinder()},
+                                                                           {"grid box", gridBox4()}})
         out.push_back({name, real, identityOver(real)});
     return out;
 }
@@ -239,7 +267,8 @@ inline bool weld(const qndatacarrier::RenderDrawGeom3D& rd, SurfaceMesh& mesh,
     std::map<int, std::array<float, 3>> position;
     for (int f = 0; f < rd.getNumberOfSheets(); ++f) {
         const auto& sheet = rd.getSheet(f);
-        if (!sheet.isValid()) continue;
+        if (!sheet.isValid())
+            continue;
         const auto& numbers = rd.sheetVertexNumbers[static_cast<std::size_t>(f)];
         for (int k = 0; k < sheet.getNumberOfVertices(); ++k) {
             const auto& v = sheet.getVertex(k);
@@ -253,13 +282,16 @@ inline bool weld(const qndatacarrier::RenderDrawGeom3D& rd, SurfaceMesh& mesh,
         const bool turn = flip && flip(f);
         for (int t = 0; t < sheet.getNumberOfTriangles(); ++t) {
             const int* c = sheet.getTriangleArray() + 3 * t;
-            auto a = vertex[numbers[static_cast<std::size_t>(c[0])]], b = vertex[numbers[static_cast<std::size_t>(c[1])]],
+            auto a = vertex[numbers[static_cast<std::size_t>(c[0])]],
+                 b = vertex[numbers[static_cast<std::size_t>(c[1])]],
                  d = vertex[numbers[static_cast<std::size_t>(c[2])]];
-            if (turn) std::swap(a, b);
-            if (mesh.add_face(a, b, d) == SurfaceMesh::null_face()) return false;
+            if (turn)
+                std::swap(a, b);
+            if (mesh.add_face(a, b, d) == SurfaceMesh::null_face())
+                return false;
         }
     }
     return true;
 }
 
-}  // namespace virtualrendertest
+} // namespace virtualrendertest
