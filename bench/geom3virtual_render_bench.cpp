@@ -192,7 +192,7 @@ void BM_UpdateRenderGridBox100Clone(benchmark::State& state) {
 
 BENCHMARK(BM_UpdateRenderGridBox100_ours)->Name("UpdateRenderGridBox100/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateRenderGridBox100_peer)->Name("UpdateRenderGridBox100/peer")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateRenderGridBox100Clone)->Name("UpdateRenderGridBox100Clone")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateRenderGridBox100Clone)->Name("UpdateRenderGridBox100/clone")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     try {
