@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <string>
 #include <utility>
@@ -407,7 +408,9 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
     // 7. Points.
     QnIntHashSet keepPts(static_cast<unsigned>(std::max(outCount[0], 1)), true);
     std::vector<int> outPoint(pts.size(), -1);
-    out.pointVertexNumbers.assign(at(outCount[0]), 0);
+    // Point i is vertex number i, also where no real vertex gives it a position.
+    out.pointVertexNumbers.resize(at(outCount[0]));
+    std::iota(out.pointVertexNumbers.begin(), out.pointVertexNumbers.end(), 0);
     std::vector<int>* pointMap = renderGeom ? &renderGeom->initPointMap(fullCount[0]) : nullptr;
     for (int m = 0; m < fullCount[0]; ++m) {
         const int rv = view.entity(0, m).getRealEntIx();
@@ -417,7 +420,6 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
         if (i < 0)
             continue;
         out.point(i) = real.getPoint(rv);
-        out.pointVertexNumbers[at(i)] = i;
         int key = real.pointVertexNumbers[at(rv)];
         keepPts.insert(&key);
         outPoint[at(key)] = i;
