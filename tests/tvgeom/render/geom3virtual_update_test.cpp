@@ -230,6 +230,10 @@ TEST(Geom3VirtualRenderIdentity, ReproducesTheRealRenderData) {
             EXPECT_EQ(adjacencyPrint(out), adjacencyPrint(*real));
             const RenderGeom3D mesh = update(*c.virt, *real, true);
             EXPECT_EQ(fingerprint(mesh), fingerprint(out));
+            // A drawing carrier, which has no entity maps, gets the same data.
+            qndatacarrier::RenderDraw3D drawing;
+            c.virt->updateRenderVirtual(*real, false, drawing);
+            EXPECT_EQ(fingerprint(drawing), fingerprint(out));
         }
     }
 }
