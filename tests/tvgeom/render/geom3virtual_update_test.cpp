@@ -24,6 +24,7 @@
 #include "exception.h"
 #include "geom3virtual.h"
 #include "render/virtualrenderfixtures.h"
+#include "virtual/virtualcsgfixtures.h"
 #include "virtualentity.h"
 #include "virtualtopo.h"
 
@@ -455,6 +456,35 @@ TEST(Geom3VirtualRenderCollapse, ShortEdgeShrinksToAPoint) {
                            static_cast<long>(mesh.number_of_faces());
         EXPECT_EQ(euler, 2);
     }
+}
+
+// --- Merged edges ---
+
+// Two squares, each bounded by its own copy of their common side, with the copies and their ends
+// merged: the second square's vertices on that side are drawn at the first's, so the two sheets
+// weld into one disc of 6 vertices, 9 edges and 4 triangles.
+TEST(Geom3VirtualRenderMerge, MergedCopiesShareTheirPoints) {
+    const auto real = csgtest::twoSquaresWithCopies();
+    const auto g = csgtest::mergedSquares(real);
+    ASSERT_EQ(g->getNumVtx(), 6);
+    ASSERT_EQ(g->getNumEdg(), 7);
+    const auto rd = renderOf(*real, 0);
+    const RenderGeom3D out = update(*g, *rd);
+    EXPECT_EQ(out.getNumberOfPoints(), 6);
+    EXPECT_EQ(out.getNumberOfCurves(), 7);
+    ASSERT_EQ(out.getNumberOfSheets(), 2);
+    double total = 0;
+    for (int f = 0; f < 2; ++f) {
+        ASSERT_TRUE(out.getSheet(f).isValid());
+        total += area(out.getSheet(f));
+    }
+    EXPECT_NEAR(total, 2.0, 1e-12);
+    SurfaceMesh mesh;
+    ASSERT_TRUE(weld(out, mesh));
+    EXPECT_EQ(mesh.number_of_vertices(), 6u);
+    EXPECT_EQ(mesh.number_of_edges(), 9u);
+    EXPECT_EQ(mesh.number_of_faces(), 4u);
+    EXPECT_TRUE(CGAL::is_valid_polygon_mesh(mesh));
 }
 
 // --- The full mesh numbering ---
