@@ -487,6 +487,72 @@ TEST(Geom3VirtualRenderMerge, MergedCopiesShareTheirPoints) {
     EXPECT_TRUE(CGAL::is_valid_polygon_mesh(mesh));
 }
 
+// The same squares with the two copies sampled apart (a point at y = 0.3 on the first, at 0.5 on
+// the second, each sheet fanned to its own point): the common side is drawn through 0, 0.3, 0.5
+// and 1, each sheet split at the other's point, and the sheets still weld into one disc.
+TEST(Geom3VirtualRenderMerge, MergedCopiesGetTheCommonEdgeMesh) {
+    const auto real = csgtest::twoSquaresWithCopies();
+    const auto g = csgtest::mergedSquares(real);
+    auto rd = std::dynamic_pointer_cast<RenderDrawGeom3D>(renderOf(*real, 0)->clone());
+    // Curve 1 runs from (1, 0) up to (1, 1), curve 7 back down.
+    const auto reCurve = [&](int e, const std::vector<DVec3>& points, const std::vector<int>& numbers) {
+        auto& curve = rd->curve(e);
+        curve.clear();
+        for (const DVec3& p : points)
+            curve.appendVertex(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        rd->curveVertexNumbers[static_cast<std::size_t>(e)] = numbers;
+    };
+    reCurve(1, {DVec3(1, 0, 0), DVec3(1, 0.3, 0), DVec3(1, 1, 0)}, {1, 100, 2});
+    reCurve(7, {DVec3(1, 1, 0), DVec3(1, 0.5, 0), DVec3(1, 0, 0)}, {7, 101, 4});
+    const auto reSheet = [&](int f, const std::vector<DVec3>& points, const std::vector<int>& numbers,
+                             const std::vector<std::array<int, 3>>& tris) {
+        auto& sheet = rd->sheet(f);
+        sheet.allocate(static_cast<int>(points.size()), static_cast<int>(tris.size()));
+        for (std::size_t k = 0; k < points.size(); ++k)
+            sheet.setVertex(static_cast<int>(k), static_cast<float>(points[k].x),
+                            static_cast<float>(points[k].y), 0.f, 0.f, 0.f, 1.f);
+        for (std::size_t t = 0; t < tris.size(); ++t)
+            sheet.setTriangle(static_cast<int>(t), tris[t][0], tris[t][1], tris[t][2]);
+        rd->sheetVertexNumbers[static_cast<std::size_t>(f)] = numbers;
+    };
+    reSheet(0, {DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(1, 1, 0), DVec3(0, 1, 0), DVec3(1, 0.3, 0)},
+            {0, 1, 2, 3, 100}, {{0, 1, 4}, {0, 4, 2}, {0, 2, 3}});
+    reSheet(1, {DVec3(1, 0, 0), DVec3(2, 0, 0), DVec3(2, 1, 0), DVec3(1, 1, 0), DVec3(1, 0.5, 0)},
+            {4, 5, 6, 7, 101}, {{1, 2, 3}, {1, 3, 4}, {1, 4, 0}});
+    const RenderGeom3D out = update(*g, *rd);
+    const int side = g->virtualTopo()->getVirtEntIx(1, 1);
+    ASSERT_GE(side, 0);
+    const auto& curve = out.getCurve(side);
+    ASSERT_TRUE(curve.isValid());
+    std::vector<double> ys;
+    for (int k = 0; k < curve.getNumberOfVertices(); ++k)
+        ys.push_back(curve.getVertex(k).y);
+    EXPECT_EQ(ys, (std::vector<double>{0, 0.3f, 0.5f, 1}));
+    double total = 0;
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(testing::Message() << "face " << f);
+        ASSERT_TRUE(out.getSheet(f).isValid());
+        EXPECT_EQ(out.getSheet(f).getNumberOfVertices(), 6);
+        EXPECT_EQ(out.getSheet(f).getNumberOfTriangles(), 4);
+        total += area(out.getSheet(f));
+    }
+    EXPECT_NEAR(total, 2.0, 1e-6);
+    SurfaceMesh mesh;
+    ASSERT_TRUE(weld(out, mesh));
+    EXPECT_EQ(mesh.number_of_vertices(), 8u);
+    EXPECT_EQ(mesh.number_of_faces(), 8u);
+    EXPECT_EQ(mesh.number_of_edges(), 15u);
+    EXPECT_TRUE(CGAL::is_valid_polygon_mesh(mesh));
+    // The curve's points are the sheets' points on the side.
+    const auto& numbers = out.curveVertexNumbers[static_cast<std::size_t>(side)];
+    for (int f = 0; f < 2; ++f) {
+        const auto& sheetNumbers = out.sheetVertexNumbers[static_cast<std::size_t>(f)];
+        for (int n : numbers)
+            EXPECT_NE(std::find(sheetNumbers.begin(), sheetNumbers.end(), n), sheetNumbers.end())
+                << "face " << f;
+    }
+}
+
 // --- The full mesh numbering ---
 
 // A vertex without real vertex at the front of the full mesh list: the point count shrinks by

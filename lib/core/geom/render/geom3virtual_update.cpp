@@ -378,7 +378,7 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
                 {e, target.second < 0 ? qngeom::Reverse : qngeom::Forward});
 
     // 4. and 5. Merge copies of the target points; collapsed curves move onto their point.
-    std::map<int, int> copyOf, moveTo, copyBack;
+    std::map<int, int> copyOf, moveTo, copyBack, numberAs;
     std::set<int> swapVtx;
     MergedSegs mergedSegs;
     const auto moveOnto = [&](int moved, int target) {
@@ -397,9 +397,27 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
         if (c != edgeCollapse.end())
             for (const int p : edgePoints[at(m)])
                 moveOnto(p, real.pointVertexNumbers[at(c->second)]);
-        if (!mergedInto[at(m)].empty())
-            RenderFaceUpdate::mergeEdgeMesh(m, mergedInto[at(m)], edgePoints, pts, moveTo, copyOf, swapVtx,
-                                            mergedSegs);
+        if (mergedInto[at(m)].empty())
+            continue;
+        const int before = static_cast<int>(pts.size());
+        RenderFaceUpdate::mergeEdgeMesh(m, mergedInto[at(m)], edgePoints, pts, moveTo, copyOf, swapVtx,
+                                        mergedSegs);
+        // A common point placed at a real point of one of the merged curves is numbered as that
+        // point, so that the faces on either side share its number as they share its place.
+        for (int k = before; k < static_cast<int>(pts.size()); ++k) {
+            const auto sameAs = [&](int e) {
+                for (const int p : edgePoints[at(e)])
+                    if (pts[at(p)].x == pts[at(k)].x && pts[at(p)].y == pts[at(k)].y &&
+                        pts[at(p)].z == pts[at(k)].z)
+                        return p;
+                return -1;
+            };
+            int p = sameAs(m);
+            for (std::size_t j = 0; p < 0 && j < mergedInto[at(m)].size(); ++j)
+                p = sameAs(mergedInto[at(m)][j].first);
+            if (p >= 0)
+                numberAs[k] = p;
+        }
     }
     // 6.
     for (const auto& [target, copy] : copyOf)
@@ -408,6 +426,11 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
     // 7. Points.
     QnIntHashSet keepPts(static_cast<unsigned>(std::max(outCount[0], 1)), true);
     std::vector<int> outPoint(pts.size(), -1);
+    // The point whose output index a point of pts takes.
+    std::vector<int> numbered(pts.size());
+    std::iota(numbered.begin(), numbered.end(), 0);
+    for (const auto& [k, p] : numberAs)
+        numbered[at(k)] = p;
     // Point i is vertex number i, also where no real vertex gives it a position.
     out.pointVertexNumbers.resize(at(outCount[0]));
     std::iota(out.pointVertexNumbers.begin(), out.pointVertexNumbers.end(), 0);
@@ -505,19 +528,19 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
                 if (s > 0)
                     curveSegs.insert(chain[at(s - 1)], p);
                 if (s > 0 && s + 1 < n) {
-                    if (outPoint[at(p)] >= 0)
+                    if (outPoint[at(numbered[at(p)])] >= 0)
                         QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{"Edge", c + 1}, {"Point", p}},
                                  "An inner curve point has an output point already");
-                    outPoint[at(p)] = nextPoint++;
-                } else if (outPoint[at(p)] < 0 &&
+                    outPoint[at(numbered[at(p)])] = nextPoint++;
+                } else if (outPoint[at(numbered[at(p)])] < 0 &&
                            vertexless(s == 0 ? reals.front().first : reals.back().first)) {
                     // An end of a closed real edge without vertex is a point of its own.
-                    outPoint[at(p)] = nextPoint++;
-                } else if (outPoint[at(p)] < 0) {
+                    outPoint[at(numbered[at(p)])] = nextPoint++;
+                } else if (outPoint[at(numbered[at(p)])] < 0) {
                     QN_THROW("Tavrel_assertion_failure", qnbase::IntParams{{"Edge", c + 1}, {"Point", p}},
                              "A curve end point has no output point");
                 }
-                numbers[at(s)] = outPoint[at(p)];
+                numbers[at(s)] = outPoint[at(numbered[at(p)])];
             }
             curve.setValid(true);
             curve.setBoundingBox(box.box());
@@ -693,9 +716,10 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
                 if (q < 0) {
                     numbers[at(i)] = nextPoint++;
                 } else {
-                    if (outPoint[at(q)] < 0)
-                        outPoint[at(q)] = nextPoint++;
-                    numbers[at(i)] = outPoint[at(q)];
+                    int& o = outPoint[at(numbered[at(q)])];
+                    if (o < 0)
+                        o = nextPoint++;
+                    numbers[at(i)] = o;
                 }
             }
             for (std::size_t t = 0; t < tris.size(); ++t) {
