@@ -254,6 +254,16 @@ TEST(Geom3VirtualRenderIdentity, ClosedEdgeWithoutVertex) {
               std::set<int>(rd->curveVertexNumbers[0].begin(), rd->curveVertexNumbers[0].end()));
 }
 
+// Written in place, the output is what a fresh carrier gets.
+TEST(Geom3VirtualRenderIdentity, InPlace) {
+    const auto real = boxWithSplitTop();
+    const auto g = compositeTop(real);
+    const auto rd = renderOf(*real, 0);
+    const std::string expected = fingerprint(update(*g, *rd));
+    g->updateRenderVirtual(*rd, false, *rd);
+    EXPECT_EQ(fingerprint(*rd), expected);
+}
+
 // --- Composites ---
 
 // The composite top's sheet has the area of the two real sheets; every output normal has unit

@@ -296,6 +296,12 @@ void RenderFaceUpdate::mergeEdgeMesh(int edge, const std::vector<std::pair<int, 
 
 void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& real, bool meshNumbering,
                                        qndatacarrier::RenderDrawGeom3D& out) const {
+    if (static_cast<const void*>(&real) == static_cast<const void*>(&out)) {
+        // Written in place: the real render data is read from a copy, since out is emptied first.
+        const std::shared_ptr<qndatacarrier::RenderDrawGeom> copy = real.clone();
+        updateRenderVirtual(dynamic_cast<const qndatacarrier::RenderDrawGeom3D&>(*copy), meshNumbering, out);
+        return;
+    }
     const qngeom::VirtualTopo& topo = *virtTopo_;
     const Geom3Real& realGeom = *realGeom_;
     const int nRealV = realGeom.getNumVtx(), nRealE = realGeom.getNumEdg(), nRealF = realGeom.getNumFac();
