@@ -312,7 +312,8 @@ public:
     // must match them and hold no negative number, and every triangle corner must lie in its
     // sheet; a violation throws "Tavrel_assertion_failure" (file geom3virtual_render) naming
     // the entity, out untouched. A face whose repair fails gets a sheet that is not valid with
-    // the box of its real sheets, and a trace line. Const and thread-safe for distinct outputs.
+    // the box of its real sheets, and a trace line. out may be real itself. Const and thread-safe
+    // for distinct outputs.
     void updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& real, bool meshNumbering,
                              qndatacarrier::RenderDrawGeom3D& out) const;
     // --- The virtualize driver ---
