@@ -314,6 +314,20 @@ public:
     // false without a render cache; a target that is no RenderDrawGeom3D throws
     // "Internal_geometry_error" ("RenderDrawGeom3D object expected").
     bool getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* target, int level, bool flag) const;
+    // Writes into out the render data of this geometry made from real, the render data of its
+    // real geometry, without triangulating again: points of the vertices, the real curves of
+    // each edge joined, sheets of the real faces of each face joined and repaired, solid boxes
+    // and the twelve adjacency lists. meshNumbering numbers the output by the full mesh list
+    // (leaving out entities without a real entity), else by the entities of this geometry.
+    // real is checked first: its point, curve and sheet counts must be the real geometry's
+    // entity counts, the vertex number lists of the points and of every valid curve and sheet
+    // must match them and hold no negative number, and every triangle corner must lie in its
+    // sheet; a violation throws "Tavrel_assertion_failure" (file geom3virtual_render) naming
+    // the entity, out untouched. A face whose repair fails gets a sheet that is not valid with
+    // the box of its real sheets, and a trace line. out may be real itself. Const and thread-safe
+    // for distinct outputs.
+    void updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& real, bool meshNumbering,
+                             qndatacarrier::RenderDrawGeom3D& out) const;
     // --- The virtualize driver ---
     // Applies the virtual operations of in (GeomVirtual::virtualizeVirtual), writing the output
     // keys to out; all or nothing: a failure leaves the geometry as it was.

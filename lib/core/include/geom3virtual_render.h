@@ -465,4 +465,30 @@ public:
     const std::map<int, int>& pointRenumber;
     // The point pairs of the curve segments written for the virtual edges.
     const SortedIntPairHash<int>& curveSegs;
+
+    // --- edge meshes ---
+    // Lays the curves of the real edges merged into the real edge `edge` (merged: each with its
+    // direction relative to it) onto one common edge mesh: the inner common points are appended
+    // to pts (their indices also to swapVtx), and every segment of these curves that holds
+    // common points gets a mergedSegs entry under its two point indices (smaller first): the
+    // direction in which it runs along the common mesh from the smaller to the larger index,
+    // and the inner common points in the order of the common mesh. edgePoints gives per real
+    // curve its point indices into pts. moveTo and copyOf are the caller's merge maps, passed
+    // along unchanged.
+    static void mergeEdgeMesh(int edge, const std::vector<std::pair<int, qngeom::Direction>>& merged,
+                              const std::vector<std::vector<int>>& edgePoints, std::vector<qnvec::DVec3>& pts,
+                              const std::map<int, int>& moveTo, const std::map<int, int>& copyOf,
+                              std::set<int>& swapVtx, MergedSegMap& mergedSegs);
+    // The common mesh of polylines that run along one edge from one end to the other: each is
+    // parametrized by arc length over [0, 1]; the points of the first and the inner points of
+    // the others whose parameters lie within 0.2 a / c of each other (a the shortest segment of
+    // non-zero length, c the longest total length) become one common point, placed at the point
+    // of the lowest polyline holding it. common gets the common points in parameter order, the
+    // first polyline's ends first and last; match[i] gets for polyline i, in point order, the
+    // pairs (point index, common point index), its end points matched to the first and last
+    // common point. When every polyline has length 0 the common points are the first
+    // polyline's two end points.
+    static void getCommonEdgeMesh(const std::vector<std::vector<qnvec::DVec3>>& polylines,
+                                  std::vector<std::vector<std::pair<int, int>>>& match,
+                                  std::vector<qnvec::DVec3>& common);
 };
