@@ -4,6 +4,8 @@
 //   BRepMesh_IncrementalMesh of the same solid at the same deflection (what redrawing it costs
 //   there); beside them a deep clone of the real render data, the floor of any copy, with the
 //   time per triangle of each.
+// The sorted int pair set of the render update against std::unordered_set over the same keys.
+
 #include <benchmark/benchmark.h>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -22,11 +24,16 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <unordered_set>
+#include <random>
+#include <cstdint>
 #include <vector>
 
 #include "bench_ratio.h"
 #include "exception.h"
 #include "geom3virtual.h"
+#include "geom3virtual_render.h"
 #include "gridbox.h"
 #include "initializegeom.h"
 #include "prop.h"
@@ -193,6 +200,52 @@ void BM_UpdateRenderGridBox100Clone(benchmark::State& state) {
 BENCHMARK(BM_UpdateRenderGridBox100_ours)->Name("UpdateRenderGridBox100/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateRenderGridBox100_peer)->Name("UpdateRenderGridBox100/peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateRenderGridBox100Clone)->Name("UpdateRenderGridBox100/clone")->Unit(benchmark::kMillisecond);
+
+namespace sortedpairhash1e6 {
+
+constexpr int kPairs = 1000000;
+
+// 10^6 random pairs of vertex indices below 2^20, in either order.
+const std::vector<std::pair<int, int>>& pairs() {
+    static const std::vector<std::pair<int, int>> p = [] {
+        std::mt19937 rng(79);
+        std::uniform_int_distribution<int> u(0, (1 << 20) - 1);
+        std::vector<std::pair<int, int>> out(kPairs);
+        for (auto& q : out) q = {u(rng), u(rng)};
+        return out;
+    }();
+    return p;
+}
+
+// 10^6 inserts into a table grown from its smallest size, then 10^6 finds.
+void SortedPairHash1e6_ours(benchmark::State& state) {
+    const auto& p = pairs();
+    for (auto _ : state) {
+        SortedIntPairHash<int> table;
+        for (const auto& q : p) table.insert(q.first, q.second);
+        int found = 0;
+        for (const auto& q : p) found += table.contains(q.second, q.first);
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kPairs);
+}
+
+void SortedPairHash1e6_peer(benchmark::State& state) {
+    const auto& p = pairs();
+    for (auto _ : state) {
+        std::unordered_set<std::uint64_t> table;
+        for (const auto& q : p) table.insert(renderpairhash::sortedKey(q.first, q.second));
+        int found = 0;
+        for (const auto& q : p) found += table.count(renderpairhash::sortedKey(q.second, q.first)) != 0;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kPairs);
+}
+
+BENCHMARK(SortedPairHash1e6_ours)->Name("SortedPairHash1e6/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(SortedPairHash1e6_peer)->Name("SortedPairHash1e6/peer")->Unit(benchmark::kMillisecond);
+
+}  // namespace sortedpairhash1e6
 
 int main(int argc, char** argv) {
     try {
