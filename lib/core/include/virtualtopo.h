@@ -215,6 +215,9 @@ public:
     void applyEntMap(int d, const qnvec::Vector<int>& map, bool onEnt, bool shrink);
     void compositeEntGroups(int d, const std::vector<Group>& groups, bool onEnt);
     void renumberRealEnt(const std::vector<std::map<int, int>>& maps);
+    // renumberRealEnt through dense maps: real entity r of dimension d becomes newOf[d][r], -1
+    // where newOf[d] has no such entry or holds -1 (for domains old domain - 1 -> new domain - 1).
+    void renumberRealEntDense(const std::vector<std::vector<int>>& newOf);
     // Entity orientation swaps of meshEnt[1][e] (meshEnt[2][e]); changed is not touched, nor
     // the identity verdicts (an entity keeps its kind and its real entities).
     void swapEdgOrient(int e, GeomReal& real);

@@ -489,6 +489,23 @@ void VirtualTopo::renumberRealEnt(const std::vector<std::map<int, int>>& maps) {
     changed = true;
 }
 
+void VirtualTopo::renumberRealEntDense(const std::vector<std::vector<int>>& newOf) {
+    forgetIdentity();
+    for (std::size_t d = 0; d < newOf.size() && d < meshEnt.size(); ++d) {
+        for (const auto& e : meshEnt[d]) e->setVisited(false);
+        for (const auto& e : meshEnt[d]) qngeom::renumberRealEntDense(*e, newOf[d]);
+    }
+    for (std::size_t k = 0; k < collapsedEnt.size(); ++k) {
+        if (k + 1 >= newOf.size()) continue;
+        const std::vector<int>& m = newOf[k + 1];
+        std::set<int> images;
+        for (int r : collapsedEnt[k])
+            if (r >= 0 && at(r) < m.size() && m[at(r)] != -1) images.insert(m[at(r)]);
+        collapsedEnt[k].swap(images);
+    }
+    changed = true;
+}
+
 void VirtualTopo::swapEdgOrient(int e, GeomReal& real) { meshEnt[1].at(at(e))->swapEdgOrient(real); }
 void VirtualTopo::swapFacOrient(int e, Geom3& real) { meshEnt[2].at(at(e))->swapFacOrient(real); }
 
