@@ -2,6 +2,7 @@
 #include "virtualtopo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -24,6 +25,113 @@ namespace qngeom {
 namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// Storage for the entity objects of one extraction, taken in order from large blocks: the
+// thousands of clones are made without one heap allocation each, lie side by side for the
+// walks that follow, and go without one heap release each. Every object holds the arena (its
+// control block's allocator counts as one reference); the arena goes with the last of them.
+class EntityArena {
+public:
+    EntityArena() = default;
+    EntityArena(const EntityArena&) = delete;
+    EntityArena& operator=(const EntityArena&) = delete;
+
+    void* take(std::size_t bytes, std::size_t align) {
+        std::size_t offset = (used_ + align - 1) & ~(align - 1);
+        if (blocks_.empty() || offset + bytes > blockSize_) {
+            const std::size_t size = std::max(bytes + align, kBlockBytes);
+            blocks_.push_back(std::make_unique<std::max_align_t[]>((size + sizeof(std::max_align_t) - 1) /
+                                                                   sizeof(std::max_align_t)));
+            blockSize_ = size;
+            offset = 0;
+        }
+        used_ = offset + bytes;
+        refs_.fetch_add(1, std::memory_order_relaxed);
+        return reinterpret_cast<char*>(blocks_.back().get()) + offset;
+    }
+    static void hold(EntityArena* a) { a->refs_.fetch_add(1, std::memory_order_relaxed); }
+    static void release(EntityArena* a) {
+        if (a->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete a;
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    std::atomic<long> refs_{0};
+    std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
+    std::size_t blockSize_ = 0, used_ = 0;
+};
+
+// The allocator that std::allocate_shared places an entity and its control block with.
+template <class T>
+struct ArenaAllocator {
+    using value_type = T;
+    EntityArena* arena;
+    explicit ArenaAllocator(EntityArena* a) : arena(a) {}
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(arena->take(n * sizeof(T), alignof(T))); }
+    void deallocate(T*, std::size_t) { EntityArena::release(arena); }
+    template <class U>
+    bool operator==(const ArenaAllocator<U>& other) const { return arena == other.arena; }
+};
+
+// What VirtualEnt::clone makes, the seven kinds placed in arena; other kinds clone themselves.
+class ArenaCloner {
+public:
+    ArenaCloner() : arena_(new EntityArena) { EntityArena::hold(arena_); }
+    ArenaCloner(const ArenaCloner&) = delete;
+    ArenaCloner& operator=(const ArenaCloner&) = delete;
+    ~ArenaCloner() { EntityArena::release(arena_); }
+
+    VirtualEntPtr clone(const VirtualEnt& e) {
+        if (e.isRealEnt()) return make<RealEnt>(static_cast<const RealEnt&>(e).realEnt);
+        if (const auto* mk = dynamic_cast<const MeshKeepEnt*>(&e)) {
+            // As MeshKeepEnt::clone: the first member and its direction.
+            auto k = make<MeshKeepEnt>();
+            if (!mk->members.empty()) {
+                k->members.push_back(clone(*mk->members[0]));
+                k->directions.push_back(mk->directions[0]);
+            }
+            return k;
+        }
+        if (const auto* c = dynamic_cast<const CompositeEnt*>(&e)) {
+            auto k = make<CompositeEnt>();
+            k->members = cloneList(c->members);
+            k->directions = c->directions;
+            return k;
+        }
+        if (const auto* me = dynamic_cast<const MergedEdg*>(&e)) {
+            auto k = make<MergedEdg>();
+            k->members = cloneList(me->members);
+            k->directions = me->directions;
+            return k;
+        }
+        if (const auto* mv = dynamic_cast<const MergedVtx*>(&e)) {
+            auto k = make<MergedVtx>();
+            k->members = cloneList(mv->members);
+            return k;
+        }
+        if (const auto* co = dynamic_cast<const CollapsedEnt*>(&e))
+            return make<CollapsedEnt>(co->wrappedEnt ? clone(*co->wrappedEnt) : VirtualEntPtr());
+        if (const auto* ig = dynamic_cast<const IgnoEnt*>(&e))
+            return ig->wrappedEnt ? make<IgnoEnt>(clone(*ig->wrappedEnt)) : make<IgnoEnt>();
+        return e.clone();
+    }
+
+private:
+    template <class T, class... Args>
+    std::shared_ptr<T> make(Args&&... args) {
+        return std::allocate_shared<T>(ArenaAllocator<T>(arena_), std::forward<Args>(args)...);
+    }
+    VirtualEntList cloneList(const VirtualEntList& in) {
+        VirtualEntList out;
+        out.reserve(in.size());
+        for (const auto& m : in) out.push_back(clone(*m));
+        return out;
+    }
+
+    EntityArena* arena_;
+};
 
 } // namespace
 
@@ -93,6 +201,7 @@ std::shared_ptr<VirtualTopo> VirtualTopo::copySelectedEnt(const std::vector<qnve
 
     auto out = std::make_shared<VirtualTopo>(sdim);
     const EntLists& lists = fullMesh ? meshEnt : ent;
+    ArenaCloner cloner;
     for (std::size_t k = 0; k < marked.size(); ++k) {
         const VirtualEntList& from = lists[k];
         const qnvec::TvBoolVector& mask = marked[k];
@@ -103,7 +212,7 @@ std::shared_ptr<VirtualTopo> VirtualTopo::copySelectedEnt(const std::vector<qnve
         const int limit = k < numPhysicsEnt.size() ? numPhysicsEnt[k] : 0;
         for (std::size_t i = 0; i < mask.size(); ++i) {
             if (!mask(i)) continue;
-            to.push_back(from[i]->clone());
+            to.push_back(cloner.clone(*from[i]));
             if (static_cast<int>(i) < limit) ++physics;
         }
         out->numPhysicsEnt[k] = fullMesh ? physics : static_cast<int>(to.size());
