@@ -281,6 +281,11 @@ void VirtualTopo::getUsedRealEnt(const DomAdj& realAdj, std::vector<qnvec::Vecto
         bits.clearAll();
         const AdjList* up = d < sdim - 1 ? &realAdj.getAdjForDimPair(d, d + 1, MergeVoids) : nullptr;
         for (const auto& e : meshEnt[at(d)]) {
+            if (e->isRealEnt()) {
+                const int r = static_cast<const RealEnt&>(*e).realEnt;
+                if (r >= 0) bits.set(realSlot(r, n, "getUsedRealEnt"));
+                continue;
+            }
             e->getAllRealEnt(true, reals);
             if (e->isIgnored() && d != sdim) {
                 if (d == sdim - 1) continue;
@@ -372,8 +377,13 @@ void VirtualTopo::updateRealToVirtMap(int d, bool fromMesh, bool flag) {
     const VirtualEntList& list = fromMesh ? meshEnt[at(d)] : ent[at(d)];
     RealEntList reals;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        list[i]->getAllRealEnt(flag, reals);
         // An existing key is kept: the first holder wins.
+        if (list[i]->isRealEnt()) {
+            const int r = static_cast<const RealEnt&>(*list[i]).realEnt;
+            if (r >= 0) m.emplace(r, static_cast<int>(i));
+            continue;
+        }
+        list[i]->getAllRealEnt(flag, reals);
         for (const auto& pr : reals)
             if (pr.first >= 0) m.emplace(pr.first, static_cast<int>(i));
     }
@@ -492,7 +502,12 @@ void VirtualTopo::renumberRealEnt(const std::vector<std::map<int, int>>& maps) {
 void VirtualTopo::renumberRealEntDense(const std::vector<std::vector<int>>& newOf) {
     forgetIdentity();
     for (std::size_t d = 0; d < newOf.size() && d < meshEnt.size(); ++d) {
-        for (const auto& e : meshEnt[d]) e->setVisited(false);
+        for (const auto& e : meshEnt[d]) {
+            if (e->isRealEnt())
+                static_cast<RealEnt&>(*e).visited = false;
+            else
+                e->setVisited(false);
+        }
         for (const auto& e : meshEnt[d]) qngeom::renumberRealEntDense(*e, newOf[d]);
     }
     for (std::size_t k = 0; k < collapsedEnt.size(); ++k) {
@@ -517,7 +532,7 @@ void VirtualTopo::copyFullMeshEnt() {
     for (std::size_t d = 0; d < meshEnt.size(); ++d) {
         const VirtualEntList& list = meshEnt[d];
         std::size_t n = 0;
-        while (n < list.size() && !list[n]->isIgnored()) ++n;
+        while (n < list.size() && (list[n]->isRealEnt() || !list[n]->isIgnored())) ++n;
         ent[d].assign(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n));
     }
 }

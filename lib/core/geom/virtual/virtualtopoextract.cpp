@@ -40,7 +40,7 @@ public:
         std::size_t offset = (used_ + align - 1) & ~(align - 1);
         if (blocks_.empty() || offset + bytes > blockSize_) {
             const std::size_t size = std::max(bytes + align, kBlockBytes);
-            blocks_.push_back(std::make_unique<std::max_align_t[]>((size + sizeof(std::max_align_t) - 1) /
+            blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>((size + sizeof(std::max_align_t) - 1) /
                                                                    sizeof(std::max_align_t)));
             blockSize_ = size;
             offset = 0;
