@@ -1539,6 +1539,10 @@ struct DenseRenumber {
             r.realEnt = r.realEnt >= 0 && static_cast<std::size_t>(r.realEnt) < newOf.size()
                             ? newOf[static_cast<std::size_t>(r.realEnt)]
                             : -1;
+        } else if (e.isIgnored() && dynamic_cast<IgnoEnt*>(&e)) {
+            // The common wrapper of the ignored tail, tried first by its flag.
+            auto& ig = static_cast<IgnoEnt&>(e);
+            if (ig.wrappedEnt) run(*ig.wrappedEnt);
         } else if (auto* c = dynamic_cast<CompositeEnt*>(&e)) {
             for (const auto& m : c->members) run(*m);
         } else if (auto* m = dynamic_cast<MergedEnt*>(&e)) {

@@ -85,6 +85,11 @@ public:
 
     VirtualEntPtr clone(const VirtualEnt& e) {
         if (e.isRealEnt()) return make<RealEnt>(static_cast<const RealEnt&>(e).realEnt);
+        // The ignored tail's wrappers first, by their flag: the chain below would try five
+        // other kinds before them.
+        if (e.isIgnored())
+            if (const auto* ig = dynamic_cast<const IgnoEnt*>(&e))
+                return ig->wrappedEnt ? make<IgnoEnt>(clone(*ig->wrappedEnt)) : make<IgnoEnt>();
         if (const auto* mk = dynamic_cast<const MeshKeepEnt*>(&e)) {
             // As MeshKeepEnt::clone: the first member and its direction.
             auto k = make<MeshKeepEnt>();
