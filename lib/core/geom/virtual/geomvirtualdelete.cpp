@@ -17,6 +17,7 @@
 #include "tvboolvector.h"
 #include "virtualentity.h"
 #include "virtualdelete.h"
+#include "virtualrealcut.h"
 #include "virtualtopo.h"
 
 // Split off geomvirtual.cpp: failures name the source unit geomvirtual.
@@ -137,12 +138,26 @@ void GeomVirtual::deleteEntitiesVirtual(std::vector<qnvec::TvBoolVector>& del, s
 }
 
 bool GeomVirtual::deleteUnusedRealGeom() {
-    GeomReal& real = geomRealRef();
-    const Geom& old = real.geomReal();
-    const int sdim = old.getSdim();
+    const GeomReal& real = geomRealConstRef();
     qngeom::VirtualTopo& topo = *virtualTopo();
     std::vector<qnvec::Vector<int>> used;
-    topo.getUsedRealEnt(*old.getDomAdj(), used);
+    topo.getUsedRealEnt(*real.geomReal().getDomAdj(), used);
+    std::shared_ptr<GeomReal> fresh;
+    std::vector<std::vector<int>> newOf;
+    if (!qngeom::cutRealGeom(real, used, fresh, newOf)) return false;
+    // The old real geometry may go with the replacement: it is not read after it.
+    setGeomReal(fresh);
+    topo.renumberRealEntDense(newOf);
+    qngeom::finishRealCut(topo, *fresh);
+    return true;
+}
+
+namespace qngeom {
+
+bool cutRealGeom(const GeomReal& real, const std::vector<qnvec::Vector<int>>& used, std::shared_ptr<GeomReal>& fresh,
+                 std::vector<std::vector<int>>& newOf) {
+    const Geom& old = real.geomReal();
+    const int sdim = old.getSdim();
     TAVREL_ASSERT(used.size() == at(sdim + 1));
     bool all = true;
     for (int d = 0; d <= sdim && all; ++d) all = static_cast<int>(used[at(d)].size()) == old.getNumEnt(d);
@@ -151,11 +166,10 @@ bool GeomVirtual::deleteUnusedRealGeom() {
     std::vector<std::vector<int>> selection(at(sdim + 1)), kept, domains;
     for (int d = 0; d <= sdim; ++d) selection[at(d)].assign(used[at(d)].begin(), used[at(d)].end());
     const std::shared_ptr<Geom> extracted = real.extractEntitiesExplicit(selection, kept, domains);
-    const std::shared_ptr<GeomReal> fresh = geomreal_cast(extracted);
+    fresh = geomreal_cast(extracted);
     TAVREL_ASSERT(fresh && kept.size() >= at(sdim));
 
-    // Old real entity -> new one (-1 where dropped); for domains old domain - 1 -> new domain - 1.
-    std::vector<std::vector<int>> newOf(at(sdim + 1));
+    newOf.assign(at(sdim + 1), {});
     for (int d = 0; d <= sdim; ++d) newOf[at(d)].assign(at(std::max(old.getNumEnt(d), 0)), -1);
     const auto assign = [&newOf](int d, int from, int to) {
         std::vector<int>& m = newOf[at(d)];
@@ -167,11 +181,13 @@ bool GeomVirtual::deleteUnusedRealGeom() {
         for (std::size_t j = 0; j < kept[at(d)].size(); ++j) assign(d, kept[at(d)][j], static_cast<int>(j));
     for (std::size_t j = 1; j < domains.size(); ++j)
         for (int k : domains[j]) assign(sdim, k - 1, static_cast<int>(j) - 1);
-    // The old real geometry may go with the replacement: it is not read after it.
-    setGeomReal(fresh);
-    topo.renumberRealEntDense(newOf);
-    topo.rebuildDomEnt();
-    for (int d = 0; d < sdim; ++d) topo.removeDeletedMeshEnt(d);
-    topo.updateNumRealEnt(*fresh);
     return true;
 }
+
+void finishRealCut(VirtualTopo& topo, const GeomReal& fresh) {
+    topo.rebuildDomEnt();
+    for (int d = 0; d < topo.sdim; ++d) topo.removeDeletedMeshEnt(d);
+    topo.updateNumRealEnt(fresh);
+}
+
+} // namespace qngeom

@@ -271,24 +271,29 @@ void VirtualTopo::getRealToVirtMap(int d, Sparse& out) const {
     out.vectorTripletToSparse(ri, ci, vals, rows + s, numRealEnt[at(d)] + s);
 }
 
-void VirtualTopo::getUsedRealEnt(const DomAdj& realAdj, std::vector<qnvec::Vector<int>>& out) const {
+namespace {
+
+// getUsedRealEnt over the entities that forEach(d, f) hands to f, dimension by dimension.
+template <class ForEach>
+void usedRealEnt(int sdim, const qnvec::Vector<int>& counts, const DomAdj& realAdj, const ForEach& forEach,
+                 std::vector<qnvec::Vector<int>>& out) {
     std::vector<qnvec::TvBoolVector> used(at(sdim + 1));
     RealEntList reals;
     for (int d = sdim; d >= 0; --d) {
-        const std::size_t n = at(numRealEnt[at(d)]);
+        const std::size_t n = at(counts[at(d)]);
         qnvec::TvBoolVector& bits = used[at(d)];
         bits.resize(n);
         bits.clearAll();
         const AdjList* up = d < sdim - 1 ? &realAdj.getAdjForDimPair(d, d + 1, MergeVoids) : nullptr;
-        for (const auto& e : meshEnt[at(d)]) {
-            if (e->isRealEnt()) {
-                const int r = static_cast<const RealEnt&>(*e).realEnt;
+        forEach(d, [&](const VirtualEnt& e) {
+            if (e.isRealEnt()) {
+                const int r = static_cast<const RealEnt&>(e).realEnt;
                 if (r >= 0) bits.set(realSlot(r, n, "getUsedRealEnt"));
-                continue;
+                return;
             }
-            e->getAllRealEnt(true, reals);
-            if (e->isIgnored() && d != sdim) {
-                if (d == sdim - 1) continue;
+            e.getAllRealEnt(true, reals);
+            if (e.isIgnored() && d != sdim) {
+                if (d == sdim - 1) return;
                 bool touches = false;
                 for (const auto& pr : reals) {
                     if (pr.first < 0 || at(pr.first) >= up->size()) continue;
@@ -296,11 +301,11 @@ void VirtualTopo::getUsedRealEnt(const DomAdj& realAdj, std::vector<qnvec::Vecto
                         if (item.first >= 0 && at(item.first) < used[at(d + 1)].size() && used[at(d + 1)](at(item.first)))
                             touches = true;
                 }
-                if (!touches) continue;
+                if (!touches) return;
             }
             for (const auto& pr : reals)
                 if (pr.first >= 0) bits.set(realSlot(pr.first, n, "getUsedRealEnt"));
-        }
+        });
     }
     out.assign(at(sdim + 1), {});
     for (int d = 0; d <= sdim; ++d) {
@@ -309,6 +314,33 @@ void VirtualTopo::getUsedRealEnt(const DomAdj& realAdj, std::vector<qnvec::Vecto
         for (std::size_t i = 0; i < bits.size(); ++i)
             if (bits(i)) out[at(d)].push_back(static_cast<int>(i) + shift);
     }
+}
+
+} // namespace
+
+void VirtualTopo::getUsedRealEnt(const DomAdj& realAdj, std::vector<qnvec::Vector<int>>& out) const {
+    usedRealEnt(
+        sdim, numRealEnt, realAdj,
+        [this](int d, const auto& f) {
+            for (const auto& e : meshEnt[at(d)]) f(*e);
+        },
+        out);
+}
+
+void VirtualTopo::getUsedRealEnt(const std::vector<qnvec::TvBoolVector>& marked, const qnvec::Vector<int>& counts,
+                                 const DomAdj& realAdj, std::vector<qnvec::Vector<int>>& out) const {
+    TAVREL_ASSERT(counts.size() >= at(sdim + 1));
+    usedRealEnt(
+        sdim, counts, realAdj,
+        [this, &marked](int d, const auto& f) {
+            if (at(d) >= marked.size()) return;
+            const VirtualEntList& list = meshEnt[at(d)];
+            const qnvec::TvBoolVector& mask = marked[at(d)];
+            const std::size_t n = std::min(mask.size(), list.size());
+            for (std::size_t i = 0; i < n; ++i)
+                if (mask(i)) f(*list[i]);
+        },
+        out);
 }
 
 void VirtualTopo::getRealEdgParts(RealEdgPartMap& out) const {

@@ -76,15 +76,18 @@ struct ArenaAllocator {
 };
 
 // What VirtualEnt::clone makes, the seven kinds placed in arena; other kinds clone themselves.
+// With a dense map set (renumbering), the clones' real entities are renumbered through it as by
+// renumberRealEntDense: the clones share no objects, so each is renumbered once.
 class ArenaCloner {
 public:
     ArenaCloner() : arena_(new EntityArena) { EntityArena::hold(arena_); }
+    void renumbering(const std::vector<int>* newOf) { newOf_ = newOf; }
     ArenaCloner(const ArenaCloner&) = delete;
     ArenaCloner& operator=(const ArenaCloner&) = delete;
     ~ArenaCloner() { EntityArena::release(arena_); }
 
     VirtualEntPtr clone(const VirtualEnt& e) {
-        if (e.isRealEnt()) return make<RealEnt>(static_cast<const RealEnt&>(e).realEnt);
+        if (e.isRealEnt()) return make<RealEnt>(renumbered(static_cast<const RealEnt&>(e).realEnt));
         // The ignored tail's wrappers first, by their flag: the chain below would try five
         // other kinds before them.
         if (e.isIgnored())
@@ -120,7 +123,9 @@ public:
             return make<CollapsedEnt>(co->wrappedEnt ? clone(*co->wrappedEnt) : VirtualEntPtr());
         if (const auto* ig = dynamic_cast<const IgnoEnt*>(&e))
             return ig->wrappedEnt ? make<IgnoEnt>(clone(*ig->wrappedEnt)) : make<IgnoEnt>();
-        return e.clone();
+        VirtualEntPtr other = e.clone();
+        if (newOf_) renumberRealEntDense(*other, *newOf_);
+        return other;
     }
 
 private:
@@ -135,14 +140,20 @@ private:
         return out;
     }
 
+    int renumbered(int real) const {
+        if (!newOf_) return real;
+        return real >= 0 && at(real) < newOf_->size() ? (*newOf_)[at(real)] : -1;
+    }
+
     EntityArena* arena_;
+    const std::vector<int>* newOf_ = nullptr;
 };
 
 } // namespace
 
-std::shared_ptr<VirtualTopo> VirtualTopo::extractEntities(int d, const std::vector<int>& sel, bool fullMesh,
-                                                          const DomAdj& adj, const DomAdj& realAdj,
-                                                          std::vector<std::vector<int>>& maps) const {
+std::vector<qnvec::TvBoolVector> VirtualTopo::selectForExtraction(int d, const std::vector<int>& sel, bool fullMesh,
+                                                                  const DomAdj& adj, const DomAdj& realAdj,
+                                                                  std::vector<std::vector<int>>& maps) const {
     if (d < 0 || d > sdim || at(d) >= meshEnt.size() || at(d) >= ent.size())
         QN_THROW("Internal_geometry_error", "Dimension", d, "No entities of that dimension to extract.");
     const EntLists& lists = fullMesh ? meshEnt : ent;
@@ -184,26 +195,46 @@ std::shared_ptr<VirtualTopo> VirtualTopo::extractEntities(int d, const std::vect
         for (std::size_t i = 0; i < mask.size(); ++i)
             if (mask(i)) list.push_back(static_cast<int>(i));
     }
-    std::shared_ptr<VirtualTopo> result = copySelectedEnt(masks, fullMesh, adj, realAdj);
+    expandForExtraction(masks, fullMesh, realAdj);
+    maps.swap(out);
+    return masks;
+}
+
+std::shared_ptr<VirtualTopo> VirtualTopo::extractEntities(int d, const std::vector<int>& sel, bool fullMesh,
+                                                          const DomAdj& adj, const DomAdj& realAdj,
+                                                          std::vector<std::vector<int>>& maps) const {
+    std::vector<std::vector<int>> out;
+    const std::vector<qnvec::TvBoolVector> marked = selectForExtraction(d, sel, fullMesh, adj, realAdj, out);
+    std::shared_ptr<VirtualTopo> result = cloneSelected(marked, fullMesh, nullptr);
     maps.swap(out);
     return result;
+}
+
+void VirtualTopo::expandForExtraction(std::vector<qnvec::TvBoolVector>& marked, bool fullMesh,
+                                      const DomAdj& realAdj) const {
+    TAVREL_ASSERT(sdim >= 0 && marked.size() <= at(sdim + 1) && meshEnt.size() == at(sdim + 1));
+    if (!fullMesh) return;
+    // Only ignored entities can be hidden inside the marked ones.
+    bool anyIgnored = false;
+    for (std::size_t k = 0; k < marked.size() && !anyIgnored; ++k)
+        anyIgnored = getNEntMesh(static_cast<int>(k)) != static_cast<int>(meshEnt[k].size());
+    if (anyIgnored) expandDeleteMasks(marked, realAdj, false);
 }
 
 std::shared_ptr<VirtualTopo> VirtualTopo::copySelectedEnt(const std::vector<qnvec::TvBoolVector>& masks,
                                                           bool fullMesh, const DomAdj& adj,
                                                           const DomAdj& realAdj) const {
     (void)adj;
-    const std::size_t dims = at(sdim + 1);
-    TAVREL_ASSERT(sdim >= 0 && masks.size() <= dims && meshEnt.size() == dims && ent.size() == dims);
     std::vector<qnvec::TvBoolVector> marked(masks);
-    if (fullMesh) {
-        // Only ignored entities can be hidden inside the marked ones.
-        bool anyIgnored = false;
-        for (std::size_t k = 0; k < marked.size() && !anyIgnored; ++k)
-            anyIgnored = getNEntMesh(static_cast<int>(k)) != static_cast<int>(meshEnt[k].size());
-        if (anyIgnored) expandDeleteMasks(marked, realAdj, false);
-    }
+    expandForExtraction(marked, fullMesh, realAdj);
+    return cloneSelected(marked, fullMesh, nullptr);
+}
 
+std::shared_ptr<VirtualTopo> VirtualTopo::cloneSelected(const std::vector<qnvec::TvBoolVector>& marked,
+                                                        bool fullMesh,
+                                                        const std::vector<std::vector<int>>* newOf) const {
+    const std::size_t dims = at(sdim + 1);
+    TAVREL_ASSERT(sdim >= 0 && marked.size() <= dims && meshEnt.size() == dims && ent.size() == dims);
     auto out = std::make_shared<VirtualTopo>(sdim);
     const EntLists& lists = fullMesh ? meshEnt : ent;
     ArenaCloner cloner;
@@ -211,6 +242,7 @@ std::shared_ptr<VirtualTopo> VirtualTopo::copySelectedEnt(const std::vector<qnve
         const VirtualEntList& from = lists[k];
         const qnvec::TvBoolVector& mask = marked[k];
         TAVREL_ASSERT(mask.size() <= from.size());
+        cloner.renumbering(newOf && k < newOf->size() ? &(*newOf)[k] : nullptr);
         VirtualEntList& to = out->meshEnt[k];
         to.reserve(mask.count());
         int physics = 0;
@@ -222,8 +254,11 @@ std::shared_ptr<VirtualTopo> VirtualTopo::copySelectedEnt(const std::vector<qnve
         }
         out->numPhysicsEnt[k] = fullMesh ? physics : static_cast<int>(to.size());
     }
-    for (std::size_t k = 0; k < out->collapsedEnt.size() && k + 1 < dims; ++k)
+    for (std::size_t k = 0; k < out->collapsedEnt.size() && k + 1 < dims; ++k) {
         for (const VirtualEntPtr& e : out->meshEnt[k + 1]) e->addCollapsedRealEnt(out->collapsedEnt[k]);
+        // Renumbering drops the collapsed entities without an image.
+        if (newOf && k + 1 < newOf->size()) out->collapsedEnt[k].erase(-1);
+    }
     out->changed = true;
     return out;
 }
