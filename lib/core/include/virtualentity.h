@@ -390,6 +390,11 @@ TVGEOM_API VirtualEntPtr readVirtualEnt(const std::string& text, std::size_t& po
 TVGEOM_API std::vector<std::vector<int>> getPartBoundaryVtx(const RealEntParts& parts, const Array<int, 2>& edgVtx,
                                                             const qnvec::Vector<int>& mergeMap);
 
+// renumberRealEnt through a dense map: real entity r becomes newOf[r], and -1 when r is negative
+// or lies past newOf. Each RealEnt object is renumbered once between setVisited(false) calls,
+// as by the member.
+TVGEOM_API void renumberRealEntDense(VirtualEnt& entity, const std::vector<int>& newOf);
+
 // Objects already cloned, keyed by their source.
 using VirtualEntCloneMemo = std::unordered_map<const VirtualEnt*, VirtualEntPtr>;
 // A deep clone of entity that clones every object reachable from it once across all calls

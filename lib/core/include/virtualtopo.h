@@ -175,6 +175,10 @@ public:
     void getRealToVirtMap(int d, Sparse& out) const;
     // Per dimension the real entities the full mesh list uses, ascending (domains plus one).
     void getUsedRealEnt(const DomAdj& realAdj, std::vector<qnvec::Vector<int>>& out) const;
+    // As getUsedRealEnt for the topology whose full mesh lists hold the entities of meshEnt set
+    // in marked (cloneSelected with fullMesh), counts being its real entity counts.
+    void getUsedRealEnt(const std::vector<qnvec::TvBoolVector>& marked, const qnvec::Vector<int>& counts,
+                        const DomAdj& realAdj, std::vector<qnvec::Vector<int>>& out) const;
     void getRealEdgParts(RealEdgPartMap& out) const;
     // The part of the edge entity holding real edge r, oriented so that r runs forward.
     void getRealEdgPartIx(int r, RealEntList& out) const;
@@ -215,6 +219,9 @@ public:
     void applyEntMap(int d, const qnvec::Vector<int>& map, bool onEnt, bool shrink);
     void compositeEntGroups(int d, const std::vector<Group>& groups, bool onEnt);
     void renumberRealEnt(const std::vector<std::map<int, int>>& maps);
+    // renumberRealEnt through dense maps: real entity r of dimension d becomes newOf[d][r], -1
+    // where newOf[d] has no such entry or holds -1 (for domains old domain - 1 -> new domain - 1).
+    void renumberRealEntDense(const std::vector<std::vector<int>>& newOf);
     // Entity orientation swaps of meshEnt[1][e] (meshEnt[2][e]); changed is not touched, nor
     // the identity verdicts (an entity keeps its kind and its real entities).
     void swapEdgOrient(int e, GeomReal& real);
@@ -563,6 +570,16 @@ public:
     // rebuilt from the copied edges (and faces). adj is not read.
     std::shared_ptr<VirtualTopo> copySelectedEnt(const std::vector<qnvec::TvBoolVector>& masks, bool fullMesh,
                                                  const DomAdj& adj, const DomAdj& realAdj) const;
+    // The two halves of extractEntities. selectForExtraction answers the masks of the entities
+    // the new topology holds (over meshEnt with fullMesh, else over ent), hidden ignored ones
+    // included, and fills maps; it fails as extractEntities does.
+    std::vector<qnvec::TvBoolVector> selectForExtraction(int d, const std::vector<int>& sel, bool fullMesh,
+                                                         const DomAdj& adj, const DomAdj& realAdj,
+                                                         std::vector<std::vector<int>>& maps) const;
+    // copySelectedEnt of masks already expanded; with newOf the clones come renumbered as by
+    // renumberRealEntDense(*newOf) (the collapsed sets included).
+    std::shared_ptr<VirtualTopo> cloneSelected(const std::vector<qnvec::TvBoolVector>& marked, bool fullMesh,
+                                               const std::vector<std::vector<int>>* newOf) const;
     // The assembly-to-part lists of a real assembly: per dimension, per assembly entity (domains
     // after the exterior and the finite voids) the part and the index in that part.
     using AssemblyToPartLists = std::vector<qnvec::Vector<std::pair<int, int>>>;
@@ -657,6 +674,8 @@ private:
     std::uint64_t identityVerdict(int d, int n) const;
 
     int realIx(int d, int e) const;
+    // With fullMesh, widens extraction masks over meshEnt by the hidden ignored entities.
+    void expandForExtraction(std::vector<qnvec::TvBoolVector>& marked, bool fullMesh, const DomAdj& realAdj) const;
     int realDirection(int d, int r) const;
 
     // One verdict word per dimension; written by const queries, so atomic. Copies start empty.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "tvboolvector.h"
 #include "virtualentity.h"
 #include "virtualdelete.h"
+#include "virtualrealcut.h"
 #include "virtualtopo.h"
 
 // Split off geomvirtual.cpp: failures name the source unit geomvirtual.
@@ -37,49 +37,6 @@ std::vector<int> flagsOf(const qnvec::TvBoolVector& mask, int n) {
     std::vector<int> out(at(std::max(n, 0)), 0);
     for (std::size_t i = 0; i < out.size() && i < mask.size(); ++i) out[i] = mask(i) ? 1 : 0;
     return out;
-}
-
-// renumberRealEnt with the kept lists of an extraction, without the maps, when every entity is
-// a plain real entity and nothing is collapsed; false, with nothing changed, otherwise.
-bool renumberPlain(qngeom::VirtualTopo& topo, const std::vector<std::vector<int>>& kept,
-                   const std::vector<std::vector<int>>& domains) {
-    const int sdim = topo.sdim;
-    for (const auto& collapsed : topo.collapsedEnt)
-        if (!collapsed.empty()) return false;
-    std::vector<qngeom::RealEnt*> plain;
-    std::vector<std::size_t> firstOf(at(sdim + 2), 0);
-    for (int d = 0; d <= sdim; ++d) {
-        for (const qngeom::VirtualEntPtr& e : topo.meshEnt[at(d)]) {
-            auto* r = dynamic_cast<qngeom::RealEnt*>(e.get());
-            if (!r) return false;
-            r->visited = false;
-            plain.push_back(r);
-        }
-        firstOf[at(d + 1)] = plain.size();
-    }
-    for (int d = 0; d <= sdim; ++d) {
-        std::vector<int> newOf(at(topo.numRealEnt[at(d)]), -1);
-        const auto assign = [&newOf](int old, int fresh) {
-            TAVREL_ASSERT(old >= 0 && at(old) < newOf.size());
-            newOf[at(old)] = fresh;
-        };
-        if (d < sdim) {
-            for (std::size_t j = 0; j < kept[at(d)].size(); ++j) assign(kept[at(d)][j], static_cast<int>(j));
-        } else {
-            for (std::size_t j = 1; j < domains.size(); ++j)
-                for (int k : domains[j]) assign(k - 1, static_cast<int>(j) - 1);
-        }
-        // An entity object that a list holds twice is renumbered once.
-        for (std::size_t i = firstOf[at(d)]; i < firstOf[at(d + 1)]; ++i) {
-            qngeom::RealEnt& e = *plain[i];
-            if (e.visited) continue;
-            e.visited = true;
-            e.realEnt = e.realEnt >= 0 && at(e.realEnt) < newOf.size() ? newOf[at(e.realEnt)] : -1;
-        }
-    }
-    topo.forgetIdentity();
-    topo.changed = true;
-    return true;
 }
 
 } // namespace
@@ -181,12 +138,26 @@ void GeomVirtual::deleteEntitiesVirtual(std::vector<qnvec::TvBoolVector>& del, s
 }
 
 bool GeomVirtual::deleteUnusedRealGeom() {
-    GeomReal& real = geomRealRef();
-    const Geom& old = real.geomReal();
-    const int sdim = old.getSdim();
+    const GeomReal& real = geomRealConstRef();
     qngeom::VirtualTopo& topo = *virtualTopo();
     std::vector<qnvec::Vector<int>> used;
-    topo.getUsedRealEnt(*old.getDomAdj(), used);
+    topo.getUsedRealEnt(*real.geomReal().getDomAdj(), used);
+    std::shared_ptr<GeomReal> fresh;
+    std::vector<std::vector<int>> newOf;
+    if (!qngeom::cutRealGeom(real, used, fresh, newOf)) return false;
+    // The old real geometry may go with the replacement: it is not read after it.
+    setGeomReal(fresh);
+    topo.renumberRealEntDense(newOf);
+    qngeom::finishRealCut(topo, *fresh);
+    return true;
+}
+
+namespace qngeom {
+
+bool cutRealGeom(const GeomReal& real, const std::vector<qnvec::Vector<int>>& used, std::shared_ptr<GeomReal>& fresh,
+                 std::vector<std::vector<int>>& newOf) {
+    const Geom& old = real.geomReal();
+    const int sdim = old.getSdim();
     TAVREL_ASSERT(used.size() == at(sdim + 1));
     bool all = true;
     for (int d = 0; d <= sdim && all; ++d) all = static_cast<int>(used[at(d)].size()) == old.getNumEnt(d);
@@ -195,25 +166,28 @@ bool GeomVirtual::deleteUnusedRealGeom() {
     std::vector<std::vector<int>> selection(at(sdim + 1)), kept, domains;
     for (int d = 0; d <= sdim; ++d) selection[at(d)].assign(used[at(d)].begin(), used[at(d)].end());
     const std::shared_ptr<Geom> extracted = real.extractEntitiesExplicit(selection, kept, domains);
-    const std::shared_ptr<GeomReal> fresh = geomreal_cast(extracted);
+    fresh = geomreal_cast(extracted);
     TAVREL_ASSERT(fresh && kept.size() >= at(sdim));
 
-    setGeomReal(fresh);
-    if (!renumberPlain(topo, kept, domains)) {
-        // Old real entity -> new one; for domains old domain - 1 -> new domain - 1.
-        std::vector<std::map<int, int>> maps(at(sdim + 1));
-        // The kept lists ascend: each insertion goes to the end.
-        for (int d = 0; d < sdim; ++d) {
-            std::map<int, int>& m = maps[at(d)];
-            for (std::size_t j = 0; j < kept[at(d)].size(); ++j)
-                m.emplace_hint(m.end(), kept[at(d)][j], static_cast<int>(j));
-        }
-        for (std::size_t j = 1; j < domains.size(); ++j)
-            for (int k : domains[j]) maps[at(sdim)][k - 1] = static_cast<int>(j) - 1;
-        topo.renumberRealEnt(maps);
-    }
-    topo.rebuildDomEnt();
-    for (int d = 0; d < sdim; ++d) topo.removeDeletedMeshEnt(d);
-    topo.updateNumRealEnt(*fresh);
+    newOf.assign(at(sdim + 1), {});
+    for (int d = 0; d <= sdim; ++d) newOf[at(d)].assign(at(std::max(old.getNumEnt(d), 0)), -1);
+    const auto assign = [&newOf](int d, int from, int to) {
+        std::vector<int>& m = newOf[at(d)];
+        TAVREL_ASSERT(from >= 0);
+        if (at(from) >= m.size()) m.resize(at(from) + 1, -1);
+        m[at(from)] = to;
+    };
+    for (int d = 0; d < sdim; ++d)
+        for (std::size_t j = 0; j < kept[at(d)].size(); ++j) assign(d, kept[at(d)][j], static_cast<int>(j));
+    for (std::size_t j = 1; j < domains.size(); ++j)
+        for (int k : domains[j]) assign(sdim, k - 1, static_cast<int>(j) - 1);
     return true;
 }
+
+void finishRealCut(VirtualTopo& topo, const GeomReal& fresh) {
+    topo.rebuildDomEnt();
+    for (int d = 0; d < topo.sdim; ++d) topo.removeDeletedMeshEnt(d);
+    topo.updateNumRealEnt(fresh);
+}
+
+} // namespace qngeom

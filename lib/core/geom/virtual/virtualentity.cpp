@@ -1521,6 +1521,51 @@ void IgnoEnt::partitionFac(int dim, const std::set<int>& cut, const DomAdj& adj,
     for (auto& p : pieces) p = std::make_shared<IgnoEnt>(p);
 }
 
+// --- Renumbering through a dense map ---
+
+namespace {
+
+// Kinds outside the seven renumber through the member, over the map built once from newOf.
+struct DenseRenumber {
+    const std::vector<int>& newOf;
+    std::map<int, int> asMap;
+    bool mapMade = false;
+
+    void run(VirtualEnt& e) {
+        if (e.isRealEnt()) {
+            auto& r = static_cast<RealEnt&>(e);
+            if (r.visited) return;
+            r.visited = true;
+            r.realEnt = r.realEnt >= 0 && static_cast<std::size_t>(r.realEnt) < newOf.size()
+                            ? newOf[static_cast<std::size_t>(r.realEnt)]
+                            : -1;
+        } else if (e.isIgnored() && dynamic_cast<IgnoEnt*>(&e)) {
+            // The common wrapper of the ignored tail, tried first by its flag.
+            auto& ig = static_cast<IgnoEnt&>(e);
+            if (ig.wrappedEnt) run(*ig.wrappedEnt);
+        } else if (auto* c = dynamic_cast<CompositeEnt*>(&e)) {
+            for (const auto& m : c->members) run(*m);
+        } else if (auto* m = dynamic_cast<MergedEnt*>(&e)) {
+            for (const auto& x : m->members) run(*x);
+        } else if (auto* co = dynamic_cast<CollapsedEnt*>(&e)) {
+            if (co->wrappedEnt) run(*co->wrappedEnt);
+        } else if (auto* ig = dynamic_cast<IgnoEnt*>(&e)) {
+            if (ig->wrappedEnt) run(*ig->wrappedEnt);
+        } else {
+            if (!mapMade) {
+                for (std::size_t i = 0; i < newOf.size(); ++i)
+                    if (newOf[i] != -1) asMap.emplace_hint(asMap.end(), static_cast<int>(i), newOf[i]);
+                mapMade = true;
+            }
+            e.renumberRealEnt(asMap);
+        }
+    }
+};
+
+} // namespace
+
+void renumberRealEntDense(VirtualEnt& entity, const std::vector<int>& newOf) { DenseRenumber{newOf, {}, false}.run(entity); }
+
 // --- Cloning with shared objects kept ---
 
 VirtualEntPtr cloneShared(const VirtualEntPtr& entity, VirtualEntCloneMemo& memo, long holders) {

@@ -16,6 +16,8 @@
 #include "geom3assembly.h"
 #include "geom3virtual.h"
 #include "geomreal.h"
+#include "tvboolvector.h"
+#include "virtualrealcut.h"
 #include "virtualtopo.h"
 
 namespace {
@@ -82,17 +84,35 @@ std::shared_ptr<GeomVirtual> GeomVirtual::extractEntitiesVirtual(int d, const st
     const std::shared_ptr<const GeomReal> real = geomRealConstPtr();
     const std::shared_ptr<qngeom::DomAdj> realAdj = real->geomReal().getDomAdj();
     std::vector<std::vector<int>> out;
-    std::shared_ptr<qngeom::VirtualTopo> newTopo = topo.extractEntities(d, sel, fullMesh, *adj, *realAdj, out);
+    const std::vector<qnvec::TvBoolVector> marked = topo.selectForExtraction(d, sel, fullMesh, *adj, *realAdj, out);
     holder.reset();
+
+    // The extracted geometry owns its real geometry: one cut down to what it uses, whose
+    // numbering the clones take as they are made, or a copy.
+    std::shared_ptr<GeomReal> fresh;
+    std::vector<std::vector<int>> newOf;
+    if (fullMesh) {
+        const Geom& realGeom = real->geomReal();
+        qnvec::Vector<int> counts(at(sdim + 1));
+        for (int k = 0; k <= sdim; ++k) counts[at(k)] = realGeom.getNumEnt(k);
+        std::vector<qnvec::Vector<int>> used;
+        topo.getUsedRealEnt(marked, counts, *realAdj, used);
+        qngeom::cutRealGeom(*real, used, fresh, newOf);
+    }
+    std::shared_ptr<qngeom::VirtualTopo> newTopo = topo.cloneSelected(marked, fullMesh, fresh ? &newOf : nullptr);
 
     // Laid over an empty part first, so that no identity topology over this real geometry is
     // made only to be replaced.
     std::shared_ptr<GeomVirtual> result = createGeomVirtual(sdim);
-    result->setGeomReal(std::const_pointer_cast<GeomReal>(real));
     result->setVirtualTopo(newTopo);
-    newTopo->updateNumRealEnt(*real);
-    // The extracted geometry owns its real geometry: one cut down to what it uses, or a copy.
-    if (fullMesh && !result->deleteUnusedRealGeom()) result->copyGeomReal();
+    if (fresh) {
+        result->setGeomReal(fresh);
+        qngeom::finishRealCut(*newTopo, *fresh);
+    } else {
+        result->setGeomReal(std::const_pointer_cast<GeomReal>(real));
+        newTopo->updateNumRealEnt(*real);
+        if (fullMesh) result->copyGeomReal();
+    }
     newTopo->updatePhysicsEnt(*result);
     Geom& r = result->geomVirtual();
     r.resetAdjCache();

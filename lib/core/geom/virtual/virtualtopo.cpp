@@ -271,19 +271,29 @@ void VirtualTopo::getRealToVirtMap(int d, Sparse& out) const {
     out.vectorTripletToSparse(ri, ci, vals, rows + s, numRealEnt[at(d)] + s);
 }
 
-void VirtualTopo::getUsedRealEnt(const DomAdj& realAdj, std::vector<qnvec::Vector<int>>& out) const {
+namespace {
+
+// getUsedRealEnt over the entities that forEach(d, f) hands to f, dimension by dimension.
+template <class ForEach>
+void usedRealEnt(int sdim, const qnvec::Vector<int>& counts, const DomAdj& realAdj, const ForEach& forEach,
+                 std::vector<qnvec::Vector<int>>& out) {
     std::vector<qnvec::TvBoolVector> used(at(sdim + 1));
     RealEntList reals;
     for (int d = sdim; d >= 0; --d) {
-        const std::size_t n = at(numRealEnt[at(d)]);
+        const std::size_t n = at(counts[at(d)]);
         qnvec::TvBoolVector& bits = used[at(d)];
         bits.resize(n);
         bits.clearAll();
         const AdjList* up = d < sdim - 1 ? &realAdj.getAdjForDimPair(d, d + 1, MergeVoids) : nullptr;
-        for (const auto& e : meshEnt[at(d)]) {
-            e->getAllRealEnt(true, reals);
-            if (e->isIgnored() && d != sdim) {
-                if (d == sdim - 1) continue;
+        forEach(d, [&](const VirtualEnt& e) {
+            if (e.isRealEnt()) {
+                const int r = static_cast<const RealEnt&>(e).realEnt;
+                if (r >= 0) bits.set(realSlot(r, n, "getUsedRealEnt"));
+                return;
+            }
+            e.getAllRealEnt(true, reals);
+            if (e.isIgnored() && d != sdim) {
+                if (d == sdim - 1) return;
                 bool touches = false;
                 for (const auto& pr : reals) {
                     if (pr.first < 0 || at(pr.first) >= up->size()) continue;
@@ -291,11 +301,11 @@ void VirtualTopo::getUsedRealEnt(const DomAdj& realAdj, std::vector<qnvec::Vecto
                         if (item.first >= 0 && at(item.first) < used[at(d + 1)].size() && used[at(d + 1)](at(item.first)))
                             touches = true;
                 }
-                if (!touches) continue;
+                if (!touches) return;
             }
             for (const auto& pr : reals)
                 if (pr.first >= 0) bits.set(realSlot(pr.first, n, "getUsedRealEnt"));
-        }
+        });
     }
     out.assign(at(sdim + 1), {});
     for (int d = 0; d <= sdim; ++d) {
@@ -304,6 +314,33 @@ void VirtualTopo::getUsedRealEnt(const DomAdj& realAdj, std::vector<qnvec::Vecto
         for (std::size_t i = 0; i < bits.size(); ++i)
             if (bits(i)) out[at(d)].push_back(static_cast<int>(i) + shift);
     }
+}
+
+} // namespace
+
+void VirtualTopo::getUsedRealEnt(const DomAdj& realAdj, std::vector<qnvec::Vector<int>>& out) const {
+    usedRealEnt(
+        sdim, numRealEnt, realAdj,
+        [this](int d, const auto& f) {
+            for (const auto& e : meshEnt[at(d)]) f(*e);
+        },
+        out);
+}
+
+void VirtualTopo::getUsedRealEnt(const std::vector<qnvec::TvBoolVector>& marked, const qnvec::Vector<int>& counts,
+                                 const DomAdj& realAdj, std::vector<qnvec::Vector<int>>& out) const {
+    TAVREL_ASSERT(counts.size() >= at(sdim + 1));
+    usedRealEnt(
+        sdim, counts, realAdj,
+        [this, &marked](int d, const auto& f) {
+            if (at(d) >= marked.size()) return;
+            const VirtualEntList& list = meshEnt[at(d)];
+            const qnvec::TvBoolVector& mask = marked[at(d)];
+            const std::size_t n = std::min(mask.size(), list.size());
+            for (std::size_t i = 0; i < n; ++i)
+                if (mask(i)) f(*list[i]);
+        },
+        out);
 }
 
 void VirtualTopo::getRealEdgParts(RealEdgPartMap& out) const {
@@ -372,8 +409,13 @@ void VirtualTopo::updateRealToVirtMap(int d, bool fromMesh, bool flag) {
     const VirtualEntList& list = fromMesh ? meshEnt[at(d)] : ent[at(d)];
     RealEntList reals;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        list[i]->getAllRealEnt(flag, reals);
         // An existing key is kept: the first holder wins.
+        if (list[i]->isRealEnt()) {
+            const int r = static_cast<const RealEnt&>(*list[i]).realEnt;
+            if (r >= 0) m.emplace(r, static_cast<int>(i));
+            continue;
+        }
+        list[i]->getAllRealEnt(flag, reals);
         for (const auto& pr : reals)
             if (pr.first >= 0) m.emplace(pr.first, static_cast<int>(i));
     }
@@ -489,6 +531,28 @@ void VirtualTopo::renumberRealEnt(const std::vector<std::map<int, int>>& maps) {
     changed = true;
 }
 
+void VirtualTopo::renumberRealEntDense(const std::vector<std::vector<int>>& newOf) {
+    forgetIdentity();
+    for (std::size_t d = 0; d < newOf.size() && d < meshEnt.size(); ++d) {
+        for (const auto& e : meshEnt[d]) {
+            if (e->isRealEnt())
+                static_cast<RealEnt&>(*e).visited = false;
+            else
+                e->setVisited(false);
+        }
+        for (const auto& e : meshEnt[d]) qngeom::renumberRealEntDense(*e, newOf[d]);
+    }
+    for (std::size_t k = 0; k < collapsedEnt.size(); ++k) {
+        if (k + 1 >= newOf.size()) continue;
+        const std::vector<int>& m = newOf[k + 1];
+        std::set<int> images;
+        for (int r : collapsedEnt[k])
+            if (r >= 0 && at(r) < m.size() && m[at(r)] != -1) images.insert(m[at(r)]);
+        collapsedEnt[k].swap(images);
+    }
+    changed = true;
+}
+
 void VirtualTopo::swapEdgOrient(int e, GeomReal& real) { meshEnt[1].at(at(e))->swapEdgOrient(real); }
 void VirtualTopo::swapFacOrient(int e, Geom3& real) { meshEnt[2].at(at(e))->swapFacOrient(real); }
 
@@ -500,7 +564,7 @@ void VirtualTopo::copyFullMeshEnt() {
     for (std::size_t d = 0; d < meshEnt.size(); ++d) {
         const VirtualEntList& list = meshEnt[d];
         std::size_t n = 0;
-        while (n < list.size() && !list[n]->isIgnored()) ++n;
+        while (n < list.size() && (list[n]->isRealEnt() || !list[n]->isIgnored())) ++n;
         ent[d].assign(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(n));
     }
 }

@@ -229,7 +229,7 @@ void VirtualTopo::removeDeletedMeshEnt(int d) {
         if (gone > 0)
             QN_THROW("Internal_geometry_error", "Entity", static_cast<int>(i) + 1,
                      "An ignored entity holds deleted and remaining real entities.");
-        if (next != i) list[next] = list[i];
+        if (next != i) list[next] = std::move(list[i]);
         ++next;
     }
     list.resize(next);
@@ -239,6 +239,7 @@ void VirtualTopo::rebuildDomEnt() {
     forgetIdentity();
     RealEntList reals;
     for (VirtualEntPtr& entity : meshEnt[at(sdim)]) {
+        if (entity->isRealEnt()) continue;
         entity->getAllRealEnt(true, reals);
         std::vector<int> distinct;
         distinct.reserve(reals.size());

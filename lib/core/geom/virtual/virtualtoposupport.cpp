@@ -50,7 +50,12 @@ void VirtualTopo::expandDeleteMasks(std::vector<qnvec::TvBoolVector>& masks, con
         const std::size_t n = std::min(masks[d].size(), meshEnt[d].size());
         for (std::size_t i = 0; i < n; ++i) {
             if (!masks[d](i)) continue;
-            meshEnt[d][i]->getAllRealEnt(false, reals);
+            const VirtualEnt& e = *meshEnt[d][i];
+            if (e.isRealEnt()) {
+                del[d].insert(static_cast<const RealEnt&>(e).realEnt);
+                continue;
+            }
+            e.getAllRealEnt(false, reals);
             for (const auto& pr : reals)
                 if (pr.first >= 0) del[d].insert(pr.first);
         }
