@@ -867,6 +867,15 @@ TEST(Tavrel3PartCadData, RecordsWithListsThatDoNotFitAreRefused) {
         }
         expectNoCad(target);  // unchanged
     }
+    // Every prefix that ends inside the CAD data or the attributes after it is refused.
+    for (std::size_t n = at; n < bytes.size(); ++n) {
+        SCOPED_TRACE(n);
+        const SerialByteVector prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        Tavrel3Part target = *part(cube());
+        ISerialBinaryMemoryStream is(prefix);
+        EXPECT_THROW(target.deserializeRaw(is), qnbase::Exception);
+        expectNoCad(target);
+    }
 }
 
 TEST(Tavrel3PartCadData, KeptByTransformsAndSwapsDroppedByNewTables) {
