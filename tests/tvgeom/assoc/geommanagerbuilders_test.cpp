@@ -140,6 +140,30 @@ TEST(GeomManagerBuilders, ReferencesFollowTheSigns) {
     expectKey("Tavrel_assertion_failure", "geommanager", [&] { m.addRemoveRefs({{9}}, {1}); });
 }
 
+// The builders change the graph only through the recorded primitives: stepping back a version
+// undoes each of them whole.
+TEST(GeomManagerBuilders, VersionsUndoAndRedoEveryBuilder) {
+    auto g = line({0, 1, 2});
+    auto rebuilt = line({0, 0.5, 1, 2});
+    GeomManager m;
+    m.addAssoc({g}, {{1}}, {}, 0);
+    m.createNewVersion(1);
+    const auto atStart = m.calculateCheckSum();
+    m.addImportAssoc({g}, {{2}}, {{1}});
+    m.addExplicitAssoc(*g, {{0, 0}, {0, 0, 1, 2}}, {3}, {2});
+    m.addIntervalAssoc(*rebuilt, *g, {4}, {3});
+    m.addRemoveRefs({{1}, {2}}, {1, -1});
+    m.addAssocRef(IDList{{4}});
+    const auto atEnd = m.calculateCheckSum();
+    ASSERT_NE(atEnd, atStart);
+    m.setVersion(0);
+    EXPECT_EQ(m.calculateCheckSum(), atStart);
+    EXPECT_EQ(m.getNAssocObjects(), 1);
+    m.setVersion(1);
+    EXPECT_EQ(m.calculateCheckSum(), atEnd);
+    EXPECT_EQ(m.getAssocObject({4}).parents, (IDList{{3}}));
+}
+
 // ------------------------------------------------------------------------------------------
 // Explicit pairs
 
