@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "assochistory.h"
+#include "csgopts.h"
+#include "runinfo.h"
 #include "edgepolygon.h"
 #include "itavrelgeomutil.h"
 #include "prop.h"
@@ -314,7 +316,7 @@ TEST(Tavrel3Part, VersionsAndTruncatedRecordsAreRefusedWithoutChange) {
     auto p = part(cube());
     SerialByteVector bytes = bytesOf(*p);
     SerialByteVector newer = bytes;
-    newer[0] = 2;
+    newer[0] = static_cast<unsigned char>(Tavrel3Part::VERSION + 1);
     Tavrel3Part target(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 2, 2)));
     {
         ISerialBinaryMemoryStream is(newer);
@@ -724,6 +726,278 @@ TEST(Tavrel3Part, ConvertingACadPartKeepsItsNumbering) {
         ASSERT_EQ(static_cast<int>(from.size()), n);
         for (int i = 0; i < n; ++i) EXPECT_EQ(from[static_cast<std::size_t>(i)], i);
     }
+}
+
+// ------------------------------------------------------------------------------------------
+// CAD data
+
+// The cube's CAD data: vertex IDs 100.., edge IDs 200.., face IDs 300.. .
+std::vector<std::vector<int>> cubeIds() {
+    std::vector<std::vector<int>> ids(3);
+    for (int v = 0; v < 8; ++v) ids[0].push_back(100 + v);
+    for (int e = 0; e < 12; ++e) ids[1].push_back(200 + e);
+    for (int f = 0; f < 6; ++f) ids[2].push_back(300 + f);
+    return ids;
+}
+
+std::shared_ptr<Tavrel3Part> cadCube() {
+    auto p = part(cube());
+    p->setCadData(u"B\u00e97", cubeIds());
+    return p;
+}
+
+void expectCad(const Tavrel3Part& p, const std::u16string& body, const std::vector<std::vector<int>>& ids) {
+    ASSERT_TRUE(p.hasCadData());
+    EXPECT_EQ(p.getBodyID(), body);
+    std::vector<std::vector<int>> got;
+    p.getEntityIDs(got);
+    EXPECT_EQ(got, ids);
+}
+
+void expectNoCad(const Tavrel3Part& p) {
+    EXPECT_FALSE(p.hasCadData());
+    thrown("Unsupported_operation_on_this_type_of_object", "geom3part", [&] { p.getBodyID(); });
+    std::vector<std::vector<int>> got;
+    thrown("Unsupported_operation_on_this_type_of_object", "geom3part", [&] { p.getEntityIDs(got); });
+    thrown("Unsupported_operation_on_this_type_of_object", "geom", [&] { p.calcCADLinkAssoc({}, false); });
+}
+
+TEST(Tavrel3PartCadData, SetClearAndCopies) {
+    init();
+    auto p = part(cube());
+    expectNoCad(*p);
+    // Lists that do not fit the counts set nothing.
+    std::vector<std::vector<int>> shortList = cubeIds();
+    shortList[1].pop_back();
+    std::vector<std::vector<int>> twoLists = cubeIds();
+    twoLists.pop_back();
+    for (const auto& ids : {shortList, twoLists}) {
+        thrown("Internal_geometry_error", "tavrel3part", [&] { p->setCadData(u"B7", ids); });
+        expectNoCad(*p);
+    }
+    p->setCadData(u"B7", cubeIds());
+    expectCad(*p, u"B7", cubeIds());
+    EXPECT_FALSE(p->hasCadRep());  // the CAD switch is separate
+    // Copies, assignment and duplicate carry it; clearing one leaves the others.
+    Tavrel3Part copy(*p);
+    Tavrel3Part assigned;
+    assigned = *p;
+    auto dup = std::dynamic_pointer_cast<Tavrel3Part>(p->duplicate());
+    ASSERT_TRUE(dup);
+    for (const Tavrel3Part* q : {&copy, &assigned, dup.get()}) expectCad(*q, u"B7", cubeIds());
+    p->clearCadData();
+    expectNoCad(*p);
+    expectCad(copy, u"B7", cubeIds());
+}
+
+TEST(Tavrel3PartCadData, RecordsCarryItInBothStreamKinds) {
+    init();
+    auto p = cadCube();
+    const Tavrel3Part back = fromBytes(bytesOf(*p));
+    expectCad(back, u"B\u00e97", cubeIds());
+    EXPECT_EQ(bytesOf(back), bytesOf(*p));
+    std::istringstream in(textOf(*p));
+    ISerialTextStream is(in);
+    Tavrel3Part fromText;
+    fromText.deserializeRaw(is);
+    expectCad(fromText, u"B\u00e97", cubeIds());
+
+    // A version-1 record (no CAD data) reads as none: the version-2 record of a part without
+    // CAD data, with version 1 and the flag taken out, reads back equal.
+    auto plain = part(cube());
+    const SerialByteVector none = bytesOf(*plain);
+    SerialByteVector one = none;
+    one[0] = 1;
+    Tavrel3Part target = *cadCube();
+    {
+        // The flag is the int whose low byte is the first where the record with CAD data
+        // differs (little-endian 1 against 0).
+        const SerialByteVector with = bytesOf(*cadCube());
+        std::size_t at = 0;
+        while (at < with.size() && with[at] == none[at]) ++at;
+        ASSERT_LT(at + 4, one.size());
+        one.erase(one.begin() + static_cast<std::ptrdiff_t>(at), one.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        ISerialBinaryMemoryStream is1(one);
+        target.deserializeRaw(is1);
+    }
+    expectNoCad(target);
+    EXPECT_EQ(target.calculateCheckSum(), plain->calculateCheckSum());
+    // The old form writes none.
+    qnbase::Prop old;
+    old.setString("compat", "4.0");
+    expectNoCad(fromBytes(bytesOf(*p, old)));
+}
+
+TEST(Tavrel3PartCadData, RecordsWithListsThatDoNotFitAreRefused) {
+    init();
+    auto p = cadCube();
+    const SerialByteVector bytes = bytesOf(*p);
+    const SerialByteVector plain = bytesOf(*part(cube()));
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] == plain[at]) ++at;  // the flag's low byte
+    // flag, unit count, units, then the vertex ID count.
+    const std::size_t units = p->getBodyID().size();
+    const std::size_t vertexCount = at + 4 + 4 + 4 * units;
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        int value;
+        const char* key;
+    };
+    const std::vector<Case> cases = {
+        {"flag 2", at, 2, "Internal_geometry_error"},
+        {"negative unit count", at + 4, -1, "Error_reading_file"},
+        {"unit count beyond the data", at + 4, 1 << 30, "End_of_file_reached"},
+        {"unit beyond UTF-16", at + 8, 0x10000, "Internal_geometry_error"},
+        {"vertex IDs for 7 vertices", vertexCount, 7, "Internal_geometry_error"},
+        {"vertex IDs beyond the data", vertexCount, 1 << 30, "End_of_file_reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SerialByteVector bad = bytes;
+        for (int b = 0; b < 4; ++b)
+            bad[c.offset + static_cast<std::size_t>(b)] = static_cast<unsigned char>(static_cast<unsigned>(c.value) >> (8 * b));
+        Tavrel3Part target = *part(cube());
+        ISerialBinaryMemoryStream is(bad);
+        try {
+            target.deserializeRaw(is);
+            ADD_FAILURE() << "read";
+        } catch (const qnbase::Exception& e) {
+            EXPECT_TRUE(e.is(c.key)) << e.toString();
+        }
+        expectNoCad(target);  // unchanged
+    }
+    // Every prefix that ends inside the CAD data or the attributes after it is refused.
+    for (std::size_t n = at; n < bytes.size(); ++n) {
+        SCOPED_TRACE(n);
+        const SerialByteVector prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        Tavrel3Part target = *part(cube());
+        ISerialBinaryMemoryStream is(prefix);
+        EXPECT_THROW(target.deserializeRaw(is), qnbase::Exception);
+        expectNoCad(target);
+    }
+}
+
+TEST(Tavrel3PartCadData, KeptByTransformsAndSwapsDroppedByNewTables) {
+    init();
+    qnbase::Prop in, out;
+    {
+        auto p = cadCube();
+        Array<double, 2> point(3, 1), axis(3, 1);
+        point(0, 0) = point(1, 0) = point(2, 0) = 0;
+        axis(0, 0) = axis(1, 0) = 0;
+        axis(2, 0) = 1;
+        p->rotate(0.5, point, axis, in, out);
+        p->swapFacOrient(2);
+        p->swapEdgOrient(3);
+        expectCad(*p, u"B\u00e97", cubeIds());
+    }
+    const std::vector<std::pair<const char*, std::function<void(Tavrel3Part&)>>> drops = {
+        {"replaceTable", [](Tavrel3Part& p) { p.replaceTable(cube()); }},
+        {"del", [](Tavrel3Part& p) {
+             qnbase::Prop i, o;
+             i.init("face", qnbase::VecInt{1});
+             p.del(i, o);
+         }},
+        {"edge split", [](Tavrel3Part& p) {
+             std::vector<int> nv, ne;
+             p.partitionEdgeFromParam(0, {0.5}, false, nv, ne);
+         }},
+    };
+    for (const auto& [what, drop] : drops) {
+        SCOPED_TRACE(what);
+        auto p = cadCube();
+        reported([&] { drop(*p); });
+        expectNoCad(*p);
+    }
+    // An edge split with nothing to split at keeps the numbering and the data.
+    auto p = cadCube();
+    std::vector<int> nv, ne;
+    p->partitionEdgeFromParam(0, {}, false, nv, ne);
+    expectCad(*p, u"B\u00e97", cubeIds());
+    auto converted = std::dynamic_pointer_cast<Tavrel3Part>(p->convertToTavrel());
+    ASSERT_TRUE(converted);
+    expectNoCad(*converted);
+    // A Boolean's result has none.
+    auto other = part(qntavrel::makeBlock(DVec3(0.5, 0.5, 0.5), DVec3(2, 2, 2)));
+    other->setCadData(u"B8", {{0, 1, 2, 3, 4, 5, 6, 7}, std::vector<int>(12, 1), std::vector<int>(6, 2)});
+    qnbase::Prop opts;
+    opts.init("csgopts", std::shared_ptr<qngeom::CsgOpts>(std::make_shared<qngeom::BooleanOpts>()));
+    opts.check("csgopts", false);
+    for (const char* name : {"gtol", "solidify"}) opts.check(name, true);
+    qnutil::RunInfo info;
+    std::shared_ptr<Geom> united;
+    std::vector<std::shared_ptr<Geom>> inputs{p, other};
+    tavrelGeomUtil().csg(united, inputs, 3, false, opts, out, info);
+    auto unitedPart = std::dynamic_pointer_cast<Tavrel3Part>(united);
+    ASSERT_TRUE(unitedPart);
+    expectNoCad(*unitedPart);
+}
+
+// Pairs of equal persistent IDs, brute force: (input entity, own entity) for every dimension.
+std::vector<std::vector<std::pair<int, int>>> equalIdPairs(const std::vector<std::vector<int>>& in,
+                                                           const std::vector<std::vector<int>>& own) {
+    std::vector<std::vector<std::pair<int, int>>> pairs(3);
+    for (int d = 0; d < 3; ++d)
+        for (std::size_t i = 0; i < in[d].size(); ++i)
+            for (std::size_t o = 0; o < own[d].size(); ++o)
+                if (in[d][i] == own[d][o]) pairs[d].emplace_back(static_cast<int>(i), static_cast<int>(o));
+    return pairs;
+}
+
+std::vector<std::pair<int, int>> storedPairs(const Sparse& s) {
+    std::vector<std::pair<int, int>> out;
+    const std::uint64_t* cp = s.getColPtr();
+    const int* row = s.getRow();
+    const double* val = s.getDoubleVal();
+    for (int j = 0; j < s.getN(); ++j)
+        for (std::uint64_t k = cp[j]; k < cp[j + 1]; ++k) {
+            EXPECT_EQ(val[k], 1.0);
+            out.emplace_back(j, row[k]);
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(Tavrel3PartCadData, LinkAssociationPairsEqualIdsAgainstBruteForce) {
+    init();
+    // The rebuild: a longer block (same counts), some IDs kept, some new, one repeated.
+    auto rebuilt = part(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(2, 1, 1)));
+    std::vector<std::vector<int>> ids = cubeIds();
+    ids[0][3] = 900;   // new
+    ids[0][5] = 101;   // repeats vertex 1's ID
+    ids[1][0] = 901;
+    ids[2][4] = 303;   // repeats face 3's ID
+    rebuilt->setCadData(u"B7", ids);
+    auto previous = cadCube();
+    auto unrelated = part(cube());
+    unrelated->setCadData(u"B9", {std::vector<int>(8, 1), std::vector<int>(12, 2), std::vector<int>(6, 3)});
+    auto noCad = part(cube());
+    std::shared_ptr<Geom> notAPart;
+    std::vector<std::vector<int>> prevIds = cubeIds();
+    prevIds[1][7] = 201;  // an input ID met twice relates both copies
+    previous->setCadData(u"B7", prevIds);
+
+    const std::vector<std::shared_ptr<Geom>> inputs{unrelated, noCad, previous, notAPart, previous};
+    const std::shared_ptr<AssocHistory> h = rebuilt->calcCADLinkAssoc(inputs, true);
+    ASSERT_TRUE(h);
+    ASSERT_EQ(h->getNParents(), 2);
+    EXPECT_EQ(h->getParentIndex(0), 2);
+    EXPECT_EQ(h->getParentIndex(1), 4);
+    const auto expected = equalIdPairs(prevIds, ids);
+    for (int e = 0; e < 2; ++e)
+        for (int d = 0; d <= 3; ++d) {
+            SCOPED_TRACE(::testing::Message() << "entry " << e << ", dimension " << d);
+            const Sparse& s = h->getParentMap(e)->getAssocMapRef(d);
+            const int nOwn = rebuilt->getNumEnt(d) + (d == 3 ? 1 : 0), nIn = previous->getNumEnt(d) + (d == 3 ? 1 : 0);
+            EXPECT_EQ(s.getM(), nOwn);
+            EXPECT_EQ(s.getN(), nIn);
+            auto want = d < 3 ? expected[static_cast<std::size_t>(d)] : std::vector<std::pair<int, int>>{{0, 0}};
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(storedPairs(s), want);
+        }
+    // Without sharing inputs the history is empty.
+    EXPECT_EQ(rebuilt->calcCADLinkAssoc({unrelated}, false)->getNParents(), 0);
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ public:
     // The empty string here.
     virtual std::u16string getNameAttribute() const;
     virtual double getScaleFactorVal() const;
-    virtual int getBodyID() const;
+    // The body ID a CAD kernel gave the part; "Unsupported_operation_on_this_type_of_object" here.
+    virtual std::u16string getBodyID() const;
     virtual void getEntityIDs(std::vector<std::vector<int>>& out) const;
     virtual void getCadSelectionData(std::u16string& out, qnbase::Prop& prop) const;
     virtual void removeCadGroups();

@@ -345,6 +345,73 @@ public:
     void mapObjectsToEntities(const IDList& sources, int maxDim, const IDList& blocked, const IDList& targets,
                               qnvec::Vector<IDList>& out);
 
+    // --- builders: references, imports, CAD links, intervals ---
+    // Each records the outputs of one feature: per output ID an object with the output's entity
+    // counts, the parents and maps its kind gives (an ID already live only gains a reference),
+    // parents unknown to the graph becoming placeholder roots. Lists that run parallel are
+    // checked first ("Tavrel_assertion_failure", nothing added); a failure after that leaves the
+    // objects added so far, recorded. IDs that name no live object where one must exist throw
+    // "Tavrel_assertion_failure"; failures of the associations pass through.
+    using GeomList = std::vector<std::shared_ptr<Geom>>;
+    // Per output i, from the history of geoms[i] (at least one geometry per output); with no
+    // inputs every object is a root. Parents are the inputs at the history's parent indices.
+    void addAssoc(const GeomList& geoms, const IDList& outputs, const IDList& inputs, int keep);
+    void addAssocRef(const ID& id);
+    void addAssocRef(const IDList& ids);
+    // Per index of the shorter list: sign 1 adds a reference to ids[i], -1 releases one, any
+    // other value does nothing.
+    void addRemoveRefs(const IDList& ids, const qnvec::Vector<int>& signs);
+    // One object with the single parent parent (which must be live), whose map of dimension d
+    // takes pairs[d] = (parent entity, output entity, ...); index 0 of the top listed dimension
+    // is the exterior. Between 1 and sdim + 1 lists, no more than the parent's counts, of even
+    // lengths, with every pair inside the counts, else "Internal_geometry_error" naming the list
+    // and the pair, nothing added.
+    void addExplicitAssoc(const Geom& geom, const IDList& pairs, const ID& output, const ID& parent);
+    // The embedding of lower-dimensional inputs one space dimension up: output i relates to
+    // parents[k] through the raw entity map from references[k] to inputs[i] (refined when
+    // reference k's object has adjacency information or parentGeoms[k] is given), seen one
+    // dimension higher. One input and output geometry per output, one parent per reference,
+    // one parent geometry per reference or none (null entries: not given).
+    void addEmbedAssoc(const IDList& outputs, const IDList& inputs, const IDList& parents, const IDList& references,
+                       const GeomList& outGeoms, const GeomList& parentGeoms);
+    // A subsequence call: output i relates to inputs[k] through the raw entity map that sub
+    // computes from subInputs[k] to subOutputs[i] (refined when inGeoms[k] is given). sub's
+    // traversal counter and scratch fields are written.
+    void addSubsequenceAssoc(const GeomList& outGeoms, const GeomList& inGeoms, const IDList& outputs,
+                             const IDList& inputs, GeomManager& sub, const IDList& subOutputs, const IDList& subInputs);
+    // A re-import: identity maps to the previous objects when the lists have one length and each
+    // previous object is live with the counts of its geometry, else root objects (addAssoc with
+    // no inputs).
+    void addImportAssoc(const GeomList& geoms, const IDList& outputs, const IDList& previous);
+    // The histories of the CAD kernel (cadGeomUtil, whose absence throws before anything is
+    // added), parent indices into previous; without any, addImportAssoc. A history list of
+    // another length than geoms, or with a null entry, is "Tavrel_assertion_failure".
+    void addCADImportAssoc(const GeomList& geoms, const GeomList& prevGeoms, const IDList& outputs,
+                           const IDList& previous);
+    // A CAD link: outputs sharing a tag are related to the inputs of that tag, by body ID
+    // (byBody[h] not 0: an identity map to the first input part with the output part's body ID,
+    // else "Unknown body ID: " and the ID, narrowed, as the key) or by the output geometry's
+    // calcCADLinkAssoc. inputIndices gets per output the index among all inputs of its one
+    // parent, else of the one input of its tag, else -1. flag goes to calcCADLinkAssoc.
+    void addCADLinkAssoc(const GeomList& outGeoms, const GeomList& inGeoms, const IDList& outputs,
+                         const IDList& inputs, const std::vector<std::string>& outTags,
+                         const std::vector<std::string>& inTags, const std::vector<unsigned char>& byBody,
+                         qnvec::Vector<int>& inputIndices, bool flag);
+    // A rebuilt 1-D interval geometry against the previous one (vertices sorted ascending):
+    // equal vertex counts relate by index; otherwise coinciding vertices (relative to the
+    // largest absolute coordinate of both) and overlapping intervals, the exterior always.
+    void addIntervalAssoc(const Geom& geom, const Geom& previous, const ID& output, const ID& parent);
+
+private:
+    // One object from geom's calcCADLinkAssoc over inputs; parentIndices gets the parent index
+    // of each history entry.
+    void addCADLinkAssoc(const std::shared_ptr<Geom>& geom, const GeomList& inputs, const ID& output,
+                         const IDList& inputIds, qnvec::Vector<int>& parentIndices, bool flag);
+    // addParent behind its own undo record (while recording), as the builders link parents.
+    void addParentRecorded(const ID& id, const ID& parentId, const std::shared_ptr<qngeom::GeomAssoc>& map);
+
+public:
+
 private:
     friend struct GeomManagerTestAccess;
 

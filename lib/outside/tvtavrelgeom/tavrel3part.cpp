@@ -7,8 +7,10 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
+#include "assochistory.h"
 #include "box.h"
 #include "edgepolygon.h"
 #include "edgesplit.h"
@@ -280,7 +282,8 @@ Tavrel3Part::Tavrel3Part(Part3Table&& table) : Geom3Part(table.type, table.gtol)
     rebuildEntities();
 }
 
-Tavrel3Part::Tavrel3Part(const Tavrel3Part& other) : Geom3Part(other), table_(other.table_), cadRep_(other.cadRep_) {
+Tavrel3Part::Tavrel3Part(const Tavrel3Part& other)
+    : Geom3Part(other), table_(other.table_), cadRep_(other.cadRep_), cad_(other.cad_) {
     rebuildEntities();
     for (std::size_t e = 0; e < edg_.size(); ++e) edg_[e] = std::make_unique<Tavrel3Edg>(*other.edg_[e], *this);
 }
@@ -290,6 +293,7 @@ Tavrel3Part& Tavrel3Part::operator=(const Tavrel3Part& other) {
     Geom3Part::operator=(other);
     table_ = other.table_;
     cadRep_ = other.cadRep_;
+    cad_ = other.cad_;
     rebuildEntities();
     for (std::size_t e = 0; e < edg_.size(); ++e) edg_[e] = std::make_unique<Tavrel3Edg>(*other.edg_[e], *this);
     return *this;
@@ -318,6 +322,7 @@ void Tavrel3Part::shapeChanged() {
 
 void Tavrel3Part::setTable(Part3Table table) {
     table_ = std::move(table);
+    cad_.reset();
     rebuildEntities();
     resetBoxes();
     resetAdjCache();
@@ -339,12 +344,14 @@ void Tavrel3Part::replaceTable(Part3Table table) {
         throw;
     }
     setGTol(table_.gtol);
+    cad_.reset();
     shapeChanged();
 }
 
 std::shared_ptr<Geom> Tavrel3Part::duplicate() const {
     auto copy = std::make_shared<Tavrel3Part>(table_);
     copy->cadRep_ = cadRep_;
+    copy->cad_ = cad_;
     copy->setVoidsLabeled(voidsAreLabeled());
     duplicateGeom(*copy);
     return copy;
@@ -353,7 +360,64 @@ std::shared_ptr<Geom> Tavrel3Part::duplicate() const {
 std::shared_ptr<Geom3> Tavrel3Part::convertToTavrel() const {
     std::shared_ptr<Geom3> copy = Geom3Real::convertToTavrel();
     std::static_pointer_cast<Tavrel3Part>(copy)->cadRep_ = false;
+    std::static_pointer_cast<Tavrel3Part>(copy)->cad_.reset();
     return copy;
+}
+
+// --- CAD data ---
+
+void Tavrel3Part::setCadData(const std::u16string& bodyId, const std::vector<std::vector<int>>& ids) {
+    if (ids.size() != 3) QN_THROW("Internal_geometry_error", "CAD data needs three ID lists");
+    for (int d = 0; d < 3; ++d)
+        if (ids[static_cast<std::size_t>(d)].size() != static_cast<std::size_t>(getNumEnt(d)))
+            QN_THROW("Internal_geometry_error", "CAD IDs of dimension " + std::to_string(d) + ": " +
+                                                    std::to_string(ids[static_cast<std::size_t>(d)].size()) + " for " +
+                                                    std::to_string(getNumEnt(d)) + " entities");
+    cad_ = std::make_shared<const CadData>(CadData{bodyId, ids});
+}
+
+std::u16string Tavrel3Part::getBodyID() const {
+    if (!cad_) return Geom3Part::getBodyID();
+    return cad_->bodyId;
+}
+
+void Tavrel3Part::getEntityIDs(std::vector<std::vector<int>>& out) const {
+    if (!cad_) return Geom3Part::getEntityIDs(out);
+    out = cad_->ids;
+}
+
+std::shared_ptr<AssocHistory> Tavrel3Part::calcCADLinkAssoc(const std::vector<std::shared_ptr<Geom>>& inputs,
+                                                            bool flag) const {
+    if (!cad_) return Geom3Part::calcCADLinkAssoc(inputs, flag);
+    // Per dimension, this part's entities under each persistent ID.
+    std::vector<std::unordered_map<int, std::vector<int>>> owners(3);
+    for (std::size_t d = 0; d < 3; ++d)
+        for (std::size_t o = 0; o < cad_->ids[d].size(); ++o) owners[d][cad_->ids[d][o]].push_back(static_cast<int>(o));
+    const std::vector<int> nOut{getNumVtx(), getNumEdg(), getNumFac(), getNumDom() + 1};
+    const qngeom::GeomAssoc::PairList exterior{{0, 0}};
+    std::vector<AssocHistory::Entry> entries;
+    for (std::size_t j = 0; j < inputs.size(); ++j) {
+        const auto* input = dynamic_cast<const Tavrel3Part*>(inputs[j].get());
+        if (!input || !input->cad_) continue;
+        std::vector<qngeom::GeomAssoc::PairList> pairs(3);
+        bool shared = false;
+        for (std::size_t d = 0; d < 3; ++d) {
+            const std::vector<int>& ids = input->cad_->ids[d];
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const auto it = owners[d].find(ids[i]);
+                if (it == owners[d].end()) continue;
+                shared = true;
+                for (int o : it->second) pairs[d].emplace_back(static_cast<int>(i), o);
+            }
+        }
+        if (!shared) continue;
+        const std::vector<int> nIn{input->getNumVtx(), input->getNumEdg(), input->getNumFac(), input->getNumDom() + 1};
+        entries.emplace_back(static_cast<int>(j),
+                             std::make_shared<qngeom::GeomAssoc>(
+                                 std::vector<const qngeom::GeomAssoc::PairList*>{&pairs[0], &pairs[1], &pairs[2], &exterior},
+                                 nIn, nOut));
+    }
+    return std::make_shared<AssocHistory>(entries);
 }
 
 std::vector<std::shared_ptr<GeomMfd>> Tavrel3Part::getManifolds() const {
@@ -689,6 +753,7 @@ void Tavrel3Part::partitionEdgeFromParam(int edge, const std::vector<double>& pa
     }
     checkTable(next);
     table_ = std::move(next);
+    cad_.reset();
     rebuildEntities();
     resetBoxes();
     resetAdjCache();
@@ -870,6 +935,20 @@ void Tavrel3Part::serializeRaw(OSerialStream& os, qnbase::Prop& prop) const {
         for (const Part3Table::VertexParam& p : f.vertexParams) os << p.vertex << p.u << p.v;
         os.addComment("");
     }
+    if (!old) {
+        os << (cad_ ? 1 : 0);
+        os.addComment("cad data");
+        if (cad_) {
+            os << static_cast<int>(cad_->bodyId.size());
+            for (char16_t c : cad_->bodyId) os << static_cast<int>(c);
+            os.addComment("body ID");
+            for (const std::vector<int>& ids : cad_->ids) {
+                os << static_cast<int>(ids.size());
+                for (int id : ids) os << id;
+                os.addComment("");
+            }
+        }
+    }
     serializeAttributes(os, prop);
 }
 
@@ -961,6 +1040,30 @@ void Tavrel3Part::deserializeRaw(ISerialStream& is) {
         }
         t.faces.push_back(std::move(f));
     }
+    std::shared_ptr<const CadData> cadData;
+    if (version >= 2 && readFlag(is, "CAD data") != 0) {
+        CadData c;
+        const int nUnits = readCount(is, 4);
+        c.bodyId.reserve(static_cast<std::size_t>(std::min<std::int64_t>(nUnits, qnserial::c_countChunk)));
+        for (int k = 0; k < nUnits; ++k) {
+            int unit = 0;
+            is >> unit;
+            if (unit < 0 || unit > 0xFFFF) QN_THROW("Internal_geometry_error", "Body ID: unit outside UTF-16");
+            c.bodyId.push_back(static_cast<char16_t>(unit));
+        }
+        const std::size_t counts[3] = {t.vertices.size(), t.edges.size(), t.faces.size()};
+        c.ids.resize(3);
+        for (std::size_t d = 0; d < 3; ++d) {
+            const int n = readCount(is, 4);
+            if (static_cast<std::size_t>(n) != counts[d])
+                QN_THROW("Internal_geometry_error", "CAD IDs of dimension " + std::to_string(d) + ": " +
+                                                        std::to_string(n) + " for " + std::to_string(counts[d]) +
+                                                        " entities");
+            c.ids[d].resize(counts[d]);
+            for (int& id : c.ids[d]) is >> id;
+        }
+        cadData = std::make_shared<const CadData>(std::move(c));
+    }
     checkTable(t);
     // The attributes go to an empty part; this part takes everything once all has been read.
     Tavrel3Part read;
@@ -970,6 +1073,7 @@ void Tavrel3Part::deserializeRaw(ISerialStream& is) {
     read.deserializeAttributes(is);
     *this = read;
     setTable(std::move(t));
+    cad_ = std::move(cadData);
 }
 
 }  // namespace qntavrel

@@ -278,7 +278,7 @@ std::shared_ptr<Geom3Part> Geom3Part::extractEntities3D(int dim, const std::vect
 void Geom3Part::getNameAttributes(std::vector<std::vector<std::u16string>>&) const { unsupported(); }
 std::u16string Geom3Part::getNameAttribute() const { return {}; }
 double Geom3Part::getScaleFactorVal() const { unsupported(); }
-int Geom3Part::getBodyID() const { unsupported(); }
+std::u16string Geom3Part::getBodyID() const { unsupported(); }
 void Geom3Part::getEntityIDs(std::vector<std::vector<int>>&) const { unsupported(); }
 void Geom3Part::getCadSelectionData(std::u16string&, qnbase::Prop&) const { unsupported(); }
 void Geom3Part::removeCadGroups() { unsupported(); }

@@ -188,17 +188,26 @@ private:
 // Copies share the manifolds, the published edge polygons, the cached adjacency and the angle
 // memo until one of them changes in place.
 //
-// Record "Tavrel3Part": version 1, type, voidsLabeled, the CAD flag, gtol, resTol, N, V, each
+// Optional CAD data beside the table: a body ID and one persistent ID per vertex, edge and face,
+// as the CAD kernel's translation of a CAD model puts them on a part (setCadData). Copies and
+// duplicate carry it, transforms and orientation swaps keep it (the numbering stays); every
+// operation that gives the part a new table (Booleans, sweeps, deletion, coercion, fillets, the
+// edge split, replaceTable, convertToTavrel) drops it, since its IDs would name other entities.
+//
+// Record "Tavrel3Part": version 2, type, voidsLabeled, the CAD flag, gtol, resTol, N, V, each
 // distinct manifold once as a polymorphic record, vertices, edges and faces (manifolds by
-// index, -1 for none), the attribute block. At "compat" "3.5a", "4.0" or "4.0a" version 0 is
-// written: no voidsLabeled, void labels and V written as 0 (read back with voidsLabeled
-// cleared). Counts go through the checked-count reader, another version throws
+// index, -1 for none), the CAD data (a flag; with it the body ID's UTF-16 units and the three
+// ID lists, each counted), the attribute block; version 1 has no CAD data. At "compat" "3.5a",
+// "4.0" or "4.0a" version 0 is written: no voidsLabeled, void labels and V written as 0 (read
+// back with voidsLabeled cleared), no CAD data. Counts go through the checked-count reader, ID
+// lists of another length than the entities read throw "Internal_geometry_error", another
+// version throws
 // "Incompatible_native_file_version", the table is checked, and the part changes only once
 // everything has been read. Not final: tests derive from it to stand in for geometries that
 // answer some queries differently.
 class TVTAVRELGEOM_API Tavrel3Part : public Geom3Part {
 public:
-    static constexpr std::uint32_t VERSION = 1;
+    static constexpr std::uint32_t VERSION = 2;
 
     // An empty part of type -1.
     Tavrel3Part();
@@ -218,6 +227,24 @@ public:
     // The CAD-representation switch (tests); kept in the record.
     void setCadRep(bool on) { cadRep_ = on; }
     bool hasCadRep() const override { return cadRep_; }
+
+    // Sets the CAD data: the body ID and ids[d], one persistent ID per entity of dimension d = 0,
+    // 1, 2. Another number of lists, or a list of another length than the entity count, throws
+    // "Internal_geometry_error" and sets nothing. Independent of the CAD switch.
+    void setCadData(const std::u16string& bodyId, const std::vector<std::vector<int>>& ids);
+    void clearCadData() { cad_.reset(); }
+    bool hasCadData() const { return cad_ != nullptr; }
+    // With CAD data its body ID and its three ID lists; without, the base's
+    // "Unsupported_operation_on_this_type_of_object".
+    std::u16string getBodyID() const override;
+    void getEntityIDs(std::vector<std::vector<int>>& out) const override;
+    // Without CAD data the base's "Unsupported_operation_on_this_type_of_object". With it, one
+    // entry per input that is a Tavrel3Part with CAD data sharing a persistent ID with this
+    // part, in input order, its parent index the input's position: +1 in maps (0, 0), (1, 1)
+    // and (2, 2) from each input entity to each entity of this part with an equal ID, and in map
+    // (3, 3) only the exterior pair. Other inputs are skipped; the flag is not read.
+    std::shared_ptr<AssocHistory> calcCADLinkAssoc(const std::vector<std::shared_ptr<Geom>>& inputs,
+                                                   bool flag) const override;
 
     static std::string getStaticClassID() { return "Tavrel3Part"; }
     std::string getClassID() const override { return getStaticClassID(); }
@@ -433,8 +460,15 @@ private:
     // type), then the history.
     void keepEdited(Part3Table table, bool deriveType, const std::shared_ptr<AssocHistory>& history);
 
+    struct CadData {
+        std::u16string bodyId;
+        std::vector<std::vector<int>> ids;
+    };
+
     Part3Table table_;
     bool cadRep_ = false;
+    // Never changed in place: copies share it.
+    std::shared_ptr<const CadData> cad_;
     std::vector<std::unique_ptr<Tavrel3Vtx>> vtx_;
     std::vector<std::unique_ptr<Tavrel3Edg>> edg_;
     std::vector<std::unique_ptr<Tavrel3Fac>> fac_;
