@@ -111,7 +111,7 @@ void rotateAbout(Geom& g, double cx, double cy, double psi) {
 void makeFullEllipse(double cx, double cy, double rx, double ry, double psi, double tol, GeomList& list) {
     const double vx[4] = {cx + rx, cx, cx - rx, cx};
     const double vy[4] = {cy, cy + ry, cy, cy - ry};
-    const double w[3] = {1.0, std::sqrt(0.5), 1.0};
+    const double w[3] = {1.0, 1.0 / std::sqrt(2.0), 1.0};
     std::vector<std::shared_ptr<GeomCurve2>> curves;
     std::vector<int> edgeVtx(8), edgeCurve(4), edgeUpDown(8);
     std::vector<double> edgePar(8);
@@ -234,8 +234,6 @@ void moveTowards(Array<double, 2>& p, int64_t i, int64_t j, double b) {
         p(i, c) = (1 - b) * p(i, c) + b * p(j, c);
 }
 
-}  // namespace
-
 // Repeated control points of a Bezier piece: an all-equal polygon goes, a polygon of two
 // distinct points becomes a straight piece, and a repeated end point is pulled apart so that
 // the curve keeps a tangent there. Rows are control points (x, y, weight).
@@ -285,6 +283,8 @@ void reduceDegenerateBezier(Array<double, 2>& p) {
         moveTowards(p, 1, 0, 0.01);
     }
 }
+
+}  // namespace
 
 // ---- DxfEntity
 
