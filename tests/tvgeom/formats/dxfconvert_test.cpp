@@ -276,6 +276,15 @@ TEST_F(DxfConvert, PolylineCompositionByCoercion) {
     // A single vertex makes nothing, an open polyline of two points one segment.
     EXPECT_TRUE(convert(dxffix::entities(lwpolyline("0", {{0, 0}}, {0}, 1))).empty());
     EXPECT_EQ(convert(dxffix::entities(lwpolyline("0", {{0, 0}, {3, 0}}, {0, 0}, 0))).size(), 1u);
+    // Open chains turning either way compose into one curve object bounding nothing.
+    for (double turn : {2.0, -2.0}) {
+        SCOPED_TRACE(turn);
+        GeomList chain = convert(dxffix::entities(lwpolyline("0", {{6.2, 4.5}, {8.2, 4.5 + turn}, {10.2, 4.5}},
+                                                             {0, 0, 0}, 0)));
+        ASSERT_EQ(chain.size(), 1u);
+        EXPECT_EQ(chain[0]->getType(), 1);
+        EXPECT_EQ(tableOf(chain[0]).numDomains, 0);
+    }
 }
 
 TEST_F(DxfConvert, ExtrusionMirrorsOrRefuses) {
