@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -733,6 +736,117 @@ TEST_F(DxfConvert, ProgressCountsEachEntityOnce) {
     info_.getRunInfoValues(v);
     ASSERT_FALSE(v.empty());
     EXPECT_NEAR(v[0], 1.0, 1e-12);
+}
+
+// The samples of dxf_geometry_oracle.py, by case name.
+std::map<std::string, std::vector<DVec2>> ezdxfSamples() {
+    std::map<std::string, std::vector<DVec2>> out;
+    std::string text;
+    const std::string cmd = std::string("/usr/bin/python3 ") + TV_DXF_FIXTURE_DIR + "/dxf_geometry_oracle.py 2>/dev/null";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t got;
+        while ((got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
+        if (pclose(p) != 0) return {};
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream is(line);
+        std::string name;
+        is >> name;
+        DVec2 q;
+        while (is >> q.x >> q.y) out[name].push_back(q);
+    }
+    return out;
+}
+
+// The distance of q from the edges of the objects: the nearest of dense samples, refined by
+// ternary search about it.
+double distance(const GeomList& objects, const DVec2& q) {
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& g : objects)
+        for (const auto& e : tableOf(g).edges) {
+            constexpr int n = 400;
+            int nearest = 0;
+            double near = std::numeric_limits<double>::infinity();
+            for (int k = 0; k <= n; ++k) {
+                const double d = (at(e, double(k) / n) - q).norm();
+                if (d < near) near = d, nearest = k;
+            }
+            double lo = std::max(0.0, (nearest - 1.0) / n), hi = std::min(1.0, (nearest + 1.0) / n);
+            for (int it = 0; it < 100; ++it) {
+                const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+                if ((at(e, a) - q).norm() < (at(e, b) - q).norm()) hi = b; else lo = a;
+            }
+            best = std::min({best, near, (at(e, (lo + hi) / 2) - q).norm()});
+        }
+    return best;
+}
+
+TEST_F(DxfConvert, GeometryAgreesWithEzdxf) {
+    const auto samples = ezdxfSamples();
+    if (samples.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    auto spline = [](int degree, const std::vector<double>& knots, const std::vector<DVec2>& ctrl) {
+        std::string s = "0\nSPLINE\n8\n0\n70\n8\n71\n" + std::to_string(degree) + "\n72\n" +
+                        std::to_string(knots.size()) + "\n73\n" + std::to_string(ctrl.size()) + "\n";
+        for (double k : knots) s += "40\n" + num(k) + "\n";
+        for (const DVec2& c : ctrl) s += "10\n" + num(c.x) + "\n20\n" + num(c.y) + "\n";
+        return s;
+    };
+    auto ellipse = [](const std::string& extra) {
+        return entity("ELLIPSE", {{8, "0"}, {10, "1"}, {20, "2"}, {11, "2"}, {21, "1"}, {40, "0.4"}, {41, "0.3"},
+                                  {42, "2.5"}}) + extra;
+    };
+    std::vector<DVec2> sine;
+    for (int i = 0; i < 7; ++i) sine.push_back({double(i), std::sin(double(i))});
+    struct Case {
+        const char* name;
+        std::string text;
+        double tol;  // relative to the samples' extent
+    };
+    const std::vector<Case> cases{
+        {"bulge+1", dxffix::entities(lwpolyline("0", {{0, 0}, {2, 0}}, {1, 0}, 0)), 1e-9},
+        {"bulge-1", dxffix::entities(lwpolyline("0", {{0, 0}, {2, 0}}, {-1, 0}, 0)), 1e-9},
+        {"arc", dxffix::entities(arcOn("0", 1, 2, 3, 20, 250)), 1e-9},
+        {"arc-through-0", dxffix::entities(arcOn("0", 0, 0, 2, 350, 10)), 1e-9},
+        {"ellipse", dxffix::entities(ellipse("")), 1e-9},
+        {"ellipse-reversed", dxffix::entities(ellipse(extrusion(0, 0, -1))), 1e-9},
+        {"bspline3", dxffix::entities(spline(3, {0, 0, 0, 0, 0.4, 1, 1, 1, 1}, {{0, 0}, {1, 3}, {3, 3}, {4, 0}, {6, 1}})),
+         1e-9},
+        {"bspline5", dxffix::entities(spline(5, {0, 0, 0, 0, 0, 0, 0.5, 1, 1, 1, 1, 1, 1}, sine)), 1e-6},
+        {"insert", dxffix::blocksAndEntities(block("B", 1, 2, lineOn("0", 1, 2, 4, 2) + lineOn("0", 1, 2, 1, 6)),
+                                             insert("0", "B", 5, 5, {{41, "2"}, {42, "3"}, {50, "30"}})),
+         1e-9},
+        {"ocs-arc", dxffix::entities(arcOn("0", 3, 1, 2, 10, 100, extrusion(0, 0, -1))), 1e-9},
+        {"ocs-polyline", dxffix::entities(lwpolyline("0", {{1, 0}, {3, 0}, {3, 5}}, {0, 0, 0}, 0, extrusion(0, 0, -1))),
+         1e-9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(samples.count(c.name));
+        const std::vector<DVec2>& want = samples.at(c.name);
+        double scale = 0;
+        for (const DVec2& q : want) scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
+        const GeomList g = convert(c.text);
+        ASSERT_FALSE(g.empty());
+        for (const DVec2& q : want) EXPECT_LE(distance(g, q), c.tol * scale) << q.x << " " << q.y;
+        // Arcs and chains start and end where ezdxf's do.
+        const auto& first = tableOf(g.front()).edges.front();
+        const auto& last = tableOf(g.back()).edges.back();
+        if (std::string(c.name) == "ellipse-reversed") {
+            // Read as the arc from -end to -start about the plus z axis: it runs the other way.
+            EXPECT_LE((along(first, 0) - want.back()).norm(), c.tol * scale);
+            EXPECT_LE((along(last, 1) - want.front()).norm(), c.tol * scale);
+        } else if (std::string(c.name) != "insert") {
+            EXPECT_LE((along(first, 0) - want.front()).norm(), c.tol * scale);
+            EXPECT_LE((along(last, 1) - want.back()).norm(), c.tol * scale);
+        } else {
+            EXPECT_LE((along(first, 0) - want[0]).norm(), c.tol * scale);
+            EXPECT_LE((along(first, 1) - want[1]).norm(), c.tol * scale);
+            EXPECT_LE((along(last, 1) - want[2]).norm(), c.tol * scale);
+        }
+    }
 }
 
 }  // namespace

@@ -307,7 +307,11 @@ void DxfEntity::applyExtrusion(std::vector<std::shared_ptr<Geom>>& list, size_t 
     if (std::fabs(extrusionZ + 1) < tol) {
         Array<double, 2> a(2, 2), t(2, 1);
         a(0, 0) = -1;
+        a(1, 0) = 0;
+        a(0, 1) = 0;
         a(1, 1) = 1;
+        t(0, 0) = 0;
+        t(1, 0) = 0;
         const Transform mirror(a, t, false);
         for (size_t i = first; i < end; ++i) {
             qnbase::Prop in, out;
