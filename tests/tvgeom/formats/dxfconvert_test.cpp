@@ -366,6 +366,10 @@ TEST_F(DxfConvert, DegenerateEntitiesWarn) {
         {"zero axis", dxffix::entities(entity("ELLIPSE", {{8, "0"}, {10, "0"}, {20, "0"}, {11, "0"}, {21, "0"},
                                                           {40, "1"}, {41, "0"}, {42, "1"}})),
          "Ignored_degenerate_entity_X#ELLIPSE"},
+        {"array beyond the doubles",
+         dxffix::blocksAndEntities(block("B", 0, 0, lineOn("0", 0, 0, 1, 0)),
+                                   insert("0", "B", 1e308, 0, {{70, "3"}, {44, "1e308"}})),
+         "Ignored_degenerate_entity_X#INSERT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

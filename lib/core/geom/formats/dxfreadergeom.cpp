@@ -138,6 +138,8 @@ void makeFullEllipse(double cx, double cy, double rx, double ry, double psi, dou
 void makeEllipticArc(double cx, double cy, double rx, double ry, double s, double e, double psi, double tol,
                      GeomList& list) {
     const double sweep = e - s;
+    if (!(sweep > 0) || sweep > 4 * c_pi)
+        dxfreader::fail("Internal_geometry_error", "An arc sweeps more than two turns or none");
     int k = std::max(1, static_cast<int>(std::ceil(sweep / (c_pi / 2))));
     while (k > 1 && sweep <= (k - 1) * (c_pi / 2))
         --k;
@@ -377,14 +379,14 @@ void DxfCircle::convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& l
 }
 
 void DxfArc::convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) {
-    if (!validRadius(radius)) {
+    if (!validRadius(radius) || !std::isfinite(startAngle * (c_pi / 180)) || !std::isfinite(endAngle * (c_pi / 180))) {
         reader->addWarning("Ignored_degenerate_entity_X#ARC", runner);
         reportProgress(runner);
         return;
     }
     const size_t first = list.size();
     const double tol = gtol();
-    double a = startAngle * c_pi / 180, b = endAngle * c_pi / 180;
+    double a = startAngle * (c_pi / 180), b = endAngle * (c_pi / 180);
     if (a != b) {
         a = reduceAngleSnapped(a, tol);
         b = reduceAngleSnapped(b, tol);
@@ -527,6 +529,15 @@ void DxfInsert::addToLayer(DxfRunner& runner, DxfLayerGeomsMap& map) {
             return;
         }
     }
+    // A rotation or an array offset beyond the doubles makes nothing.
+    const double turn = rotation * (c_pi / 180);
+    const double lastX = x + std::max(columnCount - 1, 0) * columnSpacing;
+    const double lastY = y + std::max(rowCount - 1, 0) * rowSpacing;
+    if (!std::isfinite(turn) || !std::isfinite(lastX) || !std::isfinite(lastY)) {
+        reader->addWarning("Ignored_degenerate_entity_X#INSERT", runner);
+        reportProgress(runner);
+        return;
+    }
     DxfLayerGeomsMap own;
     for (const auto& [name, list] : map)
         own.emplace_hint(own.end(), name, GeomList());
@@ -537,7 +548,7 @@ void DxfInsert::addToLayer(DxfRunner& runner, DxfLayerGeomsMap& map) {
     factors(0, 0) = xScale;
     factors(1, 0) = yScale;
     base.addScale(factors);
-    base.addRotation(rotation * c_pi / 180, Array<double, 2>());
+    base.addRotation(turn, Array<double, 2>());
     const bool single = columnCount == 1 && rowCount == 1;
     for (auto& [name, objects] : own) {
         if (objects.empty())
