@@ -21,6 +21,7 @@
 #include "initializegeom.h"
 #include "meshfiletestutil.h"
 #include "prop.h"
+#include "real/geom2parts.h"
 #include "runinfo.h"
 #include "tavrel2part.h"
 #include "tvtavrelgeom.h"
@@ -849,6 +850,23 @@ TEST_F(DxfConvert, GeometryAgreesWithEzdxf) {
             EXPECT_LE((along(first, 0) - want[0]).norm(), c.tol * scale);
             EXPECT_LE((along(first, 1) - want[1]).norm(), c.tol * scale);
             EXPECT_LE((along(last, 1) - want[2]).norm(), c.tol * scale);
+        }
+    }
+}
+
+// A 2-D part of another kernel refuses the import's clean-up and split.
+TEST(DxfConvertKernelSlots, BasePartRefusesCleanAndSplit) {
+    geom2test::init();
+    geom2test::Part part{geom2test::Table{}};
+    std::shared_ptr<Geom2> a, b, c;
+    for (const std::function<void()>& f : std::vector<std::function<void()>>{
+             [&] { part.cleanDxfImport(); }, [&] { part.splitDxfImport(a, b, c); }}) {
+        try {
+            f();
+            ADD_FAILURE() << "no failure";
+        } catch (const qnbase::Exception& e) {
+            EXPECT_EQ(e.getMessage(0), "Unsupported_operation_on_this_type_of_object");
+            EXPECT_EQ(e.getFile(0), "geom2part");
         }
     }
 }
