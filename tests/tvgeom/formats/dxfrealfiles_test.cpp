@@ -129,18 +129,13 @@ TEST_F(DxfRealFiles, ReadWithTheOraclesCountsAndConvert) {
             qnbase::Prop o;
             o.setString("coercion", "off");
             qnutil::RunInfo info;
-            try {
-                r.convertToGeoms(o, info);
-                ++converted;
-            } catch (const qnbase::Exception& e) {
-                // Drawings whose every entity is refused end with the warnings that say why.
-                EXPECT_EQ(e.getMessages().back(), "No_geometry_was_imported") << e.toString();
-            }
+            r.convertToGeoms(o, info);
+            ++converted;
         } catch (const qnbase::Exception& e) {
             ADD_FAILURE() << e.toString();
         }
     }
-    EXPECT_GT(converted, static_cast<int>(files.size()) * 9 / 10);
+    EXPECT_EQ(converted, static_cast<int>(files.size()));
 }
 
 // The area of the part's domains by Green's formula along each edge's curve.
