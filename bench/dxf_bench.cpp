@@ -10,10 +10,17 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench_ratio.h"
 #include "dxfreader.h"
+#include "geom.h"
+#include "geomcurve2.h"
 #include "initializegeom.h"
+#include "itavrelgeomutil.h"
+#include "prop.h"
+#include "runinfo.h"
+#include "tvtavrelgeom.h"
 #include "utilserialfactory.h"
 
 namespace {
@@ -125,10 +132,89 @@ void ezdxf(benchmark::State& state) {
 
 }  // namespace
 
+// convertToGeoms in coercion "off" of 10^5 LINEs, against the kernel's Bezier-curve and part
+// slots called in a loop on the same segments.
+namespace convertlines {
+
+struct Segments {
+    std::string path;
+    std::vector<double> coords;  // x0, y0, x1, y1 per line
+};
+
+const Segments& segments() {
+    static const Segments s = [] {
+        Segments out;
+        std::filesystem::create_directories(dir());
+        out.path = dir() + "/lines.dxf";
+        std::mt19937_64 rnd(871);
+        std::uniform_real_distribution<double> coord(-1000, 1000);
+        FILE* f = std::fopen(out.path.c_str(), "w");
+        if (!f) return out;
+        std::fprintf(f, "  0\nSECTION\n  2\nENTITIES\n");
+        for (int i = 0; i < 100000; ++i) {
+            double c[4];
+            for (double& v : c) {
+                v = coord(rnd);
+                out.coords.push_back(v);
+            }
+            std::fprintf(f, "  0\nLINE\n  8\nL%d\n 10\n%.17g\n 20\n%.17g\n 30\n0.0\n 11\n%.17g\n 21\n%.17g\n 31\n0.0\n",
+                         i % 5, c[0], c[1], c[2], c[3]);
+        }
+        std::fprintf(f, "  0\nENDSEC\n  0\nEOF\n");
+        std::fclose(f);
+        return out;
+    }();
+    return s;
+}
+
+void ours(benchmark::State& state) {
+    const std::string& path = segments().path;
+    qngeom::DxfReader reader(std::u16string(path.begin(), path.end()));
+    qnutil::RunInfo info;
+    for (auto _ : state) {
+        qnbase::Prop options;
+        options.setString("coercion", "off");
+        reader.convertToGeoms(options, info);
+        benchmark::DoNotOptimize(reader.getGeoms().data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100000);
+}
+
+void peer(benchmark::State& state) {
+    const std::vector<double>& c = segments().coords;
+    const int vtxDomain[2] = {-1, -1}, edgeVtx[2] = {0, 1}, edgeCurve[1] = {0}, edgeUpDown[2] = {0, 0};
+    const double edgePar[2] = {0.0, 1.0}, w[2] = {1.0, 1.0};
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<Geom>> geoms;
+        geoms.reserve(c.size() / 4);
+        for (size_t i = 0; i < c.size(); i += 4) {
+            const double x[2] = {c[i], c[i + 2]}, y[2] = {c[i + 1], c[i + 3]};
+            const double vtx[4] = {c[i], c[i + 2], c[i + 1], c[i + 3]};
+            std::vector<std::shared_ptr<GeomCurve2>> curves(1);
+            tavrelGeomUtil().createBezierCurve2(curves[0], 1, x, y, w);
+            std::shared_ptr<Geom> g;
+            tavrelGeomUtil().createPart2FromDxf(g, 1, true, vtx, 4, vtxDomain, 2, edgeVtx, 2, edgePar, 2, edgeCurve, 1,
+                                                edgeUpDown, 2, curves, 1e-10);
+            geoms.push_back(std::move(g));
+        }
+        benchmark::DoNotOptimize(geoms.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100000);
+}
+
+void registerRows() {
+    initializeTavrelGeom();
+    benchmark::RegisterBenchmark("DxfConvertLines/ours", ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("DxfConvertLines/peer", peer)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+}  // namespace convertlines
+
 int main(int argc, char** argv) {
     qnutil::initializeUtil();
     qngeom::initializeGeom();
     benchmark::RegisterBenchmark("DxfRead/ours", ours)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("DxfRead/peer", ezdxf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    convertlines::registerRows();
     return tvbench::runWithRatios(argc, argv);
 }

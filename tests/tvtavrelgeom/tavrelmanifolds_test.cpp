@@ -406,7 +406,9 @@ TEST(TavrelManifoldsTest, PolynomialSplinesAgreeWithScipy) {
                      1e-10 * std::pow(10.0, k));
         }
     }
-    EXPECT_EQ(keyOf([] { TavrelBSplineCurve2(4, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1}, qnvec::Vector<DVec2>(5), {}); }),
+    qnvec::Vector<double> clamped27(27, 0.0);
+    clamped27.insert(clamped27.end(), 27, 1.0);
+    EXPECT_EQ(keyOf([&] { TavrelBSplineCurve2(26, clamped27, qnvec::Vector<DVec2>(27), {}); }),
               "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds");
 }
 
@@ -808,6 +810,10 @@ TEST(TavrelRecordsTest, EveryDefiningNumberChangesTheChecksum) {
 }
 
 TEST(TavrelRecordsTest, MalformedRecords) {
+    std::vector<double> degree26{26, 54, 27, 0};
+    degree26.resize(4 + 27, 0.0);
+    degree26.resize(4 + 54, 1.0);
+    degree26.resize(4 + 54 + 54, 0.0);
     initializeTavrelGeom();
     auto record = [](int version, int count, std::vector<double> numbers) {
         SerialByteVector b;
@@ -833,8 +839,7 @@ TEST(TavrelRecordsTest, MalformedRecords) {
         {"zero radius", "TavrelCircle2", record(0, 10, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0}),
          "Internal_geometry_error@tavrelmanifolds"},
         {"spline counts", "TavrelBSplineCurve2", record(0, 5, {1, 1e9, 2, 0, 0}), "Internal_geometry_error@tavrelmanifolds"},
-        {"spline degree 5", "TavrelBSplineCurve2",
-         record(0, 4 + 12 + 12, {5, 12, 6, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+        {"spline degree 26", "TavrelBSplineCurve2", record(0, 4 + 54 + 54, degree26),
          "Unsupported_operation_on_this_type_of_manifold@tavrelmanifolds"},
         {"unclamped", "TavrelBSplineCurve2", record(0, 4 + 4 + 4, {1, 4, 2, 0, 0, 0.5, 1, 1, 0, 0, 1, 1}),
          "Internal_geometry_error@tavrelmanifolds"},

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,11 +15,39 @@
 namespace qnbase {
 class Prop;
 }  // namespace qnbase
+namespace qnutil {
+class RunInfo;
+class RunLog;
+}  // namespace qnutil
 class Geom;
 
 namespace qngeom {
 
 class DxfReader;
+struct DxfBlock;
+
+// The objects of the selected layers, by layer name in byte order (a name's bytes compare as
+// unsigned values). A layer is selected exactly when its name is a key.
+using DxfLayerGeomsMap = std::map<std::string, std::vector<std::shared_ptr<Geom>>>;
+
+// The context of one conversion handed to the entities: the caller's run information and the
+// conversion's log (referred to, not owned), the progress window of the entity phase and the
+// entity counts, and the blocks under expansion (innermost last) with the memo of how many
+// objects each block expands to.
+struct TVGEOM_API DxfRunner {
+    DxfRunner(qnutil::RunInfo& info, qnutil::RunLog& log) : runInfo(info), runLog(log) {}
+
+    qnutil::RunInfo& runInfo;
+    qnutil::RunLog& runLog;
+    double progressStart = 0;
+    double progressSpan = 0;
+    int totalEntities = 0;
+    int doneEntities = 0;
+    // Warnings raised in this conversion, recorded or not.
+    int warningsRaised = 0;
+    std::vector<const DxfBlock*> expanding;
+    std::map<const DxfBlock*, int64_t> copyCounts;
+};
 
 // One entity read from a DXF file. The kinds derive from it and keep the values of their
 // group codes as public fields; each kind's constructor reads the entity's pairs from the
@@ -30,6 +59,20 @@ public:
     DxfEntity(const DxfEntity&) = delete;
     DxfEntity& operator=(const DxfEntity&) = delete;
     virtual ~DxfEntity() = 0;
+
+    // Converts the entity into map's list of its layer when that layer is selected; otherwise
+    // nothing happens and the entity is not counted.
+    virtual void addToLayer(DxfRunner& runner, DxfLayerGeomsMap& map);
+    // Appends the entity's 2-D objects to list, then reports progress (which throws
+    // "DXF_import_cancelled", a qnbase::CancelException, on a cancelled run). Kernel failures
+    // pass on; an extrusion direction other than +z or -z within the repair tolerance throws
+    // "Only_dxf_files_describing_2d_geometries_can_be_imported".
+    virtual void convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) = 0;
+    // Checks the extrusion direction and, for -z, mirrors list[first, end) in x.
+    virtual void applyExtrusion(std::vector<std::shared_ptr<Geom>>& list, size_t first, size_t end);
+
+    // Counts the entity once per conversion, checks for a cancel and advances the progress.
+    void reportProgress(DxfRunner& runner);
 
     // Sets layer and registers the name with the reader (kept in order of first appearance).
     void setLayer(const std::string& name);
@@ -53,6 +96,10 @@ protected:
     // The current value as a number; "Error_parsing_file" when none can be read.
     double number() const;
     int integer() const;
+    // The current conversion's tolerances and coercion mode.
+    double gtol() const;
+    double repairtol() const;
+    int coercionMode() const;
     // Records the current value as a z coordinate.
     void checkZ() const;
     [[noreturn]] void fail() const;
@@ -71,6 +118,7 @@ class TVGEOM_API DxfArc : public DxfEntity {
 public:
     explicit DxfArc(DxfReader& owner);
     ~DxfArc() override;
+    void convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) override;
     double centerX = 0;
     double centerY = 0;
     double radius = 0;
@@ -82,6 +130,7 @@ class TVGEOM_API DxfCircle : public DxfEntity {
 public:
     explicit DxfCircle(DxfReader& owner);
     ~DxfCircle() override;
+    void convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) override;
     double centerX = 0;
     double centerY = 0;
     double radius = 0;
@@ -91,6 +140,7 @@ class TVGEOM_API DxfEllipse : public DxfEntity {
 public:
     explicit DxfEllipse(DxfReader& owner);
     ~DxfEllipse() override;
+    void convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) override;
     double centerX = 0;
     double centerY = 0;
     double ratio = 0; // minor to major axis
@@ -104,6 +154,11 @@ class TVGEOM_API DxfInsert : public DxfEntity {
 public:
     explicit DxfInsert(DxfReader& owner);
     ~DxfInsert() override;
+    // Expands the block into the selected layers: every object of the block, moved by minus the
+    // block's base point, scaled, rotated and copied column by column, row within column.
+    void addToLayer(DxfRunner& runner, DxfLayerGeomsMap& map) override;
+    // Never reached: "Internal_geometry_error".
+    void convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) override;
     double x = 0;
     double y = 0;
     double xScale = 1;
@@ -120,6 +175,7 @@ class TVGEOM_API DxfLine : public DxfEntity {
 public:
     explicit DxfLine(DxfReader& owner);
     ~DxfLine() override;
+    void convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) override;
     double startX = 0;
     double endX = 0;
     double startY = 0;
@@ -131,6 +187,7 @@ class TVGEOM_API DxfLWPolyLine : public DxfEntity {
 public:
     explicit DxfLWPolyLine(DxfReader& owner);
     ~DxfLWPolyLine() override;
+    void convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) override;
     std::vector<double> xs;
     std::vector<double> ys;
     std::vector<double> bulges;
@@ -141,6 +198,7 @@ class TVGEOM_API DxfPoint : public DxfEntity {
 public:
     explicit DxfPoint(DxfReader& owner);
     ~DxfPoint() override;
+    void convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) override;
     double x = 0;
     double y = 0;
 };
@@ -151,6 +209,7 @@ class TVGEOM_API DxfPolyLine : public DxfEntity {
 public:
     explicit DxfPolyLine(DxfReader& owner);
     ~DxfPolyLine() override;
+    void convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) override;
     std::vector<double> xs;
     std::vector<double> ys;
     std::vector<double> bulges;
@@ -165,6 +224,7 @@ class TVGEOM_API DxfSolid : public DxfEntity {
 public:
     explicit DxfSolid(DxfReader& owner);
     ~DxfSolid() override;
+    void convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) override;
     double xs[4] = {0, 0, 0, 0};
     double ys[4] = {0, 0, 0, 0};
 };
@@ -175,6 +235,7 @@ class TVGEOM_API DxfSpline : public DxfEntity {
 public:
     explicit DxfSpline(DxfReader& owner);
     ~DxfSpline() override;
+    void convert(DxfRunner& runner, std::vector<std::shared_ptr<Geom>>& list) override;
     int degree = 0;
     std::vector<double> controlX;
     std::vector<double> controlY;
@@ -199,6 +260,22 @@ public:
     DxfReader& operator=(const DxfReader&) = delete;
     ~DxfReader();
 
+    // Converts the entities of the selected layers into 2-D objects, one list per layer
+    // composed by "coercion" ("solid", "curve", "off"; "surface" as "curve"); options are
+    // those of qngeom::GeomMeshImport::checkGeomImport for two dimensions, with "layers" a
+    // vector of names or of numbers from 1 in order of appearance. Throws
+    // "Invalid_layer_specification", "DXF_import_cancelled" (a qnbase::CancelException),
+    // "DXF_import_too_large" (int "Objects") when the INSERTs ask for more than 10^7 objects,
+    // "No_geometry_was_imported" (the warnings as further messages) when nothing was made
+    // but warnings were raised, and the entities' failures.
+    void convertToGeoms(qnbase::Prop& options, qnutil::RunInfo& runInfo);
+    // The objects of the last conversion, layer by layer in layer-name order.
+    const std::vector<std::shared_ptr<Geom>>& getGeoms() const { return geoms_; }
+    // Stores the warnings of the last conversion under "warnings".
+    void getWarnings(qnbase::Prop& result) const;
+    // Records text once per reader (at most 30 distinct texts) and logs it.
+    void addWarning(const std::string& text, DxfRunner& runner);
+
     int getLayerCount() const;
     // Stores the layer names in order of first appearance under "layers" and checks them.
     void getLayers(qnbase::Prop& result) const;
@@ -213,6 +290,20 @@ public:
 
 private:
     friend class DxfEntity;
+    friend class DxfInsert;
+
+    // Converts the named block's entities into map, moved by minus its base point; an
+    // undefined name does nothing.
+    void expandBlock(const std::string& name, DxfRunner& runner, DxfLayerGeomsMap& map);
+    void expandEntities(const std::vector<std::shared_ptr<DxfEntity>>& list, DxfRunner& runner,
+                        DxfLayerGeomsMap& map);
+    // The first block of that name, or null.
+    const DxfBlock* findBlock(const std::string& name) const;
+    // The objects an INSERT of block expands to at most (nested, saturating).
+    int64_t countCopies(const DxfBlock& block, DxfRunner& runner, int depth) const;
+    // The layer composition of list into geoms_ (coercion solid or curve).
+    void composeLayer(const std::string& name, std::vector<std::shared_ptr<Geom>>& list, DxfRunner& runner,
+                      double progress, double step);
 
     class Lines;
 

@@ -32,6 +32,18 @@ public:
     // --- Slots introduced by Geom2Part, in this order ---
     // Makes the edges' start and end vertices available; called before they are read.
     virtual void prepareEdgVtx() const = 0;
+    // --- dxf import ---
+    // After the DXF import's union: merges vertices closer than gtol x gScale, drops the edges
+    // this leaves shorter than that, and drops polygons, boxes and cached adjacency.
+    // "Unsupported_operation_on_this_type_of_object" here.
+    virtual void cleanDxfImport();
+    // The domains with their boundary edges become a new solid object, the edges bounding no
+    // domain a new curve object, the isolated vertices outside every domain a new point
+    // object, each replacing what its pointer held; the part is unchanged.
+    // "Unsupported_operation_on_this_type_of_object" here.
+    virtual void splitDxfImport(std::shared_ptr<Geom2>& solids, std::shared_ptr<Geom2>& curves,
+                                std::shared_ptr<Geom2>& points) const;
+
     // Becomes the cross section held by section, a 3-D part of planar faces in the work plane
     // of prop ("wrkpln"): its vertices and edges one to one in the plane's coordinates, face f
     // as domain f + 1. "Unsupported_operation_on_this_type_of_object" here.

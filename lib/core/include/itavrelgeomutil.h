@@ -39,11 +39,14 @@ public:
     virtual ~ITavrelGeomUtil();
 
     virtual void reserved01() = 0;
-    // Geometry k (0, 1, 2) of the last DXF import.
+    // A new empty 2-D object of type k (0 points, 1 curves, 2 a solid) per call, the DXF
+    // import's target of a layer's split.
     virtual void getDxfObject(std::shared_ptr<Geom2>& out, int k) = 0;
     virtual void createEmptyPart2(std::shared_ptr<Geom2Part>& out) = 0;
     virtual void createEmptyPart(std::shared_ptr<Geom>& out, int sdim) = 0;
-    // objDim 0 points, 1 curves, 2 a region; the arrays each with their length.
+    // objDim 0 points, 1 curves, 2 a region; the arrays each with their number of values, a
+    // two-row table (vtx: x then y; edgeVtx: starts then ends; edgePar: start then end
+    // parameters; edgeUpDown: up then down domains) its first row followed by its second.
     virtual void createPart2FromDxf(std::shared_ptr<Geom>& out, int objDim, bool flag, const double* vtxCoords,
                                     int nVtxCoords, const int* vtxDomain, int nVtxDomain, const int* edgeVtx,
                                     int nEdgeVtx, const double* edgePar, int nEdgePar, const int* edgeCurve,
@@ -65,7 +68,8 @@ public:
     virtual void approxArcLengthSplineCurve3(std::shared_ptr<GeomCurve3>& out, const GeomCurve3& curve, double t0,
                                              double t1, int n, double tol, bool flag) = 0;
     virtual void reserved15() = 0;
-    // A rational Bezier curve of the given degree: degree + 1 control x, y and weights.
+    // A rational Bezier curve of the given degree (1 to 25): degree + 1 control x, y and
+    // weights.
     virtual void createBezierCurve2(std::shared_ptr<GeomCurve2>& out, int degree, const double* x, const double* y,
                                     const double* w) = 0;
     virtual void reserved17() = 0;

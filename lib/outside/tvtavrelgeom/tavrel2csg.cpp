@@ -329,10 +329,19 @@ Regions regionsOf(const Part2Table& t, const Rows& rows, const Handle(Geom_Plane
         QN_THROW("Internal_error_geometry_decomposition", "Regions: " + occt::alertNames(areas.GetReport()));
     std::vector<TopoDS_Face> faces;
     for (TopTools_ListOfShape::Iterator it(areas.Areas()); it.More(); it.Next()) faces.push_back(TopoDS::Face(it.Value()));
-    // Per face its area: the unbounded region has no wire or only holes (a negative area).
+    // Per face its area: the unbounded region has no wire or only holes (a negative area). A
+    // face with an open wire is a dangling chain walked one way and bounds nothing, whatever
+    // area the wire seems to enclose.
     std::vector<double> area(faces.size(), 0.0);
     for (std::size_t f = 0; f < faces.size(); ++f) {
         if (!TopoDS_Iterator(faces[f]).More()) continue;
+        bool open = false;
+        for (TopExp_Explorer w(faces[f], TopAbs_WIRE); w.More() && !open; w.Next()) {
+            TopoDS_Vertex first, last;
+            TopExp::Vertices(TopoDS::Wire(w.Current()), first, last);
+            open = !first.IsNull() && !last.IsNull() && !first.IsSame(last);
+        }
+        if (open) continue;
         GProp_GProps props;
         BRepGProp::SurfaceProperties(faces[f], props);
         area[f] = props.Mass();

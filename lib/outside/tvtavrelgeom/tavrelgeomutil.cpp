@@ -33,7 +33,13 @@ public:
     static void clearInstance() { clear(); }
 
     void reserved01() override { notYet(1, "reserved01"); }
-    void getDxfObject(std::shared_ptr<Geom2>&, int) override { notYet(2, "getDxfObject"); }
+    // A new empty part of type k (0, 1, 2) per call.
+    void getDxfObject(std::shared_ptr<Geom2>& out, int k) override {
+        if (k < 0 || k > 2) QN_THROW("Internal_geometry_error", "DXF object", k, "DXF objects are 0, 1 and 2");
+        qntavrel::Part2Table table;
+        table.type = k;
+        out = std::make_shared<qntavrel::Tavrel2Part>(table);
+    }
     void createEmptyPart2(std::shared_ptr<Geom2Part>& out) override { out = std::make_shared<qntavrel::Tavrel2Part>(); }
     // sdim 3 gives an empty Tavrel3Part, sdim 2 an empty Tavrel2Part, sdim 1 an empty
     // Geom1Part; the other space dimensions are not offered.
@@ -52,7 +58,20 @@ public:
         }
         notYet(4, "createEmptyPart");
     }
-    void createPart2FromDxf(std::shared_ptr<Geom>&, int, bool, const double*, int, const int*, int, const int*, int, const double*, int, const int*, int, const int*, int, const std::vector<std::shared_ptr<GeomCurve2>>&, double) override { notYet(5, "createPart2FromDxf"); }
+    // Each two-row table flat, its first row followed by its second, with its number of values;
+    // read as rows by qntavrel::tableFromRows.
+    void createPart2FromDxf(std::shared_ptr<Geom>& out, int objDim, bool flag, const double* vtx, int nVtx,
+                            const int* vtxDomain, int nVtxDomain, const int* edgeVtx, int nEdgeVtx,
+                            const double* edgePar, int nEdgePar, const int* edgeCurve, int nEdgeCurve,
+                            const int* edgeUpDown, int nEdgeUpDown,
+                            const std::vector<std::shared_ptr<GeomCurve2>>& curves, double tol) override {
+        const double* v[2] = {vtx, vtx + halfOf(nVtx, "vtx")};
+        const int* ev[2] = {edgeVtx, edgeVtx + halfOf(nEdgeVtx, "edgeVtx")};
+        const double* ep[2] = {edgePar, edgePar + halfOf(nEdgePar, "edgePar")};
+        const int* eud[2] = {edgeUpDown, edgeUpDown + halfOf(nEdgeUpDown, "edgeUpDown")};
+        out = qntavrel::tableFromRows(objDim, flag, v, nVtx / 2, vtxDomain, nVtxDomain, ev, nEdgeVtx / 2, ep,
+                                      nEdgePar / 2, edgeCurve, nEdgeCurve, eud, nEdgeUpDown / 2, curves, tol);
+    }
     void reserved06() override { notYet(6, "reserved06"); }
     void reserved07() override { notYet(7, "reserved07"); }
     // The flag (always true) is not read.
@@ -125,7 +144,7 @@ public:
 
     void createBezierCurve2(std::shared_ptr<GeomCurve2>& out, int degree, const double* x, const double* y,
                             const double* w) override {
-        if (degree < 1 || degree > 3)
+        if (degree < 1 || degree > qntavrel::TavrelBSplineCurve2::maxDegree)
             QN_THROW("Unsupported_operation_on_this_type_of_manifold", "Degree", degree);
         qnvec::Vector<double> knots(static_cast<std::size_t>(degree + 1), 0.0);
         knots.insert(knots.end(), static_cast<std::size_t>(degree + 1), 1.0);
@@ -165,6 +184,13 @@ private:
         qnvec::Vector<double> knots, ctrl;
         qntavrel::arcLengthSpline<P>(curve, t0, t1, n, tol, flag, knots, ctrl);
         return makeSpline<D>(3, static_cast<int>(knots.size()), knots.data(), ctrl.data());
+    }
+
+    // The length of one row of a flat two-row table of n values.
+    static int halfOf(int n, const char* name) {
+        if (n < 0 || n % 2 != 0)
+            QN_THROW("Internal_geometry_error", name, n, "A two-row table needs a non-negative even length");
+        return n / 2;
     }
 
     [[noreturn]] static void notYet(int slot, const char* name) {

@@ -526,7 +526,7 @@ TavrelBSplineCurve<D>::TavrelBSplineCurve(int degree, const qnvec::Vector<double
 template <int D>
 void TavrelBSplineCurve<D>::check(int degree, const qnvec::Vector<double>& knots, const qnvec::Vector<Point>& ctrl,
                                   const qnvec::Vector<double>& weights) {
-    if (degree < 1 || degree > 3)
+    if (degree < 1 || degree > maxDegree)
         QN_THROW("Unsupported_operation_on_this_type_of_manifold", "Degree", degree);
     const std::size_t n = ctrl.size();
     const std::size_t p = static_cast<std::size_t>(degree);
@@ -550,17 +550,86 @@ void TavrelBSplineCurve<D>::check(int degree, const qnvec::Vector<double>& knots
             badRecord("B-spline weights must be positive");
 }
 
+namespace {
+
+// The nonzero basis functions of a degree above BSplineEvaluator's and their derivatives up to
+// the third, by the triangular tables of the Cox-de Boor recursion.
+class HighDegreeBasis {
+public:
+    static constexpr int maxP = TavrelBSplineCurve<2>::maxDegree;
+
+    // Fills the basis at u and returns the index of the first nonzero function.
+    int eval(int p, const qnvec::Vector<double>& U, double u, int nDeriv) {
+        const int span = BSplineEvaluator::findKnotSpan(p, U, u);
+        double left[maxP + 1], right[maxP + 1], ndu[maxP + 1][maxP + 1], a[2][maxP + 1];
+        ndu[0][0] = 1.0;
+        for (int j = 1; j <= p; ++j) {
+            left[j] = u - U[span + 1 - j];
+            right[j] = U[span + j] - u;
+            double saved = 0.0;
+            for (int r = 0; r < j; ++r) {
+                ndu[j][r] = right[r + 1] + left[j - r];
+                const double temp = ndu[r][j - 1] / ndu[j][r];
+                ndu[r][j] = saved + right[r + 1] * temp;
+                saved = left[j - r] * temp;
+            }
+            ndu[j][j] = saved;
+        }
+        for (int j = 0; j <= p; ++j)
+            ders_[0][j] = ndu[j][p];
+        for (int r = 0; r <= p; ++r) {
+            int s1 = 0, s2 = 1;
+            a[0][0] = 1.0;
+            for (int k = 1; k <= nDeriv; ++k) {
+                double d = 0.0;
+                const int rk = r - k, pk = p - k;
+                if (r >= k) {
+                    a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                    d = a[s2][0] * ndu[rk][pk];
+                }
+                const int j1 = rk >= -1 ? 1 : -rk;
+                const int j2 = r - 1 <= pk ? k - 1 : p - r;
+                for (int j = j1; j <= j2; ++j) {
+                    a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                    d += a[s2][j] * ndu[rk + j][pk];
+                }
+                if (r <= pk) {
+                    a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
+                    d += a[s2][k] * ndu[r][pk];
+                }
+                ders_[k][r] = d;
+                std::swap(s1, s2);
+            }
+        }
+        double f = p;
+        for (int k = 1; k <= nDeriv; ++k) {
+            for (int j = 0; j <= p; ++j)
+                ders_[k][j] *= f;
+            f *= p - k;
+        }
+        return span - p;
+    }
+    double deriv(int k, int j) const { return ders_[k][j]; }
+
+private:
+    double ders_[4][maxP + 1];
+};
+
+}  // namespace
+
 template <int D>
 void TavrelBSplineCurve<D>::evaluate(double t, int nDeriv, Point* p, Point* d1, Point* d2, Point* d3) const {
     BSplineEvaluator ev;
+    HighDegreeBasis high;
+    const bool isHigh = degree_ > BSplineEvaluator::MAX_DEGREE;
     const int nd = std::clamp(nDeriv, 0, 3);
     const int nb = std::min(nd, degree_);
-    const int first = ev.evalBasis(degree_, knots_, -1, t, nb);
+    const int first = isHigh ? high.eval(degree_, knots_, t, nb) : ev.evalBasis(degree_, knots_, -1, t, nb);
     Point A[4];
     double W[4] = {0.0, 0.0, 0.0, 0.0};
     for (int k = 0; k <= nb; ++k)
         for (int j = 0; j <= degree_; ++j) {
-            const double N = ev.getBasisDeriv(k, j);
+            const double N = isHigh ? high.deriv(k, j) : ev.getBasisDeriv(k, j);
             const double w = weights_.empty() ? 1.0 : weights_[first + j];
             A[k] += ctrl_[first + j] * (N * w);
             W[k] += N * w;

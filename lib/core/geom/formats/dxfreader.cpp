@@ -26,6 +26,21 @@ void fail(const char* key, const char* detail) {
     QN_THROW(key);
 }
 
+void failInt(const char* key, const char* name, int value) {
+    QN_THROW(key, name, value);
+}
+
+void failCancel(const char* key) {
+    throw qnbase::CancelException(QN_SRC, __LINE__, key);
+}
+
+void failWithMessages(const char* key, const std::vector<std::string>& messages) {
+    qnbase::Exception e(QN_SRC, __LINE__, key);
+    for (const std::string& m : messages)
+        e.add(QN_SRC, __LINE__, m);
+    throw e;
+}
+
 void failParse(int line) {
     QN_THROW("Error_parsing_file", "Line_number", line);
 }

@@ -1,5 +1,5 @@
-// Geom2Part: the part's edge partitioning, the default of the cross-section fill and
-// geom2part_cast.
+// Geom2Part: the part's edge partitioning, the defaults of the cross-section fill and of the
+// DXF import's clean-up and split, and geom2part_cast.
 #include "geom2part.h"
 
 #include "exception.h"
@@ -18,6 +18,12 @@ Geom2Part& Geom2Part::operator=(const Geom2Part& other) = default;
 Geom2Part::~Geom2Part() = default;
 
 void Geom2Part::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) { partitionEdgesPart(edges, prop); }
+
+void Geom2Part::cleanDxfImport() { QN_THROW("Unsupported_operation_on_this_type_of_object"); }
+
+void Geom2Part::splitDxfImport(std::shared_ptr<Geom2>&, std::shared_ptr<Geom2>&, std::shared_ptr<Geom2>&) const {
+    QN_THROW("Unsupported_operation_on_this_type_of_object");
+}
 
 void Geom2Part::fillCrossSection(const Geom3Part&, qnbase::Prop&) {
     QN_THROW("Unsupported_operation_on_this_type_of_object");

@@ -71,6 +71,26 @@ TVTAVRELGEOM_API void checkTable(const Part2Table& table);
 
 class Tavrel2Part;
 
+// The one reader of the kernel's row tables (the DXF import's parts and the Java creator's
+// pinned rows): each table of two rows as the start addresses of its rows and the common row
+// length. vtx: x and y of nVtx vertices; vtxDomain: nVtxDomain labels, the region of a vertex
+// on no edge (isolated there; the entry of a vertex on an edge is not read); edgeVtx: start
+// and end vertex of each edge (-1 both for a closed edge without vertex); edgePar: the
+// parameters on its curve at start and end (the edge runs with sense -1 over the reversed
+// interval when the start parameter is the larger); edgeCurve: its index in curves; edgeUpDown:
+// its up and down labels. The part gets type objDim through the type check, voidsLabeled as
+// its flag and gtol tol (0 gives 1e-10). Before any table is made, "Internal_geometry_error"
+// naming the array and position: a negative length, lengths that disagree (vtx and vtxDomain;
+// edgeVtx, edgePar, edgeUpDown and edgeCurve), objDim outside 0..2, a vertex index outside
+// -1..nVtx - 1 or one end -1 alone, a curve index outside the list, an empty curve or one that
+// is no TavrelCurve2, parameters not finite or equal, a tolerance negative or not finite. The
+// labels are checked by checkTable, the type by Geom2::checkType.
+TVTAVRELGEOM_API std::shared_ptr<Tavrel2Part> tableFromRows(
+    int objDim, bool voidsLabeled, const double* const* vtx, int nVtx, const int* vtxDomain, int nVtxDomain,
+    const int* const* edgeVtx, int nEdgeVtx, const double* const* edgePar, int nEdgePar, const int* edgeCurve,
+    int nEdgeCurve, const int* const* edgeUpDown, int nEdgeUpDown,
+    const std::vector<std::shared_ptr<GeomCurve2>>& curves, double tol);
+
 // The vertex and edge entities of a Tavrel2Part: views of its table, owned by the part.
 class TVTAVRELGEOM_API Tavrel2Vtx final : public Geom2Vtx {
 public:
@@ -171,6 +191,18 @@ public:
     void edgeEval(int edge, double t, int nDeriv, qnvec::DVec2* p, qnvec::DVec2* d1, qnvec::DVec2* d2,
                   qnvec::DVec2* d3) const override;
     void prepareEdgVtx() const override {}
+    // --- dxf import ---
+    // Merges vertices closer than getAbsTol() (an isolated one merged with an edge's vertex is
+    // no longer isolated), drops the edges whose ends then meet and whose curve stays within
+    // that distance of them, and the vertices left on no edge that were not isolated; drops
+    // polygons, boxes and cached adjacency. The history stays.
+    void cleanDxfImport() override;
+    // Extractions (extractEntities) of every domain, of the edges with no domain on either
+    // side and of the isolated vertices outside every domain; a kind without entities gives an
+    // empty part of its type (2, 1, 0).
+    void splitDxfImport(std::shared_ptr<Geom2>& solids, std::shared_ptr<Geom2>& curves,
+                        std::shared_ptr<Geom2>& points) const override;
+
     // Exchanges the vertices, up and down and the alternative values, flips the sense and drops
     // the edge's polygon and the cached adjacency.
     void swapEdgOrient(int edge) override;
@@ -290,6 +322,11 @@ public:
     void replaceTable(Part2Table table, const std::shared_ptr<AssocHistory>& history);
 
 private:
+    friend std::shared_ptr<Tavrel2Part> tableFromRows(int, bool, const double* const*, int, const int*, int,
+                                                      const int* const*, int, const double* const*, int, const int*,
+                                                      int, const int* const*, int,
+                                                      const std::vector<std::shared_ptr<GeomCurve2>>&, double);
+
     // The extraction of both forms; keepInterior keeps every boundary entity.
     std::shared_ptr<Tavrel2Part> extract(const std::vector<std::vector<int>>& selection, bool keepInterior,
                                          std::vector<std::vector<int>>& oldOfNew,

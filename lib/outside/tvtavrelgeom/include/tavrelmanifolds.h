@@ -187,7 +187,7 @@ private:
     bool full_ = true;
 };
 
-// A clamped B-spline curve of degree 1 to 3, polynomial (no weights) or rational (a positive
+// A clamped B-spline curve of degree 1 to 25 (Open CASCADE's limit), polynomial (no weights) or rational (a positive
 // weight per control point), over [knots[degree], knots[nCtrl]]. Another degree throws
 // "Unsupported_operation_on_this_type_of_manifold", inconsistent knots, controls or weights
 // "Internal_geometry_error". Any affine transform.
@@ -195,6 +195,7 @@ template <int D> class TVTAVRELGEOM_API TavrelBSplineCurve : public KernelCurve<
 public:
     using Point = typename KernelCurve<D>::Point;
     using Base = typename KernelCurve<D>::Base;
+    static constexpr int maxDegree = 25;
     TavrelBSplineCurve();
     TavrelBSplineCurve(int degree, const qnvec::Vector<double>& knots, const qnvec::Vector<Point>& ctrl,
                        const qnvec::Vector<double>& weights);
