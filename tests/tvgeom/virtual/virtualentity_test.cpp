@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <map>
 #include <random>
 #include <stdexcept>
 
@@ -263,6 +264,38 @@ TEST(VirtualEnt, RenumberingChangesSharedObjectsOnce) {
     i->renumberRealEnt(map);
     EXPECT_EQ(text(*i), "Igno Coll 1 Real 10 1 ");
     igno()->renumberRealEnt(map);
+}
+
+// The dense renumbering gives what the map form gives, for every kind and with objects shared
+// between entities (each renumbered once), past the end of the dense map and for negative numbers.
+TEST(VirtualEnt, DenseRenumberingEqualsTheMapForm) {
+    const std::map<int, int> map{{0, 6}, {1, 10}, {3, 4}, {4, 5}, {8, 2}};
+    std::vector<int> dense(9, -1);
+    for (const auto& [from, to] : map) dense[static_cast<std::size_t>(from)] = to;
+    // Each case is built twice, once per form, with the same sharing.
+    const std::vector<std::pair<const char*, std::function<std::vector<VirtualEntPtr>()>>> cases = {
+        {"real", [] { return std::vector<VirtualEntPtr>{R(1), R(2), R(12)}; }},
+        {"composite", [] { return std::vector<VirtualEntPtr>{comp({R(1), R(3), R(7)}, {1, -1, 1})}; }},
+        {"merged", [] { return std::vector<VirtualEntPtr>{medg({R(0), R(4)}, {1, -1}), mvtx({R(8), R(9)})}; }},
+        {"collapsed and ignored",
+         [] { return std::vector<VirtualEntPtr>{igno(coll(R(1))), coll(comp({R(3), R(4)}, {1, 1})), igno()}; }},
+        {"mesh control", [] { return std::vector<VirtualEntPtr>{keep(R(8)), keep(comp({R(0), R(1)}, {1, 1}))}; }},
+        {"shared members",
+         [] {
+             auto shared = R(3);
+             return std::vector<VirtualEntPtr>{comp({R(1), shared}, {1, 1}), medg({shared, R(4)}, {1, -1}),
+                                               igno(shared)};
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<VirtualEntPtr> byMap = make(), byDense = make();
+        for (const auto& e : byMap) e->setVisited(false);
+        for (const auto& e : byDense) e->setVisited(false);
+        for (const auto& e : byMap) e->renumberRealEnt(map);
+        for (const auto& e : byDense) renumberRealEntDense(*e, dense);
+        for (std::size_t k = 0; k < byMap.size(); ++k) EXPECT_EQ(text(*byDense[k]), text(*byMap[k])) << k;
+    }
 }
 
 TEST(VirtualEnt, UpdateAfterRealPartition) {
