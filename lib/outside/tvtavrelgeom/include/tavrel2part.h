@@ -171,6 +171,12 @@ public:
     void edgeEval(int edge, double t, int nDeriv, qnvec::DVec2* p, qnvec::DVec2* d1, qnvec::DVec2* d2,
                   qnvec::DVec2* d3) const override;
     void prepareEdgVtx() const override {}
+
+
+    // --- dxf export ---
+    // The edges plus the segments their lines and polylines hand to the DXF writer.
+    int getNumDxfExtraEnt() const override;
+
     // Exchanges the vertices, up and down and the alternative values, flips the sense and drops
     // the edge's polygon and the cached adjacency.
     void swapEdgOrient(int edge) override;
