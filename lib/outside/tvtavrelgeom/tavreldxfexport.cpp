@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "dxfwriter.h"
@@ -97,6 +98,12 @@ void clampAt(int p, std::vector<double>& knots, std::vector<HPoint>& ctrl, doubl
 }  // namespace
 
 int dxfSegmentCount(const GeomCurve2& curve, double t0, double t1) {
+    // The stand-in's own classes by their exact type first, a cheap test; their subclasses
+    // through the casts.
+    const std::type_info& type = typeid(curve);
+    if (type == typeid(TavrelLine2)) return 1;
+    if (type == typeid(TavrelCircle2) || type == typeid(TavrelEllipse2) || type == typeid(TavrelBSplineCurve2))
+        return 0;
     if (dynamic_cast<const TavrelLine2*>(&curve)) return 1;
     if (const auto* poly = dynamic_cast<const TavrelPolyline2*>(&curve)) {
         if (!std::isfinite(t0) || !std::isfinite(t1)) return 0;

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -269,6 +271,29 @@ TEST(DxfWriterTemplate, ComputedNumbersTakeFifteenDigits) {
     DxfWriter::writeGroup(os, 100, "AcDbEntity");
     DxfWriter::writeGroup(os, 1, "");
     EXPECT_EQ(os.str(), " 10\n0.3\n 20\n1e-20\n 30\n1.23456789012346e+17\n  5\n30\n100\nAcDbEntity\n  1\n\n");
+}
+
+TEST(DxfWriterTemplate, DoublesAsPrintfPrintsThem) {
+    // printf's "%.15g" in the C locale is the reference, over magnitudes from 1e-300 to 1e300,
+    // short decimals, integers, the %g switch points and the values that need rounding.
+    std::mt19937_64 rnd(87);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    std::uniform_int_distribution<int> exponent(-300, 300), small(-8, 18);
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 0.0001, 0.00001, 1e14, 1e15, 999999999999999.0,
+                                  1e15 - 0.5, 123456.789, 2.5e-5, 6.283185307179586, 1e300, 5e-324,
+                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+                                  std::numeric_limits<double>::min(), 1e-310, -3e-320};
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(mantissa(rnd) * std::pow(10.0, exponent(rnd)));
+        values.push_back(std::round(mantissa(rnd) * 1e4) / 1e4 * std::pow(10.0, small(rnd)));
+    }
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15g", v);
+        std::ostringstream os;
+        DxfWriter::writeGroup(os, 10, v);
+        ASSERT_EQ(os.str(), std::string(" 10\n") + expected + "\n") << v;
+    }
 }
 
 TEST(DxfWriterEntities, UnitSquareIsOneClosedPolyline) {

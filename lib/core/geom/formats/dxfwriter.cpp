@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <locale>
+#include <typeinfo>
 #include <ostream>
 
 #include "exception.h"
@@ -295,11 +297,16 @@ void writeTemplate(std::ostream& os, const char* text, const Computed& c) {
     }
 }
 
-const TavrelCurve2& curveOf(const Geom2Edg& edge) {
+// The edge's curve as a TavrelCurve2. known is the last type that passed the cast: a curve of
+// that very type is one too and needs no search of the class graph.
+const TavrelCurve2& curveOf(const Geom2Edg& edge, const std::type_info*& known) {
     const GeomCurve2* curve = edge.getCurve().get();
     if (!curve) QN_THROW("Internal_geometry_error", "Edge without curve");
+    const std::type_info& type = typeid(*curve);
+    if (known && type == *known) return *static_cast<const TavrelCurve2*>(curve);
     const auto* kernelCurve = dynamic_cast<const TavrelCurve2*>(curve);
     if (!kernelCurve) QN_THROW("Unsupported_operation_on_this_type_of_manifold");
+    known = &type;
     return *kernelCurve;
 }
 
@@ -330,37 +337,84 @@ void DxfWriter::addLineSegment(double x1, double y1, double x2, double y2) { seg
 
 namespace {
 
-void writeCode(std::ostream& os, int code) {
-    char buf[16];
-    char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
-    const long len = end - buf;
-    for (long k = len; k < 3; ++k) os.put(' ');
-    os.write(buf, len);
+// Writes the code line and the value line in one call: the code right-aligned in three
+// characters, then value, each line ending with LF.
+void writePair(std::ostream& os, int code, const char* value, size_t size) {
+    char buf[64];
+    char* p = buf;
+    char digits[12];
+    const long len = std::to_chars(digits, digits + sizeof digits, code).ptr - digits;
+    for (long k = len; k < 3; ++k) *p++ = ' ';
+    p = std::copy(digits, digits + len, p);
+    *p++ = '\n';
+    if (size + 1 <= static_cast<size_t>(buf + sizeof buf - p)) {
+        p = std::copy(value, value + size, p);
+        *p++ = '\n';
+        os.write(buf, p - buf);
+        return;
+    }
+    os.write(buf, p - buf);
+    os.write(value, static_cast<std::streamsize>(size));
     os.put('\n');
 }
 
 }  // namespace
 
 void DxfWriter::writeGroup(std::ostream& os, int code, int value) {
-    writeCode(os, code);
     char buf[16];
-    char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-    *end++ = '\n';
-    os.write(buf, end - buf);
+    const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    writePair(os, code, buf, static_cast<size_t>(end - buf));
 }
 
+namespace {
+
+// value as "%.15g" prints it. A normal value whose shortest round-trip form has at most 15
+// digits prints those digits (any such decimal survives the trip to a double and back at 15
+// digits),
+// laid out as %g lays them out; the others take the slower rounding to 15 digits.
+char* format15(char* out, double value) {
+    // Subnormal values hold fewer digits than 15: they take the slow path.
+    if (value != 0 && std::fabs(value) < std::numeric_limits<double>::min())
+        return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
+    char sci[32];
+    const char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    if (*p < '0' || *p > '9') return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
+    char digits[20];
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits[n++] = *p;
+    if (n > 15) return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    if (exponent < -4 || exponent >= 15) return std::copy(sci, const_cast<char*>(end), out);
+    if (negative) *out++ = '-';
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int k = -1; k > exponent; --k) *out++ = '0';
+        return std::copy(digits, digits + n, out);
+    }
+    for (int k = 0; k <= exponent; ++k) *out++ = k < n ? digits[k] : '0';
+    if (n > exponent + 1) {
+        *out++ = '.';
+        out = std::copy(digits + exponent + 1, digits + n, out);
+    }
+    return out;
+}
+
+}  // namespace
+
 void DxfWriter::writeGroup(std::ostream& os, int code, double value) {
-    writeCode(os, code);
     char buf[40];
-    char* end = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::general, 15).ptr;
-    *end++ = '\n';
-    os.write(buf, end - buf);
+    const char* end = format15(buf, value);
+    writePair(os, code, buf, static_cast<size_t>(end - buf));
 }
 
 void DxfWriter::writeGroup(std::ostream& os, int code, std::string_view value) {
-    writeCode(os, code);
-    os.write(value.data(), static_cast<std::streamsize>(value.size()));
-    os.put('\n');
+    writePair(os, code, value.data(), value.size());
 }
 
 // Chains grow only at their end: from each unused segment in collection order, the chain
@@ -423,11 +477,27 @@ void DxfWriter::write(const std::vector<std::shared_ptr<Geom>>& geoms, const std
         if (!geoms[i]) QN_THROW("Internal_geometry_error", "Empty geometry at position " + std::to_string(i));
         if (geoms[i]->getSdim() != 2) QN_THROW("Only_2D_geometries_can_be_exported_as_DXF_files");
     }
+    // Each edge's curve with the parameters at its start and end vertex (the interval swapped
+    // when the sense is -1), gathered once for the check and the export.
+    struct EdgeExport {
+        std::shared_ptr<GeomCurve2> curve;
+        const TavrelCurve2* kernelCurve;
+        double t0, t1;
+    };
     std::vector<Geom2Part*> parts;
+    std::vector<std::vector<EdgeExport>> edges;
     parts.reserve(geoms.size());
+    edges.reserve(geoms.size());
+    const std::type_info* knownCurve = nullptr;
     for (const auto& g : geoms) {
         Geom2Part& part = geom2part_cast(*g);
-        for (int e = 0, n = part.getNumEdg(); e < n; ++e) curveOf(*part.getEdg(e));
+        auto& list = edges.emplace_back();
+        list.reserve(static_cast<size_t>(std::max(part.getNumEdg(), 0)));
+        for (int e = 0, n = part.getNumEdg(); e < n; ++e) {
+            const std::shared_ptr<Geom2Edg> edge = part.getEdg(e);
+            const TavrelCurve2& curve = curveOf(*edge, knownCurve);
+            list.push_back({edge->getCurve(), &curve, edge->getStartParam(), edge->getEndParam()});
+        }
         parts.push_back(&part);
     }
 
@@ -455,9 +525,11 @@ void DxfWriter::write(const std::vector<std::shared_ptr<Geom>>& geoms, const std
     writeGroup(os, 0, "SECTION");
     writeGroup(os, 2, "ENTITIES");
     int handle = 30;
+    const std::string layer = "0";
     Array<double, 2> coords;
     Array<int, 2> edgVtx;
-    for (Geom2Part* part : parts) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        Geom2Part* part = parts[i];
         part->prepareEdgVtx();
         part->getVtxCoord(coords);
         part->getEdgVtx(edgVtx);
@@ -478,11 +550,8 @@ void DxfWriter::write(const std::vector<std::shared_ptr<Geom>>& geoms, const std
             writeGroup(os, 30, 0);
         }
         DxfWriter collector;
-        for (int e = 0; e < nEdg; ++e) {
-            const std::shared_ptr<Geom2Edg> edge = part->getEdg(e);
-            // The start and end parameters in the edge's direction, from its start vertex to its
-            // end vertex.
-            curveOf(*edge).exportDxf2D(edge->getStartParam(), edge->getEndParam(), os, collector, handle, "0");
+        for (const EdgeExport& e : edges[i]) {
+            e.kernelCurve->exportDxf2D(e.t0, e.t1, os, collector, handle, layer);
             ++handle;
         }
         collector.writePolylines(os, handle);
