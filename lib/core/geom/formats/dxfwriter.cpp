@@ -389,7 +389,7 @@ char* format15(char* out, double value) {
     if (n > 15) return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
     int exponent = 0;
     std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-    if (exponent < -4 || exponent >= 15) return std::copy(sci, const_cast<char*>(end), out);
+    if (exponent < -4 || exponent >= 15) return std::copy(static_cast<const char*>(sci), end, out);
     if (negative) *out++ = '-';
     if (exponent < 0) {
         *out++ = '0';
@@ -550,8 +550,11 @@ void DxfWriter::write(const std::vector<std::shared_ptr<Geom>>& geoms, const std
             writeGroup(os, 30, 0);
         }
         DxfWriter collector;
-        for (const EdgeExport& e : edges[i]) {
-            e.kernelCurve->exportDxf2D(e.t0, e.t1, os, collector, handle, layer);
+        const std::vector<EdgeExport>& list = edges[i];
+        for (size_t k = 0; k < list.size(); ++k) {
+            // The curves lie apart in memory: ask for the next ones while this one writes.
+            if (k + 4 < list.size()) __builtin_prefetch(list[k + 4].kernelCurve);
+            list[k].kernelCurve->exportDxf2D(list[k].t0, list[k].t1, os, collector, handle, layer);
             ++handle;
         }
         collector.writePolylines(os, handle);
