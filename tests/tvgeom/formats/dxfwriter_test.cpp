@@ -25,6 +25,7 @@
 #include "dxfwriterfixtures.h"
 #include "exception.h"
 #include "foundation/kerneltestutil.h"
+#include "geom2assembly.h"
 #include "meshfiletestutil.h"
 #include "tavrel3part.h"
 
@@ -510,6 +511,7 @@ TEST(DxfWriterFailures, RefusedListsWriteNothing) {
         {"Internal_geometry_error@dxfwriter", {part(unitSquare()), nullptr}},
         {"Only_2D_geometries_can_be_exported_as_DXF_files@dxfwriter",
          {part(unitSquare()), std::make_shared<qntavrel::Tavrel3Part>()}},
+        {"Internal_geometry_error@geom2part", {part(unitSquare()), std::make_shared<Geom2Assembly>()}},
         {"Internal_geometry_error@dxfwriter", {part(withoutCurve)}},
         {"Unsupported_operation_on_this_type_of_manifold@dxfwriter", {part(foreignCurve)}},
     };
