@@ -27,6 +27,7 @@
 #include "foundation/kerneltestutil.h"
 #include "geom2assembly.h"
 #include "meshfiletestutil.h"
+#include "real/geom2parts.h"
 #include "tavrel3part.h"
 
 namespace {
@@ -553,6 +554,8 @@ TEST(DxfWriterFailures, CurveWithoutExportLeavesTheFileWrittenSoFar) {
 
 TEST(DxfWriterCounts, EdgesAndStraightPieces) {
     init();
+    EXPECT_EQ(kerneltest::keyOf([] { geom2test::part(geom2test::square())->getNumDxfExtraEnt(); }),
+              "Unsupported_operation_on_this_type_of_object@geom2part");
     EXPECT_EQ(part(unitSquare())->getNumDxfExtraEnt(), 8);
     EXPECT_EQ(part(squareWithHole())->getNumDxfExtraEnt(), 9);
     EXPECT_EQ(part(arc())->getNumDxfExtraEnt(), 1);
