@@ -438,6 +438,32 @@ TEST(DxfWriterCurves, RecordsMatchTheEdges) {
     }
 }
 
+TEST(DxfWriterCurves, RecordsTakeTheHandleAndLayerGivenAndLeaveTheCounter) {
+    init();
+    const std::vector<std::pair<std::shared_ptr<TavrelCurve2>, std::string>> cases = {
+        {circle(true), "ARC\n  5\n77\n100\nAcDbEntity\n  8\nL1\n100\nAcDbCircle\n"},
+        {ellipse(), "ELLIPSE\n  5\n77\n100\nAcDbEntity\n  8\nL1\n100\nAcDbEllipse\n"},
+        {halfCircleSpline(), "SPLINE\n  5\n77\n100\nAcDbEntity\n  8\nL1\n100\nAcDbSpline\n"},
+    };
+    for (const auto& [curve, head] : cases) {
+        SCOPED_TRACE(head.substr(0, head.find('\n')));
+        std::ostringstream os;
+        DxfWriter collector;
+        int handle = 77;
+        curve->exportDxf2D(0.5, 1.5, os, collector, handle, "L1");
+        EXPECT_EQ(os.str().substr(0, 4 + head.size()), "  0\n" + head);
+        EXPECT_EQ(handle, 77);
+    }
+    // Lines and polylines write nothing themselves.
+    std::ostringstream os;
+    DxfWriter collector;
+    int handle = 77;
+    line({0, 0}, {1, 1})->exportDxf2D(0, 1, os, collector, handle, "L1");
+    polylineCurve()->exportDxf2D(0, 3, os, collector, handle, "L1");
+    EXPECT_EQ(os.str(), "");
+    EXPECT_EQ(handle, 77);
+}
+
 TEST(DxfWriterCurves, PolylinePiecesJoinIntoOnePolyline) {
     DxfOutput out;
     struct Case {
