@@ -48,7 +48,7 @@ std::vector<DVec2> polygon(int k) {
 
 struct Arc {
     DVec2 centre;
-    double radius, start, end;  // degrees
+    double radius, start, end; // degrees
 };
 
 Arc arc(int k) {
@@ -62,7 +62,8 @@ std::vector<std::shared_ptr<Geom>> drawing() {
         t.type = 2;
         t.numDomains = 1;
         const auto pts = polygon(k);
-        for (const DVec2& p : pts) t.vertices.push_back({p});
+        for (const DVec2& p : pts)
+            t.vertices.push_back({p});
         for (int i = 0; i < 10; ++i) {
             qntavrel::Part2Table::Edge e;
             const DVec2 a = pts[i], b = pts[(i + 1) % 10];
@@ -97,7 +98,8 @@ void ours(benchmark::State& state) {
     static const auto geoms = drawing();
     const std::string path = dir() + "/written_ours.dxf";
     const std::u16string name(path.begin(), path.end());
-    for (auto _ : state) DxfWriter::write(geoms, name);
+    for (auto _ : state)
+        DxfWriter::write(geoms, name);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }
 
@@ -107,8 +109,10 @@ void ezdxf(benchmark::State& state) {
     for (auto _ : state) {
         FILE* p = popen(cmd.c_str(), "r");
         double seconds = -1;
-        if (!p || std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-        if (p) pclose(p);
+        if (!p || std::fscanf(p, "%lf", &seconds) != 1)
+            seconds = -1;
+        if (p)
+            pclose(p);
         if (seconds < 0) {
             state.SkipWithError("python3-ezdxf is not installed or failed");
             return;
@@ -132,7 +136,8 @@ void dxflib(benchmark::State& state) {
         dw->sectionEntities();
         for (int k = 0; k < c_count; ++k) {
             dxf.writePolyline(*dw, DL_PolylineData(10, 0, 0, 1), attributes);
-            for (const DVec2& p : polygon(k)) dxf.writeVertex(*dw, DL_VertexData(p.x, p.y, 0, 0));
+            for (const DVec2& p : polygon(k))
+                dxf.writeVertex(*dw, DL_VertexData(p.x, p.y, 0, 0));
             dxf.writePolylineEnd(*dw);
         }
         for (int k = 0; k < c_count; ++k) {
@@ -147,18 +152,24 @@ void dxflib(benchmark::State& state) {
     }
 }
 
-}  // namespace dxfwrite
+} // namespace dxfwrite
 
 int main(int argc, char** argv) {
     qnutil::initializeUtil();
     qngeom::initializeGeom();
     initializeTavrelGeom();
-    benchmark::RegisterBenchmark("DxfWrite/ours", dxfwrite::ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("DxfWrite/ours", dxfwrite::ours)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("DxfWrite/peer", dxfwrite::ezdxf)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();
-    benchmark::RegisterBenchmark("DxfWriteDxflib/ours", dxfwrite::ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("DxfWriteDxflib/peer", dxfwrite::dxflib)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("DxfWriteDxflib/ours", dxfwrite::ours)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("DxfWriteDxflib/peer", dxfwrite::dxflib)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     return tvbench::runWithRatios(argc, argv);
 }

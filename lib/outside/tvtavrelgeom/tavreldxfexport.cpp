@@ -19,26 +19,32 @@ namespace {
 constexpr double c_twoPi = 6.283185307179586;
 
 // Whether [t0, t1] (either order) covers a whole turn.
-bool wholeTurn(double t0, double t1) { return std::fabs(t1 - t0) >= c_twoPi * (1 - 1e-12); }
+bool wholeTurn(double t0, double t1) {
+    return std::fabs(t1 - t0) >= c_twoPi * (1 - 1e-12);
+}
 
 void requireFinite(double t0, double t1) {
-    if (!std::isfinite(t0) || !std::isfinite(t1)) QN_THROW("Internal_geometry_error", "DXF export of an infinite interval");
+    if (!std::isfinite(t0) || !std::isfinite(t1))
+        QN_THROW("Internal_geometry_error", "DXF export of an infinite interval");
 }
 
 // The angle in [0, 2 pi).
 double reduced(double a) {
     a = std::fmod(a, c_twoPi);
-    if (a < 0) a += c_twoPi;
+    if (a < 0)
+        a += c_twoPi;
     return a >= c_twoPi ? 0.0 : a;
 }
 
 double degrees(double radians) {
     double d = radians * (180.0 / M_PI);
-    if (d < 0) d += 360.0;
+    if (d < 0)
+        d += 360.0;
     return d >= 360.0 ? 0.0 : d;
 }
 
-void writeHead(std::ostream& os, const char* type, int handle, const std::string& layer, const char* subclass) {
+void writeHead(std::ostream& os, const char* type, int handle, const std::string& layer,
+               const char* subclass) {
     DxfWriter::writeGroup(os, 0, type);
     DxfWriter::writeGroup(os, 5, handle);
     DxfWriter::writeGroup(os, 100, "AcDbEntity");
@@ -53,15 +59,18 @@ template <class F> void polylineBreaks(const TavrelPolyline2& c, double lo, doub
     const size_t n = par.size();
     if (!c.isPeriodic()) {
         for (size_t k = 0; k < n; ++k)
-            if (par[k] > lo && par[k] < hi) f(k, 0.0);
+            if (par[k] > lo && par[k] < hi)
+                f(k, 0.0);
         return;
     }
     const double period = par[n - 1] - par[0];
     for (double m = std::floor((lo - par[0]) / period);; m += 1) {
         const double shift = m * period;
-        if (par[0] + shift >= hi) break;
+        if (par[0] + shift >= hi)
+            break;
         for (size_t k = 0; k + 1 < n; ++k)
-            if (const double t = par[k] + shift; t > lo && t < hi) f(k, shift);
+            if (const double t = par[k] + shift; t > lo && t < hi)
+                f(k, shift);
     }
 }
 
@@ -80,7 +89,8 @@ void insertKnot(int p, std::vector<double>& knots, std::vector<HPoint>& ctrl, do
             next[i] = ctrl[i - 1];
         } else {
             const double alpha = (u - knots[i]) / (knots[i + p] - knots[i]);
-            for (int j = 0; j < 3; ++j) next[i][j] = alpha * ctrl[i][j] + (1 - alpha) * ctrl[i - 1][j];
+            for (int j = 0; j < 3; ++j)
+                next[i][j] = alpha * ctrl[i][j] + (1 - alpha) * ctrl[i - 1][j];
         }
     }
     ctrl.swap(next);
@@ -90,23 +100,28 @@ void insertKnot(int p, std::vector<double>& knots, std::vector<HPoint>& ctrl, do
 // Inserts u until it is a knot of multiplicity p + 1.
 void clampAt(int p, std::vector<double>& knots, std::vector<HPoint>& ctrl, double u) {
     while (std::count(knots.begin(), knots.end(), u) < p + 1) {
-        if (!(u > knots.front() && u < knots.back())) QN_THROW("Internal_geometry_error", "Spline not clamped");
+        if (!(u > knots.front() && u < knots.back()))
+            QN_THROW("Internal_geometry_error", "Spline not clamped");
         insertKnot(p, knots, ctrl, u);
     }
 }
 
-}  // namespace
+} // namespace
 
 int dxfSegmentCount(const GeomCurve2& curve, double t0, double t1) {
     // The stand-in's own classes by their exact type first, a cheap test; their subclasses
     // through the casts.
     const std::type_info& type = typeid(curve);
-    if (type == typeid(TavrelLine2)) return 1;
-    if (type == typeid(TavrelCircle2) || type == typeid(TavrelEllipse2) || type == typeid(TavrelBSplineCurve2))
+    if (type == typeid(TavrelLine2))
+        return 1;
+    if (type == typeid(TavrelCircle2) || type == typeid(TavrelEllipse2) ||
+        type == typeid(TavrelBSplineCurve2))
         return 0;
-    if (dynamic_cast<const TavrelLine2*>(&curve)) return 1;
+    if (dynamic_cast<const TavrelLine2*>(&curve))
+        return 1;
     if (const auto* poly = dynamic_cast<const TavrelPolyline2*>(&curve)) {
-        if (!std::isfinite(t0) || !std::isfinite(t1)) return 0;
+        if (!std::isfinite(t0) || !std::isfinite(t1))
+            return 0;
         int n = 1;
         polylineBreaks(*poly, std::min(t0, t1), std::max(t0, t1), [&](size_t, double) { ++n; });
         return n;
@@ -130,11 +145,14 @@ void TavrelPolyline<2>::exportDxf2D(double t0, double t1, std::ostream&, DxfWrit
     // The break points are the polyline's own points, so that neighbouring pieces meet exactly.
     std::vector<qnvec::DVec2> pts(1);
     evaluate(t0, 0, &pts[0], nullptr, nullptr, nullptr);
-    polylineBreaks(*this, std::min(t0, t1), std::max(t0, t1), [&](size_t k, double) { pts.push_back(points_[k]); });
+    polylineBreaks(*this, std::min(t0, t1), std::max(t0, t1),
+                   [&](size_t k, double) { pts.push_back(points_[k]); });
     pts.emplace_back();
     evaluate(t1, 0, &pts.back(), nullptr, nullptr, nullptr);
-    if (t0 > t1) std::reverse(pts.begin() + 1, pts.end() - 1);
-    for (size_t k = 0; k + 1 < pts.size(); ++k) writer.addLineSegment(pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y);
+    if (t0 > t1)
+        std::reverse(pts.begin() + 1, pts.end() - 1);
+    for (size_t k = 0; k + 1 < pts.size(); ++k)
+        writer.addLineSegment(pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y);
 }
 
 template <>
@@ -147,7 +165,8 @@ void TavrelCircle<2>::exportDxf2D(double t0, double t1, std::ostream& os, DxfWri
     DxfWriter::writeGroup(os, 20, center_.y);
     DxfWriter::writeGroup(os, 30, 0);
     DxfWriter::writeGroup(os, 40, radius_);
-    if (whole) return;
+    if (whole)
+        return;
     // The point at t lies at the angle of e1 cos t + e2 sin t; the angle grows with t when e2
     // is e1 turned counterclockwise.
     const auto angle = [&](double t) {
@@ -173,7 +192,8 @@ void TavrelEllipse2::exportDxf2D(double t0, double t1, std::ostream& os, DxfWrit
     // parameter sigma (t - phi), sigma -1 when minor points the other way.
     const double sigma = major.x * minor.y - major.y * minor.x > 0 ? 1.0 : -1.0;
     double s0 = sigma * (t0 - phi), s1 = sigma * (t1 - phi);
-    if (s0 > s1) std::swap(s0, s1);
+    if (s0 > s1)
+        std::swap(s0, s1);
     writeHead(os, "ELLIPSE", handle, layer, "AcDbEllipse");
     DxfWriter::writeGroup(os, 10, center_.x);
     DxfWriter::writeGroup(os, 20, center_.y);
@@ -198,7 +218,8 @@ void TavrelBSplineCurve<2>::exportDxf2D(double t0, double t1, std::ostream& os, 
     const int p = degree_;
     const int n = static_cast<int>(ctrl_.size());
     const double a = std::max(std::min(t0, t1), knots_[p]), b = std::min(std::max(t0, t1), knots_[n]);
-    if (!(a < b)) QN_THROW("Internal_geometry_error", "Empty spline interval");
+    if (!(a < b))
+        QN_THROW("Internal_geometry_error", "Empty spline interval");
     std::vector<double> knots(knots_.begin(), knots_.end());
     std::vector<HPoint> ctrl(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -207,7 +228,8 @@ void TavrelBSplineCurve<2>::exportDxf2D(double t0, double t1, std::ostream& os, 
     }
     clampAt(p, knots, ctrl, a);
     clampAt(p, knots, ctrl, b);
-    const int first = static_cast<int>(std::upper_bound(knots.begin(), knots.end(), a) - knots.begin()) - 1 - p;
+    const int first =
+        static_cast<int>(std::upper_bound(knots.begin(), knots.end(), a) - knots.begin()) - 1 - p;
     const int last = static_cast<int>(std::lower_bound(knots.begin(), knots.end(), b) - knots.begin()) + p;
     const int nKnots = last - first + 1, nCtrl = nKnots - p - 1;
     const bool rational = isRational();
@@ -222,9 +244,11 @@ void TavrelBSplineCurve<2>::exportDxf2D(double t0, double t1, std::ostream& os, 
     DxfWriter::writeGroup(os, 74, 0);
     DxfWriter::writeGroup(os, 42, 1e-10);
     DxfWriter::writeGroup(os, 43, 1e-10);
-    for (int k = first; k <= last; ++k) DxfWriter::writeGroup(os, 40, knots[k]);
+    for (int k = first; k <= last; ++k)
+        DxfWriter::writeGroup(os, 40, knots[k]);
     if (rational)
-        for (int i = first; i < first + nCtrl; ++i) DxfWriter::writeGroup(os, 41, ctrl[i][2]);
+        for (int i = first; i < first + nCtrl; ++i)
+            DxfWriter::writeGroup(os, 41, ctrl[i][2]);
     for (int i = first; i < first + nCtrl; ++i) {
         DxfWriter::writeGroup(os, 10, ctrl[i][0] / ctrl[i][2]);
         DxfWriter::writeGroup(os, 20, ctrl[i][1] / ctrl[i][2]);
@@ -232,4 +256,4 @@ void TavrelBSplineCurve<2>::exportDxf2D(double t0, double t1, std::ostream& os, 
     }
 }
 
-}  // namespace qntavrel
+} // namespace qntavrel

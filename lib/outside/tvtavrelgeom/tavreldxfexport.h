@@ -9,4 +9,4 @@ namespace qntavrel {
 // a line, one per piece for a polyline, 0 for the curves that write records of their own.
 int dxfSegmentCount(const GeomCurve2& curve, double t0, double t1);
 
-}  // namespace qntavrel
+} // namespace qntavrel

@@ -99,7 +99,8 @@ public:
     }
     std::string write(const std::vector<Part2Table>& tables, const std::string& name = "out.dxf") {
         GeomList geoms;
-        for (const auto& t : tables) geoms.push_back(part(t));
+        for (const auto& t : tables)
+            geoms.push_back(part(t));
         return write(geoms, name);
     }
 
@@ -107,12 +108,15 @@ public:
         EzdxfView v;
         const std::string script = dir_.write("oracle.py", c_ezdxfOracle);
         FILE* p = popen(("/usr/bin/python3 " + script + " " + file + " 2>/dev/null").c_str(), "r");
-        if (!p) return v;
+        if (!p)
+            return v;
         std::string text;
         char buf[4096];
         size_t got;
-        while ((got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
-        if (pclose(p) != 0) return v;
+        while ((got = fread(buf, 1, sizeof buf, p)) > 0)
+            text.append(buf, got);
+        if (pclose(p) != 0)
+            return v;
         std::istringstream is(text);
         std::string word;
         while (is >> word) {
@@ -129,7 +133,8 @@ public:
                 size_t n;
                 is >> e.type >> e.handle >> e.flag >> n;
                 e.points.resize(n);
-                for (auto& q : e.points) is >> q.x >> q.y;
+                for (auto& q : e.points)
+                    is >> q.x >> q.y;
                 v.entities.push_back(e);
             }
         }
@@ -144,7 +149,8 @@ private:
 // error; its only fixes are the owner handles of the template's three OBJECTS entries.
 EzdxfView audited(DxfOutput& out, const std::string& file) {
     EzdxfView v = out.ezdxf(file);
-    if (!v.ran) return v;
+    if (!v.ran)
+        return v;
     EXPECT_EQ(v.errors, 0);
     EXPECT_EQ(v.fixes, (std::vector<std::string>{"Fixed_invalid_owner_handle_in_DICTIONARY(#1A)",
                                                  "Fixed_invalid_owner_handle_in_DICTIONARY(#1B)",
@@ -152,8 +158,9 @@ EzdxfView audited(DxfOutput& out, const std::string& file) {
     return v;
 }
 
-#define EZDXF_OR_SKIP(view)                                                                                        \
-    if (!(view).ran) GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not available"
+#define EZDXF_OR_SKIP(view)                                                                                  \
+    if (!(view).ran)                                                                                         \
+    GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not available"
 
 // libdxflib's reader, counting what it hands on.
 class Counting : public DL_CreationAdapter {
@@ -180,7 +187,8 @@ Counting dxflibCounts(const std::string& file) {
 
 std::map<std::string, int> typeCounts(const EzdxfView& v) {
     std::map<std::string, int> m;
-    for (const auto& e : v.entities) ++m[e.type];
+    for (const auto& e : v.entities)
+        ++m[e.type];
     return m;
 }
 
@@ -192,7 +200,8 @@ void expectNear(DVec2 a, DVec2 b, double tol) {
 // The edge's curve at n points spread evenly from t0 to t1.
 std::vector<DVec2> samples(const GeomCurve2& c, double t0, double t1, int n) {
     std::vector<DVec2> out(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) c.curveEval0(t0 + (t1 - t0) * i / (n - 1), out[static_cast<size_t>(i)]);
+    for (int i = 0; i < n; ++i)
+        c.curveEval0(t0 + (t1 - t0) * i / (n - 1), out[static_cast<size_t>(i)]);
     return out;
 }
 
@@ -206,7 +215,9 @@ void expectSameSamples(const std::vector<DVec2>& ours, const std::vector<DVec2>&
     }
 }
 
-std::string goldenEmpty() { return meshfiles::readAll(std::string(TV_DXF_FIXTURE_DIR) + "/written_empty.dxf"); }
+std::string goldenEmpty() {
+    return meshfiles::readAll(std::string(TV_DXF_FIXTURE_DIR) + "/written_empty.dxf");
+}
 
 // The text between "  2\nENTITIES\n" and the section's end.
 std::string entitiesOf(const std::string& text) {
@@ -220,7 +231,8 @@ std::vector<std::string> headerValues(const std::string& text, const std::string
     std::istringstream is(text.substr(text.find("  9\n" + name + "\n") + 5 + name.size()));
     std::vector<std::string> out;
     std::string code, value;
-    for (int i = 0; i < pairs && std::getline(is, code) && std::getline(is, value); ++i) out.push_back(value);
+    for (int i = 0; i < pairs && std::getline(is, code) && std::getline(is, value); ++i)
+        out.push_back(value);
     return out;
 }
 
@@ -240,7 +252,8 @@ TEST(DxfWriterTemplate, LocaleDoesNotChangeNumbers) {
     DxfOutput out;
     const char* old = std::setlocale(LC_ALL, nullptr);
     const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     std::locale::global(std::locale("de_DE.UTF-8"));
     const std::string file = out.write(GeomList{});
     std::locale::global(std::locale::classic());
@@ -281,10 +294,27 @@ TEST(DxfWriterTemplate, DoublesAsPrintfPrintsThem) {
     std::mt19937_64 rnd(87);
     std::uniform_real_distribution<double> mantissa(-10, 10);
     std::uniform_int_distribution<int> exponent(-300, 300), small(-8, 18);
-    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 0.0001, 0.00001, 1e14, 1e15, 999999999999999.0,
-                                  1e15 - 0.5, 123456.789, 2.5e-5, 6.283185307179586, 1e300, 5e-324,
-                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
-                                  std::numeric_limits<double>::min(), 1e-310, -3e-320};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.1,
+                                  0.0001,
+                                  0.00001,
+                                  1e14,
+                                  1e15,
+                                  999999999999999.0,
+                                  1e15 - 0.5,
+                                  123456.789,
+                                  2.5e-5,
+                                  6.283185307179586,
+                                  1e300,
+                                  5e-324,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::lowest(),
+                                  std::numeric_limits<double>::min(),
+                                  1e-310,
+                                  -3e-320};
     for (int i = 0; i < 20000; ++i) {
         values.push_back(mantissa(rnd) * std::pow(10.0, exponent(rnd)));
         values.push_back(std::round(mantissa(rnd) * 1e4) / 1e4 * std::pow(10.0, small(rnd)));
@@ -376,11 +406,13 @@ TEST(DxfWriterEntities, HandlesRunAcrossGeometries) {
     const std::string file = out.write({squareWithHole(), isolatedVertex(), arc()});
     const EzdxfView v = audited(out, file);
     const Counting c = dxflibCounts(file);
-    EXPECT_EQ(c.counts, (std::map<std::string, int>{{"ARC", 1}, {"CIRCLE", 1}, {"LWPOLYLINE", 1}, {"POINT", 1}}));
+    EXPECT_EQ(c.counts,
+              (std::map<std::string, int>{{"ARC", 1}, {"CIRCLE", 1}, {"LWPOLYLINE", 1}, {"POINT", 1}}));
     EXPECT_EQ(c.vertices, 4);
     EZDXF_OR_SKIP(v);
     std::vector<std::pair<std::string, std::string>> seen;
-    for (const auto& e : v.entities) seen.emplace_back(e.type, e.handle);
+    for (const auto& e : v.entities)
+        seen.emplace_back(e.type, e.handle);
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
                         {"CIRCLE", "34"}, {"LWPOLYLINE", "35"}, {"POINT", "36"}, {"ARC", "37"}}));
     expectSameSamples({{3, 2}, {2, 3}, {1, 2}, {2, 1}}, v.entities[0].points, 1e-15);
@@ -401,15 +433,17 @@ TEST(DxfWriterCurves, RecordsMatchTheEdges) {
         {"arc against its edge", curveObject(circle(true), 4.0, 6.0, -1), "ARC"},
         {"ellipse arc", ellipseArc(), "ELLIPSE"},
         {"ellipse arc across the major axis", curveObject(ellipse(), -1.0, 4.0), "ELLIPSE"},
-        {"clockwise ellipse", curveObject(std::make_shared<qntavrel::TavrelEllipse2>(DVec2(0, 0), DVec2(0, 3), DVec2(1, 0)),
-                                          0.2, 1.0),
+        {"clockwise ellipse",
+         curveObject(std::make_shared<qntavrel::TavrelEllipse2>(DVec2(0, 0), DVec2(0, 3), DVec2(1, 0)), 0.2,
+                     1.0),
          "ELLIPSE"},
         {"rational spline", rationalSpline(), "SPLINE", 12},
         {"whole rational spline", curveObject(halfCircleSpline(), 0.0, 2.0), "SPLINE", 12},
         {"cubic spline inside one span",
          curveObject(std::make_shared<qntavrel::TavrelBSplineCurve2>(
                          3, qnvec::Vector<double>{0, 0, 0, 0, 1, 3, 3, 3, 3},
-                         qnvec::Vector<DVec2>{{0, 0}, {1, 2}, {2, -1}, {3, 3}, {5, 0}}, qnvec::Vector<double>{}),
+                         qnvec::Vector<DVec2>{{0, 0}, {1, 2}, {2, -1}, {3, 3}, {5, 0}},
+                         qnvec::Vector<double>{}),
                      1.2, 2.9),
          "SPLINE", 8},
     };
@@ -423,7 +457,8 @@ TEST(DxfWriterCurves, RecordsMatchTheEdges) {
         ASSERT_EQ(back.getEntities().size(), 1u);
         EXPECT_EQ(back.getEntities()[0]->layer, "0");
         const EzdxfView v = audited(out, file);
-        if (!v.ran) continue;
+        if (!v.ran)
+            continue;
         ASSERT_EQ(v.entities.size(), 1u);
         EXPECT_EQ(v.entities[0].type, c.type);
         EXPECT_EQ(v.entities[0].handle, "30");
@@ -473,7 +508,9 @@ TEST(DxfWriterCurves, PolylinePiecesJoinIntoOnePolyline) {
     };
     const std::vector<Case> cases = {
         {"forwards", polyline(), {{0.5, 0}, {1, 0}, {1, 1}, {1.5, 1}}},
-        {"against its edge", curveObject(polylineCurve(), 0.5, 2.5, -1), {{1.5, 1}, {1, 1}, {1, 0}, {0.5, 0}}},
+        {"against its edge",
+         curveObject(polylineCurve(), 0.5, 2.5, -1),
+         {{1.5, 1}, {1, 1}, {1, 0}, {0.5, 0}}},
         {"inside one piece", curveObject(polylineCurve(), 1.25, 1.75), {{1, 0.25}, {1, 0.75}}},
     };
     for (const auto& c : cases) {
@@ -485,7 +522,8 @@ TEST(DxfWriterCurves, PolylinePiecesJoinIntoOnePolyline) {
         ASSERT_EQ(back.getEntities().size(), 1u);
         const auto& lw = dynamic_cast<const qngeom::DxfLWPolyLine&>(*back.getEntities()[0]);
         ASSERT_EQ(lw.xs.size(), c.points.size());
-        for (size_t i = 0; i < c.points.size(); ++i) expectNear({lw.xs[i], lw.ys[i]}, c.points[i], 0);
+        for (size_t i = 0; i < c.points.size(); ++i)
+            expectNear({lw.xs[i], lw.ys[i]}, c.points[i], 0);
         EXPECT_EQ(lw.flags, 0);
     }
 }
@@ -499,10 +537,13 @@ TEST(DxfWriterCurves, ClosedPolylineAndTheReaderOfAllKinds) {
     closed.vertices = {{{0, 0}}};
     closed.edges.push_back(edge(ring, 0, 3, 0, 0));
     DxfOutput out;
-    const std::string file = out.write({closed, arc(), ellipseArc(), rationalSpline(), isolatedVertex(), squareWithHole()});
+    const std::string file =
+        out.write({closed, arc(), ellipseArc(), rationalSpline(), isolatedVertex(), squareWithHole()});
     const Counting c = dxflibCounts(file);
-    EXPECT_EQ(c.counts, (std::map<std::string, int>{{"ARC", 1}, {"CIRCLE", 1}, {"ELLIPSE", 1}, {"LWPOLYLINE", 2},
-                                                     {"POINT", 1}, {"SPLINE", 1}}));
+    EXPECT_EQ(
+        c.counts,
+        (std::map<std::string, int>{
+            {"ARC", 1}, {"CIRCLE", 1}, {"ELLIPSE", 1}, {"LWPOLYLINE", 2}, {"POINT", 1}, {"SPLINE", 1}}));
     qngeom::DxfReader back(meshfiles::wide(file));
     ASSERT_EQ(back.getEntities().size(), 7u);
     const auto& lw = dynamic_cast<const qngeom::DxfLWPolyLine&>(*back.getEntities()[0]);
@@ -522,8 +563,10 @@ TEST(DxfWriterCurves, ClosedPolylineAndTheReaderOfAllKinds) {
     dynamic_cast<const qngeom::DxfLWPolyLine&>(*back.getEntities()[6]);
     const EzdxfView v = audited(out, file);
     EZDXF_OR_SKIP(v);
-    EXPECT_EQ(typeCounts(v), (std::map<std::string, int>{{"ARC", 1}, {"CIRCLE", 1}, {"ELLIPSE", 1}, {"LWPOLYLINE", 2},
-                                                          {"POINT", 1}, {"SPLINE", 1}}));
+    EXPECT_EQ(
+        typeCounts(v),
+        (std::map<std::string, int>{
+            {"ARC", 1}, {"CIRCLE", 1}, {"ELLIPSE", 1}, {"LWPOLYLINE", 2}, {"POINT", 1}, {"SPLINE", 1}}));
 }
 
 // A key "key@file" for each refused list; the file already on disk stays untouched.
@@ -532,8 +575,8 @@ TEST(DxfWriterFailures, RefusedListsWriteNothing) {
     auto withoutCurve = unitSquare();
     withoutCurve.edges[2].curve = nullptr;
     auto foreignCurve = unitSquare();
-    foreignCurve.edges[1].curve =
-        std::make_shared<kerneltest::FuncCurve2>(kerneltest::straight<kerneltest::FuncCurve2>(DVec2(1, 0), DVec2(0, 1), 0, 1));
+    foreignCurve.edges[1].curve = std::make_shared<kerneltest::FuncCurve2>(
+        kerneltest::straight<kerneltest::FuncCurve2>(DVec2(1, 0), DVec2(0, 1), 0, 1));
     const std::vector<std::pair<std::string, GeomList>> cases = {
         {"Internal_geometry_error@dxfwriter", {part(unitSquare()), nullptr}},
         {"Only_2D_geometries_can_be_exported_as_DXF_files@dxfwriter",
@@ -588,4 +631,4 @@ TEST(DxfWriterCounts, EdgesAndStraightPieces) {
     EXPECT_EQ(part(isolatedVertex())->getNumDxfExtraEnt(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -37,8 +37,8 @@ inline std::shared_ptr<qntavrel::Tavrel2Part> part(const Part2Table& t) {
 }
 
 // An edge over [t0, t1] of curve from vertex s to vertex e (sense +1).
-inline Part2Table::Edge edge(std::shared_ptr<GeomCurve2> curve, double t0, double t1, int s, int e, int up = 0,
-                             int down = 0) {
+inline Part2Table::Edge edge(std::shared_ptr<GeomCurve2> curve, double t0, double t1, int s, int e,
+                             int up = 0, int down = 0) {
     Part2Table::Edge out;
     out.start = s, out.end = e, out.up = up, out.down = down;
     out.curve = std::move(curve);
@@ -53,7 +53,8 @@ inline std::shared_ptr<qntavrel::TavrelLine2> line(DVec2 a, DVec2 b) {
 // The closed polygon pts (counterclockwise) bounding domain 1, appended to t.
 inline void addPolygon(Part2Table& t, const std::vector<DVec2>& pts) {
     const int base = static_cast<int>(t.vertices.size()), n = static_cast<int>(pts.size());
-    for (const DVec2& p : pts) t.vertices.push_back({p});
+    for (const DVec2& p : pts)
+        t.vertices.push_back({p});
     for (int i = 0; i < n; ++i)
         t.edges.push_back(edge(line(pts[i], pts[(i + 1) % n]), 0, 1, base + i, base + (i + 1) % n, 1, 0));
     t.numDomains = 1;
@@ -66,16 +67,21 @@ inline Part2Table rectangle(DVec2 lo, DVec2 hi) {
     return t;
 }
 
-inline Part2Table unitSquare() { return rectangle({0, 0}, {1, 1}); }
+inline Part2Table unitSquare() {
+    return rectangle({0, 0}, {1, 1});
+}
 
 // [-5, -3] x [-4, -2].
-inline Part2Table negativeSquare() { return rectangle({-5, -4}, {-3, -2}); }
+inline Part2Table negativeSquare() {
+    return rectangle({-5, -4}, {-3, -2});
+}
 
 // [0, 4]^2 with the hole of radius 1 about (2, 2): a full circle without vertices.
 inline Part2Table squareWithHole() {
     Part2Table t = rectangle({0, 0}, {4, 4});
-    Part2Table::Edge c = edge(std::make_shared<qntavrel::TavrelCircle2>(DVec2(2, 2), DVec2(1, 0), DVec2(0, 1), 1.0), 0,
-                              2 * std::numbers::pi, -1, -1, 0, 1);
+    Part2Table::Edge c =
+        edge(std::make_shared<qntavrel::TavrelCircle2>(DVec2(2, 2), DVec2(1, 0), DVec2(0, 1), 1.0), 0,
+             2 * std::numbers::pi, -1, -1, 0, 1);
     t.edges.push_back(c);
     return t;
 }
@@ -95,18 +101,22 @@ inline Part2Table curveObject(const std::shared_ptr<GeomCurve2>& curve, double t
 
 // The circle about (1, 2) of radius 3, counterclockwise or clockwise in its parameter.
 inline std::shared_ptr<qntavrel::TavrelCircle2> circle(bool counterclockwise) {
-    return std::make_shared<qntavrel::TavrelCircle2>(DVec2(1, 2), DVec2(1, 0), DVec2(0, counterclockwise ? 1 : -1),
-                                                     3.0);
+    return std::make_shared<qntavrel::TavrelCircle2>(DVec2(1, 2), DVec2(1, 0),
+                                                     DVec2(0, counterclockwise ? 1 : -1), 3.0);
 }
 
 // 30 to 120 degrees of the counterclockwise circle.
-inline Part2Table arc() { return curveObject(circle(true), std::numbers::pi / 6, 2 * std::numbers::pi / 3); }
+inline Part2Table arc() {
+    return curveObject(circle(true), std::numbers::pi / 6, 2 * std::numbers::pi / 3);
+}
 
 // An ellipse given by conjugate semi-diameters that are not its axes, over [0.3, 2.0].
 inline std::shared_ptr<qntavrel::TavrelEllipse2> ellipse() {
     return std::make_shared<qntavrel::TavrelEllipse2>(DVec2(1, 1), DVec2(2, 0.5), DVec2(-0.3, 1));
 }
-inline Part2Table ellipseArc() { return curveObject(ellipse(), 0.3, 2.0); }
+inline Part2Table ellipseArc() {
+    return curveObject(ellipse(), 0.3, 2.0);
+}
 
 // The half circle of radius 2 about the origin from (2, 0) to (-2, 0) as two rational quarter
 // pieces (weights 1, 1/sqrt 2, 1), knots 0, 1, 2.
@@ -117,7 +127,9 @@ inline std::shared_ptr<qntavrel::TavrelBSplineCurve2> halfCircleSpline() {
         qnvec::Vector<DVec2>{{2, 0}, {2, 2}, {0, 2}, {-2, 2}, {-2, 0}}, qnvec::Vector<double>{1, w, 1, w, 1});
 }
 // The spline over [0.5, 1.5], across its inner knot.
-inline Part2Table rationalSpline() { return curveObject(halfCircleSpline(), 0.5, 1.5); }
+inline Part2Table rationalSpline() {
+    return curveObject(halfCircleSpline(), 0.5, 1.5);
+}
 
 // The open polyline (0, 0), (1, 0), (1, 1), (2, 1) at 0, 1, 2, 3.
 inline std::shared_ptr<qntavrel::TavrelPolyline2> polylineCurve() {
@@ -125,7 +137,9 @@ inline std::shared_ptr<qntavrel::TavrelPolyline2> polylineCurve() {
                                                        qnvec::Vector<double>{0, 1, 2, 3});
 }
 // The polyline over [0.5, 2.5]: three pieces from (0.5, 0) to (1.5, 1).
-inline Part2Table polyline() { return curveObject(polylineCurve(), 0.5, 2.5); }
+inline Part2Table polyline() {
+    return curveObject(polylineCurve(), 0.5, 2.5);
+}
 
 // A point object of one vertex at (2, 3).
 inline Part2Table isolatedVertex() {
@@ -154,10 +168,14 @@ public:
     double getParMin(int) const override { return 0.0; }
     double getParMax(int) const override { return 1.0; }
     void evaluate(double t, int, DVec2* p, DVec2* d1, DVec2* d2, DVec2* d3) const override {
-        if (p) *p = DVec2(t, 0);
-        if (d1) *d1 = DVec2(1, 0);
-        if (d2) *d2 = DVec2();
-        if (d3) *d3 = DVec2();
+        if (p)
+            *p = DVec2(t, 0);
+        if (d1)
+            *d1 = DVec2(1, 0);
+        if (d2)
+            *d2 = DVec2();
+        if (d3)
+            *d3 = DVec2();
     }
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& b) const override {
         return std::make_shared<qngeom::Box>(DVec2(b.getMinCoord(0), 0), DVec2(b.getMaxCoord(0), 0));
@@ -170,4 +188,4 @@ protected:
     void setNumbers(const qnvec::Vector<double>&) override {}
 };
 
-}  // namespace dxfwritertest
+} // namespace dxfwritertest

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <limits>
 #include <locale>
-#include <typeinfo>
 #include <ostream>
+#include <typeinfo>
 
 #include "exception.h"
 #include "fileutil.h"
@@ -245,7 +245,8 @@ constexpr const char* c_templateObjects = R"(
 // Integer values of these codes are right-aligned in ten characters in the template, those
 // of code 90 in nine.
 int templateWidth(int code) {
-    if (code == 62 || (code >= 70 && code <= 78) || (code >= 170 && code <= 178) || (code >= 270 && code <= 288))
+    if (code == 62 || (code >= 70 && code <= 78) || (code >= 170 && code <= 178) ||
+        (code >= 270 && code <= 288))
         return 10;
     return code == 90 ? 9 : 0;
 }
@@ -262,7 +263,8 @@ void writeTemplate(std::ostream& os, const char* text, const Computed& c) {
         std::string_view line = rest.substr(0, eol);
         rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
         const size_t start = line.find_first_not_of(' ');
-        if (start == std::string_view::npos) continue;
+        if (start == std::string_view::npos)
+            continue;
         line.remove_prefix(start);
         while (true) {
             const size_t sep = line.find(';');
@@ -270,15 +272,23 @@ void writeTemplate(std::ostream& os, const char* text, const Computed& c) {
             const size_t blank = pair.find(' ');
             int code = 0;
             std::from_chars(pair.data(), pair.data() + std::min(blank, pair.size()), code);
-            const std::string_view value = blank == std::string_view::npos ? std::string_view() : pair.substr(blank + 1);
+            const std::string_view value =
+                blank == std::string_view::npos ? std::string_view() : pair.substr(blank + 1);
             if (!value.empty() && value[0] == '@') {
-                if (value == "@xmin") DxfWriter::writeGroup(os, code, c.xmin);
-                else if (value == "@ymin") DxfWriter::writeGroup(os, code, c.ymin);
-                else if (value == "@xmax") DxfWriter::writeGroup(os, code, c.xmax);
-                else if (value == "@ymax") DxfWriter::writeGroup(os, code, c.ymax);
-                else if (value == "@cx") DxfWriter::writeGroup(os, code, (c.xmax + c.xmin) * 0.5);
-                else if (value == "@cy") DxfWriter::writeGroup(os, code, (c.ymax + c.ymin) * 0.5);
-                else if (value == "@height") DxfWriter::writeGroup(os, code, c.ymax - c.ymin);
+                if (value == "@xmin")
+                    DxfWriter::writeGroup(os, code, c.xmin);
+                else if (value == "@ymin")
+                    DxfWriter::writeGroup(os, code, c.ymin);
+                else if (value == "@xmax")
+                    DxfWriter::writeGroup(os, code, c.xmax);
+                else if (value == "@ymax")
+                    DxfWriter::writeGroup(os, code, c.ymax);
+                else if (value == "@cx")
+                    DxfWriter::writeGroup(os, code, (c.xmax + c.xmin) * 0.5);
+                else if (value == "@cy")
+                    DxfWriter::writeGroup(os, code, (c.ymax + c.ymin) * 0.5);
+                else if (value == "@height")
+                    DxfWriter::writeGroup(os, code, c.ymax - c.ymin);
                 else {
                     char buf[24];
                     const auto end = std::to_chars(buf, buf + sizeof buf, c.seed).ptr;
@@ -291,7 +301,8 @@ void writeTemplate(std::ostream& os, const char* text, const Computed& c) {
             } else {
                 DxfWriter::writeGroup(os, code, value);
             }
-            if (sep == std::string_view::npos) break;
+            if (sep == std::string_view::npos)
+                break;
             line.remove_prefix(sep + 1);
         }
     }
@@ -301,11 +312,14 @@ void writeTemplate(std::ostream& os, const char* text, const Computed& c) {
 // that very type is one too and needs no search of the class graph.
 const TavrelCurve2& curveOf(const Geom2Edg& edge, const std::type_info*& known) {
     const GeomCurve2* curve = edge.getCurve().get();
-    if (!curve) QN_THROW("Internal_geometry_error", "Edge without curve");
+    if (!curve)
+        QN_THROW("Internal_geometry_error", "Edge without curve");
     const std::type_info& type = typeid(*curve);
-    if (known && type == *known) return *static_cast<const TavrelCurve2*>(curve);
+    if (known && type == *known)
+        return *static_cast<const TavrelCurve2*>(curve);
     const auto* kernelCurve = dynamic_cast<const TavrelCurve2*>(curve);
-    if (!kernelCurve) QN_THROW("Unsupported_operation_on_this_type_of_manifold");
+    if (!kernelCurve)
+        QN_THROW("Unsupported_operation_on_this_type_of_manifold");
     known = &type;
     return *kernelCurve;
 }
@@ -318,11 +332,13 @@ std::string utf8Name(const std::u16string& name) {
     }
 }
 
-}  // namespace
+} // namespace
 
 DxfWriter::DxfWriter() = default;
 DxfWriter::DxfWriter(const DxfWriter& other) = default;
-DxfWriter::DxfWriter(DxfWriter&& other) noexcept : segments_(std::move(other.segments_)) { other.segments_.clear(); }
+DxfWriter::DxfWriter(DxfWriter&& other) noexcept : segments_(std::move(other.segments_)) {
+    other.segments_.clear();
+}
 DxfWriter& DxfWriter::operator=(const DxfWriter& other) = default;
 DxfWriter& DxfWriter::operator=(DxfWriter&& other) noexcept {
     if (this != &other) {
@@ -333,7 +349,9 @@ DxfWriter& DxfWriter::operator=(DxfWriter&& other) noexcept {
 }
 DxfWriter::~DxfWriter() = default;
 
-void DxfWriter::addLineSegment(double x1, double y1, double x2, double y2) { segments_.push_back({x1, y1, x2, y2}); }
+void DxfWriter::addLineSegment(double x1, double y1, double x2, double y2) {
+    segments_.push_back({x1, y1, x2, y2});
+}
 
 namespace {
 
@@ -344,7 +362,8 @@ void writePair(std::ostream& os, int code, const char* value, size_t size) {
     char* p = buf;
     char digits[12];
     const long len = std::to_chars(digits, digits + sizeof digits, code).ptr - digits;
-    for (long k = len; k < 3; ++k) *p++ = ' ';
+    for (long k = len; k < 3; ++k)
+        *p++ = ' ';
     p = std::copy(digits, digits + len, p);
     *p++ = '\n';
     if (size + 1 <= static_cast<size_t>(buf + sizeof buf - p)) {
@@ -358,7 +377,7 @@ void writePair(std::ostream& os, int code, const char* value, size_t size) {
     os.put('\n');
 }
 
-}  // namespace
+} // namespace
 
 void DxfWriter::writeGroup(std::ostream& os, int code, int value) {
     char buf[16];
@@ -380,24 +399,32 @@ char* format15(char* out, double value) {
     const char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
     const char* p = sci;
     const bool negative = *p == '-';
-    if (negative) ++p;
-    if (*p < '0' || *p > '9') return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
+    if (negative)
+        ++p;
+    if (*p < '0' || *p > '9')
+        return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
     char digits[20];
     int n = 0;
     for (; p < end && *p != 'e'; ++p)
-        if (*p != '.') digits[n++] = *p;
-    if (n > 15) return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
+        if (*p != '.')
+            digits[n++] = *p;
+    if (n > 15)
+        return std::to_chars(out, out + 32, value, std::chars_format::general, 15).ptr;
     int exponent = 0;
     std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-    if (exponent < -4 || exponent >= 15) return std::copy(static_cast<const char*>(sci), end, out);
-    if (negative) *out++ = '-';
+    if (exponent < -4 || exponent >= 15)
+        return std::copy(static_cast<const char*>(sci), end, out);
+    if (negative)
+        *out++ = '-';
     if (exponent < 0) {
         *out++ = '0';
         *out++ = '.';
-        for (int k = -1; k > exponent; --k) *out++ = '0';
+        for (int k = -1; k > exponent; --k)
+            *out++ = '0';
         return std::copy(digits, digits + n, out);
     }
-    for (int k = 0; k <= exponent; ++k) *out++ = k < n ? digits[k] : '0';
+    for (int k = 0; k <= exponent; ++k)
+        *out++ = k < n ? digits[k] : '0';
     if (n > exponent + 1) {
         *out++ = '.';
         out = std::copy(digits + exponent + 1, digits + n, out);
@@ -405,7 +432,7 @@ char* format15(char* out, double value) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void DxfWriter::writeGroup(std::ostream& os, int code, double value) {
     char buf[40];
@@ -438,7 +465,8 @@ void DxfWriter::writePolylines(std::ostream& os, int& handle) const {
     std::vector<char> used(segments_.size(), 0);
     std::vector<std::pair<double, double>> points;
     for (size_t s = 0; s < segments_.size(); ++s) {
-        if (used[s]) continue;
+        if (used[s])
+            continue;
         used[s] = 1;
         points.clear();
         points.emplace_back(segments_[s].x1, segments_[s].y1);
@@ -447,8 +475,10 @@ void DxfWriter::writePolylines(std::ostream& os, int& handle) const {
             const End key{points.back().first, points.back().second, 0, false};
             auto it = std::lower_bound(ends.begin(), ends.end(), key, less);
             for (; it != ends.end() && !less(key, *it); ++it)
-                if (!used[static_cast<size_t>(it->segment)]) break;
-            if (it == ends.end() || less(key, *it)) break;
+                if (!used[static_cast<size_t>(it->segment)])
+                    break;
+            if (it == ends.end() || less(key, *it))
+                break;
             const Segment& next = segments_[static_cast<size_t>(it->segment)];
             used[static_cast<size_t>(it->segment)] = 1;
             if (it->start)
@@ -457,7 +487,8 @@ void DxfWriter::writePolylines(std::ostream& os, int& handle) const {
                 points.emplace_back(next.x1, next.y1);
         }
         const bool closed = points.front() == points.back();
-        if (closed) points.pop_back();
+        if (closed)
+            points.pop_back();
         writeGroup(os, 0, "LWPOLYLINE");
         writeGroup(os, 5, handle++);
         writeGroup(os, 100, "AcDbEntity");
@@ -474,8 +505,10 @@ void DxfWriter::writePolylines(std::ostream& os, int& handle) const {
 
 void DxfWriter::write(const std::vector<std::shared_ptr<Geom>>& geoms, const std::u16string& name) {
     for (size_t i = 0; i < geoms.size(); ++i) {
-        if (!geoms[i]) QN_THROW("Internal_geometry_error", "Empty geometry at position " + std::to_string(i));
-        if (geoms[i]->getSdim() != 2) QN_THROW("Only_2D_geometries_can_be_exported_as_DXF_files");
+        if (!geoms[i])
+            QN_THROW("Internal_geometry_error", "Empty geometry at position " + std::to_string(i));
+        if (geoms[i]->getSdim() != 2)
+            QN_THROW("Only_2D_geometries_can_be_exported_as_DXF_files");
     }
     // Each edge's curve with the parameters at its start and end vertex (the interval swapped
     // when the sense is -1), gathered once for the check and the export.
@@ -503,7 +536,8 @@ void DxfWriter::write(const std::vector<std::shared_ptr<Geom>>& geoms, const std
 
     std::ofstream os;
     qn::openstream(os, name, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!os) QN_THROW("Cannot_create_DXF_file_X#" + utf8Name(name));
+    if (!os)
+        QN_THROW("Cannot_create_DXF_file_X#" + utf8Name(name));
     os.imbue(std::locale::classic());
     os.precision(15);
 
@@ -537,9 +571,11 @@ void DxfWriter::write(const std::vector<std::shared_ptr<Geom>>& geoms, const std
         std::vector<char> onEdge(static_cast<size_t>(std::max(nVtx, 0)), 0);
         for (int e = 0; e < nEdg; ++e)
             for (int k = 0; k < 2; ++k)
-                if (const int v = edgVtx(k, e); v >= 0 && v < nVtx) onEdge[static_cast<size_t>(v)] = 1;
+                if (const int v = edgVtx(k, e); v >= 0 && v < nVtx)
+                    onEdge[static_cast<size_t>(v)] = 1;
         for (int v = 0; v < nVtx; ++v) {
-            if (onEdge[static_cast<size_t>(v)]) continue;
+            if (onEdge[static_cast<size_t>(v)])
+                continue;
             writeGroup(os, 0, "POINT");
             writeGroup(os, 5, handle++);
             writeGroup(os, 100, "AcDbEntity");
@@ -553,7 +589,8 @@ void DxfWriter::write(const std::vector<std::shared_ptr<Geom>>& geoms, const std
         const std::vector<EdgeExport>& list = edges[i];
         for (size_t k = 0; k < list.size(); ++k) {
             // The curves lie apart in memory: ask for the next ones while this one writes.
-            if (k + 4 < list.size()) __builtin_prefetch(list[k + 4].kernelCurve);
+            if (k + 4 < list.size())
+                __builtin_prefetch(list[k + 4].kernelCurve);
             list[k].kernelCurve->exportDxf2D(list[k].t0, list[k].t1, os, collector, handle, layer);
             ++handle;
         }
@@ -562,5 +599,6 @@ void DxfWriter::write(const std::vector<std::shared_ptr<Geom>>& geoms, const std
     writeGroup(os, 0, "ENDSEC");
     writeTemplate(os, c_templateObjects, c);
     os.flush();
-    if (!os) QN_THROW("Cannot_create_DXF_file_X#" + utf8Name(name));
+    if (!os)
+        QN_THROW("Cannot_create_DXF_file_X#" + utf8Name(name));
 }
