@@ -265,14 +265,18 @@ TEST(DxfWriterTemplate, ExtentsViewAndHandleSeed) {
     DxfOutput out;
     // Squares at negative coordinates and with a hole: the extents span both; the seed counts
     // 30 + vertices + edges + straight pieces (4 + 4 + 4, then 4 + 5 + 4).
-    const std::string text = meshfiles::readAll(out.write({negativeSquare(), squareWithHole()}));
+    const std::string file = out.write({negativeSquare(), squareWithHole()});
+    audited(out, file);
+    const std::string text = meshfiles::readAll(file);
     EXPECT_EQ(headerValues(text, "$EXTMIN", 3), (std::vector<std::string>{"-5", "-4", "0.0"}));
     EXPECT_EQ(headerValues(text, "$EXTMAX", 3), (std::vector<std::string>{"4", "4", "0.0"}));
     EXPECT_EQ(headerValues(text, "$HANDSEED", 1), (std::vector<std::string>{"55"}));
     EXPECT_NE(text.find(" 12\n-0.5\n 22\n0\n"), std::string::npos);
     EXPECT_NE(text.find(" 40\n8\n 41\n1.0\n"), std::string::npos);
 
-    const std::string negative = meshfiles::readAll(out.write({negativeSquare()}, "neg.dxf"));
+    const std::string negativeFile = out.write({negativeSquare()}, "neg.dxf");
+    audited(out, negativeFile);
+    const std::string negative = meshfiles::readAll(negativeFile);
     EXPECT_EQ(headerValues(negative, "$EXTMAX", 2), (std::vector<std::string>{"-3", "-2"}));
     EXPECT_NE(negative.find(" 12\n-4\n 22\n-3\n"), std::string::npos);
 }
@@ -347,6 +351,10 @@ TEST(DxfWriterEntities, IsolatedVertexIsAPointWithZeroZ) {
     EXPECT_EQ(entitiesOf(meshfiles::readAll(file)),
               "  0\nPOINT\n  5\n30\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n 10\n2\n 20\n3\n 30\n0\n");
     EXPECT_EQ(dxflibCounts(file).counts, (std::map<std::string, int>{{"POINT", 1}}));
+    const EzdxfView v = audited(out, file);
+    EZDXF_OR_SKIP(v);
+    ASSERT_EQ(v.entities.size(), 1u);
+    expectNear(v.entities[0].points[0], {2, 3}, 0);
 }
 
 // Segments of one geometry in the order given; the polylines expected in order, each its
@@ -395,7 +403,9 @@ TEST(DxfWriterChaining, Cases) {
                 DxfWriter::writeGroup(expected, 20, p.y);
             }
         }
-        EXPECT_EQ(entitiesOf(meshfiles::readAll(out.write({segments(c.segments)}))), expected.str());
+        const std::string file = out.write({segments(c.segments)});
+        EXPECT_EQ(entitiesOf(meshfiles::readAll(file)), expected.str());
+        audited(out, file);
     }
 }
 
@@ -518,6 +528,7 @@ TEST(DxfWriterCurves, PolylinePiecesJoinIntoOnePolyline) {
         const auto p = part(c.table);
         EXPECT_EQ(p->getNumDxfExtraEnt(), static_cast<int>(c.points.size()));
         const std::string file = out.write(GeomList{p});
+        audited(out, file);
         qngeom::DxfReader back(meshfiles::wide(file));
         ASSERT_EQ(back.getEntities().size(), 1u);
         const auto& lw = dynamic_cast<const qngeom::DxfLWPolyLine&>(*back.getEntities()[0]);
