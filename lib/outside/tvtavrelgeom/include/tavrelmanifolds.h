@@ -17,6 +17,19 @@
 #include "transform.h"
 #include "tvtavrelgeom.h"
 
+// The templates shared by plane and space curves declare the plane's exportDxf2D without
+// `override`: it overrides TavrelCurve2's in the 2-D instantiations, while the space curves
+// have no such slot (their declaration is never defined). Clang's warning about the missing
+// keyword is silenced for those declarations only.
+#if defined(__clang__)
+#define QNTAVREL_PLANE_OVERRIDE_BEGIN                                                                                  \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"")
+#define QNTAVREL_PLANE_OVERRIDE_END _Pragma("clang diagnostic pop")
+#else
+#define QNTAVREL_PLANE_OVERRIDE_BEGIN
+#define QNTAVREL_PLANE_OVERRIDE_END
+#endif
+
 namespace qntavrel {
 
 template <int D> struct CurveKind;
@@ -88,8 +101,10 @@ public:
     bool isUnbounded() const override { return false; }
     // The plane line hands curve(t0) to curve(t1) to the DXF writer's collector (overrides
     // TavrelCurve2::exportDxf2D; defined for the plane only).
+    QNTAVREL_PLANE_OVERRIDE_BEGIN
     void exportDxf2D(double t0, double t1, std::ostream& os, DxfWriter& writer, int& handle,
                      const std::string& layer) const;
+    QNTAVREL_PLANE_OVERRIDE_END
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
@@ -133,8 +148,10 @@ public:
     // The plane polyline hands its pieces from t0 to t1 to the DXF writer's collector, one
     // per segment that [t0, t1] (or [t1, t0]) meets (overrides TavrelCurve2::exportDxf2D;
     // defined for the plane only).
+    QNTAVREL_PLANE_OVERRIDE_BEGIN
     void exportDxf2D(double t0, double t1, std::ostream& os, DxfWriter& writer, int& handle,
                      const std::string& layer) const;
+    QNTAVREL_PLANE_OVERRIDE_END
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
@@ -180,8 +197,10 @@ public:
     // The plane circle writes one ARC whose counterclockwise sweep runs over the points of
     // [t0, t1] (or [t1, t0]), a CIRCLE when that spans the period, with the handle given
     // (overrides TavrelCurve2::exportDxf2D; defined for the plane only).
+    QNTAVREL_PLANE_OVERRIDE_BEGIN
     void exportDxf2D(double t0, double t1, std::ostream& os, DxfWriter& writer, int& handle,
                      const std::string& layer) const;
+    QNTAVREL_PLANE_OVERRIDE_END
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
@@ -234,8 +253,10 @@ public:
     // The plane B-spline writes one SPLINE of [t0, t1] (or [t1, t0]), cut out by knot
     // insertion: flags 8 (planar), plus 4 when rational, with the handle given (overrides
     // TavrelCurve2::exportDxf2D; defined for the plane only).
+    QNTAVREL_PLANE_OVERRIDE_BEGIN
     void exportDxf2D(double t0, double t1, std::ostream& os, DxfWriter& writer, int& handle,
                      const std::string& layer) const;
+    QNTAVREL_PLANE_OVERRIDE_END
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
