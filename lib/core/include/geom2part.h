@@ -44,6 +44,11 @@ public:
     virtual void splitDxfImport(std::shared_ptr<Geom2>& solids, std::shared_ptr<Geom2>& curves,
                                 std::shared_ptr<Geom2>& points) const;
 
+    // --- dxf export ---
+    // The DXF writer's count beyond the vertices: the edges plus the straight pieces their
+    // curves hand to the writer. "Unsupported_operation_on_this_type_of_object" here.
+    virtual int getNumDxfExtraEnt() const;
+
     // Becomes the cross section held by section, a 3-D part of planar faces in the work plane
     // of prop ("wrkpln"): its vertices and edges one to one in the plane's coordinates, face f
     // as domain f + 1. "Unsupported_operation_on_this_type_of_object" here.

@@ -20,6 +20,7 @@
 #include "serializable.h"
 #include "serialstream.h"
 #include "tavrelassert.h"
+#include "tavreldxfexport.h"
 #include "tavrelmanifolds.h"
 
 namespace qntavrel {
@@ -229,6 +230,12 @@ std::shared_ptr<Geom> Tavrel2Part::duplicate() const {
 }
 
 bool Tavrel2Part::isSolid() const { return getType() == 2; }
+
+int Tavrel2Part::getNumDxfExtraEnt() const {
+    long long n = 0;
+    for (const auto& e : table_.edges) n += 1 + (e.curve ? dxfSegmentCount(*e.curve, e.t0, e.t1) : 0);
+    return static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
+}
 
 int Tavrel2Part::getNumFreeIsolEnt(int dim) const {
     int n = 0;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "dxfwriter.h"
+#include "formats/dxfwriterfixtures.h"
 #include "kerneltestutil.h"
 #include "tavrelcurve3.h"
 #include "tavrelmanifolds.h"
@@ -32,6 +34,9 @@ TEST(TavrelCurveDefaultsTest, ThrowingAndPlainDefaults) {
     qntavrel::TavrelLine2 c2(qnvec::DVec2(0, 0), qnvec::DVec2(1, 0), 0.0, 1.0);
     qntavrel::TavrelLine3 c3(qnvec::DVec3(0, 0, 0), qnvec::DVec3(1, 0, 0), 0.0, 1.0);
     qntavrel::TavrelPlane s;
+    // The stand-in's plane curves all write DXF; this one keeps the base.
+    dxfwritertest::PlainCurve2 plain;
+    DxfWriter writer;
     std::ostringstream os;
     int handle = 0;
     std::vector<std::shared_ptr<TavrelCurve2>> pieces2;
@@ -41,7 +46,7 @@ TEST(TavrelCurveDefaultsTest, ThrowingAndPlainDefaults) {
         {"Internal_error_geometry_decomposition@tavrelcurve2", [&] { c2.subDivide(Array<double, 2>(1, 1), pieces2); }},
         {"Cannot_embed_this_geometry_representation@tavrelcurve2", [&] { c2.embed(qngeom::Transform(3)); }},
         {"Unsupported_operation_on_this_type_of_manifold@tavrelcurve2",
-         [&] { c2.exportDxf2D(0, 1, os, *reinterpret_cast<DxfWriter*>(&handle), handle, "0"); }},
+         [&] { plain.exportDxf2D(0, 1, os, writer, handle, "0"); }},
         {"Internal_geometry_error@tavrelcurve2", [&] { c2.getEvaluatedBox(qngeom::Box(qnvec::DVec2(0, 0), qnvec::DVec2(1, 1))); }},
         {"Internal_error_geometry_decomposition@tavrelcurve3", [&] { c3.subDivide(Array<double, 2>(1, 1), pieces3); }},
         {"Unsupported_operation_on_this_type_of_manifold@tavrelcurve3", [&] { c3.convertTo2D(); }},

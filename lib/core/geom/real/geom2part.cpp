@@ -29,6 +29,8 @@ void Geom2Part::fillCrossSection(const Geom3Part&, qnbase::Prop&) {
     QN_THROW("Unsupported_operation_on_this_type_of_object");
 }
 
+int Geom2Part::getNumDxfExtraEnt() const { QN_THROW("Unsupported_operation_on_this_type_of_object"); }
+
 std::shared_ptr<Geom2Part> geom2part_cast(const std::shared_ptr<Geom>& g) {
     auto out = std::dynamic_pointer_cast<Geom2Part>(g);
     if (!out) partExpected();

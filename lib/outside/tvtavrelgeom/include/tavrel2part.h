@@ -203,6 +203,10 @@ public:
     void splitDxfImport(std::shared_ptr<Geom2>& solids, std::shared_ptr<Geom2>& curves,
                         std::shared_ptr<Geom2>& points) const override;
 
+    // --- dxf export ---
+    // The edges plus the segments their lines and polylines hand to the DXF writer.
+    int getNumDxfExtraEnt() const override;
+
     // Exchanges the vertices, up and down and the alternative values, flips the sense and drops
     // the edge's polygon and the cached adjacency.
     void swapEdgOrient(int edge) override;

@@ -17,6 +17,19 @@
 #include "transform.h"
 #include "tvtavrelgeom.h"
 
+// The templates shared by plane and space curves declare the plane's exportDxf2D without
+// `override`: it overrides TavrelCurve2's in the 2-D instantiations, while the space curves
+// have no such slot (their declaration is never defined). Clang's warning about the missing
+// keyword is silenced for those declarations only.
+#if defined(__clang__)
+#define QNTAVREL_PLANE_OVERRIDE_BEGIN                                                                                  \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"")
+#define QNTAVREL_PLANE_OVERRIDE_END _Pragma("clang diagnostic pop")
+#else
+#define QNTAVREL_PLANE_OVERRIDE_BEGIN
+#define QNTAVREL_PLANE_OVERRIDE_END
+#endif
+
 namespace qntavrel {
 
 template <int D> struct CurveKind;
@@ -86,6 +99,12 @@ public:
     void transform(const qngeom::Transform& t) override;
     std::string getClassID() const override;
     bool isUnbounded() const override { return false; }
+    // The plane line hands curve(t0) to curve(t1) to the DXF writer's collector (overrides
+    // TavrelCurve2::exportDxf2D; defined for the plane only).
+    QNTAVREL_PLANE_OVERRIDE_BEGIN
+    void exportDxf2D(double t0, double t1, std::ostream& os, DxfWriter& writer, int& handle,
+                     const std::string& layer) const;
+    QNTAVREL_PLANE_OVERRIDE_END
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
@@ -126,6 +145,13 @@ public:
     std::string getClassID() const override;
     const qnvec::Vector<Point>& points() const { return points_; }
     const qnvec::Vector<double>& params() const { return params_; }
+    // The plane polyline hands its pieces from t0 to t1 to the DXF writer's collector, one
+    // per segment that [t0, t1] (or [t1, t0]) meets (overrides TavrelCurve2::exportDxf2D;
+    // defined for the plane only).
+    QNTAVREL_PLANE_OVERRIDE_BEGIN
+    void exportDxf2D(double t0, double t1, std::ostream& os, DxfWriter& writer, int& handle,
+                     const std::string& layer) const;
+    QNTAVREL_PLANE_OVERRIDE_END
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
@@ -168,6 +194,13 @@ public:
     // at s where this one is at s + t. Only of a full circle ("Unsupported_operation_on_this_type_of_manifold"
     // otherwise).
     std::shared_ptr<TavrelCircle> startingAt(double t) const;
+    // The plane circle writes one ARC whose counterclockwise sweep runs over the points of
+    // [t0, t1] (or [t1, t0]), a CIRCLE when that spans the period, with the handle given
+    // (overrides TavrelCurve2::exportDxf2D; defined for the plane only).
+    QNTAVREL_PLANE_OVERRIDE_BEGIN
+    void exportDxf2D(double t0, double t1, std::ostream& os, DxfWriter& writer, int& handle,
+                     const std::string& layer) const;
+    QNTAVREL_PLANE_OVERRIDE_END
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
@@ -218,6 +251,13 @@ public:
     double getCtrlCoord(int j, int k) const override { return ctrl_[j][k]; }
     int getCtrlDim() const override { return D; }
     double getWeight(int j) const override { return weights_.empty() ? 1.0 : weights_[j]; }
+    // The plane B-spline writes one SPLINE of [t0, t1] (or [t1, t0]), cut out by knot
+    // insertion: flags 8 (planar), plus 4 when rational, with the handle given (overrides
+    // TavrelCurve2::exportDxf2D; defined for the plane only).
+    QNTAVREL_PLANE_OVERRIDE_BEGIN
+    void exportDxf2D(double t0, double t1, std::ostream& os, DxfWriter& writer, int& handle,
+                     const std::string& layer) const;
+    QNTAVREL_PLANE_OVERRIDE_END
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
@@ -258,6 +298,11 @@ public:
     std::shared_ptr<TavrelCurve2> getSplineForm() const override;
     // The same ellipse over [a, b] (not full).
     std::shared_ptr<TavrelEllipse2> subRange(double a, double b) const;
+    // One ELLIPSE of [t0, t1] (or [t1, t0]) with the handle given: the major axis and ratio
+    // of the principal axes, the start and end parameters in their frame, the counterclockwise
+    // sweep running over the interval's points (the whole turn when it spans the period).
+    void exportDxf2D(double t0, double t1, std::ostream& os, DxfWriter& writer, int& handle,
+                     const std::string& layer) const override;
     const qnvec::DVec2& center() const { return center_; }
     const qnvec::DVec2& u() const { return u_; }
     const qnvec::DVec2& v() const { return v_; }
@@ -609,6 +654,16 @@ private:
     double u0_ = 0.0, u1_ = 6.283185307179586, v0_ = 0.0, v1_ = 6.283185307179586;
     bool fullU_ = true, fullV_ = true;
 };
+
+// The plane curves' DXF export (tavreldxfexport.cpp).
+template <>
+void TavrelLine<2>::exportDxf2D(double, double, std::ostream&, DxfWriter&, int&, const std::string&) const;
+template <>
+void TavrelPolyline<2>::exportDxf2D(double, double, std::ostream&, DxfWriter&, int&, const std::string&) const;
+template <>
+void TavrelCircle<2>::exportDxf2D(double, double, std::ostream&, DxfWriter&, int&, const std::string&) const;
+template <>
+void TavrelBSplineCurve<2>::exportDxf2D(double, double, std::ostream&, DxfWriter&, int&, const std::string&) const;
 
 extern template class KernelCurve<2>;
 extern template class KernelCurve<3>;
