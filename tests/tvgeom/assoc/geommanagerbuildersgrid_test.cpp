@@ -671,14 +671,18 @@ std::vector<int> edgesAtYZero(const Geom& g) {
 struct Sections {
     std::unique_ptr<versiontest::BooleanVersions> v;
     std::vector<std::shared_ptr<Geom>> first, second;
-    IDList outputs1{{30, 1, 1}, {30, 1, 2}}, sections1{{31, 1, 1}, {31, 1, 2}}, shifted1{{32, 1, 1}, {32, 1, 2}};
-    IDList outputs2{{30, 2, 1}, {30, 2, 2}}, sections2{{31, 2, 1}, {31, 2, 2}}, shifted2{{32, 2, 1}, {32, 2, 2}};
+    IDList outputs1{{30, 1, 1}, {30, 1, 2}, {30, 1, 3}}, sections1{{31, 1, 1}, {31, 1, 2}, {31, 1, 3}},
+        shifted1{{32, 1, 1}, {32, 1, 2}, {32, 1, 3}};
+    IDList outputs2{{30, 2, 1}, {30, 2, 2}, {30, 2, 3}}, sections2{{31, 2, 1}, {31, 2, 2}, {31, 2, 3}},
+        shifted2{{32, 2, 1}, {32, 2, 2}, {32, 2, 3}};
 };
 
 std::unique_ptr<Sections> sections() {
     auto s = std::make_unique<Sections>();
     s->v = versiontest::booleanVersions();
-    for (const double z : {0.5, 1.5}) {
+    // At z = 2 the plane holds faces of both unions (the top of A), which the section objects
+    // relate to; at the other heights only the shifted objects relate entities.
+    for (const double z : {0.5, 1.5, 2.0}) {
         s->first.push_back(sectionAt(s->v->u1, z));
         s->second.push_back(sectionAt(s->v->u2, z));
     }
@@ -688,10 +692,10 @@ std::unique_ptr<Sections> sections() {
 TEST(GeomManagerBuildersSection, RebuildFollowsTheSectionsByGeometry) {
     auto s = sections();
     GeomManager& m = s->v->manager;
-    m.addCrossSectionAssoc(s->first, s->outputs1, {{3}, {3}}, s->sections1, s->shifted1, {}, {}, {}, {});
-    m.addCrossSectionAssoc(s->second, s->outputs2, {{5}, {5}}, s->sections2, s->shifted2, s->first, s->outputs1,
-                           s->sections1, s->shifted1);
-    for (std::size_t k = 0; k < 2; ++k) {
+    m.addCrossSectionAssoc(s->first, s->outputs1, {{3}, {3}, {3}}, s->sections1, s->shifted1, {}, {}, {}, {});
+    m.addCrossSectionAssoc(s->second, s->outputs2, {{5}, {5}, {5}}, s->sections2, s->shifted2, s->first,
+                           s->outputs1, s->sections1, s->shifted1);
+    for (std::size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         const Geom& g1 = *s->first[k];
         const Geom& g2 = *s->second[k];
@@ -701,6 +705,10 @@ TEST(GeomManagerBuildersSection, RebuildFollowsTheSectionsByGeometry) {
         EXPECT_EQ(m.getNEntities(s->outputs2[k]), (std::vector<int>{nv, ne, nd}));
         EXPECT_EQ(m.getAssocObject(s->sections2[k]).parents, (IDList{{5}}));
         EXPECT_EQ(m.getAssocObject(s->shifted2[k]).parents, (IDList{{5}}));
+        std::uint64_t related = 0;
+        const GeomAssoc& own = *m.getAssocObject(s->sections2[k]).history->getParentMap(0);
+        for (int d = 0; d <= 3; ++d) related += own.getAssocMapRef(d).getNnz();
+        EXPECT_EQ(related != 0, k == 2);
         EXPECT_NE(m.getAdjInfo(s->outputs1[k]), nullptr);
         EXPECT_NE(m.getAdjInfo(s->outputs2[k]), nullptr);
         const IDList& parents = m.getAssocObject(s->outputs2[k]).parents;
@@ -720,7 +728,7 @@ TEST(GeomManagerBuildersSection, Refusals) {
     auto s = sections();
     GeomManager& m = s->v->manager;
     const auto sum = m.calculateCheckSum();
-    const IDList two{{3}, {3}};
+    const IDList two{{3}, {3}, {3}};
     struct Case {
         const char* name;
         std::size_t cut, out, in, sec, sh, pg, pi, ps, psh;
@@ -749,7 +757,7 @@ TEST(GeomManagerBuildersSection, Refusals) {
         EXPECT_EQ(m.calculateCheckSum(), sum);
     }
     // A section geometry with a history of one entry.
-    std::vector<std::shared_ptr<Geom>> secs{s->first[0], blockWithHistory()};
+    std::vector<std::shared_ptr<Geom>> secs{s->first[0], blockWithHistory(), s->first[2]};
     expectKey("Tavrel_assertion_failure", "geommanager", [&] {
         m.addCrossSectionAssoc(secs, s->outputs2, two, s->sections2, s->shifted2, {}, {}, {}, {});
     });

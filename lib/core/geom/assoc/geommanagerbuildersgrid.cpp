@@ -57,6 +57,14 @@ struct Triplets {
     }
 };
 
+// Whether any map of the association stores an entry.
+bool relatesAny(const GeomAssoc& a) {
+    for (int p = 0; p <= a.getSdim(); ++p)
+        for (int q = 0; q <= a.getInputSdim(); ++q)
+            if (a.getAssocMapRef(p, q).getNnz() != 0) return true;
+    return a.hasExtraDomainMap();
+}
+
 }  // namespace
 
 void GeomManager::setRootHistory(const ID& id, const std::shared_ptr<AssocHistory>& history, const IDList& parents) {
@@ -384,6 +392,7 @@ void GeomManager::addCrossSectionAssoc(const std::vector<std::shared_ptr<Geom>>&
     }
 
     std::vector<std::vector<int>> sectionCounts(n);
+    std::vector<std::shared_ptr<GeomAssoc>> sectionMaps(n);
     for (std::size_t f = 0; f < n; ++f) {
         const std::vector<int> counts = getAssocObject(inputs[f]).entityCounts;
         GEOMMANAGER_ASSERT(counts.size() == 4);
@@ -397,6 +406,7 @@ void GeomManager::addCrossSectionAssoc(const std::vector<std::shared_ptr<Geom>>&
         for (int i = 0; i <= 2; ++i)
             for (int j = 0; j <= 2; ++j) sectionMap->getAssocMapRef(i, j) = inPlane.getAssocMapRef(i, j);
         sectionMap->getAssocMapRef(3, 3) = Sparse(1, counts[3] + 1);
+        sectionMaps[f] = sectionMap;
         addAssocObject(sectionIds[f], std::make_shared<AssocHistory>(sectionMap), IDList{inputs[f]}, 0,
                        {nv, ne, nd, 0});
 
@@ -408,8 +418,18 @@ void GeomManager::addCrossSectionAssoc(const std::vector<std::shared_ptr<Geom>>&
                        {0, nv, ne, nd});
     }
 
+    // Section objects that relate no entity (a plane holding none of the inputs' entities, the
+    // usual cut) pair with nothing: their walk is left out, and only its checks remain.
     RawEntityMap rawS, rawH;
-    getRawEntityMap(sectionIds, parentSectionIds, IDList(), rawS, false, false);
+    if (std::any_of(sectionMaps.begin(), sectionMaps.end(), [](const auto& a) { return relatesAny(*a); })) {
+        getRawEntityMap(sectionIds, parentSectionIds, IDList(), rawS, false, false);
+    } else {
+        rawS.assign(n, RawEntry());
+        const auto isEmpty = [](const ID& id) { return id.empty(); };
+        if (std::none_of(sectionIds.begin(), sectionIds.end(), isEmpty) &&
+            std::none_of(parentSectionIds.begin(), parentSectionIds.end(), isEmpty))
+            for (const ID& id : parentSectionIds) GEOMMANAGER_ASSERT(graph_.findLive(id) != nullptr);
+    }
     getRawEntityMap(shiftedIds, parentShiftedIds, IDList(), rawH, false, false);
     for (std::size_t j = 0; j < n; ++j) {
         std::map<int, std::shared_ptr<GeomAssoc>> byParent;
