@@ -398,7 +398,7 @@ void GeomManager::addCrossSectionAssoc(const std::vector<std::shared_ptr<Geom>>&
         GEOMMANAGER_ASSERT(counts.size() == 4);
         const Geom& section = *sections[f];
         const int nv = section.getNumEnt(0), ne = section.getNumEnt(1), nd = section.getNumEnt(2);
-        sectionCounts[f] = {nv, ne, nd};
+        sections[f]->getNEnt(sectionCounts[f]);
         const GeomAssoc& inPlane = *histories[f]->getParentMap(0);
         const GeomAssoc& shifted = *histories[f]->getParentMap(1);
 
