@@ -365,11 +365,15 @@ TEST(GeomManagerBuildersExtrude, Refusals) {
     expectKey("Tavrel_assertion_failure", "geommanager",
               [&] { m.addExtrudeBaseAssoc({{5}}, {{1}}, {}, {{1}}, false); });
     EXPECT_EQ(m.calculateCheckSum(), sum);
-    // A parent ID without element 2.
+    // A parent ID without element 2 fails where it is aligned or read by instance, and only
+    // there.
     m.addAssocObject({6}, std::make_shared<AssocHistory>(GeomAssoc::createIdentity(counts, false)), {{7, 1}}, 0,
                      counts);
     expectKey("Tavrel_assertion_failure", "geommanager",
               [&] { m.addExtrudeBaseAssoc({{6}}, {{1}}, {{5}}, {{1}}, false); });
+    expectKey("Tavrel_assertion_failure", "geommanager", [&] { m.addExtrudeBaseAssoc({{6}}, {{1}}, {}, {}, true); });
+    m.addExtrudeBaseAssoc({{6}}, {{1}}, {}, {}, false);
+    EXPECT_EQ(m.getAssocObject({7, 1}).parents, (IDList{{1}}));
 }
 
 // setRootHistory gives a placeholder its history and parents without an undo record, and

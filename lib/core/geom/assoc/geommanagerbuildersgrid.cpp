@@ -166,10 +166,10 @@ void GeomManager::addExtrudeBaseAssoc(const IDList& outputs, const IDList& input
 
         // Each parent takes the parent of the previous output with the same element 2, searched
         // forward from the last match.
-        std::vector<int> a(parents.size());
-        for (std::size_t p = 0; p < parents.size(); ++p) a[p] = element2(parents[p]);
         std::vector<int> position(parents.size(), -1);
         if (!previous.empty()) {
+            std::vector<int> a(parents.size());
+            for (std::size_t p = 0; p < parents.size(); ++p) a[p] = element2(parents[p]);
             const IDList& before = getAssocObject(prevOutputs[previous[0]]).parents;
             const int n = static_cast<int>(before.size());
             std::vector<int> b(before.size());
@@ -203,7 +203,7 @@ void GeomManager::addExtrudeBaseAssoc(const IDList& outputs, const IDList& input
                     setRootHistory(parents[t], t % 2 == 1 ? sectionHistory : mapHistory, from);
                 }
             }
-            const bool base = byInstance ? a[t] == 0 : t == 0;
+            const bool base = byInstance ? element2(parents[t]) == 0 : t == 0;
             if (base && otherGroup(inputs[f], outputs[f])) {
                 const std::shared_ptr<GeomAssoc> identity = GeomAssoc::createIdentity(object.entityCounts, false);
                 if (graph_.isRecording())
