@@ -324,9 +324,9 @@ public:
                        const IDList& prevInputs, const qnvec::Vector<int>& copyIndices,
                        const std::vector<std::shared_ptr<Geom>>& geometries);
     // The placeholder parents of extruded outputs (output f from input f) get histories from the
-    // parents of the previous outputs, aligned by element 2 of their IDs (parent IDs need three
-    // elements), and the base parent (byInstance: those whose element 2 is 0) a link to the
-    // input. Nothing happens when the previous outputs equal the outputs.
+    // parents of the previous outputs, aligned by element 2 of their IDs, and the base parent
+    // (byInstance: those whose element 2 is 0) a link to the input. A parent ID without element
+    // 2 where one is read fails. Nothing happens when the previous outputs equal the outputs.
     void addExtrudeBaseAssoc(const IDList& outputs, const IDList& inputs, const IDList& prevOutputs,
                              const IDList& prevInputs, bool byInstance);
     // A loft between two sections: aux holds the IDs of the product grid and of the two section
