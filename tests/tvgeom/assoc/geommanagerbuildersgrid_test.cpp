@@ -111,6 +111,43 @@ TEST(GeomManagerBuildersArray, NewCopiesAreRootsLinkedToTheirInput) {
     EXPECT_EQ(m.getAssocObject({2}).refCount, 1);
 }
 
+// A copy takes its input link when it has no parents or its last parent shares the group
+// (element 0) of the first output, whether the copy is new or its ID reused.
+TEST(GeomManagerBuildersArray, InputLinkFollowsTheLastParentsGroup) {
+    const std::vector<int> counts{8, 12, 6, 1};
+    const auto identity = std::make_shared<AssocHistory>(GeomAssoc::createIdentity(counts, false));
+    struct Case {
+        const char* name;
+        ID previous;           // the previous copy of input {1}, below {1}
+        ID previousParent;     // and what it hangs below (none when empty)
+        ID output;             // the one copy of the rebuild of {1} as {2}
+        IDList parents;        // the output's parents afterwards
+    };
+    const Case cases[] = {
+        {"new copy below a previous copy of its group", {20, 1}, {}, {20, 2}, {{20, 1}, {2}}},
+        {"new copy below a previous copy of another group", {40, 1}, {}, {20, 2}, {{40, 1}}},
+        {"reused copy without parents", {20, 1}, {}, {20, 1}, {{2}}},
+        {"reused copy below an object of its group", {20, 1}, {20, 0}, {20, 1}, {{20, 0}, {2}}},
+        {"reused copy below an object of another group", {20, 1}, {5}, {20, 1}, {{5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GeomManager m;
+        m.addAssocObject({1}, nullptr, {}, 0, counts);
+        m.addAssocObject({2}, identity, {{1}}, 0, counts);
+        if (c.previousParent.empty()) {
+            m.addAssocObject(c.previous, nullptr, {}, 0, counts);
+        } else {
+            m.addAssocObject(c.previousParent, nullptr, {}, 0, counts);
+            m.addAssocObject(c.previous, identity, {c.previousParent}, 0, counts);
+        }
+        m.addArrayAssoc({c.output}, {{2}}, {c.previous}, {{1}}, {0}, {blockWithHistory()});
+        EXPECT_EQ(m.getAssocObject(c.output).parents, c.parents);
+        const bool linked = std::find(c.parents.begin(), c.parents.end(), ID{2}) != c.parents.end();
+        EXPECT_EQ(m.getAssocObject({2}).refCount, linked ? 2 : 1);
+    }
+}
+
 struct RotatedArray {
     std::unique_ptr<versiontest::BooleanVersions> v;
     std::vector<std::shared_ptr<Geom>> first, second;  // the copies of U1 and of U2

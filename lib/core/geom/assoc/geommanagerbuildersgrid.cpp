@@ -102,29 +102,46 @@ void GeomManager::addArrayAssoc(const IDList& outputs, const IDList& inputs, con
 
             const RawEntry& pairs = raw[h];
             std::vector<std::shared_ptr<GeomAssoc>> maps;
-            maps.reserve(pairs.size());
+            maps.reserve(pairs.size() + 1);
             for (const auto& pair : pairs) maps.push_back(pair.second);
             const std::shared_ptr<AssocHistory> copyHistory = historyOf(maps);
+            // A new copy that gets its input link is registered with it at once: the history of
+            // the previous copies' maps and the input map, shared by the copies of this input.
+            maps.push_back(inputMap);
+            const std::shared_ptr<AssocHistory> linkedHistory = historyOf(maps);
+            const auto rootHistory = std::make_shared<AssocHistory>(inputMap);
+            const IDList inputOnly{inputs[h]};
+            // A copy links to its input unless it already hangs below an object of another
+            // group, which a reused copy's earlier input link is.
+            auto linksInput = [&](const IDList& p) {
+                return p.empty() || (!p.back().empty() && !first.empty() && p.back()[0] == first[0]);
+            };
 
             int linked = 0;
             for (std::size_t i = 0; i < d; ++i) {
                 const ID& out = outputs[h * d + i];
                 const int keep = i == 0 ? 0 : 2;
                 const int u = copyIndices[i];
-                if (u < 0) {
-                    addAssocObject(out, nullptr, IDList(), keep, counts);
-                } else {
+                if (graph_.findLive(out) == nullptr) {
+                    if (u < 0) {
+                        addAssocObject(out, rootHistory, inputOnly, keep, counts);
+                        continue;
+                    }
                     parents.clear();
                     for (const auto& pair : pairs)
                         parents.push_back(prevOutputs[static_cast<std::size_t>(u) +
                                                       static_cast<std::size_t>(pair.first) * e]);
-                    addAssocObject(out, copyHistory, parents, keep, counts);
+                    if (linksInput(parents)) {
+                        parents.push_back(inputs[h]);
+                        addAssocObject(out, linkedHistory, parents, keep, counts);
+                    } else {
+                        addAssocObject(out, copyHistory, parents, keep, counts);
+                    }
+                    continue;
                 }
-                const AssocObject& object = getAssocObject(out);
-                // A copy links to its input unless it already hangs below an object of another
-                // group, which a reused copy's earlier input link is.
-                if (object.parents.empty() || (!object.parents.back().empty() && !first.empty() &&
-                                               object.parents.back()[0] == first[0])) {
+                // A reused ID only gains a reference.
+                addAssocObject(out, nullptr, IDList(), keep, counts);
+                if (linksInput(getAssocObject(out).parents)) {
                     if (graph_.isRecording())
                         recordOperation(std::make_shared<AssocOpAddParent>(out, inputs[h], inputMap, 1));
                     addParent(out, inputs[h], inputMap);
