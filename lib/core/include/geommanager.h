@@ -306,6 +306,49 @@ public:
                                  int leadingVertices);
     void addSketchPolygonAssoc(const ID& outId, const IDList& segments, int nVertices);
 
+
+    // --- builders: arrays, lofts, cross sections ---
+    // Each relates the new objects to the previous run of the same operation through the raw
+    // entity maps, so that selections follow the rebuild. Parallel lists that do not fit, IDs
+    // that must name live objects and do not, and geometries without the histories they need
+    // throw "Tavrel_assertion_failure"; the list checks come before anything is added, later
+    // failures leave the objects added so far (recorded like any change).
+    //
+    // An array: outputs hold d = outputs / inputs copies per input (output h d + i is copy i of
+    // input h), the previous outputs e per previous input alike. copyIndices holds one entry per
+    // copy, the previous copy it continues (below e) or a negative value for a new copy; one
+    // output geometry per output, the first copy's history of exactly one parent giving the map
+    // from the input. Each copy descends from the matching previous copies and from its input;
+    // previous copies whose IDs are not reused at their index lose their link to the input.
+    void addArrayAssoc(const IDList& outputs, const IDList& inputs, const IDList& prevOutputs,
+                       const IDList& prevInputs, const qnvec::Vector<int>& copyIndices,
+                       const std::vector<std::shared_ptr<Geom>>& geometries);
+    // The placeholder parents of extruded outputs (output f from input f) get histories from the
+    // parents of the previous outputs, aligned by element 2 of their IDs, and the base parent
+    // (byInstance: those whose element 2 is 0) a link to the input. A parent ID without element
+    // 2 where one is read fails. Nothing happens when the previous outputs equal the outputs.
+    void addExtrudeBaseAssoc(const IDList& outputs, const IDList& inputs, const IDList& prevOutputs,
+                             const IDList& prevInputs, bool byInstance);
+    // A loft between two sections: aux holds the IDs of the product grid and of the two section
+    // objects, prevAux those of the previous run (three) or none. The section objects come from
+    // the sections' histories over inputs; the grid (p0 p1 vertices, twice as many edges, p0 p1
+    // faces, no domains) maps from the previous grid when prevAux is given. The grid's ID is
+    // appended to inputs, and the loft's object takes the extended list as its parents.
+    void addLoftAssoc(const std::shared_ptr<Geom>& loft, const ID& output, IDList& inputs,
+                      const std::vector<std::shared_ptr<Geom>>& sections, const IDList& aux,
+                      const IDList& prevAux);
+    // Cross sections: per cut input f (sections, outputs, inputs, sectionIds and shiftedIds,
+    // one length) the section geometry's history of at least two entries gives a section object
+    // (its entities in their own dimensions) and a shifted object (one dimension up) from input
+    // f; per candidate parent (parentGeometries, parentIds, parentSectionIds, parentShiftedIds,
+    // one length) the previous run. Output f maps from the parents its section and shifted
+    // objects relate to, refined against the geometries, and keeps adjacency information of its
+    // section geometry.
+    void addCrossSectionAssoc(const std::vector<std::shared_ptr<Geom>>& sections, const IDList& outputs,
+                              const IDList& inputs, const IDList& sectionIds, const IDList& shiftedIds,
+                              const std::vector<std::shared_ptr<Geom>>& parentGeometries, const IDList& parentIds,
+                              const IDList& parentSectionIds, const IDList& parentShiftedIds);
+
     // --- Entity maps between objects ---
     // Objects relate through their common ancestors (meeting points): the maps of the
     // operations are composed upward from them and the two sides paired. IDs that name no live
@@ -430,6 +473,19 @@ private:
     // Depth-first search for cycles from id along parent links, reporting each on the standard
     // error stream.
     void findCycles(const ID& id, IDList& path);
+
+
+    // --- builders: arrays, lofts, cross sections ---
+    friend struct GeomManagerGridTestAccess;
+
+    // For each vertex of the section object s the vertex of the previous section r it continues
+    // (monotone, the ends anchored) or -1 in columns, and in rows the previous segment that
+    // follows it; p and q are the vertex counts of s and r.
+    void computeLoftColRowMap(const ID& s, const ID& r, std::vector<int>& columns,
+                              std::vector<std::vector<int>>& rows, int& p, int& q);
+    // Gives the placeholder root id (live, without parents and history) the history and the
+    // parents; writes no undo record.
+    void setRootHistory(const ID& id, const std::shared_ptr<AssocHistory>& history, const IDList& parents);
 
     AssocGraph graph_;
 };
