@@ -489,4 +489,166 @@ inline std::shared_ptr<qngeom::NarrowFaceRegions> randomRegionGraph(int face,
     return list;
 }
 
+// --- detector fixtures ---
+
+// A solid under an identity Geom3Virtual with its edge polygons computed.
+struct Solid {
+    std::shared_ptr<qntavrel::Tavrel3Part> real;
+    std::shared_ptr<Geom3Virtual> geom;
+};
+
+inline Solid solidOf(const Part3Table& t) {
+    initKernel();
+    Solid s;
+    s.real = std::make_shared<qntavrel::Tavrel3Part>(t);
+    s.geom = std::make_shared<Geom3Virtual>();
+    s.geom->initVirtual(s.real);
+    s.geom->computeEdgePolygons();
+    return s;
+}
+
+// A polyhedron of one domain from its vertices and its faces, each a vertex cycle
+// counter-clockwise about the outward normal: straight edges made on first use, planar faces
+// with the domain below.
+inline Part3Table polyhedron(const std::vector<DVec3>& points, const std::vector<std::vector<int>>& faces) {
+    Part3Table t;
+    t.type = 3;
+    t.numDomains = 1;
+    for (const DVec3& q : points) {
+        Part3Table::Vertex v;
+        v.point = q;
+        t.vertices.push_back(v);
+    }
+    std::vector<std::pair<int, int>> ends;
+    auto edgeOf = [&](int a, int b) -> std::pair<int, int> {
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+            if (ends[k] == std::make_pair(a, b)) return {static_cast<int>(k), 1};
+            if (ends[k] == std::make_pair(b, a)) return {static_cast<int>(k), -1};
+        }
+        Part3Table::Edge e;
+        e.start = a;
+        e.end = b;
+        const DVec3 d = points[static_cast<std::size_t>(b)] - points[static_cast<std::size_t>(a)];
+        e.curve = std::make_shared<qntavrel::TavrelLine3>(points[static_cast<std::size_t>(a)], d * (1.0 / d.norm()), 0.0,
+                                                          d.norm());
+        e.t0 = 0;
+        e.t1 = d.norm();
+        t.edges.push_back(e);
+        ends.emplace_back(a, b);
+        return {static_cast<int>(ends.size() - 1), 1};
+    };
+    for (const auto& cycle : faces) {
+        Part3Table::Face f;
+        DVec3 n;
+        for (std::size_t k = 0; k < cycle.size(); ++k) {
+            const DVec3& a = points[static_cast<std::size_t>(cycle[k])];
+            const DVec3& b = points[static_cast<std::size_t>(cycle[(k + 1) % cycle.size()])];
+            n += cross(a, b);
+        }
+        n.normalize();
+        const DVec3 origin = points[static_cast<std::size_t>(cycle[0])];
+        DVec3 du = points[static_cast<std::size_t>(cycle[1])] - origin;
+        du.normalize();
+        const DVec3 dv = cross(n, du);
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (std::size_t k = 0; k < cycle.size(); ++k) {
+            const DVec3 r = points[static_cast<std::size_t>(cycle[k])] - origin;
+            const double uv[2] = {dot(r, du), dot(r, dv)};
+            for (int c = 0; c < 2; ++c) {
+                lo[c] = std::min(lo[c], uv[c]);
+                hi[c] = std::max(hi[c], uv[c]);
+            }
+            f.vertexParams.push_back({cycle[k], uv[0], uv[1]});
+            f.edges.push_back(edgeOf(cycle[k], cycle[(k + 1) % cycle.size()]));
+        }
+        f.surface = std::make_shared<qntavrel::TavrelPlane>(origin, du, dv, lo[0], hi[0], lo[1], hi[1]);
+        f.parBox = {lo[0], hi[0], lo[1], hi[1]};
+        f.down = 1;
+        t.faces.push_back(f);
+    }
+    return t;
+}
+
+// The prism over the polygon yz (counter-clockwise in the (y, z) plane) from x = 0 to length:
+// vertices k at x = 0 and n + k at x = length; faces: the cap at x = 0, the cap at x =
+// length, then one side per polygon edge k (from point k to k + 1), face 2 + k.
+inline Part3Table prismAlongX(const std::vector<DVec2>& yz, double length) {
+    const int n = static_cast<int>(yz.size());
+    std::vector<DVec3> p;
+    for (double x : {0.0, length})
+        for (const DVec2& q : yz) p.emplace_back(x, q.x, q.y);
+    std::vector<std::vector<int>> faces;
+    std::vector<int> cap0, cap1;
+    for (int k = 0; k < n; ++k) {
+        cap0.push_back(n - 1 - k);
+        cap1.push_back(n + k);
+    }
+    faces.push_back(cap0);
+    faces.push_back(cap1);
+    for (int k = 0; k < n; ++k) faces.push_back({k, (k + 1) % n, n + (k + 1) % n, n + k});
+    return polyhedron(p, faces);
+}
+
+// A fin of length 10 whose top face (face 4) is the strip [0, 10] x [0, a] at z = h; its long
+// sides descend from the edges y = 0 and y = a with outward normals at angles phi0 and phi1
+// (degrees) from the top's normal +z: the thin-domain angles of the top. Vertices 3 and 2 are
+// the top's corners (0, 0, h) and (0, a, h), 7 and 6 those at x = 10.
+inline Part3Table fin(double a, double h, double phi0, double phi1) {
+    const double c0 = std::cos(phi0 * kPi / 180) / std::sin(phi0 * kPi / 180);
+    const double c1 = std::cos(phi1 * kPi / 180) / std::sin(phi1 * kPi / 180);
+    return prismAlongX({{-h * c0, 0}, {a + h * c1, 0}, {a, h}, {0, h}}, 10.0);
+}
+
+// The edge of g between vertices a and b, -1 for none.
+inline int edgeBetween(const Geom3Virtual& g, int a, int b) {
+    const auto& ev = g.getDomAdj()->getAdjForDimPair(1, 0, qngeom::MergeVoids);
+    for (std::size_t e = 0; e < ev.size(); ++e) {
+        bool hasA = false, hasB = false;
+        for (const auto& [v, val] : ev[e]) {
+            hasA = hasA || v == a;
+            hasB = hasB || v == b;
+        }
+        if (hasA && hasB) return static_cast<int>(e);
+    }
+    return -1;
+}
+
+// A strip region on face whose interval1 runs along the edge from vertex a0 toward a1 and
+// whose interval2 along the edge from b0 toward b1 (a0 facing b0), each over the fractions t0
+// to t1 of its edge, on the face's loop with both edges.
+inline std::shared_ptr<qngeom::NarrowFaceRegionRegular> edgeStrip(const Geom3Virtual& g, int face, int a0, int a1, int b0,
+                                                                  int b1, double t0 = 0.0, double t1 = 1.0) {
+    using namespace qngeom;
+    const int ea = edgeBetween(g, a0, a1), eb = edgeBetween(g, b0, b1);
+    std::shared_ptr<EdgeLoop> loop;
+    const auto chains = g.getDomAdj()->getEdgeLoops(face, false);
+    for (std::size_t i = 0; i < chains.size() && !loop; ++i) {
+        auto l = std::make_shared<EdgeLoop>(g, face, static_cast<int>(i), chains[i]);
+        if (l->getItemIndex(ea) != -1) loop = l;
+    }
+    const auto& ev = g.getDomAdj()->getAdjForDimPair(1, 0, MergeVoids);
+    // +1 when v is the start of e.
+    auto startsAt = [&](int e, int v) {
+        for (const auto& [w, val] : ev[static_cast<std::size_t>(e)])
+            if (w == v) return val == 1 ? 1 : -1;
+        return 0;
+    };
+    auto stretch = [&](int e, int v0) {
+        const int along = startsAt(e, v0);
+        const double len = loop->getItemLength(e);
+        const EdgeArcPos p{e, along == 1 ? t0 * len : (1 - t0) * len}, q{e, along == 1 ? t1 * len : (1 - t1) * len};
+        if (loop->items()[static_cast<std::size_t>(loop->getItemIndex(e))].second == along) return loop->makeInterval(p, q);
+        auto i = loop->makeInterval(q, p);
+        i->reverse();
+        return i;
+    };
+    auto i1 = stretch(ea, a0);
+    auto i2 = stretch(eb, b0);
+    if (i1->direction() != 1) {
+        i1->reverse();
+        i2->reverse();
+    }
+    return std::make_shared<NarrowFaceRegionRegular>(i1, i2);
+}
+
 } // namespace detailtest

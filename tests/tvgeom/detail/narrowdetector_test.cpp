@@ -1,0 +1,258 @@
+// Tests of the narrow-region detector, the thin-domain end test and the crease-edge choice.
+#include "narrowdetector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+
+#include "detailfixtures.h"
+#include "exception.h"
+#include "faceshapedata.h"
+#include "narrowfaceregion.h"
+
+namespace {
+
+using namespace qngeom;
+using detailtest::fin;
+using detailtest::Solid;
+using detailtest::solidOf;
+using qnvec::DVec2;
+using qnvec::DVec3;
+
+struct Failure {
+    std::string key, file;
+    bool operator==(const Failure&) const = default;
+};
+
+template <class F> Failure failureOf(F&& f) {
+    try {
+        f();
+    } catch (const qnbase::Exception& e) {
+        return {e.getMessage(0), e.getFile(0)};
+    }
+    return {};
+}
+
+// --- Thin-domain ends ---
+
+// The top of a fin (face 4) as a strip along its two long edges.
+std::shared_ptr<NarrowFaceRegionRegular> finTop(const Solid& s) { return detailtest::edgeStrip(*s.geom, 4, 3, 7, 2, 6); }
+
+TEST(NarrowThinDomain, FinAnglesDecide) {
+    const struct {
+        double phi0, phi1;
+        bool expected;
+    } cases[] = {
+        {90, 90, true},   // a wall with square sides
+        {80, 80, false},  // 160 degrees together
+        {90, 80, true},   // 170 degrees
+        {80, 90, true},
+        {100, 100, true}, // a fin narrowing downward
+        {5, 90, false},   // a side nearly parallel to the top
+        {55, 120, false}, // one side folding by less than 60 degrees
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.phi0) + " " + std::to_string(c.phi1));
+        const Solid s = solidOf(fin(0.02, 1.0, c.phi0, c.phi1));
+        const auto region = finTop(s);
+        EXPECT_EQ(region->bordersThinDomain(4, *s.geom, 0.05), c.expected);
+        auto list = std::make_shared<NarrowFaceRegions>(4, std::vector<std::shared_ptr<EdgeLoop>>{region->interval1()->loop()});
+        list->addRegion(region);
+        EXPECT_EQ(list->hasNarrowRegion(*s.geom, 0.05), c.expected);
+    }
+}
+
+TEST(NarrowThinDomain, SlabSideIsAThinEnd) {
+    // The 10 x 0.02 side of the slab (face at y = 0 after the block's numbering is found by
+    // its corners) between its two long edges.
+    const Solid s = solidOf(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(10, 1, 0.02)));
+    const auto& fv = s.geom->getDomAdj()->getAdjForDimPair(2, 0, MergeVoids);
+    auto coord = [&](int v) {
+        Array<double, 1> c(3);
+        s.geom->getVtxCoord(c, v);
+        return DVec3(c(0), c(1), c(2));
+    };
+    int face = -1;
+    for (std::size_t f = 0; f < fv.size() && face == -1; ++f) {
+        bool allY0 = true;
+        for (const auto& [v, val] : fv[f]) allY0 = allY0 && coord(v).y == 0.0;
+        if (allY0) face = static_cast<int>(f);
+    }
+    ASSERT_NE(face, -1);
+    int v[4] = {-1, -1, -1, -1}; // (0,0,0), (10,0,0), (0,0,h), (10,0,h)
+    for (const auto& [w, val] : fv[static_cast<std::size_t>(face)]) {
+        const DVec3 p = coord(w);
+        v[(p.x > 5 ? 1 : 0) + (p.z > 0.01 ? 2 : 0)] = w;
+    }
+    const auto region = detailtest::edgeStrip(*s.geom, face, v[0], v[1], v[2], v[3]);
+    EXPECT_TRUE(region->bordersThinDomain(face, *s.geom, 0.05));
+}
+
+TEST(NarrowThinDomain, FalseCases) {
+    // A sheet face has the same domain on both sides.
+    const auto sheet = detailtest::rectangle(10, 0.02);
+    const auto loops = detailtest::loopsOf(*sheet.geom);
+    auto strip = std::make_shared<NarrowFaceRegionRegular>(loops[0]->makeInterval({0, 0.0}, {0, 10.0}),
+                                                           loops[0]->makeInterval({2, 0.0}, {2, 10.0}));
+    EXPECT_FALSE(strip->bordersThinDomain(0, *sheet.geom, 0.05));
+
+    // Single-point intervals list no edges.
+    const Solid s = solidOf(fin(0.02, 1.0, 90, 90));
+    const auto top = finTop(s);
+    auto p = top->interval1()->start(), q = top->interval2()->start();
+    auto point = std::make_shared<NarrowFaceRegionRegular>(std::make_shared<EdgeLoopInterval>(p, p),
+                                                           std::make_shared<EdgeLoopInterval>(q, q));
+    EXPECT_FALSE(point->bordersThinDomain(4, *s.geom, 0.05));
+
+    // A corner whose neighbour is excluded, or ambiguous.
+    ThinDomainCorners r;
+    r.face = 4;
+    r.domain = 1;
+    r.side = -1;
+    const int e0 = detailtest::edgeBetween(*s.geom, 3, 7), e1 = detailtest::edgeBetween(*s.geom, 2, 6);
+    const double len = 10.0;
+    r.c[0] = {3, e0, 1, 0.0};
+    r.c[1] = {7, e0, 1, len};
+    r.c[2] = {6, e1, -1, 0.0};
+    r.c[3] = {2, e1, -1, len};
+    const auto& ev = s.geom->getDomAdj()->getAdjForDimPair(1, 0, MergeVoids);
+    for (auto& c : r.c) {
+        for (const auto& [w, val] : ev[static_cast<std::size_t>(c.edge)])
+            if (w == c.vertex) c.arc = val == 1 ? 0.0 : len;
+        c.dir = 0;
+    }
+    // Directions pointing into the strip at each corner.
+    for (int k = 0; k < 4; ++k) {
+        const bool atStart = r.c[k].arc == 0.0;
+        const bool startSide = k == 0 || k == 3;
+        const int along = atStart == startSide ? 1 : -1; // +1: the edge runs from the start side on
+        r.c[k].dir = k < 2 ? along : -along;
+    }
+    std::set<int> none;
+    const bool base = isThinDomainEnd(*s.geom, r, none, 0.05);
+    const bool flipped = [&] {
+        ThinDomainCorners o = r;
+        o.side = -o.side;
+        return isThinDomainEnd(*s.geom, o, none, 0.05);
+    }();
+    EXPECT_TRUE(base || flipped);
+    const auto& ef = s.geom->getDomAdj()->getAdjForDimPair(1, 2, MergeVoids);
+    std::set<int> excluded;
+    for (const auto& [f, val] : ef[static_cast<std::size_t>(e0)])
+        if (f != 4) excluded.insert(f);
+    EXPECT_FALSE(isThinDomainEnd(*s.geom, r, excluded, 0.05));
+    EXPECT_FALSE(isThinDomainEnd(*s.geom, ThinDomainCorners{r.face, 7, r.side, r.c}, none, 0.05));
+}
+
+// --- Creases ---
+
+// The prism over a roof: the top of the cross-section folded by fold radians at (1, 1 + d)
+// (faces 4 and 5 above, crease edge between vertices 3 and 8).
+Solid roof(double fold) {
+    const double d = std::tan(fold / 4) * 1.0;
+    return solidOf(detailtest::prismAlongX({{0, 0}, {2, 0}, {2, 1}, {1, 1 + d * 2}, {0, 1}}, 3.0));
+}
+
+TEST(NarrowCreases, FoldedPlanesAgainstTolerance) {
+    const Solid s = roof(0.01);
+    const int crease = detailtest::edgeBetween(*s.geom, 3, 8);
+    ASSERT_NE(crease, -1);
+    std::map<int, std::shared_ptr<FaceShapeData>> shapes;
+    std::pair<int, int> codes{-1, -1};
+    EXPECT_TRUE(isSmoothCrease({{crease, Forward}}, *s.geom, 0.02, shapes, codes));
+    EXPECT_EQ(codes, std::make_pair(0, 0));
+    EXPECT_FALSE(isSmoothCrease({{crease, Forward}}, *s.geom, 0.005, shapes, codes));
+    // A plane beside a cylinder is never a smooth crease.
+    std::map<int, std::shared_ptr<FaceShapeData>> mixed = shapes;
+    mixed[4] = std::make_shared<CylinderData>(DVec3(0, 0, 0), 1.0, DVec3(1, 0, 0));
+    EXPECT_FALSE(isSmoothCrease({{crease, Forward}}, *s.geom, 1.0, mixed, codes));
+    // A sharp edge of the block is not smooth.
+    const int sharp = detailtest::edgeBetween(*s.geom, 2, 7);
+    EXPECT_FALSE(isSmoothCrease({{sharp, Forward}}, *s.geom, 0.02, shapes, codes));
+}
+
+TEST(NarrowCreases, ChainBetweenFaces) {
+    const Solid s = roof(0.01);
+    const int crease = detailtest::edgeBetween(*s.geom, 3, 8);
+    std::pair<int, int> faces;
+    const EdgeChain c = getEdgeChainBetweenFaces(crease, Reverse, *s.geom, faces);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0], std::make_pair(crease, Reverse));
+    EXPECT_TRUE((faces == std::make_pair(4, 5)) || (faces == std::make_pair(5, 4)));
+
+    // A crease chain of three edges between the top of a strip and the face beside it.
+    const auto flat = detailtest::PlanarFaceBuilder()
+                          .loop(detailtest::polygon({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {0, 1}}))
+                          .build();
+    // A sheet face: its boundary edges have one face only, so the chain rule fails the edge.
+    EXPECT_EQ(failureOf([&] { getEdgeChainBetweenFaces(0, Forward, *flat.geom, faces); }),
+              (Failure{"Tavrel_assertion_failure", "narrowfaceregion"}));
+}
+
+TEST(NarrowCreases, ShapeRulesChooseOneStretch) {
+    // A strip on the bottom of the roof between its two long edges at y = 0 and y = 2; the
+    // shape codes of the neighbours come from the cache.
+    const Solid s = roof(0.01);
+    const int bottom = 2; // side of polygon edge 0: from (0, 0) to (2, 0)
+    const auto region = detailtest::edgeStrip(*s.geom, bottom, 0, 5, 1, 6, 1.0 / 3, 2.0 / 3);
+    const std::set<int> e1 = [&] {
+        std::set<int> out;
+        for (const auto& [e, d] : region->interval1()->getEdgeList()) out.insert(e);
+        return out;
+    }();
+    const std::set<int> e2 = [&] {
+        std::set<int> out;
+        for (const auto& [e, d] : region->interval2()->getEdgeList()) out.insert(e);
+        return out;
+    }();
+    // Both long edges are square edges of the prism: no smooth crease, nothing added.
+    std::map<int, std::shared_ptr<FaceShapeData>> shapes;
+    std::set<int> ignore;
+    region->collectIgnoreEdges(0.175, 0.02, 0.1, *s.geom, shapes, ignore);
+    EXPECT_TRUE(ignore.empty());
+    // With a tolerance above 90 degrees both are smooth creases between planes: the tie
+    // falls to the smaller edge index.
+    region->collectIgnoreEdges(0.175, 2.0, 0.1, *s.geom, shapes, ignore);
+    const int w1 = *e1.begin(), w2 = *e2.begin();
+    EXPECT_EQ(ignore, w1 < w2 ? e1 : e2);
+    // An edge already chosen makes the region add nothing.
+    std::set<int> taken{*e2.begin()};
+    region->collectIgnoreEdges(0.175, 2.0, 0.1, *s.geom, shapes, taken);
+    EXPECT_EQ(taken, (std::set<int>{*e2.begin()}));
+
+    // The shape rules with the faces beside the two stretches set in the cache.
+    const auto& ef = s.geom->getDomAdj()->getAdjForDimPair(1, 2, MergeVoids);
+    auto besides = [&](int e) {
+        for (const auto& [f, v] : ef[static_cast<std::size_t>(e)])
+            if (f != bottom) return f;
+        return -1;
+    };
+    const int f1 = besides(*e1.begin()), f2 = besides(*e2.begin());
+    auto plane = [] { return std::make_shared<PlaneData>(DVec3(), DVec3(0, 0, 1)); };
+    auto cyl = [] { return std::make_shared<CylinderData>(DVec3(), 1.0, DVec3(1, 0, 0)); };
+    auto sph = [] { return std::make_shared<SphereData>(DVec3(), 1.0); };
+    const struct {
+        const char* name;
+        std::shared_ptr<FaceShapeData> bottomShape, shape1, shape2;
+        int expected; // 1: interval1's edges, 2: interval2's, 0: none
+    } cases[] = {
+        {"plane beside plane, both", plane(), plane(), plane(), w1 < w2 ? 1 : 2},
+        {"cylinder-cylinder ignored before cylinder-sphere", cyl(), cyl(), sph(), 1},
+        {"cylinder-sphere against cylinder-cylinder", cyl(), sph(), cyl(), 2},
+        {"sphere-sphere before cylinder-sphere", sph(), sph(), cyl(), 1},
+        {"plane beside a cylinder: no crease on that side", plane(), cyl(), plane(), 2},
+        {"no crease on either side", plane(), cyl(), sph(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, std::shared_ptr<FaceShapeData>> cache{{bottom, c.bottomShape}, {f1, c.shape1}, {f2, c.shape2}};
+        std::set<int> got;
+        region->collectIgnoreEdges(0.175, 2.0, 0.1, *s.geom, cache, got);
+        EXPECT_EQ(got, c.expected == 0 ? std::set<int>{} : c.expected == 1 ? e1 : e2);
+    }
+}
+
+} // namespace
