@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -649,6 +651,43 @@ inline std::shared_ptr<qngeom::NarrowFaceRegionRegular> edgeStrip(const Geom3Vir
         i2->reverse();
     }
     return std::make_shared<NarrowFaceRegionRegular>(i1, i2);
+}
+
+// The canonical text of a face's region list, one line per region: kind (R, A, E), the loop
+// numbers of the two intervals, each interval as start..end with its direction (positions as
+// vN for the vertex entity N or eN@ARC for an edge point, "whole" for a whole-loop interval)
+// and the kinds of the sides (P straight, L along the loop, E edge list). Empty for none.
+inline std::string positionText(const qngeom::EdgeLoopPosition* p) {
+    if (!p) return "whole";
+    char buf[64];
+    if (p->getVertex() != -1) {
+        std::snprintf(buf, sizeof buf, "v%d", p->getVertex());
+    } else {
+        const qngeom::EdgeArcPos a = p->getEdgeArc();
+        std::snprintf(buf, sizeof buf, "e%d@%.6f", a.edge, a.arc);
+    }
+    return buf;
+}
+
+inline std::string intervalText(const qngeom::EdgeLoopInterval& i) {
+    return "L" + std::to_string(i.loop()->loopNumber()) + "[" + positionText(i.start().get()) + ".." +
+           positionText(i.end().get()) + (i.direction() == 1 ? " +" : " -") + "]";
+}
+
+inline std::string regionText(const std::shared_ptr<qngeom::NarrowFaceRegions>& list) {
+    if (!list) return "";
+    std::string out;
+    const char kinds[] = {'R', 'A', 'E'};
+    const char sides[] = {'P', 'L', 'E'};
+    for (const auto& r : list->regions()) {
+        if (!r) continue;
+        out += kinds[r->getKind()];
+        out += " " + intervalText(*r->interval1()) + " " + intervalText(*r->interval2()) + " ";
+        out += sides[r->getFirstBnd()->getKind()];
+        out += sides[r->getSecondBnd()->getKind()];
+        out += "\n";
+    }
+    return out;
 }
 
 } // namespace detailtest
