@@ -183,7 +183,19 @@ TEST(NarrowCreases, ChainBetweenFaces) {
     EXPECT_EQ(c[0], std::make_pair(crease, Reverse));
     EXPECT_TRUE((faces == std::make_pair(4, 5)) || (faces == std::make_pair(5, 4)));
 
-    // A crease chain of three edges between the top of a strip and the face beside it.
+    // The box [0, 3] x [0, 1] x [0, 1] whose top and front faces share the edge at y = 0,
+    // z = 1 split at x = 1 and 2: from its middle piece the chain runs over all three pieces.
+    const Solid box = solidOf(detailtest::polyhedron(
+        {{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {0, 1, 0}, {0, 0, 1}, {3, 0, 1}, {3, 1, 1}, {0, 1, 1}, {1, 0, 1}, {2, 0, 1}},
+        {{0, 3, 2, 1}, {4, 8, 9, 5, 6, 7}, {0, 1, 5, 9, 8, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}}));
+    const int a = detailtest::edgeBetween(*box.geom, 4, 8), b = detailtest::edgeBetween(*box.geom, 8, 9),
+              e = detailtest::edgeBetween(*box.geom, 9, 5);
+    EXPECT_EQ(getEdgeChainBetweenFaces(b, Forward, *box.geom, faces),
+              (EdgeChain{{a, Forward}, {b, Forward}, {e, Forward}}));
+    EXPECT_EQ(getEdgeChainBetweenFaces(b, Reverse, *box.geom, faces),
+              (EdgeChain{{e, Reverse}, {b, Reverse}, {a, Reverse}}));
+    EXPECT_TRUE((faces == std::make_pair(1, 2)) || (faces == std::make_pair(2, 1)));
+
     const auto flat = detailtest::PlanarFaceBuilder()
                           .loop(detailtest::polygon({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {0, 1}}))
                           .build();
