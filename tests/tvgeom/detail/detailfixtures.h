@@ -653,6 +653,14 @@ inline std::shared_ptr<qngeom::NarrowFaceRegionRegular> edgeStrip(const Geom3Vir
     return std::make_shared<NarrowFaceRegionRegular>(i1, i2);
 }
 
+// Three triangles meeting at the origin in one loop: six edge ends at vertex 0, where the
+// edge loops answer "Unsupported_topology_at_vertex".
+inline PlanarFace propellerFace() {
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, 0}, {2, 0}, {2, 1}, {0, 0}, {-1, 2}, {-2, 1}, {0, 0}, {-1, -2}, {1, -2}}))
+        .build();
+}
+
 // The canonical text of a face's region list, one line per region: kind (R, A, E), the loop
 // numbers of the two intervals, each interval as start..end with its direction (positions as
 // vN for the vertex entity N or eN@ARC for an edge point, "whole" for a whole-loop interval)
