@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "detailfixtures.h"
 #include "exception.h"
 #include "faceshapedata.h"
 #include "narrowfaceregion.h"
+#include "parallel.h"
 
 namespace {
 
@@ -264,6 +270,255 @@ TEST(NarrowCreases, ShapeRulesChooseOneStretch) {
         std::set<int> got;
         region->collectIgnoreEdges(0.175, 2.0, 0.1, *s.geom, cache, got);
         EXPECT_EQ(got, c.expected == 0 ? std::set<int>{} : c.expected == 1 ? e1 : e2);
+    }
+}
+
+// --- Detection ---
+
+struct Detected {
+    std::shared_ptr<NarrowFaceRegions> regions;
+    int loops = 0;
+};
+
+// The detector on face of g with the sampled render at spacing w / 3.
+Detected detectOn(const Geom3Virtual& g, int face, double w) {
+    const detailtest::SampledRender r = detailtest::sampleRender(g, w / 3);
+    NarrowFaceRegionsDetector d(g, *r.render, r.points, face, w, r.arcLengths);
+    Detected out;
+    out.loops = static_cast<int>(d.loops().size());
+    out.regions = d.detect();
+    return out;
+}
+
+std::vector<std::shared_ptr<NarrowFaceRegion>> regionsOf(const Detected& r) {
+    std::vector<std::shared_ptr<NarrowFaceRegion>> out;
+    if (r.regions)
+        for (const auto& x : r.regions->regions())
+            if (x) out.push_back(x);
+    return out;
+}
+
+std::set<int> edgesOf(const EdgeLoopInterval& i) {
+    std::set<int> out;
+    for (const auto& [e, d] : i.getEdgeList()) out.insert(e);
+    return out;
+}
+
+TEST(NarrowDetect, StripGivesOneRegularRegionOnItsLongEdges) {
+    for (double w : {0.1, 1.0, 10.0}) {
+        SCOPED_TRACE(w);
+        const auto f = detailtest::stripFace(0.5 * w, 10 * w);
+        const auto rs = regionsOf(detectOn(*f.geom, 0, w));
+        ASSERT_EQ(rs.size(), 1u);
+        EXPECT_EQ(rs[0]->getKind(), NarrowFaceRegion::RegularKind);
+        std::set<std::set<int>> got{edgesOf(*rs[0]->interval1()), edgesOf(*rs[0]->interval2())};
+        EXPECT_EQ(got, (std::set<std::set<int>>{{0}, {2}}));
+        EXPECT_NE(rs[0]->interval1()->start()->getVertex(), -1);
+        EXPECT_NE(rs[0]->interval1()->end()->getVertex(), -1);
+    }
+}
+
+TEST(NarrowDetect, SquareWideEnoughGivesNothing) {
+    const auto f = detailtest::unitSquare(3.0);
+    const detailtest::SampledRender r = detailtest::sampleRender(*f.geom, 1.0 / 3);
+    NarrowFaceRegionsDetector d(*f.geom, *r.render, r.points, 0, 1.0, r.arcLengths);
+    EXPECT_EQ(d.finder().pairCount(), 0);
+    EXPECT_EQ(d.detect(), nullptr);
+}
+
+TEST(NarrowDetect, RingGivesAnAnnulusAndThreeLoopsNothing) {
+    const auto ring = detailtest::ring();
+    const auto rs = regionsOf(detectOn(*ring.geom, 0, 1.2));
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(rs[0]->getKind(), NarrowFaceRegion::AnnulusKind);
+    EXPECT_FALSE(rs[0]->interval1()->end());
+
+    const auto three = detailtest::ringWithThirdLoop();
+    const detailtest::SampledRender r = detailtest::sampleRender(*three.geom, 0.4);
+    NarrowFaceRegionsDetector d(*three.geom, *r.render, r.points, 0, 1.2, r.arcLengths);
+    ASSERT_EQ(d.loops().size(), 3u);
+    const auto regions = d.detect();
+    for (const auto& x : regionsOf({regions, 3})) {
+        SCOPED_TRACE(detailtest::regionText(regions));
+        EXPECT_NE(x->getLoopPair(), std::make_pair(0, 1));
+    }
+    EXPECT_TRUE(d.closedLoopPairs().contains({0, 1}));
+}
+
+TEST(NarrowDetect, TongueAndStubs) {
+    const double a = 0.5, w = 1.0;
+    const auto tongue = detailtest::tongue(a, 3.0);
+    const auto rs = regionsOf(detectOn(*tongue.geom, 0, w));
+    ASSERT_EQ(rs.size(), 1u);
+    const auto& r = *rs[0];
+    EXPECT_EQ(r.getKind(), NarrowFaceRegion::RegularKind);
+    EXPECT_NEAR(r.interval1()->getLength(), 3.0, 1e-6);
+    EXPECT_NEAR(r.interval2()->getLength(), 3.0, 1e-6);
+    const auto& reg = static_cast<const NarrowFaceRegionRegular&>(r);
+    std::multiset<int> sides{reg.side1()->getKind(), reg.side2()->getKind()};
+    EXPECT_EQ(sides, (std::multiset<int>{NarrowBnd::PairKind, NarrowBnd::LoopIntervalKind}));
+    const auto& mouth = reg.side1()->getKind() == NarrowBnd::PairKind ? reg.side1() : reg.side2();
+    std::set<int> corners{mouth->getFirst()->getVertex(), mouth->getSecond()->getVertex()};
+    EXPECT_EQ(corners, (std::set<int>{3, 6}));
+
+    // Stubs whose loop stretch is 1.7 and 2 times the mouth.
+    EXPECT_TRUE(regionsOf(detectOn(*detailtest::tongue(a, 0.35 * a).geom, 0, w)).empty());
+    EXPECT_EQ(regionsOf(detectOn(*detailtest::tongue(a, 0.5 * a).geom, 0, w)).size(), 1u);
+}
+
+TEST(NarrowDetect, NeckGivesAnEdgeRegionAtItsTips) {
+    const double w = 1.0;
+    const auto close = detailtest::neck(0.8 * w);
+    const auto rs = regionsOf(detectOn(*close.geom, 0, w));
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(rs[0]->getKind(), NarrowFaceRegion::EdgeKind);
+    const auto side = rs[0]->getFirstBnd();
+    EXPECT_EQ((std::set<int>{side->getFirst()->getVertex(), side->getSecond()->getVertex()}), (std::set<int>{2, 7}));
+
+    const auto wide = detailtest::neck(1.4 * w);
+    const detailtest::SampledRender r = detailtest::sampleRender(*wide.geom, w / 3);
+    NarrowFaceRegionsDetector d(*wide.geom, *r.render, r.points, 0, w, r.arcLengths);
+    EXPECT_EQ(d.finder().pairCount(), 0);
+    EXPECT_EQ(d.detect(), nullptr);
+}
+
+TEST(NarrowDetect, AnnularSectorBandFollowsTheArcs) {
+    for (double w : {0.1, 1.0, 10.0})
+        for (double frac : {0.3, 0.6, 0.9}) {
+            SCOPED_TRACE(std::to_string(w) + " " + std::to_string(frac));
+            const double a = frac * w, r0 = 5 * w, phi = 1.0;
+            const auto f = detailtest::annularSector(r0, a, phi);
+            const auto rs = regionsOf(detectOn(*f.geom, 0, w));
+            ASSERT_EQ(rs.size(), 1u);
+            EXPECT_EQ(rs[0]->getKind(), NarrowFaceRegion::RegularKind);
+            std::set<std::set<int>> got{edgesOf(*rs[0]->interval1()), edgesOf(*rs[0]->interval2())};
+            EXPECT_EQ(got, (std::set<std::set<int>>{{1}, {3}}));
+            // Each end lies near its corner along the arc.
+            for (const auto& i : {rs[0]->interval1(), rs[0]->interval2()})
+                for (const auto& p : {i->start(), i->end()}) {
+                    const DVec3 x = p->getPoint();
+                    const double ang = std::atan2(x.y, x.x);
+                    const double rad = std::hypot(x.x, x.y);
+                    const double off = std::min(std::abs(ang), std::abs(phi - ang)) * rad;
+                    EXPECT_LE(off, 0.2 * a + 0.01 * w);
+                }
+        }
+}
+
+TEST(NarrowDetect, ShortLoopDisc) {
+    const auto f = detailtest::oneVertexDisc();
+    const auto rs = regionsOf(detectOn(*f.geom, 0, 4.0));
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(rs[0]->getKind(), NarrowFaceRegion::RegularKind);
+}
+
+TEST(NarrowDetect, FacesWithoutLoopsGiveNothingWithoutError) {
+    const auto propeller = detailtest::propellerFace();
+    EXPECT_EQ(failureOf([&] { propeller.geom->getDomAdj()->getEdgeLoops(0, false); }).key,
+              "Unsupported_topology_at_vertex");
+    for (const auto& f : {detailtest::propellerFace(), detailtest::vertexlessDisc()}) {
+        Detected r;
+        EXPECT_NO_THROW(r = detectOn(*f.geom, 0, 1.5));
+        EXPECT_EQ(r.loops, 0);
+        EXPECT_EQ(r.regions, nullptr);
+    }
+}
+
+TEST(NarrowDetect, BandWalk) {
+    // A corridor of width 0.5 between two straight edges: from the middle the walk stops
+    // where the banks reach their corners, 2 from the start on each.
+    const double w = 1.0;
+    const auto f = detailtest::corridor(0.5, 4.0);
+    const detailtest::SampledRender r = detailtest::sampleRender(*f.geom, w / 3);
+    NarrowFaceRegionsDetector d(*f.geom, *r.render, r.points, 0, w, r.arcLengths);
+    const auto& loop = d.loops()[0];
+    const EdgeArcPos pa{2, 2.0}, pb{8, 2.0}; // (3, -0.25) and (3, 0.25)
+    int type = -1;
+    double lenA = -1, lenB = -1;
+    const auto side = d.traceBand(loop, loop, pa, pb, type, lenA, lenB);
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(side->getKind(), NarrowBnd::PairKind);
+    EXPECT_NEAR(lenA, 2.0, 1e-9);
+    EXPECT_NEAR(lenB, 2.0, 1e-9);
+    EXPECT_NEAR(side->getFirst()->getPoint().x, 1.0, 1e-9);
+    EXPECT_NEAR(side->getSecond()->getPoint().x, 1.0, 1e-9);
+    // Points farther apart than the width, and one point twice, start no band.
+    EXPECT_EQ(d.traceBand(loop, loop, pa, {8, 0.5}, type, lenA, lenB), nullptr);
+    EXPECT_EQ(d.traceBand(loop, loop, pa, pa, type, lenA, lenB), nullptr);
+
+    // The chord relaxes to about the perpendicular from a slanted start.
+    EdgeArcPos p{2, 2.0}, q{8, 1.8};
+    DVec3 binA, binB;
+    EXPECT_EQ(d.relaxChord(*loop, *loop, 0.1, p, q, binA, binB), 0);
+    const DVec3 chord = loop->getPoint(q) - loop->getPoint(p);
+    EXPECT_LT(std::abs(chord.x) / chord.norm(), 0.15);
+    EXPECT_GT(binA.norm(), 0.0);
+
+    // A slot narrower than the width ends at its tip with a side along the loop.
+    const auto slot = detailtest::stripFace(0.5, 10);
+    const detailtest::SampledRender rs = detailtest::sampleRender(*slot.geom, w / 3);
+    NarrowFaceRegionsDetector ds(*slot.geom, *rs.render, rs.points, 0, w, rs.arcLengths);
+    const auto tip = ds.traceBand(ds.loops()[0], ds.loops()[0], {0, 4.0}, {2, 6.0}, type, lenA, lenB);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->getKind(), NarrowBnd::LoopIntervalKind);
+}
+
+// --- Races and teams ---
+
+struct FaceJob {
+    std::shared_ptr<Geom3Virtual> geom;
+    int face;
+    detailtest::SampledRender render;
+    double width;
+};
+
+std::vector<FaceJob> raceJobs() {
+    std::vector<FaceJob> jobs;
+    auto addAll = [&](const std::shared_ptr<Geom3Virtual>& g, double w) {
+        const detailtest::SampledRender r = detailtest::sampleRender(*g, w / 3);
+        for (int f = 0; f < g->getNumFac(); ++f) jobs.push_back({g, f, r, w});
+    };
+    addAll(solidOf(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(10, 1, 0.02))).geom, 0.05);
+    addAll(solidOf(fin(0.2, 1.0, 90, 80)).geom, 0.3);
+    addAll(detailtest::stripFace(0.5, 5).geom, 1.0);
+    addAll(detailtest::ring().geom, 1.2);
+    addAll(detailtest::tongue(0.5, 3).geom, 1.0);
+    return jobs;
+}
+
+std::string detectText(const FaceJob& j) {
+    NarrowFaceRegionsDetector d(*j.geom, *j.render.render, j.render.points, j.face, j.width, j.render.arcLengths);
+    return detailtest::regionText(d.detect());
+}
+
+TEST(NarrowDetectRace, ThreadsGiveTheTextsOfOne) {
+    const std::vector<FaceJob> jobs = raceJobs();
+    std::vector<std::vector<std::string>> texts(8, std::vector<std::string>(jobs.size()));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t j = 0; j < jobs.size(); ++j) texts[t][j] = detectText(jobs[j]);
+        });
+    for (auto& t : threads) t.join();
+    for (int t = 1; t < 8; ++t) EXPECT_EQ(texts[t], texts[0]);
+    EXPECT_TRUE(std::any_of(texts[0].begin(), texts[0].end(), [](const std::string& s) { return !s.empty(); }));
+}
+
+TEST(NarrowDetect, TeamsGiveTheSerialTexts) {
+    std::vector<FaceJob> jobs;
+    const std::vector<FaceJob> base = raceJobs();
+    while (jobs.size() < 64) jobs.push_back(base[jobs.size() % base.size()]);
+    std::vector<std::string> serial(jobs.size());
+    for (std::size_t j = 0; j < jobs.size(); ++j) serial[j] = detectText(jobs[j]);
+    for (int team : {1, 4, 15}) {
+        SCOPED_TRACE(team);
+        omp_set_num_threads(team);
+        std::vector<std::string> got(jobs.size());
+        qnbase::parallelForBlocks(jobs.size(), 1, 10000, [&](std::uint64_t b, std::uint64_t e) {
+            for (std::uint64_t j = b; j < e; ++j) got[j] = detectText(jobs[j]);
+        });
+        EXPECT_EQ(got, serial);
     }
 }
 
