@@ -3,6 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <ShapeAnalysis_CheckSmallFace.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+
 #include <omp.h>
 
 #include <algorithm>
@@ -462,6 +472,85 @@ TEST(NarrowDetect, BandWalk) {
     const auto tip = ds.traceBand(ds.loops()[0], ds.loops()[0], {0, 4.0}, {2, 6.0}, type, lenA, lenB);
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->getKind(), NarrowBnd::LoopIntervalKind);
+}
+
+// --- Open CASCADE's strip check as a second opinion ---
+
+// The two edges of a four-edged face that make it a strip: by the detector (one Regular
+// region whose intervals are two whole edges) and by CheckStripFace with tolerance w on a
+// peer face, matched by edge midpoints; (-1, -1) for no strip.
+std::pair<int, int> ourStrip(const Geom3Virtual& g, int face, double w) {
+    const auto rs = regionsOf(detectOn(g, face, w));
+    if (rs.size() != 1 || rs[0]->getKind() != NarrowFaceRegion::RegularKind) return {-1, -1};
+    const EdgeChain a = rs[0]->interval1()->getEdges(), b = rs[0]->interval2()->getEdges();
+    if (a.size() != 1 || b.size() != 1) return {-1, -1};
+    return {std::min(a[0].first, b[0].first), std::max(a[0].first, b[0].first)};
+}
+
+int edgeAtMidpoint(const Geom3Virtual& g, const gp_Pnt& m) {
+    for (int e = 0; e < g.getNumEdg(); ++e) {
+        DVec3 p;
+        g.edgeEvalArcLenPar0(e, 0.5 * g.getEdgePolygon(e, false)->getTotArcLen(), p);
+        if ((p - DVec3(m.X(), m.Y(), m.Z())).norm() < 1e-9) return e;
+    }
+    return -1;
+}
+
+std::pair<int, int> peerStrip(const Geom3Virtual& g, const TopoDS_Face& face, double w) {
+    ShapeAnalysis_CheckSmallFace check;
+    TopoDS_Edge e1, e2;
+    if (!check.CheckStripFace(face, e1, e2, w)) return {-1, -1};
+    auto mid = [](const TopoDS_Edge& e) {
+        BRepAdaptor_Curve c(e);
+        return c.Value(0.5 * (c.FirstParameter() + c.LastParameter()));
+    };
+    const int a = edgeAtMidpoint(g, mid(e1)), b = edgeAtMidpoint(g, mid(e2));
+    return {std::min(a, b), std::max(a, b)};
+}
+
+TEST(NarrowDetect, StripsAgreeWithOpenCascade) {
+    // Rectangles [0, L] x [0, a] built from their corners, each with the peer's face from the
+    // same corners; widths kept more than 10 % away from every short edge's length.
+    const struct {
+        double a, length, w;
+    } rects[] = {{0.5, 10, 1.0}, {0.05, 2, 0.1}, {2.0, 10, 1.0}, {3.0, 3.0, 1.0}, {4.0, 40, 5.0}, {0.3, 1.0, 0.45}};
+    for (const auto& r : rects) {
+        SCOPED_TRACE(std::to_string(r.a) + " x " + std::to_string(r.length) + " w " + std::to_string(r.w));
+        const auto f = detailtest::rectangle(r.length, r.a);
+        BRepBuilderAPI_MakePolygon poly(gp_Pnt(0, 0, 0), gp_Pnt(r.length, 0, 0), gp_Pnt(r.length, r.a, 0),
+                                        gp_Pnt(0, r.a, 0), Standard_True);
+        const TopoDS_Face peer = BRepBuilderAPI_MakeFace(poly.Wire(), Standard_True).Face();
+        const auto ours = ourStrip(*f.geom, 0, r.w);
+        EXPECT_EQ(ours, peerStrip(*f.geom, peer, r.w));
+        if (r.a < r.w) EXPECT_EQ(ours, std::make_pair(0, 2));
+    }
+    // The faces of the thin slab and of the peer's box of the same size, matched by their
+    // edges' midpoints.
+    const double w = 0.05;
+    const Solid slab = solidOf(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(10, 1, 0.02)));
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 1, 0.02).Shape();
+    int strips = 0;
+    for (TopExp_Explorer x(box, TopAbs_FACE); x.More(); x.Next()) {
+        const TopoDS_Face peer = TopoDS::Face(x.Current());
+        std::set<int> edges;
+        for (TopExp_Explorer y(peer, TopAbs_EDGE); y.More(); y.Next()) {
+            BRepAdaptor_Curve c(TopoDS::Edge(y.Current()));
+            edges.insert(edgeAtMidpoint(*slab.geom, c.Value(0.5 * (c.FirstParameter() + c.LastParameter()))));
+        }
+        int face = -1;
+        const auto& fe = slab.geom->getDomAdj()->getAdjForDimPair(2, 1, MergeVoids);
+        for (std::size_t k = 0; k < fe.size(); ++k) {
+            std::set<int> mine;
+            for (const auto& [e, v] : fe[k]) mine.insert(e);
+            if (mine == edges) face = static_cast<int>(k);
+        }
+        ASSERT_NE(face, -1);
+        SCOPED_TRACE(face);
+        const auto ours = ourStrip(*slab.geom, face, w);
+        EXPECT_EQ(ours, peerStrip(*slab.geom, peer, w));
+        if (ours.first != -1) ++strips;
+    }
+    EXPECT_EQ(strips, 4);
 }
 
 // --- Races and teams ---
