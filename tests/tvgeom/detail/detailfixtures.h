@@ -16,10 +16,12 @@
 #include "domadj.h"
 #include "dvec.h"
 #include "edgeloop.h"
+#include "edgepolygon.h"
 #include "geom3virtual.h"
 #include "hashutil.h"
 #include "initializegeom.h"
 #include "narrowfaceregion.h"
+#include "renderdrawgeom.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 #include "tvtavrelgeom.h"
@@ -33,18 +35,20 @@ using qnvec::DVec3;
 constexpr double kPi = std::numbers::pi;
 
 // One boundary edge: from its start point to the start of the next segment of its loop, a
-// line, or a counter-clockwise arc about centre.
+// line, or an arc about centre, counter-clockwise unless clockwise is set.
 struct Segment {
     DVec2 start;
     std::optional<DVec2> centre;
+    bool clockwise = false;
 };
 
 // The closed form of one edge in its own direction by arc length s.
 struct EdgeForm {
     bool arc = false;
     DVec2 a, b;         // a line from a to b
-    DVec2 centre;       // an arc about centre of radius r from angle t0 over sweep (> 0)
+    DVec2 centre;       // an arc about centre of radius r from angle t0 over sweep (> 0),
     double r = 0, t0 = 0, sweep = 0;
+    double sense = 1;   // counter-clockwise (1) or clockwise (-1)
 
     double length() const { return arc ? r * sweep : (b - a).norm(); }
     DVec3 point(double s) const {
@@ -52,7 +56,7 @@ struct EdgeForm {
             const DVec2 p = a + (b - a) * (s / length());
             return {p.x, p.y, 0};
         }
-        const double t = t0 + s / r;
+        const double t = t0 + sense * s / r;
         return {centre.x + r * std::cos(t), centre.y + r * std::sin(t), 0};
     }
     DVec3 tangent(double s) const {
@@ -60,8 +64,8 @@ struct EdgeForm {
             const DVec2 d = (b - a) * (1.0 / length());
             return {d.x, d.y, 0};
         }
-        const double t = t0 + s / r;
-        return {-std::sin(t), std::cos(t), 0};
+        const double t = t0 + sense * s / r;
+        return {-sense * std::sin(t), sense * std::cos(t), 0};
     }
 };
 
@@ -154,16 +158,19 @@ public:
                 if (l.segments[k].centre) {
                     const DVec2 c = *l.segments[k].centre;
                     const double r = (a - c).norm();
-                    double t0 = std::atan2(a.y - c.y, a.x - c.x), t1 = std::atan2(b.y - c.y, b.x - c.x);
+                    // A clockwise arc is a counter-clockwise one about the mirrored y axis.
+                    const double sense = l.segments[k].clockwise ? -1.0 : 1.0;
+                    double t0 = std::atan2(sense * (a.y - c.y), a.x - c.x), t1 = std::atan2(sense * (b.y - c.y), b.x - c.x);
                     while (t1 <= t0) t1 += 2 * kPi;
                     e.curve = std::make_shared<qntavrel::TavrelCircle3>(DVec3(c.x, c.y, 0), DVec3(1, 0, 0),
-                                                                        DVec3(0, 1, 0), r, t0, t1);
+                                                                        DVec3(0, sense, 0), r, t0, t1);
                     e.t0 = t0;
                     e.t1 = t1;
                     form.arc = true;
                     form.centre = c;
                     form.r = r;
-                    form.t0 = t0;
+                    form.t0 = sense * t0;
+                    form.sense = sense;
                     form.sweep = t1 - t0;
                     grow(c + DVec2(r, r));
                     grow(c - DVec2(r, r));
@@ -487,6 +494,174 @@ inline std::shared_ptr<qngeom::NarrowFaceRegions> randomRegionGraph(int face,
     if (withEmpty)
         for (int k = 0; k < n / 10; ++k) list->removeRegion(pick(n));
     return list;
+}
+
+// --- narrow detection fixtures ---
+
+// A render of a face's boundary built by hand: render point v is geometry vertex v, each edge
+// sampled at chosen arc lengths by the geometry's own edgeEvalArcLenPar, so points and arc
+// lengths are exact. The carrier holds only the vertex numbers; points holds the coordinates.
+struct SampledRender {
+    std::shared_ptr<qndatacarrier::RenderDraw3D> render;
+    std::vector<DVec3> points;
+    std::vector<std::vector<double>> arcLengths;
+};
+
+// Samples every edge at the arc lengths that cuts(e, length) gives (strictly inside
+// (0, length), ascending); the edge's end is added.
+template <class Cuts> SampledRender sampleRender(const Geom3Virtual& g, Cuts&& cuts) {
+    SampledRender out;
+    const std::shared_ptr<qngeom::DomAdj> adj = g.getDomAdj();
+    const qngeom::AdjList& edgVtx = adj->getAdjForDimPair(1, 0, qngeom::MergeVoids);
+    const int nv = g.getNumVtx(), ne = g.getNumEdg();
+    out.points.assign(static_cast<std::size_t>(nv), DVec3(0, 0, 0));
+    std::vector<int> startOf(static_cast<std::size_t>(ne), -1), endOf(static_cast<std::size_t>(ne), -1);
+    for (int e = 0; e < ne; ++e) {
+        const double len = g.getEdgePolygon(e, false)->getTotArcLen();
+        for (const auto& [v, value] : edgVtx[static_cast<std::size_t>(e)]) {
+            if (value == 1 || value == 2) startOf[static_cast<std::size_t>(e)] = v;
+            if (value == -1 || value == 2) endOf[static_cast<std::size_t>(e)] = v;
+            DVec3 p;
+            g.edgeEvalArcLenPar0(e, value == -1 ? len : 0.0, p);
+            out.points[static_cast<std::size_t>(v)] = p;
+        }
+    }
+    out.render = std::make_shared<qndatacarrier::RenderDraw3D>();
+    out.render->allocate(0, 0, ne, nv);
+    for (int v = 0; v < nv; ++v) out.render->pointVertexNumbers.push_back(v);
+    for (int e = 0; e < ne; ++e) {
+        const double len = g.getEdgePolygon(e, false)->getTotArcLen();
+        std::vector<int> line;
+        std::vector<double> arcsOut;
+        auto addPoint = [&](double s) {
+            DVec3 p;
+            g.edgeEvalArcLenPar0(e, s, p);
+            out.points.push_back(p);
+            line.push_back(static_cast<int>(out.points.size() - 1));
+        };
+        const int vs = startOf[static_cast<std::size_t>(e)], ve = endOf[static_cast<std::size_t>(e)];
+        if (vs >= 0) line.push_back(vs); else addPoint(0.0);
+        for (double s : cuts(e, len)) {
+            addPoint(s);
+            arcsOut.push_back(s);
+        }
+        if (ve >= 0) line.push_back(ve); else line.push_back(line.front());
+        arcsOut.push_back(len);
+        out.render->curveVertexNumbers.push_back(std::move(line));
+        out.arcLengths.push_back(std::move(arcsOut));
+    }
+    return out;
+}
+
+// Every edge sampled evenly, its pieces at most spacing long.
+inline SampledRender sampleRender(const Geom3Virtual& g, double spacing) {
+    return sampleRender(g, [spacing](int, double len) {
+        const int n = std::max(1, static_cast<int>(std::ceil(len / spacing - 1e-9)));
+        std::vector<double> cuts;
+        for (int k = 1; k < n; ++k) cuts.push_back(len * k / n);
+        return cuts;
+    });
+}
+
+// Every edge sampled at random spacings between 0.5 and 1.5 times spacing.
+inline SampledRender sampleRenderRandom(const Geom3Virtual& g, double spacing, std::mt19937& rng) {
+    std::uniform_real_distribution<double> step(0.5 * spacing, 1.5 * spacing);
+    return sampleRender(g, [&](int, double len) {
+        std::vector<double> cuts;
+        for (double s = step(rng); s < len - 0.25 * spacing; s += step(rng)) cuts.push_back(s);
+        return cuts;
+    });
+}
+
+// The strip [0, length] x [0, a]: edges 0 and 2 are the long sides.
+inline PlanarFace stripFace(double a, double length) { return rectangle(length, a); }
+
+// A plate [0, 4 l + 4] x [0, 2] with a tongue of width a and length l on its top edge,
+// x in [2 l + 2 - a / 2, 2 l + 2 + a / 2]: edges 3, 4, 5 run up its right side, across its tip
+// and down its left side; the mouth corners are vertices 3 and 6.
+inline PlanarFace tongue(double a, double l) {
+    const double W = 4 * l + 4, x0 = W / 2 - a / 2;
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, 0}, {W, 0}, {W, 2}, {x0 + a, 2}, {x0 + a, 2 + l}, {x0, 2 + l}, {x0, 2}, {0, 2}}))
+        .build();
+}
+
+// The rectangle [0, 4] x [-2, 2] with two V-notches of half angle 30 degrees from its bottom
+// and top edges whose tips (vertices 2 and 7) face each other at (2, -g / 2) and (2, g / 2).
+inline PlanarFace neck(double g) {
+    const double b = (2 - g / 2) * std::tan(kPi / 6);
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, -2}, {2 - b, -2}, {2, -g / 2}, {2 + b, -2}, {4, -2}, {4, 2}, {2 + b, 2}, {2, g / 2},
+                       {2 - b, 2}, {0, 2}}))
+        .build();
+}
+
+// The rectangle [0, 2 + length] x [-2, 2] with two rectangular notches leaving a corridor of
+// width c between x = 1 and x = 1 + length: edges 2 and 8 are its bottom and top sides.
+inline PlanarFace corridor(double c, double length) {
+    const double x1 = 1 + length, W = 2 + length;
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, -2}, {1, -2}, {1, -c / 2}, {x1, -c / 2}, {x1, -2}, {W, -2}, {W, 2}, {x1, 2}, {x1, c / 2},
+                       {1, c / 2}, {1, 2}, {0, 2}}))
+        .build();
+}
+
+// The annular sector between the arcs of radius r and r + a about 0 from angle 0 to phi:
+// edge 0 radial at angle 0, edge 1 the outer arc, edge 2 radial at phi, edge 3 the inner arc.
+inline PlanarFace annularSector(double r, double a, double phi) {
+    const DVec2 e(std::cos(phi), std::sin(phi));
+    return PlanarFaceBuilder()
+        .loop({{{r, 0}, std::nullopt}, {{r + a, 0}, DVec2(0, 0)}, {e * (r + a), std::nullopt},
+               {e * r, DVec2(0, 0), true}})
+        .build();
+}
+
+// The ring between the circles of radius 2 and 1 about 0 with a third loop, a square hole of
+// side 0.2 about (0, 1.5) inside the band.
+inline PlanarFace ringWithThirdLoop() {
+    return PlanarFaceBuilder()
+        .loop(arcs({0, 0}, 2, 4))
+        .loop(arcs({0, 0}, 1, 4))
+        .loop(polygon({{-0.1, 1.4}, {0.1, 1.4}, {0.1, 1.6}, {-0.1, 1.6}}))
+        .build();
+}
+
+// Two unit squares meeting at the corner (1, 1) in one loop: the boundary touches itself at
+// vertex 2, which four edge ends use.
+inline PlanarFace touchingFace() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}})).build();
+}
+
+// A serpentine channel of width a: m legs of height h at pitch 2 a, joined alternately at
+// the top and the bottom, 4 m straight edges (m = 10 gives 40).
+inline PlanarFace serpentine(int m = 10, double a = 1.0, double h = 10.0) {
+    std::vector<DVec2> p{{0, 0}};
+    for (int i = 0; i + 1 < m; ++i)
+        if (i % 2 == 0) {
+            const double x = 2 * a * i;
+            p.insert(p.end(), {{x + a, 0}, {x + a, h - a}, {x + 2 * a, h - a}, {x + 2 * a, 0}});
+        }
+    const double xr = 2 * a * (m - 1) + a;
+    p.insert(p.end(), {{xr, 0}, {xr, h}});
+    for (int i = m - 2; i >= 0; --i)
+        if (i % 2 == 1) {
+            const double x = 2 * a * i;
+            p.insert(p.end(), {{x + 2 * a, h}, {x + 2 * a, a}, {x + a, a}, {x + a, h}});
+        }
+    p.push_back({0, h});
+    return PlanarFaceBuilder().loop(polygon(p)).build();
+}
+
+// A star-shaped polygon about 0 of n vertices at random angles and radii in [1, 2].
+inline PlanarFace randomStar(int n, std::mt19937& rng) {
+    std::uniform_real_distribution<double> radius(1.0, 2.0), jitter(-0.3, 0.3);
+    std::vector<DVec2> p;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * kPi * (k + 0.5 + jitter(rng)) / n;
+        const double r = radius(rng);
+        p.emplace_back(r * std::cos(t), r * std::sin(t));
+    }
+    return PlanarFaceBuilder().loop(polygon(p)).build();
 }
 
 } // namespace detailtest
