@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -665,6 +667,273 @@ inline PlanarFace randomStar(int n, std::mt19937& rng) {
     }
     return PlanarFaceBuilder().loop(polygon(p)).build();
 }
+
+// The narrow point-pair search without a spatial index, for comparisons: every query tests
+// every segment of the face's boundary, in order of squared distance, ties by segment number,
+// with the radius rules and tests of the finder. Planar faces only (normal from the first
+// vertex of the face).
+class BruteForcePairs {
+public:
+    BruteForcePairs(const Geom3Virtual& g, const qndatacarrier::RenderDrawGeom3D& render,
+                    const std::vector<DVec3>& points, int face, double w,
+                    const std::vector<std::vector<double>>& arcs)
+        : g_(g), pts_(points), arcs_(arcs), w_(w) {
+        const std::shared_ptr<qngeom::DomAdj> adj = g.getDomAdj();
+        const auto& facEdg = adj->getAdjForDimPair(2, 1, qngeom::MergeVoids);
+        const auto& edgVtx = adj->getAdjForDimPair(1, 0, qngeom::MergeVoids);
+        const auto& facVtx = adj->getAdjForDimPair(2, 0, qngeom::MergeVoids);
+        g.getFacNormalInVtx(face, facVtx[static_cast<std::size_t>(face)].begin()->first, normal_);
+        tol_ = g.getAbsTol();
+        for (const auto& [e, value] : facEdg[static_cast<std::size_t>(face)]) {
+            if (value == 2) continue;
+            if (edgVtx[static_cast<std::size_t>(e)].size() == 0) return;
+        }
+        std::vector<int> edges;
+        for (const auto& [e, value] : facEdg[static_cast<std::size_t>(face)]) {
+            if (value == 2 || orient_.count(e)) continue;
+            orient_[e] = value == 1 ? 1 : -1;
+            edges.push_back(e);
+            line_[e] = &render.curveVertexNumbers[static_cast<std::size_t>(e)];
+            for (const auto& [v, s] : edgVtx[static_cast<std::size_t>(e)]) {
+                auto add = [&](int sign) {
+                    if (!recordOf_.count(v)) recordOf_[v] = static_cast<int>(records_.size()), records_.push_back({v, {}});
+                    auto& ends = records_[static_cast<std::size_t>(recordOf_[v])].second;
+                    if (std::find(ends.begin(), ends.end(), std::make_pair(e, sign)) == ends.end()) ends.push_back({e, sign});
+                };
+                if (s == 2) add(1), add(-1);
+                else add(s == 1 ? 1 : -1);
+                (s == -1 ? end_ : start_)[e] = v;
+                if (s == 2) end_[e] = v;
+            }
+        }
+        for (int e : edges) {
+            const auto& pl = *line_[e];
+            for (int k = 0; k + 1 < static_cast<int>(pl.size()); ++k) segs_.push_back({e, k});
+            for (int k = 0; k < static_cast<int>(pl.size()); ++k) uses_[pl[static_cast<std::size_t>(k)]].push_back({e, k});
+        }
+        for (const auto& [p, u] : uses_) width_[p] = w;
+        const std::vector<int>& vp = render.pointVertexNumbers;
+        bool stopped = false;
+        for (int r = 0; r < static_cast<int>(records_.size()) && !stopped; ++r) {
+            const int v = records_[static_cast<std::size_t>(r)].first, pV = vp[static_cast<std::size_t>(v)];
+            const std::size_t n = uses_[pV].size();
+            if (n == 4) continue;
+            if (n != 2) { stopped = true; break; }
+            double P = w;
+            for (int seg : near(pV, 1.5 * w)) {
+                const auto [e, k] = segs_[static_cast<std::size_t>(seg)];
+                const auto& pl = *line_[e];
+                if (pl[static_cast<std::size_t>(k)] == pV || pl[static_cast<std::size_t>(k) + 1] == pV) continue;
+                bool stop = false;
+                auto corner = [&](int other, int op) {
+                    if (tested_.count({v, other})) return;
+                    const double d2 = (pts_[static_cast<std::size_t>(pV)] - pts_[static_cast<std::size_t>(op)]).norm2();
+                    if (d2 > w * w) return;
+                    tested_.insert({v, other});
+                    const std::size_t before = pairs_.size();
+                    if (corners(r, recordOf_[other], pV, op, d2) || pairs_.size() == before) return;
+                    P = std::min(P, std::sqrt(d2));
+                    for (std::size_t i = before; i < pairs_.size(); ++i)
+                        if (pairs_[i].first.edge == e || pairs_[i].second.edge == e) stop = true;
+                };
+                if (k == 0) corner(start_[e], pl.front());
+                if (k + 2 == static_cast<int>(pl.size())) corner(end_[e], pl.back());
+                if (stop) break;
+                const std::size_t before = pairs_.size();
+                if (!pointSegment(seg, pV)) {
+                    if (pairs_.size() == before + 1) P = std::min(P, std::sqrt(pairs_.back().dist2));
+                    break;
+                }
+            }
+            width_[pV] = std::min(width_[pV], P);
+        }
+        if (stopped) return;
+        const double widest = 1.25 * w;
+        for (int e : edges) {
+            const auto& pl = *line_[e];
+            const int K = static_cast<int>(pl.size());
+            for (int s = 1; s <= K - 2; ++s) {
+                const int j = s % 2 ? (s + 1) / 2 : K - 1 - s / 2, nb = s % 2 ? j - 1 : j + 1;
+                const int p = pl[static_cast<std::size_t>(j)];
+                double P = width_[pl[static_cast<std::size_t>(nb)]];
+                if (P > widest) continue;
+                if (!(P > 0)) P = tol_ > 0 ? std::min(tol_, widest) : widest;
+                for (;;) {
+                    bool found = false;
+                    for (int seg : near(p, 1.5 * P)) {
+                        const auto [e2, k2] = segs_[static_cast<std::size_t>(seg)];
+                        const auto& pl2 = *line_[e2];
+                        if (pl2[static_cast<std::size_t>(k2)] == p || pl2[static_cast<std::size_t>(k2) + 1] == p) continue;
+                        const std::size_t before = pairs_.size();
+                        if (pointSegment(seg, p)) continue;
+                        if (pairs_.size() == before + 1) width_[p] = std::sqrt(pairs_.back().dist2), found = true;
+                        break;
+                    }
+                    if (found || P == widest) break;
+                    P = std::min(widest, 2 * P);
+                }
+            }
+        }
+        std::sort(pairs_.begin(), pairs_.end());
+        pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+    }
+
+    const std::vector<qngeom::NarrowPointPair>& pairs() const { return pairs_; }
+
+private:
+    static DVec3 unitOf(const DVec3& v) { return v * (1.0 / v.norm()); }
+    const DVec3& P(int i) const { return pts_[static_cast<std::size_t>(i)]; }
+    double arcAt(int e, int j) const { return j == 0 ? 0.0 : arcs_[static_cast<std::size_t>(e)][static_cast<std::size_t>(j - 1)]; }
+    double total(int e) const {
+        const auto& a = arcs_[static_cast<std::size_t>(e)];
+        return a.empty() ? g_.getEdgePolygon(e, false)->getTotArcLen() : a.back();
+    }
+    DVec3 tangent(int e, double s) const {
+        DVec3 x, t;
+        g_.getEdgePolygon(e, false)->edgeChainEval(1, &s, 1, &x, &t, nullptr, nullptr);
+        return unitOf(t);
+    }
+    // Segments closer than x to point p: every one of them, ordered by (distance, number).
+    std::vector<int> near(int p, double x) const {
+        std::vector<std::pair<double, int>> found;
+        for (int i = 0; i < static_cast<int>(segs_.size()); ++i) {
+            const auto [e, k] = segs_[static_cast<std::size_t>(i)];
+            const auto& pl = *line_.at(e);
+            const DVec3 a = P(pl[static_cast<std::size_t>(k)]), b = P(pl[static_cast<std::size_t>(k) + 1]);
+            const DVec3 d = b - a;
+            const double len2 = d.norm2();
+            const double t = len2 > 0 ? std::clamp(qnvec::dot(P(p) - a, d) / len2, 0.0, 1.0) : 0.0;
+            const double d2 = (P(p) - (a + d * t)).norm2();
+            if (d2 < x * x) found.emplace_back(d2, i);
+        }
+        std::sort(found.begin(), found.end());
+        std::vector<int> out;
+        for (const auto& f : found) out.push_back(f.second);
+        return out;
+    }
+    bool across(const DVec3& p1, const DVec3& p2, const DVec3& t1, const DVec3& t2, int mode) const {
+        if (std::fabs(qnvec::dot(normal_, t2)) > 0.9) return false;
+        const DVec3 b1 = unitOf(qnvec::cross(normal_, t1)), b2 = unitOf(qnvec::cross(normal_, t2));
+        const DVec3 d = unitOf(p2 - p1);
+        const double v = mode == 1 ? 0.8 : 0.5;
+        return qnvec::dot(d, b1) >= v && -qnvec::dot(d, b2) >= v;
+    }
+    DVec3 segDir(int e, int j) const {
+        const auto& pl = *line_.at(e);
+        const int j0 = j == 0 ? 0 : j - 1;
+        return unitOf(P(pl[static_cast<std::size_t>(j0) + 1]) - P(pl[static_cast<std::size_t>(j0)])) * double(orient_.at(e));
+    }
+    bool pointSegment(int seg, int q) {
+        const auto [e, k] = segs_[static_cast<std::size_t>(seg)];
+        const auto& pl = *line_.at(e);
+        const DVec3 A = P(pl[static_cast<std::size_t>(k)]), B = P(pl[static_cast<std::size_t>(k) + 1]);
+        const double chord = (B - A).norm();
+        if (!(chord > 0)) return true;
+        const DVec3 u = (B - A) * (orient_.at(e) / chord);
+        const auto& uses = uses_.at(q);
+        int taken = -1;
+        double score = 0;
+        for (int i = 0; i < static_cast<int>(uses.size()); ++i) {
+            const double g = -qnvec::dot(u, segDir(uses[static_cast<std::size_t>(i)].first, uses[static_cast<std::size_t>(i)].second));
+            if (g >= 0.1 && (taken < 0 || g >= score)) taken = i, score = g;
+        }
+        if (taken < 0 && uses.size() == 1) taken = 0, score = std::max(0.1, -qnvec::dot(u, segDir(uses[0].first, uses[0].second)));
+        if (taken < 0) return true;
+        const auto [h, j] = uses[static_cast<std::size_t>(taken)];
+        const bool atV = j == 0 || j + 1 == static_cast<int>(line_.at(h)->size());
+        if (!atV && score < 0.65) return true;
+        const double arcQ = arcAt(h, j), c = arcAt(e, k);
+        const double L = std::min(chord, total(e) - c);
+        if (!(L > 0)) return true;
+        const DVec3 d = (B - A) * (1.0 / L);
+        double s = qnvec::dot(P(q) - A, d);
+        bool footV = false;
+        if (!(s > 0)) s = 0, footV = k == 0;
+        else if (s >= L) s = L, footV = k + 2 == static_cast<int>(pl.size());
+        if (atV && footV) return false;
+        const DVec3 X = A + d * s;
+        if ((P(q) - X).norm2() > 4 * w_ * w_) return false;
+        DVec3 F;
+        double t;
+        const auto& poly = g_.getEdgePolygon(e, false);
+        if (s == L) F = B, t = arcAt(e, k + 1);
+        else if (s == 0) F = A, t = c;
+        else {
+            double dist;
+            poly->edgeChainProject(1, &X, c + s, &t, &dist, tol_);
+            poly->edgeChainEval(1, &t, 0, &F, nullptr, nullptr, nullptr);
+        }
+        const double d2 = (P(q) - F).norm2();
+        if (d2 > 1.5625 * w_ * w_) return false;
+        const DVec3 t2 = tangent(e, c + s) * double(orient_.at(e));
+        DVec3 t1;
+        if (atV) {
+            const DVec3 t0 = segDir(uses[0].first, uses[0].second), t1b = segDir(uses[1].first, uses[1].second);
+            const double a0 = -qnvec::dot(t0, t2), a1 = -qnvec::dot(t1b, t2);
+            t1 = std::max(a0, a1) < 0.7 ? unitOf(t0 + t1b) : (a1 < a0 ? t0 : t1b);
+        } else {
+            t1 = tangent(h, arcQ) * double(orient_.at(h));
+        }
+        if (!across(P(q), F, t1, t2, 2)) return true;
+        pairs_.emplace_back(qngeom::EdgeArcPos{h, arcQ}, qngeom::EdgeArcPos{e, t}, d2, atV || footV ? 1 : 2);
+        return false;
+    }
+    bool corners(int ra, int rb, int pa, int pb, double d2) {
+        const auto& A = records_[static_cast<std::size_t>(ra)].second;
+        const auto& B = records_[static_cast<std::size_t>(rb)].second;
+        if (A.size() != 2 || B.size() != 2) return false;
+        struct C { int in, out; double inArc, outArc; DVec3 back, out_; bool reflex; };
+        auto make = [&](const std::vector<std::pair<int, int>>& ends, int p) {
+            const int iIn = orient_.at(ends[0].first) * ends[0].second == -1 ? 0 : 1;
+            C c{};
+            for (int i = 0; i < 2; ++i) {
+                const auto [e, sign] = ends[static_cast<std::size_t>(i)];
+                const double arc = sign == 1 ? 0.0 : total(e);
+                const DVec3 t = tangent(e, arc) * double(sign);
+                (i == iIn ? c.in : c.out) = e;
+                (i == iIn ? c.inArc : c.outArc) = arc;
+                (i == iIn ? c.back : c.out_) = t;
+            }
+            if (qnvec::dot(c.back, c.out_) > 0.998)
+                for (int i = 0; i < 2; ++i) {
+                    const auto [e, sign] = ends[static_cast<std::size_t>(i)];
+                    const auto& pl = *line_.at(e);
+                    const DVec3 t = unitOf(P(sign == 1 ? pl[1] : pl[pl.size() - 2]) - P(p));
+                    (i == iIn ? c.back : c.out_) = t;
+                }
+            c.reflex = qnvec::dot(c.back, c.out_) > -0.99 && qnvec::dot(qnvec::cross(c.out_, c.back), normal_) < 0;
+            return c;
+        };
+        const C a = make(A, pa), b = make(B, pb);
+        const DVec3 &pA = P(pa), &pB = P(pb);
+        bool added = false;
+        const double x1 = qnvec::dot(b.out_, a.back), x2 = qnvec::dot(b.back, a.out_);
+        if (x1 > 0.1 && across(pA, pB, -a.back, b.out_, 0))
+            pairs_.emplace_back(qngeom::EdgeArcPos{a.in, a.inArc}, qngeom::EdgeArcPos{b.out, b.outArc}, d2, 0), added = true;
+        if (x2 > 0.1 && across(pA, pB, a.out_, -b.back, 0))
+            pairs_.emplace_back(qngeom::EdgeArcPos{a.out, a.outArc}, qngeom::EdgeArcPos{b.in, b.inArc}, d2, 0), added = true;
+        if (!(x1 > 0) && !(x2 > 0) && (a.reflex || b.reflex)) {
+            if (!across(pA, pB, unitOf(a.out_ - a.back), unitOf(b.out_ - b.back), 1)) return true;
+            pairs_.emplace_back(qngeom::EdgeArcPos{a.in, a.inArc}, qngeom::EdgeArcPos{b.out, b.outArc}, d2, 0);
+            return false;
+        }
+        return !added;
+    }
+
+    const Geom3Virtual& g_;
+    const std::vector<DVec3>& pts_;
+    const std::vector<std::vector<double>>& arcs_;
+    double w_, tol_ = 0;
+    DVec3 normal_;
+    std::map<int, int> orient_, start_, end_, recordOf_;
+    std::map<int, const std::vector<int>*> line_;
+    std::vector<std::pair<int, std::vector<std::pair<int, int>>>> records_;
+    std::vector<std::pair<int, int>> segs_;
+    std::map<int, std::vector<std::pair<int, int>>> uses_;
+    std::map<int, double> width_;
+    std::set<std::pair<int, int>> tested_;
+    std::vector<qngeom::NarrowPointPair> pairs_;
+};
 
 // --- detector fixtures ---
 
