@@ -108,6 +108,8 @@ private:
     std::vector<std::shared_ptr<EdgeLoop>> loops_;
     std::map<int, int> loopOfEdge_;
     std::set<std::pair<int, int>> closedLoopPairs_;
+    // The squared chord length at the positions of the last relaxChord that did not fail.
+    mutable double lastDist2_ = 0.0;
 };
 
 } // namespace qngeom

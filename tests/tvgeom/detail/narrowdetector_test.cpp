@@ -522,7 +522,9 @@ TEST(NarrowDetect, StripsAgreeWithOpenCascade) {
         const TopoDS_Face peer = BRepBuilderAPI_MakeFace(poly.Wire(), Standard_True).Face();
         const auto ours = ourStrip(*f.geom, 0, r.w);
         EXPECT_EQ(ours, peerStrip(*f.geom, peer, r.w));
-        if (r.a < r.w) EXPECT_EQ(ours, std::make_pair(0, 2));
+        if (r.a < r.w) {
+            EXPECT_EQ(ours, std::make_pair(0, 2));
+        }
     }
     // The faces of the thin slab and of the peer's box of the same size, matched by their
     // edges' midpoints.

@@ -48,13 +48,14 @@ bool hasVertexlessEdge(const Geom3Virtual& geom, int face) {
 // The chord's state between the points p on a and q on b.
 struct Chord {
     DVec3 pa, pb, d, ta, tb;
-    double dist = 0.0;
+    double dist2 = 0.0, dist = 0.0;
     double aA = 0.0, aB = 0.0;
 
     void points(const EdgeLoop& a, const EdgeLoop& b, const EdgeArcPos& p, const EdgeArcPos& q) {
         pa = a.getPoint(p);
         pb = b.getPoint(q);
-        dist = (pb - pa).norm();
+        dist2 = (pb - pa).norm2();
+        dist = std::sqrt(dist2);
         d = (pb - pa) / dist;
     }
     void angles() {
@@ -329,7 +330,7 @@ std::shared_ptr<NarrowBnd> NarrowFaceRegionsDetector::traceBand(const std::share
             return std::make_shared<NarrowBndLoopInterval>(std::make_shared<EdgeLoopInterval>(mid, mid));
         }
         if (a->isSmoothToward(p, -1) && b->isSmoothToward(q, 1)) {
-            if ((b->getPoint(q) - a->getPoint(p)).norm2() > w2) {
+            if (lastDist2_ > w2) {
                 p = rp;
                 q = rq;
                 lenA = rlenA;
@@ -371,6 +372,7 @@ int NarrowFaceRegionsDetector::relaxChord(const EdgeLoop& a, const EdgeLoop& b, 
     if (!ca && !cb) {
         binA = nA;
         binB = nB;
+        lastDist2_ = c.dist2;
         return 2;
     }
     c.angles();
@@ -410,6 +412,7 @@ int NarrowFaceRegionsDetector::relaxChord(const EdgeLoop& a, const EdgeLoop& b, 
         if (std::abs(c.aA - c.aB) + evenness(c.aA, c.aB) <= 0.12) {
             binA = nA;
             binB = nB;
+            lastDist2_ = c.dist2;
             return 0;
         }
         auto signedBadness = [](bool movedA, double x, double y) { return evenness(x, y) + (movedA ? y - x : x - y); };
@@ -454,9 +457,8 @@ int NarrowFaceRegionsDetector::relaxChord(const EdgeLoop& a, const EdgeLoop& b, 
         }
     }
 
-    c.points(a, b, p, q);
-    c.ta = a.getTangent(p);
-    c.tb = b.getTangent(q);
+    // c holds the current points and both current tangents.
+    lastDist2_ = c.dist2;
     if (std::abs((-c.ta) * c.d) > 0.98 || std::abs(c.tb * c.d) > 0.98) return 1;
     binA = cross(c.d, -c.ta);
     binB = cross(c.tb, -c.d);
