@@ -474,6 +474,21 @@ TEST(NarrowDetect, BandWalk) {
     EXPECT_EQ(tip->getKind(), NarrowBnd::LoopIntervalKind);
 }
 
+TEST(NarrowThinDomain, DetectedSlabSidesBorderTheSlab) {
+    // The four thin sides of the slab give strips that are thin ends of its domain; its two
+    // broad faces give none.
+    const Solid slab = solidOf(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(10, 1, 0.02)));
+    int thin = 0;
+    for (int f = 0; f < slab.geom->getNumFac(); ++f) {
+        SCOPED_TRACE(f);
+        const Detected d = detectOn(*slab.geom, f, 0.05);
+        if (!d.regions) continue;
+        EXPECT_TRUE(d.regions->hasNarrowRegion(*slab.geom, 0.05));
+        ++thin;
+    }
+    EXPECT_EQ(thin, 4);
+}
+
 // --- Open CASCADE's strip check as a second opinion ---
 
 // The two edges of a four-edged face that make it a strip: by the detector (one Regular
