@@ -283,6 +283,37 @@ TEST(NarrowCreases, ShapeRulesChooseOneStretch) {
     }
 }
 
+TEST(NarrowCreases, GeometricRuleByDistancesAlongTheCreases) {
+    // A prism over the trapezoid (0, 0), (4, 0), (3, 1), (1, 1): a strip on its bottom between
+    // the middle thirds of the long edges y = 0 (4 long) and y = 1 (2 long), every face set to
+    // a cylinder or sphere so that both creases are cylinder-sphere ones. From the ends of the
+    // crease y = 1 the crease y = 0 is 1 away, from the ends of y = 0 the crease y = 1 is
+    // sqrt(2) away; the ends lie sqrt(2) apart along the loop.
+    const Solid s = solidOf(detailtest::polyhedron(
+        {{0, 0, 0}, {4, 0, 0}, {3, 1, 0}, {1, 1, 0}, {0, 0, 1}, {4, 0, 1}, {3, 1, 1}, {1, 1, 1}},
+        {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}));
+    const auto region = detailtest::edgeStrip(*s.geom, 0, 0, 1, 3, 2, 1.0 / 3, 2.0 / 3);
+    const int e1 = detailtest::edgeBetween(*s.geom, 0, 1), e2 = detailtest::edgeBetween(*s.geom, 3, 2);
+    ASSERT_LT(e2, e1); // the tie-break alone would pick the y = 1 stretch
+    auto cyl = [] { return std::make_shared<CylinderData>(DVec3(), 1.0, DVec3(1, 0, 0)); };
+    auto sph = [] { return std::make_shared<SphereData>(DVec3(), 1.0); };
+    const struct {
+        double maxSize;
+        int expected;
+    } cases[] = {
+        {0.4, e1}, // d = 1.2: the ends are far apart, 1 < d decides for the nearer crease
+        {0.1, e2}, // d = 0.3: neither distance is below d, the smaller edge index decides
+        {0.6, e2}, // d = 1.8: the ends are not far apart along the loop, no distance is taken
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxSize);
+        std::map<int, std::shared_ptr<FaceShapeData>> shapes{{0, cyl()}, {2, sph()}, {4, sph()}};
+        std::set<int> got;
+        region->collectIgnoreEdges(0.175, 2.0, c.maxSize, *s.geom, shapes, got);
+        EXPECT_EQ(got, std::set<int>{c.expected});
+    }
+}
+
 // --- Detection ---
 
 struct Detected {
