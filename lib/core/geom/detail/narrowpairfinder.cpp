@@ -2,6 +2,7 @@
 #include "narrowpairfinder.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <set>
@@ -59,6 +60,11 @@ struct NarrowPointPairFinder::Search {
     std::unordered_map<int, int> localOf;               // render point -> local number
     std::vector<qnvec::SmallSet<std::pair<int, int>, 2>> uses;  // by local number: (edge, place)
     std::vector<std::pair<int, int>> segments;          // (edge, place of its first point)
+    struct SegmentEnds {
+        int a, b;             // render points
+        double orientation;
+    };
+    std::vector<SegmentEnds> segmentEnds;               // by segment number
     std::vector<DVec3> local;
     std::vector<double> localWidth;
     std::set<std::pair<int, int>> tested;               // (current vertex, other vertex)
@@ -167,9 +173,14 @@ void NarrowPointPairFinder::search(const qndatacarrier::RenderDrawGeom3D& render
         }
     }
     s.segments.reserve(at(segmentCount));
+    s.segmentEnds.reserve(at(segmentCount));
     for (int e : s.edges) {
-        const std::vector<int>& pl = *s.edgeData[e].polyline;
-        for (int k = 0; k + 1 < static_cast<int>(pl.size()); ++k) s.segments.emplace_back(e, k);
+        const Search::EdgeData& d = s.edgeData[e];
+        const std::vector<int>& pl = *d.polyline;
+        for (int k = 0; k + 1 < static_cast<int>(pl.size()); ++k) {
+            s.segments.emplace_back(e, k);
+            s.segmentEnds.push_back({pl[at(k)], pl[at(k + 1)], static_cast<double>(d.orientation)});
+        }
     }
     if (s.local.empty()) return;
     OctTree tree(s.local, true);
@@ -190,9 +201,8 @@ void NarrowPointPairFinder::search(const qndatacarrier::RenderDrawGeom3D& render
         std::sort(order.begin(), order.end());
     };
     auto hasEnd = [&](int seg, int point) {
-        const auto [e, k] = s.segments[at(seg)];
-        const std::vector<int>& pl = *s.edgeData[e].polyline;
-        return pl[at(k)] == point || pl[at(k + 1)] == point;
+        const Search::SegmentEnds& se = s.segmentEnds[at(seg)];
+        return se.a == point || se.b == point;
     };
 
     // Vertices.
@@ -240,6 +250,12 @@ void NarrowPointPairFinder::search(const qndatacarrier::RenderDrawGeom3D& render
 
     // Inner points, from both ends of each edge inwards.
     const double widest = reach_ * w;
+    std::vector<std::pair<DVec3, bool>> useDirections;  // (direction, at an end of its edge)
+    auto polylineDirection = [&](const Search::EdgeData& hd, int j) {
+        const std::vector<int>& hp = *hd.polyline;
+        const int j0 = j == 0 ? 0 : j - 1;
+        return unit(pts[at(hp[at(j0 + 1)])] - pts[at(hp[at(j0)])]) * static_cast<double>(hd.orientation);
+    };
     for (int e : s.edges) {
         const std::vector<int>& pl = *s.edgeData[e].polyline;
         const int K = static_cast<int>(pl.size());
@@ -252,12 +268,43 @@ void NarrowPointPairFinder::search(const qndatacarrier::RenderDrawGeom3D& render
             if (P > widest) continue;
             // A neighbour whose partner touches it gives no scale to start from.
             if (!(P > 0)) P = tol_ > 0 ? std::min(tol_, widest) : widest;
+            // The directions of p's uses decide, before anything else, whether a segment can
+            // face p; the scan takes the others nearest first.
+            useDirections.clear();
+            for (const auto& [h, jh] : s.uses[at(lp)]) {
+                const Search::EdgeData& hd = s.edgeData[h];
+                const bool end = jh == 0 || jh + 1 == static_cast<int>(hd.polyline->size());
+                useDirections.emplace_back(polylineDirection(hd, jh), end);
+            }
+            const bool single = useDirections.size() == 1;
+            // Exactly the opening of testPointToSegment, so a segment turned away here is one
+            // that the test would pass over.
+            auto mayFace = [&](int seg) {
+                const Search::SegmentEnds& se = s.segmentEnds[at(seg)];
+                if (se.a == p || se.b == p) return false;
+                const DVec3& A = pts[at(se.a)];
+                const DVec3& B = pts[at(se.b)];
+                const double chord = (B - A).norm();
+                if (!(chord > 0)) return false;
+                const DVec3 u = (B - A) * (se.orientation / chord);
+                for (const auto& [t, end] : useDirections) {
+                    const double g = -dot(u, t);
+                    // A single use is taken whatever its g, with a score of at least 0.1.
+                    if ((g >= 0.1 || single) && (end || g >= 0.65)) return true;
+                }
+                return false;
+            };
             for (;;) {
-                nearSegments(lp, 1.5 * P);
+                tree.findSegmentNearVertex(lp, 1.5 * P, near);
+                order.clear();
+                for (const auto& [id, d2] : near)
+                    if (mayFace(id)) order.emplace_back(d2, id);
+                std::make_heap(order.begin(), order.end(), std::greater<>());
                 bool found = false;
-                for (const auto& [d2, seg] : order) {
-                    (void)d2;
-                    if (hasEnd(seg, p)) continue;
+                while (!order.empty()) {
+                    std::pop_heap(order.begin(), order.end(), std::greater<>());
+                    const int seg = order.back().second;
+                    order.pop_back();
                     const std::size_t before = pairs_.size();
                     if (testPointToSegment(s, seg, p)) continue;
                     if (pairs_.size() == before + 1) {
