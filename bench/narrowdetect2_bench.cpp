@@ -119,10 +119,15 @@ const std::vector<Face>& faces() {
     return all;
 }
 
-void runTeam(int threads) {
+// The team size is read once per process: set it before the first parallel loop asks.
+void runTeam() {
+    static const bool sized = [] {
+        omp_set_num_threads(4);
+        return true;
+    }();
+    (void)sized;
     const std::vector<Face>& all = faces();
     std::vector<std::shared_ptr<qngeom::NarrowFaceRegions>> out(all.size());
-    omp_set_num_threads(threads);
     qnbase::parallelForBlocks(all.size(), 1, 10000, [&](std::uint64_t b, std::uint64_t e) {
         for (std::uint64_t i = b; i < e; ++i) out[i] = detectfaces::detect(all[i]);
     });
@@ -131,12 +136,17 @@ void runTeam(int threads) {
 
 void BM_DetectTeam4_ours(benchmark::State& state) {
     faces();
-    for (auto _ : state) runTeam(4);
+    for (auto _ : state) runTeam();
 }
 
+// The same detectors one after the other on the calling thread.
 void BM_DetectTeam4_peer(benchmark::State& state) {
-    faces();
-    for (auto _ : state) runTeam(1);
+    const std::vector<Face>& all = faces();
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<qngeom::NarrowFaceRegions>> out(all.size());
+        for (std::size_t i = 0; i < all.size(); ++i) out[i] = detectfaces::detect(all[i]);
+        benchmark::DoNotOptimize(out);
+    }
 }
 
 BENCHMARK(BM_DetectTeam4_ours)->Name("DetectTeam4/ours")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -16,6 +16,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <set>
@@ -28,6 +29,7 @@
 #include "faceshapedata.h"
 #include "narrowfaceregion.h"
 #include "parallel.h"
+#include "threadcount.h"
 
 namespace {
 
@@ -642,21 +644,31 @@ TEST(NarrowDetectRace, ThreadsGiveTheTextsOfOne) {
     EXPECT_TRUE(std::any_of(texts[0].begin(), texts[0].end(), [](const std::string& s) { return !s.empty(); }));
 }
 
-TEST(NarrowDetect, TeamsGiveTheSerialTexts) {
+// Detectors over 64 faces from a team of `team` through the parallel-loop helpers give the
+// texts of a plain loop. The team size is read once per process (ctest runs each test in its
+// own), so a process that already fixed another size skips.
+void teamGivesTheSerialTexts(int team) {
+    omp_set_num_threads(team);
+    if (AVAILABLETHREADS() != team) GTEST_SKIP() << "the team size of this process is fixed already";
     std::vector<FaceJob> jobs;
     const std::vector<FaceJob> base = raceJobs();
     while (jobs.size() < 64) jobs.push_back(base[jobs.size() % base.size()]);
     std::vector<std::string> serial(jobs.size());
     for (std::size_t j = 0; j < jobs.size(); ++j) serial[j] = detectText(jobs[j]);
-    for (int team : {1, 4, 15}) {
-        SCOPED_TRACE(team);
-        omp_set_num_threads(team);
-        std::vector<std::string> got(jobs.size());
-        qnbase::parallelForBlocks(jobs.size(), 1, 10000, [&](std::uint64_t b, std::uint64_t e) {
-            for (std::uint64_t j = b; j < e; ++j) got[j] = detectText(jobs[j]);
-        });
-        EXPECT_EQ(got, serial);
+    std::vector<std::string> got(jobs.size());
+    std::atomic<int> inRegion{0};
+    qnbase::parallelForBlocks(jobs.size(), 1, 10000, [&](std::uint64_t b, std::uint64_t e) {
+        if (qnbase::inParallelRegion()) ++inRegion;
+        for (std::uint64_t j = b; j < e; ++j) got[j] = detectText(jobs[j]);
+    });
+    EXPECT_EQ(got, serial);
+    if (team > 1) {
+        EXPECT_GT(inRegion.load(), 0);
     }
 }
+
+TEST(NarrowDetect, TeamOf1GivesTheSerialTexts) { teamGivesTheSerialTexts(1); }
+TEST(NarrowDetect, TeamOf4GivesTheSerialTexts) { teamGivesTheSerialTexts(4); }
+TEST(NarrowDetect, TeamOf15GivesTheSerialTexts) { teamGivesTheSerialTexts(15); }
 
 } // namespace
