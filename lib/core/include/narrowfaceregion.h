@@ -4,6 +4,7 @@
 // already found.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@
 #include "tvgeom_export.h"
 
 class CoordHashMap;
+class Geom3;
 class Geom3Virtual;
 
 namespace qngeom {
@@ -397,5 +399,54 @@ private:
     std::vector<std::shared_ptr<EdgeLoop>> loops_;
     std::vector<std::shared_ptr<NarrowFaceRegion>> regions_;
 };
+
+// One corner of a narrow region for the thin-domain test: the vertex at the corner (-1 inside
+// an edge), the boundary edge at it, the direction that points along the strip (see
+// ThinDomainCorners) and the arc length of the corner on that edge from the edge's start.
+struct ThinDomainCorner {
+    int vertex = -1;
+    int edge = -1;
+    int dir = 1;
+    double arc = 0.0;
+};
+
+// The input of isThinDomainEnd: the face carrying the region, one domain beside it, the side
+// of the face the domain lies on (+1 for the face's side 1, else -1) and the four corners
+// around the region: c[0] the start and c[1] the end of interval A, c[2] the end and c[3] the
+// start of interval B. The edge of c[0] is A's first edge, of c[1] A's last, of c[2] B's last
+// and of c[3] B's first; dir of c[0] and c[1] is the edge's direction within A, dir of c[2]
+// and c[3] the negated direction within B.
+struct ThinDomainCorners {
+    int face = -1;
+    int domain = -1;
+    int side = 1;
+    std::array<ThinDomainCorner, 4> c;
+};
+
+// Whether the region whose corners r gives is the narrow end face of a thin part of r.domain:
+// at both ends the neighbour faces of r.domain at the corners (none of excludedFaces) fold away
+// from the face by at least 60 degrees each and 162 degrees together. A missing or ambiguous
+// neighbour answers false; failures of the geometry queries pass through.
+TVGEOM_API bool isThinDomainEnd(const Geom3& geom, const ThinDomainCorners& r, const std::set<int>& excludedFaces,
+                                double width);
+
+// Whether every edge of edges lies between the same two faces (two per edge, in either order)
+// whose largest face angle along each edge is at most angleTol (radians), the two faces not a
+// plane beside another shape. shapePair gets the (smaller, larger) shape codes of the two faces
+// (FaceShape values; a face not recognised counts as NoShape); shapes caches the faces'
+// shape records (filled on demand with getFaceShapeData of any shape). An edge used on both
+// sides by both its entries fails with "Tavrel_assertion_failure" (file narrowfaceregion).
+TVGEOM_API bool isSmoothCrease(const EdgeChain& edges, const Geom3Virtual& geom, double angleTol,
+                               std::map<int, std::shared_ptr<FaceShapeData>>& shapes, std::pair<int, int>& shapePair);
+
+// The chain of edges through (edge, direction) that lie between the edge's two faces (set into
+// faces), walking from the edge backwards and forwards through the vertices while an edge
+// other than the last one joins the same two faces; the edge itself occurs once, with
+// direction. Each walk takes an edge at most once: a walk that comes back to the starting
+// edge (a closed chain) gives the empty chain, one that meets another edge already taken ends
+// there. An edge without exactly two faces, or an edge without two end vertices, fails with
+// "Tavrel_assertion_failure" (file narrowfaceregion).
+TVGEOM_API EdgeChain getEdgeChainBetweenFaces(int edge, Direction direction, const Geom3Virtual& geom,
+                                              std::pair<int, int>& faces);
 
 } // namespace qngeom

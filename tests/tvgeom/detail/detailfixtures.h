@@ -6,20 +6,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <random>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "domadj.h"
 #include "dvec.h"
 #include "edgeloop.h"
+#include "edgepolygon.h"
 #include "geom3virtual.h"
 #include "hashutil.h"
 #include "initializegeom.h"
 #include "narrowfaceregion.h"
+#include "renderdrawgeom.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 #include "tvtavrelgeom.h"
@@ -33,18 +39,20 @@ using qnvec::DVec3;
 constexpr double kPi = std::numbers::pi;
 
 // One boundary edge: from its start point to the start of the next segment of its loop, a
-// line, or a counter-clockwise arc about centre.
+// line, or an arc about centre, counter-clockwise unless clockwise is set.
 struct Segment {
     DVec2 start;
     std::optional<DVec2> centre;
+    bool clockwise = false;
 };
 
 // The closed form of one edge in its own direction by arc length s.
 struct EdgeForm {
     bool arc = false;
     DVec2 a, b;         // a line from a to b
-    DVec2 centre;       // an arc about centre of radius r from angle t0 over sweep (> 0)
+    DVec2 centre;       // an arc about centre of radius r from angle t0 over sweep (> 0),
     double r = 0, t0 = 0, sweep = 0;
+    double sense = 1;   // counter-clockwise (1) or clockwise (-1)
 
     double length() const { return arc ? r * sweep : (b - a).norm(); }
     DVec3 point(double s) const {
@@ -52,7 +60,7 @@ struct EdgeForm {
             const DVec2 p = a + (b - a) * (s / length());
             return {p.x, p.y, 0};
         }
-        const double t = t0 + s / r;
+        const double t = t0 + sense * s / r;
         return {centre.x + r * std::cos(t), centre.y + r * std::sin(t), 0};
     }
     DVec3 tangent(double s) const {
@@ -60,8 +68,8 @@ struct EdgeForm {
             const DVec2 d = (b - a) * (1.0 / length());
             return {d.x, d.y, 0};
         }
-        const double t = t0 + s / r;
-        return {-std::sin(t), std::cos(t), 0};
+        const double t = t0 + sense * s / r;
+        return {-sense * std::sin(t), sense * std::cos(t), 0};
     }
 };
 
@@ -154,16 +162,19 @@ public:
                 if (l.segments[k].centre) {
                     const DVec2 c = *l.segments[k].centre;
                     const double r = (a - c).norm();
-                    double t0 = std::atan2(a.y - c.y, a.x - c.x), t1 = std::atan2(b.y - c.y, b.x - c.x);
+                    // A clockwise arc is a counter-clockwise one about the mirrored y axis.
+                    const double sense = l.segments[k].clockwise ? -1.0 : 1.0;
+                    double t0 = std::atan2(sense * (a.y - c.y), a.x - c.x), t1 = std::atan2(sense * (b.y - c.y), b.x - c.x);
                     while (t1 <= t0) t1 += 2 * kPi;
                     e.curve = std::make_shared<qntavrel::TavrelCircle3>(DVec3(c.x, c.y, 0), DVec3(1, 0, 0),
-                                                                        DVec3(0, 1, 0), r, t0, t1);
+                                                                        DVec3(0, sense, 0), r, t0, t1);
                     e.t0 = t0;
                     e.t1 = t1;
                     form.arc = true;
                     form.centre = c;
                     form.r = r;
-                    form.t0 = t0;
+                    form.t0 = sense * t0;
+                    form.sense = sense;
                     form.sweep = t1 - t0;
                     grow(c + DVec2(r, r));
                     grow(c - DVec2(r, r));
@@ -487,6 +498,648 @@ inline std::shared_ptr<qngeom::NarrowFaceRegions> randomRegionGraph(int face,
     if (withEmpty)
         for (int k = 0; k < n / 10; ++k) list->removeRegion(pick(n));
     return list;
+}
+
+// --- narrow detection fixtures ---
+
+// A render of a face's boundary built by hand: render point v is geometry vertex v, each edge
+// sampled at chosen arc lengths by the geometry's own edgeEvalArcLenPar, so points and arc
+// lengths are exact. The carrier holds only the vertex numbers; points holds the coordinates.
+struct SampledRender {
+    std::shared_ptr<qndatacarrier::RenderDraw3D> render;
+    std::vector<DVec3> points;
+    std::vector<std::vector<double>> arcLengths;
+};
+
+// Samples every edge at the arc lengths that cuts(e, length) gives (strictly inside
+// (0, length), ascending); the edge's end is added.
+template <class Cuts> SampledRender sampleRender(const Geom3Virtual& g, Cuts&& cuts) {
+    SampledRender out;
+    const std::shared_ptr<qngeom::DomAdj> adj = g.getDomAdj();
+    const qngeom::AdjList& edgVtx = adj->getAdjForDimPair(1, 0, qngeom::MergeVoids);
+    const int nv = g.getNumVtx(), ne = g.getNumEdg();
+    out.points.assign(static_cast<std::size_t>(nv), DVec3(0, 0, 0));
+    std::vector<int> startOf(static_cast<std::size_t>(ne), -1), endOf(static_cast<std::size_t>(ne), -1);
+    for (int e = 0; e < ne; ++e) {
+        const double len = g.getEdgePolygon(e, false)->getTotArcLen();
+        for (const auto& [v, value] : edgVtx[static_cast<std::size_t>(e)]) {
+            if (value == 1 || value == 2) startOf[static_cast<std::size_t>(e)] = v;
+            if (value == -1 || value == 2) endOf[static_cast<std::size_t>(e)] = v;
+            DVec3 p;
+            g.edgeEvalArcLenPar0(e, value == -1 ? len : 0.0, p);
+            out.points[static_cast<std::size_t>(v)] = p;
+        }
+    }
+    out.render = std::make_shared<qndatacarrier::RenderDraw3D>();
+    out.render->allocate(0, 0, ne, nv);
+    for (int v = 0; v < nv; ++v) out.render->pointVertexNumbers.push_back(v);
+    for (int e = 0; e < ne; ++e) {
+        const double len = g.getEdgePolygon(e, false)->getTotArcLen();
+        std::vector<int> line;
+        std::vector<double> arcsOut;
+        auto addPoint = [&](double s) {
+            DVec3 p;
+            g.edgeEvalArcLenPar0(e, s, p);
+            out.points.push_back(p);
+            line.push_back(static_cast<int>(out.points.size() - 1));
+        };
+        const int vs = startOf[static_cast<std::size_t>(e)], ve = endOf[static_cast<std::size_t>(e)];
+        if (vs >= 0) line.push_back(vs); else addPoint(0.0);
+        for (double s : cuts(e, len)) {
+            addPoint(s);
+            arcsOut.push_back(s);
+        }
+        if (ve >= 0) line.push_back(ve); else line.push_back(line.front());
+        arcsOut.push_back(len);
+        out.render->curveVertexNumbers.push_back(std::move(line));
+        out.arcLengths.push_back(std::move(arcsOut));
+    }
+    return out;
+}
+
+// Every edge sampled evenly, its pieces at most spacing long.
+inline SampledRender sampleRender(const Geom3Virtual& g, double spacing) {
+    return sampleRender(g, [spacing](int, double len) {
+        const int n = std::max(1, static_cast<int>(std::ceil(len / spacing - 1e-9)));
+        std::vector<double> cuts;
+        for (int k = 1; k < n; ++k) cuts.push_back(len * k / n);
+        return cuts;
+    });
+}
+
+// Every edge sampled at random spacings between 0.5 and 1.5 times spacing.
+inline SampledRender sampleRenderRandom(const Geom3Virtual& g, double spacing, std::mt19937& rng) {
+    std::uniform_real_distribution<double> step(0.5 * spacing, 1.5 * spacing);
+    return sampleRender(g, [&](int, double len) {
+        std::vector<double> cuts;
+        for (double s = step(rng); s < len - 0.25 * spacing; s += step(rng)) cuts.push_back(s);
+        return cuts;
+    });
+}
+
+// The strip [0, length] x [0, a]: edges 0 and 2 are the long sides.
+inline PlanarFace stripFace(double a, double length) { return rectangle(length, a); }
+
+// A plate [0, 4 l + 4] x [0, 2] with a tongue of width a and length l on its top edge,
+// x in [2 l + 2 - a / 2, 2 l + 2 + a / 2]: edges 3, 4, 5 run up its right side, across its tip
+// and down its left side; the mouth corners are vertices 3 and 6.
+inline PlanarFace tongue(double a, double l) {
+    const double W = 4 * l + 4, x0 = W / 2 - a / 2;
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, 0}, {W, 0}, {W, 2}, {x0 + a, 2}, {x0 + a, 2 + l}, {x0, 2 + l}, {x0, 2}, {0, 2}}))
+        .build();
+}
+
+// The rectangle [0, 4] x [-2, 2] with two V-notches of half angle 30 degrees from its bottom
+// and top edges whose tips (vertices 2 and 7) face each other at (2, -g / 2) and (2, g / 2).
+inline PlanarFace neck(double g) {
+    const double b = (2 - g / 2) * std::tan(kPi / 6);
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, -2}, {2 - b, -2}, {2, -g / 2}, {2 + b, -2}, {4, -2}, {4, 2}, {2 + b, 2}, {2, g / 2},
+                       {2 - b, 2}, {0, 2}}))
+        .build();
+}
+
+// The rectangle [0, 2 + length] x [-2, 2] with two rectangular notches leaving a corridor of
+// width c between x = 1 and x = 1 + length: edges 2 and 8 are its bottom and top sides.
+inline PlanarFace corridor(double c, double length) {
+    const double x1 = 1 + length, W = 2 + length;
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, -2}, {1, -2}, {1, -c / 2}, {x1, -c / 2}, {x1, -2}, {W, -2}, {W, 2}, {x1, 2}, {x1, c / 2},
+                       {1, c / 2}, {1, 2}, {0, 2}}))
+        .build();
+}
+
+// The annular sector between the arcs of radius r and r + a about 0 from angle 0 to phi:
+// edge 0 radial at angle 0, edge 1 the outer arc, edge 2 radial at phi, edge 3 the inner arc.
+inline PlanarFace annularSector(double r, double a, double phi) {
+    const DVec2 e(std::cos(phi), std::sin(phi));
+    return PlanarFaceBuilder()
+        .loop({{{r, 0}, std::nullopt}, {{r + a, 0}, DVec2(0, 0)}, {e * (r + a), std::nullopt},
+               {e * r, DVec2(0, 0), true}})
+        .build();
+}
+
+// The ring between the circles of radius 2 and 1 about 0 with a third loop, a square hole of
+// side 0.2 about (0, 1.5) inside the band.
+inline PlanarFace ringWithThirdLoop() {
+    return PlanarFaceBuilder()
+        .loop(arcs({0, 0}, 2, 4))
+        .loop(arcs({0, 0}, 1, 4))
+        .loop(polygon({{-0.1, 1.4}, {0.1, 1.4}, {0.1, 1.6}, {-0.1, 1.6}}))
+        .build();
+}
+
+// Two unit squares meeting at the corner (1, 1) in one loop: the boundary touches itself at
+// vertex 2, which four edge ends use.
+inline PlanarFace touchingFace() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}})).build();
+}
+
+// A serpentine channel of width a: m legs of height h at pitch 2 a, joined alternately at
+// the top and the bottom, 4 m straight edges (m = 10 gives 40).
+inline PlanarFace serpentine(int m = 10, double a = 1.0, double h = 10.0) {
+    std::vector<DVec2> p{{0, 0}};
+    for (int i = 0; i + 1 < m; ++i)
+        if (i % 2 == 0) {
+            const double x = 2 * a * i;
+            p.insert(p.end(), {{x + a, 0}, {x + a, h - a}, {x + 2 * a, h - a}, {x + 2 * a, 0}});
+        }
+    const double xr = 2 * a * (m - 1) + a;
+    p.insert(p.end(), {{xr, 0}, {xr, h}});
+    for (int i = m - 2; i >= 0; --i)
+        if (i % 2 == 1) {
+            const double x = 2 * a * i;
+            p.insert(p.end(), {{x + 2 * a, h}, {x + 2 * a, a}, {x + a, a}, {x + a, h}});
+        }
+    p.push_back({0, h});
+    return PlanarFaceBuilder().loop(polygon(p)).build();
+}
+
+// A star-shaped polygon about 0 of n vertices at random angles and radii in [1, 2].
+inline PlanarFace randomStar(int n, std::mt19937& rng) {
+    std::uniform_real_distribution<double> radius(1.0, 2.0), jitter(-0.3, 0.3);
+    std::vector<DVec2> p;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * kPi * (k + 0.5 + jitter(rng)) / n;
+        const double r = radius(rng);
+        p.emplace_back(r * std::cos(t), r * std::sin(t));
+    }
+    return PlanarFaceBuilder().loop(polygon(p)).build();
+}
+
+// The narrow point-pair search without a spatial index, for comparisons: every query tests
+// every segment of the face's boundary, in order of squared distance, ties by segment number,
+// with the radius rules and tests of the finder. Planar faces only (normal from the first
+// vertex of the face).
+class BruteForcePairs {
+public:
+    BruteForcePairs(const Geom3Virtual& g, const qndatacarrier::RenderDrawGeom3D& render,
+                    const std::vector<DVec3>& points, int face, double w,
+                    const std::vector<std::vector<double>>& arcs)
+        : g_(g), pts_(points), arcs_(arcs), w_(w) {
+        const std::shared_ptr<qngeom::DomAdj> adj = g.getDomAdj();
+        const auto& facEdg = adj->getAdjForDimPair(2, 1, qngeom::MergeVoids);
+        const auto& edgVtx = adj->getAdjForDimPair(1, 0, qngeom::MergeVoids);
+        const auto& facVtx = adj->getAdjForDimPair(2, 0, qngeom::MergeVoids);
+        g.getFacNormalInVtx(face, facVtx[static_cast<std::size_t>(face)].begin()->first, normal_);
+        tol_ = g.getAbsTol();
+        for (const auto& [e, value] : facEdg[static_cast<std::size_t>(face)]) {
+            if (value == 2) continue;
+            if (edgVtx[static_cast<std::size_t>(e)].size() == 0) return;
+        }
+        std::vector<int> edges;
+        for (const auto& [e, value] : facEdg[static_cast<std::size_t>(face)]) {
+            if (value == 2 || orient_.count(e)) continue;
+            orient_[e] = value == 1 ? 1 : -1;
+            edges.push_back(e);
+            line_[e] = &render.curveVertexNumbers[static_cast<std::size_t>(e)];
+            for (const auto& [v, s] : edgVtx[static_cast<std::size_t>(e)]) {
+                auto add = [&](int sign) {
+                    if (!recordOf_.count(v)) recordOf_[v] = static_cast<int>(records_.size()), records_.push_back({v, {}});
+                    auto& ends = records_[static_cast<std::size_t>(recordOf_[v])].second;
+                    if (std::find(ends.begin(), ends.end(), std::make_pair(e, sign)) == ends.end()) ends.push_back({e, sign});
+                };
+                if (s == 2) add(1), add(-1);
+                else add(s == 1 ? 1 : -1);
+                (s == -1 ? end_ : start_)[e] = v;
+                if (s == 2) end_[e] = v;
+            }
+        }
+        for (int e : edges) {
+            const auto& pl = *line_[e];
+            for (int k = 0; k + 1 < static_cast<int>(pl.size()); ++k) segs_.push_back({e, k});
+            for (int k = 0; k < static_cast<int>(pl.size()); ++k) uses_[pl[static_cast<std::size_t>(k)]].push_back({e, k});
+        }
+        for (const auto& [p, u] : uses_) width_[p] = w;
+        const std::vector<int>& vp = render.pointVertexNumbers;
+        bool stopped = false;
+        for (int r = 0; r < static_cast<int>(records_.size()) && !stopped; ++r) {
+            const int v = records_[static_cast<std::size_t>(r)].first, pV = vp[static_cast<std::size_t>(v)];
+            const std::size_t n = uses_[pV].size();
+            if (n == 4) continue;
+            if (n != 2) { stopped = true; break; }
+            double P = w;
+            for (int seg : near(pV, 1.5 * w)) {
+                const auto [e, k] = segs_[static_cast<std::size_t>(seg)];
+                const auto& pl = *line_[e];
+                if (pl[static_cast<std::size_t>(k)] == pV || pl[static_cast<std::size_t>(k) + 1] == pV) continue;
+                bool stop = false;
+                auto corner = [&](int other, int op) {
+                    if (tested_.count({v, other})) return;
+                    const double d2 = (pts_[static_cast<std::size_t>(pV)] - pts_[static_cast<std::size_t>(op)]).norm2();
+                    if (d2 > w * w) return;
+                    tested_.insert({v, other});
+                    const std::size_t before = pairs_.size();
+                    if (corners(r, recordOf_[other], pV, op, d2) || pairs_.size() == before) return;
+                    P = std::min(P, std::sqrt(d2));
+                    for (std::size_t i = before; i < pairs_.size(); ++i)
+                        if (pairs_[i].first.edge == e || pairs_[i].second.edge == e) stop = true;
+                };
+                if (k == 0) corner(start_[e], pl.front());
+                if (k + 2 == static_cast<int>(pl.size())) corner(end_[e], pl.back());
+                if (stop) break;
+                const std::size_t before = pairs_.size();
+                if (!pointSegment(seg, pV)) {
+                    if (pairs_.size() == before + 1) P = std::min(P, std::sqrt(pairs_.back().dist2));
+                    break;
+                }
+            }
+            width_[pV] = std::min(width_[pV], P);
+        }
+        if (stopped) return;
+        const double widest = 1.25 * w;
+        for (int e : edges) {
+            const auto& pl = *line_[e];
+            const int K = static_cast<int>(pl.size());
+            for (int s = 1; s <= K - 2; ++s) {
+                const int j = s % 2 ? (s + 1) / 2 : K - 1 - s / 2, nb = s % 2 ? j - 1 : j + 1;
+                const int p = pl[static_cast<std::size_t>(j)];
+                double P = width_[pl[static_cast<std::size_t>(nb)]];
+                if (P > widest) continue;
+                if (!(P > 0)) P = tol_ > 0 ? std::min(tol_, widest) : widest;
+                for (;;) {
+                    bool found = false;
+                    for (int seg : near(p, 1.5 * P)) {
+                        const auto [e2, k2] = segs_[static_cast<std::size_t>(seg)];
+                        const auto& pl2 = *line_[e2];
+                        if (pl2[static_cast<std::size_t>(k2)] == p || pl2[static_cast<std::size_t>(k2) + 1] == p) continue;
+                        const std::size_t before = pairs_.size();
+                        if (pointSegment(seg, p)) continue;
+                        if (pairs_.size() == before + 1) width_[p] = std::sqrt(pairs_.back().dist2), found = true;
+                        break;
+                    }
+                    if (found || P == widest) break;
+                    P = std::min(widest, 2 * P);
+                }
+            }
+        }
+        std::sort(pairs_.begin(), pairs_.end());
+        pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+    }
+
+    const std::vector<qngeom::NarrowPointPair>& pairs() const { return pairs_; }
+
+private:
+    static DVec3 unitOf(const DVec3& v) { return v * (1.0 / v.norm()); }
+    const DVec3& P(int i) const { return pts_[static_cast<std::size_t>(i)]; }
+    double arcAt(int e, int j) const { return j == 0 ? 0.0 : arcs_[static_cast<std::size_t>(e)][static_cast<std::size_t>(j - 1)]; }
+    double total(int e) const {
+        const auto& a = arcs_[static_cast<std::size_t>(e)];
+        return a.empty() ? g_.getEdgePolygon(e, false)->getTotArcLen() : a.back();
+    }
+    DVec3 tangent(int e, double s) const {
+        DVec3 x, t;
+        g_.getEdgePolygon(e, false)->edgeChainEval(1, &s, 1, &x, &t, nullptr, nullptr);
+        return unitOf(t);
+    }
+    // Segments closer than x to point p: every one of them, ordered by (distance, number).
+    std::vector<int> near(int p, double x) const {
+        std::vector<std::pair<double, int>> found;
+        for (int i = 0; i < static_cast<int>(segs_.size()); ++i) {
+            const auto [e, k] = segs_[static_cast<std::size_t>(i)];
+            const auto& pl = *line_.at(e);
+            const DVec3 a = P(pl[static_cast<std::size_t>(k)]), b = P(pl[static_cast<std::size_t>(k) + 1]);
+            const DVec3 d = b - a;
+            const double len2 = d.norm2();
+            const double t = len2 > 0 ? std::clamp(qnvec::dot(P(p) - a, d) / len2, 0.0, 1.0) : 0.0;
+            const double d2 = (P(p) - (a + d * t)).norm2();
+            if (d2 < x * x) found.emplace_back(d2, i);
+        }
+        std::sort(found.begin(), found.end());
+        std::vector<int> out;
+        for (const auto& f : found) out.push_back(f.second);
+        return out;
+    }
+    bool across(const DVec3& p1, const DVec3& p2, const DVec3& t1, const DVec3& t2, int mode) const {
+        if (std::fabs(qnvec::dot(normal_, t2)) > 0.9) return false;
+        const DVec3 b1 = unitOf(qnvec::cross(normal_, t1)), b2 = unitOf(qnvec::cross(normal_, t2));
+        const DVec3 d = unitOf(p2 - p1);
+        const double v = mode == 1 ? 0.8 : 0.5;
+        return qnvec::dot(d, b1) >= v && -qnvec::dot(d, b2) >= v;
+    }
+    DVec3 segDir(int e, int j) const {
+        const auto& pl = *line_.at(e);
+        const int j0 = j == 0 ? 0 : j - 1;
+        return unitOf(P(pl[static_cast<std::size_t>(j0) + 1]) - P(pl[static_cast<std::size_t>(j0)])) * double(orient_.at(e));
+    }
+    bool pointSegment(int seg, int q) {
+        const auto [e, k] = segs_[static_cast<std::size_t>(seg)];
+        const auto& pl = *line_.at(e);
+        const DVec3 A = P(pl[static_cast<std::size_t>(k)]), B = P(pl[static_cast<std::size_t>(k) + 1]);
+        const double chord = (B - A).norm();
+        if (!(chord > 0)) return true;
+        const DVec3 u = (B - A) * (orient_.at(e) / chord);
+        const auto& uses = uses_.at(q);
+        int taken = -1;
+        double score = 0;
+        for (int i = 0; i < static_cast<int>(uses.size()); ++i) {
+            const double g = -qnvec::dot(u, segDir(uses[static_cast<std::size_t>(i)].first, uses[static_cast<std::size_t>(i)].second));
+            if (g >= 0.1 && (taken < 0 || g >= score)) taken = i, score = g;
+        }
+        if (taken < 0 && uses.size() == 1) taken = 0, score = std::max(0.1, -qnvec::dot(u, segDir(uses[0].first, uses[0].second)));
+        if (taken < 0) return true;
+        const auto [h, j] = uses[static_cast<std::size_t>(taken)];
+        const bool atV = j == 0 || j + 1 == static_cast<int>(line_.at(h)->size());
+        if (!atV && score < 0.65) return true;
+        const double arcQ = arcAt(h, j), c = arcAt(e, k);
+        const double L = std::min(chord, total(e) - c);
+        if (!(L > 0)) return true;
+        const DVec3 d = (B - A) * (1.0 / L);
+        double s = qnvec::dot(P(q) - A, d);
+        bool footV = false;
+        if (!(s > 0)) s = 0, footV = k == 0;
+        else if (s >= L) s = L, footV = k + 2 == static_cast<int>(pl.size());
+        if (atV && footV) return false;
+        const DVec3 X = A + d * s;
+        if ((P(q) - X).norm2() > 4 * w_ * w_) return false;
+        DVec3 F;
+        double t;
+        const auto& poly = g_.getEdgePolygon(e, false);
+        if (s == L) F = B, t = arcAt(e, k + 1);
+        else if (s == 0) F = A, t = c;
+        else {
+            double dist;
+            poly->edgeChainProject(1, &X, c + s, &t, &dist, tol_);
+            poly->edgeChainEval(1, &t, 0, &F, nullptr, nullptr, nullptr);
+        }
+        const double d2 = (P(q) - F).norm2();
+        if (d2 > 1.5625 * w_ * w_) return false;
+        const DVec3 t2 = tangent(e, c + s) * double(orient_.at(e));
+        DVec3 t1;
+        if (atV) {
+            const DVec3 t0 = segDir(uses[0].first, uses[0].second), t1b = segDir(uses[1].first, uses[1].second);
+            const double a0 = -qnvec::dot(t0, t2), a1 = -qnvec::dot(t1b, t2);
+            t1 = std::max(a0, a1) < 0.7 ? unitOf(t0 + t1b) : (a1 < a0 ? t0 : t1b);
+        } else {
+            t1 = tangent(h, arcQ) * double(orient_.at(h));
+        }
+        if (!across(P(q), F, t1, t2, 2)) return true;
+        pairs_.emplace_back(qngeom::EdgeArcPos{h, arcQ}, qngeom::EdgeArcPos{e, t}, d2, atV || footV ? 1 : 2);
+        return false;
+    }
+    bool corners(int ra, int rb, int pa, int pb, double d2) {
+        const auto& A = records_[static_cast<std::size_t>(ra)].second;
+        const auto& B = records_[static_cast<std::size_t>(rb)].second;
+        if (A.size() != 2 || B.size() != 2) return false;
+        struct C { int in, out; double inArc, outArc; DVec3 back, out_; bool reflex; };
+        auto make = [&](const std::vector<std::pair<int, int>>& ends, int p) {
+            const int iIn = orient_.at(ends[0].first) * ends[0].second == -1 ? 0 : 1;
+            C c{};
+            for (int i = 0; i < 2; ++i) {
+                const auto [e, sign] = ends[static_cast<std::size_t>(i)];
+                const double arc = sign == 1 ? 0.0 : total(e);
+                const DVec3 t = tangent(e, arc) * double(sign);
+                (i == iIn ? c.in : c.out) = e;
+                (i == iIn ? c.inArc : c.outArc) = arc;
+                (i == iIn ? c.back : c.out_) = t;
+            }
+            if (qnvec::dot(c.back, c.out_) > 0.998)
+                for (int i = 0; i < 2; ++i) {
+                    const auto [e, sign] = ends[static_cast<std::size_t>(i)];
+                    const auto& pl = *line_.at(e);
+                    const DVec3 t = unitOf(P(sign == 1 ? pl[1] : pl[pl.size() - 2]) - P(p));
+                    (i == iIn ? c.back : c.out_) = t;
+                }
+            c.reflex = qnvec::dot(c.back, c.out_) > -0.99 && qnvec::dot(qnvec::cross(c.out_, c.back), normal_) < 0;
+            return c;
+        };
+        const C a = make(A, pa), b = make(B, pb);
+        const DVec3 &pA = P(pa), &pB = P(pb);
+        bool added = false;
+        const double x1 = qnvec::dot(b.out_, a.back), x2 = qnvec::dot(b.back, a.out_);
+        if (x1 > 0.1 && across(pA, pB, -a.back, b.out_, 0))
+            pairs_.emplace_back(qngeom::EdgeArcPos{a.in, a.inArc}, qngeom::EdgeArcPos{b.out, b.outArc}, d2, 0), added = true;
+        if (x2 > 0.1 && across(pA, pB, a.out_, -b.back, 0))
+            pairs_.emplace_back(qngeom::EdgeArcPos{a.out, a.outArc}, qngeom::EdgeArcPos{b.in, b.inArc}, d2, 0), added = true;
+        if (!(x1 > 0) && !(x2 > 0) && (a.reflex || b.reflex)) {
+            if (!across(pA, pB, unitOf(a.out_ - a.back), unitOf(b.out_ - b.back), 1)) return true;
+            pairs_.emplace_back(qngeom::EdgeArcPos{a.in, a.inArc}, qngeom::EdgeArcPos{b.out, b.outArc}, d2, 0);
+            return false;
+        }
+        return !added;
+    }
+
+    const Geom3Virtual& g_;
+    const std::vector<DVec3>& pts_;
+    const std::vector<std::vector<double>>& arcs_;
+    double w_, tol_ = 0;
+    DVec3 normal_;
+    std::map<int, int> orient_, start_, end_, recordOf_;
+    std::map<int, const std::vector<int>*> line_;
+    std::vector<std::pair<int, std::vector<std::pair<int, int>>>> records_;
+    std::vector<std::pair<int, int>> segs_;
+    std::map<int, std::vector<std::pair<int, int>>> uses_;
+    std::map<int, double> width_;
+    std::set<std::pair<int, int>> tested_;
+    std::vector<qngeom::NarrowPointPair> pairs_;
+};
+
+// --- detector fixtures ---
+
+// A solid under an identity Geom3Virtual with its edge polygons computed.
+struct Solid {
+    std::shared_ptr<qntavrel::Tavrel3Part> real;
+    std::shared_ptr<Geom3Virtual> geom;
+};
+
+inline Solid solidOf(const Part3Table& t) {
+    initKernel();
+    Solid s;
+    s.real = std::make_shared<qntavrel::Tavrel3Part>(t);
+    s.geom = std::make_shared<Geom3Virtual>();
+    s.geom->initVirtual(s.real);
+    s.geom->computeEdgePolygons();
+    return s;
+}
+
+// A polyhedron of one domain from its vertices and its faces, each a vertex cycle
+// counter-clockwise about the outward normal: straight edges made on first use, planar faces
+// with the domain below.
+inline Part3Table polyhedron(const std::vector<DVec3>& points, const std::vector<std::vector<int>>& faces) {
+    Part3Table t;
+    t.type = 3;
+    t.numDomains = 1;
+    for (const DVec3& q : points) {
+        Part3Table::Vertex v;
+        v.point = q;
+        t.vertices.push_back(v);
+    }
+    std::vector<std::pair<int, int>> ends;
+    auto edgeOf = [&](int a, int b) -> std::pair<int, int> {
+        for (std::size_t k = 0; k < ends.size(); ++k) {
+            if (ends[k] == std::make_pair(a, b)) return {static_cast<int>(k), 1};
+            if (ends[k] == std::make_pair(b, a)) return {static_cast<int>(k), -1};
+        }
+        Part3Table::Edge e;
+        e.start = a;
+        e.end = b;
+        const DVec3 d = points[static_cast<std::size_t>(b)] - points[static_cast<std::size_t>(a)];
+        e.curve = std::make_shared<qntavrel::TavrelLine3>(points[static_cast<std::size_t>(a)], d * (1.0 / d.norm()), 0.0,
+                                                          d.norm());
+        e.t0 = 0;
+        e.t1 = d.norm();
+        t.edges.push_back(e);
+        ends.emplace_back(a, b);
+        return {static_cast<int>(ends.size() - 1), 1};
+    };
+    for (const auto& cycle : faces) {
+        Part3Table::Face f;
+        DVec3 n;
+        for (std::size_t k = 0; k < cycle.size(); ++k) {
+            const DVec3& a = points[static_cast<std::size_t>(cycle[k])];
+            const DVec3& b = points[static_cast<std::size_t>(cycle[(k + 1) % cycle.size()])];
+            n += cross(a, b);
+        }
+        n.normalize();
+        const DVec3 origin = points[static_cast<std::size_t>(cycle[0])];
+        DVec3 du = points[static_cast<std::size_t>(cycle[1])] - origin;
+        du.normalize();
+        const DVec3 dv = cross(n, du);
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (std::size_t k = 0; k < cycle.size(); ++k) {
+            const DVec3 r = points[static_cast<std::size_t>(cycle[k])] - origin;
+            const double uv[2] = {dot(r, du), dot(r, dv)};
+            for (int c = 0; c < 2; ++c) {
+                lo[c] = std::min(lo[c], uv[c]);
+                hi[c] = std::max(hi[c], uv[c]);
+            }
+            f.vertexParams.push_back({cycle[k], uv[0], uv[1]});
+            f.edges.push_back(edgeOf(cycle[k], cycle[(k + 1) % cycle.size()]));
+        }
+        f.surface = std::make_shared<qntavrel::TavrelPlane>(origin, du, dv, lo[0], hi[0], lo[1], hi[1]);
+        f.parBox = {lo[0], hi[0], lo[1], hi[1]};
+        f.down = 1;
+        t.faces.push_back(f);
+    }
+    return t;
+}
+
+// The prism over the polygon yz (counter-clockwise in the (y, z) plane) from x = 0 to length:
+// vertices k at x = 0 and n + k at x = length; faces: the cap at x = 0, the cap at x =
+// length, then one side per polygon edge k (from point k to k + 1), face 2 + k.
+inline Part3Table prismAlongX(const std::vector<DVec2>& yz, double length) {
+    const int n = static_cast<int>(yz.size());
+    std::vector<DVec3> p;
+    for (double x : {0.0, length})
+        for (const DVec2& q : yz) p.emplace_back(x, q.x, q.y);
+    std::vector<std::vector<int>> faces;
+    std::vector<int> cap0, cap1;
+    for (int k = 0; k < n; ++k) {
+        cap0.push_back(n - 1 - k);
+        cap1.push_back(n + k);
+    }
+    faces.push_back(cap0);
+    faces.push_back(cap1);
+    for (int k = 0; k < n; ++k) faces.push_back({k, (k + 1) % n, n + (k + 1) % n, n + k});
+    return polyhedron(p, faces);
+}
+
+// A fin of length 10 whose top face (face 4) is the strip [0, 10] x [0, a] at z = h; its long
+// sides descend from the edges y = 0 and y = a with outward normals at angles phi0 and phi1
+// (degrees) from the top's normal +z: the thin-domain angles of the top. Vertices 3 and 2 are
+// the top's corners (0, 0, h) and (0, a, h), 7 and 6 those at x = 10.
+inline Part3Table fin(double a, double h, double phi0, double phi1) {
+    const double c0 = std::cos(phi0 * kPi / 180) / std::sin(phi0 * kPi / 180);
+    const double c1 = std::cos(phi1 * kPi / 180) / std::sin(phi1 * kPi / 180);
+    return prismAlongX({{-h * c0, 0}, {a + h * c1, 0}, {a, h}, {0, h}}, 10.0);
+}
+
+// The edge of g between vertices a and b, -1 for none.
+inline int edgeBetween(const Geom3Virtual& g, int a, int b) {
+    const auto& ev = g.getDomAdj()->getAdjForDimPair(1, 0, qngeom::MergeVoids);
+    for (std::size_t e = 0; e < ev.size(); ++e) {
+        bool hasA = false, hasB = false;
+        for (const auto& [v, val] : ev[e]) {
+            hasA = hasA || v == a;
+            hasB = hasB || v == b;
+        }
+        if (hasA && hasB) return static_cast<int>(e);
+    }
+    return -1;
+}
+
+// A strip region on face whose interval1 runs along the edge from vertex a0 toward a1 and
+// whose interval2 along the edge from b0 toward b1 (a0 facing b0), each over the fractions t0
+// to t1 of its edge, on the face's loop with both edges.
+inline std::shared_ptr<qngeom::NarrowFaceRegionRegular> edgeStrip(const Geom3Virtual& g, int face, int a0, int a1, int b0,
+                                                                  int b1, double t0 = 0.0, double t1 = 1.0) {
+    using namespace qngeom;
+    const int ea = edgeBetween(g, a0, a1), eb = edgeBetween(g, b0, b1);
+    std::shared_ptr<EdgeLoop> loop;
+    const auto chains = g.getDomAdj()->getEdgeLoops(face, false);
+    for (std::size_t i = 0; i < chains.size() && !loop; ++i) {
+        auto l = std::make_shared<EdgeLoop>(g, face, static_cast<int>(i), chains[i]);
+        if (l->getItemIndex(ea) != -1) loop = l;
+    }
+    const auto& ev = g.getDomAdj()->getAdjForDimPair(1, 0, MergeVoids);
+    // +1 when v is the start of e.
+    auto startsAt = [&](int e, int v) {
+        for (const auto& [w, val] : ev[static_cast<std::size_t>(e)])
+            if (w == v) return val == 1 ? 1 : -1;
+        return 0;
+    };
+    auto stretch = [&](int e, int v0) {
+        const int along = startsAt(e, v0);
+        const double len = loop->getItemLength(e);
+        const EdgeArcPos p{e, along == 1 ? t0 * len : (1 - t0) * len}, q{e, along == 1 ? t1 * len : (1 - t1) * len};
+        if (loop->items()[static_cast<std::size_t>(loop->getItemIndex(e))].second == along) return loop->makeInterval(p, q);
+        auto i = loop->makeInterval(q, p);
+        i->reverse();
+        return i;
+    };
+    auto i1 = stretch(ea, a0);
+    auto i2 = stretch(eb, b0);
+    if (i1->direction() != 1) {
+        i1->reverse();
+        i2->reverse();
+    }
+    return std::make_shared<NarrowFaceRegionRegular>(i1, i2);
+}
+
+// Three triangles meeting at the origin in one loop: six edge ends at vertex 0, where the
+// edge loops answer "Unsupported_topology_at_vertex".
+inline PlanarFace propellerFace() {
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, 0}, {2, 0}, {2, 1}, {0, 0}, {-1, 2}, {-2, 1}, {0, 0}, {-1, -2}, {1, -2}}))
+        .build();
+}
+
+// The canonical text of a face's region list, one line per region: kind (R, A, E), the loop
+// numbers of the two intervals, each interval as start..end with its direction (positions as
+// vN for the vertex entity N or eN@ARC for an edge point, "whole" for a whole-loop interval)
+// and the kinds of the sides (P straight, L along the loop, E edge list). Empty for none.
+inline std::string positionText(const qngeom::EdgeLoopPosition* p) {
+    if (!p) return "whole";
+    char buf[64];
+    if (p->getVertex() != -1) {
+        std::snprintf(buf, sizeof buf, "v%d", p->getVertex());
+    } else {
+        const qngeom::EdgeArcPos a = p->getEdgeArc();
+        std::snprintf(buf, sizeof buf, "e%d@%.6f", a.edge, a.arc);
+    }
+    return buf;
+}
+
+inline std::string intervalText(const qngeom::EdgeLoopInterval& i) {
+    return "L" + std::to_string(i.loop()->loopNumber()) + "[" + positionText(i.start().get()) + ".." +
+           positionText(i.end().get()) + (i.direction() == 1 ? " +" : " -") + "]";
+}
+
+inline std::string regionText(const std::shared_ptr<qngeom::NarrowFaceRegions>& list) {
+    if (!list) return "";
+    std::string out;
+    const char kinds[] = {'R', 'A', 'E'};
+    const char sides[] = {'P', 'L', 'E'};
+    for (const auto& r : list->regions()) {
+        if (!r) continue;
+        out += kinds[r->getKind()];
+        out += " " + intervalText(*r->interval1()) + " " + intervalText(*r->interval2()) + " ";
+        out += sides[r->getFirstBnd()->getKind()];
+        out += sides[r->getSecondBnd()->getKind()];
+        out += "\n";
+    }
+    return out;
 }
 
 } // namespace detailtest

@@ -411,8 +411,6 @@ TEST(NarrowRegionModel, SettledAndDeclaredOperations) {
         {"NarrowBndLoopInterval::updateAfterPartition", [&] { alongSide->updateAfterPartition(nullptr, nullptr); },
          kUnsupported},
         {"NarrowBndLoopInterval::updateAfterCut", [&] { alongSide->updateAfterCut({}, {}); }, kUnsupported},
-        {"NarrowFaceRegionRegular::bordersThinDomain", [&] { regular->bordersThinDomain(0, *f.geom, 1); }, kUnsupported},
-        {"NarrowFaceRegionAnnulus::bordersThinDomain", [&] { annulus->bordersThinDomain(0, *f.geom, 1); }, kUnsupported},
         {"NarrowFaceRegionRegular::collectCutVertexPairs", [&] { regular->collectCutVertexPairs(pairs); }, kUnsupported},
         {"NarrowFaceRegionEdge::collectCutVertexPairs", [&] { neck->collectCutVertexPairs(pairs); }, kUnsupported},
         {"NarrowFaceRegionRegular::updateAfterPartition", [&] { regular->updateAfterPartition({}, {}, {}); }, kUnsupported},
@@ -427,8 +425,6 @@ TEST(NarrowRegionModel, SettledAndDeclaredOperations) {
          kUnsupported},
         {"NarrowFaceRegionAnnulus::makeCollapsePlan", [&] { annulus->makeCollapsePlan(*f.geom, adj, adj, {0}, ok); },
          kUnsupported},
-        {"NarrowFaceRegionRegular::collectIgnoreEdges",
-         [&] { regular->collectIgnoreEdges(0.1, 0.1, 1.0, *f.geom, shapes, ignore); }, kUnsupported},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,7 +436,7 @@ TEST(NarrowRegionModel, SettledAndDeclaredOperations) {
         }
     }
 
-    // The list's declared steps, and a list whose regions cannot yet answer the thin-domain test.
+    // The list's declared steps.
     auto list = std::make_shared<NarrowFaceRegions>(0, loops);
     list->addRegion(regular);
     std::vector<std::vector<double>> params;
@@ -453,8 +449,7 @@ TEST(NarrowRegionModel, SettledAndDeclaredOperations) {
                  {"NarrowFaceRegions::collectBoundarySet", [&] { list->collectBoundarySet(); }},
                  {"NarrowFaceRegions::updateAfterCut", [&] { list->updateAfterCut(*f.geom, {}, {}, failures); }},
                  {"NarrowFaceRegions::markRegionEdges", [&] { list->markRegionEdges(flags); }},
-                 {"NarrowFaceRegions::collapseRegion", [&] { list->collapseRegion(0, *f.geom, adj, adj, {}, ok); }},
-                 {"NarrowFaceRegionRegular::bordersThinDomain", [&] { list->hasNarrowRegion(*f.geom, 1.0); }}};
+                 {"NarrowFaceRegions::collapseRegion", [&] { list->collapseRegion(0, *f.geom, adj, adj, {}, ok); }}};
     for (const auto& c : steps) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(failureOf(c.call), (Failure{kUnsupported, "narrowfaceregion", c.name}));

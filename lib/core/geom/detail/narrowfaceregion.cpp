@@ -272,10 +272,6 @@ bool NarrowFaceRegionRegular::coversPointPair(const NarrowPointPair& pair) const
     return covered(pair.first) && covered(pair.second);
 }
 
-bool NarrowFaceRegionRegular::bordersThinDomain(int, const Geom3Virtual&, double) const {
-    unsupported("NarrowFaceRegionRegular::bordersThinDomain");
-}
-
 void NarrowFaceRegionRegular::collectCutVertexPairs(std::set<std::pair<int, int>>&) const {
     unsupported("NarrowFaceRegionRegular::collectCutVertexPairs");
 }
@@ -297,11 +293,6 @@ std::shared_ptr<VirtCollapseFacTopo> NarrowFaceRegionRegular::makeCollapsePlan(c
                                                                                const DomAdj&, const std::set<int>&,
                                                                                bool&) const {
     unsupported("NarrowFaceRegionRegular::makeCollapsePlan");
-}
-
-void NarrowFaceRegionRegular::collectIgnoreEdges(double, double, double, const Geom3Virtual&,
-                                                 std::map<int, std::shared_ptr<FaceShapeData>>&, std::set<int>&) const {
-    unsupported("NarrowFaceRegionRegular::collectIgnoreEdges");
 }
 
 void NarrowFaceRegionRegular::syncBndEnds() {
@@ -341,10 +332,6 @@ std::shared_ptr<NarrowFaceRegionsUpdateCopy> NarrowFaceRegionAnnulus::clone() {
 }
 
 bool NarrowFaceRegionAnnulus::coversPointPair(const NarrowPointPair& pair) const { return touchesLoops(pair); }
-
-bool NarrowFaceRegionAnnulus::bordersThinDomain(int, const Geom3Virtual&, double) const {
-    unsupported("NarrowFaceRegionAnnulus::bordersThinDomain");
-}
 
 void NarrowFaceRegionAnnulus::updateAfterPartition(const std::vector<std::vector<int>>&, const std::vector<EdgeChain>&,
                                                    const std::vector<std::shared_ptr<CoordHashMap>>&) {
