@@ -10,6 +10,7 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "geom2assembly.h"
 #include "meshfiletestutil.h"
 #include "real/geom2parts.h"
+#include "runinfo.h"
 #include "tavrel3part.h"
 
 namespace {
@@ -643,3 +645,56 @@ TEST(DxfWriterCounts, EdgesAndStraightPieces) {
 }
 
 } // namespace
+
+namespace {
+
+// The point of edge e of a table at fraction s along it from its start vertex.
+DVec2 alongEdge(const Part2Table::Edge& e, double s) {
+    DVec2 q;
+    const double f = e.sense > 0 ? s : 1 - s;
+    e.curve->curveEval0(e.t0 + (e.t1 - e.t0) * f, q);
+    return q;
+}
+
+}  // namespace
+
+// Written, read back and converted without coercion, every fixture comes back: each sample of a
+// source edge lies on an edge of the converted objects within 1e-9 of the scale.
+TEST(DxfWriterRoundTrip, ConvertedEdgesRunThroughTheSourceEdges) {
+    struct Case {
+        const char* name;
+        Part2Table table;
+    };
+    const std::vector<Case> cases = {{"unit square", unitSquare()},    {"square with hole", squareWithHole()},
+                                     {"negative square", negativeSquare()}, {"arc", arc()},
+                                     {"ellipse arc", ellipseArc()},   {"rational spline", rationalSpline()},
+                                     {"polyline", polyline()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfOutput out;
+        const std::string file = out.write(std::vector<Part2Table>{c.table}, "roundtrip.dxf");
+        qngeom::DxfReader back(meshfiles::wide(file));
+        qnbase::Prop options;
+        options.setString("coercion", "off");
+        qnutil::RunInfo info;
+        back.convertToGeoms(options, info);
+        std::vector<std::shared_ptr<Geom2>> converted;
+        for (const auto& g : back.getGeoms())
+            if (auto g2 = std::dynamic_pointer_cast<Geom2>(g)) converted.push_back(g2);
+        ASSERT_FALSE(converted.empty());
+        double scale = 1;
+        for (const auto& v : c.table.vertices) scale = std::max({scale, std::abs(v.point[0]), std::abs(v.point[1])});
+        for (std::size_t e = 0; e < c.table.edges.size(); ++e)
+            for (int k = 0; k <= 16; ++k) {
+                const DVec2 p = alongEdge(c.table.edges[e], k / 16.0);
+                double best = std::numeric_limits<double>::infinity();
+                for (const auto& g : converted)
+                    for (int j = 0; j < g->getNumEdg(); ++j) {
+                        double t = 0, d = 0;
+                        g->edgeProject(j, 1, &p, &t, &d);
+                        best = std::min(best, d);
+                    }
+                EXPECT_LT(best, 1e-9 * scale) << "edge " << e << " sample " << k;
+            }
+    }
+}
