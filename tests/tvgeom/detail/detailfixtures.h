@@ -575,6 +575,32 @@ inline SampledRender sampleRenderRandom(const Geom3Virtual& g, double spacing, s
     });
 }
 
+// The kernel's own render of the face's part at level (0 or 13), curves only: points from
+// getAllVertices, the arc lengths of polyline points 1 to n - 1 by projection onto the edge
+// polygons, the last one each polygon's total length.
+inline SampledRender kernelRender(const PlanarFace& f, int level) {
+    SampledRender out;
+    std::shared_ptr<qndatacarrier::RenderDrawGeom3D> rd;
+    f.real->generateRenderDrawGeom(rd, true, {{}, {}, {}}, level);
+    out.points = rd->getAllVertices();
+    for (int e = 0; e < static_cast<int>(rd->curveVertexNumbers.size()); ++e) {
+        const auto& line = rd->curveVertexNumbers[static_cast<std::size_t>(e)];
+        const std::shared_ptr<EdgePolygon>& poly = f.geom->getEdgePolygon(e, false);
+        std::vector<double> arcsOut;
+        for (std::size_t k = 1; k + 1 < line.size(); ++k) {
+            double s, d;
+            poly->edgeProject(1, &out.points[static_cast<std::size_t>(line[k])], &s, &d, f.geom->getAbsTol());
+            arcsOut.push_back(s);
+        }
+        if (line.size() > 1) arcsOut.push_back(poly->getTotArcLen());
+        out.arcLengths.push_back(std::move(arcsOut));
+    }
+    out.render = std::make_shared<qndatacarrier::RenderDraw3D>();
+    out.render->pointVertexNumbers = rd->pointVertexNumbers;
+    out.render->curveVertexNumbers = rd->curveVertexNumbers;
+    return out;
+}
+
 // The strip [0, length] x [0, a]: edges 0 and 2 are the long sides.
 inline PlanarFace stripFace(double a, double length) { return rectangle(length, a); }
 

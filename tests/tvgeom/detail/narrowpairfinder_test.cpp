@@ -105,6 +105,36 @@ TEST(NarrowPairFinderClosedForms, AnnularSectorPairsEveryInnerArcPointAtTheGap) 
         }
 }
 
+TEST(NarrowPairFinderClosedForms, AnnularSectorOnTheKernelsRender) {
+    for (int level : {0, 13}) {
+        SCOPED_TRACE(level);
+        const double w = 1.0, a = 0.6 * w, r0 = 3 * w;
+        const PlanarFace f = annularSector(r0, a, 1.0);
+        const SampledRender r = kernelRender(f, level);
+        const auto pairs = findPairs(f, r, w);
+        ASSERT_FALSE(pairs.empty());
+        // Single-precision render points: the chords' sagitta and 2^-24 x the largest
+        // coordinate bound how far a pair may be from the gap.
+        double longest = 0;
+        for (const auto& line : r.render->curveVertexNumbers)
+            for (std::size_t k = 0; k + 1 < line.size(); ++k)
+                longest = std::max(longest, (r.points[static_cast<std::size_t>(line[k + 1])] -
+                                             r.points[static_cast<std::size_t>(line[k])]).norm());
+        const double d = longest / (2 * r0);
+        const double slack = 2 * f.geom->getResTol() * f.geom->getGScale(GeomMesh::BOX0) +
+                             4 * std::ldexp(r0 + a, -24) + r0 * (r0 + a) * d * d / (2 * a);
+        int inner = 0;
+        for (const auto& p : pairs) {
+            if (p.kind != 2) continue;
+            ++inner;
+            EXPECT_EQ(std::min(p.first.edge, p.second.edge), 1) << text(p);
+            EXPECT_EQ(std::max(p.first.edge, p.second.edge), 3) << text(p);
+            EXPECT_NEAR(std::sqrt(p.dist2), a, slack) << text(p);
+        }
+        EXPECT_GT(inner, 0);
+    }
+}
+
 TEST(NarrowPairFinderClosedForms, CornersAndPlainFaces) {
     struct Case {
         const char* name;
