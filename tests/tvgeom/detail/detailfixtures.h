@@ -745,7 +745,7 @@ public:
             if (n != 2) { stopped = true; break; }
             double P = w;
             for (int seg : near(pV, 1.5 * w)) {
-                const auto [e, k] = segs_[static_cast<std::size_t>(seg)];
+                const int e = segs_[static_cast<std::size_t>(seg)].first, k = segs_[static_cast<std::size_t>(seg)].second;
                 const auto& pl = *line_[e];
                 if (pl[static_cast<std::size_t>(k)] == pV || pl[static_cast<std::size_t>(k) + 1] == pV) continue;
                 bool stop = false;

@@ -228,6 +228,33 @@ TEST(NarrowPairFinderBruteForce, RandomStarFacesGiveTheSamePairs) {
     EXPECT_GT(withPairs, 100);  // the comparison is not vacuous
 }
 
+TEST(NarrowPairFinderBruteForce, FixtureFacesGiveTheSamePairs) {
+    // Holes run against their edges, the bridge is an isolated edge, the touching vertex has
+    // four uses and the disc's vertex closes one edge on itself.
+    const std::vector<std::pair<const char*, std::function<PlanarFace()>>> faces = {
+        {"tongue", [] { return tongue(0.5, 1.0); }},
+        {"stub", [] { return tongue(0.5, 0.35 * 0.5); }},
+        {"corridor", [] { return corridor(0.6, 2.0); }},
+        {"ring", [] { return ring(); }},
+        {"ring with a third loop", [] { return ringWithThirdLoop(); }},
+        {"touching face", [] { return touchingFace(); }},
+        {"one-vertex disc", [] { return oneVertexDisc(); }},
+        {"bridged hole", [] { return squareWithBridgedHole(); }},
+        {"serpentine", [] { return serpentine(3, 1.0, 4.0); }},
+    };
+    for (const auto& [name, make] : faces) {
+        const PlanarFace f = make();
+        for (double w : {0.4, 0.8, 1.3}) {
+            SCOPED_TRACE(std::string(name) + " w " + std::to_string(w));
+            const SampledRender r = sampleRender(*f.geom, w / 3);
+            const auto ours = findPairs(f, r, w);
+            const BruteForcePairs brute(*f.geom, *r.render, r.points, 0, w, r.arcLengths);
+            ASSERT_EQ(ours.size(), brute.pairs().size());
+            for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(text(ours[i]), text(brute.pairs()[i]));
+        }
+    }
+}
+
 TEST(NarrowPairFinderBruteForce, DistancesMatchTheGeometryAndCgal) {
     using K = CGAL::Simple_cartesian<double>;
     for (int seed = 0; seed < 40; ++seed) {
