@@ -713,12 +713,14 @@ public:
             if (edgVtx[static_cast<std::size_t>(e)].size() == 0) return;
         }
         std::vector<int> edges;
-        for (const auto& [e, value] : facEdg[static_cast<std::size_t>(face)]) {
+        for (const auto& item : facEdg[static_cast<std::size_t>(face)]) {
+            const int e = item.first, value = item.second;
             if (value == 2 || orient_.count(e)) continue;
             orient_[e] = value == 1 ? 1 : -1;
             edges.push_back(e);
             line_[e] = &render.curveVertexNumbers[static_cast<std::size_t>(e)];
-            for (const auto& [v, s] : edgVtx[static_cast<std::size_t>(e)]) {
+            for (const auto& end : edgVtx[static_cast<std::size_t>(e)]) {
+                const int v = end.first, s = end.second;
                 auto add = [&](int sign) {
                     if (!recordOf_.count(v)) recordOf_[v] = static_cast<int>(records_.size()), records_.push_back({v, {}});
                     auto& ends = records_[static_cast<std::size_t>(recordOf_[v])].second;

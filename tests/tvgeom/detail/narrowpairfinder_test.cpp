@@ -298,6 +298,24 @@ TEST(NarrowPairFinderBruteForce, SearchStopsAtAVertexOfThreeUses) {
     for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(text(ours[i]), text(brute.pairs()[i]));
 }
 
+TEST(NarrowPairFinderBruteForce, EdgesWithoutPolylines) {
+    // An edge without render points adds no segments, but its vertices keep their records and
+    // meet the corner tests of the others.
+    const double w = 1.0;
+    for (const PlanarFace& f : {neck(0.8), tongue(0.5, 1.0), corridor(0.6, 2.0)})
+        for (int e = 0; e < f.geom->getNumEdg(); ++e) {
+            SCOPED_TRACE(e);
+            SampledRender r = sampleRender(*f.geom, w / 3);
+            r.render->curveVertexNumbers[static_cast<std::size_t>(e)].clear();
+            r.arcLengths[static_cast<std::size_t>(e)].clear();
+            std::vector<NarrowPointPair> ours;
+            ASSERT_NO_THROW(ours = findPairs(f, r, w));
+            const BruteForcePairs brute(*f.geom, *r.render, r.points, 0, w, r.arcLengths);
+            ASSERT_EQ(ours.size(), brute.pairs().size());
+            for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(text(ours[i]), text(brute.pairs()[i]));
+        }
+}
+
 // --- The crossing test ---
 
 TEST(NarrowPairFinderAcross, FacingDirectionsByMode) {

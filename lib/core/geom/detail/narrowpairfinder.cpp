@@ -50,7 +50,7 @@ struct NarrowPointPairFinder::Search {
         const std::vector<double>* arcs = nullptr;      // arcs of polyline points 1 .. n - 1
         const EdgePolygon* polygon = nullptr;
         double arcOf(int place) const { return place == 0 ? 0.0 : (*arcs)[at(place - 1)]; }
-        double total() const { return arcs->empty() ? polygon->getTotArcLen() : arcs->back(); }
+        double total() const { return !arcs || arcs->empty() ? polygon->getTotArcLen() : arcs->back(); }
     };
 
     std::vector<int> edges;                             // boundary edges in adjacency order
