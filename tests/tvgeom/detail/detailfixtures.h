@@ -577,6 +577,32 @@ inline SampledRender sampleRenderRandom(const Geom3Virtual& g, double spacing, s
     });
 }
 
+// The kernel's own render of the face's part at level (0 or 13), curves only: points from
+// getAllVertices, the arc lengths of polyline points 1 to n - 1 by projection onto the edge
+// polygons, the last one each polygon's total length.
+inline SampledRender kernelRender(const PlanarFace& f, int level) {
+    SampledRender out;
+    std::shared_ptr<qndatacarrier::RenderDrawGeom3D> rd;
+    f.real->generateRenderDrawGeom(rd, true, {{}, {}, {}}, level);
+    out.points = rd->getAllVertices();
+    for (int e = 0; e < static_cast<int>(rd->curveVertexNumbers.size()); ++e) {
+        const auto& line = rd->curveVertexNumbers[static_cast<std::size_t>(e)];
+        const std::shared_ptr<EdgePolygon>& poly = f.geom->getEdgePolygon(e, false);
+        std::vector<double> arcsOut;
+        for (std::size_t k = 1; k + 1 < line.size(); ++k) {
+            double s, d;
+            poly->edgeProject(1, &out.points[static_cast<std::size_t>(line[k])], &s, &d, f.geom->getAbsTol());
+            arcsOut.push_back(s);
+        }
+        if (line.size() > 1) arcsOut.push_back(poly->getTotArcLen());
+        out.arcLengths.push_back(std::move(arcsOut));
+    }
+    out.render = std::make_shared<qndatacarrier::RenderDraw3D>();
+    out.render->pointVertexNumbers = rd->pointVertexNumbers;
+    out.render->curveVertexNumbers = rd->curveVertexNumbers;
+    return out;
+}
+
 // The strip [0, length] x [0, a]: edges 0 and 2 are the long sides.
 inline PlanarFace stripFace(double a, double length) { return rectangle(length, a); }
 
@@ -689,12 +715,14 @@ public:
             if (edgVtx[static_cast<std::size_t>(e)].size() == 0) return;
         }
         std::vector<int> edges;
-        for (const auto& [e, value] : facEdg[static_cast<std::size_t>(face)]) {
+        for (const auto& item : facEdg[static_cast<std::size_t>(face)]) {
+            const int e = item.first, value = item.second;
             if (value == 2 || orient_.count(e)) continue;
             orient_[e] = value == 1 ? 1 : -1;
             edges.push_back(e);
             line_[e] = &render.curveVertexNumbers[static_cast<std::size_t>(e)];
-            for (const auto& [v, s] : edgVtx[static_cast<std::size_t>(e)]) {
+            for (const auto& end : edgVtx[static_cast<std::size_t>(e)]) {
+                const int v = end.first, s = end.second;
                 auto add = [&](int sign) {
                     if (!recordOf_.count(v)) recordOf_[v] = static_cast<int>(records_.size()), records_.push_back({v, {}});
                     auto& ends = records_[static_cast<std::size_t>(recordOf_[v])].second;
@@ -721,7 +749,7 @@ public:
             if (n != 2) { stopped = true; break; }
             double P = w;
             for (int seg : near(pV, 1.5 * w)) {
-                const auto [e, k] = segs_[static_cast<std::size_t>(seg)];
+                const int e = segs_[static_cast<std::size_t>(seg)].first, k = segs_[static_cast<std::size_t>(seg)].second;
                 const auto& pl = *line_[e];
                 if (pl[static_cast<std::size_t>(k)] == pV || pl[static_cast<std::size_t>(k) + 1] == pV) continue;
                 bool stop = false;

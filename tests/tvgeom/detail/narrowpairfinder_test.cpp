@@ -105,6 +105,36 @@ TEST(NarrowPairFinderClosedForms, AnnularSectorPairsEveryInnerArcPointAtTheGap) 
         }
 }
 
+TEST(NarrowPairFinderClosedForms, AnnularSectorOnTheKernelsRender) {
+    for (int level : {0, 13}) {
+        SCOPED_TRACE(level);
+        const double w = 1.0, a = 0.6 * w, r0 = 3 * w;
+        const PlanarFace f = annularSector(r0, a, 1.0);
+        const SampledRender r = kernelRender(f, level);
+        const auto pairs = findPairs(f, r, w);
+        ASSERT_FALSE(pairs.empty());
+        // Single-precision render points: the chords' sagitta and 2^-24 x the largest
+        // coordinate bound how far a pair may be from the gap.
+        double longest = 0;
+        for (const auto& line : r.render->curveVertexNumbers)
+            for (std::size_t k = 0; k + 1 < line.size(); ++k)
+                longest = std::max(longest, (r.points[static_cast<std::size_t>(line[k + 1])] -
+                                             r.points[static_cast<std::size_t>(line[k])]).norm());
+        const double d = longest / (2 * r0);
+        const double slack = 2 * f.geom->getResTol() * f.geom->getGScale(GeomMesh::BOX0) +
+                             4 * std::ldexp(r0 + a, -24) + r0 * (r0 + a) * d * d / (2 * a);
+        int inner = 0;
+        for (const auto& p : pairs) {
+            if (p.kind != 2) continue;
+            ++inner;
+            EXPECT_EQ(std::min(p.first.edge, p.second.edge), 1) << text(p);
+            EXPECT_EQ(std::max(p.first.edge, p.second.edge), 3) << text(p);
+            EXPECT_NEAR(std::sqrt(p.dist2), a, slack) << text(p);
+        }
+        EXPECT_GT(inner, 0);
+    }
+}
+
 TEST(NarrowPairFinderClosedForms, CornersAndPlainFaces) {
     struct Case {
         const char* name;
@@ -198,6 +228,33 @@ TEST(NarrowPairFinderBruteForce, RandomStarFacesGiveTheSamePairs) {
     EXPECT_GT(withPairs, 100);  // the comparison is not vacuous
 }
 
+TEST(NarrowPairFinderBruteForce, FixtureFacesGiveTheSamePairs) {
+    // Holes run against their edges, the bridge is an isolated edge, the touching vertex has
+    // four uses and the disc's vertex closes one edge on itself.
+    const std::vector<std::pair<const char*, std::function<PlanarFace()>>> faces = {
+        {"tongue", [] { return tongue(0.5, 1.0); }},
+        {"stub", [] { return tongue(0.5, 0.35 * 0.5); }},
+        {"corridor", [] { return corridor(0.6, 2.0); }},
+        {"ring", [] { return ring(); }},
+        {"ring with a third loop", [] { return ringWithThirdLoop(); }},
+        {"touching face", [] { return touchingFace(); }},
+        {"one-vertex disc", [] { return oneVertexDisc(); }},
+        {"bridged hole", [] { return squareWithBridgedHole(); }},
+        {"serpentine", [] { return serpentine(3, 1.0, 4.0); }},
+    };
+    for (const auto& [name, make] : faces) {
+        const PlanarFace f = make();
+        for (double w : {0.4, 0.8, 1.3}) {
+            SCOPED_TRACE(std::string(name) + " w " + std::to_string(w));
+            const SampledRender r = sampleRender(*f.geom, w / 3);
+            const auto ours = findPairs(f, r, w);
+            const BruteForcePairs brute(*f.geom, *r.render, r.points, 0, w, r.arcLengths);
+            ASSERT_EQ(ours.size(), brute.pairs().size());
+            for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(text(ours[i]), text(brute.pairs()[i]));
+        }
+    }
+}
+
 TEST(NarrowPairFinderBruteForce, DistancesMatchTheGeometryAndCgal) {
     using K = CGAL::Simple_cartesian<double>;
     for (int seed = 0; seed < 40; ++seed) {
@@ -239,6 +296,24 @@ TEST(NarrowPairFinderBruteForce, SearchStopsAtAVertexOfThreeUses) {
     const BruteForcePairs brute(*f.geom, *r.render, r.points, 0, w, r.arcLengths);
     ASSERT_EQ(ours.size(), brute.pairs().size());
     for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(text(ours[i]), text(brute.pairs()[i]));
+}
+
+TEST(NarrowPairFinderBruteForce, EdgesWithoutPolylines) {
+    // An edge without render points adds no segments, but its vertices keep their records and
+    // meet the corner tests of the others.
+    const double w = 1.0;
+    for (const PlanarFace& f : {neck(0.8), tongue(0.5, 1.0), corridor(0.6, 2.0)})
+        for (int e = 0; e < f.geom->getNumEdg(); ++e) {
+            SCOPED_TRACE(e);
+            SampledRender r = sampleRender(*f.geom, w / 3);
+            r.render->curveVertexNumbers[static_cast<std::size_t>(e)].clear();
+            r.arcLengths[static_cast<std::size_t>(e)].clear();
+            std::vector<NarrowPointPair> ours;
+            ASSERT_NO_THROW(ours = findPairs(f, r, w));
+            const BruteForcePairs brute(*f.geom, *r.render, r.points, 0, w, r.arcLengths);
+            ASSERT_EQ(ours.size(), brute.pairs().size());
+            for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(text(ours[i]), text(brute.pairs()[i]));
+        }
 }
 
 // --- The crossing test ---

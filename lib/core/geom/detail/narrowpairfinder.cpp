@@ -50,7 +50,7 @@ struct NarrowPointPairFinder::Search {
         const std::vector<double>* arcs = nullptr;      // arcs of polyline points 1 .. n - 1
         const EdgePolygon* polygon = nullptr;
         double arcOf(int place) const { return place == 0 ? 0.0 : (*arcs)[at(place - 1)]; }
-        double total() const { return arcs->empty() ? polygon->getTotArcLen() : arcs->back(); }
+        double total() const { return !arcs || arcs->empty() ? polygon->getTotArcLen() : arcs->back(); }
     };
 
     std::vector<int> edges;                             // boundary edges in adjacency order
@@ -150,7 +150,7 @@ void NarrowPointPairFinder::search(const qndatacarrier::RenderDrawGeom3D& render
         const std::vector<int>& pl = render.curveVertexNumbers[at(e)];
         d.polyline = &pl;
         TAVREL_ASSERT(pl.size() != 1);
-        const std::shared_ptr<EdgePolygon>& polygon = geom.getEdgePolygon(e, true);
+        const std::shared_ptr<EdgePolygon>& polygon = geom.getEdgePolygon(e, false);
         TAVREL_ASSERT(polygon != nullptr);
         polygon->checkError();
         d.polygon = polygon.get();
@@ -220,7 +220,7 @@ void NarrowPointPairFinder::search(const qndatacarrier::RenderDrawGeom3D& render
         for (const auto& [d2, seg] : order) {
             (void)d2;
             if (hasEnd(seg, pV)) continue;
-            const auto [e, k] = s.segments[at(seg)];
+            const int e = s.segments[at(seg)].first, k = s.segments[at(seg)].second;
             const Search::EdgeData& d = s.edgeData[e];
             const std::vector<int>& pl = *d.polyline;
             bool stop = false, stopNow = false;
