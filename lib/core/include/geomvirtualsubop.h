@@ -6,12 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "renderingmesh3d.h"
 #include "smallset.h"
 #include "tvgeom_export.h"
 
 namespace qngeom {
-
-class RenderingMesh3D;
 
 // (entity, sign) sets per entity, as the adjacency of a DomAdj holds them.
 using SubOpAdjSet = qnvec::SmallSet<std::pair<int, int>, 4>;
@@ -42,10 +41,7 @@ struct TVGEOM_API EntityChange {
 using EntityChanges = std::vector<std::vector<EntityChange>>;
 
 // What one vertex before a collapse becomes: the vertex after and whether it was merged away.
-struct TVGEOM_API VtxMerge {
-    int vtx = -1;
-    bool merged = false;
-};
+using VtxMerge = RenderingMesh3D::VertexMerge;
 
 // A recorded sub-operation. apply moves one slot's mesh and the cache's adjacency data from the
 // numbering before the operation to the numbering after it; it only reads the record, so one
@@ -63,8 +59,7 @@ public:
 
 // Vertices ignored and the edges through them composited: vtxMap before -> after (-1
 // ignored), edgGroups per edge after.
-class TVGEOM_API IgnoVtxCompEdg final : public GeomVirtualSubOp {
-public:
+struct TVGEOM_API IgnoVtxCompEdg final : GeomVirtualSubOp {
     IgnoVtxCompEdg(std::vector<int> nEntMesh, std::vector<int> vtxMap, SubOpGroups edgGroups);
     void apply(RenderingMesh3D& mesh, MutableAdjData& adj) const override;
     // The entity changes of the record over adj in its state before the record.
@@ -79,8 +74,7 @@ public:
 
 // Edges ignored and the faces across them composited: edgMap before -> after, facGroups per
 // face after.
-class TVGEOM_API IgnoEdgCompFac final : public GeomVirtualSubOp {
-public:
+struct TVGEOM_API IgnoEdgCompFac final : GeomVirtualSubOp {
     IgnoEdgCompFac(std::vector<int> nEntMesh, std::vector<int> edgMap, SubOpGroups facGroups);
     void apply(RenderingMesh3D& mesh, MutableAdjData& adj) const override;
     void updateAdj(MutableAdjData& adj) const;
@@ -92,8 +86,7 @@ public:
 
 // Faces ignored and the domains across them composited: facMap before -> after; domGroups
 // (first members the domains before) is kept for the record and not read.
-class TVGEOM_API IgnoFacCompDom final : public GeomVirtualSubOp {
-public:
+struct TVGEOM_API IgnoFacCompDom final : GeomVirtualSubOp {
     IgnoFacCompDom(std::vector<int> nEntMesh, std::vector<int> facMap, SubOpGroups domGroups);
     void apply(RenderingMesh3D& mesh, MutableAdjData& adj) const override;
     void updateAdj(MutableAdjData& adj) const;
@@ -107,8 +100,7 @@ public:
 // first), edgLists per edge after (the edges before it stands for, with direction),
 // edgCollapsed per edge before (nonzero: collapsed). nEntMesh holds the vertex and edge counts
 // after the collapse and the face and domain counts before the faces it degenerated go.
-class TVGEOM_API MergVtxCollEdg final : public GeomVirtualSubOp {
-public:
+struct TVGEOM_API MergVtxCollEdg final : GeomVirtualSubOp {
     MergVtxCollEdg(std::vector<int> nEntMesh, SubOpGroups vtxGroups, SubOpGroups edgLists,
                    std::vector<int> edgCollapsed);
     void apply(RenderingMesh3D& mesh, MutableAdjData& adj) const override;
@@ -127,8 +119,7 @@ public:
 // after, facCollapsed per face before. Groups of other than one member throw
 // "Internal_geometry_error" ("merging edges not implemented yet in incremental update of
 // rendering mesh").
-class TVGEOM_API MergEdgCollFac final : public GeomVirtualSubOp {
-public:
+struct TVGEOM_API MergEdgCollFac final : GeomVirtualSubOp {
     MergEdgCollFac(std::vector<int> nEntMesh, SubOpGroups edgGroups, std::vector<int> facCollapsed);
     void apply(RenderingMesh3D& mesh, MutableAdjData& adj) const override;
     // The faces before, renumbered densely without the collapsed ones.
