@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "renderingmesh3d.h"
 #include "smallset.h"
 #include "tvgeom_export.h"
 
 namespace qngeom {
+
+class RenderingMesh3D;
 
 // (entity, sign) sets per entity, as the adjacency of a DomAdj holds them.
 using SubOpAdjSet = qnvec::SmallSet<std::pair<int, int>, 4>;
@@ -41,7 +42,10 @@ struct TVGEOM_API EntityChange {
 using EntityChanges = std::vector<std::vector<EntityChange>>;
 
 // What one vertex before a collapse becomes: the vertex after and whether it was merged away.
-using VtxMerge = RenderingMesh3D::VertexMerge;
+struct TVGEOM_API VtxMerge {
+    int vtx = -1;
+    bool merged = false;
+};
 
 // A recorded sub-operation. apply moves one slot's mesh and the cache's adjacency data from the
 // numbering before the operation to the numbering after it; it only reads the record, so one
@@ -59,7 +63,8 @@ public:
 
 // Vertices ignored and the edges through them composited: vtxMap before -> after (-1
 // ignored), edgGroups per edge after.
-struct TVGEOM_API IgnoVtxCompEdg final : GeomVirtualSubOp {
+class TVGEOM_API IgnoVtxCompEdg final : public GeomVirtualSubOp {
+public:
     IgnoVtxCompEdg(std::vector<int> nEntMesh, std::vector<int> vtxMap, SubOpGroups edgGroups);
     void apply(RenderingMesh3D& mesh, MutableAdjData& adj) const override;
     // The entity changes of the record over adj in its state before the record.
@@ -74,7 +79,8 @@ struct TVGEOM_API IgnoVtxCompEdg final : GeomVirtualSubOp {
 
 // Edges ignored and the faces across them composited: edgMap before -> after, facGroups per
 // face after.
-struct TVGEOM_API IgnoEdgCompFac final : GeomVirtualSubOp {
+class TVGEOM_API IgnoEdgCompFac final : public GeomVirtualSubOp {
+public:
     IgnoEdgCompFac(std::vector<int> nEntMesh, std::vector<int> edgMap, SubOpGroups facGroups);
     void apply(RenderingMesh3D& mesh, MutableAdjData& adj) const override;
     void updateAdj(MutableAdjData& adj) const;
@@ -86,7 +92,8 @@ struct TVGEOM_API IgnoEdgCompFac final : GeomVirtualSubOp {
 
 // Faces ignored and the domains across them composited: facMap before -> after; domGroups
 // (first members the domains before) is kept for the record and not read.
-struct TVGEOM_API IgnoFacCompDom final : GeomVirtualSubOp {
+class TVGEOM_API IgnoFacCompDom final : public GeomVirtualSubOp {
+public:
     IgnoFacCompDom(std::vector<int> nEntMesh, std::vector<int> facMap, SubOpGroups domGroups);
     void apply(RenderingMesh3D& mesh, MutableAdjData& adj) const override;
     void updateAdj(MutableAdjData& adj) const;
@@ -100,7 +107,8 @@ struct TVGEOM_API IgnoFacCompDom final : GeomVirtualSubOp {
 // first), edgLists per edge after (the edges before it stands for, with direction),
 // edgCollapsed per edge before (nonzero: collapsed). nEntMesh holds the vertex and edge counts
 // after the collapse and the face and domain counts before the faces it degenerated go.
-struct TVGEOM_API MergVtxCollEdg final : GeomVirtualSubOp {
+class TVGEOM_API MergVtxCollEdg final : public GeomVirtualSubOp {
+public:
     MergVtxCollEdg(std::vector<int> nEntMesh, SubOpGroups vtxGroups, SubOpGroups edgLists,
                    std::vector<int> edgCollapsed);
     void apply(RenderingMesh3D& mesh, MutableAdjData& adj) const override;
@@ -119,7 +127,8 @@ struct TVGEOM_API MergVtxCollEdg final : GeomVirtualSubOp {
 // after, facCollapsed per face before. Groups of other than one member throw
 // "Internal_geometry_error" ("merging edges not implemented yet in incremental update of
 // rendering mesh").
-struct TVGEOM_API MergEdgCollFac final : GeomVirtualSubOp {
+class TVGEOM_API MergEdgCollFac final : public GeomVirtualSubOp {
+public:
     MergEdgCollFac(std::vector<int> nEntMesh, SubOpGroups edgGroups, std::vector<int> facCollapsed);
     void apply(RenderingMesh3D& mesh, MutableAdjData& adj) const override;
     // The faces before, renumbered densely without the collapsed ones.

@@ -28,7 +28,8 @@ namespace qngeom {
 
 struct EntityChange;
 struct MutableAdjData;
-struct MergVtxCollEdg;
+class MergVtxCollEdg;
+struct VtxMerge;
 
 // The polyline of one edge, from the edge's start vertex to its end vertex.
 struct TVGEOM_API RenderingMesh3DEdg {
@@ -195,11 +196,6 @@ public:
     // "Tavrel_assertion_failure" (file renderingmesh3d_virtualsubop); a failure leaves the mesh
     // partly updated.
     using EntityGroups = std::vector<std::vector<std::pair<int, int>>>;
-    // Per vertex before: the vertex after and whether it is merged away into it.
-    struct VertexMerge {
-        int vtx = -1;
-        bool merged = false;
-    };
 
     // Faces renumbered through facMap into nEntMesh[2] slots.
     void updateForIgnoFacCompDom(const std::vector<int>& nEntMesh, const std::vector<int>& facMap);
@@ -218,7 +214,7 @@ public:
     // lose theirs, faces at collapsed edges or merged vertices are retriangulated locally, the
     // others renumbered. vtxMerge and edgMap are derived from record; adj is the adjacency data
     // before the record.
-    void updateForMergVtxCollEdg(const MergVtxCollEdg& record, const std::vector<VertexMerge>& vtxMerge,
+    void updateForMergVtxCollEdg(const MergVtxCollEdg& record, const std::vector<VtxMerge>& vtxMerge,
                                  const std::vector<int>& edgMap, const MutableAdjData& adj);
 
     // The embedding of face f after an edge renumbering (null for a null slot).

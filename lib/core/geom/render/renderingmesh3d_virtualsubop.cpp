@@ -2,9 +2,15 @@
 // compositing, collapsing and merging) on a copy of a rendering mesh.
 #include "renderingmesh3d.h"
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "dvec.h"
 #include "exception.h"
+#include "geomvirtualsubop.h"
 #include "tavrelassert.h"
 
 #undef QN_SRC
@@ -13,36 +19,451 @@
 namespace qngeom {
 
 namespace {
-[[noreturn]] void unsupported(const char* what) { QN_THROW("Unsupported_operation_on_this_type_of_object", what); }
+
+using Embedding = EmbeddedFaceRenderingMesh;
+using EmbeddingPtr = std::shared_ptr<EmbeddedFaceRenderingMesh>;
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+bool inRange(int i, std::size_t n) { return i >= 0 && at(i) < n; }
+
+// nEntMesh[dim], checked to be a count.
+int entityCount(const std::vector<int>& nEntMesh, int dim) {
+    TAVREL_ASSERT(inRange(dim, nEntMesh.size()) && nEntMesh[at(dim)] >= 0);
+    return nEntMesh[at(dim)];
+}
+
+// The slot's embedding, replaced by a private copy (sharing its mesh) unless already private.
+Embedding& privateEmbedding(EmbeddingPtr& slot) {
+    if (!slot->detached) {
+        slot = std::make_shared<Embedding>(*slot);
+        slot->detached = true;
+    }
+    return *slot;
+}
+
+// The embedding's triangulation, replaced by a private copy unless already private.
+RenderingMesh3DFac& privateMesh(Embedding& e) {
+    if (!e.mesh->detached) {
+        e.mesh = std::make_shared<RenderingMesh3DFac>(*e.mesh);
+        e.mesh->detached = true;
+    }
+    return *e.mesh;
+}
+
+// The last target of an entity change, -1 for none.
+int lastTarget(const EntityChange& c) { return c.targets.size() > 0 ? c.targets[c.targets.size() - 1] : -1; }
+
+// Faces before moved to their slots after through facMap.
+std::vector<EmbeddingPtr> renumberFaces(const std::vector<EmbeddingPtr>& faces, int nFac,
+                                        const std::vector<int>& facMap) {
+    TAVREL_ASSERT(facMap.size() == faces.size());
+    std::vector<EmbeddingPtr> result(at(nFac));
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        const int to = facMap[f];
+        if (to < 0) continue;
+        TAVREL_ASSERT(to < nFac);
+        result[at(to)] = faces[f];
+    }
+    return result;
+}
+
+// A map that keeps its entries in order of first insertion.
+template <class V>
+struct OrderedIntMap {
+    std::unordered_map<int, std::size_t> index;
+    std::vector<std::pair<int, V>> entries;
+
+    // The entry of key, inserted with value when new; second: whether it was new.
+    std::pair<V*, bool> insert(int key, V value) {
+        const auto [it, fresh] = index.try_emplace(key, entries.size());
+        if (fresh) entries.emplace_back(key, std::move(value));
+        return {&entries[it->second].second, fresh};
+    }
+    V* find(int key) {
+        const auto it = index.find(key);
+        return it == index.end() ? nullptr : &entries[it->second].second;
+    }
+};
+
 }  // namespace
 
-void RenderingMesh3D::updateForIgnoFacCompDom(const std::vector<int>&, const std::vector<int>&) {
-    unsupported("updateForIgnoFacCompDom");
+void RenderingMesh3D::updateForIgnoFacCompDom(const std::vector<int>& nEntMesh, const std::vector<int>& facMap) {
+    faceMeshes = renumberFaces(faceMeshes, entityCount(nEntMesh, 2), facMap);
 }
-void RenderingMesh3D::updateForMergEdgCollFac(const std::vector<int>&, const EntityGroups&, const std::vector<int>&,
-                                              const MutableAdjData&) {
-    unsupported("updateForMergEdgCollFac");
+
+void RenderingMesh3D::updateForMergEdgCollFac(const std::vector<int>& nEntMesh, const EntityGroups& edgGroups,
+                                              const std::vector<int>& facMap, const MutableAdjData&) {
+    for (const auto& group : edgGroups)
+        if (group.size() != 1)
+            QN_THROW("Internal_geometry_error",
+                     "merging edges not implemented yet in incremental update of rendering mesh");
+    faceMeshes = renumberFaces(faceMeshes, entityCount(nEntMesh, 2), facMap);
 }
-void RenderingMesh3D::updateForIgnoEdgCompFac(const std::vector<int>&, const std::vector<int>&, const EntityGroups&) {
-    unsupported("updateForIgnoEdgCompFac");
+
+void RenderingMesh3D::updateForIgnoEdgCompFac(const std::vector<int>& nEntMesh, const std::vector<int>& edgMap,
+                                              const EntityGroups& facGroups) {
+    const int nEdg = entityCount(nEntMesh, 1);
+    const int nFac = entityCount(nEntMesh, 2);
+    TAVREL_ASSERT(edgMap.size() == edgeMeshes.size());
+    std::vector<std::shared_ptr<RenderingMesh3DEdg>> edges(at(nEdg));
+    for (std::size_t e = 0; e < edgMap.size(); ++e) {
+        const int to = edgMap[e];
+        if (to < 0) continue;
+        TAVREL_ASSERT(to < nEdg);
+        edges[at(to)] = edgeMeshes[e];
+    }
+    TAVREL_ASSERT(facGroups.size() == at(nFac));
+    std::vector<EmbeddingPtr> faces(at(nFac));
+    for (std::size_t j = 0; j < facGroups.size(); ++j) {
+        const auto& group = facGroups[j];
+        if (group.empty()) continue;
+        if (group.size() == 1) {
+            TAVREL_ASSERT(group[0].second == 1);
+            faces[j] = renumberFaceEdges(group[0].first, edgMap);
+        } else {
+            faces[j] = mergeFaceMeshes(group, edgMap);
+        }
+    }
+    edgeMeshes = std::move(edges);
+    faceMeshes = std::move(faces);
 }
-void RenderingMesh3D::updateForIgnoVtxCompEdg(const std::vector<std::vector<EntityChange>>&, const EntityGroups&) {
-    unsupported("updateForIgnoVtxCompEdg");
+
+std::shared_ptr<EmbeddedFaceRenderingMesh> RenderingMesh3D::renumberFaceEdges(int f, const std::vector<int>& edgMap) {
+    TAVREL_ASSERT(inRange(f, faceMeshes.size()));
+    EmbeddingPtr slot = faceMeshes[at(f)];
+    if (!slot) return nullptr;
+    bool dropped = false;
+    std::size_t kept = 0;
+    for (const auto& [e, o] : slot->edges) {
+        TAVREL_ASSERT(inRange(e, edgMap.size()));
+        if (edgMap[at(e)] < 0)
+            dropped = true;
+        else
+            ++kept;
+    }
+    Embedding& emb = privateEmbedding(slot);
+    if (dropped) {
+        RenderingMesh3DFac& mesh = privateMesh(emb);
+        TAVREL_ASSERT(mesh.edgeVertices.size() == emb.edges.size());
+        std::vector<std::pair<int, int>> edges;
+        std::vector<std::vector<int>> edgeVertices;
+        edges.reserve(kept);
+        edgeVertices.reserve(kept);
+        for (std::size_t k = 0; k < emb.edges.size(); ++k) {
+            const int to = edgMap[at(emb.edges[k].first)];
+            if (to < 0) continue;
+            edges.emplace_back(to, emb.edges[k].second);
+            edgeVertices.push_back(std::move(mesh.edgeVertices[k]));
+        }
+        emb.edges = std::move(edges);
+        mesh.edgeVertices = std::move(edgeVertices);
+    } else {
+        for (auto& edge : emb.edges) {
+            const int to = edgMap[at(edge.first)];
+            TAVREL_ASSERT(to >= 0);
+            edge.first = to;
+        }
+    }
+    return slot;
 }
-void RenderingMesh3D::updateForMergVtxCollEdg(const MergVtxCollEdg&, const std::vector<VertexMerge>&,
+
+std::shared_ptr<EmbeddedFaceRenderingMesh> RenderingMesh3D::mergeFaceMeshes(
+    const std::vector<std::pair<int, int>>& group, const std::vector<int>& edgMap) const {
+    std::vector<const Embedding*> members;
+    members.reserve(group.size());
+    for (const auto& [f, direction] : group) {
+        TAVREL_ASSERT(inRange(f, faceMeshes.size()));
+        const Embedding* emb = faceMeshes[at(f)].get();
+        if (!emb) return nullptr;
+        members.push_back(emb);
+    }
+
+    OrderedIntMap<int> pointMap;
+    OrderedIntMap<std::vector<int>> edgeMap;
+    std::vector<std::vector<int>> localMap(members.size());
+    int n = 0;
+    std::size_t numTris = 0;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const Embedding& emb = *members[m];
+        const RenderingMesh3DFac& mesh = *emb.mesh;
+        TAVREL_ASSERT(mesh.pointVertices.size() == emb.points.size() && mesh.edgeVertices.size() == emb.edges.size());
+        TAVREL_ASSERT(mesh.triCorners[1].size() == mesh.triCorners[0].size() &&
+                      mesh.triCorners[2].size() == mesh.triCorners[0].size());
+        localMap[m].assign(mesh.vertices.size(), -1);
+        numTris += mesh.triCorners[0].size();
+    }
+
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const Embedding& emb = *members[m];
+        const RenderingMesh3DFac& mesh = *emb.mesh;
+        for (std::size_t j = 0; j < emb.points.size(); ++j) {
+            const auto [value, fresh] = pointMap.insert(emb.points[j], n);
+            if (fresh) ++n;
+            const int local = mesh.pointVertices[j];
+            TAVREL_ASSERT(inRange(local, localMap[m].size()));
+            localMap[m][at(local)] = *value;
+        }
+    }
+
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const Embedding& emb = *members[m];
+        const RenderingMesh3DFac& mesh = *emb.mesh;
+        std::vector<int>& local = localMap[m];
+        for (std::size_t k = 0; k < emb.edges.size(); ++k) {
+            const auto [e, o] = emb.edges[k];
+            const std::vector<int>& list = mesh.edgeVertices[k];
+            const std::size_t len = list.size();
+            for (int v : list) TAVREL_ASSERT(inRange(v, local.size()));
+            auto vertexAt = [&](std::size_t l) { return at(list[o == 1 ? l : len - 1 - l]); };
+            if (std::vector<int>* stored = edgeMap.find(e)) {
+                // A shared edge is stitched only when both sides have the same vertex count.
+                TAVREL_ASSERT(stored->size() == len);
+                for (std::size_t l = 0; l < len; ++l) {
+                    const int value = (*stored)[l];
+                    int& entry = local[vertexAt(l)];
+                    TAVREL_ASSERT(value != -1 && (entry == -1 || entry == value));
+                    entry = value;
+                }
+            } else {
+                std::vector<int> values(len);
+                for (std::size_t l = 0; l < len; ++l) {
+                    int& entry = local[vertexAt(l)];
+                    if (entry == -1) entry = n++;
+                    values[l] = entry;
+                }
+                edgeMap.insert(e, std::move(values));
+            }
+        }
+    }
+
+    auto result = std::make_shared<RenderingMesh3DFac>();
+    result->detached = true;
+    for (auto& corners : result->triCorners) corners.reserve(numTris);
+    std::vector<int> signs(members.size());
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const Embedding& emb = *members[m];
+        const RenderingMesh3DFac& mesh = *emb.mesh;
+        std::vector<int>& local = localMap[m];
+        signs[m] = emb.orientation * group[m].second;
+        const int net = emb.transform.getDet() < 0 ? -signs[m] : signs[m];
+        const std::size_t tris = mesh.triCorners[0].size();
+        for (std::size_t t = 0; t < tris; ++t) {
+            int c[3];
+            for (int i = 0; i < 3; ++i) {
+                const int v = mesh.triCorners[at(i)][t];
+                TAVREL_ASSERT(inRange(v, local.size()));
+                int& entry = local[at(v)];
+                if (entry == -1) entry = n++;
+                c[i] = entry;
+            }
+            result->triCorners[0].push_back(c[0]);
+            result->triCorners[net == -1 ? 2 : 1].push_back(c[1]);
+            result->triCorners[net == -1 ? 1 : 2].push_back(c[2]);
+        }
+    }
+    TAVREL_ASSERT(result->triCorners[0].size() == numTris);
+    result->vertices.resize(at(n));
+
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const Embedding& emb = *members[m];
+        const RenderingMesh3DFac& mesh = *emb.mesh;
+        const std::vector<int>& local = localMap[m];
+        for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+            // A local vertex that no point, edge or triangle reaches has no place in the result.
+            TAVREL_ASSERT(local[i] >= 0);
+            const auto& v = mesh.vertices[i];
+            qnvec::DVec3 p(v[0], v[1], v[2]);
+            qnvec::DVec3 nv(v[3], v[4], v[5]);
+            emb.transform.transformPoint(p);
+            emb.transform.transformVector(nv);
+            if (signs[m] == -1) nv = qnvec::DVec3(-nv.x, -nv.y, -nv.z);
+            result->vertices[at(local[i])] = {static_cast<float>(p.x),  static_cast<float>(p.y),
+                                              static_cast<float>(p.z),  static_cast<float>(nv.x),
+                                              static_cast<float>(nv.y), static_cast<float>(nv.z)};
+        }
+    }
+
+    std::vector<int> points;
+    points.reserve(pointMap.entries.size());
+    result->pointVertices.reserve(pointMap.entries.size());
+    for (const auto& [vertex, composite] : pointMap.entries) {
+        points.push_back(vertex);
+        result->pointVertices.push_back(composite);
+    }
+    std::vector<std::pair<int, int>> edges;
+    for (auto& [e, list] : edgeMap.entries) {
+        TAVREL_ASSERT(inRange(e, edgMap.size()));
+        const int to = edgMap[at(e)];
+        if (to < 0) continue;
+        edges.emplace_back(to, 1);
+        result->edgeVertices.push_back(list);
+    }
+    auto merged = std::make_shared<Embedding>(std::move(result), points, edges);
+    merged->detached = true;
+    return merged;
+}
+
+void RenderingMesh3D::updateForIgnoVtxCompEdg(const std::vector<std::vector<EntityChange>>& entityChanges,
+                                              const EntityGroups& edgGroups) {
+    composeEdgeMeshes(edgGroups);
+    updateFacesForIgnoredVertices(entityChanges, edgGroups);
+}
+
+void RenderingMesh3D::composeEdgeMeshes(const EntityGroups& edgGroups) {
+    std::vector<std::shared_ptr<RenderingMesh3DEdg>> edges(edgGroups.size());
+    for (std::size_t k = 0; k < edgGroups.size(); ++k) {
+        const auto& group = edgGroups[k];
+        for (const auto& member : group) TAVREL_ASSERT(inRange(member.first, edgeMeshes.size()));
+        if (group.size() == 1) {
+            TAVREL_ASSERT(group[0].second == 1);
+            edges[k] = edgeMeshes[at(group[0].first)];
+            continue;
+        }
+        std::size_t total = 1;
+        bool complete = true;
+        for (const auto& member : group) {
+            const RenderingMesh3DEdg* poly = edgeMeshes[at(member.first)].get();
+            if (!poly) {
+                complete = false;
+                break;
+            }
+            total += poly->vertices.size() - 1;
+        }
+        if (!complete) continue;
+        auto joined = std::make_shared<RenderingMesh3DEdg>();
+        if (!group.empty()) joined->vertices.reserve(total);
+        for (std::size_t m = 0; m < group.size(); ++m) {
+            const auto& vertices = edgeMeshes[at(group[m].first)]->vertices;
+            const std::size_t c = vertices.size();
+            const std::size_t take = m + 1 == group.size() ? c : (c > 0 ? c - 1 : 0);
+            for (std::size_t i = 0; i < take; ++i)
+                joined->vertices.push_back(vertices[group[m].second == -1 ? c - 1 - i : i]);
+        }
+        edges[k] = std::move(joined);
+    }
+    edgeMeshes = std::move(edges);
+}
+
+void RenderingMesh3D::updateFacesForIgnoredVertices(const std::vector<std::vector<EntityChange>>& entityChanges,
+                                                    const EntityGroups& edgGroups) {
+    if (edgesOnly) return;
+    TAVREL_ASSERT(entityChanges.size() >= 3);
+    const auto& vtxChanges = entityChanges[0];
+    const auto& edgChanges = entityChanges[1];
+    const auto& facChanges = entityChanges[2];
+    TAVREL_ASSERT(facChanges.size() == faceMeshes.size());
+    auto vertexTarget = [&](int p) {
+        TAVREL_ASSERT(inRange(p, vtxChanges.size()));
+        return lastTarget(vtxChanges[at(p)]);
+    };
+    auto edgeChange = [&](int e) -> const EntityChange& {
+        TAVREL_ASSERT(inRange(e, edgChanges.size()));
+        return edgChanges[at(e)];
+    };
+    auto isPlainEdge = [&](int t) {
+        return inRange(t, edgGroups.size()) && edgGroups[at(t)].size() == 1 && edgGroups[at(t)][0].second == 1;
+    };
+
+    std::unordered_map<int, std::size_t> edgePosition;
+    std::vector<int> handled;
+    for (std::size_t f = 0; f < faceMeshes.size(); ++f) {
+        EmbeddingPtr& slot = faceMeshes[f];
+        if (!slot) continue;
+        if (!facChanges[f].changed) {
+            Embedding& emb = privateEmbedding(slot);
+            for (int& p : emb.points) {
+                const int t = vertexTarget(p);
+                TAVREL_ASSERT(t >= 0);
+                p = t;
+            }
+            for (auto& edge : emb.edges) {
+                const EntityChange& change = edgeChange(edge.first);
+                const int t = lastTarget(change);
+                TAVREL_ASSERT(!change.changed && t >= 0 && isPlainEdge(t));
+                edge.first = t;
+            }
+            continue;
+        }
+
+        const Embedding& old = *slot;
+        std::shared_ptr<RenderingMesh3DFac> mesh = old.mesh;
+        if (!mesh->detached) {
+            mesh = std::make_shared<RenderingMesh3DFac>(*old.mesh);
+            mesh->detached = true;
+        }
+        TAVREL_ASSERT(mesh->pointVertices.size() == old.points.size() && mesh->edgeVertices.size() == old.edges.size());
+
+        std::vector<int> points;
+        std::vector<int> pointVertices;
+        for (std::size_t k = 0; k < old.points.size(); ++k) {
+            const int t = vertexTarget(old.points[k]);
+            if (t < 0) continue;
+            points.push_back(t);
+            pointVertices.push_back(mesh->pointVertices[k]);
+        }
+        points.shrink_to_fit();
+        pointVertices.shrink_to_fit();
+        mesh->pointVertices = std::move(pointVertices);
+
+        edgePosition.clear();
+        for (std::size_t k = 0; k < old.edges.size(); ++k) edgePosition.try_emplace(old.edges[k].first, k);
+
+        handled.clear();
+        std::vector<std::pair<int, int>> edges;
+        std::vector<std::vector<int>> edgeVertices;
+        for (std::size_t k = 0; k < old.edges.size(); ++k) {
+            const auto [e, o] = old.edges[k];
+            const EntityChange& change = edgeChange(e);
+            const int t = lastTarget(change);
+            if (!change.changed) {
+                TAVREL_ASSERT(t >= 0 && isPlainEdge(t));
+                edges.emplace_back(t, o);
+                edgeVertices.push_back(std::move(mesh->edgeVertices[k]));
+                continue;
+            }
+            TAVREL_ASSERT(inRange(t, edgGroups.size()));
+            bool seen = false;
+            for (int h : handled) seen = seen || h == t;
+            if (seen) continue;
+            handled.push_back(t);
+            const auto& group = edgGroups[at(t)];
+            std::vector<std::size_t> positions;
+            positions.reserve(group.size());
+            std::size_t total = 1;
+            for (const auto& member : group) {
+                const auto it = edgePosition.find(member.first);
+                // Every member of a composite edge along this face must border it.
+                TAVREL_ASSERT(it != edgePosition.end());
+                positions.push_back(it->second);
+                const std::size_t len = mesh->edgeVertices[it->second].size();
+                total += len > 0 ? len - 1 : 0;
+            }
+            std::vector<int> list;
+            list.reserve(total);
+            for (std::size_t m = 0; m < group.size(); ++m) {
+                const std::vector<int>& member = mesh->edgeVertices[positions[m]];
+                const std::size_t len = member.size();
+                const std::size_t take = m + 1 == group.size() ? len : (len > 0 ? len - 1 : 0);
+                for (std::size_t i = 0; i < take; ++i) list.push_back(member[group[m].second == -1 ? len - 1 - i : i]);
+            }
+            edges.emplace_back(t, 1);
+            edgeVertices.push_back(std::move(list));
+        }
+        edges.shrink_to_fit();
+        edgeVertices.shrink_to_fit();
+        mesh->edgeVertices = std::move(edgeVertices);
+
+        auto emb = std::make_shared<Embedding>(old, nullptr, false, std::move(points), std::move(edges));
+        emb->mesh = std::move(mesh);
+        emb->detached = true;
+        slot = std::move(emb);
+    }
+}
+
+void RenderingMesh3D::updateForMergVtxCollEdg(const MergVtxCollEdg&, const std::vector<VtxMerge>&,
                                               const std::vector<int>&, const MutableAdjData&) {
-    unsupported("updateForMergVtxCollEdg");
-}
-std::shared_ptr<EmbeddedFaceRenderingMesh> RenderingMesh3D::renumberFaceEdges(int, const std::vector<int>&) {
-    unsupported("renumberFaceEdges");
-}
-std::shared_ptr<EmbeddedFaceRenderingMesh> RenderingMesh3D::mergeFaceMeshes(const std::vector<std::pair<int, int>>&,
-                                                                            const std::vector<int>&) const {
-    unsupported("mergeFaceMeshes");
-}
-void RenderingMesh3D::composeEdgeMeshes(const EntityGroups&) { unsupported("composeEdgeMeshes"); }
-void RenderingMesh3D::updateFacesForIgnoredVertices(const std::vector<std::vector<EntityChange>>&, const EntityGroups&) {
-    unsupported("updateFacesForIgnoredVertices");
+    QN_THROW("Unsupported_operation_on_this_type_of_object", "updateForMergVtxCollEdg");
 }
 
 }  // namespace qngeom
