@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -511,9 +514,9 @@ TEST(VirtualRenderRecording, OneRecordPerOperation) {
         ASSERT_EQ(cache->subOps.size(), c.records);
         const std::vector<int> after = nEntMeshOf(*g);
         const auto* first = cache->subOps[0].get();
-        if (auto* r = dynamic_cast<const IgnoVtxCompEdg*>(first)) EXPECT_EQ(r->nEntMesh, after);
-        if (auto* r = dynamic_cast<const IgnoEdgCompFac*>(first)) EXPECT_EQ(r->nEntMesh, after);
-        if (auto* r = dynamic_cast<const IgnoFacCompDom*>(first)) EXPECT_EQ(r->nEntMesh, after);
+        if (auto* r = dynamic_cast<const IgnoVtxCompEdg*>(first)) { EXPECT_EQ(r->nEntMesh, after); }
+        if (auto* r = dynamic_cast<const IgnoEdgCompFac*>(first)) { EXPECT_EQ(r->nEntMesh, after); }
+        if (auto* r = dynamic_cast<const IgnoFacCompDom*>(first)) { EXPECT_EQ(r->nEntMesh, after); }
         if (auto* r = dynamic_cast<const MergVtxCollEdg*>(first)) {
             EXPECT_EQ(r->nEntMesh, (std::vector<int>{after[0], after[1], nF, after[3]}));
             EXPECT_EQ(r->vtxGroups.size(), at(after[0]));
@@ -660,4 +663,171 @@ TEST(VirtualRenderRecording, RenderDataFromTheCache) {
     EXPECT_EQ(target.getFaceMap().size(), 6u);
     EXPECT_EQ(target.getDomainMap().size(), 1u);
     EXPECT_FALSE(g->getRenderDrawGeomFromRenderingMeshCache(&target, 13, false));
+
+    // Mesh-control entities: the records count the full mesh list, which is not what is drawn.
+    auto kept = virtualrendertest::virtualized(virtualrendertest::longEdgeBlock(), [](qnbase::Prop& p) {
+        p.init("ignovtx", qnbase::VecInt{8, 9});
+        p.initInt("keepformesh", 1);
+    });
+    std::vector<int> mesh;
+    kept->getNEntMesh(mesh);
+    ASSERT_NE(mesh[0], kept->getNumVtx());
+    auto cache = std::make_shared<Geom3VirtualRenderCache>();
+    cache->meshes.resize(3);
+    cache->meshes[2] = std::make_shared<qngeom::RenderingMesh3D>(false, mesh[1], mesh[2]);
+    Geom3VirtualTest::renderCache(*kept) = cache;
+    EXPECT_FALSE(kept->getRenderDrawGeomFromRenderingMeshCache(&target, 0, false));
+}
+
+// --- Render data by two routes ---
+
+namespace {
+
+// A chain of derived geometries over one root, each with a cache whose parent is the one before.
+struct Derived {
+    std::string name;
+    std::shared_ptr<qntavrel::Tavrel3Part> real;
+    std::shared_ptr<Geom3Virtual> root;
+    std::shared_ptr<Geom3Virtual> last;
+};
+
+// The edges and vertices of face f of g.
+std::vector<int> faceEntities(const Geom3Virtual& g, int f, int d) {
+    std::vector<int> out;
+    for (const auto& [e, s] : g.getDomAdj()->getAdjForDimPair(2, d, qngeom::DropVoids)[at(f)]) out.push_back(e);
+    return out;
+}
+
+std::vector<Derived> compositingChains() {
+    using namespace virtualrendertest;
+    std::vector<Derived> out;
+    {
+        auto real = boxWithSplitTop();
+        auto root = identityOver(real);
+        attachRootCache(*root, *real);
+        auto one = childOf(*root);
+        ignoreEdges(*one, {real->getNumEdg() - 1});
+        out.push_back({"one deep", real, root, one});
+        auto two = childOf(*one);
+        ignoreVertices(*two, {8, 9});
+        out.push_back({"two deep", real, root, two});
+    }
+    {
+        auto real = virtualtest::twoBoxes();
+        auto root = identityOver(real);
+        attachRootCache(*root, *real);
+        const std::vector<int> edges = faceEntities(*root, 1, 1), vertices = faceEntities(*root, 1, 0);
+        auto one = childOf(*root);
+        ignoreFaces(*one, {1});
+        auto two = childOf(*one);
+        ignoreEdges(*two, edges);
+        auto three = childOf(*two);
+        ignoreVertices(*three, vertices);
+        out.push_back({"three deep", real, root, three});
+    }
+    {
+        auto real = gridBox4();
+        auto root = identityOver(real);
+        attachRootCache(*root, *real);
+        auto one = childOf(*root);
+        const qnbase::VecInt inner = gridBoxInnerEdges(real->table(), 4);
+        ignoreEdges(*one, std::vector<int>(inner.begin(), inner.end()));
+        out.push_back({"grid sides", real, root, one});
+    }
+    return out;
+}
+
+// The render data of g from its cache at level.
+std::shared_ptr<qndatacarrier::RenderGeom3D> fromCache(const Geom3Virtual& g, int level) {
+    auto rd = std::make_shared<qndatacarrier::RenderGeom3D>();
+    EXPECT_TRUE(g.getRenderDrawGeomFromRenderingMeshCache(rd.get(), level, false));
+    return rd;
+}
+
+std::shared_ptr<qndatacarrier::RenderGeom3D> fromReal(const Geom3Virtual& g, const qntavrel::Tavrel3Part& real,
+                                                      int level) {
+    auto rd = std::make_shared<qndatacarrier::RenderGeom3D>();
+    g.updateRenderVirtual(*virtualrendertest::renderOf(real, level), false, *rd);
+    return rd;
+}
+
+// What a replay must leave alone of a mesh: its slot objects and their contents.
+struct MeshSnapshot {
+    std::vector<const void*> objects;
+    std::vector<std::vector<std::array<float, 3>>> polylines;
+    std::vector<std::vector<int>> points;
+    std::vector<std::size_t> triangles;
+    bool operator==(const MeshSnapshot&) const = default;
+
+    static MeshSnapshot of(const qngeom::RenderingMesh3D& m) {
+        MeshSnapshot s;
+        for (const auto& e : m.edgeMeshes) {
+            s.objects.push_back(e.get());
+            s.polylines.push_back(e ? e->vertices : std::vector<std::array<float, 3>>{});
+        }
+        for (const auto& f : m.faceMeshes) {
+            s.objects.push_back(f.get());
+            s.objects.push_back(f ? f->mesh.get() : nullptr);
+            s.points.push_back(f ? f->points : std::vector<int>{});
+            s.triangles.push_back(f && f->mesh ? f->mesh->triCorners[0].size() : 0);
+        }
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(Geom3VirtualRenderCacheRoutes, CompositingChainsAgreeWithTheRenderUpdate) {
+    for (const Derived& d : compositingChains()) {
+        SCOPED_TRACE(d.name);
+        qngeom::Geom3VirtualRenderCache& root = *d.root->getVirtRenderCache();
+        const MeshSnapshot before0 = MeshSnapshot::of(*root.meshes[2]), before13 = MeshSnapshot::of(*root.meshes[15]);
+        for (int level : {0, 13}) {
+            SCOPED_TRACE(level);
+            const auto cached = fromCache(*d.last, level);
+            EXPECT_EQ(setsOf(*cached), setsOf(*fromReal(*d.last, *d.real, level)));
+            EXPECT_EQ(cached->getFaceMap().size(), at(d.last->getNumFac()));
+            // A second request transfers the built slot again.
+            EXPECT_EQ(setsOf(*fromCache(*d.last, level)), setsOf(*cached));
+        }
+        EXPECT_EQ(MeshSnapshot::of(*root.meshes[2]), before0);
+        EXPECT_EQ(MeshSnapshot::of(*root.meshes[15]), before13);
+        const qngeom::RenderingMesh3D& built = *d.last->getVirtRenderCache()->meshes[15];
+        for (const auto& f : built.faceMeshes) {
+            if (!f) continue;
+            EXPECT_FALSE(f->detached);
+            if (f->mesh) { EXPECT_FALSE(f->mesh->detached); }
+        }
+        EXPECT_EQ(setsOf(*d.last->getVirtRenderCache()->adjData), setsOf(adjDataOf(*d.last)));
+    }
+}
+
+TEST(Geom3VirtualRenderCacheRoutes, ReplaySharesWhatItDoesNotChange) {
+    auto real = virtualrendertest::boxWithSplitTop();
+    auto root = virtualrendertest::identityOver(real);
+    const auto rootCache = attachRootCache(*root, *real, {{0, false}});
+    const int mid = real->getNumEdg() - 1;
+    auto child = childOf(*root);
+    ignoreEdges(*child, {mid});
+    qngeom::Geom3VirtualRenderCache& cache = *child->getVirtRenderCache();
+    const auto& op = dynamic_cast<const IgnoEdgCompFac&>(*cache.subOps[0]);
+    const auto* built = cache.getRenderingMesh(0, false, true);
+    ASSERT_TRUE(built);
+    const qngeom::RenderingMesh3D& before = *rootCache->meshes[2];
+    for (std::size_t e = 0; e < op.edgMap.size(); ++e)
+        if (op.edgMap[e] >= 0) { EXPECT_EQ(built->edgeMeshes[at(op.edgMap[e])], before.edgeMeshes[e]); }
+    for (std::size_t j = 0; j < op.facGroups.size(); ++j) {
+        if (op.facGroups[j].size() != 1) continue;
+        const auto& source = before.faceMeshes[at(op.facGroups[j][0].first)];
+        ASSERT_TRUE(built->faceMeshes[j]);
+        EXPECT_NE(built->faceMeshes[j], source);
+        EXPECT_EQ(built->faceMeshes[j]->mesh, source->mesh);
+    }
+    // The same record on a second copy of the root gives the same mesh.
+    const MeshSnapshot first = MeshSnapshot::of(*built);
+    const auto firstSets = setsOf(*fromCache(*child, 0));
+    cache.meshes.clear();
+    ASSERT_TRUE(cache.getRenderingMesh(0, false, true));
+    EXPECT_EQ(setsOf(*fromCache(*child, 0)), firstSets);
+    EXPECT_EQ(MeshSnapshot::of(*cache.meshes[2]).polylines, first.polylines);
 }
