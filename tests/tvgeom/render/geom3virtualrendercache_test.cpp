@@ -831,3 +831,91 @@ TEST(Geom3VirtualRenderCacheRoutes, ReplaySharesWhatItDoesNotChange) {
     EXPECT_EQ(setsOf(*fromCache(*child, 0)), firstSets);
     EXPECT_EQ(MeshSnapshot::of(*cache.meshes[2]).polylines, first.polylines);
 }
+
+namespace {
+
+double triangleArea(const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    return 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+// The area of the valid sheets of rd; with near, only of the triangles with a corner in it.
+double areaOf(const qndatacarrier::RenderDrawGeom3D& rd, const std::set<std::array<float, 3>>* near = nullptr,
+              double* smallest = nullptr) {
+    double sum = 0;
+    for (int f = 0; f < rd.getNumberOfSheets(); ++f) {
+        const auto& sheet = rd.getSheet(f);
+        if (!sheet.isValid()) continue;
+        for (int t = 0; t < sheet.getNumberOfTriangles(); ++t) {
+            const int* c = sheet.getTriangleArray() + 3 * t;
+            std::array<std::array<float, 3>, 3> p;
+            bool touches = !near;
+            for (int k = 0; k < 3; ++k) {
+                const auto& v = sheet.getVertex(c[k]);
+                p[at(k)] = {v.x, v.y, v.z};
+                touches = touches || near->count(p[at(k)]);
+            }
+            const double a = triangleArea(p[0], p[1], p[2]);
+            if (smallest) *smallest = std::min(*smallest, a);
+            if (touches) sum += a;
+        }
+    }
+    return sum;
+}
+
+} // namespace
+
+// Enabled once the rendering-mesh update after an edge collapse replaces its throwing body.
+TEST(Geom3VirtualRenderCacheRoutes, DISABLED_CollapseRecordsGiveClosedManifolds) {
+    struct Case {
+        std::string name;
+        std::shared_ptr<qntavrel::Tavrel3Part> real;
+        std::function<std::vector<int>(const Geom3Virtual&)> edges;
+    };
+    const std::vector<Case> cases = {
+        {"short edge", virtualrendertest::shortEdgeBox(),
+         [](const Geom3Virtual& g) { return std::vector<int>{g.getNumEdg() - 1}; }},
+        {"cut corner", virtualtest::truncatedCornerBox(1e-3),
+         [](const Geom3Virtual& g) {
+             return std::vector<int>{edgeJoining(g, 0, 1), edgeJoining(g, 0, 2), edgeJoining(g, 1, 2)};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = virtualrendertest::identityOver(c.real);
+        attachRootCache(*root, *c.real);
+        auto child = childOf(*root);
+        const std::vector<int> edges = c.edges(*child);
+        ASSERT_TRUE(collapseEdges(*child, edges));
+        for (int level : {0, 13}) {
+            SCOPED_TRACE(level);
+            const auto realRd = virtualrendertest::renderOf(*c.real, level);
+            std::set<std::array<float, 3>> near;
+            for (int e : edges)
+                for (int k = 0; k < realRd->getCurve(e).getNumberOfVertices(); ++k) {
+                    const auto& v = realRd->getCurve(e).getVertex(k);
+                    near.insert({v.x, v.y, v.z});
+                }
+            const double bound = areaOf(*realRd, &near);
+            const auto cached = fromCache(*child, level);
+            const auto updated = fromReal(*child, *c.real, level);
+            for (const auto* rd : {cached.get(), updated.get()}) {
+                virtualrendertest::SurfaceMesh mesh;
+                ASSERT_TRUE(virtualrendertest::weld(*rd, mesh));
+                EXPECT_TRUE(CGAL::is_closed(mesh));
+                EXPECT_EQ(static_cast<int>(mesh.number_of_vertices()) - static_cast<int>(mesh.number_of_edges()) +
+                              static_cast<int>(mesh.number_of_faces()),
+                          2);
+                double smallest = 1e300;
+                areaOf(*rd, nullptr, &smallest);
+                EXPECT_GT(smallest, 0.0);
+            }
+            EXPECT_EQ(cached->getNumberOfPoints(), updated->getNumberOfPoints());
+            EXPECT_EQ(cached->getNumberOfCurves(), updated->getNumberOfCurves());
+            EXPECT_EQ(cached->getNumberOfSheets(), updated->getNumberOfSheets());
+            EXPECT_LT(std::abs(areaOf(*cached) - areaOf(*updated)), bound);
+        }
+        EXPECT_EQ(setsOf(*child->getVirtRenderCache()->adjData), setsOf(adjDataOf(*child)));
+    }
+}
