@@ -281,4 +281,130 @@ TEST(RenderingMesh3DVirtualSubOpVertices, InconsistentChangesFail) {
         "Tavrel_assertion_failure");
 }
 
+// The adjacency of twoSquares.
+qngeom::MutableAdjData twoSquaresAdj() {
+    const std::vector<std::pair<int, int>> ends{{0, 1}, {1, 2}, {2, 3}, {3, 0}, {1, 4}, {4, 5}, {5, 2}};
+    const std::vector<std::vector<std::pair<int, int>>> sides{{{0, 1}}, {{0, 1}, {1, -1}}, {{0, 1}}, {{0, 1}},
+                                                              {{1, 1}}, {{1, 1}}, {{1, 1}}};
+    const std::vector<std::vector<int>> vertexFaces{{0}, {0, 1}, {0, 1}, {0}, {1}, {1}};
+    qngeom::MutableAdjData adj;
+    adj.nVtx = 6;
+    adj.nEdg = 7;
+    adj.nFac = 2;
+    adj.vtxEdg.resize(6);
+    adj.vtxFac.resize(6);
+    adj.edgVtx.resize(7);
+    adj.edgFac.resize(7);
+    for (int e = 0; e < 7; ++e) {
+        const auto [a, b] = ends[static_cast<std::size_t>(e)];
+        adj.vtxEdg[static_cast<std::size_t>(a)].insert({e, 1});
+        adj.vtxEdg[static_cast<std::size_t>(b)].insert({e, -1});
+        adj.edgVtx[static_cast<std::size_t>(e)].insert({a, 1});
+        adj.edgVtx[static_cast<std::size_t>(e)].insert({b, -1});
+        for (const auto& side : sides[static_cast<std::size_t>(e)]) adj.edgFac[static_cast<std::size_t>(e)].insert(side);
+    }
+    for (int v = 0; v < 6; ++v)
+        for (int f : vertexFaces[static_cast<std::size_t>(v)]) adj.vtxFac[static_cast<std::size_t>(v)].insert({f, 1});
+    return adj;
+}
+
+Groups singles(const std::vector<int>& members) {
+    Groups g;
+    for (int m : members) g.push_back({{m, 1}});
+    return g;
+}
+
+void applyCollapse(RenderingMesh3D& mesh, const qngeom::MergVtxCollEdg& record, const qngeom::MutableAdjData& adj) {
+    std::vector<qngeom::VtxMerge> vtxMerge;
+    std::vector<int> edgMap;
+    record.deriveMaps(adj, vtxMerge, edgMap);
+    mesh.updateForMergVtxCollEdg(record, vtxMerge, edgMap, adj);
+}
+
+// Edge 5 (vertex 4 to 5) collapsed, vertex 5 merged into 4.
+qngeom::MergVtxCollEdg collapseEdge5() {
+    Groups vtxGroups = singles({0, 1, 2, 3});
+    vtxGroups.push_back({{4, 1}, {5, 1}});
+    return qngeom::MergVtxCollEdg({5, 6, 2, 1}, vtxGroups, singles({0, 1, 2, 3, 4, 6}), {0, 0, 0, 0, 0, 1, 0});
+}
+
+TEST(RenderingMesh3DVirtualSubOpCollapse, CollapsedEdgeRetriangulatesItsFace) {
+    RenderingMesh3D mesh = twoSquares();
+    const RenderingMesh3D source = mesh;
+    applyCollapse(mesh, collapseEdge5(), twoSquaresAdj());
+    ASSERT_EQ(mesh.edgeMeshes.size(), 6u);
+    EXPECT_EQ(mesh.edgeMeshes[4], source.edgeMeshes[4]);
+    // Edge 6 starts at merged vertex 5: its copy starts where edge 4 ends.
+    EXPECT_NE(mesh.edgeMeshes[5], source.edgeMeshes[6]);
+    EXPECT_EQ(mesh.edgeMeshes[5]->vertices[0], (std::array<float, 3>{5, 0, 0}));
+    EXPECT_EQ(mesh.edgeMeshes[5]->vertices[1], source.edgeMeshes[6]->vertices[1]);
+    EXPECT_EQ(source.edgeMeshes[6]->vertices[0], (std::array<float, 3>{6, 0, 0}));
+
+    const EmbeddedFaceRenderingMesh& f1 = *mesh.faceMeshes[1];
+    EXPECT_EQ(f1.points, (std::vector<int>{1, 4, 2}));
+    EXPECT_EQ(f1.edges, (std::vector<std::pair<int, int>>{{4, 1}, {5, 1}, {1, -1}}));
+    EXPECT_EQ(f1.mesh->vertices.size(), 3u);
+    EXPECT_EQ(f1.mesh->triCorners[0].size(), 1u);
+    EXPECT_TRUE(f1.detached && f1.mesh->detached);
+    EXPECT_EQ(f1.mesh->edgeVertices[0].size(), 2u);
+    EXPECT_EQ(f1.mesh->edgeVertices[1], (std::vector<int>{f1.mesh->pointVertices[1], f1.mesh->pointVertices[2]}));
+    EXPECT_EQ(mesh.faceMeshes[0]->mesh, source.faceMeshes[0]->mesh);
+    EXPECT_EQ(source.faceMeshes[1]->mesh->triCorners[0].size(), 2u);
+
+    RenderingMesh3D edgesOnly = twoSquares();
+    edgesOnly.edgesOnly = true;
+    const auto faces = edgesOnly.faceMeshes;
+    applyCollapse(edgesOnly, collapseEdge5(), twoSquaresAdj());
+    EXPECT_EQ(edgesOnly.edgeMeshes.size(), 6u);
+    EXPECT_EQ(edgesOnly.faceMeshes, faces);
+    EXPECT_EQ(edgesOnly.faceMeshes[1]->points.size(), 4u);
+}
+
+TEST(RenderingMesh3DVirtualSubOpCollapse, GroupsOfOneVertexRenumberOnly) {
+    RenderingMesh3D mesh = twoSquares();
+    const RenderingMesh3D source = mesh;
+    const qngeom::MergVtxCollEdg record({6, 7, 2, 1}, singles({0, 1, 2, 3, 4, 5}), singles({0, 1, 2, 3, 4, 5, 6}),
+                                        std::vector<int>(7, 0));
+    applyCollapse(mesh, record, twoSquaresAdj());
+    for (std::size_t e = 0; e < 7; ++e) EXPECT_EQ(mesh.edgeMeshes[e], source.edgeMeshes[e]);
+    for (std::size_t f = 0; f < 2; ++f) {
+        EXPECT_EQ(mesh.faceMeshes[f]->mesh, source.faceMeshes[f]->mesh);
+        EXPECT_EQ(mesh.faceMeshes[f]->points, source.faceMeshes[f]->points);
+        EXPECT_EQ(mesh.faceMeshes[f]->edges, source.faceMeshes[f]->edges);
+    }
+}
+
+TEST(RenderingMesh3DVirtualSubOpCollapse, InconsistentCollapsesFail) {
+    SCOPED_TRACE("face outside the collapse still lists a merged-away vertex");
+    qngeom::MutableAdjData adj = twoSquaresAdj();
+    adj.vtxFac[5] = {};
+    adj.edgFac[5] = {};
+    expectFailure(
+        [&] {
+            RenderingMesh3D mesh = twoSquares();
+            applyCollapse(mesh, collapseEdge5(), adj);
+        },
+        "Tavrel_assertion_failure");
+    SCOPED_TRACE("kept vertex without an edge");
+    qngeom::MutableAdjData lonely = twoSquaresAdj();
+    lonely.vtxEdg[4] = {};
+    expectFailure(
+        [&] {
+            RenderingMesh3D mesh = twoSquares();
+            std::vector<qngeom::VtxMerge> vtxMerge(6);
+            for (int v = 0; v < 5; ++v) vtxMerge[static_cast<std::size_t>(v)].vtx = v;
+            vtxMerge[5] = {4, true};
+            mesh.updateForMergVtxCollEdg(collapseEdge5(), vtxMerge, {0, 1, 2, 3, 4, -1, 5}, lonely);
+        },
+        "Tavrel_assertion_failure");
+    SCOPED_TRACE("edge without a polyline");
+    expectFailure(
+        [&] {
+            RenderingMesh3D mesh = twoSquares();
+            mesh.edgeMeshes[2] = nullptr;
+            applyCollapse(mesh, collapseEdge5(), twoSquaresAdj());
+        },
+        "Tavrel_assertion_failure");
+}
+
 }  // namespace
