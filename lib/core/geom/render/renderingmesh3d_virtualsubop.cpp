@@ -2,7 +2,11 @@
 // compositing, collapsing and merging) on a copy of a rendering mesh.
 #include "renderingmesh3d.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -11,7 +15,11 @@
 #include "dvec.h"
 #include "exception.h"
 #include "geomvirtualsubop.h"
+#include "geom3virtual_render.h"
+#include "hashutil.h"
 #include "tavrelassert.h"
+#include "transform.h"
+#include "tvboolvector.h"
 
 #undef QN_SRC
 #define QN_SRC (std::string("renderingmesh3d_virtualsubop"))
@@ -461,9 +469,361 @@ void RenderingMesh3D::updateFacesForIgnoredVertices(const std::vector<std::vecto
     }
 }
 
-void RenderingMesh3D::updateForMergVtxCollEdg(const MergVtxCollEdg&, const std::vector<VtxMerge>&,
-                                              const std::vector<int>&, const MutableAdjData&) {
-    QN_THROW("Unsupported_operation_on_this_type_of_object", "updateForMergVtxCollEdg");
+namespace {
+
+// A merged-away vertex: the vertex it merges into and that vertex's position.
+struct MergedTarget {
+    int kept;
+    std::array<float, 3> position;
+};
+using MergedTargets = std::unordered_map<int, MergedTarget>;
+// Per face, per kept vertex, the collapsed edges of its group on the face.
+using CollapseFaces = OrderedIntMap<OrderedIntMap<std::vector<int>>>;
+
+// The inputs of one collapse update, shared by its steps.
+struct CollapseUpdate {
+    const MergVtxCollEdg& record;
+    const std::vector<VtxMerge>& vtxMerge;
+    const std::vector<int>& edgMap;
+    const MutableAdjData& adj;
+    MergedTargets mergedTargets;
+    CollapseFaces collapseFaces;
+
+    const SubOpAdjSet& adjSet(const SubOpAdjList& list, int i) const {
+        TAVREL_ASSERT(inRange(i, list.size()));
+        return list[at(i)];
+    }
+    const VtxMerge& merge(int v) const {
+        TAVREL_ASSERT(inRange(v, vtxMerge.size()));
+        return vtxMerge[at(v)];
+    }
+    int edgeTarget(int e) const {
+        TAVREL_ASSERT(inRange(e, edgMap.size()));
+        return edgMap[at(e)];
+    }
+};
+
+void collectMergedVertexTargets(const std::vector<std::shared_ptr<RenderingMesh3DEdg>>& edges, CollapseUpdate& u) {
+    for (const auto& group : u.record.vtxGroups) {
+        if (group.size() < 2) continue;
+        const int kept = group[0].first;
+        const SubOpAdjSet& at0 = u.adjSet(u.adj.vtxEdg, kept);
+        // A kept vertex without an edge has no position to give its merged vertices.
+        TAVREL_ASSERT(at0.size() > 0);
+        const auto [e, sign] = at0[0];
+        TAVREL_ASSERT(inRange(e, edges.size()) && edges[at(e)] && !edges[at(e)]->vertices.empty());
+        const auto& vertices = edges[at(e)]->vertices;
+        const MergedTarget target{kept, sign == 1 ? vertices.front() : vertices.back()};
+        for (std::size_t m = 1; m < group.size(); ++m) u.mergedTargets.try_emplace(group[m].first, target);
+    }
+}
+
+std::vector<std::shared_ptr<RenderingMesh3DEdg>> updateEdgeMeshesForCollapse(
+    const std::vector<std::shared_ptr<RenderingMesh3DEdg>>& edges, const CollapseUpdate& u) {
+    const int nEdg = entityCount(u.record.nEntMesh, 1);
+    TAVREL_ASSERT(u.edgMap.size() == edges.size());
+    std::vector<std::shared_ptr<RenderingMesh3DEdg>> result(at(nEdg));
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        TAVREL_ASSERT(edges[e] != nullptr);
+        const int b = u.edgMap[e];
+        if (b < 0) continue;
+        TAVREL_ASSERT(b < nEdg);
+        std::shared_ptr<RenderingMesh3DEdg> copy;
+        for (const auto& [v, s] : u.adjSet(u.adj.edgVtx, static_cast<int>(e))) {
+            const auto it = u.mergedTargets.find(v);
+            if (it == u.mergedTargets.end()) continue;
+            if (!copy) copy = std::make_shared<RenderingMesh3DEdg>(*edges[e]);
+            TAVREL_ASSERT(!copy->vertices.empty());
+            (s == 1 ? copy->vertices.front() : copy->vertices.back()) = it->second.position;
+        }
+        result[at(b)] = copy ? std::move(copy) : edges[e];
+    }
+    return result;
+}
+
+void collectCollapseFaces(CollapseUpdate& u) {
+    std::vector<int> collapsed;
+    OrderedIntMap<std::vector<int>> faceEdges;
+    for (const auto& group : u.record.vtxGroups) {
+        if (group.size() < 2) continue;
+        const int kept = group[0].first;
+        collapsed.clear();
+        for (std::size_t m = 1; m < group.size(); ++m)
+            for (const auto& [e, sign] : u.adjSet(u.adj.vtxEdg, group[m].first)) {
+                TAVREL_ASSERT(inRange(e, u.record.edgCollapsed.size()));
+                if (u.record.edgCollapsed[at(e)] == 0) continue;
+                bool seen = false;
+                for (int c : collapsed) seen = seen || c == e;
+                if (!seen) collapsed.push_back(e);
+            }
+        faceEdges.index.clear();
+        faceEdges.entries.clear();
+        for (int e : collapsed)
+            for (const auto& [f, side] : u.adjSet(u.adj.edgFac, e)) faceEdges.insert(f, {}).first->push_back(e);
+        for (auto& [f, edges] : faceEdges.entries) {
+            const bool fresh = u.collapseFaces.insert(f, {}).first->insert(kept, std::move(edges)).second;
+            // A face lists each kept vertex once.
+            TAVREL_ASSERT(fresh);
+        }
+        for (std::size_t m = 1; m < group.size(); ++m)
+            for (const auto& [f, one] : u.adjSet(u.adj.vtxFac, group[m].first))
+                u.collapseFaces.insert(f, {}).first->insert(kept, {});
+    }
+}
+
+// The local retriangulation of one face at the collapse.
+struct FaceRetriangulation {
+    const CollapseUpdate& u;
+    const EmbeddedFaceRenderingMesh& E;
+    const RenderingMesh3DFac& M;
+    RenderVertexArray verts;
+    std::vector<RenderTriUpdate> tris;
+    std::unordered_map<int, int> keptLocal;
+    std::unordered_map<int, int> dupOf;
+    std::map<int, int> mergeTo;
+    std::vector<int> vmap;
+
+    QnIntHashSet collectFixedVertices() const {
+        QnIntHashSet fixed(static_cast<unsigned>(std::max<std::size_t>(E.points.size(), 1)), true);
+        for (std::size_t k = 0; k < E.points.size(); ++k) {
+            if (u.merge(E.points[k]).merged) continue;
+            int key = M.pointVertices[k];
+            fixed.insert(&key);
+        }
+        return fixed;
+    }
+
+    void collectFaceSegments(SortedIntPairHash<int>& collapsedSegs, SortedIntPairHashMap<bool>& boundarySegs) const {
+        unsigned nCollapsed = 0;
+        unsigned nBoundary = 0;
+        for (std::size_t k = 0; k < E.edges.size(); ++k) {
+            const unsigned len = static_cast<unsigned>(M.edgeVertices[k].size());
+            const unsigned segs = len > 0 ? len - 1 : 0;
+            (u.edgeTarget(E.edges[k].first) < 0 ? nCollapsed : nBoundary) += segs;
+        }
+        collapsedSegs = SortedIntPairHash<int>(nCollapsed);
+        boundarySegs = SortedIntPairHashMap<bool>(nBoundary);
+        for (std::size_t k = 0; k < E.edges.size(); ++k) {
+            const std::vector<int>& list = M.edgeVertices[k];
+            const bool isCollapsed = u.edgeTarget(E.edges[k].first) < 0;
+            for (std::size_t i = 1; i < list.size(); ++i) {
+                const int a = std::min(list[i - 1], list[i]);
+                const int b = std::max(list[i - 1], list[i]);
+                if (isCollapsed)
+                    collapsedSegs.insert(a, b);
+                else
+                    boundarySegs.getValue(boundarySegs.insert(a, b).first) = true;
+            }
+        }
+    }
+
+    void prepareFaceMerge(int w) {
+        std::unordered_map<int, std::size_t> pointPos;
+        std::unordered_map<int, std::size_t> edgePos;
+        for (std::size_t k = 0; k < E.points.size(); ++k) pointPos.try_emplace(E.points[k], k);
+        for (std::size_t k = 0; k < E.edges.size(); ++k) edgePos.try_emplace(E.edges[k].first, k);
+        std::unique_ptr<Transform> inverse;
+        for (std::size_t k = 0; k < E.points.size(); ++k) {
+            const auto it = u.mergedTargets.find(E.points[k]);
+            if (it == u.mergedTargets.end()) continue;
+            const int kept = it->second.kept;
+            const int local = M.pointVertices[k];
+            const auto keptPos = pointPos.find(kept);
+            if (keptPos != pointPos.end()) {
+                keptLocal.try_emplace(kept, M.pointVertices[keptPos->second]);
+            } else if (keptLocal.find(kept) == keptLocal.end()) {
+                if (!inverse) {
+                    inverse = std::make_unique<Transform>(E.transform);
+                    inverse->invert();
+                }
+                const auto& p = it->second.position;
+                qnvec::DVec3 position(p[0], p[1], p[2]);
+                inverse->transformPoint(position);
+                const qnvec::DVec3 normal = verts[at(local)].second;
+                verts.emplace_back(position, normal);
+                keptLocal[kept] = static_cast<int>(verts.size()) - 1;
+            }
+            const int t = keptLocal[kept];
+            if (dupOf.find(t) == dupOf.end()) {
+                const auto copy = verts[at(t)];
+                verts.push_back(copy);
+                dupOf[t] = static_cast<int>(verts.size()) - 1;
+            }
+            mergeTo.try_emplace(local, dupOf[t]);
+        }
+        const auto faceIt = u.collapseFaces.index.find(w);
+        if (faceIt == u.collapseFaces.index.end()) return;
+        for (const auto& [kept, edges] : u.collapseFaces.entries[faceIt->second].second.entries) {
+            const auto keptIt = keptLocal.find(kept);
+            TAVREL_ASSERT(keptIt != keptLocal.end());
+            const auto dupIt = dupOf.find(keptIt->second);
+            TAVREL_ASSERT(dupIt != dupOf.end());
+            for (int e : edges) {
+                const auto pos = edgePos.find(e);
+                TAVREL_ASSERT(pos != edgePos.end());
+                for (int v : M.edgeVertices[pos->second]) mergeTo.try_emplace(v, dupIt->second);
+            }
+        }
+    }
+
+    void resolveMergeMap() {
+        std::unordered_map<int, int> original;
+        for (const auto& [t, dup] : dupOf) original.emplace(dup, t);
+        vmap.resize(verts.size());
+        for (std::size_t i = 0; i < verts.size(); ++i) {
+            const auto m = mergeTo.find(static_cast<int>(i));
+            const int a = m != mergeTo.end() ? m->second : static_cast<int>(i);
+            const auto o = original.find(a);
+            vmap[i] = o != original.end() ? o->second : a;
+        }
+    }
+
+    int mapped(int v) const {
+        TAVREL_ASSERT(inRange(v, vmap.size()));
+        return vmap[at(v)];
+    }
+
+    void remapFacePoints(RenderingMesh3DFac& N, std::vector<int>& points) const {
+        std::vector<char> seen(verts.size(), 0);
+        for (std::size_t i = 0; i < E.points.size(); ++i) {
+            const int a = mapped(M.pointVertices[i]);
+            TAVREL_ASSERT(a >= 0);
+            if (seen[at(a)]) continue;
+            seen[at(a)] = 1;
+            points.push_back(u.merge(E.points[i]).vtx);
+            N.pointVertices.push_back(a);
+        }
+    }
+
+    void remapFaceEdges(RenderingMesh3DFac& N, std::vector<std::pair<int, int>>& edges) const {
+        for (std::size_t k = 0; k < E.edges.size(); ++k) {
+            const int b = u.edgeTarget(E.edges[k].first);
+            if (b < 0) continue;
+            edges.emplace_back(b, E.edges[k].second);
+            std::vector<int> list;
+            list.reserve(M.edgeVertices[k].size());
+            for (int v : M.edgeVertices[k]) list.push_back(mapped(v));
+            N.edgeVertices.push_back(std::move(list));
+        }
+    }
+
+    void compactFaceVertices(RenderingMesh3DFac& N) const {
+        std::vector<int> number(verts.size(), 0);
+        auto use = [&](int v) {
+            TAVREL_ASSERT(inRange(v, number.size()));
+            number[at(v)] = 1;
+        };
+        for (int v : N.pointVertices) use(v);
+        for (const auto& list : N.edgeVertices)
+            for (int v : list) use(v);
+        for (const auto& t : tris)
+            for (int i = 0; i < 3; ++i) use(t.getVertices()[i]);
+        int next = 0;
+        for (int& n : number) n = n ? next++ : -1;
+        for (int& v : N.pointVertices) v = number[at(v)];
+        for (auto& list : N.edgeVertices)
+            for (int& v : list) v = number[at(v)];
+        N.vertices.resize(at(next));
+        for (std::size_t i = 0; i < verts.size(); ++i) {
+            if (number[i] < 0) continue;
+            const auto& [p, n] = verts[i];
+            N.vertices[at(number[i])] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
+                                         static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
+        }
+        for (auto& corners : N.triCorners) corners.reserve(tris.size());
+        for (const auto& t : tris)
+            for (int i = 0; i < 3; ++i) N.triCorners[at(i)].push_back(number[at(t.getVertices()[i])]);
+    }
+};
+
+EmbeddingPtr retriangulateCollapseFace(const EmbeddingPtr& slot, int w, const CollapseUpdate& u) {
+    const EmbeddedFaceRenderingMesh& E = *slot;
+    const RenderingMesh3DFac& M = *E.mesh;
+    TAVREL_ASSERT(M.pointVertices.size() == E.points.size() && M.edgeVertices.size() == E.edges.size());
+    const std::size_t nTri = M.triCorners[0].size();
+    TAVREL_ASSERT(M.triCorners[1].size() == nTri && M.triCorners[2].size() == nTri);
+    for (int v : M.pointVertices) TAVREL_ASSERT(inRange(v, M.vertices.size()));
+    for (const auto& list : M.edgeVertices)
+        for (int v : list) TAVREL_ASSERT(inRange(v, M.vertices.size()));
+    for (const auto& corners : M.triCorners)
+        for (int v : corners) TAVREL_ASSERT(inRange(v, M.vertices.size()));
+
+    FaceRetriangulation r{u, E, M, {}, {}, {}, {}, {}, {}};
+    const QnIntHashSet fixedVertices = r.collectFixedVertices();
+    SortedIntPairHash<int> collapsedSegs;
+    SortedIntPairHashMap<bool> boundarySegs;
+    r.collectFaceSegments(collapsedSegs, boundarySegs);
+    r.verts.reserve(M.vertices.size() + 2 * E.points.size());
+    for (const auto& v : M.vertices) r.verts.emplace_back(qnvec::DVec3(v[0], v[1], v[2]), qnvec::DVec3(v[3], v[4], v[5]));
+    r.tris.reserve(nTri);
+    for (std::size_t t = 0; t < nTri; ++t)
+        r.tris.emplace_back(M.triCorners[0][t], M.triCorners[1][t], M.triCorners[2][t], r.verts);
+    r.prepareFaceMerge(w);
+
+    DirectLevelMap<int> levels(static_cast<int>(r.verts.size()), 0);
+    r.vmap.resize(r.verts.size());
+    for (int k = 0; k < static_cast<int>(r.verts.size()); ++k) {
+        levels.set(k, k);
+        r.vmap[at(k)] = k;
+    }
+    RenderFaceUpdate::bisectSpanningTriEdg(collapsedSegs, boundarySegs, r.verts, levels, r.vmap, r.tris);
+    qnvec::TvBoolVector keep(r.tris.size(), true);
+    RenderFaceUpdate::removedCollapsedComponents(fixedVertices, collapsedSegs, r.mergeTo, boundarySegs, r.verts, levels,
+                                                 r.vmap, r.tris, keep);
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < r.tris.size(); ++t)
+        if (keep(t)) r.tris[kept++] = r.tris[t];
+    r.tris.resize(kept);
+    std::set<int> targets;
+    for (const auto& [from, to] : r.mergeTo) targets.insert(to);
+    RenderFaceUpdate::swapTriEdg(targets, boundarySegs, r.verts, r.vmap, r.tris);
+    r.resolveMergeMap();
+    for (auto& t : r.tris)
+        for (int i = 0; i < 3; ++i) t.setVtx(i, r.mapped(t.getVertices()[i]));
+
+    auto N = std::make_shared<RenderingMesh3DFac>();
+    N->detached = true;
+    std::vector<int> points;
+    std::vector<std::pair<int, int>> edges;
+    r.remapFacePoints(*N, points);
+    r.remapFaceEdges(*N, edges);
+    r.compactFaceVertices(*N);
+    auto result = std::make_shared<EmbeddedFaceRenderingMesh>(E, nullptr, false, std::move(points), std::move(edges));
+    result->mesh = std::move(N);
+    result->detached = true;
+    return result;
+}
+
+}  // namespace
+
+void RenderingMesh3D::updateForMergVtxCollEdg(const MergVtxCollEdg& record, const std::vector<VtxMerge>& vtxMerge,
+                                              const std::vector<int>& edgMap, const MutableAdjData& adj) {
+    CollapseUpdate u{record, vtxMerge, edgMap, adj, {}, {}};
+    collectMergedVertexTargets(edgeMeshes, u);
+    edgeMeshes = updateEdgeMeshesForCollapse(edgeMeshes, u);
+    if (edgesOnly) return;
+    collectCollapseFaces(u);
+
+    qnvec::TvBoolVector handled(faceMeshes.size(), false);
+    for (const auto& [w, kepts] : u.collapseFaces.entries) {
+        TAVREL_ASSERT(inRange(w, faceMeshes.size()));
+        handled.set(at(w));
+        if (faceMeshes[at(w)]) faceMeshes[at(w)] = retriangulateCollapseFace(faceMeshes[at(w)], w, u);
+    }
+    for (std::size_t j = 0; j < faceMeshes.size(); ++j) {
+        if (handled(j) || !faceMeshes[j]) continue;
+        EmbeddedFaceRenderingMesh& emb = privateEmbedding(faceMeshes[j]);
+        for (int& p : emb.points) {
+            // A face away from every collapse cannot hold a merged-away vertex.
+            TAVREL_ASSERT(!u.merge(p).merged);
+            p = u.merge(p).vtx;
+        }
+        for (auto& edge : emb.edges) {
+            const int b = u.edgeTarget(edge.first);
+            TAVREL_ASSERT(b >= 0);
+            edge.first = b;
+        }
+    }
 }
 
 }  // namespace qngeom
