@@ -866,8 +866,7 @@ double areaOf(const qndatacarrier::RenderDrawGeom3D& rd, const std::set<std::arr
 
 } // namespace
 
-// Enabled once the rendering-mesh update after an edge collapse replaces its throwing body.
-TEST(Geom3VirtualRenderCacheRoutes, DISABLED_CollapseRecordsGiveClosedManifolds) {
+TEST(Geom3VirtualRenderCacheRoutes, CollapseRecordsGiveClosedManifolds) {
     struct Case {
         std::string name;
         std::shared_ptr<qntavrel::Tavrel3Part> real;
