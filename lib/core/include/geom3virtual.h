@@ -27,6 +27,7 @@ class RenderDrawGeom3D;
 
 namespace qngeom {
 class Geom3VirtualRenderCache;
+class GeomVirtualSubOp;
 class VirtualEdit;
 class VirtualTopo;
 } // namespace qngeom
@@ -311,8 +312,12 @@ public:
     qngeom::Geom3VirtualRenderCache* getVirtRenderCache() const { return renderCache_.get(); }
     // Does nothing: no cache is made here.
     void setVirtRenderCache(int level, bool flag, const qndatacarrier::RenderDrawGeom3D& rd) const;
-    // false without a render cache; a target that is no RenderDrawGeom3D throws
-    // "Internal_geometry_error" ("RenderDrawGeom3D object expected").
+    // Writes the render cache's mesh of (level, flag), built on demand from the ancestors'
+    // meshes, into target, and sizes the four maps of a RenderGeom3D target to the entity
+    // counts; true when it did. False without a render cache, when the slot cannot be had or
+    // when mesh-control entities make the full mesh counts differ from the entity counts. A
+    // target that is no RenderDrawGeom3D throws "Internal_geometry_error" ("RenderDrawGeom3D
+    // object expected"); the failure of a replay passes on.
     bool getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* target, int level, bool flag) const;
     // Writes into out the render data of this geometry made from real, the render data of its
     // real geometry, without triangulating again: points of the vertices, the real curves of
@@ -477,6 +482,17 @@ protected:
 
 private:
     friend class Geom3VirtualTest;
+    // The recording operations of the mixin reach the render cache.
+    friend class GeomVirtual;
+    // Appends op to the render cache, which must exist. A cache that another object holds (a
+    // copy, a child cache) or that has a built slot is first replaced by a new empty cache whose
+    // parent it is, so that no other holder and no built slot sees a record it did not see made.
+    void pushRenderSubOp(std::shared_ptr<qngeom::GeomVirtualSubOp>&& op);
+    // The records of a collapse: the merge of vertices and collapse of edges, then, when faces
+    // collapsed, their removal. nV, nF and nD are the counts before the collapse.
+    void recordCollapseEdg(int nV, int nF, int nD, const std::vector<std::vector<std::pair<int, qngeom::Direction>>>& vtxGroups,
+                           const std::vector<std::vector<std::pair<int, int>>>& edgeChains,
+                           const std::vector<int>& edgeFlags, bool facCollapsed, const std::vector<int>& facFlags);
     // The geometry over the same real geometry whose faces are the real faces and whose edges
     // are the chains of real edges between the vertices the face records need.
     std::shared_ptr<Geom3Virtual> makeFacTopoAuxGeometry() const;

@@ -20,6 +20,7 @@
 #include "tvgeom_export.h"
 
 class EdgePolygon;
+class Geom3Virtual;
 class GeomReal;
 class GeomRealCopyWrapper;
 struct CircularEdgeData;
@@ -253,6 +254,10 @@ private:
                          const std::vector<std::shared_ptr<Geom>>& inputs, bool group, bool imprint, bool solidify);
 
 protected:
+    // The 3-D geometry g when it holds a render cache, which the recording operations append
+    // to; null otherwise. With a render cache keepForMesh throws "Tavrel_assertion_failure"
+    // (file geomvirtual): the operations call it before anything changes.
+    static Geom3Virtual* renderCacheHolder(Geom& g, bool keepForMesh);
 
     // Ignores the vertices flagged in ignoVtx (and those between edges flagged in compEdg),
     // joining their edges into composite edges; edgOld2New receives the new edge of every old

@@ -26,6 +26,11 @@ class RenderDrawGeom3D;
 
 namespace qngeom {
 
+struct EntityChange;
+struct MutableAdjData;
+class MergVtxCollEdg;
+struct VtxMerge;
+
 // The polyline of one edge, from the edge's start vertex to its end vertex.
 struct TVGEOM_API RenderingMesh3DEdg {
     std::vector<std::array<float, 3>> vertices;
@@ -181,6 +186,46 @@ public:
                                  const std::vector<std::vector<InverseEntityMap>>& inverseMaps,
                                  const std::pair<int, int>& source, const RenderingMesh3D& outputMesh,
                                  std::vector<int>& points, std::vector<std::pair<int, int>>& edges);
+
+    // --- incremental updates of virtual sub-operations ---
+    // Each moves this mesh from the entity numbering before a recorded virtual operation to the
+    // numbering after it, copy-on-write: slot vectors are replaced, shared polylines, embeddings
+    // and triangulations are never edited; private copies carry `detached` until
+    // clearDetachedFlags. Maps are indexed by the entity before (-1: gone); group lists by the
+    // entity after, of (entity before, +1 or -1). Broken invariants throw
+    // "Tavrel_assertion_failure" (file renderingmesh3d_virtualsubop); a failure leaves the mesh
+    // partly updated.
+    using EntityGroups = std::vector<std::vector<std::pair<int, int>>>;
+
+    // Faces renumbered through facMap into nEntMesh[2] slots.
+    void updateForIgnoFacCompDom(const std::vector<int>& nEntMesh, const std::vector<int>& facMap);
+    // Drops collapsed faces (facMap -1) and renumbers the others; every edge group must have one
+    // member, else "Internal_geometry_error" before anything changes. adj is not read.
+    void updateForMergEdgCollFac(const std::vector<int>& nEntMesh, const EntityGroups& edgGroups,
+                                 const std::vector<int>& facMap, const MutableAdjData& adj);
+    // Edges renumbered through edgMap, composite faces stitched from their members.
+    void updateForIgnoEdgCompFac(const std::vector<int>& nEntMesh, const std::vector<int>& edgMap,
+                                 const EntityGroups& facGroups);
+    // Composite edges joined from their members' polylines, faces along them and at ignored
+    // vertices given new boundaries; entityChanges holds the vertex, edge and face changes.
+    void updateForIgnoVtxCompEdg(const std::vector<std::vector<EntityChange>>& entityChanges,
+                                 const EntityGroups& edgGroups);
+    // After an edge collapse: polylines of surviving edges follow merged ends, collapsed edges
+    // lose theirs, faces at collapsed edges or merged vertices are retriangulated locally, the
+    // others renumbered. vtxMerge and edgMap are derived from record; adj is the adjacency data
+    // before the record.
+    void updateForMergVtxCollEdg(const MergVtxCollEdg& record, const std::vector<VtxMerge>& vtxMerge,
+                                 const std::vector<int>& edgMap, const MutableAdjData& adj);
+
+    // The embedding of face f after an edge renumbering (null for a null slot).
+    std::shared_ptr<EmbeddedFaceRenderingMesh> renumberFaceEdges(int f, const std::vector<int>& edgMap);
+    // One embedding in geometry coordinates for the composite face of group (null when a member
+    // has none).
+    std::shared_ptr<EmbeddedFaceRenderingMesh> mergeFaceMeshes(const std::vector<std::pair<int, int>>& group,
+                                                               const std::vector<int>& edgMap) const;
+    void composeEdgeMeshes(const EntityGroups& edgGroups);
+    void updateFacesForIgnoredVertices(const std::vector<std::vector<EntityChange>>& entityChanges,
+                                       const EntityGroups& edgGroups);
 
     bool edgesOnly;
     std::vector<std::shared_ptr<RenderingMesh3DEdg>> edgeMeshes;

@@ -25,8 +25,10 @@
 #include "geom3edg.h"
 #include "geom3fac.h"
 #include "geom3real.h"
+#include "geom3virtualrendercache.h"
 #include "geom3vtx.h"
 #include "renderdrawgeom.h"
+#include "renderingmesh3d.h"
 #include "tavrelassert.h"
 #include "tvboolvector.h"
 #include "virtualpolygoncache.h"
@@ -742,11 +744,38 @@ void Geom3Virtual::getRealToVirtualMap(const std::vector<std::vector<int>>& real
     }
 }
 
-bool Geom3Virtual::getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* target, int, bool) const {
-    if (!dynamic_cast<qndatacarrier::RenderDrawGeom3D*>(target))
-        QN_THROW("Internal_geometry_error", "RenderDrawGeom3D object expected");
+bool Geom3Virtual::getRenderDrawGeomFromRenderingMeshCache(qndatacarrier::RenderDrawGeom* target, int level,
+                                                           bool flag) const {
+    auto* rd = dynamic_cast<qndatacarrier::RenderDrawGeom3D*>(target);
+    if (!rd) QN_THROW("Internal_geometry_error", "RenderDrawGeom3D object expected");
     if (!renderCache_) return false;
-    TV_VIRTUAL_UNSUPPORTED("Render data from the rendering-mesh cache of a virtual geometry is not available.");
+    // The records count the full mesh list; with mesh-control entities it is not what is drawn.
+    std::vector<int> mesh;
+    getNEntMesh(mesh);
+    if (mesh[0] != getNumVtx() || mesh[1] != getNumEdg() || mesh[2] != getNumFac()) return false;
+    const qngeom::RenderingMesh3D* cached = renderCache_->getRenderingMesh(level, flag, true);
+    if (!cached) return false;
+    std::vector<std::vector<int>> missing;
+    qngeom::RenderingMesh3D::toRenderDrawGeom(*cached, *this, *rd, missing);
+    if (auto* maps = dynamic_cast<qndatacarrier::RenderGeom3D*>(rd)) {
+        maps->initPointMap(getNumVtx());
+        maps->initEdgeMap(getNumEdg());
+        maps->initFaceMap(getNumFac());
+        maps->initDomainMap(getNumDom());
+    }
+    return true;
+}
+
+void Geom3Virtual::pushRenderSubOp(std::shared_ptr<qngeom::GeomVirtualSubOp>&& op) {
+    TAVREL_ASSERT(renderCache_);
+    bool built = false;
+    for (const auto& m : renderCache_->meshes) built = built || m != nullptr;
+    if (built || renderCache_.use_count() > 1) {
+        auto child = std::make_shared<qngeom::Geom3VirtualRenderCache>();
+        child->parent = std::move(renderCache_);
+        renderCache_ = std::move(child);
+    }
+    renderCache_->push(std::move(op));
 }
 
 void Geom3Virtual::setVirtRenderCache(int, bool, const qndatacarrier::RenderDrawGeom3D&) const {}

@@ -15,6 +15,7 @@
 #include "exception.h"
 #include "geom3real.h"
 #include "geomassoc.h"
+#include "geomvirtualsubop.h"
 #include "sparse.h"
 #include "virtualtopo.h"
 #include "virtuallists.h"
@@ -90,6 +91,7 @@ bool Geom3Virtual::collapseEdg(int keep, int remove, std::vector<int>& edgeFlags
     // an incremental update of a rendering mesh read.
     const int nV = getNumVtx(), nF = getNumFac(), nD = getNumDom();
     virtTopo_->applyCollapseEdg(vtxGroups, edgeChains, edgeFlags, facFlags, domFlags);
+    if (renderCache_) recordCollapseEdg(nV, nF, nD, vtxGroups, edgeChains, edgeFlags, facCollapsed, facFlags);
     for (std::size_t i = 0; i < vtxGroups.size(); ++i)
         if (vtxGroups[i].size() > 1) mergedVertices.push_back(static_cast<int>(i));
 
@@ -97,6 +99,30 @@ bool Geom3Virtual::collapseEdg(int keep, int remove, std::vector<int>& edgeFlags
     if (const std::shared_ptr<AssocHistory> before = getAssocHistory()) history->preCompose(*before);
     setAssocHistory(history);
     return true;
+}
+
+void Geom3Virtual::recordCollapseEdg(int nV, int nF, int nD, const qngeom::VirtualTopo::DirGroups& vtxGroups,
+                                     const qngeom::VirtualTopo::Groups& edgeChains, const std::vector<int>& edgeFlags,
+                                     bool facCollapsed, const std::vector<int>& facFlags) {
+    std::vector<int> counts;
+    getNEntMesh(counts);
+    counts[2] = nF;
+    counts[3] = nD;
+    // The members are old vertex numbers: only the hidden vertices of the full mesh list lie at
+    // nV or above, and each group ends before its first one.
+    qngeom::SubOpGroups groups(vtxGroups.size());
+    for (std::size_t i = 0; i < vtxGroups.size(); ++i)
+        for (const auto& [v, dir] : vtxGroups[i]) {
+            if (v >= nV) break;
+            groups[i].push_back({v, static_cast<int>(dir)});
+        }
+    pushRenderSubOp(std::make_shared<qngeom::MergVtxCollEdg>(std::move(counts), std::move(groups), edgeChains, edgeFlags));
+    if (!facCollapsed) return;
+    std::vector<int> after;
+    getNEntMesh(after);
+    qngeom::SubOpGroups identity(at(after[1]));
+    for (int e = 0; e < after[1]; ++e) identity[at(e)] = {{e, 1}};
+    pushRenderSubOp(std::make_shared<qngeom::MergEdgCollFac>(std::move(after), std::move(identity), facFlags));
 }
 
 // --- Domains removed with collapsed faces ---

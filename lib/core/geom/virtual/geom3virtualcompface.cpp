@@ -16,6 +16,7 @@
 #include "exception.h"
 #include "geom3real.h"
 #include "geomassoc.h"
+#include "geomvirtualsubop.h"
 #include "sparse.h"
 #include "tavrelassert.h"
 #include "virtualtopo.h"
@@ -46,6 +47,9 @@ void Geom3Virtual::compositeDom(std::vector<int>& ignoFac, bool ignoAdj, qngeom:
 void Geom3Virtual::compositeDom3D(const std::vector<int>& compDom, bool ignoAdj, qngeom::DomAdj& adj,
                                   std::vector<int>& ignoVtx, std::vector<int>& ignoEdg, std::vector<int>& ignoFac,
                                   std::vector<int>& facOld2New, bool keepForMesh) {
+    // Checked before the topology changes, so that a refusal leaves the geometry as it was.
+    if (keepForMesh && renderCache_)
+        QN_THROW("Tavrel_assertion_failure", "Mesh-control entities cannot be kept while a render cache exists.");
     const std::shared_ptr<qngeom::DomAdj> meshAdj = getDomAdj();
     const int oldDom = getNumDom();
     qngeom::VirtualTopo::Groups domGroups;
@@ -53,6 +57,11 @@ void Geom3Virtual::compositeDom3D(const std::vector<int>& compDom, bool ignoAdj,
                                  domGroups, keepForMesh))
         return;
     useFullMeshGeometry(true);
+    if (renderCache_) {
+        std::vector<int> nEntMesh;
+        getNEntMesh(nEntMesh);
+        pushRenderSubOp(std::make_shared<qngeom::IgnoFacCompDom>(std::move(nEntMesh), facOld2New, domGroups));
+    }
 
     // Vertices and edges the identity, faces by facOld2New, domains by the groups: row k + 1
     // takes the members d + 1 of group k, and the exterior (row and column 0) maps to itself.

@@ -32,6 +32,14 @@
 
 GeomVirtual::~GeomVirtual() = default;
 
+Geom3Virtual* GeomVirtual::renderCacheHolder(Geom& g, bool keepForMesh) {
+    auto* g3 = dynamic_cast<Geom3Virtual*>(&g);
+    if (!g3 || !g3->getVirtRenderCache()) return nullptr;
+    if (keepForMesh)
+        QN_THROW("Tavrel_assertion_failure", "Mesh-control entities cannot be kept while a render cache exists.");
+    return g3;
+}
+
 namespace {
 
 std::size_t slot(int i) { return static_cast<std::size_t>(i); }

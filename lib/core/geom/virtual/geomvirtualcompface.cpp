@@ -11,7 +11,9 @@
 #include "domadj.h"
 #include "exception.h"
 #include "geom2virtual.h"
+#include "geom3virtual.h"
 #include "geomassoc.h"
+#include "geomvirtualsubop.h"
 #include "qnvecalloc.h"
 #include "sparse.h"
 #include "virtualtopo.h"
@@ -24,6 +26,7 @@ void GeomVirtual::compositeEnt2D(const std::vector<int>& compEnt, bool ignoAdj, 
                                  std::vector<int>& ignoVtx, std::vector<int>& ignoEdg, std::vector<int>& edgOld2New,
                                  bool keepForMesh) {
     Geom& g = geomVirtual();
+    Geom3Virtual* const render = renderCacheHolder(g, keepForMesh);
     const int sdim = g.getSdim();
     const std::shared_ptr<qngeom::DomAdj> meshAdj = g.getDomAdj();
     const int oldEnt = g.getNumEnt(2);
@@ -35,6 +38,11 @@ void GeomVirtual::compositeEnt2D(const std::vector<int>& compEnt, bool ignoAdj, 
                                        entGroups, keepForMesh))
         return;
     useFullMeshGeometry(true);
+    if (render) {
+        std::vector<int> nEntMesh;
+        render->getNEntMesh(nEntMesh);
+        render->pushRenderSubOp(std::make_shared<qngeom::IgnoEdgCompFac>(std::move(nEntMesh), edgOld2New, entGroups));
+    }
 
     // The step's association over the entity counts after the change: vertices the identity,
     // edges by edgOld2New, the entities of dimension 2 by the groups with their members'

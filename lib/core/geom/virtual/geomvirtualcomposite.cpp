@@ -8,7 +8,9 @@
 #include "assochistory.h"
 #include "domadj.h"
 #include "exception.h"
+#include "geom3virtual.h"
 #include "geomassoc.h"
+#include "geomvirtualsubop.h"
 #include "sparse.h"
 #include "virtualtopo.h"
 
@@ -19,12 +21,19 @@
 void GeomVirtual::compositeEdg(const std::vector<int>& compEdg, qngeom::DomAdj& adj, std::vector<int>& ignoVtx,
                                std::vector<int>& edgOld2New, bool keepForMesh) {
     Geom& g = geomVirtual();
+    Geom3Virtual* const render = renderCacheHolder(g, keepForMesh);
     const int oldEdges = g.getNumEdg();
     const std::shared_ptr<qngeom::DomAdj> meshAdj = g.getDomAdj();
     qnvec::Vector<int> vtxOld2New;
     qngeom::VirtualTopo::Groups edgGroups;
     virtualTopo()->compositeEdg(*meshAdj, adj, compEdg, ignoVtx, edgOld2New, vtxOld2New, edgGroups, keepForMesh);
     useFullMeshGeometry(true);
+    if (render) {
+        std::vector<int> nEntMesh;
+        render->getNEntMesh(nEntMesh);
+        render->pushRenderSubOp(std::make_shared<qngeom::IgnoVtxCompEdg>(
+            std::move(nEntMesh), std::vector<int>(vtxOld2New.begin(), vtxOld2New.end()), edgGroups));
+    }
 
     // The step's association, over the entity counts after the change: vertices by the vertex
     // map, edges by the groups with their members' directions, the rest the identity.
