@@ -328,6 +328,14 @@ public:
     // for distinct outputs.
     void updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& real, bool meshNumbering,
                              qndatacarrier::RenderDrawGeom3D& out) const;
+    // Runs the remove-details process of in's "virtopprocess" (an empty process without one) until
+    // one operation has changed this geometry (true, its record in out), the next operation
+    // needs render data not supplied ("VirtOpContinue" 1: render what the process's
+    // getNextRenderLevel names, whose sheet and solid counts must be this geometry's face and
+    // domain counts, and call again), the process is finished (0) or the run is cancelled (-1).
+    // A cancel right after an applied operation answers false with -1 and keeps the record:
+    // a caller must take the record whenever out holds "VirtOpName".
+    bool automaticVirtualProcessing(qnbase::Prop& in, qnbase::Prop& out, qnutil::RunInfo& runInfo) override;
     // --- The virtualize driver ---
     // Applies the virtual operations of in (GeomVirtual::virtualizeVirtual), writing the output
     // keys to out; all or nothing: a failure leaves the geometry as it was.
