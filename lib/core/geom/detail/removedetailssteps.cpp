@@ -95,16 +95,19 @@ std::optional<double> tangentAt(const AdjSet& vertexEdges, const Polygons& polyg
     return Geom3::getEdgTangentDeviationAtVtx(vertexEdges, polygons);
 }
 
-// The candidates of the short-edge steps: selected edges with two distinct end vertices and a
-// polygon made without failure whose length is below size (inclusive: at most size).
-std::set<int> shortEdgeCandidates(const AutomaticVirtualProcess& process, const AdjList& edgVtx,
-                                  const Polygons& polygons, double size, bool inclusive) {
+// The candidates of the short-edge steps: selected edges with a polygon made without failure
+// whose length is below size (inclusive: at most size) and with two distinct end vertices. The
+// polygons are read in place, so that a search that finds nothing copies none.
+std::set<int> shortEdgeCandidates(const AutomaticVirtualProcess& process, const Geom3Virtual& geom,
+                                  const AdjList& edgVtx, double size, bool inclusive) {
     std::set<int> edges;
     const int n = static_cast<int>(edgVtx.size());
     for (int e = 0; e < n; ++e) {
-        if (!process.selected(1, e) || !hasTwoEnds(edgVtx, e) || !polygonValid(polygons, e)) continue;
-        const double len = edgeLength(polygons, e);
-        if (inclusive ? len <= size : len < size) edges.insert(e);
+        if (!process.selected(1, e)) continue;
+        const std::shared_ptr<EdgePolygon>& polygon = geom.getEdgePolygon(e, false);
+        if (!polygon || !polygon->isValid()) continue;
+        const double len = polygon->getTotArcLen();
+        if ((inclusive ? len <= size : len < size) && hasTwoEnds(edgVtx, e)) edges.insert(e);
     }
     return edges;
 }
@@ -375,23 +378,24 @@ void RemoveDetailsOperation::getShortEdgeChains(const std::set<int>& shortEdges,
 void RemoveDetailsCollapseShortEdg::findShortEdges(double size, double angleTol, Geom3Virtual& geom,
                                                    AutomaticVirtualProcess& process, std::vector<int>& edges) const {
     edges.clear();
-    Polygons polygons;
-    geom.getEdgePolygons(polygons);
     const std::shared_ptr<DomAdj> adjPtr = geom.getDomAdj();
-    const std::shared_ptr<DomAdj> adjFullPtr = geom.getDomAdjMeshGeom();
     const DomAdj& adj = *adjPtr;
-    const DomAdj& adjFull = *adjFullPtr;
-    const VirtualTopo& topo = geom.virtualTopoConstRef();
     const AdjList& edgVtx = adj.getAdjForDimPair(1, 0, DropVoids);
-    const AdjList& vtxEdg = adj.getAdjForDimPair(0, 1, DropVoids);
-    const AdjList& facEdg = adj.getAdjForDimPair(2, 1, DropVoids);
     const int nEdg = static_cast<int>(edgVtx.size());
-
+    const std::set<int> candidates = shortEdgeCandidates(process, geom, edgVtx, size, false);
+    if (candidates.empty()) return;
     std::vector<int> flags(at(nEdg), 0);
-    for (int e : shortEdgeCandidates(process, edgVtx, polygons, size, false)) {
+    for (int e : candidates) {
         flags[at(e)] = 1;
         process.detailFound();
     }
+    Polygons polygons;
+    geom.getEdgePolygons(polygons);
+    const std::shared_ptr<DomAdj> adjFullPtr = geom.getDomAdjMeshGeom();
+    const DomAdj& adjFull = *adjFullPtr;
+    const VirtualTopo& topo = geom.virtualTopoConstRef();
+    const AdjList& vtxEdg = adj.getAdjForDimPair(0, 1, DropVoids);
+    const AdjList& facEdg = adj.getAdjForDimPair(2, 1, DropVoids);
 
     // Corners: an edge that continues smoothly through an ignorable end is left to the vertex
     // step.
@@ -506,17 +510,17 @@ bool RemoveDetailsCollapseShortEdg::apply(AutomaticVirtualProcess& process, Geom
 bool RemoveDetailsIgnoreVtxShortEdg::apply(AutomaticVirtualProcess& process, Geom3Virtual& geom, qnbase::Prop& out) {
     const double size = detailSize(process);
     const double angle = shortEdgeAngle(process);
-    Polygons polygons;
-    geom.getEdgePolygons(polygons);
     const std::shared_ptr<DomAdj> adjPtr = geom.getDomAdj();
-    const std::shared_ptr<DomAdj> adjFullPtr = geom.getDomAdjMeshGeom();
     const DomAdj& adj = *adjPtr;
     const AdjList& edgVtx = adj.getAdjForDimPair(1, 0, DropVoids);
     const AdjList& vtxEdg = adj.getAdjForDimPair(0, 1, DropVoids);
 
-    const std::set<int> shortEdges = shortEdgeCandidates(process, edgVtx, polygons, size, true);
+    const std::set<int> shortEdges = shortEdgeCandidates(process, geom, edgVtx, size, true);
     if (shortEdges.empty()) return false;
     process.detailFound();
+    Polygons polygons;
+    geom.getEdgePolygons(polygons);
+    const std::shared_ptr<DomAdj> adjFullPtr = geom.getDomAdjMeshGeom();
     std::vector<int> flags;
     std::map<int, double> tangents;
     std::vector<std::vector<int>> chains;
@@ -634,14 +638,16 @@ bool RemoveDetailsIgnoreEdgAdjShortEdg::apply(AutomaticVirtualProcess& process, 
     const double size = detailSize(process);
     const double angleTol = process.getContAngleTol() * process.getDetailScale();
     const double c = std::cos(angleTol);
+    const std::shared_ptr<DomAdj> adjPtr = geom.getDomAdj();
+    const Dom3Adj& adj = dom3adj_cast(*adjPtr);
+    const AdjList& edgVtx = adj.getAdjForDimPair(1, 0, DropVoids);
+    const std::set<int> candidates = shortEdgeCandidates(process, geom, edgVtx, size, false);
+    if (candidates.empty()) return false;
     Polygons polygons;
     geom.getEdgePolygons(polygons);
-    const std::shared_ptr<DomAdj> adjPtr = geom.getDomAdj();
     const std::shared_ptr<DomAdj> adjFullPtr = geom.getDomAdjMeshGeom();
-    const Dom3Adj& adj = dom3adj_cast(*adjPtr);
     const DomAdj& adjFull = *adjFullPtr;
     const VirtualTopo& topo = geom.virtualTopoConstRef();
-    const AdjList& edgVtx = adj.getAdjForDimPair(1, 0, DropVoids);
     const AdjList& vtxEdg = adj.getAdjForDimPair(0, 1, DropVoids);
     const AdjList& edgFac = adj.getAdjForDimPair(1, 2, DropVoids);
     const AdjList& edgFacFull = adjFull.getAdjForDimPair(1, 2, DropVoids);
@@ -663,7 +669,7 @@ bool RemoveDetailsIgnoreEdgAdjShortEdg::apply(AutomaticVirtualProcess& process, 
         std::vector<std::pair<int, double>> sides;
     };
 
-    for (int i : shortEdgeCandidates(process, edgVtx, polygons, size, false)) {
+    for (int i : candidates) {
         process.detailFound();
         if (edgFac[at(i)].size() == 0 || insideFace(edgFac[at(i)])) continue;
         TAVREL_ASSERT(hasTwoEnds(edgVtx, i));
@@ -762,21 +768,24 @@ bool RemoveDetailsIgnoreContVtx::apply(AutomaticVirtualProcess& process, Geom3Vi
     const double c = std::cos(process.getContAngleTol() * process.getDetailScale());
     const VirtualTopo& topo = geom.virtualTopoConstRef();
     const std::shared_ptr<DomAdj> adjPtr = geom.getDomAdj();
-    std::shared_ptr<DomAdj> adjFullPtr;
-    {
-        FullMeshView full(geom);
-        adjFullPtr = geom.getDomAdj();
-    }
-    Polygons polygons;
-    geom.getEdgePolygons(polygons);
     const AdjList& vtxEdg = adjPtr->getAdjForDimPair(0, 1, DropVoids);
 
+    // The full mesh view and the polygons are taken at the first vertex of two selected edges.
+    std::shared_ptr<DomAdj> adjFullPtr;
+    Polygons polygons;
     std::vector<int> candidates;
     for (std::size_t v = 0; v < vtxEdg.size(); ++v) {
         const int vtx = static_cast<int>(v);
         const AdjSet& edges = vtxEdg[v];
-        if (edges.size() != 2 || !ignorable(topo, vtx, *adjFullPtr, *adjPtr)) continue;
-        if (!process.selected(1, edges[0].first) || !process.selected(1, edges[1].first)) continue;
+        if (edges.size() != 2 || !process.selected(1, edges[0].first) || !process.selected(1, edges[1].first)) continue;
+        if (!adjFullPtr) {
+            {
+                FullMeshView full(geom);
+                adjFullPtr = geom.getDomAdj();
+            }
+            geom.getEdgePolygons(polygons);
+        }
+        if (!ignorable(topo, vtx, *adjFullPtr, *adjPtr)) continue;
         const std::optional<double> t = tangentAt(edges, polygons);
         if (t && *t >= c) candidates.push_back(vtx);
     }
