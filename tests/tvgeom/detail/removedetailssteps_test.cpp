@@ -303,3 +303,91 @@ TEST(RemoveDetailsStepsAtomicity, RefusedRequestChangesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+using qngeom::RemoveDetailsIgnoreEdgAdjShortEdg;
+using qngeom::RemoveDetailsIgnoreIsolEdg;
+using qngeom::RemoveDetailsIgnoreIsolVtx;
+
+// --- Closed edges ---
+
+// A small round hole bounded by a closed edge at one vertex is short, but never a short-edge
+// candidate: no step of the short edges finds it or fails on it.
+TEST(RemoveDetailsStepsClosedEdges, RoundHoleIsNoCandidate) {
+    detailtest::PlanarFace f = squareWithRoundHole(0.05);
+    ASSERT_LT(lengthOf(*f.geom, 4), 0.5);
+    const auto p = processOf(f.geom, Options(1.0, 0.1, {"shortedges"}));
+    auto rd = renderOf(*f.real, *f.geom, 13);
+    p->setRenderDrawGeom(rd, 13);
+    std::vector<int> edges{-1};
+    RemoveDetailsCollapseShortEdg().findShortEdges(1.0, 1.0, *f.geom, *p, edges);
+    EXPECT_TRUE(edges.empty());
+    const auto vertices = advanceTo<RemoveDetailsIgnoreVtxShortEdg>(*p, 2);
+    qnbase::Prop out;
+    EXPECT_FALSE(vertices->apply(*p, *f.geom, out));
+    EXPECT_FALSE(RemoveDetailsIgnoreEdgAdjShortEdg().apply(*p, *f.geom, out));
+    EXPECT_FALSE(p->isAnyDetailFound());
+    EXPECT_FALSE(out.got("VirtOpName"));
+}
+
+// --- Isolated entities ---
+
+// An edge lying loose in a planar face is spared while the process knows it from its creation;
+// one it does not know is ignored, and the vertices that this leaves isolated go next.
+TEST(RemoveDetailsStepsIsolated, KnownEntitiesStayNewOnesGo) {
+    detailtest::PlanarFace loose = squareWithLooseEdge();
+    const auto knowing = processOf(loose.geom, Options(0.5, 0.1));
+    EXPECT_EQ(knowing->getIsolEdg(), (std::set<int>{4}));
+    qnbase::Prop none;
+    EXPECT_FALSE(RemoveDetailsIgnoreIsolEdg().apply(*knowing, *loose.geom, none));
+    EXPECT_FALSE(RemoveDetailsIgnoreIsolVtx().apply(*knowing, *loose.geom, none));
+    EXPECT_FALSE(none.got("VirtOpName"));
+
+    // A process made on the plain square knows no isolated entity.
+    const auto p = processOf(detailtest::unitSquare(4.0).geom, Options(0.5, 0.1));
+    ASSERT_TRUE(p->getIsolEdg().empty());
+    qnbase::Prop edges;
+    ASSERT_TRUE(RemoveDetailsIgnoreIsolEdg().apply(*p, *loose.geom, edges));
+    expectRecord(edges, "IgnoreEdges", {"ignorevtx"}, {"off"}, {5}, 0);
+    EXPECT_EQ(loose.geom->getNumEdg(), 4);
+    qnbase::Prop vertices;
+    EXPECT_EQ(loose.geom->getNumVtx(), 6);
+    {
+        ASSERT_TRUE(RemoveDetailsIgnoreIsolVtx().apply(*p, *loose.geom, vertices));
+        expectRecord(vertices, "IgnoreVertices", {}, {}, {5, 6}, 0);
+        EXPECT_EQ(loose.geom->getNumVtx(), 4);
+    }
+    const auto rows = p->getRemovedDetailsInfo();
+    ASSERT_GE(rows->size(), 1u);
+    EXPECT_EQ((*rows)[rows->size() - 1], (std::vector<std::string>{"Ignored_edges", "1"}));
+}
+
+// --- Side edges of short edges ---
+
+// The top edges beyond a cut at x = 0.95 are short; at their inner ends the splitting edge of
+// the two coplanar top faces is the one side edge, ignored in one "IgnoreEdges" record; the
+// outer ends (box corners) have no continuation. With a size below the short edges nothing is
+// found.
+TEST(RemoveDetailsStepsSideEdges, CoplanarSplitterIsIgnored) {
+    struct Case {
+        double cut;
+        double size;
+        bool ignored;
+    } cases[] = {{0.95, 0.1, true}, {0.95, 0.04, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        SplitTopBox b = splitTopBox(c.cut);
+        const auto p = processOf(b.geom, Options(c.size, 0.2, {"shortedges"}));
+        const auto op = advanceTo<RemoveDetailsIgnoreEdgAdjShortEdg>(*p, 2);
+        ASSERT_TRUE(op);
+        qnbase::Prop out;
+        ASSERT_EQ(op->apply(*p, *b.geom, out), c.ignored);
+        EXPECT_EQ(p->isAnyDetailFound(), c.ignored);
+        if (!c.ignored) continue;
+        expectRecord(out, "IgnoreEdges", {"ignorevtx"}, {"off"}, {b.splitter + 1}, 0);
+        EXPECT_EQ(b.geom->getNumFac(), 6);
+    }
+}
+
+} // namespace

@@ -141,3 +141,63 @@ inline std::vector<int> ints(const qnbase::Prop& p, const char* key) {
 }
 
 } // namespace stepstest
+
+namespace stepstest {
+
+// The unit box whose top face (z = 1) is split at x = cut into two coplanar faces by the edge
+// from m1 = (cut, 0, 1) to m2 = (cut, 1, 1); the top edges beyond the cut (x from cut to 1) are
+// short for a size above 1 - cut, and at m1 and m2 they continue straight into the rest of
+// their box edge, the splitting edge being the one side edge. splitter is that edge.
+struct SplitTopBox : Model {
+    int splitter = -1;
+};
+
+inline SplitTopBox splitTopBox(double cut) {
+    detailtest::initKernel();
+    auto p = std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1)));
+    const auto edgeBetween = [](const Part3Table& t, int s, int e) {
+        for (std::size_t i = 0; i < t.edges.size(); ++i)
+            if (t.edges[i].start == s && t.edges[i].end == e) return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<int> v1, e1, v2, e2;
+    const int front = edgeBetween(p->table(), 4, 5), back = edgeBetween(p->table(), 6, 7);
+    p->partitionEdgeFromParam(front, {cut}, true, v1, e1);
+    p->partitionEdgeFromParam(back, {cut}, true, v2, e2);
+    Part3Table t = p->table();
+    const int m1 = v1.at(0), m2 = v2.at(0);
+    const int side = edgeBetween(t, 5, 7), left = edgeBetween(t, 4, 6);
+    Part3Table::Edge mid;
+    mid.start = m1;
+    mid.end = m2;
+    mid.curve = std::make_shared<qntavrel::TavrelLine3>(DVec3(cut, 0, 1), DVec3(0, 1, 0), 0.0, 1.0);
+    const int midEdge = static_cast<int>(t.edges.size());
+    t.edges.push_back(mid);
+    Part3Table::Face a = t.faces[5], b = t.faces[5];
+    a.edges = {{front, 1}, {midEdge, 1}, {back, -1}, {left, -1}};
+    a.parBox = {0.0, cut, 0.0, 1.0};
+    a.vertexParams = {{4, 0, 0}, {m1, cut, 0}, {m2, cut, 1}, {6, 0, 1}};
+    b.edges = {{e1.at(1), 1}, {side, 1}, {e2.at(1), -1}, {midEdge, -1}};
+    b.parBox = {cut, 1.0, 0.0, 1.0};
+    b.vertexParams = {{m1, cut, 0}, {5, 1, 0}, {7, 1, 1}, {m2, cut, 1}};
+    t.faces[5] = a;
+    t.faces.push_back(b);
+    SplitTopBox out;
+    static_cast<Model&>(out) = identityOver(t);
+    out.splitter = midEdge;
+    return out;
+}
+
+// The square sheet [0, 4]^2 with an edge from (1, 1) to (2, 1) lying loose inside it (edge 4,
+// vertices 4 and 5), and without it.
+inline detailtest::PlanarFace squareWithLooseEdge() {
+    return detailtest::PlanarFaceBuilder().loop(detailtest::polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}})).bridge({1, 1}, {2, 1}).build();
+}
+
+// The square sheet [0, 4]^2 with a hole of radius r about (2, 2) bounded by one closed edge at
+// one vertex (edge 4, vertex 4).
+inline detailtest::PlanarFace squareWithRoundHole(double r) {
+    return detailtest::PlanarFaceBuilder().loop(detailtest::polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}})).circle({2, 2}, r, true).build();
+}
+
+} // namespace stepstest
