@@ -2,6 +2,7 @@
 // renumbered after each operation, records, and its render record with the measure caches.
 #include "automaticvirtualprocess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -262,6 +263,38 @@ bool AutomaticVirtualProcess::selected(int dim, int ent) const {
     return selFlags_[static_cast<std::size_t>(dim)][static_cast<std::size_t>(ent)].second;
 }
 
+namespace {
+
+// The outputs of the members of entities under the pairs, as the set form of assocUpdateEntities
+// describes; membership is read from a flag per index and the set built from a sorted range.
+std::set<int> renumberedSet(const AutomaticVirtualProcess::PairList& pairs, bool oneBased, const std::set<int>& entities) {
+    if (entities.empty()) return {};
+    std::vector<char> member(static_cast<std::size_t>(std::max(*entities.rbegin(), 0)) + 1, 0);
+    for (int e : entities)
+        if (e >= 0) member[static_cast<std::size_t>(e)] = 1;
+    std::vector<int> outs;
+    for (auto [in, o] : pairs) {
+        if (oneBased) {
+            if (in == 0) continue;
+            --in;
+        }
+        if (in < 0 || static_cast<std::size_t>(in) >= member.size() || !member[static_cast<std::size_t>(in)]) continue;
+        if (oneBased && o == 0) continue;
+        if (o < 0) {
+            TAVREL_ASSERT(!oneBased);
+            o = ~o;
+        } else if (oneBased) {
+            --o;
+        }
+        outs.push_back(o);
+    }
+    std::sort(outs.begin(), outs.end());
+    outs.erase(std::unique(outs.begin(), outs.end()), outs.end());
+    return std::set<int>(outs.begin(), outs.end());
+}
+
+} // namespace
+
 // --- Renumbering ---
 
 void AutomaticVirtualProcess::updateEntities(const GeomAssoc& assoc) {
@@ -297,32 +330,14 @@ void AutomaticVirtualProcess::updateEntities(const GeomAssoc& assoc) {
     std::set<int>* sets[5] = {&isolVtx_, &isolEdg_, &isolFac_, &sliverFacThinDom_, &ignoFacThinDom_};
     const int dims[5] = {0, 1, 2, 2, 2};
     std::set<int> renumbered[5];
-    for (int k = 0; k < 5; ++k) {
-        renumbered[k] = *sets[k];
-        if (!renumbered[k].empty()) assocUpdateEntities(pairsOf(dims[k]), false, renumbered[k]);
-    }
+    for (int k = 0; k < 5; ++k)
+        if (!sets[k]->empty()) renumbered[k] = renumberedSet(pairsOf(dims[k]), false, *sets[k]);
     if (selDim_ != -1) selFlags_ = std::move(flags);
     for (int k = 0; k < 5; ++k) *sets[k] = std::move(renumbered[k]);
 }
 
 void AutomaticVirtualProcess::assocUpdateEntities(const PairList& pairs, bool oneBased, std::set<int>& entities) {
-    std::set<int> out;
-    for (auto [in, o] : pairs) {
-        if (oneBased) {
-            if (in == 0) continue;
-            --in;
-        }
-        if (!entities.count(in)) continue;
-        if (oneBased && o == 0) continue;
-        if (o < 0) {
-            TAVREL_ASSERT(!oneBased);
-            o = ~o;
-        } else if (oneBased) {
-            --o;
-        }
-        out.insert(o);
-    }
-    entities = std::move(out);
+    entities = renumberedSet(pairs, oneBased, entities);
 }
 
 void AutomaticVirtualProcess::assocUpdateEntities(const PairList& pairs, bool oneBased, std::vector<FlagPair>& flags) {

@@ -1,0 +1,213 @@
+// Hand-built table parts under identity virtual geometries for the tests, fuzz target and
+// benchmarks of automatic detail removal: a box with one edge split into collinear pieces, a
+// polygon sheet of small turns with a hole of short edges, a thin rectangle, a face with a small
+// round hole. Free of GoogleTest.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "detail/detailfixtures.h"
+#include "dvec.h"
+#include "geom3virtual.h"
+#include "tavrel3part.h"
+#include "tavrelmanifolds.h"
+
+namespace removedetailstest {
+
+using detailtest::DVec2;
+using detailtest::DVec3;
+using detailtest::Part3Table;
+
+// A virtual geometry over a table part with an identity topology and its edge polygons built.
+inline std::shared_ptr<Geom3Virtual> identityOver(const Part3Table& t) {
+    detailtest::initKernel();
+    auto real = std::make_shared<qntavrel::Tavrel3Part>(t);
+    auto g = std::make_shared<Geom3Virtual>();
+    g->initVirtual(real);
+    g->computeEdgePolygons();
+    return g;
+}
+
+// A closed polyhedron of plane faces and straight edges below every face (domain 1): each face
+// lists its vertices in any order with its outward normal; the vertices are ordered
+// counter-clockwise about it and each pair of neighbours makes one edge, shared between faces.
+inline Part3Table planePolyhedron(const std::vector<DVec3>& points,
+                                  const std::vector<std::pair<DVec3, std::vector<int>>>& faces) {
+    Part3Table t;
+    t.type = 3;
+    t.numDomains = 1;
+    for (const DVec3& p : points) {
+        Part3Table::Vertex v;
+        v.point = p;
+        t.vertices.push_back(v);
+    }
+    std::map<std::pair<int, int>, int> edgeOf;
+    auto edge = [&](int a, int b) {
+        const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+        auto it = edgeOf.find(key);
+        if (it != edgeOf.end()) return it->second;
+        const DVec3 from = points[static_cast<std::size_t>(key.first)], to = points[static_cast<std::size_t>(key.second)];
+        const double len = (to - from).norm();
+        Part3Table::Edge e;
+        e.start = key.first;
+        e.end = key.second;
+        e.curve = std::make_shared<qntavrel::TavrelLine3>(from, (to - from) * (1.0 / len), 0.0, len);
+        e.t0 = 0.0;
+        e.t1 = len;
+        const int index = static_cast<int>(t.edges.size());
+        t.edges.push_back(e);
+        return edgeOf[key] = index;
+    };
+    for (const auto& [normalIn, ring] : faces) {
+        const DVec3 n = normalIn * (1.0 / normalIn.norm());
+        DVec3 centre(0, 0, 0);
+        for (int v : ring) centre = centre + points[static_cast<std::size_t>(v)];
+        centre = centre * (1.0 / static_cast<double>(ring.size()));
+        const DVec3 origin = points[static_cast<std::size_t>(ring[0])];
+        DVec3 du = origin - centre;
+        du = du * (1.0 / du.norm());
+        const DVec3 dv = cross(n, du);
+        std::vector<int> sorted = ring;
+        std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+            const DVec3 da = points[static_cast<std::size_t>(a)] - centre, db = points[static_cast<std::size_t>(b)] - centre;
+            return std::atan2(da * dv, da * du) < std::atan2(db * dv, db * du);
+        });
+        Part3Table::Face f;
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        for (int v : sorted) {
+            const DVec3 d = points[static_cast<std::size_t>(v)] - origin;
+            const double u = d * du, w = d * dv;
+            u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, w), v1 = std::max(v1, w);
+            f.vertexParams.push_back({v, u, w});
+        }
+        f.surface = std::make_shared<qntavrel::TavrelPlane>(origin, du, dv, u0, u1, v0, v1);
+        f.parBox = {u0, u1, v0, v1};
+        f.up = 0;
+        f.down = 1;
+        for (std::size_t k = 0; k < sorted.size(); ++k) {
+            const int a = sorted[k], b = sorted[(k + 1) % sorted.size()];
+            f.edges.emplace_back(edge(a, b), a < b ? 1 : -1);
+        }
+        t.faces.push_back(f);
+    }
+    return t;
+}
+
+// The box [0, 1.1] x [0, 1] x [0, 1] (scaled by m) whose edge along x at y = z = 0 is split at
+// x = 0.2 m and 0.4 m into three collinear edges of lengths 0.2 m, 0.2 m and 0.7 m. Vertices 0 to
+// 7 are the corners (bit 0: x, bit 1: y, bit 2: z), 8 and 9 the split points; splitEdges (when
+// given) receives the three pieces in order along x and innerVertices 8 and 9.
+inline Part3Table splitEdgeBoxTable(double m = 1.0, std::vector<int>* splitEdges = nullptr) {
+    std::vector<DVec3> p;
+    for (int k = 0; k < 8; ++k) p.emplace_back(k & 1 ? 1.1 * m : 0.0, k & 2 ? m : 0.0, k & 4 ? m : 0.0);
+    p.emplace_back(0.2 * m, 0.0, 0.0);
+    p.emplace_back(0.4 * m, 0.0, 0.0);
+    Part3Table t = planePolyhedron(p, {{DVec3(-1, 0, 0), {0, 2, 6, 4}},
+                                       {DVec3(1, 0, 0), {1, 3, 7, 5}},
+                                       {DVec3(0, -1, 0), {0, 8, 9, 1, 5, 4}},
+                                       {DVec3(0, 1, 0), {2, 3, 7, 6}},
+                                       {DVec3(0, 0, -1), {0, 8, 9, 1, 3, 2}},
+                                       {DVec3(0, 0, 1), {4, 5, 7, 6}}});
+    if (splitEdges) {
+        splitEdges->clear();
+        const int chain[4] = {0, 8, 9, 1};
+        for (int k = 0; k < 3; ++k)
+            for (std::size_t e = 0; e < t.edges.size(); ++e) {
+                const int a = t.edges[e].start, b = t.edges[e].end;
+                if (std::min(a, b) == std::min(chain[k], chain[k + 1]) && std::max(a, b) == std::max(chain[k], chain[k + 1]))
+                    splitEdges->push_back(static_cast<int>(e));
+            }
+    }
+    return t;
+}
+
+inline std::shared_ptr<Geom3Virtual> splitEdgeBox(double m = 1.0, std::vector<int>* splitEdges = nullptr) {
+    return identityOver(splitEdgeBoxTable(m, splitEdges));
+}
+
+// The outer boundary of the polygon sheet: a 90-degree corner at the origin between an edge
+// along +x and one arriving along -y, and n > 2 vertices between them, each turning left by
+// 270 / n degrees, the edges between them of length s; the two edges at the corner have the
+// length that closes the polygon.
+inline std::vector<DVec2> smallTurnPolygon(int n, double s) {
+    const double delta = 1.5 * std::numbers::pi / n;
+    double m = 0;
+    for (int k = 1; k < n; ++k) m += std::cos(k * delta - 0.75 * std::numbers::pi);
+    const double corner = s * m / std::sqrt(2.0);
+    std::vector<DVec2> pts = {DVec2(0, 0), DVec2(corner, 0)};
+    for (int k = 1; k < n; ++k) pts.push_back(pts.back() + DVec2(s * std::cos(k * delta), s * std::sin(k * delta)));
+    return pts;
+}
+
+// A planar sheet (a surface object, z = 0) bounded by smallTurnPolygon (n, s) with a hole of
+// twelve edges of length h turning 30 degrees each, centred at a quarter of the corner edges'
+// length from both of them. The outer loop's edges come first (edge k from point k to k + 1).
+inline detailtest::PlanarFace polygonSheet(int n, double s, double h) {
+    const std::vector<DVec2> outer = smallTurnPolygon(n, s);
+    detailtest::PlanarFaceBuilder b;
+    std::vector<detailtest::Segment> loop;
+    for (const DVec2& q : outer) loop.push_back({q, {}});
+    b.loop(loop);
+    const double c = outer[1].x * 0.25, r = h / (2.0 * std::sin(std::numbers::pi / 12));
+    std::vector<detailtest::Segment> hole;
+    for (int k = 0; k < 12; ++k) {
+        const double a = k * std::numbers::pi / 6;
+        hole.push_back({DVec2(c + r * std::cos(a), c + r * std::sin(a)), {}});
+    }
+    b.loop(hole);
+    return b.build();
+}
+
+// A thin planar rectangle [0, length] x [0, width]: two long sides and two short ends, four
+// tangent chains.
+inline detailtest::PlanarFace thinRectangle(double length, double width) {
+    detailtest::PlanarFaceBuilder b;
+    b.loop({{DVec2(0, 0), {}}, {DVec2(length, 0), {}}, {DVec2(length, width), {}}, {DVec2(0, width), {}}});
+    return b.build();
+}
+
+// The unit square face with a round hole of radius r about (0.5, 0.5): one closed edge with one
+// vertex.
+inline detailtest::PlanarFace squareWithRoundHole(double r) {
+    detailtest::PlanarFaceBuilder b;
+    b.loop({{DVec2(0, 0), {}}, {DVec2(1, 0), {}}, {DVec2(1, 1), {}}, {DVec2(0, 1), {}}});
+    b.circle(DVec2(0.5, 0.5), r, true);
+    return b.build();
+}
+
+// The box [0, 1]^3 with one more vertex that touches no edge: vertex 8 at (2, 2, 2).
+inline Part3Table boxWithIsolatedVertexTable() {
+    Part3Table t = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1), 3);
+    Part3Table::Vertex v;
+    v.point = DVec3(2, 2, 2);
+    t.vertices.push_back(v);
+    return t;
+}
+
+// The box [0, 1]^3 with a free straight edge (no face) from (2, 0, 0) to (3, 0, 0) between two
+// new vertices.
+inline Part3Table boxWithFreeEdgeTable() {
+    Part3Table t = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1), 3);
+    const int a = static_cast<int>(t.vertices.size());
+    Part3Table::Vertex v;
+    v.point = DVec3(2, 0, 0);
+    t.vertices.push_back(v);
+    v.point = DVec3(3, 0, 0);
+    t.vertices.push_back(v);
+    Part3Table::Edge e;
+    e.start = a;
+    e.end = a + 1;
+    e.curve = std::make_shared<qntavrel::TavrelLine3>(DVec3(2, 0, 0), DVec3(1, 0, 0), 0.0, 1.0);
+    e.t0 = 0;
+    e.t1 = 1;
+    t.edges.push_back(e);
+    return t;
+}
+
+} // namespace removedetailstest
