@@ -134,6 +134,13 @@ struct Counts {
     static Counts of(const Geom3Virtual& g) { return {g.getNumVtx(), g.getNumEdg(), g.getNumFac(), g.getNumDom()}; }
 };
 
+// Carries the process's sets and selection over the association of the operation just run.
+void updateAfter(AutomaticVirtualProcess& process, const Geom3Virtual& geom) {
+    const std::shared_ptr<AssocHistory> history = geom.getAssocHistory();
+    TAVREL_ASSERT(history != nullptr && history->getParentMap(0) != nullptr);
+    process.updateEntities(*history->getParentMap(0));
+}
+
 // Restores the physics view when the full mesh view was switched on for a query.
 class FullMeshView {
 public:
@@ -212,7 +219,7 @@ void RemoveDetailsOperation::requestIgnoreVertices(const std::vector<int>& verti
     const bool failed = tryVirtualize(geom, request, result);
     if (!failed) process.nIgnoredVertices_ += before.vertices - geom.getNumVtx();
     writeOperationRecord(out, "IgnoreVertices", {{"input", vertices}}, {}, failed);
-    if (!failed) process.updateEntities(*geom.getAssocHistory()->getParentMap(0));
+    if (!failed) updateAfter(process, geom);
 }
 
 void RemoveDetailsOperation::requestIgnoreEdges(const std::vector<int>& edges, AutomaticVirtualProcess& process,
@@ -232,7 +239,7 @@ void RemoveDetailsOperation::requestIgnoreEdges(const std::vector<int>& edges, A
     PropertyList props;
     AutomaticVirtualProcess::set(props, "ignorevtx", false);
     writeOperationRecord(out, "IgnoreEdges", {{"input", edges}}, props, failed);
-    if (!failed) process.updateEntities(*geom.getAssocHistory()->getParentMap(0));
+    if (!failed) updateAfter(process, geom);
 }
 
 void RemoveDetailsOperation::requestIgnoreFaces(const std::vector<int>& faces, AutomaticVirtualProcess& process,
@@ -261,7 +268,7 @@ void RemoveDetailsOperation::requestIgnoreFaces(const std::vector<int>& faces, A
     PropertyList props;
     AutomaticVirtualProcess::set(props, "ignoreadj", false);
     writeOperationRecord(out, "IgnoreFaces", {{"input", faces}}, props, false);
-    process.updateEntities(*geom.getAssocHistory()->getParentMap(0));
+    updateAfter(process, geom);
     TAVREL_ASSERT(process.getIgnoFacThinDom().empty());
 }
 
@@ -282,7 +289,7 @@ bool RemoveDetailsOperation::requestCollapseEdges(const std::vector<int>& edges,
     PropertyList props;
     AutomaticVirtualProcess::set(props, "ignoremerged", false);
     writeOperationRecord(out, "CollapseEdges", {{"input", edges}}, props, failed);
-    if (!failed) process.updateEntities(*geom.getAssocHistory()->getParentMap(0));
+    if (!failed) updateAfter(process, geom);
     return true;
 }
 
@@ -308,7 +315,7 @@ bool RemoveDetailsOperation::requestCollapseFaces(const std::vector<int>& faces,
     AutomaticVirtualProcess::set(props, "ignoremerged", false);
     AutomaticVirtualProcess::set(props, "maxfaceperimeter", 2.0 * size);
     writeOperationRecord(out, "CollapseFaces", {{"input", recorded}}, props, failed);
-    if (!failed) process.updateEntities(*geom.getAssocHistory()->getParentMap(0));
+    if (!failed) updateAfter(process, geom);
     return true;
 }
 
@@ -338,7 +345,7 @@ bool RemoveDetailsOperation::requestCollapseFaceRegions(const std::vector<int>& 
     PropertyList props;
     AutomaticVirtualProcess::set(props, "maxwidth", width);
     writeOperationRecord(out, "CollapseFaceRegions", {{"input", recorded}}, props, failed);
-    if (!failed) process.updateEntities(*geom.getAssocHistory()->getParentMap(0));
+    if (!failed) updateAfter(process, geom);
     return true;
 }
 
