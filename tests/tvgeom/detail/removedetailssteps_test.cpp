@@ -391,3 +391,157 @@ TEST(RemoveDetailsStepsSideEdges, CoplanarSplitterIsIgnored) {
 }
 
 } // namespace
+
+#include "detail/removedetailsscripted.h"
+#include "runinfo.h"
+
+namespace {
+
+// --- Through the driver ---
+
+// Drives the process on g over real to its end as the Java side does, rendering whenever the
+// next step asks for it; the names and 1-based input lists of the records, in order.
+std::vector<std::pair<std::string, std::vector<int>>> drive(const std::shared_ptr<AutomaticVirtualProcess>& p,
+                                                            const qntavrel::Tavrel3Part& real, Geom3Virtual& g) {
+    std::vector<std::pair<std::string, std::vector<int>>> records;
+    qnutil::RunInfo runInfo;
+    for (int calls = 0; calls < 100; ++calls) {
+        if (const int level = p->getNextRenderLevel(); level != -1) {
+            auto rd = renderOf(real, g, level);
+            p->setRenderDrawGeom(rd, level);
+        }
+        qnbase::Prop in, out;
+        in.init("virtopprocess", p);
+        const bool applied = g.automaticVirtualProcessing(in, out, runInfo);
+        if (out.got("VirtOpName")) {
+            EXPECT_EQ(out.getInt("hasError"), 0) << out.getString("VirtOpName");
+            const qnbase::Vec2Int e = out.getVector2Int("VirtOpSelectionEntities");
+            records.emplace_back(out.getString("VirtOpName"), std::vector<int>(e[0].begin(), e[0].end()));
+        }
+        if (!applied && out.getInt("VirtOpContinue") == 0) return records;
+    }
+    ADD_FAILURE() << "the process did not finish";
+    return records;
+}
+
+// The split edge: its first two pieces join in iteration 1 (M = 0.285), the rest in iteration 2
+// (M = 0.95), vertex 9 being vertex 8 by then.
+TEST(RemoveDetailsStepsDriver, SplitEdgeJoinsIterationByIteration) {
+    SplitEdgeBox b = splitEdgeBox();
+    const auto p = processOf(b.geom, Options(0.95, 0.1, {"shortedges"}));
+    const auto records = drive(p, *b.real, *b.geom);
+    using R = std::vector<std::pair<std::string, std::vector<int>>>;
+    EXPECT_EQ(records, (R{{"IgnoreVertices", {9}}, {"IgnoreVertices", {9}}}));
+    EXPECT_EQ(b.geom->getNumEdg(), 12);
+    EXPECT_EQ(*p->getRemovedDetailsInfo(), (AutomaticVirtualProcess::Table{{"Ignored_vertices", "2"}}));
+    EXPECT_TRUE(p->finished());
+}
+
+// Beside the short top edges the splitting edge goes, and then the continuous vertices it
+// leaves; the selection of the top face's pieces follows the renumbering.
+TEST(RemoveDetailsStepsDriver, SideEdgeThenContinuousVertices) {
+    SplitTopBox b = splitTopBox(0.95);
+    const int m1 = b.geom->getNumVtx() - 2;
+    const auto p = processOf(b.geom, Options(0.1, 0.2, {"shortedges", "contvertices"}));
+    const auto records = drive(p, *b.real, *b.geom);
+    using R = std::vector<std::pair<std::string, std::vector<int>>>;
+    EXPECT_EQ(records, (R{{"IgnoreEdges", {b.splitter + 1}}, {"IgnoreVertices", {m1 + 1, m1 + 2}}}));
+    EXPECT_EQ(b.geom->getNumFac(), 6);
+    EXPECT_EQ(b.geom->getNumEdg(), 12);
+    EXPECT_EQ(*p->getRemovedDetailsInfo(),
+              (AutomaticVirtualProcess::Table{{"Ignored_vertices", "2"}, {"Ignored_edges", "1"}}));
+}
+
+// --- The collapse and face requests over scripted virtual operations ---
+
+struct Scripted {
+    std::shared_ptr<removedetailstest::ScriptedGeom3Virtual> geom;
+    std::shared_ptr<AutomaticVirtualProcess> process;
+    std::shared_ptr<RemoveDetailsOperation> op;
+};
+
+Scripted scripted(const removedetailstest::VirtualizeScript& script) {
+    SplitEdgeBox b = splitEdgeBox();
+    Scripted s;
+    s.geom = std::make_shared<removedetailstest::ScriptedGeom3Virtual>();
+    s.geom->initVirtual(b.real);
+    s.geom->computeEdgePolygons();
+    // One real (empty) operation gives the geometry its history, which the scripted ones keep.
+    s.geom->script.callBase = true;
+    qnbase::Prop none, result;
+    s.geom->virtualize(none, result);
+    s.geom->script = script;
+    s.process = processOf(s.geom, Options(0.5, 0.1, {"shortedges"}));
+    s.op = std::make_shared<RemoveDetailsCollapseShortEdg>();
+    return s;
+}
+
+// Collapse requests: a success that collapsed nothing answers false with nothing written; a
+// failure records the input with hasError 1; found but uncollapsed narrow regions still count
+// as a detail found; the recorded faces are those the operation reports.
+TEST(RemoveDetailsStepsRequests, CollapseRequestsRecordWhatHappened) {
+    {
+        Scripted s = scripted({});
+        qnbase::Prop out;
+        EXPECT_FALSE(s.op->requestCollapseFaces({1, 2}, 0.1, *s.process, *s.geom, out));
+        EXPECT_TRUE(out.getPropNames().empty());
+    }
+    {
+        removedetailstest::VirtualizeScript script;
+        script.throwKey = "Face_cannot_be_collapsed";
+        Scripted s = scripted(script);
+        qnbase::Prop out;
+        EXPECT_TRUE(s.op->requestCollapseFaces({1, 2}, 0.1, *s.process, *s.geom, out));
+        expectRecord(out, "CollapseFaces", {"ignoremerged", "maxfaceperimeter"}, {"off", "0.2"}, {2, 3}, 1);
+        EXPECT_TRUE(s.process->getRemovedDetailsInfo()->empty());
+    }
+    {
+        removedetailstest::VirtualizeScript script;
+        script.vectors["collapsedfac"] = {2};
+        Scripted s = scripted(script);
+        qnbase::Prop out;
+        EXPECT_TRUE(s.op->requestCollapseFaces({1, 2}, 0.1, *s.process, *s.geom, out));
+        expectRecord(out, "CollapseFaces", {"ignoremerged", "maxfaceperimeter"}, {"off", "0.2"}, {3}, 0);
+        EXPECT_EQ(*s.process->getRemovedDetailsInfo(), (AutomaticVirtualProcess::Table{{"Collapsed_faces", "1"}}));
+    }
+    {
+        removedetailstest::VirtualizeScript script;
+        script.ints["narrowfound"] = 2;
+        script.ints["narrowcoll"] = 0;
+        Scripted s = scripted(script);
+        auto rd = renderOf(*std::dynamic_pointer_cast<qntavrel::Tavrel3Part>(s.geom->getGeomReal()), *s.geom, 0);
+        s.process->setRenderDrawGeom(rd, 0);
+        qnbase::Prop out;
+        EXPECT_FALSE(s.op->requestCollapseFaceRegions({0}, 0.05, *s.process, *s.geom, out));
+        EXPECT_TRUE(s.process->isAnyDetailFound());
+        EXPECT_TRUE(out.getPropNames().empty());
+    }
+}
+
+// Ignoring faces must not fail: the cause stays below "Tavrel_assertion_failure"; a count of
+// removed faces other than asked for is "Internal_error_remove_details".
+TEST(RemoveDetailsStepsRequests, IgnoreFacesDoesNotTolerateFailure) {
+    {
+        removedetailstest::VirtualizeScript script;
+        script.throwKey = "Face_cannot_be_ignored";
+        Scripted s = scripted(script);
+        qnbase::Prop out;
+        try {
+            s.op->requestIgnoreFaces({0}, *s.process, *s.geom, out);
+            ADD_FAILURE();
+        } catch (const qnbase::Exception& e) {
+            EXPECT_TRUE(e.is("Tavrel_assertion_failure"));
+            EXPECT_EQ(e.getFile(0), "removedetailsoperation");
+            EXPECT_EQ(e.getMessage(e.getDepth() - 1), "Face_cannot_be_ignored");
+        }
+        EXPECT_FALSE(out.got("VirtOpName"));
+    }
+    {
+        Scripted s = scripted({});
+        qnbase::Prop out;
+        EXPECT_EQ(virtualtest::keyOf([&] { s.op->requestIgnoreFaces({0}, *s.process, *s.geom, out); }),
+                  "Internal_error_remove_details");
+    }
+}
+
+} // namespace
