@@ -545,3 +545,27 @@ TEST(RemoveDetailsStepsRequests, IgnoreFacesDoesNotTolerateFailure) {
 }
 
 } // namespace
+
+namespace {
+
+// The mesh-control test of a side edge asks about the side edge itself: a splitting edge made of
+// two real edges whose joint is kept for meshing is refused, the same edge with its joint simply
+// ignored is taken.
+TEST(RemoveDetailsStepsSideEdges, MeshControlSideEdgeIsRefused) {
+    for (int keepForMesh : {0, 1}) {
+        SCOPED_TRACE(keepForMesh);
+        SplitTopBox b = splitTopBox(0.95, true);
+        qnbase::Prop in, result;
+        in.init("ignovtx", qnbase::VecInt{b.splitterVertex});
+        in.initInt("keepformesh", keepForMesh);
+        b.geom->virtualize(in, result);
+        ASSERT_EQ(b.geom->getNumEdg(), 15);
+        const auto p = processOf(b.geom, Options(0.1, 0.2, {"shortedges"}));
+        const auto op = advanceTo<qngeom::RemoveDetailsIgnoreEdgAdjShortEdg>(*p, 2);
+        qnbase::Prop out;
+        EXPECT_EQ(op->apply(*p, *b.geom, out), keepForMesh == 0);
+        EXPECT_TRUE(p->isAnyDetailFound());
+    }
+}
+
+} // namespace

@@ -148,11 +148,13 @@ namespace stepstest {
 // from m1 = (cut, 0, 1) to m2 = (cut, 1, 1); the top edges beyond the cut (x from cut to 1) are
 // short for a size above 1 - cut, and at m1 and m2 they continue straight into the rest of
 // their box edge, the splitting edge being the one side edge. splitter is that edge.
+// With splitSplitter, the splitting edge is made of two real edges meeting at splitterVertex.
 struct SplitTopBox : Model {
     int splitter = -1;
+    int splitterVertex = -1;
 };
 
-inline SplitTopBox splitTopBox(double cut) {
+inline SplitTopBox splitTopBox(double cut, bool splitSplitter = false) {
     detailtest::initKernel();
     auto p = std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1)));
     const auto edgeBetween = [](const Part3Table& t, int s, int e) {
@@ -183,8 +185,15 @@ inline SplitTopBox splitTopBox(double cut) {
     t.faces[5] = a;
     t.faces.push_back(b);
     SplitTopBox out;
-    static_cast<Model&>(out) = identityOver(t);
     out.splitter = midEdge;
+    if (splitSplitter) {
+        qntavrel::Tavrel3Part split(t);
+        std::vector<int> vertices, edges;
+        split.partitionEdgeFromParam(midEdge, {0.5}, true, vertices, edges);
+        t = split.table();
+        out.splitterVertex = vertices.at(0);
+    }
+    static_cast<Model&>(out) = identityOver(t);
     return out;
 }
 
