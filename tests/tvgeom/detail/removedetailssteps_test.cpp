@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -566,6 +567,31 @@ TEST(RemoveDetailsStepsSideEdges, MeshControlSideEdgeIsRefused) {
         EXPECT_EQ(op->apply(*p, *b.geom, out), keepForMesh == 0);
         EXPECT_TRUE(p->isAnyDetailFound());
     }
+}
+
+} // namespace
+
+namespace {
+
+// An edge exactly as long as the size is short for joining vertices (at most the size) but not
+// for collapsing (below it).
+TEST(RemoveDetailsStepsChains, EdgeOfExactlyTheSize) {
+    SplitEdgeBox b = splitEdgeBox();
+    double shortest = 1e300;
+    for (int e = 0; e < b.geom->getNumEdg(); ++e) shortest = std::min(shortest, lengthOf(*b.geom, e));
+    ASSERT_NEAR(shortest, 0.2, 1e-9);
+
+    const auto collapse = processOf(b.geom, Options(0.5, 0.1, {"shortedges"}));
+    std::vector<int> edges;
+    RemoveDetailsCollapseShortEdg().findShortEdges(shortest, 1.0, *b.geom, *collapse, edges);
+    EXPECT_TRUE(edges.empty());
+    EXPECT_FALSE(collapse->isAnyDetailFound());
+
+    const auto join = processOf(b.geom, Options(shortest, 0.1, {"shortedges"}));
+    const auto op = advanceTo<RemoveDetailsIgnoreVtxShortEdg>(*join, 2);
+    qnbase::Prop out;
+    op->apply(*join, *b.geom, out);
+    EXPECT_TRUE(join->isAnyDetailFound());
 }
 
 } // namespace
