@@ -407,4 +407,32 @@ TEST(RenderingMesh3DVirtualSubOpCollapse, InconsistentCollapsesFail) {
         "Tavrel_assertion_failure");
 }
 
+TEST(RenderingMesh3DVirtualSubOpCollapse, MergedCornerAloneStillRetriangulates) {
+    // Edge 4 (vertex 1 to 4) collapsed into vertex 4: face 0 only loses corner 1 to vertex 4,
+    // which is no point of it and sits where edge 4's polyline ends.
+    RenderingMesh3D mesh = twoSquares();
+    const qngeom::MergVtxCollEdg record({5, 6, 2, 1}, {{{0, 1}}, {{4, 1}, {1, 1}}, {{2, 1}}, {{3, 1}}, {{5, 1}}},
+                                        singles({0, 1, 2, 3, 5, 6}), {0, 0, 0, 0, 1, 0, 0});
+    applyCollapse(mesh, record, twoSquaresAdj());
+    const EmbeddedFaceRenderingMesh& f0 = *mesh.faceMeshes[0];
+    EXPECT_EQ(f0.points, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(f0.edges, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+    EXPECT_EQ(f0.mesh->triCorners[0].size(), 2u);
+    ASSERT_EQ(f0.mesh->vertices.size(), 4u);
+    const auto& corner = f0.mesh->vertices[static_cast<std::size_t>(f0.mesh->pointVertices[1])];
+    EXPECT_EQ(corner[0], 5.0f);
+    EXPECT_EQ(corner[1], 0.0f);
+    EXPECT_EQ(mesh.edgeMeshes[0]->vertices.back(), (std::array<float, 3>{5, 0, 0}));
+    EXPECT_EQ(mesh.edgeMeshes[1]->vertices.front(), (std::array<float, 3>{5, 0, 0}));
+    const EmbeddedFaceRenderingMesh& f1 = *mesh.faceMeshes[1];
+    EXPECT_EQ(f1.points, (std::vector<int>{1, 4, 2}));
+    EXPECT_EQ(f1.mesh->triCorners[0].size(), 1u);
+}
+
+TEST(RenderingMesh3DVirtualSubOpCollapse, FaceOutsideTheCollapseListingACollapsedEdgeFails) {
+    RenderingMesh3D mesh = twoSquares();
+    mesh.faceMeshes[0]->edges[0].first = 5;
+    expectFailure([&] { applyCollapse(mesh, collapseEdge5(), twoSquaresAdj()); }, "Tavrel_assertion_failure");
+}
+
 }  // namespace
