@@ -27,7 +27,8 @@
 // default; those given run information fail with qnbase::CancelException "<CANCEL>" when the
 // run is cancelled at entry or while they wait in their latch.
 //
-// Failures are qnbase::Exception (source "mesh" unless said): "Internal_error_mesh_processing"
+// Failures are qnbase::Exception (source "mesh", "meshtables", "meshgeom" or "meshops", the file
+// of the operation's topic): "Internal_error_mesh_processing"
 // for rows, blocks and views that disagree, "Invalid_element_type" for an unknown type name,
 // "Invalid_mesh" for a mesh that fails its check, "Unsupported_mesh_operation" for what the
 // stand-in does not offer. Default visibility: meshes are held in boost::any values and cast in
