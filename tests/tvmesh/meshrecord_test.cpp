@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -170,4 +172,27 @@ TEST(MeshRecord, RefusesInconsistentRecords) {
         os << 1 << 2 << 0x7fffffff;
     }
     EXPECT_EQ(expectException([&] { readBinary(*keep, huge); }).getMessage(0), "End_of_file_reached");
+}
+
+// Writes, when TV_WRITE_FUZZ_SEEDS names the fuzz corpus directory, the records of the
+// fixtures in both stream kinds, as the record target reads them: a first byte odd for text,
+// even for binary, then the record.
+TEST(MeshRecord, WriteRecordSeeds) {
+    const char* dir = std::getenv("TV_WRITE_FUZZ_SEEDS");
+    if (!dir) GTEST_SKIP() << "TV_WRITE_FUZZ_SEEDS is not set";
+    const std::pair<const char*, std::shared_ptr<Mesh>> seeds[] = {
+        {"square", meshfixtures::unitSquare()}, {"cube", meshfixtures::unitCube()},
+        {"tri2", meshfixtures::tri2Patch()},    {"incomplete", meshfixtures::incompleteDomain2()},
+        {"freerows", std::make_shared<Mesh>(2, Mesh::DoubleRows{{0.0, 2.0}, {1.0, -0.5}}, Mesh::IntRows{{1, 2}, {3}})}};
+    for (const auto& [name, mesh] : seeds) {
+        const std::string base = std::string(dir) + "/meshrecord/" + name;
+        {
+            std::ofstream f(base + "_text", std::ios::binary);
+            f << '1' << text(*mesh);
+        }
+        const SerialByteVector bytes = binary(*mesh);
+        std::ofstream f(base + "_bin", std::ios::binary);
+        f.put('\0');
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
 }
