@@ -166,33 +166,8 @@ void Mesh::getLinearEntityData(int dim, int ent, LinearEntityData& data) const {
     bad("entity without elements");
 }
 
-void Mesh::getCurvaturePropertiesStartGuess(int dim, int ent, double, bool flag, Array<double, 2>& points,
-                                            Array<double, 1>& guess) const {
-    const std::vector<int> corners = entityCorners(dim, ent);
-    points.resize(3, static_cast<std::int64_t>(corners.size()));
-    DVec3 centre{0, 0, 0};
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const DVec3 p = vertex(corners[i]);
-        points(0, i) = p.x;
-        points(1, i) = p.y;
-        points(2, i) = p.z;
-        centre = DVec3{centre.x + p.x, centre.y + p.y, centre.z + p.z};
-    }
-    if (!corners.empty()) centre = scaled(centre, 1.0 / static_cast<double>(corners.size()));
-    double radius = 0.0;
-    for (int v : corners) radius = std::max(radius, norm(sub(vertex(v), centre)));
-    // Centre, for a cylinder two axis angles, radius, last step.
-    guess.resize(flag ? 7 : 5);
-    int i = 0;
-    guess(i++) = centre.x;
-    guess(i++) = centre.y;
-    guess(i++) = centre.z;
-    if (flag) {
-        guess(i++) = 0.0;
-        guess(i++) = 0.0;
-    }
-    guess(i++) = radius > 0.0 ? radius : 1.0;
-    guess(i++) = 1.0;
+void Mesh::getCurvaturePropertiesStartGuess(int, int, double, bool, Array<double, 2>&, Array<double, 1>&) const {
+    QN_THROW("Unsupported_mesh_operation", "Mesh::getCurvaturePropertiesStartGuess");
 }
 
 // --- Adjacency ---
