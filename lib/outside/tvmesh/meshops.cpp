@@ -33,7 +33,7 @@ void record(const char* op, const A&... args) {
 // latch, cancellable.
 template <class... A>
 void recordRun(const char* op, qnutil::RunInfo& run, const A&... args) {
-    if (run.isCancelled()) throw qnbase::CancelException(QN_SRC, __LINE__, "<CANCEL>");
+    if (run.isCancelled()) throw qnbase::CancelException(QN_SRC, __LINE__, "");
     if (!rec().quiet()) rec().callCancellable(op, run.adrCancel(), false, run.hasjRunnable(), &run, args...);
 }
 
