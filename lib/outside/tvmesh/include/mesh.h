@@ -327,6 +327,9 @@ private:
 
     // The number of vertices; throws when the rows disagree.
     std::size_t vertexCount() const;
+    // vertexCount(), after checking that every node names a vertex (rows written through
+    // getMeshVtxRef may have dropped some): "Internal_error_mesh_processing".
+    std::size_t checkedVertexCount() const;
     const TypeTable& table(int type) const;
     TypeTable* findTable(const std::string& name);
     const TypeTable* findTable(const std::string& name) const;
