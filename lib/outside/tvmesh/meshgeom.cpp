@@ -239,9 +239,9 @@ void Mesh::adj(const IntRows& pairs, AdjGraphs& graphs) const {
                 for (const auto& [h, n] : count) {
                     if (n != static_cast<int>(low[l].size())) continue;
                     int value = 1;
-                    // An edge's ends: -1 at its start, 1 at its end.
+                    // An edge's ends, as a geometry's: 1 at its start, -1 at its end.
                     if (std::max(d1, d2) == 1 && std::min(d1, d2) == 0)
-                        value = high[static_cast<std::size_t>(h)][0] == low[l][0] ? -1 : 1;
+                        value = high[static_cast<std::size_t>(h)][0] == low[l][0] ? 1 : -1;
                     if (down)
                         g->records.push_back({h, static_cast<int>(l), value});
                     else

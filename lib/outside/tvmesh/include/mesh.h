@@ -235,7 +235,7 @@ public:
     // entity of d2, value) per adjacent pair. The entities of dimension 0 are the mesh
     // vertices, those of dimension d > 0 the elements of dimension d in type order (by their
     // corners). Entities of two dimensions are adjacent when the lower one's corners are all
-    // corners of the higher one (value -1 at the start and 1 at the end of a dimension-1
+    // corners of the higher one (value 1 at the start and -1 at the end of a dimension-1
     // element, else 1); of one dimension d > 0 when they share at least d corners; vertices when
     // an element of dimension 1 joins them. pairs has two rows of one length and dimensions 0 to
     // sdim, else "Internal_error_mesh_processing".
