@@ -9,6 +9,8 @@
 #include "catchexception.h"
 #include "prop.h"
 #include "filehash.h"
+#include "runinfo.h"
+#include "standinrecorder.h"
 
 namespace {
 
@@ -22,15 +24,20 @@ Mesh triangle() {
 TEST(MeshTest, RowsAnswerTheGeometrySlots) {
     const Mesh m = triangle();
     EXPECT_EQ(m.getSdim(), 2);
-    EXPECT_EQ(m.getNumEnt(0), 3);
+    // Geometric vertices are those of "vtx" elements: a mesh without elements has none.
+    EXPECT_EQ(m.getNumEnt(0), 0);
+    EXPECT_EQ(m.getNumEnt(1), 0);
     EXPECT_EQ(m.getNumEnt(3), 0);
     EXPECT_EQ(m.getNumEnt(-1), 0);
-    Array<double, 2> c;
+    Array<double, 2> geometric;
+    m.getVtxCoord(geometric);
+    EXPECT_EQ(geometric.extent(1), 0u);
+    Mesh::DoubleRows c;
     m.getVtxCoord(c);
-    ASSERT_EQ(c.extent(0), 2u);
-    ASSERT_EQ(c.extent(1), 3u);
-    EXPECT_EQ(c(0, 2), -3.0);
-    EXPECT_EQ(c(1, 1), 0.5);
+    ASSERT_EQ(c.size(), 2u);
+    ASSERT_EQ(c[0].size(), 3u);
+    EXPECT_EQ(c[0][2], -3.0);
+    EXPECT_EQ(c[1][1], 0.5);
     for (bool box : {false, true}) {
         double b[4];
         m.getBounds(b, box);
@@ -97,18 +104,8 @@ TEST(MeshTest, RefusesRowsThatDisagreeAndWhatItDoesNotOffer) {
         {"too few vertex rows", [] { Mesh(3, {{0.0}, {1.0}}, {}); }, "Internal_error_mesh_processing"},
         {"rows of unequal length", [] { Mesh(2, {{0.0}, {1.0, 2.0}}, {}); }, "Internal_error_mesh_processing"},
         {"dimension 4", [] { Mesh(4, {{}, {}, {}, {}}, {}); }, "Internal_error_mesh_processing"},
-        {"edge count", [] { (void)triangle().getNumEnt(1); }, "Unsupported_mesh_operation"},
         {"adjacency", [] { (void)triangle().getDomAdj(); }, "Unsupported_mesh_operation"},
         {"edge polygons", [] { triangle().computeEdgePolygons(); }, "Unsupported_mesh_operation"},
-        {"linear entity", [] { (void)triangle().isEntityLinear(1, 0); }, "Unsupported_mesh_operation"},
-        {"serializeRaw",
-         [] {
-             SerialByteVector bytes;
-             OSerialBinaryMemoryStream os(bytes);
-             qnbase::Prop p;
-             triangle().serializeRaw(os, p);
-         },
-         "Unsupported_mesh_operation"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,4 +131,38 @@ TEST(MeshTest, CastAndGetMeshShareOwnershipOrGiveNothing) {
     // Not owned by a shared pointer: nothing to share.
     Mesh local;
     EXPECT_EQ(local.getMesh(), nullptr);
+}
+
+// The recorded operations: arguments in the log, scripted results in place of the defaults,
+// a cancelled run refused at entry.
+TEST(MeshTest, RecordedOperationsLogScriptAndCancel) {
+    auto& rec = qnmesh::standin::recorder();
+    rec.reset();
+    Mesh m = triangle();
+    qnbase::Prop a, b;
+    qnutil::RunInfo run;
+    m.updateTriMeshCollEdg(0, {0, 2});
+    m.enrich(a, b, run);
+    rec.script("partitionClosedEdges", std::any(Mesh::IntVec{4, 5}));
+    EXPECT_EQ(m.partitionClosedEdges(3), (Mesh::IntVec{4, 5}));
+    EXPECT_TRUE(m.partitionClosedEdges(3).empty());
+    auto scripted = std::make_shared<Mesh>(3);
+    rec.script("improveParameterization", std::any(scripted));
+    std::shared_ptr<Mesh> box;
+    m.improveParameterization(box, a, run);
+    EXPECT_EQ(box, scripted);
+    const auto log = rec.entries();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0].op, "updateTriMeshCollEdg");
+    EXPECT_EQ(log[0].args, "0, [0, 2]");
+    EXPECT_EQ(log[1].op, "enrich");
+    EXPECT_FALSE(log[1].runnable);
+    rec.fail("smooth", standin::StandInRecorder::Failure::Exception, "Scripted_failure");
+    EXPECT_EQ(expectException([&] { m.smooth(a, b, nullptr); }).getMessage(0), "Scripted_failure");
+    run.initRun(nullptr, nullptr, false, false);
+    run.cancel();
+    EXPECT_EQ(expectException([&] { m.buildMeshImportOperation(a, b, run); }).getMessage(0), "<CANCEL>");
+    rec.reset();
+    Mesh::renumberElemVersion.store(3);
+    EXPECT_EQ(Mesh::renumberElemVersion.load(), 3);
 }

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "checksum.h"
+#include "meshdata.h"
+#include "edgepolygon.h"
 #include "exception.h"
 
 namespace {
@@ -16,29 +18,83 @@ namespace {
 
 }  // namespace
 
+std::atomic<int> Mesh::renumberElemVersion{0};
+
 qnmesh::MeshBase::~MeshBase() = default;
 
 std::shared_ptr<Mesh> qnmesh::MeshBase::getMesh() const {
     return meshCast(std::const_pointer_cast<MeshBase>(weak_from_this().lock()));
 }
 
+int qnmesh::MeshBase::getNumMeshVtx() const {
+    unsupported("MeshBase::getNumMeshVtx");
+}
+
+bool qnmesh::MeshBase::hasUpdatedHighOrderData() const {
+    unsupported("MeshBase::hasUpdatedHighOrderData");
+}
+
 std::shared_ptr<Mesh> meshCast(const std::shared_ptr<qnmesh::MeshBase>& p) {
     return std::dynamic_pointer_cast<Mesh>(p);
 }
 
-Mesh::Mesh() = default;
+Mesh::Mesh() : cache_(std::make_unique<Cache>()) {}
+
+Mesh::Mesh(int sdim) : sdim_(sdim), vertices_(static_cast<std::size_t>(std::clamp(sdim, 0, 3))), cache_(std::make_unique<Cache>()) {
+    if (sdim < 0 || sdim > 3) QN_THROW("Internal_error_mesh_processing", "space dimension " + std::to_string(sdim));
+}
 
 Mesh::Mesh(int sdim, DoubleRows vertices, IntRows domains)
-    : sdim_(sdim), vertices_(std::move(vertices)), domains_(std::move(domains)) {
+    : sdim_(sdim), vertices_(std::move(vertices)), domains_(std::move(domains)), cache_(std::make_unique<Cache>()) {
     if (sdim < 0 || sdim > 3) QN_THROW("Internal_error_mesh_processing", "space dimension " + std::to_string(sdim));
     (void)vertexCount();
 }
 
-Mesh::Mesh(const Mesh& other) = default;
+Mesh::Mesh(const Mesh& other)
+    : qnmesh::MeshBase(other),
+      GeomMesh(other),
+      sdim_(other.sdim_),
+      vertices_(other.vertices_),
+      domains_(other.domains_),
+      tables_(other.tables_),
+      upDown_(other.upDown_),
+      cache_(std::make_unique<Cache>()) {}
 
-Mesh& Mesh::operator=(const Mesh& other) = default;
+Mesh& Mesh::operator=(const Mesh& other) {
+    if (this == &other) return *this;
+    GeomMesh::operator=(other);
+    sdim_ = other.sdim_;
+    vertices_ = other.vertices_;
+    domains_ = other.domains_;
+    tables_ = other.tables_;
+    upDown_ = other.upDown_;
+    changed();
+    return *this;
+}
 
 Mesh::~Mesh() = default;
+
+void Mesh::touch() const {
+    std::lock_guard<std::mutex> lock(cache_->mutex);
+    cache_->domAdj.reset();
+    cache_->polygons.clear();
+    cache_->polygonsMade = false;
+    cache_->conComp = -1;
+}
+
+void Mesh::changed() {
+    touch();
+}
+
+Mesh::DoubleRows& Mesh::getMeshVtxRef() {
+    changed();
+    return vertices_;
+}
+
+Mesh::IntRows& Mesh::getAllGeomDomRef() {
+    changed();
+    return domains_;
+}
 
 std::size_t Mesh::vertexCount() const {
     if (vertices_.size() != static_cast<std::size_t>(sdim_))
@@ -50,24 +106,12 @@ std::size_t Mesh::vertexCount() const {
     return n;
 }
 
-void Mesh::serializeRaw(OSerialStream&, qnbase::Prop&) const {
-    unsupported("Mesh::serializeRaw");
-}
 
-void Mesh::deserializeRaw(ISerialStream&) {
-    unsupported("Mesh::deserializeRaw");
-}
 
 std::string Mesh::getClassID() const {
     return "TvMesh";
 }
 
-std::uint64_t Mesh::calculateCheckSum() const {
-    const auto sdim = static_cast<std::uint32_t>(sdim_);
-    std::uint64_t hash = qnutil::processHash(0, &sdim, 4);
-    hash = tvmesh::hashRows(hash, vertices_);
-    return tvmesh::hashRows(hash, domains_);
-}
 
 int Mesh::getSdim() const {
     return sdim_;
@@ -87,37 +131,15 @@ void Mesh::getBounds(double* out, bool) const {
     }
 }
 
-bool Mesh::isEntityLinear(int, int) const {
-    unsupported("Mesh::isEntityLinear");
-}
 
-void Mesh::getLinearEntityData(int, int, LinearEntityData&) const {
-    unsupported("Mesh::getLinearEntityData");
-}
 
-const std::shared_ptr<EdgePolygon>& Mesh::getEdgePolygon(int, bool) const {
-    unsupported("Mesh::getEdgePolygon");
-}
 
-void Mesh::computeEdgePolygons() const {
-    unsupported("Mesh::computeEdgePolygons");
-}
 
-void Mesh::getVtxCoord(Array<double, 2>& coords) const {
-    const std::size_t n = vertexCount();
-    coords.resize(sdim_, static_cast<std::int64_t>(n));
-    for (std::size_t v = 0; v < n; ++v)
-        for (int d = 0; d < sdim_; ++d) coords(d, v) = vertices_[d][v];
-}
 
-int Mesh::getNumEnt(int dim) const {
-    if (dim < 0 || dim > sdim_) return 0;
-    if (dim != 0) unsupported("Mesh::getNumEnt");
-    return static_cast<int>(vertexCount());
-}
 
-std::shared_ptr<qngeom::DomAdj> Mesh::getDomAdj() const {
-    unsupported("Mesh::getDomAdj");
+
+void Mesh::resetAdjCache() {
+    touch();
 }
 
 double Mesh::getGScale(BoxType) const {
@@ -128,6 +150,15 @@ double Mesh::getGScale(BoxType) const {
     return scale;
 }
 
-void Mesh::getCurvaturePropertiesStartGuess(int, int, double, bool, Array<double, 2>&, Array<double, 1>&) const {
-    unsupported("Mesh::getCurvaturePropertiesStartGuess");
+
+const std::shared_ptr<EdgePolygon>& Mesh::getEdgePolygon(int, bool) const {
+    unsupported("Mesh::getEdgePolygon");
+}
+
+void Mesh::computeEdgePolygons() const {
+    unsupported("Mesh::computeEdgePolygons");
+}
+
+std::shared_ptr<qngeom::DomAdj> Mesh::getDomAdj() const {
+    unsupported("Mesh::getDomAdj");
 }
