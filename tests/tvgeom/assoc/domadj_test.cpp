@@ -594,6 +594,51 @@ TEST(DomAdjIsolated, MixedEdgeAndInsideQueriesIn3D) {
     EXPECT_FALSE(plain->checkIsolVtxInEnt2(0));
 }
 
+TEST(DomAdjIsolated, EdgeTypesOfAllFacesMatchTheFaceByFaceMerge) {
+    // Random 3-D topologies whose faces use random edges from one or both sides; the reference
+    // classifies each face alone and merges as the contract says.
+    std::mt19937 rng(85);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        Topo t;
+        t.sdim = 3;
+        t.nVtx = 3 + static_cast<int>(rng() % 10);
+        const int nEdg = 1 + static_cast<int>(rng() % 20);
+        const int nFac = 1 + static_cast<int>(rng() % 6);
+        for (int e = 0; e < nEdg; ++e) {
+            int a = static_cast<int>(rng() % t.nVtx), b = static_cast<int>(rng() % (t.nVtx - 1));
+            if (b >= a) ++b;
+            t.edgVtx.push_back({a, b});
+        }
+        t.edgFac.resize(static_cast<std::size_t>(nEdg));
+        const int values[3] = {1, -1, 2};
+        for (int e = 0; e < nEdg; ++e)
+            for (int f = 0; f < nFac; ++f)
+                if (rng() % 3 == 0) t.edgFac[e].emplace_back(f, values[rng() % 3]);
+        for (int f = 0; f < nFac; ++f) t.upDown.push_back({1, 0});
+        auto adj = makeAdj(t);
+
+        std::map<int, IsolEdgType> expected;
+        std::set<int> oneSided;
+        for (int f = 0; f < nFac; ++f) {
+            std::map<int, IsolEdgType> types;
+            adj->determineIsolEdgTypeFac(f, types);
+            for (const auto& [e, type] : types) {
+                auto [it, added] = expected.emplace(e, type);
+                if (!added && it->second != type) it->second = IsolEdgMixed;
+            }
+            for (const AdjItem& e : adj->getAdjForDimPair(2, 1, MergeVoids)[f])
+                if (e.second != 2) oneSided.insert(e.first);
+        }
+        for (auto& [e, type] : expected)
+            if (oneSided.count(e)) type = IsolEdgMixed;
+
+        std::map<int, IsolEdgType> out{{nEdg + 5, IsolEdgDangling}};
+        adj->determineIsolEdgType(out);
+        EXPECT_EQ(out, expected);
+    }
+}
+
 // --- Chains and loops ---
 
 namespace {

@@ -602,21 +602,54 @@ void DomAdj::determineIsolEdgTypeFac(int face, std::map<int, IsolEdgType>& out) 
 
 void DomAdj::determineIsolEdgType(std::map<int, IsolEdgType>& out) const {
     out.clear();
+    const int numFac = numEnt_[2];
+    if (numFac == 0) return;
     const AdjList& facEdg = getAdjForDimPair(2, 1, MergeVoids);
-    std::set<int> allOneSided;
-    for (int f = 0; f < numEnt_[2]; ++f) {
-        std::set<int> twoSided, oneSided;
-        splitSides(facEdg[f], twoSided, oneSided);
-        allOneSided.insert(oneSided.begin(), oneSided.end());
-        std::map<int, IsolEdgType> types;
+    // The per-face classification reads these; fetched once, as its first call would.
+    getAdjForDimPair(1, 0, MergeVoids);
+    getAdjForDimPair(0, 1, MergeVoids);
+    getAdjForDimPair(1, 1, MergeVoids);
+
+    // Per edge: whether some face uses it from one side, and its merged class (-1: none yet).
+    // Only faces with a two-sided edge need the classification; the others only mark edges.
+    constexpr std::int8_t kNone = -1;
+    std::vector<char> oneSidedAnywhere(static_cast<std::size_t>(numEnt_[1]), 0);
+    std::vector<std::int8_t> kind(static_cast<std::size_t>(numEnt_[1]), kNone);
+    bool anyTwoSided = false;
+    std::set<int> twoSided, oneSided;
+    std::map<int, IsolEdgType> types;
+    for (int f = 0; f < numFac; ++f) {
+        const AdjSet& edges = facEdg[f];
+        bool hasTwoSided = false;
+        for (const AdjItem& e : edges) {
+            if (e.second == 2) {
+                hasTwoSided = true;
+            } else {
+                oneSidedAnywhere[static_cast<std::size_t>(e.first)] = 1;
+            }
+        }
+        if (!hasTwoSided) continue;
+        anyTwoSided = true;
+        twoSided.clear();
+        oneSided.clear();
+        types.clear();
+        splitSides(edges, twoSided, oneSided);
         determineIsolEdgTypeFacAux(twoSided, oneSided, types);
         for (const auto& [e, t] : types) {
-            auto [it, added] = out.emplace(e, t);
-            if (!added && it->second != t) it->second = IsolEdgMixed;
+            std::int8_t& k = kind[static_cast<std::size_t>(e)];
+            if (k == kNone) {
+                k = static_cast<std::int8_t>(t);
+            } else if (k != static_cast<std::int8_t>(t)) {
+                k = static_cast<std::int8_t>(IsolEdgMixed);
+            }
         }
     }
-    for (auto& [e, t] : out)
-        if (contains(allOneSided, e)) t = IsolEdgMixed;
+    if (!anyTwoSided) return;
+    for (std::size_t e = 0; e < kind.size(); ++e) {
+        if (kind[e] == kNone) continue;
+        const IsolEdgType t = oneSidedAnywhere[e] ? IsolEdgMixed : static_cast<IsolEdgType>(kind[e]);
+        out.emplace_hint(out.end(), static_cast<int>(e), t);
+    }
 }
 
 // --- Checksum ---
