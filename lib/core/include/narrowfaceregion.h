@@ -426,7 +426,8 @@ struct ThinDomainCorners {
 // Whether the region whose corners r gives is the narrow end face of a thin part of r.domain:
 // at both ends the neighbour faces of r.domain at the corners (none of excludedFaces) fold away
 // from the face by at least 60 degrees each and 162 degrees together. A missing or ambiguous
-// neighbour answers false; failures of the geometry queries pass through.
+// neighbour, or an end without a direction or normal (the corners' tangents opposite), answers
+// false; failures of the geometry queries pass through.
 TVGEOM_API bool isThinDomainEnd(const Geom3& geom, const ThinDomainCorners& r, const std::set<int>& excludedFaces,
                                 double width);
 

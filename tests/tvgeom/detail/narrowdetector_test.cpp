@@ -109,23 +109,9 @@ TEST(NarrowThinDomain, SlabSideIsAThinEnd) {
     EXPECT_TRUE(region->bordersThinDomain(face, *s.geom, 0.05));
 }
 
-TEST(NarrowThinDomain, FalseCases) {
-    // A sheet face has the same domain on both sides.
-    const auto sheet = detailtest::rectangle(10, 0.02);
-    const auto loops = detailtest::loopsOf(*sheet.geom);
-    auto strip = std::make_shared<NarrowFaceRegionRegular>(loops[0]->makeInterval({0, 0.0}, {0, 10.0}),
-                                                           loops[0]->makeInterval({2, 0.0}, {2, 10.0}));
-    EXPECT_FALSE(strip->bordersThinDomain(0, *sheet.geom, 0.05));
-
-    // Single-point intervals list no edges.
-    const Solid s = solidOf(fin(0.02, 1.0, 90, 90));
-    const auto top = finTop(s);
-    auto p = top->interval1()->start(), q = top->interval2()->start();
-    auto point = std::make_shared<NarrowFaceRegionRegular>(std::make_shared<EdgeLoopInterval>(p, p),
-                                                           std::make_shared<EdgeLoopInterval>(q, q));
-    EXPECT_FALSE(point->bordersThinDomain(4, *s.geom, 0.05));
-
-    // A corner whose neighbour is excluded, or ambiguous.
+// The corner record of the fin top (face 4) between its two long edges, directions pointing
+// into the strip at each corner; the side is -1, which may be the wrong one.
+ThinDomainCorners finTopCorners(const Solid& s) {
     ThinDomainCorners r;
     r.face = 4;
     r.domain = 1;
@@ -149,6 +135,28 @@ TEST(NarrowThinDomain, FalseCases) {
         const int along = atStart == startSide ? 1 : -1; // +1: the edge runs from the start side on
         r.c[k].dir = k < 2 ? along : -along;
     }
+    return r;
+}
+
+TEST(NarrowThinDomain, FalseCases) {
+    // A sheet face has the same domain on both sides.
+    const auto sheet = detailtest::rectangle(10, 0.02);
+    const auto loops = detailtest::loopsOf(*sheet.geom);
+    auto strip = std::make_shared<NarrowFaceRegionRegular>(loops[0]->makeInterval({0, 0.0}, {0, 10.0}),
+                                                           loops[0]->makeInterval({2, 0.0}, {2, 10.0}));
+    EXPECT_FALSE(strip->bordersThinDomain(0, *sheet.geom, 0.05));
+
+    // Single-point intervals list no edges.
+    const Solid s = solidOf(fin(0.02, 1.0, 90, 90));
+    const auto top = finTop(s);
+    auto p = top->interval1()->start(), q = top->interval2()->start();
+    auto point = std::make_shared<NarrowFaceRegionRegular>(std::make_shared<EdgeLoopInterval>(p, p),
+                                                           std::make_shared<EdgeLoopInterval>(q, q));
+    EXPECT_FALSE(point->bordersThinDomain(4, *s.geom, 0.05));
+
+    // A corner whose neighbour is excluded, or ambiguous.
+    const ThinDomainCorners r = finTopCorners(s);
+    const int e0 = r.c[0].edge;
     std::set<int> none;
     const bool base = isThinDomainEnd(*s.geom, r, none, 0.05);
     const bool flipped = [&] {
@@ -163,6 +171,22 @@ TEST(NarrowThinDomain, FalseCases) {
         if (f != 4) excluded.insert(f);
     EXPECT_FALSE(isThinDomainEnd(*s.geom, r, excluded, 0.05));
     EXPECT_FALSE(isThinDomainEnd(*s.geom, ThinDomainCorners{r.face, 7, r.side, r.c}, none, 0.05));
+}
+
+TEST(NarrowThinDomain, OppositeTangentsAreNoEnd) {
+    // Reversing one corner's direction makes the tangents at that end opposite, so the end has
+    // no strip direction; the record is otherwise a thin-domain end.
+    const Solid s = solidOf(fin(0.02, 1.0, 90, 90));
+    ThinDomainCorners r = finTopCorners(s);
+    const std::set<int> none;
+    if (!isThinDomainEnd(*s.geom, r, none, 0.05)) r.side = -r.side;
+    ASSERT_TRUE(isThinDomainEnd(*s.geom, r, none, 0.05));
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        ThinDomainCorners o = r;
+        o.c[static_cast<std::size_t>(k)].dir = -o.c[static_cast<std::size_t>(k)].dir;
+        EXPECT_FALSE(isThinDomainEnd(*s.geom, o, none, 0.05));
+    }
 }
 
 // --- Creases ---

@@ -31,6 +31,9 @@ double clampedAcos(double c) { return std::acos(std::clamp(c, -1.0, 1.0)); }
 
 DVec3 unit(DVec3 v) { return v.normalize(); }
 
+// Whether every component is finite: false for the unit of a zero vector.
+bool isFinite(const DVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 double edgeLength(const Geom3& geom, int edge) { return geom.getEdgePolygon(edge, false)->getTotArcLen(); }
 
 DVec3 edgePoint(const Geom3& geom, int edge, double arc) {
@@ -127,7 +130,10 @@ bool isThinDomainEnd(const Geom3& geom, const ThinDomainCorners& r, const std::s
     if (c2.dir == 1) t2 = -t2;
     if (c3.dir == -1) t3 = -t3;
     if (c4.dir == 1) t4 = -t4;
+    // Tangents opposite at an end leave no strip direction there, and a non-finite vector
+    // would pass every rejection below: such an end is no thin-domain end.
     const DVec3 ds = unit(t1 + t4), de = unit(t2 + t3);
+    if (!isFinite(ds) || !isFinite(de)) return false;
 
     DVec3 ns;
     if ((p4 - p1).norm2() > 0.0) {
@@ -146,6 +152,7 @@ bool isThinDomainEnd(const Geom3& geom, const ThinDomainCorners& r, const std::s
         }
     }
     ns = unit(ns);
+    if (!isFinite(ns)) return false;
 
     DVec3 ne;
     if ((p3 - p2).norm2() > 0.0) {
@@ -164,12 +171,14 @@ bool isThinDomainEnd(const Geom3& geom, const ThinDomainCorners& r, const std::s
         }
     }
     ne = unit(ne);
+    if (!isFinite(ne)) return false;
 
     DVec3 m1, m2, m3, m4;
     if (!neighbourNormal(geom, r, c1, p1, excludedFaces, m1)) return false;
     if (!neighbourNormal(geom, r, c2, p2, excludedFaces, m2)) return false;
     if (!neighbourNormal(geom, r, c3, p3, excludedFaces, m3)) return false;
     if (!neighbourNormal(geom, r, c4, p4, excludedFaces, m4)) return false;
+    if (!isFinite(m1) || !isFinite(m2) || !isFinite(m3) || !isFinite(m4)) return false;
 
     const double a1 = clampedAcos(m1 * ns), a4 = clampedAcos(m4 * ns);
     if (m1 * ns > 0.99 || ds * cross(ns, m1) > 0.0 || a1 < kThird) return false;
