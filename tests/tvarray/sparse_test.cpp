@@ -172,6 +172,29 @@ TEST(SparseBuild, RandomAgainstDense) {
     }
 }
 
+TEST(SparseBuild, FlatColumnsInOrderOrNotGiveTheSameArrays) {
+    // Increasing columns (a stored zero, an empty column) are kept as given; a column with a
+    // repeated or falling row is sorted and summed.
+    Sparse a;
+    a.flat2sparse({0, 2, 1, 3}, {0, 2, 2, 4}, {1.5, 0.0, -2.0, 4.0}, 4, 3);
+    expectCanonical(a);
+    ASSERT_EQ(a.getNnz(), 4u);
+    EXPECT_EQ(std::vector<std::uint64_t>(a.getColPtr(), a.getColPtr() + 4), (std::vector<std::uint64_t>{0, 2, 2, 4}));
+    EXPECT_EQ(std::vector<int>(a.getRow(), a.getRow() + 4), (std::vector<int>{0, 2, 1, 3}));
+    EXPECT_EQ(std::vector<double>(a.getDoubleVal(), a.getDoubleVal() + 4), (std::vector<double>{1.5, 0.0, -2.0, 4.0}));
+    Sparse b;
+    b.flat2sparse({2, 0, 3, 1, 3}, {0, 2, 2, 5}, {0.0, 1.5, 1.0, -2.0, 3.0}, 4, 3);
+    expectCanonical(b);
+    ASSERT_EQ(b.getNnz(), 4u);
+    EXPECT_EQ(std::vector<std::uint64_t>(b.getColPtr(), b.getColPtr() + 4), (std::vector<std::uint64_t>{0, 2, 2, 4}));
+    EXPECT_EQ(std::vector<int>(b.getRow(), b.getRow() + 4), (std::vector<int>{0, 2, 1, 3}));
+    EXPECT_EQ(std::vector<double>(b.getDoubleVal(), b.getDoubleVal() + 4), (std::vector<double>{1.5, 0.0, -2.0, 4.0}));
+    // A row outside still fails in increasing input, leaving the matrix unchanged.
+    EXPECT_THROW(a.flat2sparse({0, 4}, {0, 2}, {1.0, 1.0}, 4, 1), qnbase::Exception);
+    EXPECT_EQ(a.getN(), 3);
+    EXPECT_EQ(a.getNnz(), 4u);
+}
+
 TEST(SparseBuild, ShapesWithoutEntries) {
     Sparse a;
     EXPECT_EQ(a.getM(), 0);

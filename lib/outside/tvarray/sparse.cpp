@@ -252,6 +252,15 @@ void Sparse::flat2sparse(const IntVector& rows, const IndexVector& colStarts, co
     for (int r : rows)
         if (r < 0 || r >= m)
             sizeMismatch("flat2sparse: row " + std::to_string(r) + " outside " + std::to_string(m) + " rows");
+    // Columns already strictly increasing are the canonical arrays themselves.
+    bool increasing = true;
+    for (int j = 0; j < n && increasing; ++j)
+        for (std::uint64_t k = colStarts[j]; k + 1 < colStarts[j + 1] && increasing; ++k)
+            increasing = rows[k] < rows[k + 1];
+    if (increasing) {
+        adopt(m, n, IndexVector(colStarts), IntVector(rows), DoubleVector(vals));
+        return;
+    }
     EntryVector e(rows.size());
     for (std::size_t k = 0; k < rows.size(); ++k) e[k] = {rows[k], vals[k]};
     Csc c = canonical(n, colStarts, e);
