@@ -193,7 +193,7 @@ public:
     std::shared_ptr<GeomCurve3> getEdgeCurve(int edge) const;
     std::shared_ptr<GeomSurf> getFaceSurface(int face) const { return getFacMfd(face); }
     // With a CAD representation the vertex's own absolute tolerance; else its relative
-    // tolerance (gtol when NaN) times scale.
+    // tolerance (gtol when NaN or when the vertex has none) times scale.
     double getVtxAbsTol(int vertex, double scale) const;
     // The neighbours lo and hi of a point on a collapsed side t of s: one mesh-resolution step
     // along the side on both sides and one step into the face. A regular point (type -1)
@@ -280,6 +280,9 @@ protected:
     // depend on the orientation (the adjacency, the face topology records, the render caches)
     // and renews the angle memo.
     void resetOrientationCaches();
+    // Declares that the vertices answer getRelTol only with a CAD representation, so that
+    // getVtxAbsTol takes gtol without asking them otherwise. Copies keep the declaration.
+    void setVtxRelTolOnlyWithCadRep() { vtxRelTolOnlyWithCadRep_ = true; }
 
 private:
     struct AngleMemo;
@@ -301,6 +304,7 @@ private:
     mutable std::shared_ptr<const qngeom::Transform> transformFromParentGeom_;
     mutable std::atomic<std::uint64_t> sizeInMemory_{0};
     std::shared_ptr<AngleMemo> edgeMaxFaceAngleCache_;
+    bool vtxRelTolOnlyWithCadRep_ = false;
 };
 
 // Casts refusing with "Internal_geometry_error" ("Geom3Real object expected"): a 3-D geometry

@@ -278,6 +278,23 @@ TEST(Geom3Real, CadPartsAnswerVertexTolerancesAndConvertWithoutTheSwitch) {
     EXPECT_TRUE(plain->getAssocHistory());
 }
 
+// Without the switch a table part answers gtol for its vertices, its copies too, and the
+// switch still gives the table's own tolerance.
+TEST(Geom3Real, TablePartVertexTolerancesWithoutTheSwitch) {
+    Part3Table t = cube();
+    t.vertices[0].relTol = 1e-6;
+    auto p = part(t);
+    const Tavrel3Part copy(*p);
+    Tavrel3Part assigned;
+    assigned = *p;
+    for (const Tavrel3Part* g : std::initializer_list<const Tavrel3Part*>{p.get(), &copy, &assigned})
+        for (int v = 0; v < 8; ++v) EXPECT_EQ(g->getVtxAbsTol(v, 3.0), 3.0 * g->getGTol());
+    // The vertex itself still refuses, and the switch still gives the table's tolerance.
+    thrown("Unsupported_operation_on_this_type_of_object", "geom3vtx", [&] { p->getVtx(0).getRelTol(); });
+    p->setCadRep(true);
+    EXPECT_NEAR(p->getVtxAbsTol(0, 5.0), 1e-6 * p->getGScale(GeomMesh::BOX0), 1e-18);
+}
+
 TEST(Geom3Part, DefaultsAndCasts) {
     std::shared_ptr<Geom> g = part(cube());
     auto& p = geom3part_cast(*g);
