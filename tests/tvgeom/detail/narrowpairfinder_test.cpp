@@ -43,7 +43,7 @@ std::string text(const NarrowPointPair& p) {
 // A scaled copy of a face: the builder's points times s.
 using FaceMaker = std::function<PlanarFace(double)>;
 
-TEST(NarrowPairFinderClosedForms, StripPairsAcrossItsWidth) {
+TEST(NarrowPointPairsClosedForms, StripPairsAcrossItsWidth) {
     for (double scale : {0.01, 1.0, 100.0}) {
         SCOPED_TRACE(scale);
         const double a = 0.5 * scale, w = scale, L = 10 * scale;
@@ -71,7 +71,7 @@ TEST(NarrowPairFinderClosedForms, StripPairsAcrossItsWidth) {
     }
 }
 
-TEST(NarrowPairFinderClosedForms, AnnularSectorPairsEveryInnerArcPointAtTheGap) {
+TEST(NarrowPointPairsClosedForms, AnnularSectorPairsEveryInnerArcPointAtTheGap) {
     for (double scale : {0.01, 1.0, 100.0})
         for (double gap : {0.3, 0.6, 0.9}) {
             SCOPED_TRACE("scale " + std::to_string(scale) + " gap " + std::to_string(gap));
@@ -105,7 +105,7 @@ TEST(NarrowPairFinderClosedForms, AnnularSectorPairsEveryInnerArcPointAtTheGap) 
         }
 }
 
-TEST(NarrowPairFinderClosedForms, AnnularSectorOnTheKernelsRender) {
+TEST(NarrowPointPairsClosedForms, AnnularSectorOnTheKernelsRender) {
     for (int level : {0, 13}) {
         SCOPED_TRACE(level);
         const double w = 1.0, a = 0.6 * w, r0 = 3 * w;
@@ -135,7 +135,7 @@ TEST(NarrowPairFinderClosedForms, AnnularSectorOnTheKernelsRender) {
     }
 }
 
-TEST(NarrowPairFinderClosedForms, CornersAndPlainFaces) {
+TEST(NarrowPointPairsClosedForms, CornersAndPlainFaces) {
     struct Case {
         const char* name;
         FaceMaker face;
@@ -165,7 +165,7 @@ TEST(NarrowPairFinderClosedForms, CornersAndPlainFaces) {
     }
 }
 
-TEST(NarrowPairFinderClosedForms, NeckCornerPairJoinsTheTips) {
+TEST(NarrowPointPairsClosedForms, NeckCornerPairJoinsTheTips) {
     const double w = 1.0, g = 0.8 * w;
     const PlanarFace f = neck(g);
     const SampledRender r = sampleRender(*f.geom, w / 3);
@@ -187,7 +187,7 @@ TEST(NarrowPairFinderClosedForms, NeckCornerPairJoinsTheTips) {
     EXPECT_EQ(pairs.front().kind, 0);
 }
 
-TEST(NarrowPairFinderClosedForms, OneVertexDiscPairsAcrossItsDiameter) {
+TEST(NarrowPointPairsClosedForms, OneVertexDiscPairsAcrossItsDiameter) {
     // Radius 1: with w = 1.7 the diameter 2 is within 1.25 w.
     const PlanarFace f = oneVertexDisc();
     const SampledRender r = sampleRender(*f.geom, 0.2);
@@ -203,7 +203,7 @@ TEST(NarrowPairFinderClosedForms, OneVertexDiscPairsAcrossItsDiameter) {
 
 // --- Against the search without an index ---
 
-TEST(NarrowPairFinderBruteForce, RandomStarFacesGiveTheSamePairs) {
+TEST(NarrowPointPairsBruteForce, RandomStarFacesGiveTheSamePairs) {
     int withPairs = 0;
     for (int seed = 0; seed < 200; ++seed) {
         std::mt19937 rng(static_cast<unsigned>(seed));
@@ -228,7 +228,7 @@ TEST(NarrowPairFinderBruteForce, RandomStarFacesGiveTheSamePairs) {
     EXPECT_GT(withPairs, 100);  // the comparison is not vacuous
 }
 
-TEST(NarrowPairFinderBruteForce, FixtureFacesGiveTheSamePairs) {
+TEST(NarrowPointPairsBruteForce, FixtureFacesGiveTheSamePairs) {
     // Holes run against their edges, the bridge is an isolated edge, the touching vertex has
     // four uses and the disc's vertex closes one edge on itself.
     const std::vector<std::pair<const char*, std::function<PlanarFace()>>> faces = {
@@ -255,7 +255,7 @@ TEST(NarrowPairFinderBruteForce, FixtureFacesGiveTheSamePairs) {
     }
 }
 
-TEST(NarrowPairFinderBruteForce, DistancesMatchTheGeometryAndCgal) {
+TEST(NarrowPointPairsBruteForce, DistancesMatchTheGeometryAndCgal) {
     using K = CGAL::Simple_cartesian<double>;
     for (int seed = 0; seed < 40; ++seed) {
         std::mt19937 rng(static_cast<unsigned>(seed + 1000));
@@ -285,7 +285,7 @@ TEST(NarrowPairFinderBruteForce, DistancesMatchTheGeometryAndCgal) {
     }
 }
 
-TEST(NarrowPairFinderBruteForce, SearchStopsAtAVertexOfThreeUses) {
+TEST(NarrowPointPairsBruteForce, SearchStopsAtAVertexOfThreeUses) {
     // The strip's vertex 1 also becomes an inner point of edge 2: three uses of its point.
     const double w = 1.0;
     const PlanarFace f = stripFace(0.5, 10.0);
@@ -298,7 +298,7 @@ TEST(NarrowPairFinderBruteForce, SearchStopsAtAVertexOfThreeUses) {
     for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(text(ours[i]), text(brute.pairs()[i]));
 }
 
-TEST(NarrowPairFinderBruteForce, EdgesWithoutPolylines) {
+TEST(NarrowPointPairsBruteForce, EdgesWithoutPolylines) {
     // An edge without render points adds no segments, but its vertices keep their records and
     // meet the corner tests of the others.
     const double w = 1.0;
@@ -318,7 +318,7 @@ TEST(NarrowPairFinderBruteForce, EdgesWithoutPolylines) {
 
 // --- The crossing test ---
 
-TEST(NarrowPairFinderAcross, FacingDirectionsByMode) {
+TEST(NarrowPointPairsAcross, FacingDirectionsByMode) {
     const PlanarFace f = unitSquare(1.0);
     const SampledRender r = sampleRender(*f.geom, 0.5);
     NarrowPointPairFinder finder(*f.geom, *r.render, r.points, 0, 0.1, r.arcLengths);
@@ -347,7 +347,7 @@ TEST(NarrowPairFinderAcross, FacingDirectionsByMode) {
 
 // --- Render inputs ---
 
-TEST(NarrowPairFinderInputs, BadRenderInputsFailWithTheAssertion) {
+TEST(NarrowPointPairsInputs, BadRenderInputsFailWithTheAssertion) {
     const PlanarFace f = stripFace(0.5, 10.0);
     const SampledRender base = sampleRender(*f.geom, 1.0 / 3);
     struct Case {
@@ -381,7 +381,7 @@ TEST(NarrowPairFinderInputs, BadRenderInputsFailWithTheAssertion) {
     }
 }
 
-TEST(NarrowPairFinderInputs, PopFrontHandsOutEachPairOnce) {
+TEST(NarrowPointPairsInputs, PopFrontHandsOutEachPairOnce) {
     const PlanarFace f = stripFace(0.5, 3.0);
     const SampledRender r = sampleRender(*f.geom, 1.0 / 3);
     NarrowPointPairFinder finder(*f.geom, *r.render, r.points, 0, 1.0, r.arcLengths);
