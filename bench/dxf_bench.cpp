@@ -3,7 +3,12 @@
 // times in the same run. The drawing is written once by that script into TV_BENCH_DIR
 // (default /tmp/tvdxfbench) and read from the page cache. Without python3-ezdxf the peer is
 // skipped and a drawing of the same entities, written here in ezdxf's layout, is read.
+// DxfReadDxflib reads the same drawing, ours beside libdxflib's DL_Dxf::in handing each
+// entity to an interface that only counts them.
 #include <benchmark/benchmark.h>
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +135,36 @@ void ezdxf(benchmark::State& state) {
     }
 }
 
+// Counts what libdxflib hands on, so that the peer does no more than parse.
+class Counting : public DL_CreationAdapter {
+public:
+    void addLine(const DL_LineData&) override { ++entities; }
+    void addArc(const DL_ArcData&) override { ++entities; }
+    void addCircle(const DL_CircleData&) override { ++entities; }
+    void addPolyline(const DL_PolylineData&) override { ++entities; }
+    void addVertex(const DL_VertexData&) override { ++vertices; }
+    void addInsert(const DL_InsertData&) override { ++entities; }
+    long entities = 0;
+    long vertices = 0;
+};
+
+void dxflib(benchmark::State& state) {
+    const std::string& path = drawing().path;
+    long entities = 0;
+    for (auto _ : state) {
+        Counting counts;
+        DL_Dxf dxf;
+        if (!dxf.in(path, &counts)) {
+            state.SkipWithError("libdxflib cannot read the drawing");
+            return;
+        }
+        benchmark::DoNotOptimize(counts.vertices);
+        entities = counts.entities;
+    }
+    state.counters["entities"] = static_cast<double>(entities);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
+}
+
 }  // namespace
 
 // convertToGeoms in coercion "off" of 10^5 LINEs, against the kernel's Bezier-curve and part
@@ -215,6 +250,8 @@ int main(int argc, char** argv) {
     qngeom::initializeGeom();
     benchmark::RegisterBenchmark("DxfRead/ours", ours)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("DxfRead/peer", ezdxf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    benchmark::RegisterBenchmark("DxfReadDxflib/ours", ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("DxfReadDxflib/peer", dxflib)->Unit(benchmark::kMillisecond)->UseRealTime();
     convertlines::registerRows();
     return tvbench::runWithRatios(argc, argv);
 }
