@@ -3,7 +3,7 @@
 
     dxfwriter_bench.py write PATH [N]   prints the median time in seconds of N (3) runs that
                                         add 10^4 closed ten-sided LWPOLYLINEs and 10^4 ARCs
-                                        (the drawing of dxfwriter_bench.cpp) to a new R2000
+                                        (the drawing of dxf_bench's DxfWrite rows) to a new R2000
                                         document and save it to PATH
 """
 import math
