@@ -10,6 +10,7 @@
 #include "fileutil.h"
 #include "imagelibrary.h"
 #include "jniframe.h"
+#include "mesh.h"
 #include "processtime.h"
 #include "qnjcall.h"
 #include "qnjstring.h"
@@ -43,6 +44,7 @@ void startOnce(JNIEnv* env) {
         initializeTavrelGeom();
         qnsolver::initializeSolver();
         qncluster::initializeCluster();
+        qnmesh::initializeMesh();
     } catch (...) {
         startFailure = qnjni::currentException(QN_HERE, "Out_of_memory_initializing_Tavrel_Korvane",
                                                "Internal_error_initializing_Tavrel_Korvane");
