@@ -22,15 +22,20 @@ Mesh triangle() {
 TEST(MeshTest, RowsAnswerTheGeometrySlots) {
     const Mesh m = triangle();
     EXPECT_EQ(m.getSdim(), 2);
-    EXPECT_EQ(m.getNumEnt(0), 3);
+    // Geometric vertices are those of "vtx" elements: a mesh without elements has none.
+    EXPECT_EQ(m.getNumEnt(0), 0);
+    EXPECT_EQ(m.getNumEnt(1), 0);
     EXPECT_EQ(m.getNumEnt(3), 0);
     EXPECT_EQ(m.getNumEnt(-1), 0);
-    Array<double, 2> c;
+    Array<double, 2> geometric;
+    m.getVtxCoord(geometric);
+    EXPECT_EQ(geometric.extent(1), 0u);
+    Mesh::DoubleRows c;
     m.getVtxCoord(c);
-    ASSERT_EQ(c.extent(0), 2u);
-    ASSERT_EQ(c.extent(1), 3u);
-    EXPECT_EQ(c(0, 2), -3.0);
-    EXPECT_EQ(c(1, 1), 0.5);
+    ASSERT_EQ(c.size(), 2u);
+    ASSERT_EQ(c[0].size(), 3u);
+    EXPECT_EQ(c[0][2], -3.0);
+    EXPECT_EQ(c[1][1], 0.5);
     for (bool box : {false, true}) {
         double b[4];
         m.getBounds(b, box);
@@ -97,18 +102,8 @@ TEST(MeshTest, RefusesRowsThatDisagreeAndWhatItDoesNotOffer) {
         {"too few vertex rows", [] { Mesh(3, {{0.0}, {1.0}}, {}); }, "Internal_error_mesh_processing"},
         {"rows of unequal length", [] { Mesh(2, {{0.0}, {1.0, 2.0}}, {}); }, "Internal_error_mesh_processing"},
         {"dimension 4", [] { Mesh(4, {{}, {}, {}, {}}, {}); }, "Internal_error_mesh_processing"},
-        {"edge count", [] { (void)triangle().getNumEnt(1); }, "Unsupported_mesh_operation"},
         {"adjacency", [] { (void)triangle().getDomAdj(); }, "Unsupported_mesh_operation"},
         {"edge polygons", [] { triangle().computeEdgePolygons(); }, "Unsupported_mesh_operation"},
-        {"linear entity", [] { (void)triangle().isEntityLinear(1, 0); }, "Unsupported_mesh_operation"},
-        {"serializeRaw",
-         [] {
-             SerialByteVector bytes;
-             OSerialBinaryMemoryStream os(bytes);
-             qnbase::Prop p;
-             triangle().serializeRaw(os, p);
-         },
-         "Unsupported_mesh_operation"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

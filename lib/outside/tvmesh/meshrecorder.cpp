@@ -1,11 +1,30 @@
 // The recorder and the initialiser of the stand-in mesh library.
 #include "mesh.h"
 
+#include <mutex>
+
+#include "serializable.h"
 #include "standinrecorder.h"
+
+namespace {
+
+// Makes the library's serializable objects.
+class MeshFactory : public qnbase::SerialFactory {
+public:
+    std::shared_ptr<qnbase::Serializable> create(std::string classId, boost::any&) override {
+        if (classId == "TvMesh") return std::make_shared<Mesh>();
+        return nullptr;
+    }
+};
+
+}  // namespace
 
 ::standin::StandInRecorder& qnmesh::standin::recorder() {
     static ::standin::StandInRecorder rec;
     return rec;
 }
 
-void qnmesh::initializeMesh() {}
+void qnmesh::initializeMesh() {
+    static std::once_flag once;
+    std::call_once(once, [] { qnbase::Serializable::addFactory(std::make_shared<MeshFactory>()); });
+}

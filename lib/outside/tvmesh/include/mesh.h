@@ -27,7 +27,8 @@
 // default; those given run information fail with qnbase::CancelException "<CANCEL>" when the
 // run is cancelled at entry or while they wait in their latch.
 //
-// Failures are qnbase::Exception (source "mesh" unless said): "Internal_error_mesh_processing"
+// Failures are qnbase::Exception (source "mesh", "meshtables", "meshgeom" or "meshops", the file
+// of the operation's topic): "Internal_error_mesh_processing"
 // for rows, blocks and views that disagree, "Invalid_element_type" for an unknown type name,
 // "Invalid_mesh" for a mesh that fails its check, "Unsupported_mesh_operation" for what the
 // stand-in does not offer. Default visibility: meshes are held in boost::any values and cast in
@@ -200,9 +201,9 @@ public:
     // flags[k] (k < n) becomes 1 when entity k + 1 of dimension dim has elements, else 0. An n
     // beyond the view: "Internal_error_mesh_processing".
     virtual void meshedDomains(int dim, int n, const JArray<int>& flags) const;
-    // Per entity k of dimension dim, k < n, out[k] the length, area or volume of its elements
-    // by their corners (domains: out[k] for domain k + 1). An n beyond the view:
-    // "Internal_error_mesh_processing".
+    // Per entity k of dimension n, out[k] the length, area or volume of its elements by their
+    // corners (domains: out[k] for domain k + 1); getNumEnt(n) values. More values than the
+    // view holds: "Internal_error_mesh_processing".
     void getVolume(const JArray<double>& out, int n) const;
     // Two rows: per entity of dimension sdim - 1 its up and down domain.
     void getBndUpDown(Array<int, 2>& out) const;
@@ -327,6 +328,14 @@ private:
     TypeTable* findTable(const std::string& name);
     const TypeTable* findTable(const std::string& name) const;
     TypeTable& addTable(const std::string& name);
+    int tableIndex(const TypeTable& t) const;
+    static int elemCount(const TypeTable& t);
+    // Mesh vertex v, zero beyond sdim.
+    qnvec::DVec3 vertex(int v) const;
+    // The length, area or volume of element e by its corners.
+    double elementMeasure(const TypeTable& t, int e) const;
+    // The corners of the elements of dimension dim meshing entity ent, each once, in order.
+    std::vector<int> entityCorners(int dim, int ent) const;
     void changed();
 
     int sdim_ = 0;

@@ -1,0 +1,1 @@
+target_link_libraries(meshrecord_fuzz PRIVATE tvmesh)
