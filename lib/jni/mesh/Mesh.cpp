@@ -205,11 +205,13 @@ typename qnjni::JPrim<T>::ArrayType resultArray(JNIEnv* env, const V& values) {
     return a;
 }
 
-// The view of copyGeneral: a geometry box or a mesh box, seen as a GeomMesh.
-std::shared_ptr<GeomMesh> viewOf(JNIEnv* env, jobject view) {
-    const auto* box = static_cast<qnjni::WsBox*>(qnbase::getWsPtr(env, view));
-    if (box->tag() == qnjni::WsFamily<Geom>::tag) return geomOf(env, view);
-    if (box->tag() == qnjni::WsFamily<Mesh>::tag) return qnjni::getWsObject<Mesh>(env, view);
+// The view of copyGeneral: a geometry box or a mesh box, seen as a GeomMesh; a null view, a
+// peer of 0 or an empty box is none. A box of another family: "Internal_error_JNI" naming both.
+std::shared_ptr<GeomMesh> viewOrNull(JNIEnv* env, jobject view) {
+    const auto* box = static_cast<qnjni::WsBox*>(qnbase::getWsPtrOrNull(env, view));
+    if (!box) return nullptr;
+    if (box->tag() == qnjni::WsFamily<Geom>::tag) return qnjni::getWsSharedOrNull<Geom>(env, view);
+    if (box->tag() == qnjni::WsFamily<Mesh>::tag) return qnjni::getWsSharedOrNull<Mesh>(env, view);
     qnjni::WsBox::wrongClass(std::string(qnjni::WsFamily<Geom>::name) + " or " +
                              std::string(qnjni::WsFamily<Mesh>::name));
 }
@@ -399,11 +401,11 @@ QN_MESH(copy, Shared, void, (jobject ws, jobject geom, jobject first, jobject se
 QN_MESH(copyGeneral, Shared, void,
         (jobject view, jobject source, jobject target, jobject geom, jobject first, jobject second, jobject runnable,
          jobject info),
-        std::shared_ptr<GeomMesh> v = view ? viewOf(env, view) : nullptr;
+        std::shared_ptr<GeomMesh> v = viewOrNull(env, view);
         const auto src = qnjni::getWsObject<Mesh>(env, source); Mesh& tgt = meshOf(env, target);
         const auto g = geomOrNull(env, geom); qnbase::Prop& a = propOf(env, first);
         qnbase::Prop& b = propOf(env, second); RunArg r(env, runnable, info);
-        if (!view) v = src;
+        if (!v) v = src;
         tgt.copy(v, src, g, a, b, r.get());)
 QN_MESH(merge, None, void, (jobject ws, jobject other), Mesh& m = M; m.merge(meshOf(env, other));)
 QN_MESH(duplicate, None, void, (jobject ws, jobject target), const Mesh& m = M; m.duplicate(meshOf(env, target));)

@@ -220,8 +220,11 @@ class MeshOperationTest {
         assertTrue(log[0].matches("copy\\(#\\d+, #\\d+, #\\d+, null, #\\d+, #\\d+\\)"), log[0]);
         // A null view is the source itself: the same arguments as the source given as view.
         Mesh.copyGeneral(null, src, tgt, null, a, b, null, null);
+        // So is an empty geometry box.
+        Mesh.copyGeneral(made.box("emptygeom"), src, tgt, null, a, b, null, null);
         log = MeshFixtures.log();
         assertEquals(log[1].replaceFirst("#\\d+", "#"), log[2].replaceFirst("#\\d+", "#"));
+        assertEquals(log[1].replaceFirst("#\\d+", "#"), log[3].replaceFirst("#\\d+", "#"));
     }
 
     @Test
