@@ -295,4 +295,54 @@ class MeshOperationTest {
         assertTrue(MeshFixtures.log()[0].matches("generateRenderDraw\\(#\\d+, \\[#(\\d+), #\\1\\], \\[1, 0\\], 4, \"x\", \\[#(\\d+), #\\2\\]\\)"),
                 MeshFixtures.log()[0]);
     }
+
+    @Test
+    void recordedOperationsPassTheirArgumentsInOrder() {
+        CPointer m = made.mesh("square");
+        CPointer g = made.box("geom");
+        CPointer a = made.list(), b = made.list();
+        Mesh.checkAgainstGeom(m, g, true);
+        Mesh.checkInvertedElem(m, a, b);
+        Mesh.getOperationDefaults(m, null, a, b);
+        Mesh.getCopyMapping(m, a, b);
+        Mesh.initOriginIndices(m);
+        assertEquals(0, Mesh.getControlEntitiesToKeep(m, g).length);
+        MeshFixtures.scriptInts("partitionClosedEdges", new int[] {4, 5});
+        assertArrayEquals(new int[] {4, 5}, Mesh.partitionClosedEdges(m, 3));
+        Mesh.adjSparse(m, new int[][] {{1}, {0}}, a);
+        assertEquals(0, Mesh.getEntityRank(m, 2).length);
+        assertEquals(0, Mesh.getEdgParam(m).length);
+        Mesh.getMeanElemSize(m, new int[][] {{1}, null});
+        assertEquals(0, Mesh.getHGradMax(m, g, 2, new int[] {1}).length);
+        assertEquals(0, Mesh.edgeMaxFaceAngle(m, new int[] {1}, null, new int[] {2}, true).length);
+        Mesh.needResave(m);
+        assertEquals(0, Mesh.storedHighOrderDataOrders(m).length);
+        // The fixture's point geometry is empty: getHGradMax passes it as none.
+        assertArrayEquals(new String[] {"checkAgainstGeom(#, true)", "checkInvertedElem(#, #)",
+                "getOperationDefaults(null, #, #)", "getCopyMapping(#, #)", "initOriginIndices()",
+                "getControlEntitiesToKeep(#)", "partitionClosedEdges(3)", "adjSparse([[1], [0]], #)",
+                "getEntityRank(2)", "getEdgParam()", "getMeanElemSize([[1], []])", "getHGradMax(null, 2, [1])",
+                "edgeMaxFaceAngle([1], [], [2], true)", "hasUpdatedHighOrderData()", "storedHighOrderDataOrders()"},
+                plainLog());
+    }
+
+    @Test
+    void realOperationsChangeTheMesh() {
+        CPointer m = made.mesh("square");
+        CPointer copy = made.emptyMesh(0);
+        Mesh.duplicate(m, copy);
+        assertEquals(Mesh.calculateCheckSum(m), Mesh.calculateCheckSum(copy));
+        Mesh.merge(copy, m);
+        assertEquals(18, Mesh.getNumMeshVtx(copy));
+        assertEquals(8, Mesh.getNumElem(copy, 2));
+        assertEquals("Internal_error_mesh_processing", MeshFixtures.key(() -> Mesh.merge(m, made.mesh("cube"))));
+        Mesh.convertTo3D(copy);
+        assertEquals(3, Mesh.getSdim(copy));
+        CPointer tri2 = made.mesh("tri2");
+        Mesh.makeLinear(tri2);
+        assertArrayEquals(new String[] {"tri"}, Mesh.getTypes(tri2));
+        Mesh.removeUnusedMeshVtx(tri2);
+        assertEquals(4, Mesh.getNumMeshVtx(tri2));
+        Mesh.checkValidMesh(tri2);
+    }
 }

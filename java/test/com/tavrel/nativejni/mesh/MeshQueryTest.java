@@ -70,6 +70,13 @@ class MeshQueryTest {
         assertEquals(4, Mesh.getNumEntity(m, 1));
         assertEquals(1, Mesh.getNumConComp(m));
         assertEquals(2, Mesh.getNumElem(m, 1, new int[] {0}));
+        assertEquals(4, Mesh.getNumVertices(m, 2));
+        assertEquals(1, Mesh.getElemOrder(m, 2));
+        assertFalse(Mesh.isPrismElem(m, 2));
+        assertEquals(4, Mesh.getNumEntityType(m, 1));
+        assertEquals(3, Mesh.getNumMeshVtxSel(m, 1, new int[] {0}));
+        assertEquals(1, Mesh.getGScale(m), 1e-12);
+        assertTrue(Mesh.getSizeInMemory(m) > 0);
         assertEquals(Mesh.calculateCheckSum(m), Mesh.calculateCheckSum(m));
         assertEquals("Internal_error_mesh_processing", MeshFixtures.key(() -> Mesh.getNumNodes(m, 7)));
     }
