@@ -9,6 +9,8 @@
 #include "catchexception.h"
 #include "prop.h"
 #include "filehash.h"
+#include "runinfo.h"
+#include "standinrecorder.h"
 
 namespace {
 
@@ -129,4 +131,38 @@ TEST(MeshTest, CastAndGetMeshShareOwnershipOrGiveNothing) {
     // Not owned by a shared pointer: nothing to share.
     Mesh local;
     EXPECT_EQ(local.getMesh(), nullptr);
+}
+
+// The recorded operations: arguments in the log, scripted results in place of the defaults,
+// a cancelled run refused at entry.
+TEST(MeshTest, RecordedOperationsLogScriptAndCancel) {
+    auto& rec = qnmesh::standin::recorder();
+    rec.reset();
+    Mesh m = triangle();
+    qnbase::Prop a, b;
+    qnutil::RunInfo run;
+    m.updateTriMeshCollEdg(0, {0, 2});
+    m.enrich(a, b, run);
+    rec.script("partitionClosedEdges", std::any(Mesh::IntVec{4, 5}));
+    EXPECT_EQ(m.partitionClosedEdges(3), (Mesh::IntVec{4, 5}));
+    EXPECT_TRUE(m.partitionClosedEdges(3).empty());
+    auto scripted = std::make_shared<Mesh>(3);
+    rec.script("improveParameterization", std::any(scripted));
+    std::shared_ptr<Mesh> box;
+    m.improveParameterization(box, a, run);
+    EXPECT_EQ(box, scripted);
+    const auto log = rec.entries();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0].op, "updateTriMeshCollEdg");
+    EXPECT_EQ(log[0].args, "0, [0, 2]");
+    EXPECT_EQ(log[1].op, "enrich");
+    EXPECT_FALSE(log[1].runnable);
+    rec.fail("smooth", standin::StandInRecorder::Failure::Exception, "Scripted_failure");
+    EXPECT_EQ(expectException([&] { m.smooth(a, b, nullptr); }).getMessage(0), "Scripted_failure");
+    run.initRun(nullptr, nullptr, false, false);
+    run.cancel();
+    EXPECT_EQ(expectException([&] { m.buildMeshImportOperation(a, b, run); }).getMessage(0), "<CANCEL>");
+    rec.reset();
+    Mesh::renumberElemVersion.store(3);
+    EXPECT_EQ(Mesh::renumberElemVersion.load(), 3);
 }

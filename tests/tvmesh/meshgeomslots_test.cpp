@@ -67,7 +67,7 @@ std::vector<Triple> bruteForce(const Mesh& m, int d1, int d2) {
                 const auto& low = d1 > d2 ? b[j] : a[i];
                 if (!contains(high, low)) continue;
                 int value = 1;
-                if (std::max(d1, d2) == 1 && std::min(d1, d2) == 0) value = high[0] == low[0] ? -1 : 1;
+                if (std::max(d1, d2) == 1 && std::min(d1, d2) == 0) value = high[0] == low[0] ? 1 : -1;
                 out.insert({int(i), int(j), value});
             }
         }

@@ -327,3 +327,26 @@ TEST(MeshTables, ChecksumCoversTheTables) {
     target.setIncompleteElem("quad", 0, true);
     EXPECT_EQ(m->calculateCheckSum(), sum);
 }
+
+TEST(MeshTables, QueriesRefuseNodesLeftWithoutVertices) {
+    // Vertex rows cut short through the row reference leave nodes that name no vertex.
+    const struct {
+        const char* name;
+        std::function<void(Mesh&)> query;
+    } queries[] = {
+        {"components", [](Mesh& m) { (void)m.getNumConComp(); }},
+        {"adjacency", [](Mesh& m) { Mesh::AdjGraphs g; m.adj({{2}, {0}}, g); }},
+        {"volume", [](Mesh& m) { std::vector<double> v(1); m.getVolume(JArray<double>(v.data(), 1), 2); }},
+        {"geometric vertices", [](Mesh& m) { Array<double, 2> c; m.getVtxCoord(c); }},
+        {"linear entity", [](Mesh& m) { (void)m.isEntityLinear(1, 0); }},
+        {"merge", [](Mesh& m) { m.merge(*meshfixtures::unitSquare()); }},
+        {"unused vertices", [](Mesh& m) { m.removeUnusedMeshVtx(); }},
+    };
+    for (const auto& q : queries) {
+        SCOPED_TRACE(q.name);
+        auto m = meshfixtures::unitSquare();
+        for (auto& row : m->getMeshVtxRef()) row.resize(4);
+        EXPECT_EQ(key([&] { q.query(*m); }), "Internal_error_mesh_processing");
+        EXPECT_EQ(key([&] { m->checkValidMesh(); }), "Invalid_mesh");
+    }
+}

@@ -65,6 +65,7 @@ int Mesh::getNumEnt(int dim) const {
 }
 
 void Mesh::getVtxCoord(Array<double, 2>& coords) const {
+    (void)checkedVertexCount();
     const int n = getNumEnt(0);
     coords.resize(sdim_, n);
     for (int d = 0; d < sdim_; ++d)
@@ -78,6 +79,7 @@ void Mesh::getVtxCoord(Array<double, 2>& coords) const {
 }
 
 std::vector<int> Mesh::entityCorners(int dim, int ent) const {
+    (void)checkedVertexCount();
     if (ent < 0 || ent >= getNumEnt(dim)) bad("entity " + std::to_string(ent) + " of dimension " + std::to_string(dim));
     std::vector<int> corners;
     std::set<int> seen;
@@ -145,7 +147,7 @@ bool Mesh::isEntityLinear(int dim, int ent) const {
 }
 
 void Mesh::getLinearEntityData(int dim, int ent, LinearEntityData& data) const {
-    if (!isEntityLinear(dim, ent)) bad("entity " + std::to_string(ent) + " of dimension " + std::to_string(dim) + " is not linear");
+    if (dim < 1 || dim > 2 || !isEntityLinear(dim, ent)) bad("entity " + std::to_string(ent) + " of dimension " + std::to_string(dim) + " is not linear");
     // Oriented by the entity's first element.
     for (const auto& t : tables_) {
         if (t.type.getEDim() != dim) continue;
@@ -174,6 +176,7 @@ void Mesh::getCurvaturePropertiesStartGuess(int, int, double, bool, Array<double
 
 void Mesh::adj(const IntRows& pairs, AdjGraphs& graphs) const {
     if (pairs.size() != 2 || pairs[0].size() != pairs[1].size()) bad("adjacency pairs: two rows of one length");
+    (void)checkedVertexCount();
     graphs.clear();
     // The entities of dimension d: mesh vertices for 0, else the elements of dimension d in
     // type order, each by its corners.
@@ -236,9 +239,9 @@ void Mesh::adj(const IntRows& pairs, AdjGraphs& graphs) const {
                 for (const auto& [h, n] : count) {
                     if (n != static_cast<int>(low[l].size())) continue;
                     int value = 1;
-                    // An edge's ends: -1 at its start, 1 at its end.
+                    // An edge's ends, as a geometry's: 1 at its start, -1 at its end.
                     if (std::max(d1, d2) == 1 && std::min(d1, d2) == 0)
-                        value = high[static_cast<std::size_t>(h)][0] == low[l][0] ? -1 : 1;
+                        value = high[static_cast<std::size_t>(h)][0] == low[l][0] ? 1 : -1;
                     if (down)
                         g->records.push_back({h, static_cast<int>(l), value});
                     else

@@ -33,7 +33,7 @@ void record(const char* op, const A&... args) {
 // latch, cancellable.
 template <class... A>
 void recordRun(const char* op, qnutil::RunInfo& run, const A&... args) {
-    if (run.isCancelled()) throw qnbase::CancelException(QN_SRC, __LINE__, "<CANCEL>");
+    if (run.isCancelled()) throw qnbase::CancelException(QN_SRC, __LINE__, "");
     if (!rec().quiet()) rec().callCancellable(op, run.adrCancel(), false, run.hasjRunnable(), &run, args...);
 }
 
@@ -48,8 +48,8 @@ void Mesh::merge(const Mesh& other) {
         merge(copy);
         return;
     }
-    const int shift = static_cast<int>(vertexCount());
-    (void)other.vertexCount();
+    const int shift = static_cast<int>(checkedVertexCount());
+    (void)other.checkedVertexCount();
     if (tables_.empty() && !other.tables_.empty()) domains_.clear();
     for (int d = 0; d < sdim_; ++d)
         vertices_[static_cast<std::size_t>(d)].insert(vertices_[static_cast<std::size_t>(d)].end(),
@@ -113,6 +113,7 @@ void Mesh::convertTo3D() {
 }
 
 void Mesh::makeLinear() {
+    (void)checkedVertexCount();
     for (std::size_t i = 0; i < tables_.size(); ++i) {
         TypeTable& t = tables_[i];
         if (t.type.getElemOrder() == 1) continue;
@@ -139,7 +140,7 @@ void Mesh::makeLinear() {
 }
 
 void Mesh::removeUnusedMeshVtx() {
-    const std::size_t n = vertexCount();
+    const std::size_t n = checkedVertexCount();
     std::vector<int> map(n, -1);
     for (const auto& t : tables_)
         for (int v : t.nodes) map[static_cast<std::size_t>(v)] = 0;
@@ -224,6 +225,7 @@ namespace {
 // the mesh's.
 std::shared_ptr<qndatacarrier::RenderDraw3D> drawOf(const Mesh& m, const std::vector<std::set<int>>* keep) {
     if (m.getSdim() != 3) QN_THROW("Internal_error_mesh_processing", "render data of a mesh of space dimension " + std::to_string(m.getSdim()));
+    m.checkValidMesh();
     auto out = std::make_shared<qndatacarrier::RenderDraw3D>();
     Mesh::DoubleRows xyz;
     m.getVtxCoord(xyz);

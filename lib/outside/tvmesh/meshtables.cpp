@@ -29,6 +29,18 @@ struct Components {
 
 }  // namespace
 
+std::size_t Mesh::checkedVertexCount() const {
+    const std::size_t nv = vertexCount();
+    for (const auto& t : tables_)
+        for (int v : t.nodes)
+            if (v < 0 || static_cast<std::size_t>(v) >= nv)
+                bad("node " + std::to_string(v) + " of " + std::to_string(nv) + " vertices");
+    if (!tables_.empty() && domains_.size() != tables_.size()) bad("entity rows disagree with the element types");
+    for (std::size_t i = 0; i < tables_.size(); ++i)
+        if (domains_[i].size() != static_cast<std::size_t>(elemCount(tables_[i]))) bad("entity row of " + tables_[i].type.getName());
+    return nv;
+}
+
 int Mesh::elemCount(const TypeTable& t) {
     return static_cast<int>(t.nodes.size() / static_cast<std::size_t>(t.type.getNumNodes()));
 }
@@ -121,6 +133,7 @@ int Mesh::getNumMeshVtx() const {
 }
 
 int Mesh::getNumMeshVtxSel(int n, const IntVec& list) const {
+    (void)checkedVertexCount();
     const std::set<int> wanted(list.begin(), list.end());
     std::set<int> used;
     for (const auto& t : tables_) {
@@ -137,7 +150,7 @@ int Mesh::getNumMeshVtxSel(int n, const IntVec& list) const {
 int Mesh::getNumConComp() const {
     std::lock_guard<std::mutex> lock(cache_->mutex);
     if (cache_->conComp >= 0) return cache_->conComp;
-    const std::size_t nv = vertexCount();
+    const std::size_t nv = checkedVertexCount();
     Components c(nv);
     std::vector<char> used(nv, 0);
     for (const auto& t : tables_) {
@@ -235,6 +248,7 @@ double Mesh::elementMeasure(const TypeTable& t, int e) const {
 }
 
 void Mesh::getVolume(const JArray<double>& out, int n) const {
+    (void)checkedVertexCount();
     const int count = getNumEnt(n);
     if (count > out.size())
         bad("getVolume: " + std::to_string(count) + " entities beyond the view's count " + std::to_string(out.size()));

@@ -17,8 +17,8 @@
 //
 // As a GeomMesh a mesh answers its geometric entities: getNumEnt(d) is one more than the
 // largest entity number of its elements of dimension d (0 without them; domains: the largest
-// domain number), vertices are the "vtx" elements' nodes, edges the chains of "edg" elements.
-// Caches (adjacency, edge polygons, components) are built under one mutex per mesh, so const
+// domain number), vertices are the "vtx" elements' nodes. Caches (adjacency, edge polygons,
+// components) are built under one mutex per mesh, so const
 // queries may run on several threads at once; every mutator, every call of getMeshVtxRef or
 // getAllGeomDomRef and touch() drops them.
 //
@@ -150,16 +150,13 @@ public:
     // Whether edge (dim 1) or face (dim 2) ent is straight or planar within resTol x gScale.
     bool isEntityLinear(int dim, int ent) const override;
     void getLinearEntityData(int dim, int ent, LinearEntityData& data) const override;
-    // The edge's polygon: its "edg" element chain from one end, as arc-length segment curves.
-    // A chain that is not one path keeps its failure in the polygon. Out of range:
-    // "Internal_error_mesh_processing".
+    // Edge polygons, the adjacency of the geometric entities and the curvature start guess are
+    // not offered yet: "Unsupported_mesh_operation".
     const std::shared_ptr<EdgePolygon>& getEdgePolygon(int edge, bool inParallel) const override;
     void computeEdgePolygons() const override;
     // The geometric vertices (the nodes of the "vtx" elements, by entity number).
     void getVtxCoord(Array<double, 2>& coords) const override;
     int getNumEnt(int dim) const override;
-    // The adjacency of the geometric entities, from the elements, with the values a geometry
-    // gives (1, -1, 2); shared with the cache.
     std::shared_ptr<qngeom::DomAdj> getDomAdj() const override;
     void resetAdjCache() override;
     // The largest coordinate magnitude; 1 without vertices.
@@ -235,7 +232,13 @@ public:
 
     // --- Adjacency ---
     // One new graph per column (d1, d2) of pairs, in element order (unsorted): (entity of d1,
-    // entity of d2, value) per adjacent pair. pairs has two rows of one length.
+    // entity of d2, value) per adjacent pair. The entities of dimension 0 are the mesh
+    // vertices, those of dimension d > 0 the elements of dimension d in type order (by their
+    // corners). Entities of two dimensions are adjacent when the lower one's corners are all
+    // corners of the higher one (value 1 at the start and -1 at the end of a dimension-1
+    // element, else 1); of one dimension d > 0 when they share at least d corners; vertices when
+    // an element of dimension 1 joins them. pairs has two rows of one length and dimensions 0 to
+    // sdim, else "Internal_error_mesh_processing".
     virtual void adj(const IntRows& pairs, AdjGraphs& graphs) const;
     // Recorded; a scripted std::shared_ptr<qnbase::Prop> replaces the box's list.
     void adjSparse(const IntRows& pairs, std::shared_ptr<Prop>& box);
@@ -324,6 +327,9 @@ private:
 
     // The number of vertices; throws when the rows disagree.
     std::size_t vertexCount() const;
+    // vertexCount(), after checking that every node names a vertex (rows written through
+    // getMeshVtxRef may have dropped some): "Internal_error_mesh_processing".
+    std::size_t checkedVertexCount() const;
     const TypeTable& table(int type) const;
     TypeTable* findTable(const std::string& name);
     const TypeTable* findTable(const std::string& name) const;
