@@ -56,7 +56,7 @@ class MeshOperationTest {
         CPointer m = made.mesh("reversedAdj");
         int[][] rows = Mesh.adj(m, new int[][] {{1, 2, 0}, {0, 2, 2}});
         assertEquals(9, rows.length);
-        // The eight boundary elements each meet their two nodes, the first with -1.
+        // The eight boundary elements each meet their two nodes: the start with 1, the end with -1.
         assertArrayEquals(new int[] {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7}, rows[0]);
         int[] firstNode = {0, 1, 2, 5, 8, 7, 6, 3};
         int[] secondNode = {1, 2, 5, 8, 7, 6, 3, 0};
@@ -68,7 +68,7 @@ class MeshOperationTest {
         assertEquals(pairs(a, b), pairs(rows[0], rows[1]));
         assertSorted(rows[0], rows[1]);
         for (int k = 0; k < 16; ++k)
-            assertEquals(rows[1][k] == firstNode[rows[0][k]] ? -1 : 1, rows[2][k], "at " + k);
+            assertEquals(rows[1][k] == firstNode[rows[0][k]] ? 1 : -1, rows[2][k], "at " + k);
         // (2, 2): no values.
         assertEquals(0, rows[5].length);
         // (0, 2): two apart, no values.
@@ -174,7 +174,7 @@ class MeshOperationTest {
             runnable.cancel(info);
             t.join();
             assertEquals("<CANCEL>", key.get());
-            assertTrue(MeshFixtures.key(() -> Mesh.buildMeshImportOperation(m, a, b, runnable, info)).startsWith("<CANCEL>"));
+            assertEquals("<CANCEL>", MeshFixtures.key(() -> Mesh.buildMeshImportOperation(m, a, b, runnable, info)));
         } catch (InterruptedException e) {
             throw new AssertionError(e);
         } finally {
