@@ -1,0 +1,305 @@
+// The Mesh class of tvjni against bare JNI, in a Java VM created by this program, with the
+// loops on the Java side (MeshJniBench.java): the vertex block of 10^6 vertices set and got
+// against region copies of the same rows into vectors and back, the element block of 10^6
+// tets the same way, getVtxCoord of 10^6 vertices against region writes of the mesh's rows,
+// and adj of the (1, 0) pair of 5 x 10^5 edge elements against the same graph sorted with
+// std::sort and made into three new Java rows. Recording is off.
+#include <jni.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_ratio.h"
+#include "benchvm.h"
+#include "mesh.h"
+#include "meshjni.h"
+#include "qnjutil.h"
+#include "standinrecorder.h"
+#include "wsbox.h"
+
+namespace {
+
+JavaVM* vm = nullptr;
+JNIEnv* env = nullptr;
+jclass bench = nullptr;
+
+constexpr int kVertices = 1000000;
+constexpr int kTets = 1000000;
+constexpr int kEdges = 500000;
+
+template <class A>
+A global(A local) {
+    auto g = static_cast<A>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    return g;
+}
+
+void check() {
+    if (env->ExceptionCheck()) {
+        env->ExceptionDescribe();
+        std::abort();
+    }
+}
+
+jmethodID method(const char* name, const char* signature) {
+    jmethodID m = env->GetStaticMethodID(bench, name, signature);
+    check();
+    return m;
+}
+
+// A CPointer as a global reference holding a mesh, cleaned up with the object.
+struct Ws {
+    jobject p = nullptr;
+    explicit Ws(std::shared_ptr<Mesh> mesh) {
+        jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
+        p = global(env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V")));
+        env->DeleteLocalRef(cls);
+        qnjni::createWs<Mesh>(env, p, std::move(mesh));
+    }
+    Ws(const Ws&) = delete;
+    Ws& operator=(const Ws&) = delete;
+    ~Ws() {
+        qnjni::cleanupWs(env, p);
+        env->DeleteGlobalRef(p);
+    }
+};
+
+// A 3-D mesh of n vertices on a line of points.
+std::shared_ptr<Mesh> vertexMesh(int n) {
+    Mesh::DoubleRows rows(3, qnvec::Vector<double>(static_cast<std::size_t>(n)));
+    for (int i = 0; i < n; ++i)
+        for (int d = 0; d < 3; ++d) rows[d][static_cast<std::size_t>(i)] = i + 0.25 * d;
+    return std::make_shared<Mesh>(3, rows, Mesh::IntRows());
+}
+
+// The mesh plus elements of type: element e takes nodes (e + k) mod the vertex count.
+void addElements(Mesh& m, const std::string& type, int count, int nodes) {
+    const int n = m.getNumMeshVtx();
+    std::vector<std::vector<int>> rows(static_cast<std::size_t>(nodes), std::vector<int>(static_cast<std::size_t>(count)));
+    for (int k = 0; k < nodes; ++k)
+        for (int e = 0; e < count; ++e) rows[k][static_cast<std::size_t>(e)] = (e + k) % n;
+    std::vector<JArray<int>> views;
+    for (auto& r : rows) views.emplace_back(r.data(), static_cast<std::int64_t>(r.size()));
+    m.setElemBlk(type, 0, JArray<JArray<int>>(views.data(), static_cast<std::int64_t>(views.size())));
+    std::vector<int> ents(static_cast<std::size_t>(count), type == "tet" ? 1 : 0);
+    m.setElemEntityBlk(type, 0, JArray<int>(ents.data(), count));
+}
+
+jobjectArray doubleRows(const Mesh& m) {
+    Mesh::DoubleRows rows;
+    m.getVtxCoord(rows);
+    jclass c = env->FindClass("[D");
+    jobjectArray out = env->NewObjectArray(static_cast<jsize>(rows.size()), c, nullptr);
+    env->DeleteLocalRef(c);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        jdoubleArray r = env->NewDoubleArray(static_cast<jsize>(rows[i].size()));
+        env->SetDoubleArrayRegion(r, 0, static_cast<jsize>(rows[i].size()), rows[i].data());
+        env->SetObjectArrayElement(out, static_cast<jsize>(i), r);
+        env->DeleteLocalRef(r);
+    }
+    return global(out);
+}
+
+jobjectArray intRows(int rows, int length) {
+    jclass c = env->FindClass("[I");
+    jobjectArray out = env->NewObjectArray(rows, c, nullptr);
+    env->DeleteLocalRef(c);
+    std::vector<int> v(static_cast<std::size_t>(length));
+    for (int i = 0; i < rows; ++i) {
+        for (int e = 0; e < length; ++e) v[static_cast<std::size_t>(e)] = (e + i) % kVertices;
+        jintArray r = env->NewIntArray(length);
+        env->SetIntArrayRegion(r, 0, length, v.data());
+        env->SetObjectArrayElement(out, i, r);
+        env->DeleteLocalRef(r);
+    }
+    return global(out);
+}
+
+// The mesh that the bare vertex and adjacency natives read.
+std::shared_ptr<Mesh>& bareMesh() {
+    static std::shared_ptr<Mesh> m;
+    return m;
+}
+
+template <class T, class A, class Get, class Set>
+void copyRows(JNIEnv* e, jobjectArray block, Get get, Set set) {
+    static std::vector<std::vector<T>> buf;
+    const jsize n = e->GetArrayLength(block);
+    buf.resize(static_cast<std::size_t>(n));
+    for (jsize i = 0; i < n; ++i) {
+        auto row = static_cast<A>(e->GetObjectArrayElement(block, i));
+        const jsize len = e->GetArrayLength(row);
+        buf[i].resize(static_cast<std::size_t>(len));
+        (e->*get)(row, 0, len, reinterpret_cast<decltype(&*buf[i].begin())>(buf[i].data()));
+        (e->*set)(row, 0, len, buf[i].data());
+        e->DeleteLocalRef(row);
+    }
+}
+
+void JNICALL bareDoubleRows(JNIEnv* e, jclass, jobjectArray block) {
+    copyRows<double, jdoubleArray>(e, block, &JNIEnv::GetDoubleArrayRegion, &JNIEnv::SetDoubleArrayRegion);
+}
+
+void JNICALL bareIntRows(JNIEnv* e, jclass, jobjectArray block) {
+    copyRows<jint, jintArray>(e, block, &JNIEnv::GetIntArrayRegion, &JNIEnv::SetIntArrayRegion);
+}
+
+void JNICALL bareVtxCoord(JNIEnv* e, jclass, jobjectArray out) {
+    const Mesh::DoubleRows& rows = bareMesh()->getMeshVtxRef();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto row = static_cast<jdoubleArray>(e->GetObjectArrayElement(out, static_cast<jsize>(i)));
+        e->SetDoubleArrayRegion(row, 0, static_cast<jsize>(rows[i].size()), rows[i].data());
+        e->DeleteLocalRef(row);
+    }
+}
+
+jobjectArray JNICALL bareAdj(JNIEnv* e, jclass) {
+    const Mesh::IntRows pairs = {{1}, {0}};
+    Mesh::AdjGraphs graphs;
+    bareMesh()->adj(pairs, graphs);
+    auto& r = graphs[0]->records;
+    std::sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    jclass c = e->FindClass("[I");
+    jobjectArray out = e->NewObjectArray(3, c, nullptr);
+    e->DeleteLocalRef(c);
+    std::vector<int> buf(r.size());
+    const jsize n = static_cast<jsize>(r.size());
+    for (int part = 0; part < 3; ++part) {
+        for (std::size_t k = 0; k < r.size(); ++k)
+            buf[k] = part == 0 ? r[k].first : part == 1 ? r[k].second : r[k].value;
+        jintArray row = e->NewIntArray(n);
+        e->SetIntArrayRegion(row, 0, n, buf.data());
+        e->SetObjectArrayElement(out, part, row);
+        e->DeleteLocalRef(row);
+    }
+    return out;
+}
+
+void MeshVertexBlk_ours(benchmark::State& state) {
+    auto mesh = vertexMesh(kVertices);
+    jobjectArray block = doubleRows(*mesh);
+    Ws ws(mesh);
+    jmethodID m = method("vertexBlk", "(Lcom/tavrel/nativejni/CPointer;[[D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, ws.p, block);
+    check();
+    env->DeleteGlobalRef(block);
+}
+BENCHMARK(MeshVertexBlk_ours)->Name("MeshVertexBlk/ours")->Unit(benchmark::kMillisecond);
+
+void MeshVertexBlk_peer(benchmark::State& state) {
+    jobjectArray block = doubleRows(*vertexMesh(kVertices));
+    jmethodID m = method("vertexBlkBare", "([[D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, block);
+    check();
+    env->DeleteGlobalRef(block);
+}
+BENCHMARK(MeshVertexBlk_peer)->Name("MeshVertexBlk/peer")->Unit(benchmark::kMillisecond);
+
+void MeshElemBlk_ours(benchmark::State& state) {
+    auto mesh = vertexMesh(kVertices);
+    addElements(*mesh, "tet", kTets, 4);
+    jobjectArray block = intRows(4, kTets);
+    Ws ws(mesh);
+    jmethodID m = method("elemBlk", "(Lcom/tavrel/nativejni/CPointer;[[I)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, ws.p, block);
+    check();
+    env->DeleteGlobalRef(block);
+}
+BENCHMARK(MeshElemBlk_ours)->Name("MeshElemBlk/ours")->Unit(benchmark::kMillisecond);
+
+void MeshElemBlk_peer(benchmark::State& state) {
+    jobjectArray block = intRows(4, kTets);
+    jmethodID m = method("elemBlkBare", "([[I)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, block);
+    check();
+    env->DeleteGlobalRef(block);
+}
+BENCHMARK(MeshElemBlk_peer)->Name("MeshElemBlk/peer")->Unit(benchmark::kMillisecond);
+
+void MeshVtxCoord_ours(benchmark::State& state) {
+    auto mesh = vertexMesh(kVertices);
+    jobjectArray out = doubleRows(*mesh);
+    Ws ws(mesh);
+    jmethodID m = method("vtxCoord", "(Lcom/tavrel/nativejni/CPointer;[[D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, ws.p, out);
+    check();
+    env->DeleteGlobalRef(out);
+}
+BENCHMARK(MeshVtxCoord_ours)->Name("MeshVtxCoord/ours")->Unit(benchmark::kMillisecond);
+
+void MeshVtxCoord_peer(benchmark::State& state) {
+    bareMesh() = vertexMesh(kVertices);
+    jobjectArray out = doubleRows(*bareMesh());
+    jmethodID m = method("vtxCoordBare", "([[D)V");
+    for (auto _ : state) env->CallStaticVoidMethod(bench, m, out);
+    check();
+    env->DeleteGlobalRef(out);
+    bareMesh().reset();
+}
+BENCHMARK(MeshVtxCoord_peer)->Name("MeshVtxCoord/peer")->Unit(benchmark::kMillisecond);
+
+std::shared_ptr<Mesh> edgeMesh() {
+    auto mesh = vertexMesh(kEdges + 1);
+    addElements(*mesh, "edg", kEdges, 2);
+    return mesh;
+}
+
+void MeshAdj_ours(benchmark::State& state) {
+    Ws ws(edgeMesh());
+    jobjectArray pairs = intRows(2, 1);
+    jintArray one = env->NewIntArray(1);
+    const jint d1 = 1;
+    env->SetIntArrayRegion(one, 0, 1, &d1);
+    env->SetObjectArrayElement(pairs, 0, one);
+    env->DeleteLocalRef(one);
+    jintArray zero = env->NewIntArray(1);
+    env->SetObjectArrayElement(pairs, 1, zero);
+    env->DeleteLocalRef(zero);
+    jmethodID m = method("adj", "(Lcom/tavrel/nativejni/CPointer;[[I)I");
+    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, ws.p, pairs));
+    check();
+    env->DeleteGlobalRef(pairs);
+}
+BENCHMARK(MeshAdj_ours)->Name("MeshAdj/ours")->Unit(benchmark::kMillisecond);
+
+void MeshAdj_peer(benchmark::State& state) {
+    bareMesh() = edgeMesh();
+    jmethodID m = method("adjBare", "()I");
+    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m));
+    check();
+    bareMesh().reset();
+}
+BENCHMARK(MeshAdj_peer)->Name("MeshAdj/peer")->Unit(benchmark::kMillisecond);
+
+bool startVm() {
+    const std::vector<std::string> options = {std::string("-Djava.class.path=") + TV_CLASS_PATH,
+                                              std::string("-Dtv.tvjni=") + TV_TVJNI, "-Xmx4g"};
+    if (!tvbench::startJavaVm(vm, env, options)) return false;
+    bench = static_cast<jclass>(global(env->FindClass("com/tavrel/nativejni/bench/MeshJniBench")));
+    if (!bench) return false;
+    const JNINativeMethod natives[] = {
+        {const_cast<char*>("bareDoubleRows"), const_cast<char*>("([[D)V"), reinterpret_cast<void*>(bareDoubleRows)},
+        {const_cast<char*>("bareIntRows"), const_cast<char*>("([[I)V"), reinterpret_cast<void*>(bareIntRows)},
+        {const_cast<char*>("bareVtxCoord"), const_cast<char*>("([[D)V"), reinterpret_cast<void*>(bareVtxCoord)},
+        {const_cast<char*>("bareAdj"), const_cast<char*>("()[[I"), reinterpret_cast<void*>(bareAdj)},
+    };
+    if (env->RegisterNatives(bench, natives, sizeof natives / sizeof natives[0]) != JNI_OK) return false;
+    qnmesh::standin::recorder().setLogging(false);
+    return !env->ExceptionCheck();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!startVm()) {
+        std::fprintf(stderr, "cannot start the Java VM\n");
+        return 1;
+    }
+    return tvbench::runWithRatios(argc, argv);
+}
