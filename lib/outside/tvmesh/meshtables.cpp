@@ -235,7 +235,7 @@ double Mesh::elementMeasure(const TypeTable& t, int e) const {
     auto tet = [&](int a, int b, int c, int d) {
         return std::fabs(dot(sub(p(b), p(a)), cross(sub(p(c), p(a)), sub(p(d), p(a))))) / 6.0;
     };
-    const std::string& lin = t.type.linear().getName();
+    const std::string lin = t.type.linear().getName();
     if (lin == "vtx") return 1.0;
     if (lin == "edg") return len(sub(p(1), p(0)));
     if (lin == "tri") return tri(0, 1, 2);
