@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
@@ -927,6 +929,12 @@ void* raceRun(void* arg) {
 // Two POSIX threads writing two outputs from one virtual geometry of each fixture give the serial
 // result each.
 TEST(VirtualRenderRace, TwoThreadsGiveTheSerialResult) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer does not see libgomp's own synchronisation, and building the cases
+    // runs parallel loops (edge polygons): under it each team is its caller alone, which leaves
+    // the state the two threads share to be checked.
+    omp_set_num_threads(1);
+#endif
     std::vector<Case> cases = operatedCases();
     for (const Case& c : identityCases())
         cases.push_back(c);
