@@ -223,7 +223,8 @@ std::shared_ptr<EmbeddedFaceRenderingMesh> RenderingMesh3D::mergeFaceMeshes(
             const std::vector<int>& list = mesh.edgeVertices[k];
             const std::size_t len = list.size();
             for (int v : list) TAVREL_ASSERT(inRange(v, local.size()));
-            auto vertexAt = [&](std::size_t l) { return at(list[o == 1 ? l : len - 1 - l]); };
+            const bool forward = o == 1;
+            auto vertexAt = [&](std::size_t l) { return at(list[forward ? l : len - 1 - l]); };
             if (std::vector<int>* stored = edgeMap.find(e)) {
                 // A shared edge is stitched only when both sides have the same vertex count.
                 TAVREL_ASSERT(stored->size() == len);
