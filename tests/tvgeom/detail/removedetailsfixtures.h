@@ -15,6 +15,7 @@
 #include "detail/detailfixtures.h"
 #include "dvec.h"
 #include "geom3virtual.h"
+#include "real/planetables.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 
@@ -34,70 +35,7 @@ inline std::shared_ptr<Geom3Virtual> identityOver(const Part3Table& t) {
     return g;
 }
 
-// A closed polyhedron of plane faces and straight edges below every face (domain 1): each face
-// lists its vertices in any order with its outward normal; the vertices are ordered
-// counter-clockwise about it and each pair of neighbours makes one edge, shared between faces.
-inline Part3Table planePolyhedron(const std::vector<DVec3>& points,
-                                  const std::vector<std::pair<DVec3, std::vector<int>>>& faces) {
-    Part3Table t;
-    t.type = 3;
-    t.numDomains = 1;
-    for (const DVec3& p : points) {
-        Part3Table::Vertex v;
-        v.point = p;
-        t.vertices.push_back(v);
-    }
-    std::map<std::pair<int, int>, int> edgeOf;
-    auto edge = [&](int a, int b) {
-        const auto key = std::make_pair(std::min(a, b), std::max(a, b));
-        auto it = edgeOf.find(key);
-        if (it != edgeOf.end()) return it->second;
-        const DVec3 from = points[static_cast<std::size_t>(key.first)], to = points[static_cast<std::size_t>(key.second)];
-        const double len = (to - from).norm();
-        Part3Table::Edge e;
-        e.start = key.first;
-        e.end = key.second;
-        e.curve = std::make_shared<qntavrel::TavrelLine3>(from, (to - from) * (1.0 / len), 0.0, len);
-        e.t0 = 0.0;
-        e.t1 = len;
-        const int index = static_cast<int>(t.edges.size());
-        t.edges.push_back(e);
-        return edgeOf[key] = index;
-    };
-    for (const auto& [normalIn, ring] : faces) {
-        const DVec3 n = normalIn * (1.0 / normalIn.norm());
-        DVec3 centre(0, 0, 0);
-        for (int v : ring) centre = centre + points[static_cast<std::size_t>(v)];
-        centre = centre * (1.0 / static_cast<double>(ring.size()));
-        const DVec3 origin = points[static_cast<std::size_t>(ring[0])];
-        DVec3 du = origin - centre;
-        du = du * (1.0 / du.norm());
-        const DVec3 dv = cross(n, du);
-        std::vector<int> sorted = ring;
-        std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-            const DVec3 da = points[static_cast<std::size_t>(a)] - centre, db = points[static_cast<std::size_t>(b)] - centre;
-            return std::atan2(da * dv, da * du) < std::atan2(db * dv, db * du);
-        });
-        Part3Table::Face f;
-        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-        for (int v : sorted) {
-            const DVec3 d = points[static_cast<std::size_t>(v)] - origin;
-            const double u = d * du, w = d * dv;
-            u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, w), v1 = std::max(v1, w);
-            f.vertexParams.push_back({v, u, w});
-        }
-        f.surface = std::make_shared<qntavrel::TavrelPlane>(origin, du, dv, u0, u1, v0, v1);
-        f.parBox = {u0, u1, v0, v1};
-        f.up = 0;
-        f.down = 1;
-        for (std::size_t k = 0; k < sorted.size(); ++k) {
-            const int a = sorted[k], b = sorted[(k + 1) % sorted.size()];
-            f.edges.emplace_back(edge(a, b), a < b ? 1 : -1);
-        }
-        t.faces.push_back(f);
-    }
-    return t;
-}
+using planetables::planePolyhedron;
 
 // The box [0, 1.1] x [0, 1] x [0, 1] (scaled by m) whose edge along x at y = z = 0 is split at
 // x = 0.2 m and 0.4 m into three collinear edges of lengths 0.2 m, 0.2 m and 0.7 m. Vertices 0 to

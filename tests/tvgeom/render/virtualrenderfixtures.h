@@ -20,6 +20,7 @@
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 #include "tvtavrelgeom.h"
+#include "real/planetables.h"
 #include "virtual/gridbox.h"
 
 namespace virtualrendertest {
@@ -57,35 +58,7 @@ inline std::shared_ptr<Tavrel3Part> unitBoxPart() {
     return part(unitCube());
 }
 
-// The unit cube whose top face (z = 1) is split at x = 0.5 into two coplanar faces by the last
-// edge, between vertices 8 (on the front edge) and 9 (on the back edge).
-inline std::shared_ptr<Tavrel3Part> boxWithSplitTop() {
-    auto p = part(unitCube());
-    std::vector<int> v1, e1, v2, e2;
-    const int front = edgeBetween(p->table(), 4, 5), back = edgeBetween(p->table(), 6, 7);
-    p->partitionEdgeFromParam(front, {0.5}, true, v1, e1);
-    p->partitionEdgeFromParam(back, {0.5}, true, v2, e2);
-    Part3Table t = p->table();
-    const int m1 = v1.at(0), m2 = v2.at(0);
-    const int side = edgeBetween(t, 5, 7), left = edgeBetween(t, 4, 6);
-    Part3Table::Edge mid;
-    mid.start = m1;
-    mid.end = m2;
-    mid.curve = std::make_shared<qntavrel::TavrelLine3>(DVec3(0.5, 0, 1), DVec3(0, 1, 0), 0.0, 1.0);
-    const int midEdge = static_cast<int>(t.edges.size());
-    t.edges.push_back(mid);
-    Part3Table::Face top = t.faces[5];
-    Part3Table::Face a = top, b = top;
-    a.edges = {{front, 1}, {midEdge, 1}, {back, -1}, {left, -1}};
-    a.parBox = {0.0, 0.5, 0.0, 1.0};
-    a.vertexParams = {{4, 0, 0}, {m1, 0.5, 0}, {m2, 0.5, 1}, {6, 0, 1}};
-    b.edges = {{e1.at(1), 1}, {side, 1}, {e2.at(1), -1}, {midEdge, -1}};
-    b.parBox = {0.5, 1.0, 0.0, 1.0};
-    b.vertexParams = {{m1, 0.5, 0}, {5, 1, 0}, {7, 1, 1}, {m2, 0.5, 1}};
-    t.faces[5] = a;
-    t.faces.push_back(b);
-    return part(t);
-}
+using planetables::boxWithSplitTop;
 
 // The block [0, 10] x [0, 1] x [0, 1] whose edge from vertex 0 to vertex 1 is three collinear
 // real edges (x 0..3, 3..6, 6..10; inner vertices 8 and 9), listed in chain.
