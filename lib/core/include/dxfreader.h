@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -103,6 +104,16 @@ protected:
     // Records the current value as a z coordinate.
     void checkZ() const;
     [[noreturn]] void fail() const;
+
+    // A group code and the number it sets.
+    struct NumberField {
+        int code;
+        double* target;
+    };
+    // Reads the entity's pairs up to the next entity for a kind whose groups are all numbers:
+    // the layer and every field are required (a missing one fails), the z codes are checked,
+    // every other code is read as a common one.
+    void readNumberFields(std::initializer_list<NumberField> fields, std::initializer_list<int> zCodes);
 };
 
 // A block definition of the BLOCKS section: its name (blanks around it removed), base point

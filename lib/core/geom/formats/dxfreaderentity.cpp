@@ -49,60 +49,50 @@ constexpr unsigned c_layer = 1;
 
 }  // namespace
 
-DxfArc::DxfArc(DxfReader& owner) : DxfEntity(owner) {
+void DxfEntity::readNumberFields(std::initializer_list<NumberField> fields, std::initializer_list<int> zCodes) {
+    const unsigned all = (2u << fields.size()) - 1;
     unsigned seen = 0;
     for (; code() != 0; next()) {
-        switch (code()) {
-        case 8: setLayer(text()); seen |= c_layer; break;
-        case 10: centerX = number(); seen |= 2; break;
-        case 20: centerY = number(); seen |= 4; break;
-        case 40: radius = number(); seen |= 8; break;
-        case 50: startAngle = number(); seen |= 16; break;
-        case 51: endAngle = number(); seen |= 32; break;
-        case 30: checkZ(); break;
-        default: readCommonCode(code(), text());
+        const int c = code();
+        if (c == 8) {
+            setLayer(text());
+            seen |= c_layer;
+            continue;
         }
+        unsigned bit = 2;
+        bool matched = false;
+        for (const NumberField& f : fields) {
+            if (f.code == c) {
+                *f.target = number();
+                seen |= bit;
+                matched = true;
+                break;
+            }
+            bit <<= 1;
+        }
+        if (matched) continue;
+        if (std::find(zCodes.begin(), zCodes.end(), c) != zCodes.end())
+            checkZ();
+        else
+            readCommonCode(c, text());
     }
-    if (seen != 63) fail();
+    if (seen != all) fail();
+}
+
+DxfArc::DxfArc(DxfReader& owner) : DxfEntity(owner) {
+    readNumberFields({{10, &centerX}, {20, &centerY}, {40, &radius}, {50, &startAngle}, {51, &endAngle}}, {30});
 }
 
 DxfArc::~DxfArc() = default;
 
 DxfCircle::DxfCircle(DxfReader& owner) : DxfEntity(owner) {
-    unsigned seen = 0;
-    for (; code() != 0; next()) {
-        switch (code()) {
-        case 8: setLayer(text()); seen |= c_layer; break;
-        case 10: centerX = number(); seen |= 2; break;
-        case 20: centerY = number(); seen |= 4; break;
-        case 40: radius = number(); seen |= 8; break;
-        case 30: checkZ(); break;
-        default: readCommonCode(code(), text());
-        }
-    }
-    if (seen != 15) fail();
+    readNumberFields({{10, &centerX}, {20, &centerY}, {40, &radius}}, {30});
 }
 
 DxfCircle::~DxfCircle() = default;
 
 DxfEllipse::DxfEllipse(DxfReader& owner) : DxfEntity(owner) {
-    unsigned seen = 0;
-    for (; code() != 0; next()) {
-        switch (code()) {
-        case 8: setLayer(text()); seen |= c_layer; break;
-        case 10: centerX = number(); seen |= 2; break;
-        case 11: majorX = number(); seen |= 4; break;
-        case 20: centerY = number(); seen |= 8; break;
-        case 21: majorY = number(); seen |= 16; break;
-        case 40: ratio = number(); seen |= 32; break;
-        case 41: startParam = number(); seen |= 64; break;
-        case 42: endParam = number(); seen |= 128; break;
-        case 30:
-        case 31: checkZ(); break;
-        default: readCommonCode(code(), text());
-        }
-    }
-    if (seen != 255) fail();
+    readNumberFields({{10, &centerX}, {11, &majorX}, {20, &centerY}, {21, &majorY}, {40, &ratio}, {41, &startParam}, {42, &endParam}}, {30, 31});
 }
 
 DxfEllipse::~DxfEllipse() = default;
@@ -140,20 +130,7 @@ DxfInsert::DxfInsert(DxfReader& owner) : DxfEntity(owner) {
 DxfInsert::~DxfInsert() = default;
 
 DxfLine::DxfLine(DxfReader& owner) : DxfEntity(owner) {
-    unsigned seen = 0;
-    for (; code() != 0; next()) {
-        switch (code()) {
-        case 8: setLayer(text()); seen |= c_layer; break;
-        case 10: startX = number(); seen |= 2; break;
-        case 11: endX = number(); seen |= 4; break;
-        case 20: startY = number(); seen |= 8; break;
-        case 21: endY = number(); seen |= 16; break;
-        case 30:
-        case 31: checkZ(); break;
-        default: readCommonCode(code(), text());
-        }
-    }
-    if (seen != 31) fail();
+    readNumberFields({{10, &startX}, {11, &endX}, {20, &startY}, {21, &endY}}, {30, 31});
 }
 
 DxfLine::~DxfLine() = default;
