@@ -280,9 +280,10 @@ protected:
     // depend on the orientation (the adjacency, the face topology records, the render caches)
     // and renews the angle memo.
     void resetOrientationCaches();
-    // Declares that the vertices answer getRelTol only with a CAD representation, so that
-    // getVtxAbsTol takes gtol without asking them otherwise. Copies keep the declaration.
-    void setVtxRelTolOnlyWithCadRep() { vtxRelTolOnlyWithCadRep_ = true; }
+    // Whether the vertices answer getRelTol without a CAD representation; a part whose vertices
+    // have tolerances only with one answers false, so that getVtxAbsTol takes gtol without
+    // asking them.
+    virtual bool hasVertexRelTolWithoutCadRep() const { return true; }
 
 private:
     struct AngleMemo;
@@ -304,7 +305,6 @@ private:
     mutable std::shared_ptr<const qngeom::Transform> transformFromParentGeom_;
     mutable std::atomic<std::uint64_t> sizeInMemory_{0};
     std::shared_ptr<AngleMemo> edgeMaxFaceAngleCache_;
-    bool vtxRelTolOnlyWithCadRep_ = false;
 };
 
 // Casts refusing with "Internal_geometry_error" ("Geom3Real object expected"): a 3-D geometry

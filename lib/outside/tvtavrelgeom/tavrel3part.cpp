@@ -268,20 +268,18 @@ void Tavrel3Fac::getParBox(std::shared_ptr<qngeom::Box>& out) const {
 
 // --- The part ---
 
-Tavrel3Part::Tavrel3Part() : Geom3Part(-1) { setVtxRelTolOnlyWithCadRep(); }
+Tavrel3Part::Tavrel3Part() : Geom3Part(-1) {}
 
 Tavrel3Part::Tavrel3Part(const Part3Table& table) : Geom3Part(table.type, table.gtol) {
     checkTable(table);
     table_ = table;
     rebuildEntities();
-    setVtxRelTolOnlyWithCadRep();
 }
 
 Tavrel3Part::Tavrel3Part(Part3Table&& table) : Geom3Part(table.type, table.gtol) {
     checkTable(table);
     table_ = std::move(table);
     rebuildEntities();
-    setVtxRelTolOnlyWithCadRep();
 }
 
 Tavrel3Part::Tavrel3Part(const Tavrel3Part& other)

@@ -79,8 +79,7 @@ Geom3Real::Geom3Real(const Geom3Real& other)
       renderingMeshCache_(other.renderingMeshCache_),
       transformFromParentGeom_(other.transformFromParentGeom_),
       sizeInMemory_(other.sizeInMemory_.load()),
-      edgeMaxFaceAngleCache_(other.edgeMaxFaceAngleCache_),
-      vtxRelTolOnlyWithCadRep_(other.vtxRelTolOnlyWithCadRep_) {}
+      edgeMaxFaceAngleCache_(other.edgeMaxFaceAngleCache_) {}
 
 Geom3Real& Geom3Real::operator=(const Geom3Real& other) {
     if (this == &other) return *this;
@@ -91,7 +90,6 @@ Geom3Real& Geom3Real::operator=(const Geom3Real& other) {
     transformFromParentGeom_ = other.transformFromParentGeom_;
     sizeInMemory_.store(other.sizeInMemory_.load());
     edgeMaxFaceAngleCache_ = other.edgeMaxFaceAngleCache_;
-    vtxRelTolOnlyWithCadRep_ = other.vtxRelTolOnlyWithCadRep_;
     return *this;
 }
 
@@ -384,7 +382,7 @@ std::shared_ptr<GeomCurve3> Geom3Real::getEdgeCurve(int edge) const {
 double Geom3Real::getVtxAbsTol(int vertex, double scale) const {
     const Geom3Vtx& vtx = getVtx(vertex);
     if (hasCadRep()) return vtx.getAbsTol();
-    if (vtxRelTolOnlyWithCadRep_) return getGTol() * scale;
+    if (!hasVertexRelTolWithoutCadRep()) return getGTol() * scale;
     double rel = std::numeric_limits<double>::quiet_NaN();
     try {
         rel = vtx.getRelTol();

@@ -227,6 +227,8 @@ public:
     // The CAD-representation switch (tests); kept in the record.
     void setCadRep(bool on) { cadRep_ = on; }
     bool hasCadRep() const override { return cadRep_; }
+    // The table's vertices carry tolerances only with a CAD representation.
+    bool hasVertexRelTolWithoutCadRep() const override { return false; }
 
     // Sets the CAD data: the body ID and ids[d], one persistent ID per entity of dimension d = 0,
     // 1, 2. Another number of lists, or a list of another length than the entity count, throws
