@@ -455,16 +455,24 @@ TEST(DomAdjComponents, AgreeWithBoostGraph) {
             adj.getAdjConComp(1, set, map, mask);
             EXPECT_EQ(map, byFirstEntity(set, label));
 
-            BoostGraph m(static_cast<std::size_t>(nE));
-            for (int v = 0; v < adj.getNumEnt(0); ++v) {
-                std::vector<int> hit;
-                for (auto [e, val] : ve[v])
-                    if (set.count(e)) hit.push_back(e);
-                if (hit.size() == 2) boost::add_edge(hit[0], hit[1], m);
+            // Manifold pieces of a dense set and of a sparse one (the latter visits only the
+            // vertices of its own edges).
+            std::set<int> sparse;
+            std::bernoulli_distribution few(0.08);
+            for (int e = 0; e < nE; ++e)
+                if (few(rng)) sparse.insert(e);
+            for (const std::set<int>* s : {&set, &sparse}) {
+                BoostGraph m(static_cast<std::size_t>(nE));
+                for (int v = 0; v < adj.getNumEnt(0); ++v) {
+                    std::vector<int> hit;
+                    for (auto [e, val] : ve[v])
+                        if (s->count(e)) hit.push_back(e);
+                    if (hit.size() == 2) boost::add_edge(hit[0], hit[1], m);
+                }
+                boost::connected_components(m, label.data());
+                adj.getMfdConComp(1, *s, map);
+                EXPECT_EQ(map, byFirstEntity(*s, label));
             }
-            boost::connected_components(m, label.data());
-            adj.getMfdConComp(1, set, map);
-            EXPECT_EQ(map, byFirstEntity(set, label));
         }
         // Incidence components of everything.
         {

@@ -365,7 +365,7 @@ int DomAdj::getMfdConComp(int dim, const std::set<int>& set, std::map<int, int>&
     qnvec::Vector<std::pair<int, int>> pairs;
     if (!set.empty()) {
         const AdjList& list = getAdjForDimPair(dim - 1, dim, MergeVoids);
-        for (int i = 0; i < numEnt_[dim - 1]; ++i) {
+        auto pairAt = [&](int i) {
             int hits = 0;
             int first = -1, second = -1;
             for (const AdjItem& item : list[i]) {
@@ -375,6 +375,21 @@ int DomAdj::getMfdConComp(int dim, const std::set<int>& set, std::map<int, int>&
                 else break;
             }
             if (hits == 2) pairs.emplace_back(first, second);
+        };
+        if (dim < sdim_ && 4 * set.size() < static_cast<std::size_t>(numEnt_[dim])) {
+            // A small set of a large geometry: only the boundary entities of its members can
+            // join two of them; visited in ascending order, they give the pairs of the full scan.
+            const AdjList& down = getAdjForDimPair(dim, dim - 1, KeepVoids);
+            std::vector<int> lower;
+            for (int e : set)
+                if (e >= 0 && e < numEnt_[dim])
+                    for (const AdjItem& item : down[e]) lower.push_back(item.first);
+            std::sort(lower.begin(), lower.end());
+            lower.erase(std::unique(lower.begin(), lower.end()), lower.end());
+            for (int i : lower)
+                if (i >= 0 && i < numEnt_[dim - 1]) pairAt(i);
+        } else {
+            for (int i = 0; i < numEnt_[dim - 1]; ++i) pairAt(i);
         }
     }
     return getAdjConCompResult(dim, set, pairs, map);
