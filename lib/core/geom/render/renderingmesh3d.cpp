@@ -375,7 +375,7 @@ void RenderingMesh3D::writeFaceToRenderDrawGeom(const RenderingMesh3D& mesh, Ren
         box.add(x, y, z);
     }
     sheet.setBoundingBox(box.box());
-    const bool flip = (E.transform.getDet() < 0) != (E.orientation == -1);
+    const bool flip = (!identity && E.transform.getDet() < 0) != (E.orientation == -1);
     for (int t = 0; t < nt; ++t) {
         const int a = M.triCorners[0][static_cast<std::size_t>(t)], b = M.triCorners[1][static_cast<std::size_t>(t)],
                   c = M.triCorners[2][static_cast<std::size_t>(t)];
@@ -385,8 +385,9 @@ void RenderingMesh3D::writeFaceToRenderDrawGeom(const RenderingMesh3D& mesh, Ren
             sheet.setTriangle(t, a, b, c);
     }
 
-    // Local vertex -> global number (-1: not yet mapped).
-    std::vector<int> global(static_cast<std::size_t>(nv), -1);
+    // Local vertex -> global number, built in place in the sheet's numbers (-1: not yet mapped).
+    std::vector<int>& global = rd.sheetVertexNumbers[static_cast<std::size_t>(f)];
+    global.assign(static_cast<std::size_t>(nv), -1);
     const auto mapped = [&](int k) { return k >= 0 && k < nv && global[static_cast<std::size_t>(k)] >= 0; };
     const auto insert = [&](int k, int number) {
         TAVREL_ASSERT(k >= 0 && k < nv && global[static_cast<std::size_t>(k)] < 0);
@@ -414,12 +415,8 @@ void RenderingMesh3D::writeFaceToRenderDrawGeom(const RenderingMesh3D& mesh, Ren
         for (std::size_t m = 1; m + 1 < size; ++m) insert(L[m], numbers[o == -1 ? size - 1 - m : m]);
         TAVREL_ASSERT(mapped(L.back()));
     }
-    std::vector<int>& numbers = rd.sheetVertexNumbers[static_cast<std::size_t>(f)];
-    numbers.resize(static_cast<std::size_t>(nv));
-    for (int k = 0; k < nv; ++k) {
-        const int g = global[static_cast<std::size_t>(k)];
-        numbers[static_cast<std::size_t>(k)] = g >= 0 ? g : counter++;
-    }
+    for (int& g : global)
+        if (g < 0) g = counter++;
     sheet.setValid(true);
     sheet.setComplete(true);
 }
