@@ -23,6 +23,31 @@ namespace {
 
 int decode(int v) { return v >= 0 ? v : ~v; }
 
+template <class T> void prefetch(const T* p) {
+    if (p) __builtin_prefetch(p);
+}
+
+// The transfer walks the embeddings and triangulations in face order, each a few small heap
+// blocks: the blocks of the faces ahead are fetched while the current one is written.
+void prefetchFace(const std::vector<std::shared_ptr<EmbeddedFaceRenderingMesh>>& faces, int f) {
+    const std::size_t n = faces.size();
+    if (static_cast<std::size_t>(f) + 8 < n) prefetch(faces[static_cast<std::size_t>(f) + 8].get());
+    if (static_cast<std::size_t>(f) + 4 < n)
+        if (const EmbeddedFaceRenderingMesh* E = faces[static_cast<std::size_t>(f) + 4].get()) {
+            prefetch(E->mesh.get());
+            prefetch(E->points.data());
+            prefetch(E->edges.data());
+        }
+    if (static_cast<std::size_t>(f) + 2 < n)
+        if (const EmbeddedFaceRenderingMesh* E = faces[static_cast<std::size_t>(f) + 2].get())
+            if (const RenderingMesh3DFac* M = E->mesh.get()) {
+                prefetch(M->vertices.data());
+                for (const auto& c : M->triCorners) prefetch(c.data());
+                prefetch(M->pointVertices.data());
+                prefetch(M->edgeVertices.data());
+            }
+}
+
 // Six floats (min x, max x, min y, max y, min z, max z), empty until widened.
 struct Box6 {
     float b[6] = {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX};
@@ -257,6 +282,11 @@ void RenderingMesh3D::toRenderDrawGeom(const RenderingMesh3D& mesh, const Geom& 
 
     const AdjList* edgeVertices = ne > 0 ? &list(1, 0) : nullptr;
     for (int e = 0; e < ne; ++e) {
+        if (static_cast<std::size_t>(e) + 8 < mesh.edgeMeshes.size())
+            prefetch(mesh.edgeMeshes[static_cast<std::size_t>(e) + 8].get());
+        if (static_cast<std::size_t>(e) + 4 < mesh.edgeMeshes.size())
+            if (const RenderingMesh3DEdg* p = mesh.edgeMeshes[static_cast<std::size_t>(e) + 4].get())
+                prefetch(p->vertices.data());
         if (!mesh.edgeMeshes[static_cast<std::size_t>(e)]) {
             missing[1].push_back(e);
             continue;
@@ -274,6 +304,7 @@ void RenderingMesh3D::toRenderDrawGeom(const RenderingMesh3D& mesh, const Geom& 
 
     const AdjList* faceEdges = nf > 0 ? &list(2, 1) : nullptr;
     for (int f = 0; f < nf; ++f) {
+        prefetchFace(mesh.faceMeshes, f);
         if (mesh.faceMeshes[static_cast<std::size_t>(f)]) {
             writeFaceToRenderDrawGeom(mesh, rd, upDown, f, counter);
             continue;
