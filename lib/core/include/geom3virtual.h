@@ -42,6 +42,8 @@ class VirtualTopo;
 // duplicateVirt shares the real geometry and copies the topology. A real geometry that
 // another object holds is never changed in place: the orientation swaps first give this
 // object a private real geometry, and a private topology when another object holds it.
+// The compositing and collapse operations append their records to the render cache; every
+// other operation that changes the entities, their orientation or their coordinates drops it.
 //
 // Const queries may run on several threads while nothing changes the object; the edge-polygon
 // cache is filled under the rules of getEdgePolygon. Operations of the virtual layer that are
@@ -291,6 +293,7 @@ public:
     // topology records go with the old.
     void setVirtualTopo(const std::shared_ptr<qngeom::VirtualTopo>& topo) override {
         virtTopo_ = topo;
+        dropRenderCache();
         resetEdgePolygons();
         resetAdjCache();
         dropFacTopo();
@@ -488,6 +491,9 @@ private:
     // copy, a child cache) or that has a built slot is first replaced by a new empty cache whose
     // parent it is, so that no other holder and no built slot sees a record it did not see made.
     void pushRenderSubOp(std::shared_ptr<qngeom::GeomVirtualSubOp>&& op);
+    // Forgets the render cache: its slots describe the entities as they were before a change
+    // that left no record.
+    void dropRenderCache() { renderCache_.reset(); }
     // The records of a collapse: the merge of vertices and collapse of edges, then, when faces
     // collapsed, their removal. nV, nF and nD are the counts before the collapse.
     void recordCollapseEdg(int nV, int nF, int nD, const std::vector<std::vector<std::pair<int, qngeom::Direction>>>& vtxGroups,

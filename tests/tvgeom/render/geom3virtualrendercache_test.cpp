@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "exception.h"
+#include "geomreal.h"
+#include "prop.h"
+#include "transform.h"
+#include "virtualtopo.h"
 #include "geomvirtualsubop.h"
 #include "render/virtualcachefixtures.h"
 #include "render/virtualrenderfixtures.h"
@@ -677,6 +681,75 @@ TEST(VirtualRenderRecording, RenderDataFromTheCache) {
     cache->meshes[2] = std::make_shared<qngeom::RenderingMesh3D>(false, mesh[1], mesh[2]);
     Geom3VirtualTest::renderCache(*kept) = cache;
     EXPECT_FALSE(kept->getRenderDrawGeomFromRenderingMeshCache(&target, 0, false));
+}
+
+TEST(VirtualRenderRecording, OperationsWithoutRecordDropTheCache) {
+    struct Case {
+        std::string name;
+        std::shared_ptr<qntavrel::Tavrel3Part> real;
+        std::function<void(Geom3Virtual&)> op;
+        bool keeps;
+    };
+    using virtualrendertest::unitBoxPart;
+    qnbase::Prop in, out;
+    std::vector<Case> cases = {
+        {"del", virtualtest::twoBoxes(),
+         [&](Geom3Virtual& g) {
+             in.init("subdomain", qnbase::VecInt{2});
+             g.del(in, out);
+         },
+         false},
+        {"partitionEdges", unitBoxPart(),
+         [&](Geom3Virtual& g) {
+             in.setVectorDouble("arclenparam", qnbase::VecDouble{0.5});
+             g.partitionEdges({0}, in);
+         },
+         false},
+        {"coerce", unitBoxPart(), [&](Geom3Virtual& g) { g.coerce(2, in, out); }, false},
+        {"solidify", unitBoxPart(), [](Geom3Virtual& g) { g.solidify(); }, false},
+        {"swapEdgOrient", unitBoxPart(), [](Geom3Virtual& g) { g.swapEdgOrient(0); }, false},
+        {"swapFacOrient", unitBoxPart(), [](Geom3Virtual& g) { g.swapFacOrient(0); }, false},
+        {"swapBndOrient", unitBoxPart(), [](Geom3Virtual& g) { g.swapBndOrient(); }, false},
+        {"orientBnd", unitBoxPart(), [&](Geom3Virtual& g) { g.orientBnd(in); }, false},
+        {"transform", unitBoxPart(),
+         [&](Geom3Virtual& g) {
+             qngeom::Transform t(3);
+             t.addTranslation(qnvec::DVec3(1, 0, 0));
+             g.transform(t, in, out);
+         },
+         false},
+        {"setVirtualTopo", unitBoxPart(),
+         [](Geom3Virtual& g) {
+             g.setVirtualTopo(std::make_shared<qngeom::VirtualTopo>(g.virtualTopoConstRef()));
+         },
+         false},
+        {"setGeomReal", unitBoxPart(), [](Geom3Virtual& g) { g.setGeomReal(geomreal_cast(g.getGeomReal()->duplicate())); },
+         false},
+        {"setCadGeometry", unitBoxPart(),
+         [](Geom3Virtual& g) {
+             auto cad = std::dynamic_pointer_cast<qntavrel::Tavrel3Part>(g.getGeomReal()->duplicate());
+             ASSERT_TRUE(cad);
+             cad->setCadRep(true);
+             g.setCadGeometry(cad);
+         },
+         false},
+    };
+    for (OpCase& c : opCases()) cases.push_back({c.name, c.real, c.op, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        in = qnbase::Prop();
+        out = qnbase::Prop();
+        auto g = virtualrendertest::identityOver(c.real);
+        const auto root = attachRootCache(*g, *c.real, {{0, false}});
+        c.op(*g);
+        if (c.keeps) {
+            // The record went to a child of the built root.
+            ASSERT_NE(g->getVirtRenderCache(), nullptr);
+            EXPECT_EQ(Geom3VirtualTest::renderCache(*g)->parent, root);
+        } else {
+            EXPECT_EQ(g->getVirtRenderCache(), nullptr);
+        }
+    }
 }
 
 // --- Render data by two routes ---

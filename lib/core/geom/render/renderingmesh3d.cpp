@@ -23,6 +23,31 @@ namespace {
 
 int decode(int v) { return v >= 0 ? v : ~v; }
 
+template <class T> void prefetch(const T* p) {
+    if (p) __builtin_prefetch(p);
+}
+
+// The transfer walks the embeddings and triangulations in face order, each a few small heap
+// blocks: the blocks of the faces ahead are fetched while the current one is written.
+void prefetchFace(const std::vector<std::shared_ptr<EmbeddedFaceRenderingMesh>>& faces, int f) {
+    const std::size_t n = faces.size();
+    if (static_cast<std::size_t>(f) + 8 < n) prefetch(faces[static_cast<std::size_t>(f) + 8].get());
+    if (static_cast<std::size_t>(f) + 4 < n)
+        if (const EmbeddedFaceRenderingMesh* E = faces[static_cast<std::size_t>(f) + 4].get()) {
+            prefetch(E->mesh.get());
+            prefetch(E->points.data());
+            prefetch(E->edges.data());
+        }
+    if (static_cast<std::size_t>(f) + 2 < n)
+        if (const EmbeddedFaceRenderingMesh* E = faces[static_cast<std::size_t>(f) + 2].get())
+            if (const RenderingMesh3DFac* M = E->mesh.get()) {
+                prefetch(M->vertices.data());
+                for (const auto& c : M->triCorners) prefetch(c.data());
+                prefetch(M->pointVertices.data());
+                prefetch(M->edgeVertices.data());
+            }
+}
+
 // Six floats (min x, max x, min y, max y, min z, max z), empty until widened.
 struct Box6 {
     float b[6] = {FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX};
@@ -257,6 +282,11 @@ void RenderingMesh3D::toRenderDrawGeom(const RenderingMesh3D& mesh, const Geom& 
 
     const AdjList* edgeVertices = ne > 0 ? &list(1, 0) : nullptr;
     for (int e = 0; e < ne; ++e) {
+        if (static_cast<std::size_t>(e) + 8 < mesh.edgeMeshes.size())
+            prefetch(mesh.edgeMeshes[static_cast<std::size_t>(e) + 8].get());
+        if (static_cast<std::size_t>(e) + 4 < mesh.edgeMeshes.size())
+            if (const RenderingMesh3DEdg* p = mesh.edgeMeshes[static_cast<std::size_t>(e) + 4].get())
+                prefetch(p->vertices.data());
         if (!mesh.edgeMeshes[static_cast<std::size_t>(e)]) {
             missing[1].push_back(e);
             continue;
@@ -274,6 +304,7 @@ void RenderingMesh3D::toRenderDrawGeom(const RenderingMesh3D& mesh, const Geom& 
 
     const AdjList* faceEdges = nf > 0 ? &list(2, 1) : nullptr;
     for (int f = 0; f < nf; ++f) {
+        prefetchFace(mesh.faceMeshes, f);
         if (mesh.faceMeshes[static_cast<std::size_t>(f)]) {
             writeFaceToRenderDrawGeom(mesh, rd, upDown, f, counter);
             continue;
@@ -375,7 +406,7 @@ void RenderingMesh3D::writeFaceToRenderDrawGeom(const RenderingMesh3D& mesh, Ren
         box.add(x, y, z);
     }
     sheet.setBoundingBox(box.box());
-    const bool flip = (E.transform.getDet() < 0) != (E.orientation == -1);
+    const bool flip = (!identity && E.transform.getDet() < 0) != (E.orientation == -1);
     for (int t = 0; t < nt; ++t) {
         const int a = M.triCorners[0][static_cast<std::size_t>(t)], b = M.triCorners[1][static_cast<std::size_t>(t)],
                   c = M.triCorners[2][static_cast<std::size_t>(t)];
@@ -385,8 +416,9 @@ void RenderingMesh3D::writeFaceToRenderDrawGeom(const RenderingMesh3D& mesh, Ren
             sheet.setTriangle(t, a, b, c);
     }
 
-    // Local vertex -> global number (-1: not yet mapped).
-    std::vector<int> global(static_cast<std::size_t>(nv), -1);
+    // Local vertex -> global number, built in place in the sheet's numbers (-1: not yet mapped).
+    std::vector<int>& global = rd.sheetVertexNumbers[static_cast<std::size_t>(f)];
+    global.assign(static_cast<std::size_t>(nv), -1);
     const auto mapped = [&](int k) { return k >= 0 && k < nv && global[static_cast<std::size_t>(k)] >= 0; };
     const auto insert = [&](int k, int number) {
         TAVREL_ASSERT(k >= 0 && k < nv && global[static_cast<std::size_t>(k)] < 0);
@@ -414,12 +446,8 @@ void RenderingMesh3D::writeFaceToRenderDrawGeom(const RenderingMesh3D& mesh, Ren
         for (std::size_t m = 1; m + 1 < size; ++m) insert(L[m], numbers[o == -1 ? size - 1 - m : m]);
         TAVREL_ASSERT(mapped(L.back()));
     }
-    std::vector<int>& numbers = rd.sheetVertexNumbers[static_cast<std::size_t>(f)];
-    numbers.resize(static_cast<std::size_t>(nv));
-    for (int k = 0; k < nv; ++k) {
-        const int g = global[static_cast<std::size_t>(k)];
-        numbers[static_cast<std::size_t>(k)] = g >= 0 ? g : counter++;
-    }
+    for (int& g : global)
+        if (g < 0) g = counter++;
     sheet.setValid(true);
     sheet.setComplete(true);
 }

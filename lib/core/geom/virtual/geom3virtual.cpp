@@ -155,6 +155,7 @@ void Geom3Virtual::csgVirtual(std::vector<std::shared_ptr<Geom>>& inputs, bool a
 
 void Geom3Virtual::setGeomReal(const std::shared_ptr<GeomReal>& real) {
     realGeom_ = geom3real_cast(real);
+    dropRenderCache();
     resetEdgePolygons();
     resetAdjCache();
     dropFacTopo();
@@ -168,6 +169,7 @@ void Geom3Virtual::setCadGeometry(const std::shared_ptr<Geom3Real>& cad) {
         if (cad->getNumEnt(d) != realGeom_->getNumEnt(d))
             QN_THROW("Internal_geometry_error", "Dimension", d, "The CAD geometry has other entity counts");
     realGeom_ = cad;
+    dropRenderCache();
     resetEdgePolygons();
     resetAdjCache();
     dropFacTopo();
@@ -783,6 +785,7 @@ void Geom3Virtual::setVirtRenderCache(int, bool, const qndatacarrier::RenderDraw
 // --- Orientation ---
 
 void Geom3Virtual::orientBnd(qnbase::Prop& prop) {
+    dropRenderCache();
     useFullMeshGeometry(true);
     orientBndAux(prop);
     useFullMeshGeometry(false);
@@ -803,6 +806,7 @@ void Geom3Virtual::makeSwapPrivate() {
 void Geom3Virtual::swapEdgOrient(int edge) {
     makeSwapPrivate();
     virtTopo_->swapEdgOrient(edge, *realGeom_);
+    dropRenderCache();
     resetAdjCache();
     dropFacTopo();
     qngeom::dropVirtualEdgePolygon(*edgePolygons_, edge);
@@ -811,6 +815,7 @@ void Geom3Virtual::swapEdgOrient(int edge) {
 void Geom3Virtual::swapFacOrient(int face) {
     makeSwapPrivate();
     virtTopo_->swapFacOrient(face, *realGeom_);
+    dropRenderCache();
     resetAdjCache();
     dropFacTopo();
 }
@@ -838,6 +843,7 @@ void Geom3Virtual::transform(const qngeom::Transform& t, qnbase::Prop& in, qnbas
     std::shared_ptr<Geom3Real> copy = geom3real_cast(realGeom_->duplicate());
     copy->transform(t, in, out);
     realGeom_ = copy;
+    dropRenderCache();
     resetEdgePolygons();
     dropFacTopo();
 }
@@ -864,6 +870,7 @@ void Geom3Virtual::updateEntSet(const std::vector<int>& old2new, bool allowRemov
 
 void Geom3Virtual::partitionEdges(const std::vector<int>& edges, qnbase::Prop& prop) {
     partitionEdgesVirtual(edges, prop);
+    dropRenderCache();
 }
 
 // --- Edge polygons ---

@@ -98,7 +98,7 @@ void Geom3Virtual::del(qnbase::Prop& in, qnbase::Prop& out) {
             }
 
         // The entities change: no render data of the old ones may be read as the new ones'.
-        renderCache_.reset();
+        dropRenderCache();
         deleteEntitiesVirtual(del, ign);
     });
 }

@@ -57,7 +57,7 @@ void Geom3Virtual::virtualizeAux(qnbase::Prop& in, qnbase::Prop& out, std::share
     }
 
     setIdentityAssocHistory(false);
-    renderCache_.reset();
+    dropRenderCache();
 
     if (op.hasIgnoFac || op.hasCompDom) {
         std::vector<int> facOld2New;

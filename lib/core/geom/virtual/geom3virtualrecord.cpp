@@ -68,7 +68,7 @@ void Geom3Virtual::deserializeRaw(ISerialStream& is) {
     setResTol(resTol);
     realGeom_ = real;
     virtTopo_ = topo;
-    renderCache_.reset();
+    dropRenderCache();
     resetEdgePolygons();
     resetAdjCache();
     virtTopo_->convertOldVersion(*this);

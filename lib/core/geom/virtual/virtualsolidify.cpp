@@ -57,10 +57,15 @@ void GeomVirtual::solidifyVirtual() {
         g.resetAdjCache();
         resetEdgePolygons();
     };
-    if (g.getSdim() == 3)
-        qngeom::VirtualEdit::run(geom3virtual_cast(g), body);
-    else
+    if (g.getSdim() == 3) {
+        Geom3Virtual& g3 = geom3virtual_cast(g);
+        qngeom::VirtualEdit::run(g3, [&] {
+            body();
+            g3.dropRenderCache();
+        });
+    } else {
         qngeom::VirtualEdit::run(geom2virtual_cast(g), body);
+    }
 }
 
 void GeomVirtual::compAssemblyPartVirtual(std::shared_ptr<Geom>& assembly, int part,
@@ -193,6 +198,7 @@ void Geom3Virtual::coerce(int type, qnbase::Prop&, qnbase::Prop& out) {
             if (realGeom_ == atCall) realGeom_->setType(realTypeAtCall);
             throw;
         }
+        dropRenderCache();
         resetAdjCache();
         resetEdgePolygons();
     });
