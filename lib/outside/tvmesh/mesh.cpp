@@ -149,16 +149,3 @@ double Mesh::getGScale(BoxType) const {
         for (double x : row) scale = std::max(scale, std::fabs(x));
     return scale;
 }
-
-
-const std::shared_ptr<EdgePolygon>& Mesh::getEdgePolygon(int, bool) const {
-    unsupported("Mesh::getEdgePolygon");
-}
-
-void Mesh::computeEdgePolygons() const {
-    unsupported("Mesh::computeEdgePolygons");
-}
-
-std::shared_ptr<qngeom::DomAdj> Mesh::getDomAdj() const {
-    unsupported("Mesh::getDomAdj");
-}
