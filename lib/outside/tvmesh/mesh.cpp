@@ -91,6 +91,10 @@ Mesh::DoubleRows& Mesh::getMeshVtxRef() {
     return vertices_;
 }
 
+const Mesh::DoubleRows& Mesh::getMeshVtx() const {
+    return vertices_;
+}
+
 Mesh::IntRows& Mesh::getAllGeomDomRef() {
     changed();
     return domains_;

@@ -126,6 +126,8 @@ public:
     // Each call drops the caches; a writer that keeps the reference calls touch() after writing.
     DoubleRows& getMeshVtxRef();
     IntRows& getAllGeomDomRef();
+    // The vertex rows for reading, valid until the mesh changes; the caches stay.
+    const DoubleRows& getMeshVtx() const;
     // Drops the caches (adjacency, edge polygons, components).
     void touch() const;
 
