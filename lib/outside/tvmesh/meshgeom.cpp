@@ -755,79 +755,142 @@ std::shared_ptr<qngeom::DomAdj> Mesh::getDomAdj() const {
 
 // --- Adjacency ---
 
+namespace {
+
+// The corners of a list of entities, flat: entity i's corners are corners[offsets[i]] to
+// corners[offsets[i + 1]].
+struct CornerLists {
+    std::vector<int> offsets{0};
+    std::vector<int> corners;
+
+    std::size_t size() const { return offsets.size() - 1; }
+    const int* begin(std::size_t i) const { return corners.data() + offsets[i]; }
+    const int* end(std::size_t i) const { return corners.data() + offsets[i + 1]; }
+    int count(std::size_t i) const { return offsets[i + 1] - offsets[i]; }
+};
+
+// Per vertex the entities of lists with that corner, in entity order (an entity once per
+// corner naming the vertex).
+CornerLists incidence(const CornerLists& lists, std::size_t vertices) {
+    CornerLists out;
+    out.offsets.assign(vertices + 1, 0);
+    for (int v : lists.corners) ++out.offsets[static_cast<std::size_t>(v) + 1];
+    for (std::size_t v = 0; v < vertices; ++v) out.offsets[v + 1] += out.offsets[v];
+    out.corners.resize(lists.corners.size());
+    std::vector<int> at(out.offsets.begin(), out.offsets.end() - 1);
+    for (std::size_t e = 0; e < lists.size(); ++e)
+        for (const int* c = lists.begin(e); c != lists.end(e); ++c) out.corners[static_cast<std::size_t>(at[static_cast<std::size_t>(*c)]++)] = static_cast<int>(e);
+    return out;
+}
+
+// Counts per entity how often it was met, handing back the met entities in ascending order.
+class Tally {
+public:
+    explicit Tally(std::size_t n) : count_(n, 0) {}
+    void add(int e) {
+        if (count_[static_cast<std::size_t>(e)]++ == 0) met_.push_back(e);
+    }
+    // Calls f(entity, count) in ascending entity order, then forgets them.
+    template <class F>
+    void drain(F&& f) {
+        std::sort(met_.begin(), met_.end());
+        for (int e : met_) {
+            f(e, count_[static_cast<std::size_t>(e)]);
+            count_[static_cast<std::size_t>(e)] = 0;
+        }
+        met_.clear();
+    }
+
+private:
+    std::vector<int> count_;
+    std::vector<int> met_;
+};
+
+}  // namespace
+
 void Mesh::adj(const IntRows& pairs, AdjGraphs& graphs) const {
     if (pairs.size() != 2 || pairs[0].size() != pairs[1].size()) bad("adjacency pairs: two rows of one length");
-    (void)checkedVertexCount();
+    const std::size_t nv = checkedVertexCount();
     graphs.clear();
+    for (std::size_t i = 0; i < pairs[0].size(); ++i) {
+        const int d1 = pairs[0][i], d2 = pairs[1][i];
+        if (d1 < 0 || d1 > sdim_ || d2 < 0 || d2 > sdim_) bad("adjacency pair (" + std::to_string(d1) + ", " + std::to_string(d2) + ")");
+    }
     // The entities of dimension d: mesh vertices for 0, else the elements of dimension d in
     // type order, each by its corners.
     auto entities = [&](int d) {
-        std::vector<std::vector<int>> out;
+        CornerLists out;
         if (d == 0) {
-            out.resize(vertexCount());
-            for (std::size_t v = 0; v < out.size(); ++v) out[v] = {static_cast<int>(v)};
+            out.offsets.resize(nv + 1);
+            out.corners.resize(nv);
+            for (std::size_t v = 0; v < nv; ++v) {
+                out.offsets[v + 1] = static_cast<int>(v + 1);
+                out.corners[v] = static_cast<int>(v);
+            }
             return out;
         }
         for (const auto& t : tables_) {
             if (t.type.getEDim() != d) continue;
             const int k = t.type.getNumNodes(), c = t.type.getNumVertices();
-            for (int e = 0; e < elemCount(t); ++e)
-                out.emplace_back(t.nodes.begin() + e * k, t.nodes.begin() + e * k + c);
+            for (int e = 0; e < elemCount(t); ++e) {
+                const int* nd = t.nodes.data() + static_cast<std::size_t>(e) * static_cast<std::size_t>(k);
+                out.corners.insert(out.corners.end(), nd, nd + c);
+                out.offsets.push_back(static_cast<int>(out.corners.size()));
+            }
         }
         return out;
     };
     for (std::size_t i = 0; i < pairs[0].size(); ++i) {
         const int d1 = pairs[0][i], d2 = pairs[1][i];
-        if (d1 < 0 || d1 > sdim_ || d2 < 0 || d2 > sdim_) bad("adjacency pair (" + std::to_string(d1) + ", " + std::to_string(d2) + ")");
         auto g = std::make_shared<AdjacencyGraph<int>>();
-        const auto a = entities(d1);
-        const auto b = entities(d2);
-        if (d1 == d2) {
-            // Entities of one dimension sharing a facet (vertices: an element of dimension 1).
-            std::map<std::pair<int, int>, int> seen;
-            if (d1 == 0) {
-                for (const auto& e : entities(1))
-                    for (std::size_t x = 0; x + 1 < e.size(); ++x) {
-                        const int u = e[x], v = e[x + 1];
-                        if (seen.emplace(std::make_pair(u, v), 1).second) g->records.push_back({u, v, 1});
-                        if (seen.emplace(std::make_pair(v, u), 1).second) g->records.push_back({v, u, 1});
-                    }
-            } else {
-                std::vector<std::vector<int>> incident(vertexCount());
-                for (std::size_t e = 0; e < a.size(); ++e)
-                    for (int v : a[e]) incident[static_cast<std::size_t>(v)].push_back(static_cast<int>(e));
-                for (std::size_t e = 0; e < a.size(); ++e) {
-                    std::map<int, int> shared;
-                    for (int v : a[e])
-                        for (int f : incident[static_cast<std::size_t>(v)])
-                            if (f != static_cast<int>(e)) ++shared[f];
-                    for (const auto& [f, n] : shared)
-                        if (n >= d1) g->records.push_back({static_cast<int>(e), f, 1});
+        auto& records = g->records;
+        if (d1 == d2 && d1 == 0) {
+            // Vertices joined by an element of dimension 1, each ordered pair once.
+            const CornerLists edges = entities(1);
+            std::set<std::pair<int, int>> seen;
+            auto emit = [&](int u, int v) {
+                if (seen.emplace(u, v).second) records.push_back({u, v, 1});
+            };
+            for (std::size_t e = 0; e < edges.size(); ++e)
+                for (const int* x = edges.begin(e); x + 1 < edges.end(e); ++x) {
+                    emit(x[0], x[1]);
+                    emit(x[1], x[0]);
                 }
+        } else if (d1 == d2) {
+            // Entities of one dimension sharing at least d1 corners.
+            const CornerLists a = entities(d1);
+            const CornerLists at = incidence(a, nv);
+            Tally shared(a.size());
+            for (std::size_t e = 0; e < a.size(); ++e) {
+                for (const int* v = a.begin(e); v != a.end(e); ++v)
+                    for (const int* f = at.begin(static_cast<std::size_t>(*v)); f != at.end(static_cast<std::size_t>(*v)); ++f)
+                        if (*f != static_cast<int>(e)) shared.add(*f);
+                shared.drain([&](int f, int n) {
+                    if (n >= d1) records.push_back({static_cast<int>(e), f, 1});
+                });
             }
         } else {
             // (high, low) when the low entity's corners are all corners of the high one.
             const bool down = d1 > d2;
-            const auto& high = down ? a : b;
-            const auto& low = down ? b : a;
-            std::vector<std::vector<int>> incident(vertexCount());
-            for (std::size_t e = 0; e < high.size(); ++e)
-                for (int v : high[e]) incident[static_cast<std::size_t>(v)].push_back(static_cast<int>(e));
+            const CornerLists high = entities(std::max(d1, d2));
+            const CornerLists low = entities(std::min(d1, d2));
+            const CornerLists at = incidence(high, nv);
+            // An edge's ends, as a geometry's: 1 at its start, -1 at its end.
+            const bool ends = std::max(d1, d2) == 1 && std::min(d1, d2) == 0;
+            Tally count(high.size());
             for (std::size_t l = 0; l < low.size(); ++l) {
-                std::map<int, int> count;
-                for (int v : low[l])
-                    for (int h : incident[static_cast<std::size_t>(v)]) ++count[h];
-                for (const auto& [h, n] : count) {
-                    if (n != static_cast<int>(low[l].size())) continue;
-                    int value = 1;
-                    // An edge's ends, as a geometry's: 1 at its start, -1 at its end.
-                    if (std::max(d1, d2) == 1 && std::min(d1, d2) == 0)
-                        value = high[static_cast<std::size_t>(h)][0] == low[l][0] ? 1 : -1;
+                for (const int* v = low.begin(l); v != low.end(l); ++v)
+                    for (const int* h = at.begin(static_cast<std::size_t>(*v)); h != at.end(static_cast<std::size_t>(*v)); ++h)
+                        count.add(*h);
+                const int corners = low.count(l);
+                count.drain([&](int h, int n) {
+                    if (n != corners) return;
+                    const int value = ends && *high.begin(static_cast<std::size_t>(h)) != *low.begin(l) ? -1 : 1;
                     if (down)
-                        g->records.push_back({h, static_cast<int>(l), value});
+                        records.push_back({h, static_cast<int>(l), value});
                     else
-                        g->records.push_back({static_cast<int>(l), h, value});
-                }
+                        records.push_back({static_cast<int>(l), h, value});
+                });
             }
         }
         graphs.push_back(std::move(g));
