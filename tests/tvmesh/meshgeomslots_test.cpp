@@ -245,6 +245,13 @@ TEST(MeshGeomSlots, DomainAdjacencyHasTheGeometrysValues) {
     for (std::size_t f = 0; f < 6; ++f) EXPECT_EQ(items(fd, f), (Items{{0, 1}, {1, -1}}));
     EXPECT_EQ(items(c->getAdjForDimPair(3, 3, qngeom::MergeVoids), 1), (Items{{0, 1}}));
     EXPECT_EQ(expectException([] { (void)Mesh(0).getDomAdj(); }).getMessage(0), "Unsupported_mesh_operation");
+    // Numbers written through the row references are checked before they index anything.
+    auto negative = meshfixtures::unitSquare();
+    negative->getAllGeomDomRef()[1][0] = -1;  // an edge element of edge -1
+    EXPECT_EQ(expectException([&] { (void)negative->getDomAdj(); }).getMessage(0), "Invalid_mesh");
+    auto beyond = meshfixtures::unitCube();
+    beyond->getUpDownRef()[1][2] = 2;  // below face 2 a domain the cube does not have
+    EXPECT_EQ(expectException([&] { (void)beyond->getDomAdj(); }).getMessage(0), "Internal_error_mesh_processing");
 }
 
 TEST(MeshGeomSlots, EdgePolygonsFollowTheElementChain) {

@@ -534,11 +534,18 @@ int cyclicNext(int corners, bool tensor, int j) {
 }  // namespace
 
 std::shared_ptr<qngeom::DomAdj> Mesh::makeDomAdj() const {
+    // Rows written through the references may hold any numbers: the entity numbers and nodes
+    // are checked as a valid mesh's, the up and down domains against the domains.
+    checkValidMesh();
     const int s = sdim_;
     const std::size_t nv = checkedVertexCount();
     std::vector<int> numEnt(static_cast<std::size_t>(s) + 1);
     for (int d = 0; d <= s; ++d) numEnt[static_cast<std::size_t>(d)] = getNumEnt(d);
     const auto count = [&](int d) { return numEnt[static_cast<std::size_t>(d)]; };
+    for (const auto& row : upDown_)
+        for (int label : row)
+            if (label < 0 || label > count(s))
+                bad("up/down domain " + std::to_string(label) + " of " + std::to_string(count(s)) + " domains");
 
     // The geometric vertex at each mesh vertex (-1 for none), and the entity of every element
     // of each dimension in type order.
