@@ -434,10 +434,19 @@ std::shared_ptr<EdgePolygon> Mesh::makeEdgePolygon(int edge, const std::vector<s
     }
 }
 
+void Mesh::fillEdgePolygons() const {
+    if (cache_->polygonsMade) return;
+    const EdgeSegments segments = edgeSegments();
+    std::vector<std::shared_ptr<EdgePolygon>> polygons(segments.size());
+    for (std::size_t e = 0; e < segments.size(); ++e) polygons[e] = makeEdgePolygon(static_cast<int>(e), segments[e]);
+    cache_->polygons = std::move(polygons);
+    cache_->polygonsMade = true;
+}
+
 const std::shared_ptr<EdgePolygon>& Mesh::getEdgePolygon(int edge, bool) const {
     if (sdim_ < 2) bad("edge polygons in space dimension " + std::to_string(sdim_));
-    computeEdgePolygons();
     std::lock_guard<std::mutex> lock(cache_->mutex);
+    fillEdgePolygons();
     if (edge < 0 || static_cast<std::size_t>(edge) >= cache_->polygons.size()) bad("edge " + std::to_string(edge));
     return cache_->polygons[static_cast<std::size_t>(edge)];
 }
@@ -445,12 +454,7 @@ const std::shared_ptr<EdgePolygon>& Mesh::getEdgePolygon(int edge, bool) const {
 void Mesh::computeEdgePolygons() const {
     if (sdim_ < 2) bad("edge polygons in space dimension " + std::to_string(sdim_));
     std::lock_guard<std::mutex> lock(cache_->mutex);
-    if (cache_->polygonsMade) return;
-    const EdgeSegments segments = edgeSegments();
-    std::vector<std::shared_ptr<EdgePolygon>> polygons(segments.size());
-    for (std::size_t e = 0; e < segments.size(); ++e) polygons[e] = makeEdgePolygon(static_cast<int>(e), segments[e]);
-    cache_->polygons = std::move(polygons);
-    cache_->polygonsMade = true;
+    fillEdgePolygons();
 }
 
 // --- Adjacency of the geometric entities ---

@@ -362,6 +362,8 @@ private:
     using EdgeSegments = std::vector<std::vector<std::array<int, 4>>>;
     EdgeSegments edgeSegments() const;
     std::shared_ptr<EdgePolygon> makeEdgePolygon(int edge, const std::vector<std::array<int, 4>>& segments) const;
+    // Builds every edge's polygon into the cache unless it holds them; the cache mutex is held.
+    void fillEdgePolygons() const;
     std::shared_ptr<qngeom::DomAdj> makeDomAdj() const;
     void changed();
 
