@@ -14,6 +14,10 @@
 #include "edgepolygon.h"
 #include "meshfixtures.h"
 #include "prop.h"
+#include "tavrel2part.h"
+#include "tavrel3part.h"
+#include "tavrelmanifolds.h"
+#include "tvtavrelgeom.h"
 
 namespace {
 
@@ -364,4 +368,76 @@ TEST(MeshGeomSlots, CurvatureFromTheEntitysNodes) {
     qnbase::Prop none;
     EXPECT_EQ(expectException([&] { meshfixtures::quarterArc()->getCurvatureProperties(1, 1, false, none); }).getMessage(0),
               "Invalid_entity_number");
+}
+
+namespace {
+
+using qntavrel::Part2Table;
+
+// A straight edge of the 2-D table from vertex s to e.
+Part2Table::Edge line(const Part2Table& t, int s, int e, int up, int down) {
+    const qnvec::DVec2 a = t.vertices[static_cast<std::size_t>(s)].point, b = t.vertices[static_cast<std::size_t>(e)].point;
+    Part2Table::Edge out;
+    out.start = s, out.end = e, out.up = up, out.down = down;
+    out.curve = std::make_shared<qntavrel::TavrelLine2>(a, qnvec::DVec2(b.x - a.x, b.y - a.y), 0.0, 1.0);
+    return out;
+}
+
+void expectSameLists(const qngeom::DomAdj& mesh, const qngeom::DomAdj& geom, int d1, int d2) {
+    for (auto h : {qngeom::DropVoids, qngeom::MergeVoids, qngeom::KeepVoids}) {
+        SCOPED_TRACE("(" + std::to_string(d1) + ", " + std::to_string(d2) + ") handling " + std::to_string(h));
+        const auto& a = mesh.getAdjForDimPair(d1, d2, h);
+        const auto& b = geom.getAdjForDimPair(d1, d2, h);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(items(a, i), items(b, i)) << "entity " << i;
+    }
+}
+
+}  // namespace
+
+TEST(MeshGeomSlots, AnswersAsTheTablePartsItMeshes) {
+    initializeTavrelGeom();
+    // The unit square: every list of the mesh's adjacency as the table part's.
+    Part2Table sq;
+    sq.type = 2;
+    sq.numDomains = 1;
+    sq.vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}, {{0, 1}}};
+    for (int i = 0; i < 4; ++i) sq.edges.push_back(line(sq, i, (i + 1) % 4, 1, 0));
+    const qntavrel::Tavrel2Part part(sq);
+    for (bool triangles : {false, true}) {
+        SCOPED_TRACE(triangles);
+        const auto mesh = meshfixtures::unitSquare(triangles)->getDomAdj();
+        const auto geom = part.getDomAdj();
+        for (int d1 = 0; d1 <= 2; ++d1)
+            for (int d2 = 0; d2 <= 2; ++d2) expectSameLists(*mesh, *geom, d1, d2);
+        EXPECT_EQ(mesh->calcAdjChecksum(), geom->calcAdjChecksum());
+    }
+    // The cube's faces and domain as the block's (the mesh has no edge or vertex elements).
+    const qntavrel::Tavrel3Part block(qntavrel::makeBlock({0, 0, 0}, {1, 1, 1}));
+    const auto cubeAdj = meshfixtures::unitCube()->getDomAdj();
+    for (const auto& [d1, d2] : {std::pair{2, 3}, std::pair{3, 2}, std::pair{3, 3}}) expectSameLists(*cubeAdj, *block.getDomAdj(), d1, d2);
+    qnbase::Prop meshPlanes, blockPlanes;
+    meshfixtures::unitCube()->classifyLinearEntities(2, {0, 1, 2, 3, 4, 5}, meshPlanes);
+    block.classifyLinearEntities(2, {0, 1, 2, 3, 4, 5}, blockPlanes);
+    EXPECT_EQ(meshPlanes.getVectorInt("classifyplanar.partition"), blockPlanes.getVectorInt("classifyplanar.partition"));
+    EXPECT_EQ(meshPlanes.getVector2Double("classifyplanar.directions"), blockPlanes.getVector2Double("classifyplanar.directions"));
+
+    // The quarter arc: radius and centre as the circle's within the chord error.
+    const double pi = std::acos(-1.0);
+    Part2Table arc;
+    arc.type = 1;
+    arc.vertices = {{{1, 0}}, {{0, 1}}};
+    Part2Table::Edge quarter;
+    quarter.start = 0, quarter.end = 1;
+    quarter.curve = std::make_shared<qntavrel::TavrelCircle2>(qnvec::DVec2(0, 0), qnvec::DVec2(1, 0), qnvec::DVec2(0, 1), 1.0);
+    quarter.t0 = 0, quarter.t1 = pi / 2;
+    arc.edges.push_back(quarter);
+    qnbase::Prop fromMesh, fromGeom;
+    meshfixtures::quarterArc()->getCurvatureProperties(1, 0, false, fromMesh);
+    qntavrel::Tavrel2Part(arc).getCurvatureProperties(1, 0, false, fromGeom);
+    const double chordError = 1.0 - std::cos(pi / 32);
+    EXPECT_NEAR(fromMesh.getDouble("curvProp.radius"), fromGeom.getDouble("curvProp.radius"), chordError);
+    const auto c1 = fromMesh.getVectorDouble("curvProp.center"), c2 = fromGeom.getVectorDouble("curvProp.center");
+    ASSERT_EQ(c1.size(), c2.size());
+    for (std::size_t i = 0; i < c1.size(); ++i) EXPECT_NEAR(c1[i], c2[i], chordError);
 }
