@@ -248,6 +248,19 @@ TEST(MeshGeomSlots, DomainAdjacencyHasTheGeometrysValues) {
     const auto& fd = c->getAdjForDimPair(2, 3, qngeom::MergeVoids);
     for (std::size_t f = 0; f < 6; ++f) EXPECT_EQ(items(fd, f), (Items{{0, 1}, {1, -1}}));
     EXPECT_EQ(items(c->getAdjForDimPair(3, 3, qngeom::MergeVoids), 1), (Items{{0, 1}}));
+    // A line of two domains: vertices start the domain above them and end the one below.
+    auto line = meshfixtures::build(1, {{0}, {1}, {2}},
+                                    {{"vtx", {{0}, {1}, {2}}, {0, 1, 2}, {}}, {"edg", {{0, 1}, {1, 2}}, {1, 2}, {}}},
+                                    {1, 2, 0}, {0, 1, 2});
+    const auto l = line->getDomAdj();
+    EXPECT_EQ(l->getNumEnt(1), 2);
+    const auto& lvv = l->getAdjForDimPair(0, 0, qngeom::MergeVoids);
+    const auto& lvd = l->getAdjForDimPair(0, 1, qngeom::MergeVoids);
+    EXPECT_EQ(items(lvv, 0), (Items{{1, 1}}));
+    EXPECT_EQ(items(lvv, 1), (Items{{0, 1}, {2, 1}}));
+    EXPECT_EQ(items(lvd, 1), (Items{{1, -1}, {2, 1}}));
+    EXPECT_EQ(items(lvd, 2), (Items{{0, 1}, {2, -1}}));
+    EXPECT_EQ(items(l->getAdjForDimPair(1, 1, qngeom::MergeVoids), 1), (Items{{0, 1}, {2, 1}}));
     EXPECT_EQ(expectException([] { (void)Mesh(0).getDomAdj(); }).getMessage(0), "Unsupported_mesh_operation");
     // Numbers written through the row references are checked before they index anything.
     auto negative = meshfixtures::unitSquare();

@@ -725,24 +725,18 @@ std::shared_ptr<qngeom::DomAdj> Mesh::makeDomAdj() const {
             for (const auto& [e, vs] : ends)
                 if (vs.size() == 2 && vs[0] != vs[1]) g.positive.emplace_back(vs[0], vs[1]), g.positive.emplace_back(vs[1], vs[0]);
             sortUnique(g.positive);
+        } else if (d1 == 0) {
+            // Vertices of a 1-D mesh sharing a domain.
+            PairList inside;
+            for (const auto& p : incidences(0, 1))
+                if (p.second > 0) inside.push_back(p);
+            g.positive = joined(inside, transposed(inside));
+            dropDiagonal(g.positive);
         } else {
-            // Entities sharing one of the dimension below (vertices of a 1-D mesh: a domain).
-            const PairList& up = d1 == 0 ? incidences(0, 1) : incidences(d1 - 1, d1);
-            PairList shared = d1 == 0 ? joined(up, transposed(up)) : joined(transposed(up), up);
-            if (d1 == 0) {
-                PairList inside;
-                const PairList& vd = up;
-                std::map<int, std::vector<int>> byDomain;
-                for (const auto& [v, dom] : vd)
-                    if (dom > 0) byDomain[dom].push_back(v);
-                for (const auto& [dom, vs] : byDomain)
-                    for (int a : vs)
-                        for (int b : vs) inside.emplace_back(a, b);
-                shared = std::move(inside);
-                sortUnique(shared);
-            }
-            dropDiagonal(shared);
-            g.positive = std::move(shared);
+            // Entities sharing one of the dimension below.
+            const PairList& lower = incidences(d1 - 1, d1);
+            g.positive = joined(transposed(lower), lower);
+            dropDiagonal(g.positive);
         }
         graphs.push_back(graphOf(g, false));
     }
