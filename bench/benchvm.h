@@ -1,9 +1,12 @@
-// The Java VM a benchmark runs its Java side in, set up as the native side expects: the
-// system class loader and the bridge's cached identifiers.
+// The Java VM a benchmark runs its Java side in, set up as the native side expects (the system
+// class loader and the bridge's cached identifiers), and the shared steps of the benchmarks
+// whose loops run in a Java class: the VM, its environment and that class, global references,
+// static methods, CPointer objects.
 #pragma once
 
 #include <jni.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,57 @@ inline bool startJavaVm(JavaVM*& vm, JNIEnv*& env, std::vector<std::string> opti
     qnbase::initIDs(env);
     env->DeleteLocalRef(loader);
     env->DeleteLocalRef(loaderClass);
+    return !env->ExceptionCheck();
+}
+
+// Set by startBenchVm: the process's VM, the main thread's environment and the benchmark's
+// Java class (a global reference).
+inline JavaVM* vm = nullptr;
+inline JNIEnv* env = nullptr;
+inline jclass bench = nullptr;
+
+// Describes a pending Java exception and aborts: a benchmark cannot go on after one.
+inline void check() {
+    if (env->ExceptionCheck()) {
+        env->ExceptionDescribe();
+        std::abort();
+    }
+}
+
+// A global reference for local, which is deleted.
+template <class A>
+A global(A local) {
+    auto g = static_cast<A>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    return g;
+}
+
+// A static method of the benchmark's class.
+inline jmethodID method(const char* name, const char* signature) {
+    jmethodID m = env->GetStaticMethodID(bench, name, signature);
+    check();
+    return m;
+}
+
+// A new com.tavrel.nativejni.CPointer as a global reference.
+inline jobject newCPointer() {
+    jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
+    jobject p = global(env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V")));
+    env->DeleteLocalRef(cls);
+    return p;
+}
+
+// Starts the VM with the build's class path and tvjni, 4 GB of heap, finds className (in JNI
+// form) and registers natives on it; false when any step fails.
+inline bool startBenchVm(const char* classPath, const char* tvjni, const char* className,
+                         const std::vector<JNINativeMethod>& natives) {
+    const std::vector<std::string> options = {std::string("-Djava.class.path=") + classPath,
+                                              std::string("-Dtv.tvjni=") + tvjni, "-Xmx4g"};
+    if (!startJavaVm(vm, env, options)) return false;
+    jclass cls = env->FindClass(className);
+    if (!cls) return false;
+    bench = global(cls);
+    if (env->RegisterNatives(bench, natives.data(), static_cast<jint>(natives.size())) != JNI_OK) return false;
     return !env->ExceptionCheck();
 }
 

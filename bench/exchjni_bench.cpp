@@ -32,9 +32,11 @@
 
 namespace {
 
-JavaVM* vm = nullptr;
-JNIEnv* env = nullptr;
-jclass bench = nullptr;
+using tvbench::bench;
+using tvbench::check;
+using tvbench::env;
+using tvbench::global;
+using tvbench::method;
 
 constexpr int kValues = 10000000;
 constexpr int kRows = 100000;
@@ -42,33 +44,11 @@ constexpr int kRowLength = 8;
 constexpr int kTriplets = 1000000;
 constexpr int kSparseSize = 100000;
 
-template <class A>
-A global(A local) {
-    auto g = static_cast<A>(env->NewGlobalRef(local));
-    env->DeleteLocalRef(local);
-    return g;
-}
-
-void check() {
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        std::abort();
-    }
-}
-
-jmethodID method(const char* name, const char* signature) {
-    jmethodID m = env->GetStaticMethodID(bench, name, signature);
-    check();
-    return m;
-}
-
 // A CPointer as a global reference, cleaned up and deleted with the object.
 struct Ws {
     jobject p = nullptr;
     Ws() {
-        jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
-        p = global(env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V")));
-        env->DeleteLocalRef(cls);
+        p = tvbench::newCPointer();
     }
     Ws(const Ws&) = delete;
     Ws& operator=(const Ws&) = delete;
@@ -360,12 +340,7 @@ void ReadNonzeros_java(benchmark::State& state) {
 BENCHMARK(ReadNonzeros_java)->Name("ReadNonzeros/java")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
-    const std::vector<std::string> options = {std::string("-Djava.class.path=") + TV_CLASS_PATH,
-                                              std::string("-Dtv.tvjni=") + TV_TVJNI, "-Xmx4g"};
-    if (!tvbench::startJavaVm(vm, env, options)) return false;
-    bench = static_cast<jclass>(global(env->FindClass("com/tavrel/nativejni/bench/ExchJniBench")));
-    if (!bench) return false;
-    const JNINativeMethod natives[] = {
+    const std::vector<JNINativeMethod> natives = {
         {const_cast<char*>("bareGetSet"), const_cast<char*>("([D)V"), reinterpret_cast<void*>(bareGetSet)},
         {const_cast<char*>("bareNewArray"), const_cast<char*>("()[D"), reinterpret_cast<void*>(bareNewArray)},
         {const_cast<char*>("bareRowIn"), const_cast<char*>("(I[D)V"), reinterpret_cast<void*>(bareRowIn)},
@@ -373,8 +348,8 @@ bool startVm() {
         {const_cast<char*>("bareTriplets"), const_cast<char*>("([I[I[DZ)V"), reinterpret_cast<void*>(bareTriplets)},
         {const_cast<char*>("bareNonzeros"), const_cast<char*>("([I[I[D)V"), reinterpret_cast<void*>(bareNonzeros)},
     };
-    if (env->RegisterNatives(bench, natives, sizeof natives / sizeof natives[0]) != JNI_OK) return false;
-    return !env->ExceptionCheck();
+    if (!tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/ExchJniBench", natives)) return false;
+    return true;
 }
 
 }  // namespace

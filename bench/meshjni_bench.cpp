@@ -23,41 +23,21 @@
 
 namespace {
 
-JavaVM* vm = nullptr;
-JNIEnv* env = nullptr;
-jclass bench = nullptr;
+using tvbench::bench;
+using tvbench::check;
+using tvbench::env;
+using tvbench::global;
+using tvbench::method;
 
 constexpr int kVertices = 1000000;
 constexpr int kTets = 1000000;
 constexpr int kEdges = 500000;
 
-template <class A>
-A global(A local) {
-    auto g = static_cast<A>(env->NewGlobalRef(local));
-    env->DeleteLocalRef(local);
-    return g;
-}
-
-void check() {
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        std::abort();
-    }
-}
-
-jmethodID method(const char* name, const char* signature) {
-    jmethodID m = env->GetStaticMethodID(bench, name, signature);
-    check();
-    return m;
-}
-
 // A CPointer as a global reference holding a mesh, cleaned up with the object.
 struct Ws {
     jobject p = nullptr;
     explicit Ws(std::shared_ptr<Mesh> mesh) {
-        jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
-        p = global(env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V")));
-        env->DeleteLocalRef(cls);
+        p = tvbench::newCPointer();
         qnjni::createWs<Mesh>(env, p, std::move(mesh));
     }
     Ws(const Ws&) = delete;
@@ -278,20 +258,15 @@ void MeshAdj_peer(benchmark::State& state) {
 BENCHMARK(MeshAdj_peer)->Name("MeshAdj/peer")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
-    const std::vector<std::string> options = {std::string("-Djava.class.path=") + TV_CLASS_PATH,
-                                              std::string("-Dtv.tvjni=") + TV_TVJNI, "-Xmx4g"};
-    if (!tvbench::startJavaVm(vm, env, options)) return false;
-    bench = static_cast<jclass>(global(env->FindClass("com/tavrel/nativejni/bench/MeshJniBench")));
-    if (!bench) return false;
-    const JNINativeMethod natives[] = {
+    const std::vector<JNINativeMethod> natives = {
         {const_cast<char*>("bareDoubleRows"), const_cast<char*>("([[D)V"), reinterpret_cast<void*>(bareDoubleRows)},
         {const_cast<char*>("bareIntRows"), const_cast<char*>("([[I)V"), reinterpret_cast<void*>(bareIntRows)},
         {const_cast<char*>("bareVtxCoord"), const_cast<char*>("([[D)V"), reinterpret_cast<void*>(bareVtxCoord)},
         {const_cast<char*>("bareAdj"), const_cast<char*>("()[[I"), reinterpret_cast<void*>(bareAdj)},
     };
-    if (env->RegisterNatives(bench, natives, sizeof natives / sizeof natives[0]) != JNI_OK) return false;
+    if (!tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/MeshJniBench", natives)) return false;
     qnmesh::standin::recorder().setLogging(false);
-    return !env->ExceptionCheck();
+    return true;
 }
 
 }  // namespace

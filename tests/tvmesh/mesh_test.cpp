@@ -95,7 +95,7 @@ TEST(MeshTest, ChecksumFollowsEveryRow) {
     }
 }
 
-TEST(MeshTest, RefusesRowsThatDisagreeAndWhatItDoesNotOffer) {
+TEST(MeshTest, RefusesRowsThatDisagree) {
     const struct {
         const char* name;
         std::function<void()> call;
@@ -104,8 +104,6 @@ TEST(MeshTest, RefusesRowsThatDisagreeAndWhatItDoesNotOffer) {
         {"too few vertex rows", [] { Mesh(3, {{0.0}, {1.0}}, {}); }, "Internal_error_mesh_processing"},
         {"rows of unequal length", [] { Mesh(2, {{0.0}, {1.0, 2.0}}, {}); }, "Internal_error_mesh_processing"},
         {"dimension 4", [] { Mesh(4, {{}, {}, {}, {}}, {}); }, "Internal_error_mesh_processing"},
-        {"adjacency", [] { (void)triangle().getDomAdj(); }, "Unsupported_mesh_operation"},
-        {"edge polygons", [] { triangle().computeEdgePolygons(); }, "Unsupported_mesh_operation"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,6 +95,50 @@ TEST(MeshTables, BlocksRoundTripWithRaggedRows) {
     EXPECT_EQ(got.rows[1], (std::vector<double>{9.0, 1.0}));
 }
 
+TEST(MeshTables, BlocksOfEveryTypeMatchTheElementTable) {
+    // Every node count, full blocks past the copy's block size and ragged ones, each node
+    // checked against the element-by-element layout; nodes outside the vertices refused at a
+    // position of the whole-block part and of the tail.
+    constexpr int nv = 50, ne = 1300;
+    for (int t = 0; t < BMType::numKnown(); ++t) {
+        const BMType type = BMType::known(t);
+        SCOPED_TRACE(type.getName());
+        const int k = type.getNumNodes();
+        Mesh m(3, Mesh::DoubleRows(3, qnvec::Vector<double>(nv, 0.0)), {});
+        auto node = [&](int e, int j, int salt) { return (e * 7 + j * 3 + salt) % nv; };
+        std::vector<std::vector<int>> rows(static_cast<std::size_t>(k), std::vector<int>(ne));
+        for (int j = 0; j < k; ++j)
+            for (int e = 0; e < ne; ++e) rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(e)] = node(e, j, 0);
+        Block<int> full(rows);
+        m.setElemBlk(type.getName(), 0, full.view());
+        ASSERT_EQ(m.getNumElem(type.getName()), ne);
+        // Ragged rewrite from element 3: row j rewrites ne - 3 - 11 j elements.
+        std::vector<std::vector<int>> ragged(static_cast<std::size_t>(k));
+        for (int j = 0; j < k; ++j)
+            for (int e = 3; e < ne - 11 * j; ++e) ragged[static_cast<std::size_t>(j)].push_back(node(e, j, 1));
+        Block<int> r(ragged);
+        m.setElemBlk(type.getName(), 3, r.view());
+        Block<int> out(std::vector<std::vector<int>>(static_cast<std::size_t>(k), std::vector<int>(ne - 1, -1)));
+        m.getElemBlk(type.getName(), 1, out.view());
+        for (int j = 0; j < k; ++j)
+            for (int e = 1; e < ne; ++e) {
+                const int expected = e >= 3 && e < ne - 11 * j ? node(e, j, 1) : node(e, j, 0);
+                ASSERT_EQ(out.rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(e - 1)], expected) << j << " " << e;
+            }
+        for (int at : {4, 1298}) {
+            for (int bad : {-1, nv}) {
+                std::vector<std::vector<int>> wrong = rows;
+                wrong[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(at)] = bad;
+                Block<int> w(wrong);
+                EXPECT_EQ(key([&] { m.setElemBlk(type.getName(), 0, w.view()); }), "Internal_error_mesh_processing");
+            }
+        }
+        Block<int> again(std::vector<std::vector<int>>(static_cast<std::size_t>(k), std::vector<int>(1, -1)));
+        m.getElemBlk(type.getName(), 1298, again.view());
+        EXPECT_EQ(again.rows[0][0], node(1298, 0, 1));  // untouched by the refused writes
+    }
+}
+
 TEST(MeshTables, BlocksGrowOnlyWithFullRowsOfOneLength) {
     auto m = std::make_shared<Mesh>(2);
     Block<double> v({{0, 1, 0}, {0, 0, 1}});

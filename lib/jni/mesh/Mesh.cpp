@@ -328,8 +328,9 @@ QN_MESH(getBounds, None, void, (jobject ws, jdoubleArray out),
         const Mesh& m = M; qnjni::checkLength(env, kFile, __LINE__, kInternal, "out", out, 2 * std::int64_t{m.getSdim()});
         jPrimArrayRH<double> pin(env, out); m.getBounds(pin.get(), false);)
 QN_MESH(getVtxCoord, None, void, (jobject ws, jobjectArray out),
-        const Mesh& m = M; const int sdim = m.getSdim();
-        Mesh::DoubleRows coords; m.getVtxCoord(coords);
+        // getVtxCoord's rows, checked as it checks them, reach Java by one region copy each.
+        const Mesh& m = M; const int sdim = m.getSdim(); (void)m.getNumMeshVtx();
+        const Mesh::DoubleRows& coords = m.getMeshVtx();
         std::int64_t needed = 0; for (const auto& r : coords) needed = std::max<std::int64_t>(needed, r.size());
         LocalRefs rows(env); receivingRows<jdoubleArray>(env, __LINE__, out, sdim, needed, rows);
         for (std::size_t i = 0; i < rows.size() && i < coords.size(); ++i)

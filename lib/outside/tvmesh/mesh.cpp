@@ -91,6 +91,10 @@ Mesh::DoubleRows& Mesh::getMeshVtxRef() {
     return vertices_;
 }
 
+const Mesh::DoubleRows& Mesh::getMeshVtx() const {
+    return vertices_;
+}
+
 Mesh::IntRows& Mesh::getAllGeomDomRef() {
     changed();
     return domains_;
@@ -148,17 +152,4 @@ double Mesh::getGScale(BoxType) const {
     for (const auto& row : vertices_)
         for (double x : row) scale = std::max(scale, std::fabs(x));
     return scale;
-}
-
-
-const std::shared_ptr<EdgePolygon>& Mesh::getEdgePolygon(int, bool) const {
-    unsupported("Mesh::getEdgePolygon");
-}
-
-void Mesh::computeEdgePolygons() const {
-    unsupported("Mesh::computeEdgePolygons");
-}
-
-std::shared_ptr<qngeom::DomAdj> Mesh::getDomAdj() const {
-    unsupported("Mesh::getDomAdj");
 }

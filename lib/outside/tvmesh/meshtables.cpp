@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <limits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "exception.h"
 #include "meshdata.h"
@@ -312,18 +316,99 @@ void Mesh::checkValidMesh() const {
 
 // --- Blocks ---
 
+namespace {
+
+// Elements per step of the blocked copies between node rows and the interleaved node table:
+// the step's part of the table and of every row stays in the first-level cache.
+constexpr std::int64_t kBlock = 512;
+
+// Copies between k rows of len nodes and the table of k nodes per element (the rows' element
+// i at table[i * k]): element by element when k is one of the usual node counts, so that the
+// table is read or written in order, else by blocks of elements.
+template <bool ToTable, std::size_t... J>
+void copyElementsFixed(int* table, int* const* rows, std::int64_t len, std::index_sequence<J...>) {
+    constexpr std::int64_t k = sizeof...(J);
+    int* const r[k] = {rows[J]...};
+    for (std::int64_t i = 0; i < len; ++i) {
+        int* e = table + i * k;
+        if constexpr (ToTable)
+            ((e[J] = r[J][i]), ...);
+        else
+            ((r[J][i] = e[J]), ...);
+    }
+}
+
+template <bool ToTable>
+void copyElements(int* table, int k, int* const* rows, std::int64_t len) {
+    switch (k) {
+    case 1: return copyElementsFixed<ToTable>(table, rows, len, std::make_index_sequence<1>());
+    case 2: return copyElementsFixed<ToTable>(table, rows, len, std::make_index_sequence<2>());
+    case 3: return copyElementsFixed<ToTable>(table, rows, len, std::make_index_sequence<3>());
+    case 4: return copyElementsFixed<ToTable>(table, rows, len, std::make_index_sequence<4>());
+    case 5: return copyElementsFixed<ToTable>(table, rows, len, std::make_index_sequence<5>());
+    case 6: return copyElementsFixed<ToTable>(table, rows, len, std::make_index_sequence<6>());
+    case 8: return copyElementsFixed<ToTable>(table, rows, len, std::make_index_sequence<8>());
+    case 9: return copyElementsFixed<ToTable>(table, rows, len, std::make_index_sequence<9>());
+    case 10: return copyElementsFixed<ToTable>(table, rows, len, std::make_index_sequence<10>());
+    default:
+        break;
+    }
+    for (std::int64_t b = 0; b < len; b += kBlock)
+        for (int j = 0; j < k; ++j) {
+            const std::int64_t end = std::min(b + kBlock, len);
+            for (std::int64_t i = b; i < end; ++i) {
+                if constexpr (ToTable)
+                    table[i * k + j] = rows[j][i];
+                else
+                    rows[j][i] = table[i * k + j];
+            }
+        }
+}
+
+// Whether every value is at least 0 and below n (at most INT_MAX): as unsigned values below
+// n, compared four at a time.
+bool allBelow(const int* v, std::int64_t len, std::size_t n) {
+    using U4 = std::uint32_t __attribute__((vector_size(16)));
+    const auto top = static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
+    const U4 limit = {top, top, top, top};
+    U4 outside = {0, 0, 0, 0};
+    std::int64_t i = 0;
+    for (; i + 4 <= len; i += 4) {
+        U4 x;
+        std::memcpy(&x, v + i, sizeof x);
+        outside |= reinterpret_cast<U4>(x >= limit);
+    }
+    bool ok = (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
+    for (; i < len; ++i) ok &= static_cast<std::uint32_t>(v[i]) < top;
+    return ok;
+}
+
+}  // namespace
+
 void Mesh::getElemBlk(const std::string& type, int n, const JArray<JArray<int>>& rows) const {
     const TypeTable* t = findTable(type);
     if (!t) bad("no elements of type " + type);
     const int k = t->type.getNumNodes();
     const std::int64_t count = elemCount(*t);
     if (rows.size() > k) bad("element block of " + std::to_string(rows.size()) + " rows for " + type);
-    for (std::int64_t r = 0; r < rows.size(); ++r) {
-        const JArray<int>& row = rows[r];
-        if (n < 0 || n + row.size() > count)
-            bad("element block row " + std::to_string(r) + " past the " + std::to_string(count) + " elements");
-        for (std::int64_t i = 0; i < row.size(); ++i) row[i] = t->nodes[static_cast<std::size_t>((n + i) * k + r)];
+    // The rows before the first one that reaches past the elements are written, then it fails.
+    std::int64_t good = 0, longest = 0;
+    while (good < rows.size() && n >= 0 && n + rows[good].size() <= count) longest = std::max(longest, rows[good++].size());
+    int* nodes = const_cast<int*>(t->nodes.data()) + static_cast<std::int64_t>(std::max(n, 0)) * k;
+    if (good == k && std::all_of(rows.data(), rows.data() + good, [&](const JArray<int>& r) { return r.size() == longest; })) {
+        std::vector<int*> out(static_cast<std::size_t>(k));
+        for (int r = 0; r < k; ++r) out[static_cast<std::size_t>(r)] = rows[r].data();
+        copyElements<false>(nodes, k, out.data(), longest);
+    } else {
+        for (std::int64_t b = 0; b < longest; b += kBlock)
+            for (std::int64_t r = 0; r < good; ++r) {
+                int* out = rows[r].data();
+                const std::int64_t end = std::min(b + kBlock, rows[r].size());
+                for (std::int64_t i = b; i < end; ++i) out[i] = nodes[i * k + r];
+            }
     }
+    if (good < rows.size())
+        bad("element block row " + std::to_string(good) + " past the " + std::to_string(count) + " elements");
 }
 
 void Mesh::setElemBlk(const std::string& type, int n, const JArray<JArray<int>>& rows) {
@@ -338,9 +423,11 @@ void Mesh::setElemBlk(const std::string& type, int n, const JArray<JArray<int>>&
     for (std::int64_t r = 0; r < rows.size(); ++r) {
         const JArray<int>& row = rows[r];
         end = std::max(end, n + row.size());
-        for (std::int64_t i = 0; i < row.size(); ++i)
-            if (row[i] < 0 || static_cast<std::size_t>(row[i]) >= nv)
-                bad("element block node " + std::to_string(row[i]) + " of " + std::to_string(nv) + " vertices");
+        const int* in = row.data();
+        if (!allBelow(in, row.size(), nv))
+            for (std::int64_t i = 0; i < row.size(); ++i)
+                if (in[i] < 0 || static_cast<std::size_t>(in[i]) >= nv)
+                    bad("element block node " + std::to_string(in[i]) + " of " + std::to_string(nv) + " vertices");
     }
     if (end > count) {
         // Growing: every row given, all of one length.
@@ -354,8 +441,21 @@ void Mesh::setElemBlk(const std::string& type, int n, const JArray<JArray<int>>&
     t.nodes.resize(static_cast<std::size_t>(end * k), 0);
     t.incomplete.resize(static_cast<std::size_t>(end), 0);
     ents.resize(static_cast<std::size_t>(end), bm.getEDim() == sdim_ ? 1 : 0);
-    for (std::int64_t r = 0; r < rows.size(); ++r)
-        for (std::int64_t i = 0; i < rows[r].size(); ++i) t.nodes[static_cast<std::size_t>((n + i) * k + r)] = rows[r][i];
+    std::int64_t longest = 0;
+    for (std::int64_t r = 0; r < rows.size(); ++r) longest = std::max(longest, rows[r].size());
+    int* nodes = t.nodes.data() + static_cast<std::int64_t>(n) * k;
+    if (rows.size() == k && std::all_of(rows.data(), rows.data() + k, [&](const JArray<int>& r) { return r.size() == longest; })) {
+        std::vector<int*> in(static_cast<std::size_t>(k));
+        for (int r = 0; r < k; ++r) in[static_cast<std::size_t>(r)] = rows[r].data();
+        copyElements<true>(nodes, k, in.data(), longest);
+    } else {
+        for (std::int64_t b = 0; b < longest; b += kBlock)
+            for (std::int64_t r = 0; r < rows.size(); ++r) {
+                const int* in = rows[r].data();
+                const std::int64_t stop = std::min(b + kBlock, rows[r].size());
+                for (std::int64_t i = b; i < stop; ++i) nodes[i * k + r] = in[i];
+            }
+    }
     changed();
 }
 
@@ -394,7 +494,7 @@ void Mesh::getMeshVertexBlk(int n, const JArray<JArray<double>>& rows) const {
     for (std::int64_t d = 0; d < rows.size(); ++d) {
         const JArray<double>& row = rows[d];
         if (n < 0 || n + row.size() > nv) bad("vertex block row " + std::to_string(d) + " past the " + std::to_string(nv) + " vertices");
-        for (std::int64_t i = 0; i < row.size(); ++i) row[i] = vertices_[static_cast<std::size_t>(d)][static_cast<std::size_t>(n + i)];
+        std::copy_n(vertices_[static_cast<std::size_t>(d)].data() + n, row.size(), row.data());
     }
 }
 
@@ -412,7 +512,6 @@ void Mesh::setMeshVertexBlk(int n, const JArray<JArray<double>>& rows) {
     }
     for (auto& r : vertices_) r.resize(static_cast<std::size_t>(end), 0.0);
     for (std::int64_t d = 0; d < rows.size(); ++d)
-        for (std::int64_t i = 0; i < rows[d].size(); ++i)
-            vertices_[static_cast<std::size_t>(d)][static_cast<std::size_t>(n + i)] = rows[d][i];
+        std::copy_n(rows[d].data(), rows[d].size(), vertices_[static_cast<std::size_t>(d)].data() + n);
     changed();
 }

@@ -35,6 +35,7 @@
 // other libraries.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -125,6 +126,8 @@ public:
     // Each call drops the caches; a writer that keeps the reference calls touch() after writing.
     DoubleRows& getMeshVtxRef();
     IntRows& getAllGeomDomRef();
+    // The vertex rows for reading, valid until the mesh changes; the caches stay.
+    const DoubleRows& getMeshVtx() const;
     // Drops the caches (adjacency, edge polygons, components).
     void touch() const;
 
@@ -150,13 +153,23 @@ public:
     // Whether edge (dim 1) or face (dim 2) ent is straight or planar within resTol x gScale.
     bool isEntityLinear(int dim, int ent) const override;
     void getLinearEntityData(int dim, int ent, LinearEntityData& data) const override;
-    // Edge polygons, the adjacency of the geometric entities and the curvature start guess are
-    // not offered yet: "Unsupported_mesh_operation".
+    // The polygon of edge (0 to getNumEnt(1) - 1, space dimension 2 or 3, else
+    // "Internal_error_mesh_processing"): the edge's element chain walked from an end (a closed
+    // chain from its first element's start), one straight arc-length segment per element
+    // (two for a second-order one, through its midpoint node). Elements that do not form one
+    // path, or a segment of zero length, leave the failure in the polygon. computeEdgePolygons
+    // builds every edge's polygon; both cache them until the caches are dropped.
     const std::shared_ptr<EdgePolygon>& getEdgePolygon(int edge, bool inParallel) const override;
     void computeEdgePolygons() const override;
     // The geometric vertices (the nodes of the "vtx" elements, by entity number).
     void getVtxCoord(Array<double, 2>& coords) const override;
     int getNumEnt(int dim) const override;
+    // The adjacency of the geometric entities, from the elements, with the values a geometry
+    // gives: an edge's start vertex 1 and its end -1 (2 for a closed edge), an edge in a face
+    // 1 when the face's elements run along the edge's direction, -1 against it and 2 both ways,
+    // an entity of dimension sdim - 1 and its up domain 1, its down domain -1 (2 when they are
+    // one); other incidences 1, through the element corners and through the entities between.
+    // Cached until the caches are dropped; space dimension 0: "Unsupported_mesh_operation".
     std::shared_ptr<qngeom::DomAdj> getDomAdj() const override;
     void resetAdjCache() override;
     // The largest coordinate magnitude; 1 without vertices.
@@ -318,6 +331,8 @@ public:
     IntVec storedHighOrderDataOrders() const;
 
 protected:
+    // As Geom's: the nodes of the entity's elements as points, with the edge tangents or face
+    // normals averaged at each node as their directions, give the start centre and radius.
     void getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool flag, Array<double, 2>& points,
                                           Array<double, 1>& guess) const override;
 
@@ -342,6 +357,14 @@ private:
     double elementMeasure(const TypeTable& t, int e) const;
     // The corners of the elements of dimension dim meshing entity ent, each once, in order.
     std::vector<int> entityCorners(int dim, int ent) const;
+    // Per edge (getNumEnt(1) of them) its elements: the two corners, the midpoint node (-1 for
+    // none) and the element's index among the elements of dimension 1 in type order.
+    using EdgeSegments = std::vector<std::vector<std::array<int, 4>>>;
+    EdgeSegments edgeSegments() const;
+    std::shared_ptr<EdgePolygon> makeEdgePolygon(int edge, const std::vector<std::array<int, 4>>& segments) const;
+    // Builds every edge's polygon into the cache unless it holds them; the cache mutex is held.
+    void fillEdgePolygons() const;
+    std::shared_ptr<qngeom::DomAdj> makeDomAdj() const;
     void changed();
 
     int sdim_ = 0;

@@ -4,19 +4,14 @@ package com.tavrel.nativejni.mesh;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
-import com.tavrel.nativejni.QnNativeUtil;
+import com.tavrel.nativejni.harness.NativeTestSupport;
 import com.tavrel.nativejni.util.Prop;
 import java.util.ArrayList;
 import java.util.List;
 
 final class MeshFixtures {
     static {
-        String libdir = System.getProperty("tv.libdir");
-        System.load(libdir + "/../../lib/libtvjni.so");
-        System.load(libdir + "/libtvjnitest.so");
-        QnNativeUtil.setCallbackLoader(MeshFixtures.class.getClassLoader());
-        QnNativeUtil.initIDs();
-        QnNativeUtil.initNativeTAVREL();
+        NativeTestSupport.start(MeshFixtures.class);
     }
 
     private MeshFixtures() {}
@@ -51,16 +46,11 @@ final class MeshFixtures {
     static native void scriptInts(String op, int[] v);
 
     static QnNativeException failure(Runnable r) {
-        try {
-            r.run();
-        } catch (QnNativeException e) {
-            return e;
-        }
-        throw new AssertionError("no QnNativeException");
+        return NativeTestSupport.failure(r);
     }
 
     static String key(Runnable r) {
-        return failure(r).getMessageAt(0).key;
+        return NativeTestSupport.key(r);
     }
 
     /** Work spaces of one test, freed by cleanup. */

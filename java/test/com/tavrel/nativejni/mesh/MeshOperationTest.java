@@ -5,10 +5,12 @@ package com.tavrel.nativejni.mesh;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.server.QnRunnable;
+import com.tavrel.nativejni.util.Prop;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -49,6 +51,25 @@ class MeshOperationTest {
         for (int k = 0; k < a.length; ++k) out.add(a[k] + ":" + b[k]);
         out.sort(null);
         return out;
+    }
+
+    @Test
+    void aMeshsHashInAPropertyListIsItsChecksum() {
+        // "assoc" is a registered name without a check, so any value may be stored under it.
+        for (String fixture : new String[] {"square", "cube", "arc", "tri2", "incomplete"}) {
+            CPointer m = made.mesh(fixture);
+            CPointer list = made.list();
+            Prop.initMesh(list, "assoc", m);
+            assertEquals(Mesh.calculateCheckSum(m), Prop.getPropHash(list, "assoc"), fixture);
+        }
+        // A changed mesh: a new checksum, which the list's hash follows (the list shares it).
+        CPointer m = made.mesh("square");
+        CPointer list = made.list();
+        Prop.initMesh(list, "assoc", m);
+        long before = Prop.getPropHash(list, "assoc");
+        Mesh.convertTo3D(m);
+        assertNotEquals(before, Mesh.calculateCheckSum(m));
+        assertEquals(Mesh.calculateCheckSum(m), Prop.getPropHash(list, "assoc"));
     }
 
     @Test

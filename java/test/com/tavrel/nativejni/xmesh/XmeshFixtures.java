@@ -5,20 +5,14 @@ package com.tavrel.nativejni.xmesh;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
-import com.tavrel.nativejni.QnNativeUtil;
+import com.tavrel.nativejni.harness.NativeTestSupport;
 import com.tavrel.nativejni.util.Prop;
 import java.util.ArrayList;
 import java.util.List;
 
 final class XmeshFixtures {
     static {
-        String libdir = System.getProperty("tv.libdir");
-        System.load(libdir + "/../../lib/libtvjni.so");
-        System.load(libdir + "/libtvjnitest.so");
-        QnNativeUtil.setCallbackLoader(XmeshFixtures.class.getClassLoader());
-        QnNativeUtil.initIDs();
-        // The Java VM becomes known to the native side, as the providers need.
-        QnNativeUtil.initNativeTAVREL();
+        NativeTestSupport.start(XmeshFixtures.class);
     }
 
     private XmeshFixtures() {}
@@ -81,18 +75,12 @@ final class XmeshFixtures {
     /** to (holding a list) shares from's list. */
     static native void shareList(CPointer from, CPointer to);
 
-    /** The QnNativeException that r throws. */
     static QnNativeException failure(Runnable r) {
-        try {
-            r.run();
-        } catch (QnNativeException e) {
-            return e;
-        }
-        throw new AssertionError("no QnNativeException");
+        return NativeTestSupport.failure(r);
     }
 
     static String key(Runnable r) {
-        return failure(r).getMessageAt(0).key;
+        return NativeTestSupport.key(r);
     }
 
     static String param(QnNativeException e, int message, String name) {
