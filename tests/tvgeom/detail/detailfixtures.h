@@ -1220,6 +1220,7 @@ public:
         e.t0 = 0;
         e.t1 = 2 * kPi;
         table_.edges.push_back(e);
+        extent_.push_back({DVec3(c.x - r, c.y - r, 0), DVec3(c.x + r, c.y + r, 0)});
         const int index = static_cast<int>(table_.edges.size() - 1);
         table_.faces[static_cast<std::size_t>(face)].edges.emplace_back(index, -1);
         return index;

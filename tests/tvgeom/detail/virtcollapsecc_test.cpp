@@ -104,6 +104,279 @@ int fixPoint(const Geom3Virtual& g, const std::vector<std::shared_ptr<VirtCollap
     return -1;
 }
 
+// The two adjacency views of g; the physics view stays on.
+struct Views {
+    std::shared_ptr<DomAdj> adj, full;
+};
+
+Views viewsOf(Geom3Virtual& g) {
+    g.useFullMeshGeometry(true);
+    Views v;
+    v.full = g.getDomAdj();
+    g.useFullMeshGeometry(false);
+    v.adj = g.getDomAdj();
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Planning
+// ---------------------------------------------------------------------------------------------
+
+std::uint64_t checksumOf(const Geom3Virtual& g) { return g.calculateCheckSum(); }
+
+TEST(FaceCollapsePlanning, MergeEdgesRequests) {
+    detailtest::SliverPlate plate = detailtest::sliverPlate(2, 1.0, 0.05);
+    Geom3Virtual& g = *plate.sheet.geom;
+    const Views v = viewsOf(g);
+    const std::uint64_t before = checksumOf(g);
+    const std::string notSupported =
+        "This_type_of_multiple_face_collapse_is_not_supported_by_this_operation_Use_the_Collapse_Faces_operation_instead";
+    struct Case {
+        std::vector<int> keep, remove;
+        Failure failure;
+        int plans;
+    };
+    const int b0 = plate.bottom[0], t0 = plate.top[0], t1 = plate.top[1];
+    const std::vector<Case> cases = {
+        {{b0}, {t0}, {}, 1},
+        {{b0}, {b0}, {"Edge_selected_to_be_both_kept_and_removed", kFile, "", ""}, 0},
+        // Both faces border a kept and the removed edge; face 1 misses the kept edge of face 2.
+        {{b0, t1}, {t0}, {notSupported, kFile, "Face=1", ""}, 0},
+        // No face borders a kept and a removed edge.
+        {{b0}, {t1}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.keep) + " / " + testing::PrintToString(c.remove));
+        CollapsePlanList plans;
+        const Failure f = failureOf(
+            [&] { VirtCollapseFacTopo::planCollapse(c.keep, c.remove, g, g.virtualTopoConstRef(), *v.adj, *v.full, plans); });
+        EXPECT_EQ(f, c.failure);
+        ASSERT_EQ(static_cast<int>(plans.size()), c.plans);
+        EXPECT_EQ(checksumOf(g), before);
+    }
+    CollapsePlanList plans;
+    VirtCollapseFacTopo::planCollapse({b0}, {t0}, g, g.virtualTopoConstRef(), *v.adj, *v.full, plans);
+    ASSERT_EQ(plans.size(), 1u);
+    const auto plan = std::dynamic_pointer_cast<VirtCollapseFacTopoEdg>(plans[0]);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->face, 0);
+    ASSERT_EQ(plan->chain1Edges.size(), 1u);
+    EXPECT_EQ(plan->chain1Edges[0].first, b0);
+    ASSERT_EQ(plan->chain2Edges.size(), 1u);
+    EXPECT_EQ(plan->chain2Edges[0].first, t0);
+    std::set<int> caps;
+    for (const auto* c : {&plan->startCapEdges, &plan->endCapEdges})
+        for (const auto& item : *c) caps.insert(item.first);
+    EXPECT_EQ(caps, (std::set<int>{plate.left[0], plate.right[0]}));
+}
+
+TEST(FaceCollapsePlanning, MeshControlIsCheckedFirst) {
+    detailtest::SliverPlate plate = detailtest::sliverPlate(3, 1.0, 0.05);
+    Geom3Virtual& g = *plate.sheet.geom;
+    qnbase::Prop in, result;
+    in.init("ignoedg", qnbase::VecInt{plate.top[1]});
+    in.initInt("keepformesh", 1);
+    g.virtualize(in, result);
+    const Views v = viewsOf(g);
+    int touching = -1;
+    for (int e = 0; e < v.adj->getNumEnt(1) && touching < 0; ++e)
+        if (g.virtualTopoConstRef().isAdjToMeshControlEnt(1, e, *v.adj, *v.full)) touching = e;
+    ASSERT_GE(touching, 0);
+    CollapsePlanList plans;
+    // The same edge in both lists would fail too, but the mesh-control test comes first.
+    const Failure f = failureOf([&] {
+        VirtCollapseFacTopo::planCollapse({touching}, {touching}, g, g.virtualTopoConstRef(), *v.adj, *v.full, plans);
+    });
+    EXPECT_EQ(f, (Failure{"Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities",
+                          kFile, "Edge=" + std::to_string(touching + 1), ""}));
+    EXPECT_TRUE(plans.empty());
+}
+
+TEST(FaceCollapsePlanning, ASliverWhoseCapAnotherKeepsIsPostponed) {
+    PlanarFace s = detailtest::endInLongSide();
+    Geom3Virtual& g = *s.geom;
+    const Views v = viewsOf(g);
+    const std::uint64_t before = checksumOf(g);
+    for (bool force : {false, true}) {
+        SCOPED_TRACE(force);
+        CollapsePlanList plans;
+        std::vector<int> postponed{7};
+        double tol = 1e-3;
+        VirtCollapseFacTopo::planCollapseTol({0, 1}, force, g, g.virtualTopoConstRef(), *v.adj, *v.full, tol, plans,
+                                             postponed);
+        ASSERT_EQ(plans.size(), 1u);
+        EXPECT_EQ(plans[0]->face, 1);
+        EXPECT_EQ(postponed, (std::vector<int>{7, 0}));
+        EXPECT_EQ(tol, 1e-3);
+        EXPECT_EQ(checksumOf(g), before);
+    }
+}
+
+TEST(FaceCollapsePlanning, AFaceThatWouldCloseAnEdge) {
+    PlanarFace s = detailtest::sliverBesideLens();
+    Geom3Virtual& g = *s.geom;
+    const Views v = viewsOf(g);
+    const std::uint64_t before = checksumOf(g);
+    CollapsePlanList plans;
+    std::vector<int> postponed;
+    double tol = 1e-3;
+    VirtCollapseFacTopo::planCollapseTol({0}, false, g, g.virtualTopoConstRef(), *v.adj, *v.full, tol, plans,
+                                         postponed);
+    EXPECT_TRUE(plans.empty());
+    EXPECT_TRUE(postponed.empty());
+    const Failure f = failureOf([&] {
+        VirtCollapseFacTopo::planCollapseTol({0}, true, g, g.virtualTopoConstRef(), *v.adj, *v.full, tol, plans,
+                                             postponed);
+    });
+    EXPECT_EQ(f, (Failure{"Failed_to_collapse_face", kFile, "Edge=5", "Edge becomes closed."}));
+    EXPECT_TRUE(plans.empty());
+    EXPECT_TRUE(postponed.empty());
+    EXPECT_EQ(checksumOf(g), before);
+}
+
+TEST(FaceCollapsePlanning, ANegativeToleranceIsAThousandthOfTheExtent) {
+    detailtest::SliverPlate plate = detailtest::sliverPlate(2, 4.0, 0.05);
+    Geom3Virtual& g = *plate.sheet.geom;
+    const Views v = viewsOf(g);
+    CollapsePlanList plans;
+    std::vector<int> postponed;
+    double tol = -1;
+    VirtCollapseFacTopo::planCollapseTol({0}, false, g, g.virtualTopoConstRef(), *v.adj, *v.full, tol, plans,
+                                         postponed);
+    EXPECT_DOUBLE_EQ(tol, 0.004);
+    EXPECT_EQ(plans.size(), 1u);
+}
+
+TEST(FaceCollapsePlanning, SliversBesideRoundHolesArePlannedWithForce) {
+    detailtest::SliverPlate plate = detailtest::sliverPlate(4, 1.0, 0.02, true);
+    Geom3Virtual& g = *plate.sheet.geom;
+    const Views v = viewsOf(g);
+    const std::uint64_t before = checksumOf(g);
+    CollapsePlanList plans;
+    std::vector<int> postponed;
+    double tol = 1e-4;
+    VirtCollapseFacTopo::planCollapseTol({0, 1, 2, 3}, true, g, g.virtualTopoConstRef(), *v.adj, *v.full, tol, plans,
+                                         postponed);
+    ASSERT_EQ(plans.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(plans[at(k)]->face, k);
+        const auto plan = std::dynamic_pointer_cast<VirtCollapseFacTopoEdg>(plans[at(k)]);
+        ASSERT_TRUE(plan);
+        std::set<int> chains;
+        for (const auto* c : {&plan->chain1Edges, &plan->chain2Edges})
+            for (const auto& item : *c) chains.insert(item.first);
+        EXPECT_EQ(chains, (std::set<int>{plate.bottom[at(k)], plate.top[at(k)]}));
+    }
+    EXPECT_TRUE(postponed.empty());
+    EXPECT_EQ(checksumOf(g), before);
+}
+
+// The faces findFacesClosingEdges must drop, worked out with Boost.Graph's components of the
+// cap edges' vertex pairs and a scan of every other edge; a failure answers the edge closed.
+struct ClosingOracle {
+    std::set<int> faces;
+    int closedEdge = -1;
+};
+
+ClosingOracle closingOracle(const std::map<int, std::vector<int>>& capFaces, const DomAdj& adj) {
+    const auto& edgVtx = adj.getAdjForDimPair(1, 0, MergeVoids);
+    using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
+    Graph graph(at(adj.getNumEnt(0)));
+    auto ends = [&](int e) {
+        const auto& items = edgVtx[at(e)];
+        if (items.size() == 2) return std::make_pair(items[0].first, items[1].first);
+        if (items.size() == 1) return std::make_pair(items[0].first, items[0].first);
+        return std::make_pair(-1, -1);
+    };
+    for (const auto& entry : capFaces) {
+        const auto [a, b] = ends(entry.first);
+        boost::add_edge(at(a), at(b), graph);
+    }
+    std::vector<int> comp(at(adj.getNumEnt(0)));
+    boost::connected_components(graph, comp.data());
+    ClosingOracle out;
+    std::set<int> remembered;
+    for (int e = 0; e < adj.getNumEnt(1); ++e) {
+        if (capFaces.count(e)) continue;
+        const auto [a, b] = ends(e);
+        if (a < 0 || a == b || comp[at(a)] != comp[at(b)]) continue;
+        if (out.closedEdge < 0) out.closedEdge = e;
+        remembered.insert(a);
+    }
+    // A cap edge's faces go when its group of cap edges (joined through shared vertices)
+    // touches a remembered vertex.
+    for (const auto& [edge, faces] : capFaces) {
+        std::set<int> group{edge}, verts;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (int e : group) {
+                const auto [a, b] = ends(e);
+                verts.insert(a);
+                verts.insert(b);
+            }
+            for (const auto& other : capFaces) {
+                const auto [a, b] = ends(other.first);
+                if (!group.count(other.first) && (verts.count(a) || verts.count(b))) {
+                    group.insert(other.first);
+                    grew = true;
+                }
+            }
+        }
+        if (std::any_of(verts.begin(), verts.end(), [&](int x) { return remembered.count(x) != 0; }))
+            out.faces.insert(faces.begin(), faces.end());
+    }
+    return out;
+}
+
+TEST(FaceCollapsePlanning, FacesClosingEdgesMatchBoostComponents) {
+    detailtest::SliverPlate plate = detailtest::sliverPlate(3, 1.0, 0.1, true);
+    Geom3Virtual& g = *plate.sheet.geom;
+    const Views v = viewsOf(g);
+    const DomAdj& adj = *v.adj;
+    std::mt19937 rng(83);
+    int dropped = 0, closing = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::map<int, std::vector<int>> capFaces;
+        std::uniform_int_distribution<int> count(1, 5), face(0, 6);
+        std::uniform_int_distribution<int> edge(0, adj.getNumEnt(1) - 1);
+        for (int k = count(rng); k-- > 0;) {
+            const int e = edge(rng);
+            if (e == plate.vertexlessHole) continue;
+            capFaces[e].push_back(face(rng));
+        }
+        const ClosingOracle expected = closingOracle(capFaces, adj);
+        std::set<int> faces{99};
+        findFacesClosingEdges(capFaces, adj, false, faces);
+        std::set<int> want = expected.faces;
+        want.insert(99);
+        EXPECT_EQ(faces, want) << "round " << round;
+        const Failure f = failureOf([&] {
+            std::set<int> out;
+            findFacesClosingEdges(capFaces, adj, true, out);
+        });
+        if (expected.closedEdge < 0)
+            EXPECT_EQ(f, Failure{}) << "round " << round;
+        else
+            EXPECT_EQ(f, (Failure{"Failed_to_collapse_face", kFile, "Edge=" + std::to_string(expected.closedEdge + 1),
+                                  "Edge becomes closed."}))
+                << "round " << round;
+        dropped += !expected.faces.empty();
+        closing += expected.closedEdge >= 0;
+    }
+    // Both outcomes occur.
+    EXPECT_GT(dropped, 10);
+    EXPECT_GT(closing, 10);
+
+    // The round holes are closed already: shrinking their neighbours closes nothing, and a cap
+    // edge without vertex is refused.
+    EXPECT_TRUE(closingOracle({{plate.oneVertexHole, {5}}}, adj).faces.empty());
+    std::set<int> out;
+    findFacesClosingEdges({{plate.left[0], {0}}, {plate.oneVertexHole, {5}}}, adj, true, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(failureOf([&] { findFacesClosingEdges({{plate.vertexlessHole, {5}}}, adj, false, out); }).key, kAssert);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Components
 // ---------------------------------------------------------------------------------------------
