@@ -234,6 +234,42 @@ TEST(FaceCollapsePlanning, AFaceThatWouldCloseAnEdge) {
     EXPECT_EQ(checksumOf(g), before);
 }
 
+TEST(FaceCollapsePlanning, FacesThatCannotBePlanned) {
+    std::vector<DVec2> hexagon;
+    for (int k = 0; k < 6; ++k) hexagon.emplace_back(std::cos(k * kPi / 3), std::sin(k * kPi / 3));
+    struct Case {
+        const char* name;
+        PlanarFace face;
+        bool force;
+        std::string key;
+    };
+    const std::string undecided =
+        "Failed_to_determine_how_to_collapse_this_face_Use_the_Merge_Edges_or_Collapse_Edges_operation_instead";
+    const std::vector<Case> cases = {
+        {"hexagon", detailtest::PlanarFaceBuilder().loop(detailtest::polygon(hexagon)).build(), false, ""},
+        {"hexagon forced", detailtest::PlanarFaceBuilder().loop(detailtest::polygon(hexagon)).build(), true, undecided},
+        {"three loops", detailtest::ringWithThirdLoop(), false, "Unsupported_face_topology"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Geom3Virtual& g = *c.face.geom;
+        const Views v = viewsOf(g);
+        CollapsePlanList plans;
+        std::vector<int> postponed;
+        double tol = 1e-3;
+        const Failure f = failureOf([&] {
+            VirtCollapseFacTopo::planCollapseTol({0}, c.force, g, g.virtualTopoConstRef(), *v.adj, *v.full, tol, plans,
+                                                 postponed);
+        });
+        EXPECT_EQ(f.key, c.key);
+        if (!c.key.empty()) {
+            EXPECT_EQ(f.param, "Face=1");
+        }
+        EXPECT_TRUE(plans.empty());
+        EXPECT_TRUE(postponed.empty());
+    }
+}
+
 TEST(FaceCollapsePlanning, ANegativeToleranceIsAThousandthOfTheExtent) {
     detailtest::SliverPlate plate = detailtest::sliverPlate(2, 4.0, 0.05);
     Geom3Virtual& g = *plate.sheet.geom;
