@@ -812,6 +812,36 @@ TEST(CollapsePartition, ClosedChainsPairTheirStartVertices) {
     EXPECT_EQ(vertexWeights.size(), 8u);
 }
 
+TEST(CollapsePartition, ASplitNumberedOtherwiseThanPredictedFails) {
+    // A hole of one closed edge without vertex facing a loop of four arcs: cut at the loop's
+    // three inner vertices, the ring gives three vertices but only two new edges.
+    PlanarFace s = detailtest::PlanarFaceBuilder().loop(detailtest::arcs({0, 0}, 2, 4)).circle({0, 0}, 1, false).build();
+    Geom3Virtual& g = *s.geom;
+    const Part3Table& t = s.real->table();
+    const Chain outer = chainOf(t, {0, 1, 2, 3}, t.edges[0].start);
+    const Chain hole{{{4, Forward}}, {-1, -1}};
+    const auto cc = std::make_shared<VirtCollapseFacTopoCC>(g, CollapsePlanList{planOf(0, outer, 0.1, hole, 0.2)},
+                                                            std::vector<int>{0});
+    PartitionPointMap points;
+    ASSERT_TRUE(cc->propagate(g, points));
+    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(points[4].size(), 3u);
+    GeomRealCopyWrapper wrapper(*g.geomRealPtr());
+    EdgePartitionMap partitions;
+    std::vector<std::pair<int, int>> vertexPairs, edgePairs;
+    std::map<int, double> vertexWeights, edgeWeights;
+    std::vector<int> newEdgeToOld;
+    const Failure f = failureOf([&] {
+        partitionEdgesForCollapse(*cc, points, g, wrapper, partitions, vertexPairs, edgePairs, vertexWeights,
+                                  edgeWeights, newEdgeToOld);
+    });
+    EXPECT_EQ(f.key, "Internal_geometry_error");
+    EXPECT_EQ(f.file, kFile);
+    EXPECT_EQ(f.param, "Edge=5");
+    EXPECT_TRUE(partitions.empty());
+    EXPECT_TRUE(newEdgeToOld.empty());
+}
+
 TEST(CollapsePartition, MatchChainParametersClusters) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> offset(-0.0025, 0.0025);
