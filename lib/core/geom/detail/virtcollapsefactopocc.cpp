@@ -433,7 +433,9 @@ bool VirtCollapseFacTopoCC::propagate(const Geom3Virtual&, PartitionPointMap& pa
             return false;
         };
         for (std::size_t j = 0; j < edgeChains[i].size(); ++j) {
-            const auto& [edge, dir] = edgeChains[i][j];
+            // Plain locals: the record lambda below reads the direction.
+            const int edge = edgeChains[i][j].first;
+            const bool along = edgeChains[i][j].second == Forward;
             const int a = rank[at(vertexIds[i][j])], b = rank[at(vertexIds[i][j + 1])];
             TAVREL_ASSERT(b > a);
             const int n = b - a - 1;
@@ -442,7 +444,7 @@ bool VirtCollapseFacTopoCC::propagate(const Geom3Virtual&, PartitionPointMap& pa
             const auto recordAt = [&](int k) {
                 PartitionPointRecord r;
                 r.param = (merged[at(k)].pos - pa) / (pb - pa);
-                if (dir != Forward) r.param = 1.0 - r.param;
+                if (!along) r.param = 1.0 - r.param;
                 r.vertices = groups[at(merged[at(k)].id)];
                 return r;
             };
@@ -457,7 +459,7 @@ bool VirtCollapseFacTopoCC::propagate(const Geom3Virtual&, PartitionPointMap& pa
                 const int c = static_cast<int>(existing.size());
                 TAVREL_ASSERT(n >= c);
                 if (n == c) continue;
-                if (dir != Forward) std::reverse(existing.begin(), existing.end());
+                if (!along) std::reverse(existing.begin(), existing.end());
                 const std::vector<int>& taken = recordIds[i][j];
                 TAVREL_ASSERT(taken.size() == existing.size());
                 std::size_t q = 0;
@@ -475,7 +477,7 @@ bool VirtCollapseFacTopoCC::propagate(const Geom3Virtual&, PartitionPointMap& pa
                 TAVREL_ASSERT(q == existing.size());
                 if (!added) continue;
             }
-            if (dir != Forward) std::reverse(out.begin(), out.end());
+            if (!along) std::reverse(out.begin(), out.end());
             partitionPoints[edge] = std::move(out);
             changed = true;
         }
