@@ -1462,4 +1462,122 @@ inline ChainStack chainStack(const std::vector<double>& ys, const std::vector<st
     return out;
 }
 
+// --- face-collapse plan fixtures ---
+
+// n arcs of the circle about c of radius r from angle phase on, counter-clockwise.
+inline std::vector<Segment> arcsFrom(DVec2 c, double r, int n, double phase) {
+    std::vector<Segment> out;
+    for (int k = 0; k < n; ++k) {
+        const double t = phase + 2 * kPi * k / n;
+        out.push_back({c + DVec2(r * std::cos(t), r * std::sin(t)), c});
+    }
+    return out;
+}
+
+// The ring between the circle of radius 2 (four arcs from angle phi, loop A) and the circle of
+// radius 1 (four arcs from angle 0): smooth at every vertex. The nearest vertex pairs lie at
+// angles phi and 0, where the cut line meets the inner loop's tangent with |cos| =
+// 2 |sin phi| / |b - a| and the outer one's with |sin phi| / |b - a|.
+inline PlanarFace phasedRing(double phi) {
+    return PlanarFaceBuilder().loop(arcsFrom({0, 0}, 2, 4, phi)).loop(arcs({0, 0}, 1, 4)).build();
+}
+
+// The ring between the circle of radius 2 (four arcs from angle phi, loop A, smooth) and a
+// pentagonal hole with a corner at (1, 0) whose first edge leaves straight up: the nearest
+// pair is (2 cos phi, 2 sin phi) and (1, 0) for small negative phi, where the cut line meets
+// the outer tangent with |cos| = |sin phi| / |b - a|.
+inline PlanarFace ringWithCornerHole(double phi) {
+    return PlanarFaceBuilder()
+        .loop(arcsFrom({0, 0}, 2, 4, phi))
+        .loop(polygon({{1, 0}, {1, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}, {0.5, -0.5}}))
+        .build();
+}
+
+// The closed form of the cut-line cosines of the rings above for the outer phase phi: the
+// larger of the two (phasedRing) and the outer one (ringWithCornerHole).
+inline double phasedRingCosine(double phi) {
+    const DVec2 a(2 * std::cos(phi), 2 * std::sin(phi)), b(1, 0);
+    return 2 * std::abs(std::sin(phi)) / (b - a).norm();
+}
+inline double outerCutCosine(double phi) {
+    const DVec2 a(2 * std::cos(phi), 2 * std::sin(phi)), b(1, 0);
+    return std::abs(std::sin(phi)) / (b - a).norm();
+}
+
+// The phase in (lo, hi) at which the increasing closed form f reaches value (bisection).
+template <class F> double phaseFor(F&& f, double value, double lo, double hi) {
+    for (int k = 0; k < 200; ++k) {
+        const double m = 0.5 * (lo + hi);
+        (f(m) < value ? lo : hi) = m;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// The ring of radius 2 and the circle of radius 1 about (1, 0) inside it, touching at the
+// vertex (2, 0), which has four edges of the face.
+inline PlanarFace touchingRing() {
+    return PlanarFaceBuilder().loop(arcs({0, 0}, 2, 4)).loop(arcs({1, 0}, 1, 4)).build();
+}
+
+// Rings between two circles of one closed edge each, at one vertex each or without vertices.
+inline PlanarFace oneEdgeCircleRing(bool withVertices) {
+    return PlanarFaceBuilder().circle({0, 0}, 2, withVertices).circle({0, 0}, 1, withVertices).build();
+}
+
+// The square [0, 6]^2 with three square holes: four boundary loops.
+inline PlanarFace fourLoopFace() {
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, 0}, {6, 0}, {6, 6}, {0, 6}}))
+        .loop(polygon({{1, 1}, {2, 1}, {2, 2}, {1, 2}}))
+        .loop(polygon({{3, 1}, {4, 1}, {4, 2}, {3, 2}}))
+        .loop(polygon({{1, 3}, {2, 3}, {2, 4}, {1, 4}}))
+        .build();
+}
+
+// The shapes of one-loop faces (edge k from loop point k to k + 1).
+// A flat triangle: the angle at (2, 0.5) is 152 degrees, the short sides together 1.03 times
+// the long one.
+inline PlanarFace flatTriangle() { return PlanarFaceBuilder().loop(polygon({{0, 0}, {4, 0}, {2, 0.5}})).build(); }
+// A sharp triangle: 9 degrees at the origin, sides 4 (edge 0), 0.63 (edge 1) and 3.85 (edge 2).
+inline PlanarFace sharpTriangle() { return PlanarFaceBuilder().loop(polygon({{0, 0}, {4, 0}, {3.8, 0.6}})).build(); }
+// A triangle that is neither: all angles 60 degrees.
+inline PlanarFace equilateralTriangle() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {1, 0}, {0.5, std::sqrt(3.0) / 2}})).build();
+}
+// A lens between (0, 0) and (2, 0): edge 0 the lower arc, edge 1 the upper one. Wide: both arcs
+// of radius 2 (side ratio 1); tall: a nearly flat lower arc and a major upper arc of radius 1.5
+// (side ratio about 3.6).
+inline PlanarFace lens(bool tall) {
+    if (tall) return PlanarFaceBuilder().loop({{{0, 0}, DVec2(1, 11.43)}, {{2, 0}, DVec2(1, 1.118033988749895)}}).build();
+    return PlanarFaceBuilder().loop({{{0, 0}, DVec2(1, std::sqrt(3.0))}, {{2, 0}, DVec2(1, -std::sqrt(3.0))}}).build();
+}
+// A trapezoid strip: edge 0 the bottom (4), edge 2 the top (3.8), edges 1 and 3 the slanted ends
+// (1.005); width 1.
+inline PlanarFace trapezoidStrip() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {4, 0}, {3.9, 1}, {0.1, 1}})).build();
+}
+// A rhombus 10 x 2.5: two sharp corners (28 degrees) at (0, 0) and (10, 0), two nearly straight
+// ones (152 degrees).
+inline PlanarFace rhombusSliver() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {5, -1.25}, {10, 0}, {5, 1.25}})).build();
+}
+// A zigzag strip of three pieces per side: edges 0 to 2 the lower zigzag, edge 3 the right end
+// (0.3), edges 4 to 6 the upper zigzag, edge 7 the left end (0.25).
+inline PlanarFace zigzagStrip() {
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, 0}, {3, 1}, {6, 0}, {9, 1}, {9, 1.3}, {6, 0.3}, {3, 1.3}, {0, 0.25}}))
+        .build();
+}
+// A regular hexagon of side 1: six pieces that are no strip.
+inline PlanarFace hexagon() {
+    std::vector<DVec2> p;
+    for (int k = 0; k < 6; ++k) p.emplace_back(std::cos(kPi * k / 3), std::sin(kPi * k / 3));
+    return PlanarFaceBuilder().loop(polygon(p)).build();
+}
+// The rectangle [0, 2] x [0, 1] with vertices at (1, 0) and (1, 1): edges 0, 1 the bottom, 2 the
+// right end, 3, 4 the top, 5 the left end.
+inline PlanarFace splitRectangle() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}})).build();
+}
+
 } // namespace detailtest
