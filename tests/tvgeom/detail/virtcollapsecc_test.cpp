@@ -413,6 +413,14 @@ TEST(FaceCollapsePlanning, FacesClosingEdgesMatchBoostComponents) {
     EXPECT_EQ(failureOf([&] { findFacesClosingEdges({{plate.vertexlessHole, {5}}}, adj, false, out); }).key, kAssert);
 }
 
+// The relative positions of the vertices of a chain along it, by the current edge polygons.
+std::vector<double> relativePositions(const Geom3& g, const EdgeChain& chain) {
+    std::vector<double> out{0};
+    for (const auto& item : chain) out.push_back(out.back() + lengthOf(g, item.first));
+    for (double& p : out) p /= out.back();
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Components
 // ---------------------------------------------------------------------------------------------
@@ -674,6 +682,45 @@ TEST(CollapseComponent, RandomChainsReachTheirFixPoint) {
             counts.insert(n);
         }
         EXPECT_EQ(counts.size(), 1u);
+
+        // Split and paired, vertex j of every chain sits where vertex j of the first chain
+        // does, within twice the matching tolerance plus the split tolerance (brute force over
+        // the chains' new pieces).
+        Geom3Virtual& split = *fan.sheet.geom;
+        GeomRealCopyWrapper wrapper(*split.geomRealPtr());
+        EdgePartitionMap partitions;
+        std::vector<std::pair<int, int>> vertexPairs, edgePairs;
+        std::map<int, double> vertexWeights, edgeWeights;
+        std::vector<int> newEdgeToOld;
+        EXPECT_EQ(partitionEdgesForCollapse(*cc, points, split, wrapper, partitions, vertexPairs, edgePairs,
+                                            vertexWeights, edgeWeights, newEdgeToOld),
+                  !points.empty());
+        split.useFullMeshGeometry(false);
+        std::vector<std::vector<double>> positions;
+        double shortest = 1e300;
+        for (std::size_t i = 0; i < cc->edgeChains.size(); ++i) {
+            EdgeChain pieces;
+            for (const auto& item : cc->edgeChains[i]) {
+                const auto it = partitions.find(item.first);
+                if (it == partitions.end()) {
+                    pieces.push_back(item);
+                } else if (item.second == Forward) {
+                    pieces.insert(pieces.end(), it->second->edges.begin(), it->second->edges.end());
+                } else {
+                    for (auto r = it->second->edges.rbegin(); r != it->second->edges.rend(); ++r)
+                        pieces.emplace_back(r->first, Reverse);
+                }
+            }
+            positions.push_back(relativePositions(split, pieces));
+            shortest = std::min(shortest, cc->chainLengths[i]);
+        }
+        const double bound = 2 * 1.75 * cc->relTol + cc->absTol / (2 * shortest) + 1e-9;
+        for (std::size_t i = 1; i < positions.size(); ++i) {
+            ASSERT_EQ(positions[i].size(), positions[0].size());
+            for (std::size_t j = 1; j + 1 < positions[i].size(); ++j)
+                EXPECT_LE(std::abs(positions[i][j] - positions[0][j]), bound) << "chain " << i << " vertex " << j;
+        }
+        EXPECT_EQ(vertexPairs.size(), (positions.size() - 1) * (positions[0].size() - 2));
     }
     EXPECT_GT(withPoints, 10);
 }
@@ -681,14 +728,6 @@ TEST(CollapseComponent, RandomChainsReachTheirFixPoint) {
 // ---------------------------------------------------------------------------------------------
 // Edge splits
 // ---------------------------------------------------------------------------------------------
-
-// The relative positions of the vertices of a chain along it, by the current edge polygons.
-std::vector<double> relativePositions(const Geom3& g, const EdgeChain& chain) {
-    std::vector<double> out{0};
-    for (const auto& item : chain) out.push_back(out.back() + lengthOf(g, item.first));
-    for (double& p : out) p /= out.back();
-    return out;
-}
 
 TEST(CollapsePartition, SplitsAtThePointsAndPairsTheChains) {
     detailtest::ChainFan fan = detailtest::chainFan(0.4);
