@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1168,6 +1169,415 @@ inline std::string regionText(const std::shared_ptr<qngeom::NarrowFaceRegions>& 
         out += "\n";
     }
     return out;
+}
+
+// --- face-collapse planning, component and partition fixtures ---
+
+// One side of a sheet face: from the previous vertex to vertex to, straight or an arc about
+// centre (counter-clockwise unless clockwise). Sides between the same two vertices share one
+// edge when their tags and kinds agree; another tag makes a second edge between them. A new
+// straight edge runs along the side, or against it with flip.
+struct SheetSide {
+    SheetSide(int to_, std::optional<DVec2> centre_ = std::nullopt, bool clockwise_ = false, int tag_ = 0,
+              bool flip_ = false)
+        : to(to_), centre(centre_), clockwise(clockwise_), tag(tag_), flip(flip_) {}
+    int to;
+    std::optional<DVec2> centre;
+    bool clockwise;
+    int tag;
+    bool flip;
+};
+
+// A planar sheet in z = 0 of several faces (normal +z) sharing edges, under an identity
+// Geom3Virtual with its edge polygons computed. Vertices are numbered in order of vertex(),
+// edges in order of first use (each stored in the direction of its first use), faces in
+// order of face().
+class PlanarSheetBuilder {
+public:
+    int vertex(DVec2 p) {
+        Part3Table::Vertex v;
+        v.point = DVec3(p.x, p.y, 0);
+        table_.vertices.push_back(v);
+        return static_cast<int>(table_.vertices.size() - 1);
+    }
+    // A face whose outer loop runs counter-clockwise from start through the sides.
+    int face(int start, const std::vector<SheetSide>& sides) {
+        Part3Table::Face f;
+        int from = start;
+        for (const SheetSide& s : sides) {
+            f.edges.push_back(edge(from, s));
+            from = s.to;
+        }
+        table_.faces.push_back(f);
+        return static_cast<int>(table_.faces.size() - 1);
+    }
+    // A round hole in face: one closed edge about c of radius r, at a vertex (c + (r, 0)) or
+    // without one.
+    int hole(int face, DVec2 c, double r, bool withVertex) {
+        Part3Table::Edge e;
+        e.start = e.end = withVertex ? vertex(c + DVec2(r, 0)) : -1;
+        e.curve = std::make_shared<qntavrel::TavrelCircle3>(DVec3(c.x, c.y, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), r);
+        e.t0 = 0;
+        e.t1 = 2 * kPi;
+        table_.edges.push_back(e);
+        extent_.push_back({DVec3(c.x - r, c.y - r, 0), DVec3(c.x + r, c.y + r, 0)});
+        const int index = static_cast<int>(table_.edges.size() - 1);
+        table_.faces[static_cast<std::size_t>(face)].edges.emplace_back(index, -1);
+        return index;
+    }
+
+    PlanarFace build() const {
+        initKernel();
+        Part3Table t = table_;
+        t.type = 2;
+        for (Part3Table::Face& f : t.faces) {
+            std::set<int> vs;
+            double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+            for (const auto& [e, value] : f.edges) {
+                const Part3Table::Edge& edge = t.edges[static_cast<std::size_t>(e)];
+                if (edge.start >= 0) vs.insert(edge.start);
+                if (edge.end >= 0) vs.insert(edge.end);
+                for (const DVec3& p : extent_[static_cast<std::size_t>(e)]) {
+                    lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
+                    hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+                }
+            }
+            f.surface = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), lo[0],
+                                                                hi[0], lo[1], hi[1]);
+            f.parBox = {lo[0], hi[0], lo[1], hi[1]};
+            for (int v : vs) {
+                const DVec3& p = t.vertices[static_cast<std::size_t>(v)].point;
+                f.vertexParams.push_back({v, p.x, p.y});
+            }
+        }
+        PlanarFace out;
+        out.real = std::make_shared<qntavrel::Tavrel3Part>(t);
+        out.geom = std::make_shared<Geom3Virtual>();
+        out.geom->initVirtual(out.real);
+        out.geom->computeEdgePolygons();
+        return out;
+    }
+
+private:
+    std::pair<int, int> edge(int from, const SheetSide& s) {
+        const auto key = std::make_tuple(std::min(from, s.to), std::max(from, s.to), s.tag, s.centre.has_value());
+        const auto it = edges_.find(key);
+        if (it != edges_.end()) {
+            const Part3Table::Edge& e = table_.edges[static_cast<std::size_t>(it->second)];
+            return {it->second, e.start == from ? 1 : -1};
+        }
+        const bool flip = s.flip && !s.centre;
+        const int first = flip ? s.to : from, second = flip ? from : s.to;
+        const DVec3 a3 = table_.vertices[static_cast<std::size_t>(first)].point,
+                    b3 = table_.vertices[static_cast<std::size_t>(second)].point;
+        const DVec2 a(a3.x, a3.y), b(b3.x, b3.y);
+        Part3Table::Edge e;
+        e.start = first;
+        e.end = second;
+        std::vector<DVec3> box{a3, b3};
+        if (s.centre) {
+            const DVec2 c = *s.centre;
+            const double r = (a - c).norm(), sense = s.clockwise ? -1.0 : 1.0;
+            double t0 = std::atan2(sense * (a.y - c.y), a.x - c.x), t1 = std::atan2(sense * (b.y - c.y), b.x - c.x);
+            while (t1 <= t0) t1 += 2 * kPi;
+            e.curve = std::make_shared<qntavrel::TavrelCircle3>(DVec3(c.x, c.y, 0), DVec3(1, 0, 0), DVec3(0, sense, 0),
+                                                                r, t0, t1);
+            e.t0 = t0;
+            e.t1 = t1;
+            box.push_back(DVec3(c.x - r, c.y - r, 0));
+            box.push_back(DVec3(c.x + r, c.y + r, 0));
+        } else {
+            const DVec2 d = b - a;
+            const double len = d.norm();
+            e.curve = std::make_shared<qntavrel::TavrelLine3>(a3, DVec3(d.x / len, d.y / len, 0), 0.0, len);
+            e.t0 = 0;
+            e.t1 = len;
+        }
+        table_.edges.push_back(e);
+        extent_.push_back(box);
+        const int index = static_cast<int>(table_.edges.size() - 1);
+        edges_[key] = index;
+        return {index, flip ? -1 : 1};
+    }
+
+    Part3Table table_;
+    std::vector<std::vector<DVec3>> extent_;
+    std::map<std::tuple<int, int, int, bool>, int> edges_;
+};
+
+// A stack of n slivers [0, length] x [k w, (k + 1) w]: vertex 2 k at (0, k w), 2 k + 1 at
+// (length, k w); face k is sliver k, its bottom edge running along +x. With holes, face n is
+// the plate [0, length] x [-length, 0] below the stack with two round holes of radius
+// length / 10: one closed edge at one vertex about (length / 4, -length / 2) and one without a
+// vertex about (3 length / 4, -length / 2).
+struct SliverPlate {
+    PlanarFace sheet;
+    std::vector<int> bottom, top, left, right;  // edges per sliver
+    int oneVertexHole = -1, vertexlessHole = -1;
+};
+
+inline SliverPlate sliverPlate(int n, double length, double w, bool holes = false) {
+    PlanarSheetBuilder b;
+    std::vector<int> l, r;
+    for (int k = 0; k <= n; ++k) {
+        l.push_back(b.vertex(DVec2(0, k * w)));
+        r.push_back(b.vertex(DVec2(length, k * w)));
+    }
+    SliverPlate out;
+    for (int k = 0; k < n; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        b.face(l[i], {{r[i]}, {r[i + 1]}, {l[i + 1]}, {l[i]}});
+    }
+    if (holes) {
+        const int p0 = b.vertex(DVec2(0, -length)), p1 = b.vertex(DVec2(length, -length));
+        const int plate = b.face(p0, {{p1}, {r[0]}, {l[0]}, {p0}});
+        out.oneVertexHole = b.hole(plate, DVec2(length / 4, -length / 2), length / 10, true);
+        out.vertexlessHole = b.hole(plate, DVec2(3 * length / 4, -length / 2), length / 10, false);
+    }
+    out.sheet = b.build();
+    // Edges in order of first use: sliver k adds bottom (k = 0 only), right, top, left.
+    int next = 0;
+    for (int k = 0; k < n; ++k) {
+        out.bottom.push_back(k == 0 ? next++ : out.top.back());
+        out.right.push_back(next++);
+        out.top.push_back(next++);
+        out.left.push_back(next++);
+    }
+    return out;
+}
+
+// Two slivers: face 0 the horizontal [0, 1] x [0, 0.05] (edges 0 bottom, 1 its right end from
+// (1, 0) to (1, 0.05), 2 top, 3 left end), face 1 the upright [1, 1.05] x [0, 1], whose left
+// side is face 0's right end (edge 1) and the edge on from (1, 0.05) to (1, 1).
+inline PlanarFace endInLongSide() {
+    PlanarSheetBuilder b;
+    const int a = b.vertex({0, 0}), c = b.vertex({1, 0}), d = b.vertex({1, 0.05}), e = b.vertex({0, 0.05});
+    const int f = b.vertex({1.05, 0}), g = b.vertex({1.05, 1}), h = b.vertex({1, 1});
+    b.face(a, {{c}, {d}, {e}, {a}});
+    b.face(c, {{f}, {g}, {h}, {d}, {c}});
+    return b.build();
+}
+
+// The sliver [0, 1] x [0, 0.05] (face 0, edges 0 bottom, 1 right end, 2 top, 3 left end) and a
+// lens (face 1) between its right end and an arc (edge 4) from (1, 0) to (1, 0.05) bulging to
+// +x: shrinking edge 1 closes edge 4.
+inline PlanarFace sliverBesideLens() {
+    PlanarSheetBuilder b;
+    const int a = b.vertex({0, 0}), c = b.vertex({1, 0}), d = b.vertex({1, 0.05}), e = b.vertex({0, 0.05});
+    b.face(a, {{c}, {d}, {e}, {a}});
+    b.face(c, {{d, DVec2(1, 0.025)}, {c}});
+    return b.build();
+}
+
+// A fan of chains from P = (0, 0) (vertex 0) to Q = (1, 0) (vertex 1), bottom to top: the
+// straight edge P Q (edge 0); P M Q through M above the segment whose arc-length position is
+// mid (vertex 2, edges 1 and 2); the arc of the circle through P and Q about (0.5, -0.5) (edge
+// 3, bulging to y = 0.207). Face 0 between the first two, face 1 between the last two.
+struct ChainFan {
+    PlanarFace sheet;
+    DVec2 m;
+};
+
+// The point at height h above P Q whose distances to P and Q are in the ratio mid : 1 - mid.
+inline DVec2 pointAtChainPosition(double mid, double h) {
+    const double k = (1 - mid) / mid;
+    // k^2 (x^2 + h^2) = (1 - x)^2 + h^2
+    const double a = k * k - 1, bb = 2, c = (k * k - 1) * h * h - 1;
+    const double x = std::abs(a) < 1e-15 ? -c / bb : (-bb + std::sqrt(bb * bb - 4 * a * c)) / (2 * a);
+    return {x, h};
+}
+
+inline ChainFan chainFan(double mid = 0.4) {
+    PlanarSheetBuilder b;
+    ChainFan out;
+    out.m = pointAtChainPosition(mid, 0.05);
+    const int p = b.vertex({0, 0}), q = b.vertex({1, 0}), m = b.vertex(out.m);
+    b.face(p, {{q}, {m}, {p}});
+    b.face(p, {{m}, {q}, {p, DVec2(0.5, -0.5)}});
+    out.sheet = b.build();
+    return out;
+}
+
+// Two coincident chains P M Q and P M' Q (M' at M, another vertex) with a crack between them:
+// face 0 below between the straight edge P Q (edge 0) and P M' Q (M' vertex 3, edges 2 and 1
+// from P, stored from P as those of P M Q are, so that both evaluate alike), face 1 above between P M Q (M vertex 2, edges 3 and 4 from P) and P N Q through N
+// at position 0.7 and height 0.2 (vertex 4, edges 6 and 5 from P).
+inline PlanarFace crackedFan(double mid = 0.4) {
+    PlanarSheetBuilder b;
+    const DVec2 mp = pointAtChainPosition(mid, 0.05);
+    const int p = b.vertex({0, 0}), q = b.vertex({1, 0}), m = b.vertex(mp), m2 = b.vertex(mp);
+    const int n = b.vertex(pointAtChainPosition(0.7, 0.2));
+    b.face(p, {{q}, {m2, std::nullopt, false, 0, true}, {p, std::nullopt, false, 0, true}});
+    b.face(p, {{m}, {q}, {n}, {p}});
+    return b.build();
+}
+
+// The rectangle [0, 10] x [0, 1] with its bottom made of three real edges at x = 3 and 6 (edges
+// 0, 1, 2), then the right side (3), top from (10, 1) to (0, 1) (4) and left side (5); vertices 0
+// (0, 0), 1 (3, 0), 2 (6, 0), 3 (10, 0), 4 (10, 1), 5 (0, 1).
+inline PlanarFace threeBesideOne() {
+    PlanarSheetBuilder b;
+    const int v0 = b.vertex({0, 0}), v1 = b.vertex({3, 0}), v2 = b.vertex({6, 0}), v3 = b.vertex({10, 0});
+    const int v4 = b.vertex({10, 1}), v5 = b.vertex({0, 1});
+    b.face(v0, {{v1}, {v2}, {v3}, {v4}, {v5}, {v0}});
+    return b.build();
+}
+
+// Horizontal chains from x = 0 to x = 1, chain j at height ys[j] through inner vertices at
+// xs[j] (ascending, inside (0, 1)), with the slivers between neighbouring chains as faces (their
+// ends upright edges). chains[j] is chain j's edge chain along +x.
+struct ChainStack {
+    PlanarFace sheet;
+    std::vector<qngeom::EdgeChain> chains;
+};
+
+inline ChainStack chainStack(const std::vector<double>& ys, const std::vector<std::vector<double>>& xs) {
+    PlanarSheetBuilder b;
+    std::vector<std::vector<int>> verts(ys.size());
+    for (std::size_t j = 0; j < ys.size(); ++j) {
+        verts[j].push_back(b.vertex({0, ys[j]}));
+        for (double x : xs[j]) verts[j].push_back(b.vertex({x, ys[j]}));
+        verts[j].push_back(b.vertex({1, ys[j]}));
+    }
+    for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+        std::vector<SheetSide> sides;
+        for (std::size_t k = 1; k < verts[j].size(); ++k) sides.push_back({verts[j][k]});
+        for (std::size_t k = verts[j + 1].size(); k-- > 0;) sides.push_back({verts[j + 1][k]});
+        sides.push_back({verts[j][0]});
+        b.face(verts[j][0], sides);
+    }
+    ChainStack out;
+    out.sheet = b.build();
+    const Part3Table& t = out.sheet.real->table();
+    for (const std::vector<int>& v : verts) {
+        qngeom::EdgeChain c;
+        for (std::size_t k = 0; k + 1 < v.size(); ++k)
+            for (std::size_t e = 0; e < t.edges.size(); ++e) {
+                const Part3Table::Edge& edge = t.edges[e];
+                if (edge.start == v[k] && edge.end == v[k + 1]) c.emplace_back(static_cast<int>(e), qngeom::Forward);
+                if (edge.end == v[k] && edge.start == v[k + 1]) c.emplace_back(static_cast<int>(e), qngeom::Reverse);
+            }
+        out.chains.push_back(c);
+    }
+    return out;
+}
+
+// --- face-collapse plan fixtures ---
+
+// n arcs of the circle about c of radius r from angle phase on, counter-clockwise.
+inline std::vector<Segment> arcsFrom(DVec2 c, double r, int n, double phase) {
+    std::vector<Segment> out;
+    for (int k = 0; k < n; ++k) {
+        const double t = phase + 2 * kPi * k / n;
+        out.push_back({c + DVec2(r * std::cos(t), r * std::sin(t)), c});
+    }
+    return out;
+}
+
+// The ring between the circle of radius 2 (four arcs from angle phi, loop A) and the circle of
+// radius 1 (four arcs from angle 0): smooth at every vertex. The nearest vertex pairs lie at
+// angles phi and 0, where the cut line meets the inner loop's tangent with |cos| =
+// 2 |sin phi| / |b - a| and the outer one's with |sin phi| / |b - a|.
+inline PlanarFace phasedRing(double phi) {
+    return PlanarFaceBuilder().loop(arcsFrom({0, 0}, 2, 4, phi)).loop(arcs({0, 0}, 1, 4)).build();
+}
+
+// The ring between the circle of radius 2 (four arcs from angle phi, loop A, smooth) and a
+// pentagonal hole with a corner at (1, 0) whose first edge leaves straight up: the nearest
+// pair is (2 cos phi, 2 sin phi) and (1, 0) for small negative phi, where the cut line meets
+// the outer tangent with |cos| = |sin phi| / |b - a|.
+inline PlanarFace ringWithCornerHole(double phi) {
+    return PlanarFaceBuilder()
+        .loop(arcsFrom({0, 0}, 2, 4, phi))
+        .loop(polygon({{1, 0}, {1, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}, {0.5, -0.5}}))
+        .build();
+}
+
+// The closed form of the cut-line cosines of the rings above for the outer phase phi: the
+// larger of the two (phasedRing) and the outer one (ringWithCornerHole).
+inline double phasedRingCosine(double phi) {
+    const DVec2 a(2 * std::cos(phi), 2 * std::sin(phi)), b(1, 0);
+    return 2 * std::abs(std::sin(phi)) / (b - a).norm();
+}
+inline double outerCutCosine(double phi) {
+    const DVec2 a(2 * std::cos(phi), 2 * std::sin(phi)), b(1, 0);
+    return std::abs(std::sin(phi)) / (b - a).norm();
+}
+
+// The phase in (lo, hi) at which the increasing closed form f reaches value (bisection).
+template <class F> double phaseFor(F&& f, double value, double lo, double hi) {
+    for (int k = 0; k < 200; ++k) {
+        const double m = 0.5 * (lo + hi);
+        (f(m) < value ? lo : hi) = m;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// The ring of radius 2 and the circle of radius 1 about (1, 0) inside it, touching at the
+// vertex (2, 0), which has four edges of the face.
+inline PlanarFace touchingRing() {
+    return PlanarFaceBuilder().loop(arcs({0, 0}, 2, 4)).loop(arcs({1, 0}, 1, 4)).build();
+}
+
+// Rings between two circles of one closed edge each, at one vertex each or without vertices.
+inline PlanarFace oneEdgeCircleRing(bool withVertices) {
+    return PlanarFaceBuilder().circle({0, 0}, 2, withVertices).circle({0, 0}, 1, withVertices).build();
+}
+
+// The square [0, 6]^2 with three square holes: four boundary loops.
+inline PlanarFace fourLoopFace() {
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, 0}, {6, 0}, {6, 6}, {0, 6}}))
+        .loop(polygon({{1, 1}, {2, 1}, {2, 2}, {1, 2}}))
+        .loop(polygon({{3, 1}, {4, 1}, {4, 2}, {3, 2}}))
+        .loop(polygon({{1, 3}, {2, 3}, {2, 4}, {1, 4}}))
+        .build();
+}
+
+// The shapes of one-loop faces (edge k from loop point k to k + 1).
+// A flat triangle: the angle at (2, 0.5) is 152 degrees, the short sides together 1.03 times
+// the long one.
+inline PlanarFace flatTriangle() { return PlanarFaceBuilder().loop(polygon({{0, 0}, {4, 0}, {2, 0.5}})).build(); }
+// A sharp triangle: 9 degrees at the origin, sides 4 (edge 0), 0.63 (edge 1) and 3.85 (edge 2).
+inline PlanarFace sharpTriangle() { return PlanarFaceBuilder().loop(polygon({{0, 0}, {4, 0}, {3.8, 0.6}})).build(); }
+// A triangle that is neither: all angles 60 degrees.
+inline PlanarFace equilateralTriangle() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {1, 0}, {0.5, std::sqrt(3.0) / 2}})).build();
+}
+// A lens between (0, 0) and (2, 0): edge 0 the lower arc, edge 1 the upper one. Wide: both arcs
+// of radius 2 (side ratio 1); tall: a nearly flat lower arc and a major upper arc of radius 1.5
+// (side ratio about 3.6).
+inline PlanarFace lens(bool tall) {
+    if (tall) return PlanarFaceBuilder().loop({{{0, 0}, DVec2(1, 11.43)}, {{2, 0}, DVec2(1, 1.118033988749895)}}).build();
+    return PlanarFaceBuilder().loop({{{0, 0}, DVec2(1, std::sqrt(3.0))}, {{2, 0}, DVec2(1, -std::sqrt(3.0))}}).build();
+}
+// A trapezoid strip: edge 0 the bottom (4), edge 2 the top (3.8), edges 1 and 3 the slanted ends
+// (1.005); width 1.
+inline PlanarFace trapezoidStrip() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {4, 0}, {3.9, 1}, {0.1, 1}})).build();
+}
+// A rhombus 10 x 2.5: two sharp corners (28 degrees) at (0, 0) and (10, 0), two nearly straight
+// ones (152 degrees).
+inline PlanarFace rhombusSliver() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {5, -1.25}, {10, 0}, {5, 1.25}})).build();
+}
+// A zigzag strip of three pieces per side: edges 0 to 2 the lower zigzag, edge 3 the right end
+// (0.3), edges 4 to 6 the upper zigzag, edge 7 the left end (0.25).
+inline PlanarFace zigzagStrip() {
+    return PlanarFaceBuilder()
+        .loop(polygon({{0, 0}, {3, 1}, {6, 0}, {9, 1}, {9, 1.3}, {6, 0.3}, {3, 1.3}, {0, 0.25}}))
+        .build();
+}
+// A regular hexagon of side 1: six pieces that are no strip.
+inline PlanarFace hexagon() {
+    std::vector<DVec2> p;
+    for (int k = 0; k < 6; ++k) p.emplace_back(std::cos(kPi * k / 3), std::sin(kPi * k / 3));
+    return PlanarFaceBuilder().loop(polygon(p)).build();
+}
+// The rectangle [0, 2] x [0, 1] with vertices at (1, 0) and (1, 1): edges 0, 1 the bottom, 2 the
+// right end, 3, 4 the top, 5 the left end.
+inline PlanarFace splitRectangle() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}})).build();
 }
 
 } // namespace detailtest
