@@ -1188,10 +1188,7 @@ inline PlanarFace planarSheet(const std::vector<DVec2>& points, const std::vecto
         v.point = DVec3(p.x, p.y, 0);
         t.vertices.push_back(v);
     }
-    for (int v : isolated) {
-        t.vertices[static_cast<std::size_t>(v)].isolated = true;
-        t.vertices[static_cast<std::size_t>(v)].faces = {0};
-    }
+    for (int v : isolated) t.vertices[static_cast<std::size_t>(v)].faces = {0};
     for (const auto& [a, b] : edges) {
         const DVec2 pa = points[static_cast<std::size_t>(a)], pb = points[static_cast<std::size_t>(b)];
         const DVec2 d = pb - pa;
