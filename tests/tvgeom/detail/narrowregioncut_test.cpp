@@ -339,6 +339,23 @@ TEST(NarrowRegionCutOut, FailuresOfTheCutUpdate) {
             }
         }
     }
+    // Two strips holding the same straight sides end up with the same edge lists.
+    {
+        auto first = loopStrip(*loops[0], 2, 3, 8, 9);
+        auto again = loopStrip(*loops[0], 2, 3, 8, 9);
+        auto twin = std::make_shared<NarrowFaceRegionRegular>(again->interval1(), again->interval2(), first->side1(),
+                                                              first->side2());
+        auto list = std::make_shared<NarrowFaceRegions>(0, loops);
+        list->addRegion(first);
+        list->addRegion(twin);
+        NarrowFaceRegions::FailureMap failures;
+        list->updateAfterCut(*cut.after.geom, cut.edgeLists, cut.cutEdges, failures);
+        EXPECT_TRUE(failures.empty());
+        EXPECT_EQ(first->side1(), twin->side1());
+        EXPECT_EQ(first->side2(), twin->side2());
+        EXPECT_EQ(first->side1()->getKind(), NarrowBnd::EdgeListKind);
+        EXPECT_EQ(first->side1()->stamp(), twin->stamp());
+    }
     // The side's own failure: no cut edge, or an end that is not a vertex.
     const AdjList& vertexEdges = cut.after.geom->getDomAdj()->getAdjForDimPair(0, 1, MergeVoids);
     const auto loop = loops[0];
