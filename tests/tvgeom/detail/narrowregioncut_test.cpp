@@ -364,7 +364,8 @@ TEST(NarrowRegionCutOut, FailuresOfTheCutUpdate) {
     const Failure none = failureOf([&] { side->updateAfterCut(vertexEdges, cut.cutEdges); });
     EXPECT_EQ(none.key, kRegionKey);
     EXPECT_EQ(none.file, "narrowfaceregion");
-    auto inside = std::make_shared<NarrowBndPair>(loop->makePosition({2, 1.0}), loop->makeVertexInterval(9, 9)->start());
+    auto inside =
+        std::make_shared<NarrowBndPair>(loop->makePosition({2, 1.0}), loop->makeVertexInterval(9, 9)->start());
     EXPECT_EQ(failureOf([&] { inside->updateAfterCut(vertexEdges, cut.cutEdges); }),
               (Failure{kAssertKey, "narrowfaceregion", "first_ && first_->getVertex() != -1"}));
     EXPECT_EQ(failureOf([&] {
@@ -458,7 +459,8 @@ TEST(NarrowRegionCutOut, MarkingTable) {
         {"neck", std::make_shared<NarrowFaceRegionEdge>(point(2), point(9), edges(12)), {12}},
         {"strip of two points", std::make_shared<NarrowFaceRegionRegular>(point(2), point(9), edges(12), edges(13)),
          {12, 13}},
-        {"strip with one stretch", std::make_shared<NarrowFaceRegionRegular>(stretch(2), point(9), edges(12), edges(13)),
+        {"strip with one stretch",
+         std::make_shared<NarrowFaceRegionRegular>(stretch(2), point(9), edges(12), edges(13)),
          {}},
         {"strip", std::make_shared<NarrowFaceRegionRegular>(stretch(2), stretch(8), edges(12), edges(13)), {}},
         {"ring", std::make_shared<NarrowFaceRegionAnnulus>(std::make_shared<EdgeLoopInterval>(point(0)->start()),
@@ -494,7 +496,9 @@ TEST(NarrowRegionCutOut, MarkingTable) {
 // A strip across the rectangle's loop between item 0 and item 2 (against the loop), its sides
 // the end edges 3 and 1 as edge lists; swapped, interval1 runs along item 2.
 std::shared_ptr<NarrowFaceRegionRegular> rectangleStrip(EdgeLoop& loop, bool swapped) {
-    auto list = [](int e, int d) { return std::make_shared<NarrowBndEdgeList>(std::vector<std::pair<int, int>>{{e, d}}); };
+    auto list = [](int e, int d) {
+        return std::make_shared<NarrowBndEdgeList>(std::vector<std::pair<int, int>>{{e, d}});
+    };
     const auto items = loop.items();
     auto along = [&](int k) { return loop.makeVertexInterval(k, k + 1); };
     auto against = [&](int k) {
@@ -581,7 +585,8 @@ TEST(NarrowRegionCutOut, PlanCases) {
     }
 
     // A piece next to a mesh-control vertex fails with the region key.
-    auto split = detailtest::PlanarFaceBuilder().loop(detailtest::polygon({{0, 0}, {5, 0}, {10, 0}, {10, 1}, {0, 1}})).build();
+    auto split =
+        detailtest::PlanarFaceBuilder().loop(detailtest::polygon({{0, 0}, {5, 0}, {10, 0}, {10, 1}, {0, 1}})).build();
     qnbase::Prop in, out;
     in.init("ignovtx", qnbase::VecInt{1});
     in.initInt("keepformesh", 1);
@@ -591,7 +596,8 @@ TEST(NarrowRegionCutOut, PlanCases) {
     const auto mesh = split.geom->getDomAdjMeshGeom();
     const auto sl = detailtest::loopsOf(*split.geom);
     ASSERT_EQ(sl[0]->size(), 4);
-    EXPECT_EQ(failureOf([&] { rectangleStrip(*sl[0], false)->makeCollapsePlan(*split.geom, *physics, *mesh, {0}, ok); }),
+    const auto meshStrip = rectangleStrip(*sl[0], false);
+    EXPECT_EQ(failureOf([&] { meshStrip->makeCollapsePlan(*split.geom, *physics, *mesh, {0}, ok); }),
               (Failure{kRegionKey, "narrowfaceregion",
                        "Adjacent to mesh control entities. Move the operation above the operations defining mesh "
                        "control entities."}));
@@ -603,8 +609,8 @@ TEST(NarrowRegionCutOut, AnnulusPlanRunsRoundBothLoops) {
     const DomAdj& adj = *f.geom->getDomAdj();
     auto outer = std::make_shared<EdgeLoopInterval>(loops[0]->makeVertexInterval(1, 1)->start());
     auto inner = std::make_shared<EdgeLoopInterval>(loops[1]->makeVertexInterval(2, 2)->start());
-    auto ring = std::make_shared<NarrowFaceRegionAnnulus>(outer, inner,
-                                                          std::make_shared<NarrowBndPair>(outer->start(), inner->start()));
+    auto cut = std::make_shared<NarrowBndPair>(outer->start(), inner->start());
+    auto ring = std::make_shared<NarrowFaceRegionAnnulus>(outer, inner, cut);
     auto list = std::make_shared<NarrowFaceRegions>(0, loops);
     list->addRegion(ring);
     bool ok = false;

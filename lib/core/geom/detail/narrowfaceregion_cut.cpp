@@ -59,7 +59,8 @@ void appendIntervalParams(const EdgeLoopInterval& i, std::vector<std::vector<dou
 // Moves an interval of a region onto the split edges once per pass (old the region's stamp
 // before the pass).
 void updateInterval(EdgeLoopInterval& i, int old, const std::vector<std::vector<int>>& loopIndexMaps,
-                    const std::vector<EdgeChain>& edgeLists, const std::vector<std::shared_ptr<CoordHashMap>>& paramMaps) {
+                    const std::vector<EdgeChain>& edgeLists,
+                    const std::vector<std::shared_ptr<CoordHashMap>>& paramMaps) {
     if (i.stamp() != old) return;
     const int n = i.start()->loop()->loopNumber();
     TAVREL_ASSERT(n >= 0 && at(n) < loopIndexMaps.size());
@@ -89,7 +90,8 @@ void advanceOnce(NarrowFaceRegionsUpdateCopy& part, int old) {
 // A straight side is cut once per pass however many regions hold it (the pair answers the
 // same edge list again); the other kinds only while their stamp is still old.
 void cutSide(std::shared_ptr<NarrowBnd>& side, int old, const AdjList& vertexEdges, const std::set<int>& newEdges) {
-    if (side->stamp() == old || side->getKind() == NarrowBnd::PairKind) side = side->updateAfterCut(vertexEdges, newEdges);
+    if (side->stamp() == old || side->getKind() == NarrowBnd::PairKind)
+        side = side->updateAfterCut(vertexEdges, newEdges);
 }
 
 // The face among faces that borders the first edge of chain e1 with the chain's direction.
