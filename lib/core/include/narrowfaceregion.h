@@ -1,7 +1,7 @@
 // The narrow regions of one face as a shared object graph: the face's list
 // (qngeom::NarrowFaceRegions), its regions (qngeom::NarrowFaceRegion and its kinds) and their
 // sides (qngeom::NarrowBnd and its kinds), with the rules that fold a new region into those
-// already found.
+// already found and the steps that cut regions out of the face and plan their collapse.
 #pragma once
 
 #include <array>
