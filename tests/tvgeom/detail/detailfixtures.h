@@ -1261,6 +1261,32 @@ inline CorridorCut corridorCut(double c, double length) {
     return out;
 }
 
+// The neck face of neck(g) and the same sheet cut between its tips: old edges keep their
+// numbers, cut edge 10 runs from vertex 2 up to vertex 7; face 0 is the left part, face 1 the
+// right part (edge 10 reversed).
+struct NeckCut {
+    PlanarFace before, after;
+    std::vector<qngeom::EdgeChain> edgeLists;  // by old edge: itself
+    std::set<int> cutEdges;
+};
+
+inline NeckCut neckCut(double g) {
+    const double b = (2 - g / 2) * std::tan(kPi / 6);
+    const std::vector<DVec2> p{{0, -2}, {2 - b, -2}, {2, -g / 2}, {2 + b, -2}, {4, -2},
+                               {4, 2},  {2 + b, 2},  {2, g / 2},  {2 - b, 2}, {0, 2}};
+    std::vector<std::pair<int, int>> edges;
+    for (int k = 0; k < 10; ++k) edges.emplace_back(k, (k + 1) % 10);
+    edges.emplace_back(2, 7);
+    NeckCut out;
+    out.before = neck(g);
+    out.after = planarSheet(p, edges,
+                            {{{0, 1}, {1, 1}, {10, 1}, {7, 1}, {8, 1}, {9, 1}},
+                             {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {10, -1}}});
+    for (int e = 0; e < 10; ++e) out.edgeLists.push_back({{e, qngeom::Forward}});
+    out.cutEdges = {10};
+    return out;
+}
+
 // A strip whose width grows by a fifth of the length walked along its long edges: edge 0 from
 // (0, -a / 2) and edge 2 back to (0, a / 2), each of length len at slope sin 0.1 away from the
 // axis, joined by the end edges 1 (wide) and 3 (narrow, length a). The width w is reached at

@@ -298,6 +298,44 @@ TEST(NarrowRegionCutOut, CorridorCutUpdateAndPlan) {
               kAssertKey);
 }
 
+TEST(NarrowRegionCutOut, NeckIsCutAndMarked) {
+    const detailtest::NeckCut cut = detailtest::neckCut(0.8);
+    const auto list = detect(*cut.before.geom, 0, 1.0);
+    const auto rs = regionsOf(list);
+    ASSERT_EQ(rs.size(), 1u) << detailtest::regionText(list);
+    ASSERT_EQ(rs[0]->getKind(), NarrowFaceRegion::EdgeKind);
+    std::vector<std::vector<double>> params(10);
+    EXPECT_FALSE(list->getEdgePartitionParams(params));
+    std::set<std::pair<int, int>> unordered;
+    for (auto [a, b] : list->collectBoundarySet()) unordered.emplace(std::min(a, b), std::max(a, b));
+    EXPECT_EQ(unordered, (std::set<std::pair<int, int>>{{2, 7}}));
+
+    NarrowFaceRegions::FailureMap failures;
+    list->updateAfterCut(*cut.after.geom, cut.edgeLists, cut.cutEdges, failures);
+    EXPECT_TRUE(failures.empty());
+    const auto side = rs[0]->getFirstBnd();
+    ASSERT_EQ(side->getKind(), NarrowBnd::EdgeListKind);
+    EXPECT_EQ(edgesOf(side->getEdges()), std::set<int>{10});
+    // The neck's cut edge is marked for the edge collapse; a neck has no face to collapse.
+    std::vector<int> flags(11, 0);
+    list->markRegionEdges(flags);
+    std::vector<int> expected(11, 0);
+    expected[10] = 1;
+    EXPECT_EQ(flags, expected);
+    const DomAdj& adj = *cut.after.geom->getDomAdj();
+    bool ok = false;
+    EXPECT_EQ(list->collapseRegion(0, *cut.after.geom, adj, adj, {{0, 1}}, ok), nullptr);
+    EXPECT_TRUE(ok);
+    // After the edge collapse the cut edge is gone: the side empties and marks nothing.
+    std::vector<EdgeChain> collapsed = cut.edgeLists;
+    collapsed.push_back({});
+    list->updateAfterPartition(*cut.after.geom, collapsed, {});
+    EXPECT_TRUE(side->getEdges().empty());
+    std::fill(flags.begin(), flags.end(), 0);
+    list->markRegionEdges(flags);
+    EXPECT_EQ(flags, std::vector<int>(11, 0));
+}
+
 // A strip of the corridor's loop from loop vertex a to b (+1) against the stretch from loop
 // vertex d back to c (-1), with fresh straight sides.
 std::shared_ptr<NarrowFaceRegionRegular> loopStrip(EdgeLoop& loop, int a, int b, int c, int d) {
