@@ -1196,7 +1196,8 @@ inline PlanarFace planarSheet(const std::vector<DVec2>& points, const std::vecto
         Part3Table::Edge e;
         e.start = a;
         e.end = b;
-        e.curve = std::make_shared<qntavrel::TavrelLine3>(DVec3(pa.x, pa.y, 0), DVec3(d.x / len, d.y / len, 0), 0.0, len);
+        e.curve =
+            std::make_shared<qntavrel::TavrelLine3>(DVec3(pa.x, pa.y, 0), DVec3(d.x / len, d.y / len, 0), 0.0, len);
         e.t0 = 0;
         e.t1 = len;
         t.edges.push_back(e);
@@ -1217,8 +1218,8 @@ inline PlanarFace planarSheet(const std::vector<DVec2>& points, const std::vecto
                 lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
                 hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
             }
-        f.surface = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), lo[0], hi[0],
-                                                            lo[1], hi[1]);
+        f.surface = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), lo[0],
+                                                            hi[0], lo[1], hi[1]);
         f.parBox = {lo[0], hi[0], lo[1], hi[1]};
         if (t.faces.empty()) vertices.insert(isolated.begin(), isolated.end());
         for (int v : vertices)
