@@ -1,7 +1,7 @@
 // The narrow regions of one face as a shared object graph: the face's list
 // (qngeom::NarrowFaceRegions), its regions (qngeom::NarrowFaceRegion and its kinds) and their
 // sides (qngeom::NarrowBnd and its kinds), with the rules that fold a new region into those
-// already found.
+// already found and the steps that cut regions out of the face and plan their collapse.
 #pragma once
 
 #include <array>
@@ -31,9 +31,13 @@ class NarrowFaceRegion;
 // the very same interval or position object, and a copy of the face's list keeps that sharing
 // (see NarrowFaceRegionsUpdateCopy). Every change first clears the cached copies it makes
 // stale. Broken preconditions and the operations a kind does not support throw
-// "Tavrel_assertion_failure" (file narrowfaceregion); the operations of the cut-out and the
-// detection that other units supply throw "Unsupported_operation_on_this_type_of_object" with
-// a detail naming them. Failures of the loop objects pass through.
+// "Tavrel_assertion_failure" (file narrowfaceregion). Failures of the loop objects pass
+// through.
+//
+// The update passes of the cut-out (partition update, cut update) follow the stamp rule of
+// NarrowFaceRegionsUpdateCopy: an owner advances its stamp from old to old + 1 and updates a
+// shared part (interval, side) only while the part's stamp is still old, so a part reached
+// through several regions moves once per pass.
 
 // One side of a region: a straight cut between two positions (NarrowBndPair), a stretch of the
 // boundary (NarrowBndLoopInterval) or, after the face was cut, real edges (NarrowBndEdgeList).
@@ -50,11 +54,23 @@ public:
     virtual void setSecond(std::shared_ptr<EdgeLoopPosition> p) = 0;
     // Whether a side along the boundary overlaps one of the region's intervals on its loop.
     virtual bool overlapsRegionIntervals(const NarrowFaceRegion& region) const = 0;
-    // The cut-out's vertex pair of a straight cut.
+    // The cut-out's vertex pair of a straight cut (both ends must be vertex positions).
     virtual void collectVertexPair(std::set<std::pair<int, int>>& pairs) const = 0;
+    // Moves the side onto the split edges (edgeLists per old edge the pieces that replaced
+    // it): a straight cut takes the given positions (the region's updated corners); a side
+    // along the boundary moves its interval there unless the interval already moved in this
+    // pass; an edge list follows its renumbered edges (emptied when none is left; an edge
+    // replaced by several pieces, a piece against the old edge, entries that disagree, or a
+    // list that was empty fail with the assertion key).
     virtual void updateAfterPartition(const std::shared_ptr<EdgeLoopPosition>& first,
-                                      const std::shared_ptr<EdgeLoopPosition>& second) = 0;
-    // The side to keep after the face was cut.
+                                      const std::shared_ptr<EdgeLoopPosition>& second,
+                                      const std::vector<EdgeChain>& edgeLists) = 0;
+    // The side to keep after the face was cut (vertexEdges the vertex-to-edge list of the cut
+    // geometry, newEdges the edges the cut made): a straight cut becomes the edge list of the
+    // first new edge at its first vertex that also ends at its second, run from first to
+    // second; none fails with "Failed_to_determine_narrow_face_region", ends that are not
+    // both vertices with the assertion key. A second call in the same pass answers the same
+    // edge list. A side along the boundary answers itself.
     virtual std::shared_ptr<NarrowBnd> updateAfterCut(const AdjList& vertexEdges, const std::set<int>& newEdges) = 0;
     // The (edge, direction) pairs of the side: none for a straight cut.
     virtual EdgeChain getEdges() const = 0;
@@ -78,7 +94,8 @@ public:
     bool overlapsRegionIntervals(const NarrowFaceRegion&) const override { return false; }
     void collectVertexPair(std::set<std::pair<int, int>>& pairs) const override;
     void updateAfterPartition(const std::shared_ptr<EdgeLoopPosition>& first,
-                              const std::shared_ptr<EdgeLoopPosition>& second) override;
+                              const std::shared_ptr<EdgeLoopPosition>& second,
+                              const std::vector<EdgeChain>& edgeLists) override;
     std::shared_ptr<NarrowBnd> updateAfterCut(const AdjList& vertexEdges, const std::set<int>& newEdges) override;
     EdgeChain getEdges() const override { return {}; }
     void reverse() override;
@@ -92,6 +109,8 @@ public:
 private:
     std::shared_ptr<EdgeLoopPosition> first_;
     std::shared_ptr<EdgeLoopPosition> second_;
+    // The edge list this cut became in the last cut update (not copied).
+    std::shared_ptr<NarrowBnd> cutSide_;
 };
 
 // A side along a boundary stretch: its start and end are the side's first and second.
@@ -111,7 +130,8 @@ public:
     bool overlapsRegionIntervals(const NarrowFaceRegion& region) const override;
     void collectVertexPair(std::set<std::pair<int, int>>&) const override {}
     void updateAfterPartition(const std::shared_ptr<EdgeLoopPosition>& first,
-                              const std::shared_ptr<EdgeLoopPosition>& second) override;
+                              const std::shared_ptr<EdgeLoopPosition>& second,
+                              const std::vector<EdgeChain>& edgeLists) override;
     std::shared_ptr<NarrowBnd> updateAfterCut(const AdjList& vertexEdges, const std::set<int>& newEdges) override;
     // The interval's whole items (its ends must be vertex positions).
     EdgeChain getEdges() const override;
@@ -141,7 +161,8 @@ public:
     bool overlapsRegionIntervals(const NarrowFaceRegion& region) const override;
     void collectVertexPair(std::set<std::pair<int, int>>& pairs) const override;
     void updateAfterPartition(const std::shared_ptr<EdgeLoopPosition>& first,
-                              const std::shared_ptr<EdgeLoopPosition>& second) override;
+                              const std::shared_ptr<EdgeLoopPosition>& second,
+                              const std::vector<EdgeChain>& edgeLists) override;
     std::shared_ptr<NarrowBnd> updateAfterCut(const AdjList& vertexEdges, const std::set<int>& newEdges) override;
     EdgeChain getEdges() const override;
     void reverse() override;
@@ -173,12 +194,24 @@ public:
     // A dead-end pocket too short for its mouth.
     virtual bool isShortPocket() const = 0;
     virtual bool bordersThinDomain(int face, const Geom3Virtual& geom, double width) const = 0;
+    // The vertex pairs that cuts must join: those of the straight sides (none for a ring).
     virtual void collectCutVertexPairs(std::set<std::pair<int, int>>& pairs) const = 0;
+    // Moves the intervals and sides onto the split edges: loopIndexMaps[n] is the loop-vertex
+    // map of loop number n (EdgeLoop::updateAfterPartition), edgeLists and paramMaps as the
+    // positions take them.
     virtual void updateAfterPartition(const std::vector<std::vector<int>>& loopIndexMaps,
                                       const std::vector<EdgeChain>& edgeLists,
                                       const std::vector<std::shared_ptr<CoordHashMap>>& paramMaps) = 0;
+    // Moves the region onto the cut geometry of adjacency adj: straight sides become the new
+    // edges of newEdges that join their vertices (a ring is not cut). Fails as the sides do.
     virtual void updateAfterCut(const DomAdj& adj, const std::set<int>& newEdges) = 0;
+    // flags[edge] = 1 for the edges of the sides of a region without length along the
+    // boundary (a neck, or a strip whose intervals are single points).
     virtual void markBndEdges(std::vector<int>& flags) const = 0;
+    // The collapse plan of the cut-out piece among faces (the pieces of the region's face):
+    // null when the region has nothing to collapse, or, with ok set false, when the piece
+    // holds isolated entities. A piece next to mesh-control entities fails with
+    // "Failed_to_determine_narrow_face_region"; broken preconditions with the assertion key.
     virtual std::shared_ptr<VirtCollapseFacTopo> makeCollapsePlan(const Geom3Virtual& geom, const DomAdj& adj,
                                                                   const DomAdj& adjFull, const std::set<int>& faces,
                                                                   bool& ok) const = 0;
@@ -376,14 +409,32 @@ public:
     // Whether some region borders a thin part of a neighbouring domain.
     bool hasNarrowRegion(const Geom3Virtual& geom, double width) const;
 
-    // The cut-out's steps.
+    // --- The cut-out's steps, in the caller's order; the regions are visited in list order
+    // (empty entries skipped) ---
+    // Appends to paramsPerEdge[edge] (sized by the caller, one list per edge) the arc length
+    // of every interval end that lies inside an edge: the start of interval1, its end unless
+    // equal to the start, the same for interval2. Whether anything was appended. An edge
+    // outside paramsPerEdge fails with the assertion key.
     bool getEdgePartitionParams(std::vector<std::vector<double>>& paramsPerEdge) const;
+    // After the face's edges were split (edgeLists per old edge the pieces that replaced it,
+    // paramMaps per split edge its split points by arc length valued by the index of the piece
+    // ending there): moves every loop onto geom, then every region.
     void updateAfterPartition(const Geom3Virtual& geom, const std::vector<EdgeChain>& edgeLists,
                               const std::vector<std::shared_ptr<CoordHashMap>>& paramMaps);
+    // The vertex pairs that cuts must join, of every region.
     std::set<std::pair<int, int>> collectBoundarySet() const;
+    // After the face was cut (newEdges the edges the cut made, edgeLists per old edge its
+    // image): moves the loops onto geom and every region onto its adjacency. A region that
+    // fails with a qnbase::Exception does not stop the others; when some failed,
+    // failures[face()] becomes their indices, or the empty list when all failed.
     void updateAfterCut(const Geom3Virtual& geom, const std::vector<EdgeChain>& edgeLists, const std::set<int>& newEdges,
                         FailureMap& failures);
+    // Sets flags[edge] = 1 (one flag per edge) for the cut edges of the regions without length
+    // along the boundary.
     void markRegionEdges(std::vector<int>& flags) const;
+    // The collapse plan of region index (ok set true first, see makeCollapsePlan):
+    // facesPerFace[face] is the set of faces that the list's face became in the cut; adj is
+    // the adjacency of geom, adjFull that of its full mesh view.
     std::shared_ptr<VirtCollapseFacTopo> collapseRegion(int index, const Geom3Virtual& geom, const DomAdj& adj,
                                                         const DomAdj& adjFull,
                                                         const std::vector<std::set<int>>& facesPerFace, bool& ok) const;
@@ -399,6 +450,10 @@ private:
     std::vector<std::shared_ptr<EdgeLoop>> loops_;
     std::vector<std::shared_ptr<NarrowFaceRegion>> regions_;
 };
+
+// Whether face of adj holds an isolated vertex, or an edge used from both sides whose kind
+// (DomAdj::determineIsolEdgTypeFac) is other than IsolEdgConnected.
+TVGEOM_API bool hasIsolatedEntities(int face, const DomAdj& adj);
 
 // One corner of a narrow region for the thin-domain test: the vertex at the corner (-1 inside
 // an edge), the boundary edge at it, the direction that points along the strip (see

@@ -1580,4 +1580,132 @@ inline PlanarFace splitRectangle() {
     return PlanarFaceBuilder().loop(polygon({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}})).build();
 }
 
+// --- cut-out fixtures: faces before and after a narrow region is cut out of them ---
+
+// Planar faces in z = 0 (normal +z) over straight edges between the points: edges[k] runs from
+// point a to point b, faces[f] lists (edge, 1 along the face's counter-clockwise boundary or
+// -1 against it). Entity numbers are the list positions. The points listed in isolated lie
+// loose inside face 0.
+inline PlanarFace planarSheet(const std::vector<DVec2>& points, const std::vector<std::pair<int, int>>& edges,
+                              const std::vector<std::vector<std::pair<int, int>>>& faces,
+                              const std::vector<int>& isolated = {}) {
+    initKernel();
+    Part3Table t;
+    t.type = 2;
+    PlanarFace out;
+    for (const DVec2& p : points) {
+        Part3Table::Vertex v;
+        v.point = DVec3(p.x, p.y, 0);
+        t.vertices.push_back(v);
+    }
+    for (int v : isolated) t.vertices[static_cast<std::size_t>(v)].faces = {0};
+    for (const auto& [a, b] : edges) {
+        const DVec2 pa = points[static_cast<std::size_t>(a)], pb = points[static_cast<std::size_t>(b)];
+        const DVec2 d = pb - pa;
+        const double len = d.norm();
+        Part3Table::Edge e;
+        e.start = a;
+        e.end = b;
+        e.curve =
+            std::make_shared<qntavrel::TavrelLine3>(DVec3(pa.x, pa.y, 0), DVec3(d.x / len, d.y / len, 0), 0.0, len);
+        e.t0 = 0;
+        e.t1 = len;
+        t.edges.push_back(e);
+        EdgeForm form;
+        form.a = pa;
+        form.b = pb;
+        out.forms.push_back(form);
+    }
+    for (const auto& items : faces) {
+        Part3Table::Face f;
+        f.edges = items;
+        std::set<int> vertices;
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (const auto& [e, value] : items)
+            for (int v : {edges[static_cast<std::size_t>(e)].first, edges[static_cast<std::size_t>(e)].second}) {
+                vertices.insert(v);
+                const DVec2 p = points[static_cast<std::size_t>(v)];
+                lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
+                hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+            }
+        f.surface = std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), lo[0],
+                                                            hi[0], lo[1], hi[1]);
+        f.parBox = {lo[0], hi[0], lo[1], hi[1]};
+        if (t.faces.empty()) vertices.insert(isolated.begin(), isolated.end());
+        for (int v : vertices)
+            f.vertexParams.push_back({v, points[static_cast<std::size_t>(v)].x, points[static_cast<std::size_t>(v)].y});
+        t.faces.push_back(f);
+    }
+    out.real = std::make_shared<qntavrel::Tavrel3Part>(t);
+    out.geom = std::make_shared<Geom3Virtual>();
+    out.geom->initVirtual(out.real);
+    out.geom->computeEdgePolygons();
+    return out;
+}
+
+// The corridor face of corridor(c, length) and the same sheet after the corridor was cut out:
+// old edges keep their numbers, cut edge 12 runs from vertex 2 up to vertex 9 (x = 1), cut
+// edge 13 from vertex 3 up to vertex 8 (x = 1 + length); face 0 is the left part, face 1 the
+// corridor piece (edges 2, 13, 8 and 12 reversed), face 2 the right part.
+struct CorridorCut {
+    PlanarFace before, after;
+    std::vector<qngeom::EdgeChain> edgeLists;  // by old edge: itself
+    std::set<int> cutEdges;
+};
+
+inline CorridorCut corridorCut(double c, double length) {
+    const double x1 = 1 + length, W = 2 + length;
+    const std::vector<DVec2> p{{0, -2}, {1, -2}, {1, -c / 2}, {x1, -c / 2}, {x1, -2}, {W, -2},
+                               {W, 2},  {x1, 2}, {x1, c / 2}, {1, c / 2},  {1, 2},  {0, 2}};
+    std::vector<std::pair<int, int>> edges;
+    for (int k = 0; k < 12; ++k) edges.emplace_back(k, (k + 1) % 12);
+    edges.emplace_back(2, 9);
+    edges.emplace_back(3, 8);
+    CorridorCut out;
+    out.before = corridor(c, length);
+    out.after = planarSheet(p, edges,
+                            {{{0, 1}, {1, 1}, {12, 1}, {9, 1}, {10, 1}, {11, 1}},
+                             {{2, 1}, {13, 1}, {8, 1}, {12, -1}},
+                             {{3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {13, -1}}});
+    for (int e = 0; e < 12; ++e) out.edgeLists.push_back({{e, qngeom::Forward}});
+    out.cutEdges = {12, 13};
+    return out;
+}
+
+// The neck face of neck(g) and the same sheet cut between its tips: old edges keep their
+// numbers, cut edge 10 runs from vertex 2 up to vertex 7; face 0 is the left part, face 1 the
+// right part (edge 10 reversed).
+struct NeckCut {
+    PlanarFace before, after;
+    std::vector<qngeom::EdgeChain> edgeLists;  // by old edge: itself
+    std::set<int> cutEdges;
+};
+
+inline NeckCut neckCut(double g) {
+    const double b = (2 - g / 2) * std::tan(kPi / 6);
+    const std::vector<DVec2> p{{0, -2}, {2 - b, -2}, {2, -g / 2}, {2 + b, -2}, {4, -2},
+                               {4, 2},  {2 + b, 2},  {2, g / 2},  {2 - b, 2}, {0, 2}};
+    std::vector<std::pair<int, int>> edges;
+    for (int k = 0; k < 10; ++k) edges.emplace_back(k, (k + 1) % 10);
+    edges.emplace_back(2, 7);
+    NeckCut out;
+    out.before = neck(g);
+    out.after = planarSheet(p, edges,
+                            {{{0, 1}, {1, 1}, {10, 1}, {7, 1}, {8, 1}, {9, 1}},
+                             {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {10, -1}}});
+    for (int e = 0; e < 10; ++e) out.edgeLists.push_back({{e, qngeom::Forward}});
+    out.cutEdges = {10};
+    return out;
+}
+
+// A strip whose width grows by a fifth of the length walked along its long edges: edge 0 from
+// (0, -a / 2) and edge 2 back to (0, a / 2), each of length len at slope sin 0.1 away from the
+// axis, joined by the end edges 1 (wide) and 3 (narrow, length a). The width w is reached at
+// arc length 5 (w - a) from the narrow end.
+inline PlanarFace taperedStrip(double a, double len) {
+    const double s = 0.1, c = std::sqrt(1 - s * s);
+    const DVec2 end(len * c, a / 2 + len * s);
+    return PlanarFaceBuilder().loop(polygon({{0, -a / 2}, {end.x, -end.y}, end, {0, a / 2}})).build();
+}
+
 } // namespace detailtest

@@ -39,7 +39,6 @@ template <class F> Failure failureOf(F&& f) {
 }
 
 const std::string kAssertKey = "Tavrel_assertion_failure";
-const std::string kUnsupported = "Unsupported_operation_on_this_type_of_object";
 
 // --- A brute-force walk of a graph ---
 
@@ -404,56 +403,14 @@ TEST(NarrowRegionModel, SettledAndDeclaredOperations) {
         {"NarrowBndEdgeList::updateAfterCut", [&] { edges->updateAfterCut({}, {}); }, kAssertKey},
         {"NarrowBndEdgeList::reverse", [&] { edges->reverse(); }, kAssertKey},
         {"NarrowFaceRegionAnnulus::joinWith", [&] { annulus->joinWith(*regular); }, kAssertKey},
-        {"NarrowBndEdgeList::updateAfterPartition", [&] { edges->updateAfterPartition(nullptr, nullptr); }, kUnsupported},
-        {"NarrowBndPair::collectVertexPair", [&] { side->collectVertexPair(pairs); }, kUnsupported},
-        {"NarrowBndPair::updateAfterPartition", [&] { side->updateAfterPartition(nullptr, nullptr); }, kUnsupported},
-        {"NarrowBndPair::updateAfterCut", [&] { side->updateAfterCut({}, {}); }, kUnsupported},
-        {"NarrowBndLoopInterval::updateAfterPartition", [&] { alongSide->updateAfterPartition(nullptr, nullptr); },
-         kUnsupported},
-        {"NarrowBndLoopInterval::updateAfterCut", [&] { alongSide->updateAfterCut({}, {}); }, kUnsupported},
-        {"NarrowFaceRegionRegular::collectCutVertexPairs", [&] { regular->collectCutVertexPairs(pairs); }, kUnsupported},
-        {"NarrowFaceRegionEdge::collectCutVertexPairs", [&] { neck->collectCutVertexPairs(pairs); }, kUnsupported},
-        {"NarrowFaceRegionRegular::updateAfterPartition", [&] { regular->updateAfterPartition({}, {}, {}); }, kUnsupported},
-        {"NarrowFaceRegionAnnulus::updateAfterPartition", [&] { annulus->updateAfterPartition({}, {}, {}); }, kUnsupported},
-        {"NarrowFaceRegionEdge::updateAfterPartition", [&] { neck->updateAfterPartition({}, {}, {}); }, kUnsupported},
-        {"NarrowFaceRegionRegular::updateAfterCut", [&] { regular->updateAfterCut(adj, {}); }, kUnsupported},
-        {"NarrowFaceRegionAnnulus::updateAfterCut", [&] { annulus->updateAfterCut(adj, {}); }, kUnsupported},
-        {"NarrowFaceRegionEdge::updateAfterCut", [&] { neck->updateAfterCut(adj, {}); }, kUnsupported},
-        {"NarrowFaceRegionRegular::markBndEdges", [&] { regular->markBndEdges(flags); }, kUnsupported},
-        {"NarrowFaceRegionEdge::markBndEdges", [&] { neck->markBndEdges(flags); }, kUnsupported},
-        {"NarrowFaceRegionRegular::makeCollapsePlan", [&] { regular->makeCollapsePlan(*f.geom, adj, adj, {0}, ok); },
-         kUnsupported},
-        {"NarrowFaceRegionAnnulus::makeCollapsePlan", [&] { annulus->makeCollapsePlan(*f.geom, adj, adj, {0}, ok); },
-         kUnsupported},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Failure got = failureOf(c.call);
         EXPECT_EQ(got.key, c.key);
         EXPECT_EQ(got.file, "narrowfaceregion");
-        if (c.key == kUnsupported) {
-            EXPECT_EQ(got.detail, c.name);
-        }
     }
 
-    // The list's declared steps.
-    auto list = std::make_shared<NarrowFaceRegions>(0, loops);
-    list->addRegion(regular);
-    std::vector<std::vector<double>> params;
-    NarrowFaceRegions::FailureMap failures;
-    const struct {
-        const char* name;
-        std::function<void()> call;
-    } steps[] = {{"NarrowFaceRegions::getEdgePartitionParams", [&] { list->getEdgePartitionParams(params); }},
-                 {"NarrowFaceRegions::updateAfterPartition", [&] { list->updateAfterPartition(*f.geom, {}, {}); }},
-                 {"NarrowFaceRegions::collectBoundarySet", [&] { list->collectBoundarySet(); }},
-                 {"NarrowFaceRegions::updateAfterCut", [&] { list->updateAfterCut(*f.geom, {}, {}, failures); }},
-                 {"NarrowFaceRegions::markRegionEdges", [&] { list->markRegionEdges(flags); }},
-                 {"NarrowFaceRegions::collapseRegion", [&] { list->collapseRegion(0, *f.geom, adj, adj, {}, ok); }}};
-    for (const auto& c : steps) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(failureOf(c.call), (Failure{kUnsupported, "narrowfaceregion", c.name}));
-    }
     // Only necks: no narrow region, without asking anything unsupported.
     auto necks = std::make_shared<NarrowFaceRegions>(0, loops);
     necks->addRegion(neck);

@@ -13,8 +13,6 @@ namespace qngeom {
 
 namespace {
 
-[[noreturn]] void unsupported(const char* what) { QN_THROW("Unsupported_operation_on_this_type_of_object", what); }
-
 [[noreturn]] void notForKind(const char* what) { QN_THROW("Tavrel_assertion_failure", what); }
 
 bool equalPositions(const std::shared_ptr<EdgeLoopPosition>& p, const std::shared_ptr<EdgeLoopPosition>& q) {
@@ -61,19 +59,6 @@ void NarrowBndPair::setFirst(std::shared_ptr<EdgeLoopPosition> p) {
 void NarrowBndPair::setSecond(std::shared_ptr<EdgeLoopPosition> p) {
     resetUpdateCopy();
     second_ = std::move(p);
-}
-
-void NarrowBndPair::collectVertexPair(std::set<std::pair<int, int>>&) const {
-    unsupported("NarrowBndPair::collectVertexPair");
-}
-
-void NarrowBndPair::updateAfterPartition(const std::shared_ptr<EdgeLoopPosition>&,
-                                         const std::shared_ptr<EdgeLoopPosition>&) {
-    unsupported("NarrowBndPair::updateAfterPartition");
-}
-
-std::shared_ptr<NarrowBnd> NarrowBndPair::updateAfterCut(const AdjList&, const std::set<int>&) {
-    unsupported("NarrowBndPair::updateAfterCut");
 }
 
 void NarrowBndPair::reverse() {
@@ -139,15 +124,6 @@ bool NarrowBndLoopInterval::overlapsRegionIntervals(const NarrowFaceRegion& regi
     return false;
 }
 
-void NarrowBndLoopInterval::updateAfterPartition(const std::shared_ptr<EdgeLoopPosition>&,
-                                                 const std::shared_ptr<EdgeLoopPosition>&) {
-    unsupported("NarrowBndLoopInterval::updateAfterPartition");
-}
-
-std::shared_ptr<NarrowBnd> NarrowBndLoopInterval::updateAfterCut(const AdjList&, const std::set<int>&) {
-    unsupported("NarrowBndLoopInterval::updateAfterCut");
-}
-
 EdgeChain NarrowBndLoopInterval::getEdges() const { return interval_->getEdges(); }
 
 void NarrowBndLoopInterval::reverse() {
@@ -184,11 +160,6 @@ bool NarrowBndEdgeList::overlapsRegionIntervals(const NarrowFaceRegion&) const {
 
 void NarrowBndEdgeList::collectVertexPair(std::set<std::pair<int, int>>&) const {
     notForKind("NarrowBndEdgeList::collectVertexPair");
-}
-
-void NarrowBndEdgeList::updateAfterPartition(const std::shared_ptr<EdgeLoopPosition>&,
-                                             const std::shared_ptr<EdgeLoopPosition>&) {
-    unsupported("NarrowBndEdgeList::updateAfterPartition");
 }
 
 std::shared_ptr<NarrowBnd> NarrowBndEdgeList::updateAfterCut(const AdjList&, const std::set<int>&) {
@@ -272,29 +243,6 @@ bool NarrowFaceRegionRegular::coversPointPair(const NarrowPointPair& pair) const
     return covered(pair.first) && covered(pair.second);
 }
 
-void NarrowFaceRegionRegular::collectCutVertexPairs(std::set<std::pair<int, int>>&) const {
-    unsupported("NarrowFaceRegionRegular::collectCutVertexPairs");
-}
-
-void NarrowFaceRegionRegular::updateAfterPartition(const std::vector<std::vector<int>>&, const std::vector<EdgeChain>&,
-                                                   const std::vector<std::shared_ptr<CoordHashMap>>&) {
-    unsupported("NarrowFaceRegionRegular::updateAfterPartition");
-}
-
-void NarrowFaceRegionRegular::updateAfterCut(const DomAdj&, const std::set<int>&) {
-    unsupported("NarrowFaceRegionRegular::updateAfterCut");
-}
-
-void NarrowFaceRegionRegular::markBndEdges(std::vector<int>&) const {
-    unsupported("NarrowFaceRegionRegular::markBndEdges");
-}
-
-std::shared_ptr<VirtCollapseFacTopo> NarrowFaceRegionRegular::makeCollapsePlan(const Geom3Virtual&, const DomAdj&,
-                                                                               const DomAdj&, const std::set<int>&,
-                                                                               bool&) const {
-    unsupported("NarrowFaceRegionRegular::makeCollapsePlan");
-}
-
 void NarrowFaceRegionRegular::syncBndEnds() {
     clearUpdateCopy();
     side1_->setFirst(interval1_->start());
@@ -332,21 +280,6 @@ std::shared_ptr<NarrowFaceRegionsUpdateCopy> NarrowFaceRegionAnnulus::clone() {
 }
 
 bool NarrowFaceRegionAnnulus::coversPointPair(const NarrowPointPair& pair) const { return touchesLoops(pair); }
-
-void NarrowFaceRegionAnnulus::updateAfterPartition(const std::vector<std::vector<int>>&, const std::vector<EdgeChain>&,
-                                                   const std::vector<std::shared_ptr<CoordHashMap>>&) {
-    unsupported("NarrowFaceRegionAnnulus::updateAfterPartition");
-}
-
-void NarrowFaceRegionAnnulus::updateAfterCut(const DomAdj&, const std::set<int>&) {
-    unsupported("NarrowFaceRegionAnnulus::updateAfterCut");
-}
-
-std::shared_ptr<VirtCollapseFacTopo> NarrowFaceRegionAnnulus::makeCollapsePlan(const Geom3Virtual&, const DomAdj&,
-                                                                               const DomAdj&, const std::set<int>&,
-                                                                               bool&) const {
-    unsupported("NarrowFaceRegionAnnulus::makeCollapsePlan");
-}
 
 void NarrowFaceRegionAnnulus::syncBndEnds() {
     clearUpdateCopy();
@@ -392,21 +325,6 @@ bool NarrowFaceRegionEdge::coversPointPair(const NarrowPointPair& pair) const {
     const int a = classOf(pair.first), b = classOf(pair.second);
     return a == 3 || b == 3 || (a != 0 && b != 0);
 }
-
-void NarrowFaceRegionEdge::collectCutVertexPairs(std::set<std::pair<int, int>>&) const {
-    unsupported("NarrowFaceRegionEdge::collectCutVertexPairs");
-}
-
-void NarrowFaceRegionEdge::updateAfterPartition(const std::vector<std::vector<int>>&, const std::vector<EdgeChain>&,
-                                                const std::vector<std::shared_ptr<CoordHashMap>>&) {
-    unsupported("NarrowFaceRegionEdge::updateAfterPartition");
-}
-
-void NarrowFaceRegionEdge::updateAfterCut(const DomAdj&, const std::set<int>&) {
-    unsupported("NarrowFaceRegionEdge::updateAfterCut");
-}
-
-void NarrowFaceRegionEdge::markBndEdges(std::vector<int>&) const { unsupported("NarrowFaceRegionEdge::markBndEdges"); }
 
 void NarrowFaceRegionEdge::syncBndEnds() {
     clearUpdateCopy();
@@ -478,32 +396,6 @@ bool NarrowFaceRegions::hasNarrowRegion(const Geom3Virtual& geom, double width) 
     for (const auto& r : regions_)
         if (r && r->bordersThinDomain(face_, geom, width)) return true;
     return false;
-}
-
-bool NarrowFaceRegions::getEdgePartitionParams(std::vector<std::vector<double>>&) const {
-    unsupported("NarrowFaceRegions::getEdgePartitionParams");
-}
-
-void NarrowFaceRegions::updateAfterPartition(const Geom3Virtual&, const std::vector<EdgeChain>&,
-                                             const std::vector<std::shared_ptr<CoordHashMap>>&) {
-    unsupported("NarrowFaceRegions::updateAfterPartition");
-}
-
-std::set<std::pair<int, int>> NarrowFaceRegions::collectBoundarySet() const {
-    unsupported("NarrowFaceRegions::collectBoundarySet");
-}
-
-void NarrowFaceRegions::updateAfterCut(const Geom3Virtual&, const std::vector<EdgeChain>&, const std::set<int>&,
-                                       FailureMap&) {
-    unsupported("NarrowFaceRegions::updateAfterCut");
-}
-
-void NarrowFaceRegions::markRegionEdges(std::vector<int>&) const { unsupported("NarrowFaceRegions::markRegionEdges"); }
-
-std::shared_ptr<VirtCollapseFacTopo> NarrowFaceRegions::collapseRegion(int, const Geom3Virtual&, const DomAdj&,
-                                                                       const DomAdj&, const std::vector<std::set<int>>&,
-                                                                       bool&) const {
-    unsupported("NarrowFaceRegions::collapseRegion");
 }
 
 // --- Merging and normalising ---
