@@ -1311,6 +1311,18 @@ inline PlanarFace zigzagStrip() {
         .loop(polygon({{0, 0}, {3, 1}, {6, 0}, {9, 1}, {9, 1.3}, {6, 0.3}, {3, 1.3}, {0, 0.25}}))
         .build();
 }
+// A quadrilateral with a 39 degree corner whose sides fit no rule: 4, 3.2, 1.5 and 2.
+inline PlanarFace skewQuadrilateral() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {4, 0}, {1.5, 2}, {0, 2}})).build();
+}
+// An arrowhead: a reflex corner of 286 degrees at (2, 0) between sides of 4.27 and 2.5.
+inline PlanarFace arrowhead() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {4, -1.5}, {2, 0}, {4, 1.5}})).build();
+}
+// A block 10 long with its edge at y = z = 1 chamfered: the prism over the square [0, 1]^2 cut
+// at (1, 0.9) and (0.9, 1); the chamfer (face 4) meets its two neighbours at 45 degrees along
+// the edges from vertex 2 to 7 and from 3 to 8.
+inline Part3Table chamferedBlock() { return prismAlongX({{0, 0}, {1, 0}, {1, 0.9}, {0.9, 1}, {0, 1}}, 10.0); }
 // A regular hexagon of side 1: six pieces that are no strip.
 inline PlanarFace hexagon() {
     std::vector<DVec2> p;

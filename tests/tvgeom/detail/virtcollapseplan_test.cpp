@@ -537,6 +537,18 @@ TEST(FaceCollData, ChainWeightsFromTheirFormula) {
     EXPECT_NEAR(wB, chainWeightFormula({{b, kPi / 3}}, 2, 2, sB, n), 1e-12);
     // The sharper crease survives.
     EXPECT_LT(wB, wA);
+    // The chamfer meets both neighbours at 45 degrees: only the ends and the smallest edge
+    // index tell its long edges apart.
+    const detailtest::Solid c = detailtest::solidOf(detailtest::chamferedBlock());
+    const Views cv = viewsOf(*c.geom);
+    const int ca = detailtest::edgeBetween(*c.geom, 2, 7), cb = detailtest::edgeBetween(*c.geom, 3, 8);
+    computeEdgAngleData(*c.geom, {2, 3, 7, 8}, *cv.full, records);
+    const double cA = 0.5 * (records[0].first + records[2].first), cB = 0.5 * (records[1].first + records[3].first);
+    computeChainWeights(*c.geom, *cv.full, *cv.adj, {2, 7}, {ca}, {3, 8}, {cb}, wA, wB);
+    const int cn = c.geom->getNumEdg();
+    EXPECT_NEAR(wA, chainWeightFormula({{ca, kPi / 4}}, 2, 2, cA, cn), 1e-12);
+    EXPECT_NEAR(wB, chainWeightFormula({{cb, kPi / 4}}, 2, 2, cB, cn), 1e-12);
+    EXPECT_NE(wA, wB);
     // Identical chains tie: a broken invariant.
     EXPECT_EQ(failureOf([&] { computeChainWeights(*s.geom, *v.full, *v.adj, {3, 7}, {a}, {3, 7}, {a}, wA, wB); }).key,
               "Tavrel_assertion_failure");
@@ -594,6 +606,10 @@ TEST(FaceCollapseDecide, ShapeTable) {
         {"sliver between two sharp corners", detailtest::rhombusSliver, 0.0, true, true, {0, 1}, {2, 3}, {}},
         {"zigzag strip", detailtest::zigzagStrip, 0.0, true, true, {0, 1, 2}, {4, 5, 6}, {3, 7}},
         {"zigzag strip shorter than tol", detailtest::zigzagStrip, 100.0, false, true, {}, {}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"quadrilateral of no rule", detailtest::skewQuadrilateral, 0.0, false, false, {}, {}, {}},
+        {"quadrilateral of no rule, throwOnFail", detailtest::skewQuadrilateral, 0.0, true, false, {}, {}, {}, undecidable},
+        {"reflex corner", detailtest::arrowhead, 0.0, false, false, {}, {}, {}},
+        {"reflex corner, throwOnFail", detailtest::arrowhead, 0.0, true, false, {}, {}, {}, undecidable},
         {"six pieces, no strip", detailtest::hexagon, 0.0, false, false, {}, {}, {}},
         {"six pieces, no strip, throwOnFail", detailtest::hexagon, 0.0, true, false, {}, {}, {}, undecidable},
         {"smooth disc", detailtest::fourArcDisc, 0.0, true, true, {}, {}, {0, 1, 2, 3}},
