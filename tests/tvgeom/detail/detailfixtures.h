@@ -1524,14 +1524,49 @@ inline PlanarFace oneEdgeCircleRing(bool withVertices) {
     return PlanarFaceBuilder().circle({0, 0}, 2, withVertices).circle({0, 0}, 1, withVertices).build();
 }
 
-// The square [0, 6]^2 with three square holes: four boundary loops.
-inline PlanarFace fourLoopFace() {
-    return PlanarFaceBuilder()
-        .loop(polygon({{0, 0}, {6, 0}, {6, 6}, {0, 6}}))
-        .loop(polygon({{1, 1}, {2, 1}, {2, 2}, {1, 2}}))
-        .loop(polygon({{3, 1}, {4, 1}, {4, 2}, {3, 2}}))
-        .loop(polygon({{1, 3}, {2, 3}, {2, 4}, {1, 4}}))
-        .build();
+// The square [x0, x0 + 6] x [0, 6] with three square holes: four boundary loops.
+inline PlanarFace fourLoopFace(double x0 = 0.0) {
+    auto square = [x0](double x, double y, double a) {
+        return polygon({{x0 + x, y}, {x0 + x + a, y}, {x0 + x + a, y + a}, {x0 + x, y + a}});
+    };
+    return PlanarFaceBuilder().loop(square(0, 0, 6)).loop(square(1, 1, 1)).loop(square(3, 1, 1)).loop(square(1, 3, 1)).build();
+}
+
+// The faces of the given planar faces in one sheet, face i the first face of faces[i] (which
+// must not touch), with isolated vertices added to the faces named in isolated (at the
+// point given).
+inline PlanarFace sheetOf(const std::vector<PlanarFace>& faces, const std::vector<std::pair<int, DVec2>>& isolated = {}) {
+    Part3Table t = faces.front().real->table();
+    PlanarFace out;
+    out.forms = faces.front().forms;
+    for (std::size_t i = 1; i < faces.size(); ++i) {
+        const Part3Table& b = faces[i].real->table();
+        const int nv = static_cast<int>(t.vertices.size()), ne = static_cast<int>(t.edges.size());
+        t.vertices.insert(t.vertices.end(), b.vertices.begin(), b.vertices.end());
+        for (auto e : b.edges) {
+            if (e.start >= 0) e.start += nv;
+            if (e.end >= 0) e.end += nv;
+            t.edges.push_back(e);
+        }
+        for (auto f : b.faces) {
+            for (auto& [e, value] : f.edges) e += ne;
+            for (auto& q : f.vertexParams) q.vertex += nv;
+            t.faces.push_back(f);
+        }
+        out.forms.insert(out.forms.end(), faces[i].forms.begin(), faces[i].forms.end());
+    }
+    for (const auto& [face, p] : isolated) {
+        Part3Table::Vertex v;
+        v.point = DVec3(p.x, p.y, 0);
+        v.faces = {face};
+        t.vertices.push_back(v);
+        t.faces[static_cast<std::size_t>(face)].vertexParams.push_back({static_cast<int>(t.vertices.size() - 1), p.x, p.y});
+    }
+    out.real = std::make_shared<qntavrel::Tavrel3Part>(t);
+    out.geom = std::make_shared<Geom3Virtual>();
+    out.geom->initVirtual(out.real);
+    out.geom->computeEdgePolygons();
+    return out;
 }
 
 // The shapes of one-loop faces (edge k from loop point k to k + 1).
@@ -1568,6 +1603,18 @@ inline PlanarFace zigzagStrip() {
         .loop(polygon({{0, 0}, {3, 1}, {6, 0}, {9, 1}, {9, 1.3}, {6, 0.3}, {3, 1.3}, {0, 0.25}}))
         .build();
 }
+// A quadrilateral with a 39 degree corner whose sides fit no rule: 4, 3.2, 1.5 and 2.
+inline PlanarFace skewQuadrilateral() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {4, 0}, {1.5, 2}, {0, 2}})).build();
+}
+// An arrowhead: a reflex corner of 286 degrees at (2, 0) between sides of 4.27 and 2.5.
+inline PlanarFace arrowhead() {
+    return PlanarFaceBuilder().loop(polygon({{0, 0}, {4, -1.5}, {2, 0}, {4, 1.5}})).build();
+}
+// A block 10 long with its edge at y = z = 1 chamfered: the prism over the square [0, 1]^2 cut
+// at (1, 0.9) and (0.9, 1); the chamfer (face 4) meets its two neighbours at 45 degrees along
+// the edges from vertex 2 to 7 and from 3 to 8.
+inline Part3Table chamferedBlock() { return prismAlongX({{0, 0}, {1, 0}, {1, 0.9}, {0.9, 1}, {0, 1}}, 10.0); }
 // A regular hexagon of side 1: six pieces that are no strip.
 inline PlanarFace hexagon() {
     std::vector<DVec2> p;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "detailfixtures.h"
+#include "virtual/virtualfixtures.h"
 #include "exception.h"
 #include "geomvirtual.h"
 #include "virtualtopo.h"
@@ -306,7 +307,7 @@ TEST(FaceCollData, ClassifiesLoopsRingsAndSlits) {
     }
     // Faces it cannot take, with and without the report.
     const std::vector<std::pair<const char*, std::function<PlanarFace()>>> refused = {
-        {"four loops", detailtest::fourLoopFace},
+        {"four loops", [] { return detailtest::fourLoopFace(); }},
         {"third loop without a slit", detailtest::ringWithThirdLoop},
         {"two one-edge circles at a vertex each", [] { return detailtest::oneEdgeCircleRing(true); }},
     };
@@ -318,6 +319,85 @@ TEST(FaceCollData, ClassifiesLoopsRingsAndSlits) {
     }
     EXPECT_TRUE(classify(detailtest::ring(), false, {}, {}, true).empty());
     EXPECT_EQ(failureOf([&] { classify(detailtest::oneEdgeCircleRing(false), false); }).key, "Tavrel_assertion_failure");
+}
+
+std::vector<std::shared_ptr<FaceCollData>> classifyFaces(const PlanarFace& f, const std::vector<int>& faces,
+                                                         bool report, const std::set<int>& keep = {},
+                                                         const std::set<int>& remove = {}) {
+    const Views v = viewsOf(*f.geom);
+    std::vector<std::set<int>> edgeSets;
+    for (int face : faces) edgeSets.push_back(faceEdges(*v.adj, face));
+    std::vector<std::shared_ptr<FaceCollData>> out;
+    buildFaceCollData(faces, keep, remove, edgeSets, *f.geom, f.geom->virtualTopoConstRef(), *v.adj, *v.full, false,
+                      report, out);
+    return out;
+}
+
+TEST(FaceCollData, ReportsNameEveryFaceOfTheirKind) {
+    // Face 0 a square with an isolated vertex, faces 1 and 2 four-loop faces, face 3 a square.
+    const PlanarFace f = detailtest::sheetOf(
+        {detailtest::unitSquare(), detailtest::fourLoopFace(10), detailtest::fourLoopFace(20),
+         detailtest::PlanarFaceBuilder().loop(detailtest::polygon({{30, 0}, {31, 0}, {31, 1}, {30, 1}})).build()},
+        {{0, DVec2(0.5, 0.5)}});
+    ASSERT_EQ(f.geom->getNumFac(), 4);
+    const Views v = viewsOf(*f.geom);
+    ASSERT_TRUE(v.adj->checkIsolVtxInEnt2(0));
+    // Unsupported faces are reported before faces with isolated vertices.
+    EXPECT_EQ(failureOf([&] { classifyFaces(f, {0, 1, 2, 3}, true); }),
+              (Failure{"Unsupported_face_topology", "virtcollapsefactopo", "2,3"}));
+    EXPECT_EQ(failureOf([&] { classifyFaces(f, {3, 0}, true); }),
+              (Failure{"Isolated_vertices_are_not_allowed", "virtcollapsefactopo", "1"}));
+    // Without the report the faces it can take are kept in order.
+    const auto quiet = classifyFaces(f, {3, 1, 0, 2}, false);
+    ASSERT_EQ(quiet.size(), 1u);
+    EXPECT_EQ(quiet[0]->face, 3);
+    // With a selection and an accepted face the others are dropped silently; without an
+    // accepted face they are reported.
+    const std::set<int> square = faceEdges(*v.adj, 3);
+    const std::set<int> keep{*square.begin()}, remove{*std::next(square.begin(), 2)};
+    const auto selected = classifyFaces(f, {0, 1, 3, 2}, true, keep, remove);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0]->face, 3);
+    EXPECT_TRUE(selected[0]->hasSelection);
+    EXPECT_EQ(failureOf([&] { classifyFaces(f, {1, 2}, true, keep, remove); }).param, "2,3");
+}
+
+TEST(FaceCollData, MeshControlFacesAreReportedFirst) {
+    // The unit box whose top is split by a mesh-control edge (kept for the mesh only).
+    auto part = virtualtest::boxWithSplitTop();
+    auto g = virtualtest::virtualOver(part, [&](virtualtest::TopoEditor& ed) {
+        const auto& t = part->table();
+        const int mid = static_cast<int>(t.edges.size()) - 1;
+        const int m1 = t.edges[static_cast<std::size_t>(mid)].start, m2 = t.edges[static_cast<std::size_t>(mid)].end;
+        ed.keepForMesh(2, {}, {6});
+        ed.keepForMesh(1, {mid}, {virtualtest::edgeBetween(t, m1, 5), virtualtest::edgeBetween(t, m2, 7)});
+        ed.keepForMesh(0, {m1, m2});
+    });
+    g->computeEdgePolygons();
+    const Views v = viewsOf(*g);
+    std::vector<int> faces;
+    std::vector<std::set<int>> edgeSets;
+    std::set<int> touching;
+    for (int face = 0; face < g->getNumFac(); ++face) {
+        faces.push_back(face);
+        edgeSets.push_back(faceEdges(*v.adj, face));
+        if (g->virtualTopoConstRef().isAdjToMeshControlEnt(2, face, *v.adj, *v.full)) touching.insert(face + 1);
+    }
+    ASSERT_FALSE(touching.empty());
+    ASSERT_LT(touching.size(), faces.size());
+    std::vector<std::shared_ptr<FaceCollData>> out;
+    const Failure failure = failureOf([&] {
+        buildFaceCollData(faces, {}, {}, edgeSets, *g, g->virtualTopoConstRef(), *v.adj, *v.full, false, true, out);
+    });
+    std::string names;
+    for (int face : touching) names += (names.empty() ? "" : ",") + std::to_string(face);
+    EXPECT_EQ(failure,
+              (Failure{"Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities",
+                       "virtcollapsefactopo", names}));
+    // Without the report the other faces are taken.
+    out.clear();
+    buildFaceCollData(faces, {}, {}, edgeSets, *g, g->virtualTopoConstRef(), *v.adj, *v.full, false, false, out);
+    EXPECT_EQ(out.size(), faces.size() - touching.size());
 }
 
 TEST(FaceCollData, RingCutAcceptanceThresholds) {
@@ -457,6 +537,18 @@ TEST(FaceCollData, ChainWeightsFromTheirFormula) {
     EXPECT_NEAR(wB, chainWeightFormula({{b, kPi / 3}}, 2, 2, sB, n), 1e-12);
     // The sharper crease survives.
     EXPECT_LT(wB, wA);
+    // The chamfer meets both neighbours at 45 degrees: only the ends and the smallest edge
+    // index tell its long edges apart.
+    const detailtest::Solid c = detailtest::solidOf(detailtest::chamferedBlock());
+    const Views cv = viewsOf(*c.geom);
+    const int ca = detailtest::edgeBetween(*c.geom, 2, 7), cb = detailtest::edgeBetween(*c.geom, 3, 8);
+    computeEdgAngleData(*c.geom, {2, 3, 7, 8}, *cv.full, records);
+    const double cA = 0.5 * (records[0].first + records[2].first), cB = 0.5 * (records[1].first + records[3].first);
+    computeChainWeights(*c.geom, *cv.full, *cv.adj, {2, 7}, {ca}, {3, 8}, {cb}, wA, wB);
+    const int cn = c.geom->getNumEdg();
+    EXPECT_NEAR(wA, chainWeightFormula({{ca, kPi / 4}}, 2, 2, cA, cn), 1e-12);
+    EXPECT_NEAR(wB, chainWeightFormula({{cb, kPi / 4}}, 2, 2, cB, cn), 1e-12);
+    EXPECT_NE(wA, wB);
     // Identical chains tie: a broken invariant.
     EXPECT_EQ(failureOf([&] { computeChainWeights(*s.geom, *v.full, *v.adj, {3, 7}, {a}, {3, 7}, {a}, wA, wB); }).key,
               "Tavrel_assertion_failure");
@@ -514,6 +606,10 @@ TEST(FaceCollapseDecide, ShapeTable) {
         {"sliver between two sharp corners", detailtest::rhombusSliver, 0.0, true, true, {0, 1}, {2, 3}, {}},
         {"zigzag strip", detailtest::zigzagStrip, 0.0, true, true, {0, 1, 2}, {4, 5, 6}, {3, 7}},
         {"zigzag strip shorter than tol", detailtest::zigzagStrip, 100.0, false, true, {}, {}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"quadrilateral of no rule", detailtest::skewQuadrilateral, 0.0, false, false, {}, {}, {}},
+        {"quadrilateral of no rule, throwOnFail", detailtest::skewQuadrilateral, 0.0, true, false, {}, {}, {}, undecidable},
+        {"reflex corner", detailtest::arrowhead, 0.0, false, false, {}, {}, {}},
+        {"reflex corner, throwOnFail", detailtest::arrowhead, 0.0, true, false, {}, {}, {}, undecidable},
         {"six pieces, no strip", detailtest::hexagon, 0.0, false, false, {}, {}, {}},
         {"six pieces, no strip, throwOnFail", detailtest::hexagon, 0.0, true, false, {}, {}, {}, undecidable},
         {"smooth disc", detailtest::fourArcDisc, 0.0, true, true, {}, {}, {0, 1, 2, 3}},
