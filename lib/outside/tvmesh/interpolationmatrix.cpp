@@ -18,6 +18,11 @@ void InterpolationMatrix::deserializeRaw(ISerialStream&) {
     QN_THROW("Unsupported_mesh_operation", "InterpolationMatrix::deserializeRaw");
 }
 
+void InterpolationMatrix::scale(double factor) {
+    for (auto& row : rows)
+        for (double& v : row) v *= factor;
+}
+
 std::string InterpolationMatrix::getClassID() const {
     return "TvInterpolationMatrix";
 }
