@@ -11,7 +11,7 @@ namespace qnmesh {
 
 // The errors and warnings that a mesh operation reports, empty until operations fill them.
 // An error is a copy of a qnbase::Exception whose message stack gives its levels (level 0 the
-// oldest message); a warning is a list of levels, each a message, an identifier tag, an entity
+// newest message, as in the exception); a warning is a list of levels, each a message, an identifier tag, an entity
 // dimension and an entity index. Every error, warning, level or parameter index outside its
 // range throws "Internal_error_mesh_processing" (file "mesherrorlog") with a detail naming it.
 // Copies are independent values.

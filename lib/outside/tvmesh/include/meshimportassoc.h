@@ -19,7 +19,8 @@ namespace qnmesh {
 
 // The record's own state: a key, the set versions, the counters behind getNewAFID and
 // getNewOperationID, the old and light-migrated flags and the number of entries. Every
-// operation records its call in qnmesh::standin::recorder(); those of that state answer from
+// operation records its call in qnmesh::standin::recorder() as "MeshImportAssoc::" and its
+// name, with its arguments (meshes and lists as objects); those of that state answer from
 // it, the others take their scripted result (an int, or a qnbase::Prop that replaces the
 // output list) and otherwise answer 0 and leave their output alone. Copies are independent
 // values. One thread at a time per record.

@@ -12,7 +12,9 @@
 namespace qnmesh {
 
 // Recorded: the constructor and convertToMeshes record their calls in
-// qnmesh::standin::recorder(); convertToMeshes answers the scripted
+// qnmesh::standin::recorder() as "NastranReader::NastranReader" (the path) and
+// "NastranReader::convertToMeshes" (the two lists and the run information; "<CANCEL>" when the
+// run is cancelled at entry or in the call's latch); convertToMeshes answers the scripted
 // std::vector<std::shared_ptr<Mesh>> (none by default). entries is filled by whoever scripts
 // the reader (a test's hook); the Java side reads it directly and shares the entries.
 class TVMESH_API NastranReader : public MeshImporter {
@@ -25,7 +27,8 @@ public:
     std::vector<std::shared_ptr<NastranEntry>> entries;
 };
 
-// Recorded: the constructor records the options and the mesh, write records its call.
+// Recorded: "NastranWriter::NastranWriter" and "NastranWriter::write", each with the options and
+// the mesh.
 class TVMESH_API NastranWriter {
 public:
     NastranWriter(qnbase::Prop& options, const Mesh& mesh);

@@ -9,7 +9,8 @@
 
 namespace qnmesh {
 
-// Recorded as NastranReader: convertToMeshes answers the scripted
+// Recorded as NastranReader ("SectionwiseReader::SectionwiseReader",
+// "SectionwiseReader::convertToMeshes"): convertToMeshes answers the scripted
 // std::vector<std::shared_ptr<Mesh>> (none by default).
 class TVMESH_API SectionwiseReader : public MeshImporter {
 public:
@@ -19,7 +20,8 @@ public:
     void convertToMeshes(qnbase::Prop& options, qnbase::Prop& result, qnutil::RunInfo& run) override;
 };
 
-// Recorded; holds a share of the mesh until it ends.
+// Recorded ("SectionwiseWriter::SectionwiseWriter", "SectionwiseWriter::write", each with the
+// options and the mesh); holds a share of the mesh until it ends.
 class TVMESH_API SectionwiseWriter {
 public:
     SectionwiseWriter(qnbase::Prop& options, std::shared_ptr<Mesh> mesh);

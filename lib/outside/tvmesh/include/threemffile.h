@@ -9,8 +9,9 @@
 
 namespace qnmesh {
 
-// Filled piece by piece (build items, components, meshes) and then converted. Recorded: each
-// feeder records its call with its rows; convertToMeshes answers the scripted
+// Filled piece by piece (build items, components, meshes) and then converted. Recorded as
+// "ThreeMFReader::" and the method's name: each feeder with its integers and rows,
+// convertToMeshes as NastranReader's, answering the scripted
 // std::vector<std::shared_ptr<Mesh>> (none by default).
 class TVMESH_API ThreeMFReader : public MeshImporter {
 public:
@@ -25,7 +26,7 @@ public:
     void convertToMeshes(qnbase::Prop& options, qnbase::Prop& result, qnutil::RunInfo& run) override;
 };
 
-// Recorded.
+// Recorded as "ThreeMFWriter::writeMesh" with the options and the mesh.
 class TVMESH_API ThreeMFWriter {
 public:
     static void writeMesh(qnbase::Prop& options, const std::shared_ptr<Mesh>& mesh);
