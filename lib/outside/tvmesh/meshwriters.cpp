@@ -1,7 +1,8 @@
-// qnmesh::StlWriter and qnmesh::PlyWriter, the mesh library's STL and PLY writers: the facets
-// or faces of each object gathered first, then written through one buffer.
+// qnmesh::StlWriter and qnmesh::PlyWriter, the mesh library's STL and PLY writers: every object
+// checked before the file is made, then its facets or faces written through one buffer.
 #include "meshwriters.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -102,13 +103,6 @@ std::string lineName(const std::u16string& name) {
     return out;
 }
 
-// The facets of one object: three corners of (x, y, z) per facet, in T's precision.
-template <class T>
-struct Facets {
-    std::vector<T> corners;
-    std::size_t size() const { return corners.size() / 9; }
-};
-
 // The vertices of a mesh as x, y, z per vertex (z, or y and z, 0 below three dimensions).
 std::vector<double> meshPoints(const Mesh& mesh) {
     Mesh::DoubleRows rows;
@@ -120,7 +114,7 @@ std::vector<double> meshPoints(const Mesh& mesh) {
     return xyz;
 }
 
-// Per element of dimension 2 its corners: the node rows of the type's corners.
+// Per element of dimension 2 its corners (up to four) and whether it is a quadrilateral.
 template <class F>
 void forEachSurfaceElement(const Mesh& mesh, F&& f) {
     qnvec::Vector<std::string> types;
@@ -128,39 +122,67 @@ void forEachSurfaceElement(const Mesh& mesh, F&& f) {
     for (int t = 0; t < static_cast<int>(types.size()); ++t) {
         if (mesh.getEDim(t) != 2) continue;
         const int n = mesh.getNumElem(t);
-        const int corners = mesh.getNumVertices(t);
+        const int corners = std::min(mesh.getNumVertices(t), 4);
         std::vector<std::vector<int>> rows(static_cast<std::size_t>(mesh.getNumNodes(t)), std::vector<int>(static_cast<std::size_t>(n)));
         std::vector<JArray<int>> views;
         for (auto& r : rows) views.emplace_back(r.data(), n, "nodes");
         mesh.getElemBlk(types[static_cast<std::size_t>(t)], 0, JArray<JArray<int>>(views.data(), static_cast<std::int64_t>(views.size())));
-        const bool quad = corners == 4;
         for (int e = 0; e < n; ++e) {
             int c[4] = {0, 0, 0, 0};
-            for (int k = 0; k < corners && k < 4; ++k) c[k] = rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(e)];
-            f(c, quad);
+            for (int k = 0; k < corners; ++k) c[k] = rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(e)];
+            f(c, corners == 4);
         }
     }
 }
 
-Facets<double> meshFacets(const Mesh& mesh, std::size_t position) {
+// The facets of a mesh: its points and three point indices per facet.
+struct MeshFacets {
+    std::vector<double> xyz;
+    std::vector<int> corners;
+    std::size_t size() const { return corners.size() / 3; }
+    template <class Emit>
+    void each(Emit&& emit) const {
+        for (std::size_t f = 0; f < size(); ++f)
+            emit(&xyz[3 * static_cast<std::size_t>(corners[3 * f])], &xyz[3 * static_cast<std::size_t>(corners[3 * f + 1])],
+                 &xyz[3 * static_cast<std::size_t>(corners[3 * f + 2])]);
+    }
+};
+
+MeshFacets meshFacets(const Mesh& mesh, std::size_t position) {
     if (mesh.getSdim() < 2)
         bad("mesh " + std::to_string(position) + " of space dimension " + std::to_string(mesh.getSdim()) +
             " has no facets");
-    const std::vector<double> xyz = meshPoints(mesh);
-    Facets<double> out;
-    auto put = [&](int a, int b, int c) {
-        for (int v : {a, b, c})
-            for (int d = 0; d < 3; ++d) out.corners.push_back(xyz[3 * static_cast<std::size_t>(v) + static_cast<std::size_t>(d)]);
-    };
+    MeshFacets out;
+    out.xyz = meshPoints(mesh);
     forEachSurfaceElement(mesh, [&](const int* c, bool quad) {
-        put(c[0], c[1], c[2]);
-        if (quad) put(c[1], c[3], c[2]);
+        out.corners.insert(out.corners.end(), {c[0], c[1], c[2]});
+        if (quad) out.corners.insert(out.corners.end(), {c[1], c[3], c[2]});
     });
     return out;
 }
 
-Facets<float> renderFacets(const qndatacarrier::RenderDraw3D& data, std::size_t position) {
-    Facets<float> out;
+// The facets of render data: the triangles of every sheet, their corners checked.
+struct RenderFacets {
+    const qndatacarrier::RenderDraw3D* data = nullptr;
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    template <class Emit>
+    void each(Emit&& emit) const {
+        for (int s = 0; s < data->getNumberOfSheets(); ++s) {
+            const auto& sheet = data->getSheet(s);
+            const int* tri = sheet.getTriangleArray();
+            for (int t = 0; t < sheet.getNumberOfTriangles(); ++t) {
+                const auto& a = sheet.getVertex(tri[3 * t]);
+                const auto& b = sheet.getVertex(tri[3 * t + 1]);
+                const auto& c = sheet.getVertex(tri[3 * t + 2]);
+                emit(&a.x, &b.x, &c.x);
+            }
+        }
+    }
+};
+
+RenderFacets renderFacets(const qndatacarrier::RenderDraw3D& data, std::size_t position) {
+    RenderFacets out{&data, 0};
     for (int s = 0; s < data.getNumberOfSheets(); ++s) {
         const auto& sheet = data.getSheet(s);
         const int nv = sheet.getNumberOfVertices();
@@ -172,18 +194,17 @@ Facets<float> renderFacets(const qndatacarrier::RenderDraw3D& data, std::size_t 
                     bad("render data " + std::to_string(position) + ", sheet " + std::to_string(s) + ", triangle " +
                         std::to_string(t) + ": corner " + std::to_string(v) + " outside " + std::to_string(nv) +
                         " vertices");
-                const auto& p = sheet.getVertex(v);
-                out.corners.insert(out.corners.end(), {p.x, p.y, p.z});
             }
+        out.count += static_cast<std::size_t>(sheet.getNumberOfTriangles());
     }
     return out;
 }
 
 // The unit (p1 - p0) x (p2 - p0), zero when degenerate.
 template <class T>
-void normal(const T* c, double n[3]) {
-    const double u[3] = {double(c[3]) - c[0], double(c[4]) - c[1], double(c[5]) - c[2]};
-    const double w[3] = {double(c[6]) - c[0], double(c[7]) - c[1], double(c[8]) - c[2]};
+void normal(const T* p0, const T* p1, const T* p2, double n[3]) {
+    const double u[3] = {double(p1[0]) - p0[0], double(p1[1]) - p0[1], double(p1[2]) - p0[2]};
+    const double w[3] = {double(p2[0]) - p0[0], double(p2[1]) - p0[1], double(p2[2]) - p0[2]};
     n[0] = u[1] * w[2] - u[2] * w[1];
     n[1] = u[2] * w[0] - u[0] * w[2];
     n[2] = u[0] * w[1] - u[1] * w[0];
@@ -201,8 +222,8 @@ bool asciiFormat(qnbase::Prop& options, const char* name) {
     return options.getString(name) == "ascii";
 }
 
-template <class T>
-void writeStl(const std::u16string& path, const std::vector<Facets<T>>& objects, const qnvec::Vector<std::u16string>& names,
+template <class Facets>
+void writeStl(const std::u16string& path, const std::vector<Facets>& objects, const qnvec::Vector<std::u16string>& names,
               bool ascii) {
     std::uint64_t total = 0;
     for (const auto& o : objects) total += o.size();
@@ -213,24 +234,23 @@ void writeStl(const std::u16string& path, const std::vector<Facets<T>>& objects,
         for (std::size_t i = 0; i < objects.size(); ++i) {
             const std::string name = i < names.size() ? lineName(names[i]) : std::string();
             out.text(name.empty() ? "solid\n" : "solid " + name + "\n");
-            const std::vector<T>& c = objects[i].corners;
-            for (std::size_t f = 0; f < objects[i].size(); ++f) {
+            objects[i].each([&](const auto* p0, const auto* p1, const auto* p2) {
                 double n[3];
-                normal(&c[9 * f], n);
+                normal(p0, p1, p2, n);
                 out.text("  facet normal ");
                 for (int k = 0; k < 3; ++k) {
                     out.number(n[k]);
                     out.text(k < 2 ? " " : "\n    outer loop\n");
                 }
-                for (int v = 0; v < 3; ++v) {
+                for (const auto* p : {p0, p1, p2}) {
                     out.text("      vertex ");
                     for (int k = 0; k < 3; ++k) {
-                        out.number(c[9 * f + 3 * v + k]);
+                        out.number(p[k]);
                         out.text(k < 2 ? " " : "\n");
                     }
                 }
                 out.text("    endloop\n  endfacet\n");
-            }
+            });
             out.text(name.empty() ? "endsolid\n" : "endsolid " + name + "\n");
         }
     } else {
@@ -240,13 +260,22 @@ void writeStl(const std::u16string& path, const std::vector<Facets<T>>& objects,
         out.bytes(header, sizeof header);
         out.little(static_cast<std::uint32_t>(total));
         for (const auto& o : objects)
-            for (std::size_t f = 0; f < o.size(); ++f) {
+            o.each([&](const auto* p0, const auto* p1, const auto* p2) {
                 double n[3];
-                normal(&o.corners[9 * f], n);
-                for (int k = 0; k < 3; ++k) out.little(static_cast<float>(n[k]));
-                for (int k = 0; k < 9; ++k) out.little(static_cast<float>(o.corners[9 * f + static_cast<std::size_t>(k)]));
-                out.little(std::uint16_t{0});
-            }
+                normal(p0, p1, p2, n);
+                float record[12];
+                for (int k = 0; k < 3; ++k) {
+                    record[k] = static_cast<float>(n[k]);
+                    record[3 + k] = static_cast<float>(p0[k]);
+                    record[6 + k] = static_cast<float>(p1[k]);
+                    record[9 + k] = static_cast<float>(p2[k]);
+                }
+                unsigned char bytes[50] = {};
+                std::memcpy(bytes, record, 48);
+                if constexpr (std::endian::native == std::endian::big)
+                    for (int k = 0; k < 12; ++k) std::reverse(bytes + 4 * k, bytes + 4 * k + 4);
+                out.bytes(bytes, sizeof bytes);
+            });
     }
     out.close();
 }
@@ -256,7 +285,7 @@ void writeStl(const std::u16string& path, const std::vector<Facets<T>>& objects,
 void StlWriter::write(const std::u16string& path, const std::vector<std::shared_ptr<qndatacarrier::RenderDraw3D>>& objects,
                       const qnvec::Vector<std::u16string>& names, qnbase::Prop& options) {
     const bool ascii = asciiFormat(options, "stlformat");
-    std::vector<Facets<float>> facets;
+    std::vector<RenderFacets> facets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         if (!objects[i]) bad("render data " + std::to_string(i) + " is empty");
         facets.push_back(renderFacets(*objects[i], i));
@@ -267,7 +296,7 @@ void StlWriter::write(const std::u16string& path, const std::vector<std::shared_
 void StlWriter::write(const std::u16string& path, const std::vector<std::shared_ptr<Mesh>>& meshes,
                       const qnvec::Vector<std::u16string>& names, qnbase::Prop& options) {
     const bool ascii = asciiFormat(options, "stlformat");
-    std::vector<Facets<double>> facets;
+    std::vector<MeshFacets> facets;
     for (std::size_t i = 0; i < meshes.size(); ++i) {
         if (!meshes[i]) bad("mesh " + std::to_string(i) + " is empty");
         facets.push_back(meshFacets(*meshes[i], i));
