@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         convert(*stl, {"Error_parsing_file", "Internal_error", "Too_large_repair_tolerance", "Mesh_to_import_is_invalid"});
         std::vector<std::string> labels;
         stl->getSelectionLabels(labels);
-        if (!stl->getMeshes().empty())
+        if (!stl->getMeshes().empty() && stl->getMeshes()[0]->getNumTypes() > 0)
             for (int e : stl->getMeshes()[0]->getGeomDom(0))
                 if (e < 0 || static_cast<std::size_t>(e) >= labels.size()) std::abort();
     }

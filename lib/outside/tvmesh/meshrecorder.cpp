@@ -31,9 +31,10 @@ public:
 
 void qnmesh::initializeMesh() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        qnbase::Serializable::addFactory(std::make_shared<MeshFactory>());
-        // The options of the STL and PLY writers.
+    std::call_once(once, [] { qnbase::Serializable::addFactory(std::make_shared<MeshFactory>()); });
+    // The options of the STL and PLY writers.
+    static std::once_flag options;
+    std::call_once(options, [] {
         qnbase::Prop::setCheckGlobal("filename", new qnbase::ChkWString());
         qnbase::Prop::setCheckGlobal("stlformat", new qnbase::ChkString("binary", {"binary", "ascii"}, {"Binary", "ASCII"}));
         qnbase::Prop::setCheckGlobal("plyformat", new qnbase::ChkString("binary", {"binary", "ascii"}, {"Binary", "ASCII"}));
