@@ -193,8 +193,10 @@ TEST(PlyReader, RefusesMalformedFilesAndInputBeyondItsLimits) {
     std::string wideHeader = "ply\nformat ascii 1.0\ncomment " + std::string(70000, 'a') + "\n";
     std::string binaryShort = "ply\nformat binary_little_endian 1.0\n" + kVertexHeader + "end_header\n" +
                               std::string(47, '\0');
+    std::string thousandAndOneCorners;
+    for (int i = 0; i < 1001; ++i) thousandAndOneCorners += " 0";
     const std::string listLong = "ply\nformat ascii 1.0\n" + kVertexHeader + "element face 1\nproperty list ushort int vertex_indices\n"
-               "end_header\n" + kVertices + "1001" + std::string(" 0", 1001) + "\n";
+               "end_header\n" + kVertices + "1001" + thousandAndOneCorners + "\n";
     struct Case {
         const char* name;
         std::string text;
