@@ -225,12 +225,19 @@ Layout parseHeader(const std::string& data) {
     return layout;
 }
 
+// The record being read, named in failures ("element face 12").
+struct Position {
+    const std::string* element = nullptr;
+    std::uint64_t record = 0;
+    std::string text() const { return "element " + *element + " " + std::to_string(record); }
+};
+
 // The ASCII records: one line per record, whitespace-separated values.
 class AsciiBody {
 public:
     AsciiBody(const char* begin, const char* end) : p_(begin), end_(end), lineEnd_(end) {}
 
-    void beginRecord(const std::string& where) {
+    void beginRecord(const Position& where) {
         where_ = &where;
         if (line_ > 0) p_ = lineEnd_ < end_ ? lineEnd_ + 1 : end_;
         if (p_ >= end_) fail("the file ends");
@@ -272,7 +279,7 @@ public:
         return v;
     }
     [[noreturn]] void fail(const std::string& what) const {
-        parseError(*where_ + " (line " + std::to_string(line_) + " of the records): " + what);
+        parseError(where_->text() + " (line " + std::to_string(line_) + " of the records): " + what);
     }
 
 private:
@@ -284,7 +291,7 @@ private:
     const char* p_;
     const char* end_;
     const char* lineEnd_;
-    const std::string* where_ = nullptr;
+    const Position* where_ = nullptr;
     std::uint64_t line_ = 0;
 };
 
@@ -294,7 +301,7 @@ class BinaryBody {
 public:
     BinaryBody(const char* begin, const char* end) : p_(begin), end_(end) {}
 
-    void beginRecord(const std::string& where) { where_ = &where; }
+    void beginRecord(const Position& where) { where_ = &where; }
     bool lineEnds() { return false; }
     double value(Scalar type) {
         const unsigned n = info(type).size;
@@ -316,7 +323,7 @@ public:
         }
         return 0;
     }
-    [[noreturn]] void fail(const std::string& what) const { parseError(*where_ + ": " + what); }
+    [[noreturn]] void fail(const std::string& what) const { parseError(where_->text() + ": " + what); }
 
 private:
     template <class T>
@@ -328,7 +335,7 @@ private:
 
     const char* p_;
     const char* end_;
-    const std::string* where_ = nullptr;
+    const Position* where_ = nullptr;
 };
 
 struct Read {
@@ -344,7 +351,7 @@ Read readBody(const Layout& layout, Body body) {
     out.coords.resize(3 * nv);
     out.faceStart.push_back(0);
     std::uint64_t triangles = 0;
-    std::string where;
+    Position where;
     for (std::size_t e = 0; e < layout.elements.size(); ++e) {
         const Element& el = layout.elements[e];
         if (el.props.empty()) continue;
@@ -355,7 +362,8 @@ Read readBody(const Layout& layout, Body body) {
             out.corners.reserve(3 * el.count);
         }
         for (std::uint64_t r = 0; r < el.count; ++r) {
-            where = "element " + el.name + " " + std::to_string(r);
+            where.element = &el.name;
+            where.record = r;
             body.beginRecord(where);
             for (std::size_t p = 0; p < el.props.size(); ++p) {
                 const Property& prop = el.props[p];
