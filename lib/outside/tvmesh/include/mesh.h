@@ -89,6 +89,8 @@ public:
 
 // Registers the "TvMesh" record's serial factory (once per process; later calls do nothing).
 TVMESH_API void initializeMesh();
+// It also makes the "TvInterpolationMatrix" and "TvMeshImportAssoc" records and registers the
+// options "filename", "stlformat" and "plyformat" of the STL and PLY writers.
 
 namespace standin {
 // The recorder of every recorded operation of this library.

@@ -11,3 +11,12 @@ class MeshErrorLog;
 
 QN_WS_FAMILY(Mesh);
 QN_WS_FAMILY(qnmesh::MeshErrorLog);
+
+// Mesh file readers are held by their common base, Nastran entries as themselves.
+class MeshImporter;
+namespace qnmesh {
+class NastranEntry;
+}  // namespace qnmesh
+
+QN_WS_FAMILY(MeshImporter);
+QN_WS_FAMILY(qnmesh::NastranEntry);
