@@ -409,6 +409,27 @@ TEST(SparseOps, ProductOfDenseColumns) {
     expectMatches(toSparse(ta) * toSparse(tb), prod);
 }
 
+// Columns of one term (a permutation with signs and an empty column): the product copies a's
+// column scaled.
+TEST(SparseOps, ProductOfOneTermColumns) {
+    std::mt19937 rng(29);
+    const Triplets ta = randomTriplets(rng, 40, 12, false);
+    Triplets tb{12, 13, {}, {}, {}};
+    for (int j = 0; j < 12; ++j) {
+        tb.rows.push_back(std::uint64_t((j * 5) % 12));
+        tb.cols.push_back(std::uint64_t(j));
+        tb.vals.push_back(j % 3 == 0 ? -2.0 : 1.0);
+    }
+    const Dense da = toDense(ta), db = toDense(tb);
+    Dense prod(40, 13);
+    for (int j = 0; j < 13; ++j)
+        for (int k = 0; k < 12; ++k)
+            if (db.s[std::size_t(j) * 12 + k])
+                for (int i = 0; i < 40; ++i)
+                    if (da.s[std::size_t(k) * 40 + i]) prod.add(i, j, da.v[std::size_t(k) * 40 + i] * db.v[std::size_t(j) * 12 + k]);
+    expectMatches(toSparse(ta) * toSparse(tb), prod);
+}
+
 TEST(SparseOps, CopiesAreIndependent) {
     Sparse a;
     a.eye(3);

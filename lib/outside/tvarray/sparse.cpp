@@ -472,6 +472,18 @@ Sparse operator*(const Sparse& a, const Sparse& b) {
     EntryVector terms;
     colPtr[0] = 0;
     for (int j = 0; j < n; ++j) {
+        if (b.colPtr_[j + 1] - b.colPtr_[j] == 1) {
+            // One term: column k of a scaled, already in canonical order.
+            const std::uint64_t q = b.colPtr_[j];
+            const int k = b.row_[q];
+            const double bv = b.val_[q];
+            for (std::uint64_t p = a.colPtr_[k]; p < a.colPtr_[k + 1]; ++p) {
+                row.push_back(a.row_[p]);
+                val.push_back(a.val_[p] * bv);
+            }
+            colPtr[j + 1] = row.size();
+            continue;
+        }
         std::uint64_t count = 0;
         for (std::uint64_t q = b.colPtr_[j]; q < b.colPtr_[j + 1]; ++q)
             count += a.colPtr_[b.row_[q] + 1] - a.colPtr_[b.row_[q]];
