@@ -3,6 +3,7 @@
 #include "geommanager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -51,20 +52,109 @@ AssocPtr sumOf(const GeomAssoc& a, const GeomAssoc& b) {
 }
 
 // Sorts the records stably and merges each run of equal meeting point and path into its first
-// record, whose map becomes the sum of the run's maps in order.
-void sortAndMerge(std::vector<AncestorMap>& records) {
+// record, whose map becomes the sum of the run's maps in order; ready(map) is called on every
+// map before it is read.
+template <class Ready>
+void sortAndMerge(std::vector<AncestorMap>& records, Ready&& ready) {
     std::stable_sort(records.begin(), records.end(), recordLess);
     std::size_t w = 0;
     for (std::size_t i = 0; i < records.size();) {
         std::size_t j = i + 1;
         AssocPtr map = records[i].map;
-        for (; j < records.size() && sameRun(records[i], records[j]); ++j) map = sumOf(*map, *records[j].map);
+        for (; j < records.size() && sameRun(records[i], records[j]); ++j) {
+            ready(map);
+            ready(records[j].map);
+            map = sumOf(*map, *records[j].map);
+        }
         if (w != i) records[w] = std::move(records[i]);
         records[w].map = std::move(map);
         ++w;
         i = j;
     }
     records.resize(w);
+}
+
+// Whether s is the square identity.
+bool isIdentity(const Sparse& s) {
+    const auto n = static_cast<std::uint64_t>(s.getN());
+    if (s.getM() != s.getN() || s.getNnz() != n) return false;
+    const std::uint64_t* cp = s.getColPtr();
+    const int* row = s.getRow();
+    const double* val = s.getDoubleVal();
+    for (std::uint64_t j = 0; j < n; ++j)
+        if (cp[j] != j || row[j] != static_cast<int>(j) || val[j] != 1.0) return false;
+    return true;
+}
+
+// Whether every stored value is its own sign (1, -1 or +0).
+bool isSignValued(const Sparse& s) {
+    const double* val = s.getDoubleVal();
+    for (std::uint64_t k = 0; k < s.getNnz(); ++k)
+        if (val[k] != 1.0 && val[k] != -1.0 && !(val[k] == 0.0 && !std::signbit(val[k]))) return false;
+    return true;
+}
+
+// The maps a composition reads: the diagonal ones and those with entries.
+bool isRead(const GeomAssoc& a, int p, int q) {
+    return p == q || a.getAssocMapRef(p, q).getNnz() != 0;
+}
+
+// The sizes of the diagonal maps of the identity of counts (the exterior added at the top).
+std::vector<int> identitySizes(const std::vector<int>& counts) {
+    std::vector<int> sizes(counts);
+    if (!sizes.empty()) ++sizes.back();
+    return sizes;
+}
+
+// Whether step is a square identity without an extra domain map: composing it after a map
+// gives that map again.
+bool isIdentityStep(const GeomAssoc& step) {
+    const int sdim = step.getSdim();
+    if (sdim < 0 || step.getInputSdim() != sdim || step.hasExtraDomainMap()) return false;
+    for (int p = 0; p <= sdim; ++p)
+        for (int q = 0; q <= sdim; ++q)
+            if (p == q ? !isIdentity(step.getAssocMapRef(p, p)) : step.getAssocMapRef(p, q).getNnz() != 0)
+                return false;
+    return true;
+}
+
+// Whether the diagonal maps of step have the given column counts.
+bool hasSizes(const GeomAssoc& step, const std::vector<int>& sizes) {
+    if (step.getSdim() + 1 != static_cast<int>(sizes.size())) return false;
+    for (int p = 0; p <= step.getSdim(); ++p)
+        if (step.getAssocMapRef(p, p).getN() != sizes[p]) return false;
+    return true;
+}
+
+// Whether composing step after the identity whose diagonal maps have the given sizes gives
+// step itself: square, without an extra domain map, the maps read fitting the sizes, every
+// value a sign. Maps without entries off the diagonal are read by nothing.
+bool composesToItself(const GeomAssoc& step, const std::vector<int>& sizes) {
+    const int sdim = step.getSdim();
+    if (sdim < 0 || step.getInputSdim() != sdim || static_cast<int>(sizes.size()) != sdim + 1 ||
+        step.hasExtraDomainMap())
+        return false;
+    for (int p = 0; p <= sdim; ++p)
+        for (int q = 0; q <= sdim; ++q) {
+            if (!isRead(step, p, q)) continue;
+            const Sparse& s = step.getAssocMapRef(p, q);
+            if (s.getN() != sizes[q] || !isSignValued(s)) return false;
+        }
+    return true;
+}
+
+// Whether the identity step fits after the record map: of the same dimension, the rows of
+// every map the composition reads matching the step's columns, no extra domain map. Records
+// hold signs only (identities, compositions and sums signed, steps shared only when signed),
+// so the composition gives the record again.
+bool fitsBefore(const GeomAssoc& record, const GeomAssoc& step) {
+    const int sdim = record.getSdim();
+    if (sdim != step.getSdim() || record.hasExtraDomainMap()) return false;
+    for (int p = 0; p <= sdim; ++p)
+        for (int q = 0; q <= record.getInputSdim(); ++q)
+            if (isRead(record, p, q) && record.getAssocMapRef(p, q).getM() != step.getAssocMapRef(p, p).getN())
+                return false;
+    return true;
 }
 
 // The kept-feature element of an object: (element 0 of the ID, negated with bit 2 of keepInfo;
@@ -456,6 +546,7 @@ public:
         AssocObject& root = live(id);
         if (!root.ancestorCache) build(id, root, withExtra);
         for (const AncestorMap& r : *root.ancestorCache) {
+            ready(r.map);
             out.push_back(r);
             out.back().objectIndex = objectIndex;
         }
@@ -463,6 +554,44 @@ public:
     }
 
 private:
+    // A meeting point's record map: the identity of its counts, filled in place when it is
+    // first read, so that a step composed after it can stand for the composition itself.
+    AssocPtr identity(const std::vector<int>& counts) {
+        // Counts the identity refuses fail now, as they would when it is made.
+        if (std::any_of(counts.begin(), counts.end(), [](int c) { return c < 0; }))
+            return GeomAssoc::createIdentity(counts, false);
+        auto map = std::make_shared<GeomAssoc>();
+        pending_.emplace(map.get(), std::make_pair(map, counts));
+        return map;
+    }
+
+    // Fills map when it is a pending identity.
+    void ready(const AssocPtr& map) {
+        const auto it = pending_.find(map.get());
+        if (it == pending_.end()) return;
+        *map = std::move(*GeomAssoc::createIdentity(it->second.second, false));
+        pending_.erase(it);
+    }
+
+    // step after map (a record), as composeAssoc gives it: an operand itself where the
+    // product would equal it (an identity on either side), else a new association.
+    // identityStep caches whether step is an identity (-1 not known yet).
+    AssocPtr after(const AssocPtr& step, const AssocPtr& map, bool withExtra, int& identityStep) {
+        if (identityStep < 0) identityStep = isIdentityStep(*step) ? 1 : 0;
+        const auto it = pending_.find(map.get());
+        if (it != pending_.end()) {
+            const std::vector<int> sizes = identitySizes(it->second.second);
+            if (identityStep && hasSizes(*step, sizes)) return map;
+            if (composesToItself(*step, sizes)) return step;
+            ready(map);
+        } else if (identityStep && fitsBefore(*map, *step)) {
+            return map;
+        }
+        auto out = std::make_shared<GeomAssoc>();
+        out->composeAssoc(*step, *map, withExtra);
+        return out;
+    }
+
     void release(AssocObject& o) {
         const auto it = readers_.find(&o);
         GEOMMANAGER_ASSERT(it != readers_.end() && it->second > 0);
@@ -518,7 +647,7 @@ private:
         auto records = std::make_shared<std::vector<AncestorMap>>();
         std::vector<char> through;  // per record: came through a parent of another group
         if (o.stamp == t) {
-            records->push_back({o.work, -1, {}, GeomAssoc::createIdentity(o.entityCounts, false)});
+            records->push_back({o.work, -1, {}, identity(o.entityCounts)});
             through.push_back(0);
         } else if (inherits(o)) {
             GEOMMANAGER_ASSERT(o.history->getNParents() == static_cast<int>(o.parents.size()));
@@ -526,13 +655,12 @@ private:
                 const ID& parentId = o.parents[i];
                 AssocObject& parent = live(parentId);
                 GEOMMANAGER_ASSERT(parent.ancestorCache != nullptr);
-                const GeomAssoc* step = o.history->getParentMap(static_cast<int>(i)).get();
+                const AssocPtr& step = o.history->getParentMap(static_cast<int>(i));
                 GEOMMANAGER_ASSERT(step != nullptr);
                 const char bit = !id.empty() && !parentId.empty() && id[0] == parentId[0] ? 0 : 1;
+                int identityStep = -1;
                 for (const AncestorMap& r : *parent.ancestorCache) {
-                    auto map = std::make_shared<GeomAssoc>();
-                    map->composeAssoc(*step, *r.map, withExtra);
-                    records->push_back({r.meetingPoint, -1, r.path, std::move(map)});
+                    records->push_back({r.meetingPoint, -1, r.path, after(step, r.map, withExtra, identityStep)});
                     through.push_back(bit);
                 }
                 release(parent);
@@ -544,12 +672,14 @@ private:
             for (std::size_t k = 0; k < records->size(); ++k)
                 if (through[k]) (*records)[k].path.push_back(element);
         }
-        sortAndMerge(*records);
+        sortAndMerge(*records, [this](const AssocPtr& map) { ready(map); });
         o.ancestorCache = std::move(records);
     }
 
     AssocGraph& graph_;
     std::unordered_map<const AssocObject*, int> readers_;
+    // Identities not filled yet, held so that their addresses stay theirs.
+    std::unordered_map<const GeomAssoc*, std::pair<AssocPtr, std::vector<int>>> pending_;
 };
 
 }  // namespace
