@@ -193,6 +193,22 @@ TEST(SparseBuild, FlatColumnsInOrderOrNotGiveTheSameArrays) {
     EXPECT_THROW(a.flat2sparse({0, 4}, {0, 2}, {1.0, 1.0}, 4, 1), qnbase::Exception);
     EXPECT_EQ(a.getN(), 3);
     EXPECT_EQ(a.getNnz(), 4u);
+
+    // Arrays handed over: taken when increasing, kept (and the matrix unchanged) on a failure.
+    Sparse::IntVector rows{1, 0, 2};
+    Sparse::IndexVector starts{0, 1, 3};
+    Sparse::DoubleVector vals{1.0, -1.0, 2.0};
+    Sparse c;
+    c.flat2sparse(std::move(rows), std::move(starts), std::move(vals), 3, 2);
+    expectCanonical(c);
+    EXPECT_EQ(std::vector<int>(c.getRow(), c.getRow() + 3), (std::vector<int>{1, 0, 2}));
+    Sparse::IntVector bad{0, 3};
+    Sparse::IndexVector badStarts{0, 2};
+    Sparse::DoubleVector badVals{1.0, 1.0};
+    EXPECT_THROW(c.flat2sparse(std::move(bad), std::move(badStarts), std::move(badVals), 3, 1), qnbase::Exception);
+    EXPECT_EQ(bad.size(), 2u);
+    EXPECT_EQ(c.getN(), 2);
+    EXPECT_EQ(c.getNnz(), 3u);
 }
 
 TEST(SparseBuild, ShapesWithoutEntries) {

@@ -240,7 +240,10 @@ void Sparse::triplet2sparse(const Array<int, 1>& rows, const Array<int, 1>& cols
     adopt(m, n, std::move(c.colPtr), std::move(c.row), std::move(c.val));
 }
 
-void Sparse::flat2sparse(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int m, int n) {
+namespace {
+
+// Checks the arguments of flat2sparse and tells whether every column is strictly increasing.
+bool checkFlat(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int m, int n) {
     checkSize(m, n, "flat2sparse");
     if (colStarts.size() != static_cast<std::size_t>(n) + 1 || rows.size() != vals.size() || colStarts[0] != 0 ||
         colStarts[n] != rows.size())
@@ -252,18 +255,38 @@ void Sparse::flat2sparse(const IntVector& rows, const IndexVector& colStarts, co
     for (int r : rows)
         if (r < 0 || r >= m)
             sizeMismatch("flat2sparse: row " + std::to_string(r) + " outside " + std::to_string(m) + " rows");
-    // Columns already strictly increasing are the canonical arrays themselves.
     bool increasing = true;
     for (int j = 0; j < n && increasing; ++j)
         for (std::uint64_t k = colStarts[j]; k + 1 < colStarts[j + 1] && increasing; ++k)
             increasing = rows[k] < rows[k + 1];
-    if (increasing) {
+    return increasing;
+}
+
+// The canonical arrays of checked flat columns.
+Csc sortedFlat(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int n) {
+    EntryVector e(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) e[k] = {rows[k], vals[k]};
+    return canonical(n, colStarts, e);
+}
+
+}  // namespace
+
+void Sparse::flat2sparse(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int m, int n) {
+    // Columns already strictly increasing are the canonical arrays themselves.
+    if (checkFlat(rows, colStarts, vals, m, n)) {
         adopt(m, n, IndexVector(colStarts), IntVector(rows), DoubleVector(vals));
         return;
     }
-    EntryVector e(rows.size());
-    for (std::size_t k = 0; k < rows.size(); ++k) e[k] = {rows[k], vals[k]};
-    Csc c = canonical(n, colStarts, e);
+    Csc c = sortedFlat(rows, colStarts, vals, n);
+    adopt(m, n, std::move(c.colPtr), std::move(c.row), std::move(c.val));
+}
+
+void Sparse::flat2sparse(IntVector&& rows, IndexVector&& colStarts, DoubleVector&& vals, int m, int n) {
+    if (checkFlat(rows, colStarts, vals, m, n)) {
+        adopt(m, n, std::move(colStarts), std::move(rows), std::move(vals));
+        return;
+    }
+    Csc c = sortedFlat(rows, colStarts, vals, n);
     adopt(m, n, std::move(c.colPtr), std::move(c.row), std::move(c.val));
 }
 

@@ -335,7 +335,82 @@ Stacked stack(const std::vector<Gathered>& list, int n, int c, int cols, bool wi
     return out;
 }
 
+// The columns of the product at * sb: one column at a time, appended in canonical order to
+// rows and vals. A column of one term copies at's column scaled; one of many terms sums them
+// in a dense accumulator (many) or sorts them (few), as the array library's product does.
+class ColumnProduct {
+public:
+    ColumnProduct(const Sparse& at, const Sparse& sb) : at_(at), sb_(sb) {}
+
+    void append(int j, std::vector<int>& rows, std::vector<double>& vals) {
+        const std::uint64_t* bp = sb_.getColPtr();
+        const int* brow = sb_.getRow();
+        const double* bval = sb_.getDoubleVal();
+        const std::uint64_t* ap = at_.getColPtr();
+        const int* arow = at_.getRow();
+        const double* aval = at_.getDoubleVal();
+        if (bp[j + 1] - bp[j] == 1) {
+            const int k = brow[bp[j]];
+            const double bv = bval[bp[j]];
+            for (std::uint64_t p = ap[k]; p < ap[k + 1]; ++p) {
+                rows.push_back(arow[p]);
+                vals.push_back(aval[p] * bv);
+            }
+            return;
+        }
+        std::uint64_t count = 0;
+        for (std::uint64_t q = bp[j]; q < bp[j + 1]; ++q) count += ap[brow[q] + 1] - ap[brow[q]];
+        if (count > 64) {
+            if (mark_.empty()) {
+                mark_.assign(static_cast<std::size_t>(at_.getM()), -1);
+                acc_.resize(static_cast<std::size_t>(at_.getM()));
+            }
+            touched_.clear();
+            for (std::uint64_t q = bp[j]; q < bp[j + 1]; ++q)
+                for (std::uint64_t p = ap[brow[q]]; p < ap[brow[q] + 1]; ++p) {
+                    const int i = arow[p];
+                    if (mark_[i] != j) {
+                        mark_[i] = j;
+                        acc_[i] = aval[p] * bval[q];
+                        touched_.push_back(i);
+                    } else {
+                        acc_[i] += aval[p] * bval[q];
+                    }
+                }
+            std::sort(touched_.begin(), touched_.end());
+            for (int i : touched_) {
+                rows.push_back(i);
+                vals.push_back(acc_[i]);
+            }
+            return;
+        }
+        terms_.clear();
+        for (std::uint64_t q = bp[j]; q < bp[j + 1]; ++q)
+            for (std::uint64_t p = ap[brow[q]]; p < ap[brow[q] + 1]; ++p) terms_.emplace_back(arow[p], aval[p] * bval[q]);
+        std::sort(terms_.begin(), terms_.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (std::size_t s = 0; s < terms_.size(); ++s) {
+            if (s > 0 && terms_[s].first == terms_[s - 1].first) {
+                vals.back() += terms_[s].second;
+            } else {
+                rows.push_back(terms_[s].first);
+                vals.push_back(terms_[s].second);
+            }
+        }
+    }
+
+private:
+    const Sparse& at_;
+    const Sparse& sb_;
+    std::vector<int> mark_;
+    std::vector<double> acc_;
+    std::vector<int> touched_;
+    std::vector<std::pair<int, double>> terms_;
+};
+
 // The blocked product of one matched run (list a of the first list, list b of the second).
+// The product of each dimension pair is cut into its blocks as its columns are computed, one
+// column block (entry of b) at a time: the block of every entry of a met there is counted,
+// then filled from the columns kept for it, and handed to its association as it is.
 void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>& b, bool withExtra,
                     PairCollection& collection) {
     GEOMMANAGER_ASSERT(!a.empty());
@@ -343,6 +418,12 @@ void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>&
     using PairKey = std::pair<int, int>;
     IdHashTable<PairKey, AssocPtr> assocs;
     assocs.resize(pairTableSize(a.size(), b.size()));
+    // The product's columns of one column block, with their starts.
+    std::vector<int> colRows;
+    std::vector<double> colVals;
+    std::vector<std::size_t> colStart;
+    std::vector<int> local(a.size(), -1);  // a's entry -> its block in the current column block
+    std::vector<int> touched;
     for (int n = 0; n <= sdim; ++n)
         for (int c = 0; c <= sdim; ++c) {
             const int colsB = commonColumns(b, n, c);
@@ -354,102 +435,90 @@ void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>&
             if (cols <= 0 && c != n) continue;
             const Stacked sb = stack(b, n, c, std::max(cols, 0), withExtra);
             const Stacked sa = stack(a, n, c, std::max(cols, 0), withExtra);
-            const Sparse product = transpose(sa.matrix, 1) * sb.matrix;
-            if (product.getNnz() == 0) continue;
+            const Sparse at = transpose(sa.matrix, 1);
+            if (at.getNnz() == 0 || sb.matrix.getNnz() == 0) continue;
+            ColumnProduct product(at, sb.matrix);
 
-            // Row -> entry of a.
-            std::vector<int> rowOwner(static_cast<std::size_t>(product.getM()));
+            std::vector<int> rowOwner(static_cast<std::size_t>(at.getM()));  // row -> entry of a
             for (std::size_t k = 0; k + 1 < sa.offsets.size(); ++k)
                 std::fill(rowOwner.begin() + sa.offsets[k], rowOwner.begin() + sa.offsets[k + 1], static_cast<int>(k));
-            const std::uint64_t* cp = product.getColPtr();
-            const int* row = product.getRow();
-            const double* val = product.getDoubleVal();
-            // Per block of b's columns, the entries of each block of a's rows: counted, then placed.
-            // The tables are consulted once per block; within one column block a dense index by
-            // a's entry finds the block of an entry.
-            IdHashTable<PairKey, int> counts;
             IdHashTable<PairKey, int> blocks;
-            counts.resize(pairTableSize(a.size(), b.size()));
             blocks.resize(pairTableSize(a.size(), b.size()));
-            // Entries arrive column by column, so each block is kept in compressed columns.
             struct Block {
-                int ia, ib;
+                int ia;
                 Sparse::IntVector rows;
                 Sparse::IndexVector colStarts;
                 Sparse::DoubleVector vals;
+                std::size_t filled = 0;
             };
             std::vector<Block> list;
-            std::vector<int> local(a.size(), -1);  // a's entry -> its count, then its block
-            std::vector<int> touched;
             for (std::size_t jb = 0; jb + 1 < sb.offsets.size(); ++jb) {
-                for (int j = sb.offsets[jb]; j < sb.offsets[jb + 1]; ++j)
-                    for (std::uint64_t k = cp[j]; k < cp[j + 1]; ++k) {
-                        const int ia = rowOwner[row[k]];
+                const int first = sb.offsets[jb];
+                const int width = sb.offsets[jb + 1] - first;
+                colRows.clear();
+                colVals.clear();
+                colStart.assign(1, 0);
+                list.clear();
+                for (int o = 0; o < width; ++o) {
+                    product.append(first + o, colRows, colVals);
+                    for (std::size_t e = colStart.back(); e < colRows.size(); ++e) {
+                        const int ia = rowOwner[colRows[e]];
                         if (local[ia] < 0) {
-                            local[ia] = 0;
-                            touched.push_back(ia);
-                        }
-                        ++local[ia];
-                    }
-                for (int ia : touched) {
-                    const auto [slot, fresh] = counts.findOrInsert({ia, static_cast<int>(jb)});
-                    GEOMMANAGER_ASSERT(fresh);
-                    counts.valueAt(slot) = local[ia];
-                    local[ia] = -1;
-                }
-                touched.clear();
-            }
-            for (std::size_t jb = 0; jb + 1 < sb.offsets.size(); ++jb) {
-                for (int j = sb.offsets[jb]; j < sb.offsets[jb + 1]; ++j)
-                    for (std::uint64_t k = cp[j]; k < cp[j + 1]; ++k) {
-                        const int ia = rowOwner[row[k]];
-                        if (local[ia] < 0) {
-                            const PairKey key{ia, static_cast<int>(jb)};
-                            const auto [slot, fresh] = blocks.findOrInsert(key);
-                            const auto [cslot, found] = counts.find(key);
-                            GEOMMANAGER_ASSERT(fresh && found);
-                            blocks.valueAt(slot) = static_cast<int>(list.size());
                             local[ia] = static_cast<int>(list.size());
                             touched.push_back(ia);
-                            list.push_back({ia, static_cast<int>(jb), {}, {}, {}});
-                            const auto expected = static_cast<std::size_t>(counts.valueAt(cslot));
-                            list.back().rows.reserve(expected);
-                            list.back().vals.reserve(expected);
-                            list.back().colStarts.assign(
-                                static_cast<std::size_t>(sb.offsets[jb + 1] - sb.offsets[jb]) + 1, 0);
+                            list.push_back({ia, {}, Sparse::IndexVector(static_cast<std::size_t>(width) + 1, 0), {}, 0});
                         }
+                        ++list[static_cast<std::size_t>(local[ia])].colStarts[static_cast<std::size_t>(o) + 1];
+                    }
+                    colStart.push_back(colRows.size());
+                }
+                for (Block& blk : list) {
+                    for (int o = 0; o < width; ++o) blk.colStarts[o + 1] += blk.colStarts[o];
+                    blk.rows.resize(blk.colStarts[static_cast<std::size_t>(width)]);
+                    blk.vals.resize(blk.rows.size());
+                }
+                for (int o = 0; o < width; ++o)
+                    for (std::size_t e = colStart[o]; e < colStart[o + 1]; ++e) {
+                        const int ia = rowOwner[colRows[e]];
                         Block& blk = list[static_cast<std::size_t>(local[ia])];
-                        blk.rows.push_back(row[k] - sa.offsets[ia]);
-                        ++blk.colStarts[static_cast<std::size_t>(j - sb.offsets[jb]) + 1];
-                        blk.vals.push_back(val[k]);
+                        blk.rows[blk.filled] = colRows[e] - sa.offsets[ia];
+                        blk.vals[blk.filled++] = colVals[e];
                     }
                 for (int ia : touched) local[ia] = -1;
                 touched.clear();
-            }
-            for (Block& blk : list) {
-                const auto [slot, fresh] = assocs.findOrInsert({blk.ia, blk.ib});
-                AssocPtr& target = assocs.valueAt(slot);
-                if (fresh) {
-                    target = std::make_shared<GeomAssoc>(sdim);
-                    for (int k = 0; k <= sdim; ++k)
-                        target->getAssocMapRef(k).zeros(a[blk.ia].map->getAssocMapRef(k, k).getM(),
-                                                        b[blk.ib].map->getAssocMapRef(k, k).getM(), 0, false);
+                // Every block holds entries, so a map without any has received none yet; the
+                // maps no block reaches are sized at the end.
+                for (std::size_t k = 0; k < list.size(); ++k) {
+                    Block& blk = list[k];
+                    const auto [bslot, bfresh] = blocks.findOrInsert({blk.ia, static_cast<int>(jb)});
+                    GEOMMANAGER_ASSERT(bfresh);
+                    blocks.valueAt(bslot) = static_cast<int>(k);  // its place in the column block
+                    const auto [slot, fresh] = assocs.findOrInsert({blk.ia, static_cast<int>(jb)});
+                    AssocPtr& target = assocs.valueAt(slot);
+                    if (fresh) target = std::make_shared<GeomAssoc>(sdim);
+                    GEOMMANAGER_ASSERT(target != nullptr);
+                    Sparse& m = target->getAssocMapRef(n);
+                    const int rows = a[static_cast<std::size_t>(blk.ia)].map->getAssocMapRef(n, n).getM();
+                    Sparse block;
+                    block.flat2sparse(std::move(blk.rows), std::move(blk.colStarts), std::move(blk.vals), rows, width);
+                    if (m.getNnz() == 0)
+                        m = std::move(block);
+                    else
+                        m = m + block;
                 }
-                GEOMMANAGER_ASSERT(target != nullptr);
-                Sparse& m = target->getAssocMapRef(n);
-                for (std::size_t c = 1; c < blk.colStarts.size(); ++c) blk.colStarts[c] += blk.colStarts[c - 1];
-                Sparse block;
-                block.flat2sparse(blk.rows, blk.colStarts, blk.vals, m.getM(), m.getN());
-                if (m.getNnz() == 0)
-                    m = std::move(block);
-                else
-                    m = m + block;
             }
         }
     for (auto item : assocs) {
         const AssocPtr& map = item.value();
-        if (map && !map->isPracticallyEmpty())
-            collection.add(a[item.key().first].object, b[item.key().second].object, map);
+        const auto [ia, jb] = item.key();
+        const GeomAssoc& ma = *a[static_cast<std::size_t>(ia)].map;
+        const GeomAssoc& mb = *b[static_cast<std::size_t>(jb)].map;
+        for (int k = 0; k <= sdim; ++k) {
+            Sparse& m = map->getAssocMapRef(k);
+            if (m.getNnz() == 0) m.zeros(ma.getAssocMapRef(k, k).getM(), mb.getAssocMapRef(k, k).getM(), 0, false);
+        }
+        if (!map->isPracticallyEmpty())
+            collection.add(a[static_cast<std::size_t>(ia)].object, b[static_cast<std::size_t>(jb)].object, map);
     }
 }
 

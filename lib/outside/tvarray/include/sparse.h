@@ -137,6 +137,9 @@ public:
     // colStarts must have n + 1 non-decreasing elements from 0 to the length of rows and vals,
     // and every row must lie in [0, m), else "Array_size_mismatch" (the matrix unchanged).
     void flat2sparse(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int m, int n);
+    // The same, taking the arrays over where their columns are already strictly increasing
+    // (they are left empty then; on a failure or when sorting is needed they are kept).
+    void flat2sparse(IntVector&& rows, IndexVector&& colStarts, DoubleVector&& vals, int m, int n);
 
     // The n by n identity.
     void eye(int n);
