@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <Eigen/Sparse>
@@ -459,6 +460,53 @@ TEST(SparseOps, CopiesAreIndependent) {
     Sparse moved = std::move(b);
     EXPECT_EQ(moved.getDoubleVal()[2], 2.0);
     expectCanonical(b);
+}
+
+// Copies share their arrays until one changes: every change in place leaves the other copies
+// and the pointers read from them as they were, also when the copies live in other threads.
+TEST(SparseOps, ChangesInPlaceLeaveCopiesAlone) {
+    Sparse a;
+    a.flat2sparse({0, 2, 1}, {0, 2, 3}, {1.0, -3.0, 2.0}, 3, 2);
+    const std::vector<double> values{1.0, -3.0, 2.0};
+    qnvec::TvBoolVector first(2, false);
+    first.set(0);
+    Vector factors(3, false);
+    factors.getdArr().fill(5.0);
+    const std::vector<std::pair<const char*, std::function<void(Sparse&)>>> changes = {
+        {"scale", [](Sparse& s) { s.scale(2); }},
+        {"rowscale", [&](Sparse& s) { s.rowscale(factors); }},
+        {"sign", [](Sparse& s) { s.sign(); }},
+        {"abs", [](Sparse& s) { s.abs(); }},
+        {"zeroCols", [&](Sparse& s) { s.zeroCols(first); }},
+        {"clear", [](Sparse& s) { s.clear(); }},
+        {"zeros", [](Sparse& s) { s.zeros(3, 2, 4, false); }},
+        {"addMat", [&](Sparse& s) { s.addMat(1.0, a, true); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Sparse copy = a;
+        const double* read = a.getDoubleVal();
+        change(copy);
+        EXPECT_EQ(std::vector<double>(a.getDoubleVal(), a.getDoubleVal() + 3), values);
+        EXPECT_EQ(a.getDoubleVal(), read);
+        Sparse other = a;
+        change(a);  // the original changes, the copy keeps the values
+        EXPECT_EQ(std::vector<double>(other.getDoubleVal(), other.getDoubleVal() + 3), values);
+        a = other;
+    }
+    std::vector<Sparse> copies(4, a);
+    std::vector<std::thread> threads;
+    for (Sparse& c : copies)
+        threads.emplace_back([&c] {
+            for (int k = 0; k < 100; ++k) {
+                Sparse mine = c;
+                mine.scale(-1);
+                c = mine;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (const Sparse& c : copies) EXPECT_EQ(std::vector<double>(c.getDoubleVal(), c.getDoubleVal() + 3), values);
+    EXPECT_EQ(std::vector<double>(a.getDoubleVal(), a.getDoubleVal() + 3), values);
 }
 
 TEST(SparseOps, Printing) {
