@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <Eigen/Sparse>
@@ -193,6 +194,22 @@ TEST(SparseBuild, FlatColumnsInOrderOrNotGiveTheSameArrays) {
     EXPECT_THROW(a.flat2sparse({0, 4}, {0, 2}, {1.0, 1.0}, 4, 1), qnbase::Exception);
     EXPECT_EQ(a.getN(), 3);
     EXPECT_EQ(a.getNnz(), 4u);
+
+    // Arrays handed over: taken when increasing, kept (and the matrix unchanged) on a failure.
+    Sparse::IntVector rows{1, 0, 2};
+    Sparse::IndexVector starts{0, 1, 3};
+    Sparse::DoubleVector vals{1.0, -1.0, 2.0};
+    Sparse c;
+    c.flat2sparse(std::move(rows), std::move(starts), std::move(vals), 3, 2);
+    expectCanonical(c);
+    EXPECT_EQ(std::vector<int>(c.getRow(), c.getRow() + 3), (std::vector<int>{1, 0, 2}));
+    Sparse::IntVector bad{0, 3};
+    Sparse::IndexVector badStarts{0, 2};
+    Sparse::DoubleVector badVals{1.0, 1.0};
+    EXPECT_THROW(c.flat2sparse(std::move(bad), std::move(badStarts), std::move(badVals), 3, 1), qnbase::Exception);
+    EXPECT_EQ(bad.size(), 2u);
+    EXPECT_EQ(c.getN(), 2);
+    EXPECT_EQ(c.getNnz(), 3u);
 }
 
 TEST(SparseBuild, ShapesWithoutEntries) {
@@ -409,6 +426,27 @@ TEST(SparseOps, ProductOfDenseColumns) {
     expectMatches(toSparse(ta) * toSparse(tb), prod);
 }
 
+// Columns of one term (a permutation with signs and an empty column): the product copies a's
+// column scaled.
+TEST(SparseOps, ProductOfOneTermColumns) {
+    std::mt19937 rng(29);
+    const Triplets ta = randomTriplets(rng, 40, 12, false);
+    Triplets tb{12, 13, {}, {}, {}};
+    for (int j = 0; j < 12; ++j) {
+        tb.rows.push_back(std::uint64_t((j * 5) % 12));
+        tb.cols.push_back(std::uint64_t(j));
+        tb.vals.push_back(j % 3 == 0 ? -2.0 : 1.0);
+    }
+    const Dense da = toDense(ta), db = toDense(tb);
+    Dense prod(40, 13);
+    for (int j = 0; j < 13; ++j)
+        for (int k = 0; k < 12; ++k)
+            if (db.s[std::size_t(j) * 12 + k])
+                for (int i = 0; i < 40; ++i)
+                    if (da.s[std::size_t(k) * 40 + i]) prod.add(i, j, da.v[std::size_t(k) * 40 + i] * db.v[std::size_t(j) * 12 + k]);
+    expectMatches(toSparse(ta) * toSparse(tb), prod);
+}
+
 TEST(SparseOps, CopiesAreIndependent) {
     Sparse a;
     a.eye(3);
@@ -422,6 +460,53 @@ TEST(SparseOps, CopiesAreIndependent) {
     Sparse moved = std::move(b);
     EXPECT_EQ(moved.getDoubleVal()[2], 2.0);
     expectCanonical(b);
+}
+
+// Copies share their arrays until one changes: every change in place leaves the other copies
+// and the pointers read from them as they were, also when the copies live in other threads.
+TEST(SparseOps, ChangesInPlaceLeaveCopiesAlone) {
+    Sparse a;
+    a.flat2sparse({0, 2, 1}, {0, 2, 3}, {1.0, -3.0, 2.0}, 3, 2);
+    const std::vector<double> values{1.0, -3.0, 2.0};
+    qnvec::TvBoolVector first(2, false);
+    first.set(0);
+    Vector factors(3, false);
+    factors.getdArr().fill(5.0);
+    const std::vector<std::pair<const char*, std::function<void(Sparse&)>>> changes = {
+        {"scale", [](Sparse& s) { s.scale(2); }},
+        {"rowscale", [&](Sparse& s) { s.rowscale(factors); }},
+        {"sign", [](Sparse& s) { s.sign(); }},
+        {"abs", [](Sparse& s) { s.abs(); }},
+        {"zeroCols", [&](Sparse& s) { s.zeroCols(first); }},
+        {"clear", [](Sparse& s) { s.clear(); }},
+        {"zeros", [](Sparse& s) { s.zeros(3, 2, 4, false); }},
+        {"addMat", [&](Sparse& s) { s.addMat(1.0, a, true); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Sparse copy = a;
+        const double* read = a.getDoubleVal();
+        change(copy);
+        EXPECT_EQ(std::vector<double>(a.getDoubleVal(), a.getDoubleVal() + 3), values);
+        EXPECT_EQ(a.getDoubleVal(), read);
+        Sparse other = a;
+        change(a);  // the original changes, the copy keeps the values
+        EXPECT_EQ(std::vector<double>(other.getDoubleVal(), other.getDoubleVal() + 3), values);
+        a = other;
+    }
+    std::vector<Sparse> copies(4, a);
+    std::vector<std::thread> threads;
+    for (Sparse& c : copies)
+        threads.emplace_back([&c] {
+            for (int k = 0; k < 100; ++k) {
+                Sparse mine = c;
+                mine.scale(-1);
+                c = mine;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (const Sparse& c : copies) EXPECT_EQ(std::vector<double>(c.getDoubleVal(), c.getDoubleVal() + 3), values);
+    EXPECT_EQ(std::vector<double>(a.getDoubleVal(), a.getDoubleVal() + 3), values);
 }
 
 TEST(SparseOps, Printing) {

@@ -153,57 +153,103 @@ Vector::Vector(int n, bool complex) : real_(!complex) {
     }
 }
 
-Sparse::Sparse() : m_(0), n_(0), colPtr_(1, 0) {}
+Sparse::Storage* Sparse::emptyStorage() noexcept {
+    // One share is never given back, so the count stays above 1 and ms() never writes here.
+    static Storage* const empty = [] {
+        auto* s = new Storage;
+        s->colPtr.assign(1, 0);
+        return s;
+    }();
+    empty->refs.fetch_add(1, std::memory_order_relaxed);
+    return empty;
+}
 
-Sparse::Sparse(int m, int n) : m_(m < 0 ? 0 : m), n_(n < 0 ? 0 : n), colPtr_(static_cast<std::size_t>(n_) + 1, 0) {}
+Sparse::Storage* Sparse::makeStorage(IndexVector&& colPtr, IntVector&& row, DoubleVector&& val) {
+    if (colPtr.size() == 1 && row.empty() && val.empty() && row.capacity() == 0 && val.capacity() == 0)
+        return emptyStorage();
+    auto* s = new Storage;
+    s->colPtr = std::move(colPtr);
+    s->row = std::move(row);
+    s->val = std::move(val);
+    return s;
+}
 
-Sparse::Sparse(const Sparse& other) = default;
+void Sparse::replace(Storage* s) noexcept {
+    Storage* old = s_;
+    s_ = s;
+    if (old->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete old;
+}
 
-Sparse::Sparse(Sparse&& other) noexcept
-    : m_(other.m_), n_(other.n_), colPtr_(std::move(other.colPtr_)), row_(std::move(other.row_)),
-      val_(std::move(other.val_)), real_(other.real_) {
+Sparse::Storage& Sparse::ms() {
+    // Acquire: the writes of sharers that have let go happen before the changes made here.
+    if (s_->refs.load(std::memory_order_acquire) != 1) {
+        auto* own = new Storage;
+        own->colPtr = s_->colPtr;
+        own->row = s_->row;
+        own->val = s_->val;
+        replace(own);
+    }
+    return *s_;
+}
+
+Sparse::Sparse() : m_(0), n_(0), s_(emptyStorage()) {}
+
+Sparse::Sparse(int m, int n) : m_(m < 0 ? 0 : m), n_(n < 0 ? 0 : n), s_(emptyStorage()) {
+    if (n_ > 0) replace(makeStorage(IndexVector(static_cast<std::size_t>(n_) + 1, 0), IntVector(), DoubleVector()));
+}
+
+Sparse::Sparse(const Sparse& other) : m_(other.m_), n_(other.n_), s_(other.s_), real_(other.real_) {
+    s_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+Sparse::Sparse(Sparse&& other) noexcept : m_(other.m_), n_(other.n_), s_(other.s_), real_(other.real_) {
+    other.s_ = emptyStorage();
     other.real_ = true;
     other.m_ = 0;
     other.n_ = 0;
-    other.colPtr_.assign(1, 0);
 }
 
-Sparse& Sparse::operator=(const Sparse& other) = default;
-
-Sparse& Sparse::operator=(Sparse&& other) noexcept {
+Sparse& Sparse::operator=(const Sparse& other) {
     if (this != &other) {
+        other.s_->refs.fetch_add(1, std::memory_order_relaxed);
+        replace(other.s_);
         m_ = other.m_;
         n_ = other.n_;
-        colPtr_ = std::move(other.colPtr_);
-        row_ = std::move(other.row_);
-        val_ = std::move(other.val_);
         real_ = other.real_;
-        other.real_ = true;
-        other.m_ = 0;
-        other.n_ = 0;
-        other.colPtr_.assign(1, 0);
     }
     return *this;
 }
 
-Sparse::~Sparse() = default;
+Sparse& Sparse::operator=(Sparse&& other) noexcept {
+    if (this != &other) {
+        replace(other.s_);
+        other.s_ = emptyStorage();
+        m_ = other.m_;
+        n_ = other.n_;
+        real_ = other.real_;
+        other.real_ = true;
+        other.m_ = 0;
+        other.n_ = 0;
+    }
+    return *this;
+}
+
+Sparse::~Sparse() {
+    if (s_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete s_;
+}
 
 void Sparse::reset(int m, int n) {
+    replace(makeStorage(IndexVector(static_cast<std::size_t>(n) + 1, 0), IntVector(), DoubleVector()));
     m_ = m;
     n_ = n;
-    colPtr_.assign(static_cast<std::size_t>(n) + 1, 0);
-    row_.clear();
-    val_.clear();
     real_ = true;
 }
 
 void Sparse::adopt(int m, int n, IndexVector&& colPtr, IntVector&& row, DoubleVector&& val, bool real) {
+    replace(makeStorage(std::move(colPtr), std::move(row), std::move(val)));
     real_ = real;
     m_ = m;
     n_ = n;
-    colPtr_ = std::move(colPtr);
-    row_ = std::move(row);
-    val_ = std::move(val);
 }
 
 void Sparse::format(int form, bool inPlace) {
@@ -240,7 +286,10 @@ void Sparse::triplet2sparse(const Array<int, 1>& rows, const Array<int, 1>& cols
     adopt(m, n, std::move(c.colPtr), std::move(c.row), std::move(c.val));
 }
 
-void Sparse::flat2sparse(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int m, int n) {
+namespace {
+
+// Checks the arguments of flat2sparse and tells whether every column is strictly increasing.
+bool checkFlat(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int m, int n) {
     checkSize(m, n, "flat2sparse");
     if (colStarts.size() != static_cast<std::size_t>(n) + 1 || rows.size() != vals.size() || colStarts[0] != 0 ||
         colStarts[n] != rows.size())
@@ -252,18 +301,38 @@ void Sparse::flat2sparse(const IntVector& rows, const IndexVector& colStarts, co
     for (int r : rows)
         if (r < 0 || r >= m)
             sizeMismatch("flat2sparse: row " + std::to_string(r) + " outside " + std::to_string(m) + " rows");
-    // Columns already strictly increasing are the canonical arrays themselves.
     bool increasing = true;
     for (int j = 0; j < n && increasing; ++j)
         for (std::uint64_t k = colStarts[j]; k + 1 < colStarts[j + 1] && increasing; ++k)
             increasing = rows[k] < rows[k + 1];
-    if (increasing) {
+    return increasing;
+}
+
+// The canonical arrays of checked flat columns.
+Csc sortedFlat(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int n) {
+    EntryVector e(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) e[k] = {rows[k], vals[k]};
+    return canonical(n, colStarts, e);
+}
+
+}  // namespace
+
+void Sparse::flat2sparse(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int m, int n) {
+    // Columns already strictly increasing are the canonical arrays themselves.
+    if (checkFlat(rows, colStarts, vals, m, n)) {
         adopt(m, n, IndexVector(colStarts), IntVector(rows), DoubleVector(vals));
         return;
     }
-    EntryVector e(rows.size());
-    for (std::size_t k = 0; k < rows.size(); ++k) e[k] = {rows[k], vals[k]};
-    Csc c = canonical(n, colStarts, e);
+    Csc c = sortedFlat(rows, colStarts, vals, n);
+    adopt(m, n, std::move(c.colPtr), std::move(c.row), std::move(c.val));
+}
+
+void Sparse::flat2sparse(IntVector&& rows, IndexVector&& colStarts, DoubleVector&& vals, int m, int n) {
+    if (checkFlat(rows, colStarts, vals, m, n)) {
+        adopt(m, n, std::move(colStarts), std::move(rows), std::move(vals));
+        return;
+    }
+    Csc c = sortedFlat(rows, colStarts, vals, n);
     adopt(m, n, std::move(c.colPtr), std::move(c.row), std::move(c.val));
 }
 
@@ -287,8 +356,9 @@ void Sparse::zeros(int m, int n, std::int64_t capacity, bool complex) {
     real_ = !complex;
     capacity = std::min<std::int64_t>(capacity, static_cast<std::int64_t>(m) * n);
     if (capacity > 0) {
-        row_.reserve(static_cast<std::size_t>(capacity));
-        val_.reserve(static_cast<std::size_t>(capacity) * (complex ? 2 : 1));
+        Storage& st = ms();
+        st.row.reserve(static_cast<std::size_t>(capacity));
+        st.val.reserve(static_cast<std::size_t>(capacity) * (complex ? 2 : 1));
     }
 }
 
@@ -304,7 +374,7 @@ void Sparse::clear() {
 
 void Sparse::scale(double factor) {
     requireRealMatrix("scale");
-    for (double& v : val_) v *= factor;
+    for (double& v : ms().val) v *= factor;
 }
 
 void Sparse::rowscale(const Vector& v) {
@@ -313,52 +383,54 @@ void Sparse::rowscale(const Vector& v) {
     const Array<double, 1>& s = v.getdArr();
     if (s.size() != static_cast<std::uint64_t>(m_))
         sizeMismatch("rowscale: " + std::to_string(s.size()) + " factors for " + std::to_string(m_) + " rows");
-    for (std::size_t k = 0; k < val_.size(); ++k) val_[k] *= s(static_cast<std::uint64_t>(row_[k]));
+    Storage& st = ms();
+    for (std::size_t k = 0; k < st.val.size(); ++k) st.val[k] *= s(static_cast<std::uint64_t>(st.row[k]));
 }
 
 void Sparse::sign() {
     requireRealMatrix("sign");
-    for (double& v : val_) v = v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0;
+    for (double& v : ms().val) v = v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0;
 }
 
 void Sparse::abs() {
     requireRealMatrix("abs");
-    for (double& v : val_) v = std::fabs(v);
+    for (double& v : ms().val) v = std::fabs(v);
 }
 
 void Sparse::rowNnz(std::vector<int>& counts) const {
     counts.assign(static_cast<std::size_t>(m_), 0);
-    const std::uint64_t nnz = colPtr_.back();
-    for (std::uint64_t k = 0; k < nnz; ++k) ++counts[static_cast<std::size_t>(row_[k])];
+    const std::uint64_t nnz = cs().colPtr.back();
+    for (std::uint64_t k = 0; k < nnz; ++k) ++counts[static_cast<std::size_t>(cs().row[k])];
 }
 
 void Sparse::zeroCols(const qnvec::TvBoolVector& flags) {
     requireRealMatrix("zeroCols");
     if (flags.size() != static_cast<std::size_t>(n_))
         sizeMismatch("zeroCols: " + std::to_string(flags.size()) + " flags for " + std::to_string(n_) + " columns");
+    Storage& st = ms();
     std::uint64_t w = 0;
     std::uint64_t start = 0;
     for (int j = 0; j < n_; ++j) {
-        const std::uint64_t end = colPtr_[j + 1];
+        const std::uint64_t end = st.colPtr[j + 1];
         if (!flags(static_cast<std::size_t>(j))) {
             for (std::uint64_t k = start; k < end; ++k, ++w) {
-                row_[w] = row_[k];
-                val_[w] = val_[k];
+                st.row[w] = st.row[k];
+                st.val[w] = st.val[k];
             }
         }
         start = end;
-        colPtr_[j + 1] = w;
+        st.colPtr[j + 1] = w;
     }
-    row_.resize(w);
-    val_.resize(w);
+    st.row.resize(w);
+    st.val.resize(w);
 }
 
 void Sparse::getVectorPair(std::vector<std::pair<int, int>>& pairs) const {
     requireRealMatrix("getVectorPair");
-    pairs.reserve(pairs.size() + row_.size());
+    pairs.reserve(pairs.size() + cs().row.size());
     for (int j = 0; j < n_; ++j)
-        for (std::uint64_t k = colPtr_[j]; k < colPtr_[j + 1]; ++k)
-            pairs.emplace_back(j, val_[k] < 0 ? ~row_[k] : row_[k]);
+        for (std::uint64_t k = cs().colPtr[j]; k < cs().colPtr[j + 1]; ++k)
+            pairs.emplace_back(j, cs().val[k] < 0 ? ~cs().row[k] : cs().row[k]);
 }
 
 void Sparse::hcat(const std::vector<const Sparse*>& parts, int rows) {
@@ -384,9 +456,9 @@ void Sparse::hcat(const std::vector<const Sparse*>& parts, int rows) {
     colPtr[0] = 0;
     for (const Sparse* p : parts) {
         const std::uint64_t base = row.size();
-        row.insert(row.end(), p->row_.begin(), p->row_.end());
-        val.insert(val.end(), p->val_.begin(), p->val_.end());
-        for (int c = 0; c < p->n_; ++c) colPtr[++j] = base + p->colPtr_[c + 1];
+        row.insert(row.end(), p->cs().row.begin(), p->cs().row.end());
+        val.insert(val.end(), p->cs().val.begin(), p->cs().val.end());
+        for (int c = 0; c < p->n_; ++c) colPtr[++j] = base + p->cs().colPtr[c + 1];
     }
     adopt(rows, static_cast<int>(n), std::move(colPtr), std::move(row), std::move(val));
 }
@@ -400,18 +472,18 @@ void Sparse::vcat(const Sparse& top, const Sparse& bottom, bool complex) {
     if (m > INT_MAX) sizeMismatch("vcat: " + std::to_string(m) + " rows");
     const int n = top.n_;
     IndexVector colPtr(static_cast<std::size_t>(n) + 1);
-    IntVector row(top.row_.size() + bottom.row_.size());
+    IntVector row(top.cs().row.size() + bottom.cs().row.size());
     DoubleVector val(row.size());
     std::uint64_t w = 0;
     colPtr[0] = 0;
     for (int j = 0; j < n; ++j) {
-        for (std::uint64_t k = top.colPtr_[j]; k < top.colPtr_[j + 1]; ++k, ++w) {
-            row[w] = top.row_[k];
-            val[w] = top.val_[k];
+        for (std::uint64_t k = top.cs().colPtr[j]; k < top.cs().colPtr[j + 1]; ++k, ++w) {
+            row[w] = top.cs().row[k];
+            val[w] = top.cs().val[k];
         }
-        for (std::uint64_t k = bottom.colPtr_[j]; k < bottom.colPtr_[j + 1]; ++k, ++w) {
-            row[w] = bottom.row_[k] + top.m_;
-            val[w] = bottom.val_[k];
+        for (std::uint64_t k = bottom.cs().colPtr[j]; k < bottom.cs().colPtr[j + 1]; ++k, ++w) {
+            row[w] = bottom.cs().row[k] + top.m_;
+            val[w] = bottom.cs().val[k];
         }
         colPtr[j + 1] = w;
     }
@@ -424,23 +496,23 @@ Sparse operator+(const Sparse& a, const Sparse& b) {
     if (a.m_ != b.m_ || a.n_ != b.n_) sizeMismatch("sum of " + shape(a) + " and " + shape(b));
     const int n = a.n_;
     IndexVector colPtr(static_cast<std::size_t>(n) + 1);
-    IntVector row(a.row_.size() + b.row_.size());
+    IntVector row(a.cs().row.size() + b.cs().row.size());
     DoubleVector val(row.size());
     std::uint64_t w = 0;
     colPtr[0] = 0;
     for (int j = 0; j < n; ++j) {
-        std::uint64_t p = a.colPtr_[j], pe = a.colPtr_[j + 1];
-        std::uint64_t q = b.colPtr_[j], qe = b.colPtr_[j + 1];
+        std::uint64_t p = a.cs().colPtr[j], pe = a.cs().colPtr[j + 1];
+        std::uint64_t q = b.cs().colPtr[j], qe = b.cs().colPtr[j + 1];
         while (p < pe || q < qe) {
-            if (q == qe || (p < pe && a.row_[p] < b.row_[q])) {
-                row[w] = a.row_[p];
-                val[w++] = a.val_[p++];
-            } else if (p == pe || b.row_[q] < a.row_[p]) {
-                row[w] = b.row_[q];
-                val[w++] = b.val_[q++];
+            if (q == qe || (p < pe && a.cs().row[p] < b.cs().row[q])) {
+                row[w] = a.cs().row[p];
+                val[w++] = a.cs().val[p++];
+            } else if (p == pe || b.cs().row[q] < a.cs().row[p]) {
+                row[w] = b.cs().row[q];
+                val[w++] = b.cs().val[q++];
             } else {
-                row[w] = a.row_[p];
-                val[w++] = a.val_[p++] + b.val_[q++];
+                row[w] = a.cs().row[p];
+                val[w++] = a.cs().val[p++] + b.cs().val[q++];
             }
         }
         colPtr[j + 1] = w;
@@ -461,37 +533,49 @@ Sparse operator*(const Sparse& a, const Sparse& b) {
     IndexVector colPtr(static_cast<std::size_t>(n) + 1);
     IntVector row;
     DoubleVector val;
-    row.reserve(a.row_.size() + b.row_.size());
+    row.reserve(a.cs().row.size() + b.cs().row.size());
     val.reserve(row.capacity());
     // A column of few terms gathers and sorts them; one of many sums them in a dense
     // accumulator over the rows, where its m slots are not many more than the operands' entries.
-    const bool denseAllowed = static_cast<std::uint64_t>(m) <= 4 * (a.row_.size() + b.row_.size()) + 4096;
+    const bool denseAllowed = static_cast<std::uint64_t>(m) <= 4 * (a.cs().row.size() + b.cs().row.size()) + 4096;
     IntVector mark;
     DoubleVector acc;
     IntVector touched;
     EntryVector terms;
     colPtr[0] = 0;
     for (int j = 0; j < n; ++j) {
+        if (b.cs().colPtr[j + 1] - b.cs().colPtr[j] == 1) {
+            // One term: column k of a scaled, already in canonical order.
+            const std::uint64_t q = b.cs().colPtr[j];
+            const int k = b.cs().row[q];
+            const double bv = b.cs().val[q];
+            for (std::uint64_t p = a.cs().colPtr[k]; p < a.cs().colPtr[k + 1]; ++p) {
+                row.push_back(a.cs().row[p]);
+                val.push_back(a.cs().val[p] * bv);
+            }
+            colPtr[j + 1] = row.size();
+            continue;
+        }
         std::uint64_t count = 0;
-        for (std::uint64_t q = b.colPtr_[j]; q < b.colPtr_[j + 1]; ++q)
-            count += a.colPtr_[b.row_[q] + 1] - a.colPtr_[b.row_[q]];
+        for (std::uint64_t q = b.cs().colPtr[j]; q < b.cs().colPtr[j + 1]; ++q)
+            count += a.cs().colPtr[b.cs().row[q] + 1] - a.cs().colPtr[b.cs().row[q]];
         if (denseAllowed && count > 64) {
             if (mark.empty() && m > 0) {
                 mark.assign(static_cast<std::size_t>(m), -1);
                 acc.resize(static_cast<std::size_t>(m));
             }
             touched.clear();
-            for (std::uint64_t q = b.colPtr_[j]; q < b.colPtr_[j + 1]; ++q) {
-                const int k = b.row_[q];
-                const double bv = b.val_[q];
-                for (std::uint64_t p = a.colPtr_[k]; p < a.colPtr_[k + 1]; ++p) {
-                    const int i = a.row_[p];
+            for (std::uint64_t q = b.cs().colPtr[j]; q < b.cs().colPtr[j + 1]; ++q) {
+                const int k = b.cs().row[q];
+                const double bv = b.cs().val[q];
+                for (std::uint64_t p = a.cs().colPtr[k]; p < a.cs().colPtr[k + 1]; ++p) {
+                    const int i = a.cs().row[p];
                     if (mark[i] != j) {
                         mark[i] = j;
-                        acc[i] = a.val_[p] * bv;
+                        acc[i] = a.cs().val[p] * bv;
                         touched.push_back(i);
                     } else {
-                        acc[i] += a.val_[p] * bv;
+                        acc[i] += a.cs().val[p] * bv;
                     }
                 }
             }
@@ -502,10 +586,10 @@ Sparse operator*(const Sparse& a, const Sparse& b) {
             }
         } else {
             terms.clear();
-            for (std::uint64_t q = b.colPtr_[j]; q < b.colPtr_[j + 1]; ++q) {
-                const int k = b.row_[q];
-                for (std::uint64_t p = a.colPtr_[k]; p < a.colPtr_[k + 1]; ++p)
-                    terms.push_back({a.row_[p], a.val_[p] * b.val_[q]});
+            for (std::uint64_t q = b.cs().colPtr[j]; q < b.cs().colPtr[j + 1]; ++q) {
+                const int k = b.cs().row[q];
+                for (std::uint64_t p = a.cs().colPtr[k]; p < a.cs().colPtr[k + 1]; ++p)
+                    terms.push_back({a.cs().row[p], a.cs().val[p] * b.cs().val[q]});
             }
             if (terms.size() <= 16) {
                 for (std::size_t s = 1; s < terms.size(); ++s) {
@@ -604,7 +688,7 @@ Sparse addMany(const std::vector<const Sparse*>& terms) {
     colPtr[0] = 0;
     for (int j = 0; j < n; ++j) {
         for (const Sparse* t : terms)
-            for (std::uint64_t k = t->colPtr_[j]; k < t->colPtr_[j + 1]; ++k) e[w++] = {t->row_[k], t->val_[k]};
+            for (std::uint64_t k = t->cs().colPtr[j]; k < t->cs().colPtr[j + 1]; ++k) e[w++] = {t->cs().row[k], t->cs().val[k]};
         colPtr[j + 1] = w;
     }
     Csc c = canonical(n, colPtr, e);
@@ -636,8 +720,8 @@ Sparse subMatrix(const Sparse& a, const qnvec::Vector<int>& rows, const qnvec::V
     colPtr[0] = 0;
     for (int j = 0; j < n; ++j) {
         const int c = cols[j];
-        for (std::uint64_t k = a.colPtr_[c]; k < a.colPtr_[c + 1]; ++k)
-            for (std::uint64_t s = start[a.row_[k]]; s < start[a.row_[k] + 1]; ++s) e.push_back({newRows[s], a.val_[k]});
+        for (std::uint64_t k = a.cs().colPtr[c]; k < a.cs().colPtr[c + 1]; ++k)
+            for (std::uint64_t s = start[a.cs().row[k]]; s < start[a.cs().row[k] + 1]; ++s) e.push_back({newRows[s], a.cs().val[k]});
         colPtr[j + 1] = e.size();
     }
     Csc out = canonical(n, colPtr, e);
@@ -655,7 +739,7 @@ Vector operator*(const Sparse& a, const Vector& x) {
     Vector y(a.m_, false);
     Array<double, 1>& yv = y.getdArr();
     for (int j = 0; j < a.n_; ++j)
-        for (std::uint64_t k = a.colPtr_[j]; k < a.colPtr_[j + 1]; ++k) yv(a.row_[k]) += a.val_[k] * xv(j);
+        for (std::uint64_t k = a.cs().colPtr[j]; k < a.cs().colPtr[j + 1]; ++k) yv(a.cs().row[k]) += a.cs().val[k] * xv(j);
     return y;
 }
 
@@ -663,8 +747,8 @@ std::ostream& operator<<(std::ostream& os, const Sparse& a) {
     a.requireRealMatrix("printing");
     std::string text = "Sparse " + shape(a) + ", " + std::to_string(a.getNnz()) + " entries\n";
     for (int j = 0; j < a.n_; ++j)
-        for (std::uint64_t k = a.colPtr_[j]; k < a.colPtr_[j + 1]; ++k)
-            text += "(" + std::to_string(a.row_[k]) + "," + std::to_string(j) + ") " + numberText(a.val_[k]) + "\n";
+        for (std::uint64_t k = a.cs().colPtr[j]; k < a.cs().colPtr[j + 1]; ++k)
+            text += "(" + std::to_string(a.cs().row[k]) + "," + std::to_string(j) + ") " + numberText(a.cs().val[k]) + "\n";
     return os << text;
 }
 
@@ -674,12 +758,12 @@ void Sparse::requireRealMatrix(const char* op) const {
 
 const double* Sparse::getDoubleVal() const {
     requireRealMatrix("getDoubleVal");
-    return val_.data();
+    return cs().val.data();
 }
 
 const double* Sparse::getDcmplxVal() const {
     if (real_) QN_THROW("Array_unsupported_mode", "mode", 0, "getDcmplxVal: real matrix");
-    return val_.data();
+    return cs().val.data();
 }
 
 void Sparse::checkBlock(std::int64_t a, std::int64_t b, const char* op) const {
@@ -696,12 +780,12 @@ void Sparse::getIdx(int* rows, int* cols) const {
 void Sparse::getIdxBlock(int* rows, int* cols, std::int64_t a, std::int64_t b) const {
     checkBlock(a, b, "getIdxBlock");
     if (b == 0) return;
-    std::copy(row_.data() + a, row_.data() + a + b, rows);
+    std::copy(cs().row.data() + a, cs().row.data() + a + b, rows);
     // The column of entry a, then one step per column start passed.
-    const std::uint64_t* start = std::upper_bound(colPtr_.data(), colPtr_.data() + n_ + 1, static_cast<std::uint64_t>(a));
-    int j = static_cast<int>(start - colPtr_.data()) - 1;
+    const std::uint64_t* start = std::upper_bound(cs().colPtr.data(), cs().colPtr.data() + n_ + 1, static_cast<std::uint64_t>(a));
+    int j = static_cast<int>(start - cs().colPtr.data()) - 1;
     for (std::int64_t k = a; k < a + b; ++k) {
-        while (colPtr_[j + 1] <= static_cast<std::uint64_t>(k)) ++j;
+        while (cs().colPtr[j + 1] <= static_cast<std::uint64_t>(k)) ++j;
         cols[k - a] = j;
     }
 }
@@ -718,9 +802,9 @@ void Sparse::getRealBlock(double* out, std::int64_t a, std::int64_t b) const {
     checkBlock(a, b, "getRealBlock");
     if (b == 0) return;
     if (real_) {
-        std::copy(val_.data() + a, val_.data() + a + b, out);
+        std::copy(cs().val.data() + a, cs().val.data() + a + b, out);
     } else {
-        const double* v = val_.data() + 2 * a;
+        const double* v = cs().val.data() + 2 * a;
         for (std::int64_t k = 0; k < b; ++k) out[k] = v[2 * k];
     }
 }
@@ -731,7 +815,7 @@ void Sparse::getImagBlock(double* out, std::int64_t a, std::int64_t b) const {
     if (real_) {
         std::fill(out, out + b, 0.0);
     } else {
-        const double* v = val_.data() + 2 * a + 1;
+        const double* v = cs().val.data() + 2 * a + 1;
         for (std::int64_t k = 0; k < b; ++k) out[k] = v[2 * k];
     }
 }
@@ -744,10 +828,10 @@ void Sparse::addMat(std::complex<double> factor, const Sparse& other, bool keepA
     const int wa = real_ ? 1 : 2;
     const int wb = other.real_ ? 1 : 2;
     IndexVector colPtr(static_cast<std::size_t>(n_) + 1);
-    IntVector row(row_.size() + other.row_.size());
+    IntVector row(cs().row.size() + other.cs().row.size());
     DoubleVector val(row.size() * w);
-    const double* av = val_.data();
-    const double* bv = other.val_.data();
+    const double* av = cs().val.data();
+    const double* bv = other.cs().val.data();
     // Entry p of this matrix and q of other, as complex values.
     auto aOf = [&](std::uint64_t p) {
         return wa == 1 ? std::complex<double>(av[p], 0.0) : std::complex<double>(av[2 * p], av[2 * p + 1]);
@@ -768,17 +852,17 @@ void Sparse::addMat(std::complex<double> factor, const Sparse& other, bool keepA
     };
     colPtr[0] = 0;
     for (int j = 0; j < n_; ++j) {
-        std::uint64_t p = colPtr_[j], pe = colPtr_[j + 1];
-        std::uint64_t q = other.colPtr_[j], qe = other.colPtr_[j + 1];
+        std::uint64_t p = cs().colPtr[j], pe = cs().colPtr[j + 1];
+        std::uint64_t q = other.cs().colPtr[j], qe = other.cs().colPtr[j + 1];
         while (p < pe || q < qe) {
-            if (q == qe || (p < pe && row_[p] < other.row_[q])) {
-                put(row_[p], aOf(p));
+            if (q == qe || (p < pe && cs().row[p] < other.cs().row[q])) {
+                put(cs().row[p], aOf(p));
                 ++p;
-            } else if (p == pe || other.row_[q] < row_[p]) {
-                put(other.row_[q], bOf(q));
+            } else if (p == pe || other.cs().row[q] < cs().row[p]) {
+                put(other.cs().row[q], bOf(q));
                 ++q;
             } else {
-                put(row_[p], aOf(p) + bOf(q));
+                put(cs().row[p], aOf(p) + bOf(q));
                 ++p;
                 ++q;
             }

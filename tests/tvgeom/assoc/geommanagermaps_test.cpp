@@ -484,6 +484,36 @@ TEST(GeomManagerEntityMapsIndex, LongChainOfIdentities) {
     EXPECT_EQ(maps, (IDList{{0, 1, 2}, {0, 1}}));
 }
 
+// Identity steps before and after a reversing permutation, and a permutation right below the
+// meeting point: every step composed (or passed through) as the product gives it.
+TEST(GeomManagerEntityMapsIndex, IdentitiesAroundPermutations) {
+    GeomManager m;
+    const std::vector<int> counts{3, 2, 1};
+    auto perm = std::make_shared<GeomAssoc>(2);
+    perm->setAssocMapFromLabels(0, {2, ~0, 1}, 3);  // output o from input labels[o], reversed when negative
+    perm->setAssocMapFromLabels(1, {1, 0}, 2);
+    perm->setAssocMapFromLabels(2, {0, 1}, 2);
+    auto scaled = std::make_shared<GeomAssoc>(*perm);
+    scaled->getAssocMapRef(0).scale(2);  // not signs: its composition signs it
+    m.addAssocObject({1}, nullptr, {}, 0, counts);
+    m.addAssocObject({2}, std::make_shared<AssocHistory>(GeomAssoc::createIdentity(counts, false)), {{1}}, 0, counts);
+    m.addAssocObject({3}, std::make_shared<AssocHistory>(perm), {{2}}, 0, counts);
+    m.addAssocObject({4}, std::make_shared<AssocHistory>(GeomAssoc::createIdentity(counts, false)), {{3}}, 0, counts);
+    m.addAssocObject({5}, std::make_shared<AssocHistory>(scaled), {{1}}, 0, counts);
+    IDList maps;
+    for (const ID& to : IDList{{1}, {2}}) {
+        m.calcEntityMaps({4}, to, nullptr, nullptr, maps);
+        EXPECT_EQ(maps, (IDList{{2, 0, 1}, {1, 0}, {0, 1}}));
+    }
+    m.calcEntityMaps({1}, {4}, nullptr, nullptr, maps);
+    EXPECT_EQ(maps, (IDList{{1, 2, 0}, {1, 0}, {0, 1}}));
+    m.calcEntityMaps({5}, {4}, nullptr, nullptr, maps);
+    EXPECT_EQ(maps, (IDList{{0, 1, 2}, {0, 1}, {0, 1}}));
+    IDList reached;
+    m.mapEntities({{5}}, {{0, 2}}, 0, {}, {{4}, {2}}, reached);
+    EXPECT_EQ(reached, (IDList{{0, 2}, {1, 2}}));
+}
+
 // ------------------------------------------------------------------------------------------
 // Objects
 

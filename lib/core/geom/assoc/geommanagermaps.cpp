@@ -3,6 +3,7 @@
 #include "geommanager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -51,20 +52,109 @@ AssocPtr sumOf(const GeomAssoc& a, const GeomAssoc& b) {
 }
 
 // Sorts the records stably and merges each run of equal meeting point and path into its first
-// record, whose map becomes the sum of the run's maps in order.
-void sortAndMerge(std::vector<AncestorMap>& records) {
+// record, whose map becomes the sum of the run's maps in order; ready(map) is called on every
+// map before it is read.
+template <class Ready>
+void sortAndMerge(std::vector<AncestorMap>& records, Ready&& ready) {
     std::stable_sort(records.begin(), records.end(), recordLess);
     std::size_t w = 0;
     for (std::size_t i = 0; i < records.size();) {
         std::size_t j = i + 1;
         AssocPtr map = records[i].map;
-        for (; j < records.size() && sameRun(records[i], records[j]); ++j) map = sumOf(*map, *records[j].map);
+        for (; j < records.size() && sameRun(records[i], records[j]); ++j) {
+            ready(map);
+            ready(records[j].map);
+            map = sumOf(*map, *records[j].map);
+        }
         if (w != i) records[w] = std::move(records[i]);
         records[w].map = std::move(map);
         ++w;
         i = j;
     }
     records.resize(w);
+}
+
+// Whether s is the square identity.
+bool isIdentity(const Sparse& s) {
+    const auto n = static_cast<std::uint64_t>(s.getN());
+    if (s.getM() != s.getN() || s.getNnz() != n) return false;
+    const std::uint64_t* cp = s.getColPtr();
+    const int* row = s.getRow();
+    const double* val = s.getDoubleVal();
+    for (std::uint64_t j = 0; j < n; ++j)
+        if (cp[j] != j || row[j] != static_cast<int>(j) || val[j] != 1.0) return false;
+    return true;
+}
+
+// Whether every stored value is its own sign (1, -1 or +0).
+bool isSignValued(const Sparse& s) {
+    const double* val = s.getDoubleVal();
+    for (std::uint64_t k = 0; k < s.getNnz(); ++k)
+        if (val[k] != 1.0 && val[k] != -1.0 && !(val[k] == 0.0 && !std::signbit(val[k]))) return false;
+    return true;
+}
+
+// The maps a composition reads: the diagonal ones and those with entries.
+bool isRead(const GeomAssoc& a, int p, int q) {
+    return p == q || a.getAssocMapRef(p, q).getNnz() != 0;
+}
+
+// The sizes of the diagonal maps of the identity of counts (the exterior added at the top).
+std::vector<int> identitySizes(const std::vector<int>& counts) {
+    std::vector<int> sizes(counts);
+    if (!sizes.empty()) ++sizes.back();
+    return sizes;
+}
+
+// Whether step is a square identity without an extra domain map: composing it after a map
+// gives that map again.
+bool isIdentityStep(const GeomAssoc& step) {
+    const int sdim = step.getSdim();
+    if (sdim < 0 || step.getInputSdim() != sdim || step.hasExtraDomainMap()) return false;
+    for (int p = 0; p <= sdim; ++p)
+        for (int q = 0; q <= sdim; ++q)
+            if (p == q ? !isIdentity(step.getAssocMapRef(p, p)) : step.getAssocMapRef(p, q).getNnz() != 0)
+                return false;
+    return true;
+}
+
+// Whether the diagonal maps of step have the given column counts.
+bool hasSizes(const GeomAssoc& step, const std::vector<int>& sizes) {
+    if (step.getSdim() + 1 != static_cast<int>(sizes.size())) return false;
+    for (int p = 0; p <= step.getSdim(); ++p)
+        if (step.getAssocMapRef(p, p).getN() != sizes[p]) return false;
+    return true;
+}
+
+// Whether composing step after the identity whose diagonal maps have the given sizes gives
+// step itself: square, without an extra domain map, the maps read fitting the sizes, every
+// value a sign. Maps without entries off the diagonal are read by nothing.
+bool composesToItself(const GeomAssoc& step, const std::vector<int>& sizes) {
+    const int sdim = step.getSdim();
+    if (sdim < 0 || step.getInputSdim() != sdim || static_cast<int>(sizes.size()) != sdim + 1 ||
+        step.hasExtraDomainMap())
+        return false;
+    for (int p = 0; p <= sdim; ++p)
+        for (int q = 0; q <= sdim; ++q) {
+            if (!isRead(step, p, q)) continue;
+            const Sparse& s = step.getAssocMapRef(p, q);
+            if (s.getN() != sizes[q] || !isSignValued(s)) return false;
+        }
+    return true;
+}
+
+// Whether the identity step fits after the record map: of the same dimension, the rows of
+// every map the composition reads matching the step's columns, no extra domain map. Records
+// hold signs only (identities, compositions and sums signed, steps shared only when signed),
+// so the composition gives the record again.
+bool fitsBefore(const GeomAssoc& record, const GeomAssoc& step) {
+    const int sdim = record.getSdim();
+    if (sdim != step.getSdim() || record.hasExtraDomainMap()) return false;
+    for (int p = 0; p <= sdim; ++p)
+        for (int q = 0; q <= record.getInputSdim(); ++q)
+            if (isRead(record, p, q) && record.getAssocMapRef(p, q).getM() != step.getAssocMapRef(p, p).getN())
+                return false;
+    return true;
 }
 
 // The kept-feature element of an object: (element 0 of the ID, negated with bit 2 of keepInfo;
@@ -245,7 +335,82 @@ Stacked stack(const std::vector<Gathered>& list, int n, int c, int cols, bool wi
     return out;
 }
 
+// The columns of the product at * sb: one column at a time, appended in canonical order to
+// rows and vals. A column of one term copies at's column scaled; one of many terms sums them
+// in a dense accumulator (many) or sorts them (few), as the array library's product does.
+class ColumnProduct {
+public:
+    ColumnProduct(const Sparse& at, const Sparse& sb) : at_(at), sb_(sb) {}
+
+    void append(int j, std::vector<int>& rows, std::vector<double>& vals) {
+        const std::uint64_t* bp = sb_.getColPtr();
+        const int* brow = sb_.getRow();
+        const double* bval = sb_.getDoubleVal();
+        const std::uint64_t* ap = at_.getColPtr();
+        const int* arow = at_.getRow();
+        const double* aval = at_.getDoubleVal();
+        if (bp[j + 1] - bp[j] == 1) {
+            const int k = brow[bp[j]];
+            const double bv = bval[bp[j]];
+            for (std::uint64_t p = ap[k]; p < ap[k + 1]; ++p) {
+                rows.push_back(arow[p]);
+                vals.push_back(aval[p] * bv);
+            }
+            return;
+        }
+        std::uint64_t count = 0;
+        for (std::uint64_t q = bp[j]; q < bp[j + 1]; ++q) count += ap[brow[q] + 1] - ap[brow[q]];
+        if (count > 64) {
+            if (mark_.empty()) {
+                mark_.assign(static_cast<std::size_t>(at_.getM()), -1);
+                acc_.resize(static_cast<std::size_t>(at_.getM()));
+            }
+            touched_.clear();
+            for (std::uint64_t q = bp[j]; q < bp[j + 1]; ++q)
+                for (std::uint64_t p = ap[brow[q]]; p < ap[brow[q] + 1]; ++p) {
+                    const int i = arow[p];
+                    if (mark_[i] != j) {
+                        mark_[i] = j;
+                        acc_[i] = aval[p] * bval[q];
+                        touched_.push_back(i);
+                    } else {
+                        acc_[i] += aval[p] * bval[q];
+                    }
+                }
+            std::sort(touched_.begin(), touched_.end());
+            for (int i : touched_) {
+                rows.push_back(i);
+                vals.push_back(acc_[i]);
+            }
+            return;
+        }
+        terms_.clear();
+        for (std::uint64_t q = bp[j]; q < bp[j + 1]; ++q)
+            for (std::uint64_t p = ap[brow[q]]; p < ap[brow[q] + 1]; ++p) terms_.emplace_back(arow[p], aval[p] * bval[q]);
+        std::sort(terms_.begin(), terms_.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (std::size_t s = 0; s < terms_.size(); ++s) {
+            if (s > 0 && terms_[s].first == terms_[s - 1].first) {
+                vals.back() += terms_[s].second;
+            } else {
+                rows.push_back(terms_[s].first);
+                vals.push_back(terms_[s].second);
+            }
+        }
+    }
+
+private:
+    const Sparse& at_;
+    const Sparse& sb_;
+    std::vector<int> mark_;
+    std::vector<double> acc_;
+    std::vector<int> touched_;
+    std::vector<std::pair<int, double>> terms_;
+};
+
 // The blocked product of one matched run (list a of the first list, list b of the second).
+// The product of each dimension pair is cut into its blocks as its columns are computed, one
+// column block (entry of b) at a time: the block of every entry of a met there is counted,
+// then filled from the columns kept for it, and handed to its association as it is.
 void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>& b, bool withExtra,
                     PairCollection& collection) {
     GEOMMANAGER_ASSERT(!a.empty());
@@ -253,6 +418,12 @@ void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>&
     using PairKey = std::pair<int, int>;
     IdHashTable<PairKey, AssocPtr> assocs;
     assocs.resize(pairTableSize(a.size(), b.size()));
+    // The product's columns of one column block, with their starts.
+    std::vector<int> colRows;
+    std::vector<double> colVals;
+    std::vector<std::size_t> colStart;
+    std::vector<int> local(a.size(), -1);  // a's entry -> its block in the current column block
+    std::vector<int> touched;
     for (int n = 0; n <= sdim; ++n)
         for (int c = 0; c <= sdim; ++c) {
             const int colsB = commonColumns(b, n, c);
@@ -264,102 +435,90 @@ void blockedProduct(const std::vector<Gathered>& a, const std::vector<Gathered>&
             if (cols <= 0 && c != n) continue;
             const Stacked sb = stack(b, n, c, std::max(cols, 0), withExtra);
             const Stacked sa = stack(a, n, c, std::max(cols, 0), withExtra);
-            const Sparse product = transpose(sa.matrix, 1) * sb.matrix;
-            if (product.getNnz() == 0) continue;
+            const Sparse at = transpose(sa.matrix, 1);
+            if (at.getNnz() == 0 || sb.matrix.getNnz() == 0) continue;
+            ColumnProduct product(at, sb.matrix);
 
-            // Row -> entry of a.
-            std::vector<int> rowOwner(static_cast<std::size_t>(product.getM()));
+            std::vector<int> rowOwner(static_cast<std::size_t>(at.getM()));  // row -> entry of a
             for (std::size_t k = 0; k + 1 < sa.offsets.size(); ++k)
                 std::fill(rowOwner.begin() + sa.offsets[k], rowOwner.begin() + sa.offsets[k + 1], static_cast<int>(k));
-            const std::uint64_t* cp = product.getColPtr();
-            const int* row = product.getRow();
-            const double* val = product.getDoubleVal();
-            // Per block of b's columns, the entries of each block of a's rows: counted, then placed.
-            // The tables are consulted once per block; within one column block a dense index by
-            // a's entry finds the block of an entry.
-            IdHashTable<PairKey, int> counts;
             IdHashTable<PairKey, int> blocks;
-            counts.resize(pairTableSize(a.size(), b.size()));
             blocks.resize(pairTableSize(a.size(), b.size()));
-            // Entries arrive column by column, so each block is kept in compressed columns.
             struct Block {
-                int ia, ib;
+                int ia;
                 Sparse::IntVector rows;
                 Sparse::IndexVector colStarts;
                 Sparse::DoubleVector vals;
+                std::size_t filled = 0;
             };
             std::vector<Block> list;
-            std::vector<int> local(a.size(), -1);  // a's entry -> its count, then its block
-            std::vector<int> touched;
             for (std::size_t jb = 0; jb + 1 < sb.offsets.size(); ++jb) {
-                for (int j = sb.offsets[jb]; j < sb.offsets[jb + 1]; ++j)
-                    for (std::uint64_t k = cp[j]; k < cp[j + 1]; ++k) {
-                        const int ia = rowOwner[row[k]];
+                const int first = sb.offsets[jb];
+                const int width = sb.offsets[jb + 1] - first;
+                colRows.clear();
+                colVals.clear();
+                colStart.assign(1, 0);
+                list.clear();
+                for (int o = 0; o < width; ++o) {
+                    product.append(first + o, colRows, colVals);
+                    for (std::size_t e = colStart.back(); e < colRows.size(); ++e) {
+                        const int ia = rowOwner[colRows[e]];
                         if (local[ia] < 0) {
-                            local[ia] = 0;
-                            touched.push_back(ia);
-                        }
-                        ++local[ia];
-                    }
-                for (int ia : touched) {
-                    const auto [slot, fresh] = counts.findOrInsert({ia, static_cast<int>(jb)});
-                    GEOMMANAGER_ASSERT(fresh);
-                    counts.valueAt(slot) = local[ia];
-                    local[ia] = -1;
-                }
-                touched.clear();
-            }
-            for (std::size_t jb = 0; jb + 1 < sb.offsets.size(); ++jb) {
-                for (int j = sb.offsets[jb]; j < sb.offsets[jb + 1]; ++j)
-                    for (std::uint64_t k = cp[j]; k < cp[j + 1]; ++k) {
-                        const int ia = rowOwner[row[k]];
-                        if (local[ia] < 0) {
-                            const PairKey key{ia, static_cast<int>(jb)};
-                            const auto [slot, fresh] = blocks.findOrInsert(key);
-                            const auto [cslot, found] = counts.find(key);
-                            GEOMMANAGER_ASSERT(fresh && found);
-                            blocks.valueAt(slot) = static_cast<int>(list.size());
                             local[ia] = static_cast<int>(list.size());
                             touched.push_back(ia);
-                            list.push_back({ia, static_cast<int>(jb), {}, {}, {}});
-                            const auto expected = static_cast<std::size_t>(counts.valueAt(cslot));
-                            list.back().rows.reserve(expected);
-                            list.back().vals.reserve(expected);
-                            list.back().colStarts.assign(
-                                static_cast<std::size_t>(sb.offsets[jb + 1] - sb.offsets[jb]) + 1, 0);
+                            list.push_back({ia, {}, Sparse::IndexVector(static_cast<std::size_t>(width) + 1, 0), {}, 0});
                         }
+                        ++list[static_cast<std::size_t>(local[ia])].colStarts[static_cast<std::size_t>(o) + 1];
+                    }
+                    colStart.push_back(colRows.size());
+                }
+                for (Block& blk : list) {
+                    for (int o = 0; o < width; ++o) blk.colStarts[o + 1] += blk.colStarts[o];
+                    blk.rows.resize(blk.colStarts[static_cast<std::size_t>(width)]);
+                    blk.vals.resize(blk.rows.size());
+                }
+                for (int o = 0; o < width; ++o)
+                    for (std::size_t e = colStart[o]; e < colStart[o + 1]; ++e) {
+                        const int ia = rowOwner[colRows[e]];
                         Block& blk = list[static_cast<std::size_t>(local[ia])];
-                        blk.rows.push_back(row[k] - sa.offsets[ia]);
-                        ++blk.colStarts[static_cast<std::size_t>(j - sb.offsets[jb]) + 1];
-                        blk.vals.push_back(val[k]);
+                        blk.rows[blk.filled] = colRows[e] - sa.offsets[ia];
+                        blk.vals[blk.filled++] = colVals[e];
                     }
                 for (int ia : touched) local[ia] = -1;
                 touched.clear();
-            }
-            for (Block& blk : list) {
-                const auto [slot, fresh] = assocs.findOrInsert({blk.ia, blk.ib});
-                AssocPtr& target = assocs.valueAt(slot);
-                if (fresh) {
-                    target = std::make_shared<GeomAssoc>(sdim);
-                    for (int k = 0; k <= sdim; ++k)
-                        target->getAssocMapRef(k).zeros(a[blk.ia].map->getAssocMapRef(k, k).getM(),
-                                                        b[blk.ib].map->getAssocMapRef(k, k).getM(), 0, false);
+                // Every block holds entries, so a map without any has received none yet; the
+                // maps no block reaches are sized at the end.
+                for (std::size_t k = 0; k < list.size(); ++k) {
+                    Block& blk = list[k];
+                    const auto [bslot, bfresh] = blocks.findOrInsert({blk.ia, static_cast<int>(jb)});
+                    GEOMMANAGER_ASSERT(bfresh);
+                    blocks.valueAt(bslot) = static_cast<int>(k);  // its place in the column block
+                    const auto [slot, fresh] = assocs.findOrInsert({blk.ia, static_cast<int>(jb)});
+                    AssocPtr& target = assocs.valueAt(slot);
+                    if (fresh) target = std::make_shared<GeomAssoc>(sdim);
+                    GEOMMANAGER_ASSERT(target != nullptr);
+                    Sparse& m = target->getAssocMapRef(n);
+                    const int rows = a[static_cast<std::size_t>(blk.ia)].map->getAssocMapRef(n, n).getM();
+                    Sparse block;
+                    block.flat2sparse(std::move(blk.rows), std::move(blk.colStarts), std::move(blk.vals), rows, width);
+                    if (m.getNnz() == 0)
+                        m = std::move(block);
+                    else
+                        m = m + block;
                 }
-                GEOMMANAGER_ASSERT(target != nullptr);
-                Sparse& m = target->getAssocMapRef(n);
-                for (std::size_t c = 1; c < blk.colStarts.size(); ++c) blk.colStarts[c] += blk.colStarts[c - 1];
-                Sparse block;
-                block.flat2sparse(blk.rows, blk.colStarts, blk.vals, m.getM(), m.getN());
-                if (m.getNnz() == 0)
-                    m = std::move(block);
-                else
-                    m = m + block;
             }
         }
     for (auto item : assocs) {
         const AssocPtr& map = item.value();
-        if (map && !map->isPracticallyEmpty())
-            collection.add(a[item.key().first].object, b[item.key().second].object, map);
+        const auto [ia, jb] = item.key();
+        const GeomAssoc& ma = *a[static_cast<std::size_t>(ia)].map;
+        const GeomAssoc& mb = *b[static_cast<std::size_t>(jb)].map;
+        for (int k = 0; k <= sdim; ++k) {
+            Sparse& m = map->getAssocMapRef(k);
+            if (m.getNnz() == 0) m.zeros(ma.getAssocMapRef(k, k).getM(), mb.getAssocMapRef(k, k).getM(), 0, false);
+        }
+        if (!map->isPracticallyEmpty())
+            collection.add(a[static_cast<std::size_t>(ia)].object, b[static_cast<std::size_t>(jb)].object, map);
     }
 }
 
@@ -456,6 +615,7 @@ public:
         AssocObject& root = live(id);
         if (!root.ancestorCache) build(id, root, withExtra);
         for (const AncestorMap& r : *root.ancestorCache) {
+            ready(r.map);
             out.push_back(r);
             out.back().objectIndex = objectIndex;
         }
@@ -463,6 +623,44 @@ public:
     }
 
 private:
+    // A meeting point's record map: the identity of its counts, filled in place when it is
+    // first read, so that a step composed after it can stand for the composition itself.
+    AssocPtr identity(const std::vector<int>& counts) {
+        // Counts the identity refuses fail now, as they would when it is made.
+        if (std::any_of(counts.begin(), counts.end(), [](int c) { return c < 0; }))
+            return GeomAssoc::createIdentity(counts, false);
+        auto map = std::make_shared<GeomAssoc>();
+        pending_.emplace(map.get(), std::make_pair(map, counts));
+        return map;
+    }
+
+    // Fills map when it is a pending identity.
+    void ready(const AssocPtr& map) {
+        const auto it = pending_.find(map.get());
+        if (it == pending_.end()) return;
+        *map = std::move(*GeomAssoc::createIdentity(it->second.second, false));
+        pending_.erase(it);
+    }
+
+    // step after map (a record), as composeAssoc gives it: an operand itself where the
+    // product would equal it (an identity on either side), else a new association.
+    // identityStep caches whether step is an identity (-1 not known yet).
+    AssocPtr after(const AssocPtr& step, const AssocPtr& map, bool withExtra, int& identityStep) {
+        if (identityStep < 0) identityStep = isIdentityStep(*step) ? 1 : 0;
+        const auto it = pending_.find(map.get());
+        if (it != pending_.end()) {
+            const std::vector<int> sizes = identitySizes(it->second.second);
+            if (identityStep && hasSizes(*step, sizes)) return map;
+            if (composesToItself(*step, sizes)) return step;
+            ready(map);
+        } else if (identityStep && fitsBefore(*map, *step)) {
+            return map;
+        }
+        auto out = std::make_shared<GeomAssoc>();
+        out->composeAssoc(*step, *map, withExtra);
+        return out;
+    }
+
     void release(AssocObject& o) {
         const auto it = readers_.find(&o);
         GEOMMANAGER_ASSERT(it != readers_.end() && it->second > 0);
@@ -518,7 +716,7 @@ private:
         auto records = std::make_shared<std::vector<AncestorMap>>();
         std::vector<char> through;  // per record: came through a parent of another group
         if (o.stamp == t) {
-            records->push_back({o.work, -1, {}, GeomAssoc::createIdentity(o.entityCounts, false)});
+            records->push_back({o.work, -1, {}, identity(o.entityCounts)});
             through.push_back(0);
         } else if (inherits(o)) {
             GEOMMANAGER_ASSERT(o.history->getNParents() == static_cast<int>(o.parents.size()));
@@ -526,13 +724,12 @@ private:
                 const ID& parentId = o.parents[i];
                 AssocObject& parent = live(parentId);
                 GEOMMANAGER_ASSERT(parent.ancestorCache != nullptr);
-                const GeomAssoc* step = o.history->getParentMap(static_cast<int>(i)).get();
+                const AssocPtr& step = o.history->getParentMap(static_cast<int>(i));
                 GEOMMANAGER_ASSERT(step != nullptr);
                 const char bit = !id.empty() && !parentId.empty() && id[0] == parentId[0] ? 0 : 1;
+                int identityStep = -1;
                 for (const AncestorMap& r : *parent.ancestorCache) {
-                    auto map = std::make_shared<GeomAssoc>();
-                    map->composeAssoc(*step, *r.map, withExtra);
-                    records->push_back({r.meetingPoint, -1, r.path, std::move(map)});
+                    records->push_back({r.meetingPoint, -1, r.path, after(step, r.map, withExtra, identityStep)});
                     through.push_back(bit);
                 }
                 release(parent);
@@ -544,12 +741,14 @@ private:
             for (std::size_t k = 0; k < records->size(); ++k)
                 if (through[k]) (*records)[k].path.push_back(element);
         }
-        sortAndMerge(*records);
+        sortAndMerge(*records, [this](const AssocPtr& map) { ready(map); });
         o.ancestorCache = std::move(records);
     }
 
     AssocGraph& graph_;
     std::unordered_map<const AssocObject*, int> readers_;
+    // Identities not filled yet, held so that their addresses stay theirs.
+    std::unordered_map<const GeomAssoc*, std::pair<AssocPtr, std::vector<int>>> pending_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 //                             does not know (parameter "mode")
 #pragma once
 
+#include <atomic>
 #include <complex>
 #include <cstdint>
 #include <iosfwd>
@@ -67,7 +68,8 @@ private:
 // throws "Array_unsupported_mode" for a complex operand. Assembly (triplets, eye, zeros
 // without the complex flag, concatenation) makes a real matrix.
 //
-// Copies are independent values. The pointers of getColPtr, getRow and getDoubleVal stay valid
+// Copies are independent values; they share their arrays until one of them changes, so a copy
+// costs no copy of the entries. The pointers of getColPtr, getRow and getDoubleVal stay valid
 // until the matrix changes. Default visibility: matrices are held in boost::any values and cast
 // in other libraries.
 class TVARRAY_API Sparse {
@@ -89,12 +91,12 @@ public:
     int getM() const { return m_; }
     int getN() const { return n_; }
     // The number of stored entries.
-    std::uint64_t getNnz() const { return colPtr_.back(); }
+    std::uint64_t getNnz() const { return s_->colPtr.back(); }
     bool isReal() const noexcept { return real_; }
     // n + 1 column starts (64-bit entries): column j holds entries [colPtr[j], colPtr[j + 1]).
-    const std::uint64_t* getColPtr() const { return colPtr_.data(); }
+    const std::uint64_t* getColPtr() const { return s_->colPtr.data(); }
     // The row of every stored entry (32-bit ints), column by column.
-    const int* getRow() const { return row_.data(); }
+    const int* getRow() const { return s_->row.data(); }
     // The nnz values of a real matrix, in the order of getRow; "Array_unsupported_mode" for a
     // complex one.
     const double* getDoubleVal() const;
@@ -137,6 +139,9 @@ public:
     // colStarts must have n + 1 non-decreasing elements from 0 to the length of rows and vals,
     // and every row must lie in [0, m), else "Array_size_mismatch" (the matrix unchanged).
     void flat2sparse(const IntVector& rows, const IndexVector& colStarts, const DoubleVector& vals, int m, int n);
+    // The same, taking the arrays over where their columns are already strictly increasing
+    // (they are left empty then; on a failure or when sorting is needed they are kept).
+    void flat2sparse(IntVector&& rows, IndexVector&& colStarts, DoubleVector&& vals, int m, int n);
 
     // The n by n identity.
     void eye(int n);
@@ -194,11 +199,30 @@ private:
     // Checks a block of entries [a, a + b).
     void checkBlock(std::int64_t a, std::int64_t b, const char* op) const;
 
+    // The arrays, shared by copies until one of them changes (then that one takes a copy of
+    // its own): copying a matrix costs no copy of its entries. refs counts the sharers; the
+    // one storage of every matrix without columns and entries is never released.
+    struct Storage {
+        std::atomic<int> refs{1};
+        IndexVector colPtr;
+        IntVector row;
+        DoubleVector val;
+    };
+    // The arrays to read.
+    const Storage& cs() const { return *s_; }
+    // The arrays to change in place: a copy of its own first when they are shared.
+    Storage& ms();
+    // Replaces the storage (released when this matrix held the last share).
+    void replace(Storage* s) noexcept;
+    // The shared storage of no columns and no entries, with one more share taken.
+    static Storage* emptyStorage() noexcept;
+    // New storage of the arrays, or the shared empty one for n + 1 = 1 column start and no
+    // entries.
+    static Storage* makeStorage(IndexVector&& colPtr, IntVector&& row, DoubleVector&& val);
+
     int m_;
     int n_;
-    IndexVector colPtr_;
-    IntVector row_;
-    DoubleVector val_;
+    Storage* s_;
     bool real_ = true;
 };
 
