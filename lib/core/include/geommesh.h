@@ -132,6 +132,15 @@ protected:
     // guess: centre, for a cylinder the axis angles, radius, change of the last step.
     virtual void getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool flag, Array<double, 2>& points,
                                                   Array<double, 1>& guess) const = 0;
+    // The start parameters from at least two sample points and their unit directions (tangents
+    // of an edge, normals of a face), as getCurvaturePropertiesStartGuess writes them: centre and radius
+    // from the first sample and the one whose direction turns furthest from it; parallel
+    // directions give an infinite radius. False, with guess unchanged, when the directions are
+    // parallel but the samples lie off the line or plane through the first one by more than
+    // tol in sum (the caller reports it).
+    [[nodiscard]] static bool guessCurvatureFromSamples(int dim, int sdim, double tol, bool cylinder,
+                                          const std::vector<qnvec::DVec3>& points,
+                                          const std::vector<qnvec::DVec3>& dirs, Array<double, 1>& guess);
 
 private:
     friend class GeomMeshCopyTestPeer;

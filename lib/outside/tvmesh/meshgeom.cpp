@@ -228,75 +228,8 @@ void Mesh::getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool c
         dirs.push_back(unit(sum[order[static_cast<std::size_t>(j)]]));
     }
 
-    // From here as a geometry guesses from its samples: the first point and the one whose
-    // direction turns furthest from it.
-    const DVec3 p0 = pts[0];
-    DVec3 w0 = dirs[0], p1, w1, axis;
-    double best = 0.0;
-    for (int j = 1; j < n; ++j) {
-        const DVec3 wj = dirs[static_cast<std::size_t>(j)];
-        const DVec3 c = cross(wj, w0);
-        const double a = norm(c);
-        if (j == 1 || a > best) {
-            best = a;
-            p1 = pts[static_cast<std::size_t>(j)];
-            w1 = wj;
-            axis = a > 0.0 ? scaled(c, 1.0 / a) : c;
-        }
-    }
-    if (dim == 1 && best > 1e-4) {
-        w0 = cross(axis, w0);
-        w1 = cross(axis, w1);
-    }
-    const double inf = qnGetInf();
-    DVec3 centre;
-    double radius = 0.0, change = 0.0, theta = 0.0, phi = 0.0;
-    if (norm(cross(w1, w0)) < 1e-4) {
-        radius = inf;
-    } else {
-        if (cylinder) {
-            theta = std::acos(std::clamp(axis.z, -1.0, 1.0));
-            phi = std::atan2(axis.y, axis.x);
-        }
-        change = inf;
-        double bestMiss = inf;
-        for (double s0 : {-1.0, 1.0})
-            for (double s1 : {-1.0, 1.0}) {
-                const DVec3 b = sub(scaled(w0, s0), scaled(w1, s1));
-                const double bb = dot(b, b);
-                if (!(bb > 0.0)) continue;
-                const double t = -dot(sub(p0, p1), b) / bb;
-                if (!(t > 0.0)) continue;
-                const DVec3 q0 = sub(p0, scaled(w0, -t * s0)), q1 = sub(p1, scaled(w1, -t * s1));
-                const double miss = cylinder && sdim == 3 ? norm(cross(sub(q0, q1), axis)) : norm(sub(q0, q1));
-                if (miss < bestMiss) {
-                    bestMiss = miss;
-                    centre = scaled(DVec3{q0.x + q1.x, q0.y + q1.y, q0.z + q1.z}, 0.5);
-                    radius = t;
-                }
-            }
-    }
-    if (qnIsInf(radius)) {
-        // Parallel directions: the points must lie on the line or plane through p0.
-        change = 0.0;
-        for (const DVec3& p : pts) {
-            const DVec3 d = sub(p, p0);
-            change += dim == 2 ? std::fabs(dot(d, w0)) : norm(cross(d, w0));
-        }
-        if (change > tol) QN_THROW("Internal_geometry_error", "Sample points are not co-planar, although normals are parallel.");
-        centre = p0;
-    }
-    const int len = sdim + (cylinder ? 4 : 2);
-    guess.resize(static_cast<std::uint64_t>(len));
-    for (int i = 0; i < len; ++i) guess(static_cast<std::uint64_t>(i)) = 0.0;
-    const double c[3] = {centre.x, centre.y, centre.z};
-    for (int i = 0; i < sdim; ++i) guess(static_cast<std::uint64_t>(i)) = c[i];
-    if (cylinder) {
-        guess(static_cast<std::uint64_t>(sdim)) = theta;
-        guess(static_cast<std::uint64_t>(sdim) + 1) = phi;
-    }
-    guess(static_cast<std::uint64_t>(len - 2)) = radius;
-    guess(static_cast<std::uint64_t>(len - 1)) = change;
+    if (!guessCurvatureFromSamples(dim, sdim, tol, cylinder, pts, dirs, guess))
+        QN_THROW("Internal_geometry_error", "Sample points are not co-planar, although normals are parallel.");
 }
 
 // --- Edge polygons ---

@@ -244,78 +244,16 @@ void Geom::getCurvaturePropertiesStartGuess(int dim, int ent, double tol, bool c
         const auto k = static_cast<std::uint64_t>(j);
         return DVec3(a(0, k), a(1, k), sdim > 2 ? a(2, k) : 0.0);
     };
-    const auto unit = [](const DVec3& v) { return v * (1.0 / v.norm()); };
-
-    // The first sample and the one whose direction turns furthest from it.
-    const DVec3 p0 = column(points, 0);
-    DVec3 w0 = unit(column(dirs, 0)), p1, w1, axis;
-    double best = 0.0;
-    for (int j = 1; j < n; ++j) {
-        const DVec3 wj = unit(column(dirs, j));
-        const DVec3 c = cross(wj, w0);
-        const double a = c.norm();
-        if (j == 1 || a > best) {
-            best = a;
-            p1 = column(points, j);
-            w1 = wj;
-            axis = c * (1.0 / a);
-        }
+    std::vector<DVec3> pts, units;
+    pts.reserve(static_cast<std::size_t>(n));
+    units.reserve(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        pts.push_back(column(points, j));
+        const DVec3 w = column(dirs, j);
+        units.push_back(w * (1.0 / w.norm()));
     }
-    if (dim == 1 && best > 1e-4) {
-        w0 = cross(axis, w0);
-        w1 = cross(axis, w1);
-    }
-
-    const double inf = qnGetInf();
-    DVec3 centre;
-    double radius = 0.0, change = 0.0, theta = 0.0, phi = 0.0;
-    if (cross(w1, w0).norm() < 1e-4) {
-        radius = inf;
-    } else {
-        if (cylinder) {
-            theta = std::acos(std::clamp(axis.z, -1.0, 1.0));
-            phi = std::atan2(axis.y, axis.x);
-        }
-        change = inf;
-        double bestMiss = inf;
-        for (double s0 : {-1.0, 1.0})
-            for (double s1 : {-1.0, 1.0}) {
-                const DVec3 b = w0 * s0 - w1 * s1;
-                const double bb = dot(b, b);
-                if (!(bb > 0.0)) continue;
-                const double t = -dot(p0 - p1, b) / bb;
-                if (!(t > 0.0)) continue;
-                const DVec3 q0 = p0 + w0 * (t * s0), q1 = p1 + w1 * (t * s1);
-                const double miss = cylinder && sdim == 3 ? cross(q0 - q1, axis).norm() : (q0 - q1).norm();
-                if (miss < bestMiss) {
-                    bestMiss = miss;
-                    centre = (q0 + q1) * 0.5;
-                    radius = t;
-                }
-            }
-    }
-    if (qnIsInf(radius)) {
-        // Parallel directions: the samples must lie on the line or plane through p0.
-        const DVec3 w = unit(w0);
-        change = 0.0;
-        for (int j = 0; j < n; ++j) {
-            const DVec3 d = column(points, j) - p0;
-            change += dim == 2 ? std::abs(dot(d, w)) : cross(d, w).norm();
-        }
-        if (change > tol) QN_THROW("Internal_geometry_error", "Sample points are not co-planar, although normals are parallel.");
-        centre = p0;
-    }
-    const int len = sdim + (cylinder ? 4 : 2);
-    guess.resize(len);
-    for (int i = 0; i < len; ++i) guess(static_cast<std::uint64_t>(i)) = 0.0;
-    const double c[3] = {centre.x, centre.y, centre.z};
-    for (int i = 0; i < sdim; ++i) guess(static_cast<std::uint64_t>(i)) = c[i];
-    if (cylinder) {
-        guess(static_cast<std::uint64_t>(sdim)) = theta;
-        guess(static_cast<std::uint64_t>(sdim) + 1) = phi;
-    }
-    guess(static_cast<std::uint64_t>(len - 2)) = radius;
-    guess(static_cast<std::uint64_t>(len - 1)) = change;
+    if (!guessCurvatureFromSamples(dim, sdim, tol, cylinder, pts, units, guess))
+        QN_THROW("Internal_geometry_error", "Sample points are not co-planar, although normals are parallel.");
 }
 
 // --- Boxes, scales and tolerances ---

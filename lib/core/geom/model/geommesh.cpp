@@ -102,6 +102,84 @@ void GeomMesh::getEdgePolygons(qnvec::Vector<std::shared_ptr<EdgePolygon>>& poly
     for (int i = 0; i < nEdg; ++i) polygons[static_cast<std::size_t>(i)] = getEdgePolygon(i, false);
 }
 
+bool GeomMesh::guessCurvatureFromSamples(int dim, int sdim, double tol, bool cylinder,
+                                         const std::vector<qnvec::DVec3>& pts, const std::vector<qnvec::DVec3>& dirs,
+                                         Array<double, 1>& guess) {
+    using qnvec::DVec3;
+    const int n = static_cast<int>(std::min(pts.size(), dirs.size()));
+    // The first sample and the one whose direction turns furthest from it.
+    const DVec3 p0 = pts[0];
+    DVec3 w0 = dirs[0], p1, w1, axis;
+    double best = 0.0;
+    for (int j = 1; j < n; ++j) {
+        const DVec3 wj = dirs[static_cast<std::size_t>(j)];
+        const DVec3 c = cross(wj, w0);
+        const double a = c.norm();
+        if (j == 1 || a > best) {
+            best = a;
+            p1 = pts[static_cast<std::size_t>(j)];
+            w1 = wj;
+            axis = a > 0.0 ? c * (1.0 / a) : c;
+        }
+    }
+    if (dim == 1 && best > 1e-4) {
+        w0 = cross(axis, w0);
+        w1 = cross(axis, w1);
+    }
+
+    const double inf = qnGetInf();
+    DVec3 centre;
+    double radius = 0.0, change = 0.0, theta = 0.0, phi = 0.0;
+    if (cross(w1, w0).norm() < 1e-4) {
+        radius = inf;
+    } else {
+        if (cylinder) {
+            theta = std::acos(std::clamp(axis.z, -1.0, 1.0));
+            phi = std::atan2(axis.y, axis.x);
+        }
+        change = inf;
+        double bestMiss = inf;
+        for (double s0 : {-1.0, 1.0})
+            for (double s1 : {-1.0, 1.0}) {
+                const DVec3 b = w0 * s0 - w1 * s1;
+                const double bb = dot(b, b);
+                if (!(bb > 0.0)) continue;
+                const double t = -dot(p0 - p1, b) / bb;
+                if (!(t > 0.0)) continue;
+                const DVec3 q0 = p0 + w0 * (t * s0), q1 = p1 + w1 * (t * s1);
+                const double miss = cylinder && sdim == 3 ? cross(q0 - q1, axis).norm() : (q0 - q1).norm();
+                if (miss < bestMiss) {
+                    bestMiss = miss;
+                    centre = (q0 + q1) * 0.5;
+                    radius = t;
+                }
+            }
+    }
+    if (qnIsInf(radius)) {
+        // Parallel directions: the samples must lie on the line or plane through p0.
+        const DVec3 w = w0 * (1.0 / w0.norm());
+        change = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const DVec3 d = pts[static_cast<std::size_t>(j)] - p0;
+            change += dim == 2 ? std::abs(dot(d, w)) : cross(d, w).norm();
+        }
+        if (change > tol) return false;
+        centre = p0;
+    }
+    const int len = sdim + (cylinder ? 4 : 2);
+    guess.resize(static_cast<std::uint64_t>(len));
+    for (int i = 0; i < len; ++i) guess(static_cast<std::uint64_t>(i)) = 0.0;
+    const double c[3] = {centre.x, centre.y, centre.z};
+    for (int i = 0; i < sdim; ++i) guess(static_cast<std::uint64_t>(i)) = c[i];
+    if (cylinder) {
+        guess(static_cast<std::uint64_t>(sdim)) = theta;
+        guess(static_cast<std::uint64_t>(sdim) + 1) = phi;
+    }
+    guess(static_cast<std::uint64_t>(len - 2)) = radius;
+    guess(static_cast<std::uint64_t>(len - 1)) = change;
+    return true;
+}
+
 void GeomMesh::getCurvatureProperties(int dim, int ent, bool cylinder, qnbase::Prop& out) const {
     const int sdim = getSdim();
     if ((sdim != 2 && sdim != 3) || dim < 1 || dim > sdim - 1)
