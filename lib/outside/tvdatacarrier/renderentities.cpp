@@ -45,7 +45,11 @@ bool BoundingBox3D::operator==(const BoundingBox3D& other) const {
 }
 
 Adjacent::Adjacent(const List& list) {
+    std::size_t total = 0;
+    for (const auto& set : list) total += set.size();
     start_.reserve(list.size() + 1);
+    entities_.reserve(total);
+    orientations_.reserve(total);
     start_.push_back(0);
     for (const auto& set : list) {
         for (const auto& [entity, orientation] : set) {
