@@ -15,6 +15,7 @@
 #include "geomcurve2.h"
 #include "geomcurve3.h"
 #include "meshdata.h"
+#include "meshrecordio.h"
 #include "qnnan.h"
 #include "serialstream.h"
 
@@ -34,28 +35,9 @@ DVec3 scaled(const DVec3& a, double s) { return DVec3{a.x * s, a.y * s, a.z * s}
 
 constexpr int kRecordVersion = 1;
 
-int readCount(ISerialStream& is, std::uint64_t bytes) {
-    const qnserial::CountRead c = qnserial::readCheckedCount(is, bytes);
-    if (c.status == qnserial::CountStatus::negative) QN_THROW("Error_reading_file", "Count", c.count);
-    if (c.status == qnserial::CountStatus::tooLarge) QN_THROW("End_of_file_reached", "File_block_size", c.bytes);
-    return c.count;
-}
-
-template <class Rows>
-void readRows(ISerialStream& is, Rows& rows) {
-    const int n = readCount(is, 4);
-    rows.clear();
-    for (int i = 0; i < n; ++i) {
-        rows.emplace_back();
-        is >> rows.back();
-    }
-}
-
-template <class Rows>
-void writeRows(OSerialStream& os, const Rows& rows) {
-    os << static_cast<int>(rows.size());
-    for (const auto& r : rows) os << r;
-}
+using tvmesh::readCount;
+using tvmesh::readRows;
+using tvmesh::writeRows;
 
 }  // namespace
 
