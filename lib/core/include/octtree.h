@@ -13,6 +13,7 @@
 // lie in a second array.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -159,6 +160,18 @@ public:
     void findSegmentNearVertex(int vertex, double x, SegmentDistanceSet& result) const;
     // The distance to the nearest segment that does not end at the vertex when below x, else x.
     double findShortestSegmentDistanceVertex(int vertex, double x) const;
+    // The segments closer than x (strictly, real coordinates) to the vertex, nearest first:
+    // visit(id, dist2) is called in ascending dist2, equal distances in ascending id, until it
+    // returns false, with the distances of findSegmentNearVertex (the vertex's own segments at
+    // 0). Before a segment's distance is taken, takeLeaf(leaf, ids, count) may turn away every
+    // segment of one leaf, and accept(id) one segment; takeLeaf may only turn away a leaf whose
+    // every segment accept turns away. A leaf number lies below leafCount() and names the same
+    // leaf while the tree is unchanged, so that callers can keep summaries by leaf. Throws as
+    // findSegmentNearVertex. The walk holds the calling thread's marks: the callbacks must not
+    // query any tree.
+    template <class TakeLeaf, class Accept, class Visit>
+    void walkSegmentsNearVertex(int vertex, double x, TakeLeaf&& takeLeaf, Accept&& accept, Visit&& visit) const;
+    int leafCount() const { return static_cast<int>(leafLists.size()); }
     void findTriangleNearPoint(int vertex, double x, TriangleDistanceSet& result) const;
 
     // Intersection searches; each returns whether its result is not empty.
@@ -325,6 +338,9 @@ private:
     void forTriangles(const LeafList& leaves, Marks& marks, const qnvec::DVec3* coords, int corners, Near&& near,
                       Test&& test) const;
     void segmentNear(int vertex, double x, Marks& marks, SegmentDistanceSet& result) const;
+    // A lower bound of the squared real distance from the normalised point n to every segment
+    // held under octant i (0 for the root, which holds what its sphere does not meet).
+    double octantBound2(int i, const qnvec::DVec3& n) const;
     double shortestSegmentAt(int i, int vertex, double best, Marks& marks) const;
 
     void requireRealCoordinates() const;
@@ -345,3 +361,56 @@ private:
     // By triangle id.
     qnvec::Vector<TriBox> triBoxes;
 };
+
+template <class TakeLeaf, class Accept, class Visit>
+void OctTree::walkSegmentsNearVertex(int vertexId, double x, TakeLeaf&& takeLeaf, Accept&& accept,
+                                     Visit&& visit) const {
+    requireRealCoordinates();
+    const std::vector<qnvec::DVec3>& real = *realCoordinates;
+    const qnvec::DVec3& q = real[static_cast<std::size_t>(vertexId)];
+    const qnvec::DVec3& n = vertex(vertexId);
+    const double x2 = x * x;
+    Marks& marks = clearChecked(segments.size());
+    // Octants as -1 - index, segments by id: at equal keys an octant opens before any segment
+    // is handed out, and segments come in ascending id.
+    struct Entry {
+        double key;
+        int id;
+        bool operator>(const Entry& o) const { return key > o.key || (key == o.key && id > o.id); }
+    };
+    std::vector<Entry> heap;
+    auto push = [&](double key, int id) {
+        heap.push_back({key, id});
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    };
+    if (x2 > 0) push(0.0, -1);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        const Entry top = heap.back();
+        heap.pop_back();
+        if (!(top.key < x2)) break;
+        if (top.id >= 0) {
+            if (!visit(top.id, top.key)) return;
+            continue;
+        }
+        const SubOct& o = octant(-1 - top.id);
+        if (!o.isLeaf()) {
+            for (int k = 0; k < 8; ++k) {
+                const double b = octantBound2(o.firstChild + k, n);
+                if (b < x2) push(b, -1 - (o.firstChild + k));
+            }
+            continue;
+        }
+        const qnvec::Vector<int>& ids = leafLists[static_cast<std::size_t>(o.lists)].segments;
+        if (ids.empty() || !takeLeaf(o.lists, ids.data(), ids.size())) continue;
+        for (int id : ids) {
+            if (marks.test(id)) continue;
+            marks.mark(id);
+            if (!accept(id)) continue;
+            const Segment& s = segments[static_cast<std::size_t>(id)];
+            const double d2 = pointSegmentDistance2(
+                q, LocalSegment(real[static_cast<std::size_t>(s.vertex0)], real[static_cast<std::size_t>(s.vertex1)]));
+            if (d2 < x2) push(d2, id);
+        }
+    }
+}

@@ -586,6 +586,47 @@ TEST(OctTreeQueries, NearSearchesMatchBruteForce) {
     }
 }
 
+TEST(OctTreeQueries, NearestFirstWalkFollowsTheSortedNearSearch) {
+    for (const char* kind : {"uniform", "clustered", "tiny", "flat"}) {
+        const Scene s = randomScene(kind, 600, 23);
+        const Probe t = sceneTree(s);
+        for (double f : {0.004, 0.04, 0.35}) {
+            SCOPED_TRACE(std::string(kind) + ", radius " + std::to_string(f));
+            const double x = f * s.extent;
+            for (int q = 0; q < static_cast<int>(s.pts.size()); q += 41) {
+                OctTree::SegmentDistanceSet near;
+                t.findSegmentNearVertex(q, x, near);
+                std::vector<std::pair<double, int>> want;
+                for (const auto& [id, d2] : near) want.emplace_back(d2, id);
+                std::sort(want.begin(), want.end());
+                // Everything; then the odd ids, with every leaf of even ids only turned away
+                // whole; then a walk stopped after three segments.
+                std::vector<std::pair<double, int>> all, odd, first;
+                t.walkSegmentsNearVertex(
+                    q, x, [](int, const int*, std::size_t) { return true; }, [](int) { return true; },
+                    [&](int id, double d2) { return all.emplace_back(d2, id), true; });
+                ASSERT_EQ(all, want) << q;
+                t.walkSegmentsNearVertex(
+                    q, x,
+                    [&](int leaf, const int* ids, std::size_t count) {
+                        EXPECT_LT(leaf, t.leafCount());
+                        return std::any_of(ids, ids + count, [](int id) { return id % 2 == 1; });
+                    },
+                    [](int id) { return id % 2 == 1; }, [&](int id, double d2) { return odd.emplace_back(d2, id), true; });
+                std::vector<std::pair<double, int>> wantOdd;
+                for (const auto& e : want)
+                    if (e.second % 2 == 1) wantOdd.push_back(e);
+                ASSERT_EQ(odd, wantOdd) << q;
+                t.walkSegmentsNearVertex(
+                    q, x, [](int, const int*, std::size_t) { return true; }, [](int) { return true; },
+                    [&](int id, double d2) { return first.emplace_back(d2, id), first.size() < 3; });
+                want.resize(std::min<std::size_t>(want.size(), 3));
+                ASSERT_EQ(first, want) << q;
+            }
+        }
+    }
+}
+
 TEST(OctTreeQueries, NearSearchBoundariesAndOwnSegments) {
     // (3, 4, 0) lies exactly 5 from the origin.
     const std::vector<DVec3> pts = {{0, 0, 0}, {3, 4, 0}, {1, 0, 0}, {0, 1, 0}, {10, 10, 10}};
