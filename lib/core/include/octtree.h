@@ -167,8 +167,8 @@ public:
     // segment of one leaf, and accept(id) one segment; takeLeaf may only turn away a leaf whose
     // every segment accept turns away. A leaf number lies below leafCount() and names the same
     // leaf while the tree is unchanged, so that callers can keep summaries by leaf. Throws as
-    // findSegmentNearVertex. The walk holds the calling thread's marks: the callbacks must not
-    // query any tree.
+    // findSegmentNearVertex. The walk holds a second set of the calling thread's marks: the
+    // callbacks may run the other queries of any tree, but no walk.
     template <class TakeLeaf, class Accept, class Visit>
     void walkSegmentsNearVertex(int vertex, double x, TakeLeaf&& takeLeaf, Accept&& accept, Visit&& visit) const;
     int leafCount() const { return static_cast<int>(leafLists.size()); }
@@ -230,8 +230,9 @@ protected:
     bool inHalfPlane(int vertex, const qnvec::DVec3& c0, const qnvec::DVec3& c1, const qnvec::DVec3& c2) const;
     bool pointInTet(int vertex, const std::array<qnvec::DVec3, 4>& corners) const;
 
-    // The calling thread's marks, cleared for ids 0 to n - 1.
+    // The calling thread's marks, cleared for ids 0 to n - 1; the walk's own set of them.
     Marks& clearChecked(std::size_t n) const;
+    Marks& clearWalkChecked(std::size_t n) const;
     // Searches the stored triangles for contacts with the segment (normalised).
     bool checkIntersectionAux(const LocalSegment& segment, SegmentTriangleSet& result) const;
 
@@ -370,7 +371,7 @@ void OctTree::walkSegmentsNearVertex(int vertexId, double x, TakeLeaf&& takeLeaf
     const qnvec::DVec3& q = real[static_cast<std::size_t>(vertexId)];
     const qnvec::DVec3& n = vertex(vertexId);
     const double x2 = x * x;
-    Marks& marks = clearChecked(segments.size());
+    Marks& marks = clearWalkChecked(segments.size());
     // Octants as -1 - index, segments by id: at equal keys an octant opens before any segment
     // is handed out, and segments come in ascending id.
     struct Entry {

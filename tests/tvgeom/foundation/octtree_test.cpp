@@ -599,12 +599,17 @@ TEST(OctTreeQueries, NearestFirstWalkFollowsTheSortedNearSearch) {
                 std::vector<std::pair<double, int>> want;
                 for (const auto& [id, d2] : near) want.emplace_back(d2, id);
                 std::sort(want.begin(), want.end());
-                // Everything; then the odd ids, with every leaf of even ids only turned away
-                // whole; then a walk stopped after three segments.
+                // Everything, with queries of the tree between the visits; then the odd ids,
+                // with every leaf of even ids only turned away whole; then a walk stopped after
+                // three segments.
                 std::vector<std::pair<double, int>> all, odd, first;
+                OctTree::SegmentDistanceSet inner;
                 t.walkSegmentsNearVertex(
                     q, x, [](int, const int*, std::size_t) { return true; }, [](int) { return true; },
-                    [&](int id, double d2) { return all.emplace_back(d2, id), true; });
+                    [&](int id, double d2) {
+                        if (all.size() % 10 == 0) t.findSegmentNearVertex(id % t.getNumPoints(), x, inner);
+                        return all.emplace_back(d2, id), true;
+                    });
                 ASSERT_EQ(all, want) << q;
                 t.walkSegmentsNearVertex(
                     q, x,
