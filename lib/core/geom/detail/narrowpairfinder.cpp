@@ -70,6 +70,13 @@ struct NarrowPointPairFinder::Search {
     std::vector<double> localWidth;
     std::set<std::pair<int, int>> tested;               // (current vertex, other vertex)
     const std::vector<int>* vertexPoints = nullptr;
+    // The oriented unit tangent at the last inner polyline place asked for: the tests of one
+    // inner point against its candidate segments ask for the same one in turn.
+    struct PlaceTangent {
+        int edge = -1, place = -1;
+        DVec3 t{0.0, 0.0, 0.0};
+    };
+    mutable PlaceTangent lastTangent;
 
     const EdgeData* edge(int e) const {
         const auto it = edgeData.find(e);
@@ -487,10 +494,13 @@ bool NarrowPointPairFinder::testPointToSegment(const Search& s, int segment, int
             t1 = unit(dirs[0] + dirs[1]);
         else
             t1 = a1 < a0 ? dirs[0] : dirs[1];
+    } else if (s.lastTangent.edge == h && s.lastTangent.place == j) {
+        t1 = s.lastTangent.t;
     } else {
         DVec3 x1;
         hd.polygon->edgeChainEval(1, &arcQ, 1, &x1, &t1, nullptr, nullptr);
         t1 = unit(t1) * static_cast<double>(hd.orientation);
+        s.lastTangent = {h, j, t1};
     }
     evalNormals(q, F);
     if (!isAcross(q, F, t1, t2, 2)) return true;
