@@ -473,13 +473,16 @@ bool NarrowPointPairFinder::testPointToSegment(const Search& s, int segment, int
     }
     const double dist2 = (q - F).norm2();
     if (dist2 > reach_ * reach_ * w * w) return false;
-    DVec3 x2, t2;
     const double chordArc = c + sFoot;
-    ed->polygon->edgeChainEval(1, &chordArc, 1, &x2, &t2, nullptr, nullptr);
-    t2 = unit(t2) * static_cast<double>(ed->orientation);
+    auto chordTangent = [&] {
+        DVec3 x2, t2;
+        ed->polygon->edgeChainEval(1, &chordArc, 1, &x2, &t2, nullptr, nullptr);
+        return unit(t2) * static_cast<double>(ed->orientation);
+    };
 
-    DVec3 t1;
+    DVec3 t1, t2;
     if (atVertex) {
+        t2 = chordTangent();
         TAVREL_ASSERT(uses.size() == 2);
         DVec3 dirs[2];
         for (int i = 0; i < 2; ++i) {
@@ -494,13 +497,22 @@ bool NarrowPointPairFinder::testPointToSegment(const Search& s, int segment, int
             t1 = unit(dirs[0] + dirs[1]);
         else
             t1 = a1 < a0 ? dirs[0] : dirs[1];
-    } else if (s.lastTangent.edge == h && s.lastTangent.place == j) {
-        t1 = s.lastTangent.t;
     } else {
-        DVec3 x1;
-        hd.polygon->edgeChainEval(1, &arcQ, 1, &x1, &t1, nullptr, nullptr);
-        t1 = unit(t1) * static_cast<double>(hd.orientation);
-        s.lastTangent = {h, j, t1};
+        if (s.lastTangent.edge == h && s.lastTangent.place == j) {
+            t1 = s.lastTangent.t;
+        } else {
+            DVec3 x1;
+            hd.polygon->edgeChainEval(1, &arcQ, 1, &x1, &t1, nullptr, nullptr);
+            t1 = unit(t1) * static_cast<double>(hd.orientation);
+            s.lastTangent = {h, j, t1};
+        }
+        // On a planar face q's side of the crossing test needs neither F's normal nor e's
+        // tangent: where it fails, so does isAcross, and e's tangent is not asked for.
+        if (planar_) {
+            evalNormals(q, F);
+            if (!(dot(unit(F - q), unit(cross(normals_[0], t1))) >= 0.5)) return true;
+        }
+        t2 = chordTangent();
     }
     evalNormals(q, F);
     if (!isAcross(q, F, t1, t2, 2)) return true;
