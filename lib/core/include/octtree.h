@@ -393,8 +393,11 @@ void OctTree::walkSegmentsNearVertex(int vertexId, double x, Bound&& bound, Acce
         int end;  // one past the last place of this run
         bool operator<(const Run& o) const { return d2 < o.d2 || (d2 == o.d2 && id < o.id); }
     };
-    std::vector<Entry> heap;
-    std::vector<Run> runs;
+    // The walks of one thread one after the other share their storage.
+    thread_local std::vector<Entry> heap;
+    thread_local std::vector<Run> runs;
+    heap.clear();
+    runs.clear();
     auto push = [&](const Entry& e) {
         heap.push_back(e);
         std::push_heap(heap.begin(), heap.end(), std::greater<>());
