@@ -219,6 +219,12 @@ protected:
     void transformUniInv(const qnvec::DVec3& v, qnvec::DVec3& out) const;
 
     static double pointSegmentDistance2(const qnvec::DVec3& p, const LocalSegment& segment);
+    // The squared distance from p to the segment, as every near search takes it.
+    static double nearDistance2(const qnvec::DVec3& p, const LocalSegment& s) {
+        const double u = ((p - s.start) * s.dir) / s.len2;
+        const qnvec::DVec3 closest = u >= 0 && u <= 1 ? s.start + s.dir * u : u < 0 ? s.start : s.end;
+        return (closest - p).norm2();
+    }
     static double pointSegmentDistance2(const qnvec::DVec3& p, const LocalSegment& segment, qnvec::DVec3& closest);
     static bool sphereSegmentIntersect(const qnvec::DVec3& c, double r2, const LocalSegment& segment);
     static double trianglePointDistance2(const qnvec::Vector<qnvec::DVec3>& vertices, const Triangle& triangle,
@@ -345,9 +351,6 @@ private:
     void forTriangles(const LeafList& leaves, Marks& marks, const qnvec::DVec3* coords, int corners, Near&& near,
                       Test&& test) const;
     void segmentNear(int vertex, double x, Marks& marks, SegmentDistanceSet& result) const;
-    // A lower bound of the squared real distance from the normalised point n to every segment
-    // held under octant i (0 for the root, which holds what its sphere does not meet).
-    double octantBound2(int i, const qnvec::DVec3& n) const;
     double shortestSegmentAt(int i, int vertex, double best, Marks& marks) const;
 
     void requireRealCoordinates() const;
@@ -377,6 +380,7 @@ void OctTree::walkSegmentsNearVertex(int vertexId, double x, Bound&& bound, Acce
     const qnvec::DVec3& n = vertex(vertexId);
     const double x2 = x * x;
     Marks& marks = clearWalkChecked(segments.size());
+    const double inverseScale[3] = {1 / sx, 1 / sy, 1 / sz};
     // The heap holds octants (id -1 - index) by the bound of their segments' distances and,
     // for each opened leaf, the nearest segment not yet handed out of its run (its accepted
     // segments sorted by distance and id). At equal keys an octant opens before any segment is
@@ -419,10 +423,18 @@ void OctTree::walkSegmentsNearVertex(int vertexId, double x, Bound&& bound, Acce
         }
         const SubOct& o = octant(-1 - top.id);
         if (!o.isLeaf()) {
+            // Every segment held under a child meets the child's sphere (the root holds what
+            // its sphere does not meet, so it is not bounded); the eight children share one
+            // radius. The margin covers the rounding of the normalisation.
+            const double r = std::sqrt(octant(o.firstChild).radius2);
             for (int k = o.firstChild; k < o.firstChild + 8; ++k) {
                 const SubOct& c = octant(k);
                 if (c.isLeaf() && leafLists[static_cast<std::size_t>(c.lists)].segments.empty()) continue;
-                double b = octantBound2(k, n);
+                double b = 0;
+                for (int a = 0; a < 3; ++a) {
+                    const double gap = std::fabs(n[a] - c.center[a]) - r - 1e-9 * (1 + std::fabs(n[a]) + r);
+                    if (gap > 0) b += (gap * inverseScale[a]) * (gap * inverseScale[a]);
+                }
                 if (!(b < x2)) continue;
                 b = std::max(b, bound(k));
                 if (b < x2) push({b, -1 - k, 0});
@@ -435,7 +447,7 @@ void OctTree::walkSegmentsNearVertex(int vertexId, double x, Bound&& bound, Acce
             marks.mark(id);
             if (!accept(id)) continue;
             const Segment& s = segments[static_cast<std::size_t>(id)];
-            const double d2 = pointSegmentDistance2(
+            const double d2 = nearDistance2(
                 q, LocalSegment(real[static_cast<std::size_t>(s.vertex0)], real[static_cast<std::size_t>(s.vertex1)]));
             if (d2 < x2) runs.push_back({d2, id, 0});
         }

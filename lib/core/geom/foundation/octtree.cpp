@@ -1110,21 +1110,6 @@ void OctTree::findSegmentNearVertex(int vertexId, double x, SegmentDistanceSet& 
     segmentNear(vertexId, x, clearChecked(segments.size()), result);
 }
 
-double OctTree::octantBound2(int i, const DVec3& n) const {
-    if (i == 0) return 0;
-    const SubOct& o = octant(i);
-    const double r = std::sqrt(o.radius2);
-    const double scale[3] = {sx, sy, sz};
-    double b2 = 0;
-    for (int k = 0; k < 3; ++k) {
-        // Every segment held here meets the octant's sphere; the margin covers the rounding of
-        // the normalisation, as nearMarginAt does.
-        const double gap = std::fabs(n[k] - o.center[k]) - r - 1e-9 * (1 + std::fabs(n[k]) + r);
-        if (gap > 0) b2 += (gap / scale[k]) * (gap / scale[k]);
-    }
-    return b2;
-}
-
 double OctTree::shortestSegmentAt(int i, int vertexId, double best, Marks& marks) const {
     const std::vector<DVec3>& real = *realCoordinates;
     const SubOct& o = octant(i);
