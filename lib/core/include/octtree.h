@@ -219,13 +219,13 @@ protected:
     void transformUniInv(const qnvec::DVec3& v, qnvec::DVec3& out) const;
 
     static double pointSegmentDistance2(const qnvec::DVec3& p, const LocalSegment& segment);
+    static double pointSegmentDistance2(const qnvec::DVec3& p, const LocalSegment& segment, qnvec::DVec3& closest);
     // The squared distance from p to the segment, as every near search takes it.
     static double nearDistance2(const qnvec::DVec3& p, const LocalSegment& s) {
         const double u = ((p - s.start) * s.dir) / s.len2;
         const qnvec::DVec3 closest = u >= 0 && u <= 1 ? s.start + s.dir * u : u < 0 ? s.start : s.end;
         return (closest - p).norm2();
     }
-    static double pointSegmentDistance2(const qnvec::DVec3& p, const LocalSegment& segment, qnvec::DVec3& closest);
     static bool sphereSegmentIntersect(const qnvec::DVec3& c, double r2, const LocalSegment& segment);
     static double trianglePointDistance2(const qnvec::Vector<qnvec::DVec3>& vertices, const Triangle& triangle,
                                          const qnvec::DVec3& p, qnvec::DVec2& st);
