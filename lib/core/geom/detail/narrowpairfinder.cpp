@@ -82,10 +82,19 @@ struct NarrowPointPairFinder::Search {
         const auto it = edgeData.find(e);
         return it == edgeData.end() ? nullptr : &it->second;
     }
+    // The tests of one point against its candidates ask for the same number in turn: the last
+    // one is kept.
     int localNumber(int point) const {
+        if (point == lastPoint.point) return lastPoint.local;
         const auto it = localOf.find(point);
-        return it == localOf.end() ? -1 : it->second;
+        const int local = it == localOf.end() ? -1 : it->second;
+        lastPoint = {point, local};
+        return local;
     }
+    struct PointNumber {
+        int point = -1, local = -1;
+    };
+    mutable PointNumber lastPoint;
 };
 
 NarrowPointPairFinder::NarrowPointPairFinder(const Geom3Virtual& geom, const qndatacarrier::RenderDrawGeom3D& render,
