@@ -1,6 +1,6 @@
 // Spoils the render inputs of a fixture face (vertex numbers, polyline numbers, arc lengths)
-// as the bytes say and runs the narrow point-pair search on them: it may refuse them with a
-// qnbase::Exception, and must do nothing else.
+// as the bytes say and runs the narrow point-pair search and the face's narrow-region
+// detector on them: each may refuse them with a qnbase::Exception, and must do nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -9,6 +9,7 @@
 #include "detailfixtures.h"
 #include "exception.h"
 #include "fuzzbytes.h"
+#include "narrowdetector.h"
 #include "narrowpairfinder.h"
 
 namespace {
@@ -87,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qngeom::NarrowPointPairFinder finder(*f.face.geom, *r.render, r.points, 0, width, r.arcLengths);
         while (finder.popFront()) {
         }
+    } catch (const qnbase::Exception&) {
+    }
+    try {
+        qngeom::NarrowFaceRegionsDetector detector(*f.face.geom, *r.render, r.points, 0, width, r.arcLengths);
+        detector.detect();
     } catch (const qnbase::Exception&) {
     }
     return 0;

@@ -13,6 +13,7 @@
 // lie in a second array.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -159,6 +160,24 @@ public:
     void findSegmentNearVertex(int vertex, double x, SegmentDistanceSet& result) const;
     // The distance to the nearest segment that does not end at the vertex when below x, else x.
     double findShortestSegmentDistanceVertex(int vertex, double x) const;
+    // The segments closer than x (strictly, real coordinates) to the vertex, nearest first:
+    // visit(id, dist2) is called in ascending dist2, equal distances in ascending id, until it
+    // returns false, with the distances of findSegmentNearVertex (the vertex's own segments at
+    // 0). Before any distance under an octant is taken, bound(octant) gives a lower bound of
+    // the squared distances of the segments held under it that accept(id) takes (infinity
+    // turns the octant away), and accept(id) may turn away one segment; the walk orders
+    // octants by the larger of that bound and its own. Octants are named by index as
+    // summariseSegments gives them. Throws as findSegmentNearVertex. The walk holds a second
+    // set of the calling thread's marks: the callbacks may run the other queries of any tree,
+    // but no walk.
+    template <class Bound, class Accept, class Visit>
+    void walkSegmentsNearVertex(int vertex, double x, Bound&& bound, Accept&& accept, Visit&& visit) const;
+    // A summary of the segments held under each octant, by octant index (valid while the tree
+    // is unchanged): leaf(ids, count) makes a leaf's from its segment ids, and an inner
+    // octant's is a value-initialised Summary into which merge(summary, child's summary)
+    // folds each child's.
+    template <class Summary, class Leaf, class Merge>
+    std::vector<Summary> summariseSegments(Leaf&& leaf, Merge&& merge) const;
     void findTriangleNearPoint(int vertex, double x, TriangleDistanceSet& result) const;
 
     // Intersection searches; each returns whether its result is not empty.
@@ -201,6 +220,12 @@ protected:
 
     static double pointSegmentDistance2(const qnvec::DVec3& p, const LocalSegment& segment);
     static double pointSegmentDistance2(const qnvec::DVec3& p, const LocalSegment& segment, qnvec::DVec3& closest);
+    // The squared distance from p to the segment, as every near search takes it.
+    static double nearDistance2(const qnvec::DVec3& p, const LocalSegment& s) {
+        const double u = ((p - s.start) * s.dir) / s.len2;
+        const qnvec::DVec3 closest = u >= 0 && u <= 1 ? s.start + s.dir * u : u < 0 ? s.start : s.end;
+        return (closest - p).norm2();
+    }
     static bool sphereSegmentIntersect(const qnvec::DVec3& c, double r2, const LocalSegment& segment);
     static double trianglePointDistance2(const qnvec::Vector<qnvec::DVec3>& vertices, const Triangle& triangle,
                                          const qnvec::DVec3& p, qnvec::DVec2& st);
@@ -217,8 +242,9 @@ protected:
     bool inHalfPlane(int vertex, const qnvec::DVec3& c0, const qnvec::DVec3& c1, const qnvec::DVec3& c2) const;
     bool pointInTet(int vertex, const std::array<qnvec::DVec3, 4>& corners) const;
 
-    // The calling thread's marks, cleared for ids 0 to n - 1.
+    // The calling thread's marks, cleared for ids 0 to n - 1; the walk's own set of them.
     Marks& clearChecked(std::size_t n) const;
+    Marks& clearWalkChecked(std::size_t n) const;
     // Searches the stored triangles for contacts with the segment (normalised).
     bool checkIntersectionAux(const LocalSegment& segment, SegmentTriangleSet& result) const;
 
@@ -345,3 +371,110 @@ private:
     // By triangle id.
     qnvec::Vector<TriBox> triBoxes;
 };
+
+template <class Bound, class Accept, class Visit>
+void OctTree::walkSegmentsNearVertex(int vertexId, double x, Bound&& bound, Accept&& accept, Visit&& visit) const {
+    requireRealCoordinates();
+    const std::vector<qnvec::DVec3>& real = *realCoordinates;
+    const qnvec::DVec3& q = real[static_cast<std::size_t>(vertexId)];
+    const qnvec::DVec3& n = vertex(vertexId);
+    const double x2 = x * x;
+    Marks& marks = clearWalkChecked(segments.size());
+    const double inverseScale[3] = {1 / sx, 1 / sy, 1 / sz};
+    // The heap holds octants (id -1 - index) by the bound of their segments' distances and,
+    // for each opened leaf, the nearest segment not yet handed out of its run (its accepted
+    // segments sorted by distance and id). At equal keys an octant opens before any segment is
+    // handed out, and segments come in ascending id.
+    struct Entry {
+        double key;
+        int id;
+        int next;  // a segment's place in runs
+        bool operator>(const Entry& o) const { return key > o.key || (key == o.key && id > o.id); }
+    };
+    struct Run {
+        double d2;
+        int id;
+        int end;  // one past the last place of this run
+        bool operator<(const Run& o) const { return d2 < o.d2 || (d2 == o.d2 && id < o.id); }
+    };
+    // The walks of one thread one after the other share their storage.
+    thread_local std::vector<Entry> heap;
+    thread_local std::vector<Run> runs;
+    heap.clear();
+    runs.clear();
+    auto push = [&](const Entry& e) {
+        heap.push_back(e);
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    };
+    if (x2 > 0) {
+        const double b = bound(0);
+        if (b < x2) push({std::max(b, 0.0), -1, 0});
+    }
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        const Entry top = heap.back();
+        heap.pop_back();
+        if (!(top.key < x2)) break;
+        if (top.id >= 0) {
+            if (!visit(top.id, top.key)) return;
+            const std::size_t k = static_cast<std::size_t>(top.next);
+            if (top.next + 1 < runs[k].end) push({runs[k + 1].d2, runs[k + 1].id, top.next + 1});
+            continue;
+        }
+        const SubOct& o = octant(-1 - top.id);
+        if (!o.isLeaf()) {
+            // Every segment held under a child meets the child's sphere (the root holds what
+            // its sphere does not meet, so it is not bounded); the eight children share one
+            // radius. The margin covers the rounding of the normalisation.
+            const double r = std::sqrt(octant(o.firstChild).radius2);
+            for (int k = o.firstChild; k < o.firstChild + 8; ++k) {
+                const SubOct& c = octant(k);
+                if (c.isLeaf() && leafLists[static_cast<std::size_t>(c.lists)].segments.empty()) continue;
+                double b = 0;
+                for (int a = 0; a < 3; ++a) {
+                    const double gap = std::fabs(n[a] - c.center[a]) - r - 1e-9 * (1 + std::fabs(n[a]) + r);
+                    if (gap > 0) b += (gap * inverseScale[a]) * (gap * inverseScale[a]);
+                }
+                if (!(b < x2)) continue;
+                b = std::max(b, bound(k));
+                if (b < x2) push({b, -1 - k, 0});
+            }
+            continue;
+        }
+        const std::size_t begin = runs.size();
+        for (int id : leafLists[static_cast<std::size_t>(o.lists)].segments) {
+            if (marks.test(id)) continue;
+            marks.mark(id);
+            if (!accept(id)) continue;
+            const Segment& s = segments[static_cast<std::size_t>(id)];
+            const double d2 = nearDistance2(
+                q, LocalSegment(real[static_cast<std::size_t>(s.vertex0)], real[static_cast<std::size_t>(s.vertex1)]));
+            if (d2 < x2) runs.push_back({d2, id, 0});
+        }
+        if (runs.size() == begin) continue;
+        std::sort(runs.begin() + static_cast<std::ptrdiff_t>(begin), runs.end());
+        for (std::size_t k = begin; k < runs.size(); ++k) runs[k].end = static_cast<int>(runs.size());
+        push({runs[begin].d2, runs[begin].id, static_cast<int>(begin)});
+    }
+}
+
+template <class Summary, class Leaf, class Merge>
+std::vector<Summary> OctTree::summariseSegments(Leaf&& leaf, Merge&& merge) const {
+    std::vector<Summary> out(octants.size());
+    auto at = [&](auto&& self, int i) -> void {
+        const SubOct& o = octant(i);
+        if (o.isLeaf()) {
+            const qnvec::Vector<int>& ids = leafLists[static_cast<std::size_t>(o.lists)].segments;
+            out[static_cast<std::size_t>(i)] = leaf(ids.data(), ids.size());
+            return;
+        }
+        Summary s{};
+        for (int k = o.firstChild; k < o.firstChild + 8; ++k) {
+            self(self, k);
+            merge(s, out[static_cast<std::size_t>(k)]);
+        }
+        out[static_cast<std::size_t>(i)] = std::move(s);
+    };
+    at(at, 0);
+    return out;
+}

@@ -381,6 +381,15 @@ TEST(NarrowPointPairsInputs, BadRenderInputsFailWithTheAssertion) {
     }
 }
 
+TEST(NarrowPointPairsInputs, AWidthThatIsNotANumberEndsTheSearch) {
+    // The widening scans of an inner point once doubled a radius that never reached the widest,
+    // for ever. No inner point is searched now: what pairs there are come from the vertices.
+    const PlanarFace f = stripFace(0.5, 3.0);
+    const SampledRender r = sampleRender(*f.geom, 1.0 / 3);
+    NarrowPointPairFinder finder(*f.geom, *r.render, r.points, 0, std::nan(""), r.arcLengths);
+    for (const auto& p : pairsOf(finder)) EXPECT_NE(p.kind, 2) << text(p);
+}
+
 TEST(NarrowPointPairsInputs, PopFrontHandsOutEachPairOnce) {
     const PlanarFace f = stripFace(0.5, 3.0);
     const SampledRender r = sampleRender(*f.geom, 1.0 / 3);

@@ -586,6 +586,78 @@ TEST(OctTreeQueries, NearSearchesMatchBruteForce) {
     }
 }
 
+TEST(OctTreeQueries, NearestFirstWalkFollowsTheSortedNearSearch) {
+    for (const char* kind : {"uniform", "clustered", "tiny", "flat"}) {
+        const Scene s = randomScene(kind, 600, 23);
+        const Probe t = sceneTree(s);
+        // By octant, the box of the ends of its segments of odd id (empty without one).
+        struct Box {
+            DVec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+            void add(const DVec3& p) {
+                for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+            }
+        };
+        const std::vector<Box> odds = t.summariseSegments<Box>(
+            [&](const int* ids, std::size_t count) {
+                Box b;
+                for (std::size_t i = 0; i < count; ++i)
+                    if (ids[i] % 2)
+                        for (int v : s.segs[static_cast<std::size_t>(ids[i])]) b.add(s.pts[static_cast<std::size_t>(v)]);
+                return b;
+            },
+            [](Box& into, const Box& child) {
+                if (child.lo.x <= child.hi.x) into.add(child.lo), into.add(child.hi);
+            });
+        for (double f : {0.004, 0.04, 0.35}) {
+            SCOPED_TRACE(std::string(kind) + ", radius " + std::to_string(f));
+            const double x = f * s.extent;
+            for (int q = 0; q < static_cast<int>(s.pts.size()); q += 41) {
+                OctTree::SegmentDistanceSet near;
+                t.findSegmentNearVertex(q, x, near);
+                std::vector<std::pair<double, int>> want;
+                for (const auto& [id, d2] : near) want.emplace_back(d2, id);
+                std::sort(want.begin(), want.end());
+                const DVec3& p = s.pts[static_cast<std::size_t>(q)];
+                // Everything, with queries of the tree between the visits; then the odd ids,
+                // with every octant bounded by the box of its odd segments and one without
+                // them turned away; then a walk stopped after three segments.
+                std::vector<std::pair<double, int>> all, odd, first;
+                OctTree::SegmentDistanceSet inner;
+                auto any = [](int) { return true; };
+                auto noBound = [](int) { return 0.0; };
+                t.walkSegmentsNearVertex(q, x, noBound, any, [&](int id, double d2) {
+                    if (all.size() % 10 == 0) t.findSegmentNearVertex(id % t.getNumPoints(), x, inner);
+                    return all.emplace_back(d2, id), true;
+                });
+                ASSERT_EQ(all, want) << q;
+                // The squared distance to the box, less a margin for rounding.
+                auto boxBound = [&](int octant) {
+                    const Box& b = odds[static_cast<std::size_t>(octant)];
+                    if (b.lo.x > b.hi.x) return std::numeric_limits<double>::infinity();
+                    double d2 = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        const double gap = std::max({b.lo[k] - p[k], p[k] - b.hi[k], 0.0});
+                        d2 += gap * gap;
+                    }
+                    return d2 * (1 - 1e-9);
+                };
+                t.walkSegmentsNearVertex(
+                    q, x, boxBound,
+                    [](int id) { return id % 2 == 1; }, [&](int id, double d2) { return odd.emplace_back(d2, id), true; });
+                std::vector<std::pair<double, int>> wantOdd;
+                for (const auto& e : want)
+                    if (e.second % 2 == 1) wantOdd.push_back(e);
+                ASSERT_EQ(odd, wantOdd) << q;
+                t.walkSegmentsNearVertex(q, x, noBound, any, [&](int id, double d2) {
+                    return first.emplace_back(d2, id), first.size() < 3;
+                });
+                want.resize(std::min<std::size_t>(want.size(), 3));
+                ASSERT_EQ(first, want) << q;
+            }
+        }
+    }
+}
+
 TEST(OctTreeQueries, NearSearchBoundariesAndOwnSegments) {
     // (3, 4, 0) lies exactly 5 from the origin.
     const std::vector<DVec3> pts = {{0, 0, 0}, {3, 4, 0}, {1, 0, 0}, {0, 1, 0}, {10, 10, 10}};

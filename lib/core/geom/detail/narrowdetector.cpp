@@ -54,6 +54,10 @@ struct Chord {
     void points(const EdgeLoop& a, const EdgeLoop& b, const EdgeArcPos& p, const EdgeArcPos& q) {
         pa = a.getPoint(p);
         pb = b.getPoint(q);
+        span();
+    }
+    // After pa or pb moved.
+    void span() {
         dist2 = (pb - pa).norm2();
         dist = std::sqrt(dist2);
         d = (pb - pa) / dist;
@@ -387,11 +391,15 @@ int NarrowFaceRegionsDetector::relaxChord(const EdgeLoop& a, const EdgeLoop& b, 
     auto moveSide = [&](bool moveA, double len) {
         double delta = moveA ? -len : len;
         const bool moved = moveA ? a.moveAlongChain(delta, p) : b.moveAlongChain(delta, q);
-        c.points(a, b, p, q);
-        if (moveA)
+        // Only the moved side's point and tangent change.
+        if (moveA) {
+            c.pa = a.getPoint(p);
             c.ta = a.getTangent(p);
-        else
+        } else {
+            c.pb = b.getPoint(q);
             c.tb = b.getTangent(q);
+        }
+        c.span();
         c.angles();
         return moved;
     };

@@ -2,8 +2,9 @@
 #include "narrowpairfinder.h"
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -69,15 +70,31 @@ struct NarrowPointPairFinder::Search {
     std::vector<double> localWidth;
     std::set<std::pair<int, int>> tested;               // (current vertex, other vertex)
     const std::vector<int>* vertexPoints = nullptr;
+    // The oriented unit tangent at the last inner polyline place asked for: the tests of one
+    // inner point against its candidate segments ask for the same one in turn.
+    struct PlaceTangent {
+        int edge = -1, place = -1;
+        DVec3 t{0.0, 0.0, 0.0};
+    };
+    mutable PlaceTangent lastTangent;
 
     const EdgeData* edge(int e) const {
         const auto it = edgeData.find(e);
         return it == edgeData.end() ? nullptr : &it->second;
     }
+    // The tests of one point against its candidates ask for the same number in turn: the last
+    // one is kept.
     int localNumber(int point) const {
+        if (point == lastPoint.point) return lastPoint.local;
         const auto it = localOf.find(point);
-        return it == localOf.end() ? -1 : it->second;
+        const int local = it == localOf.end() ? -1 : it->second;
+        lastPoint = {point, local};
+        return local;
     }
+    struct PointNumber {
+        int point = -1, local = -1;
+    };
+    mutable PointNumber lastPoint;
 };
 
 NarrowPointPairFinder::NarrowPointPairFinder(const Geom3Virtual& geom, const qndatacarrier::RenderDrawGeom3D& render,
@@ -248,9 +265,79 @@ void NarrowPointPairFinder::search(const qndatacarrier::RenderDrawGeom3D& render
         s.localWidth[at(lV)] = std::min(s.localWidth[at(lV)], P);
     }
 
-    // Inner points, from both ends of each edge inwards.
+    // Inner points, from both ends of each edge inwards. Each scan of a point takes the
+    // segments in order of squared distance (ties by segment number) and ends at the first
+    // test that stops it; a scan with a wider radius runs through the narrower one's segments
+    // first, so the widening scans come down to one walk out to the widest radius, nearest
+    // first, that ends where the first of them would have ended.
     const double widest = reach_ * w;
-    std::vector<std::pair<DVec3, bool>> useDirections;  // (direction, at an end of its edge)
+    // The oriented unit direction of every segment, zero for a segment of no length.
+    std::vector<DVec3> segmentDirection(s.segments.size());
+    for (std::size_t i = 0; i < s.segments.size(); ++i) {
+        const Search::SegmentEnds& se = s.segmentEnds[i];
+        const DVec3& A = pts[at(se.a)];
+        const DVec3& B = pts[at(se.b)];
+        const double chord = (B - A).norm();
+        if (chord > 0) segmentDirection[i] = (B - A) * (se.orientation / chord);
+    }
+    // By octant of the tree, the boxes of the directions and of the end points of the segments
+    // held under it that have a length (empty boxes when none has).
+    struct Box {
+        DVec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+        void add(const DVec3& u) {
+            lo = DVec3{std::min(lo.x, u.x), std::min(lo.y, u.y), std::min(lo.z, u.z)};
+            hi = DVec3{std::max(hi.x, u.x), std::max(hi.y, u.y), std::max(hi.z, u.z)};
+        }
+        void add(const Box& b) {
+            if (b.empty()) return;
+            add(b.lo);
+            add(b.hi);
+        }
+        bool empty() const { return lo.x > hi.x; }
+    };
+    struct Summary {
+        Box directions, place;
+        // The largest g = -(u . t) of a direction u in the box.
+        double largestG(const DVec3& t) const {
+            const DVec3& lo = directions.lo;
+            const DVec3& hi = directions.hi;
+            return std::max(-t.x * lo.x, -t.x * hi.x) + std::max(-t.y * lo.y, -t.y * hi.y) +
+                   std::max(-t.z * lo.z, -t.z * hi.z);
+        }
+        // A lower bound of the squared distance from q to the segments: to their box, less a
+        // margin for the rounding of a segment's closest point.
+        double bound2(const DVec3& q) const {
+            double d2 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double lo = place.lo[k], hi = place.hi[k], x = q[k];
+                const double gap = std::max(lo - x, x - hi) - 1e-12 * (std::fabs(x) + std::fabs(lo) + std::fabs(hi));
+                if (gap > 0) d2 += gap * gap;
+            }
+            return d2;
+        }
+    };
+    const std::vector<Summary> summaries = tree.summariseSegments<Summary>(
+        [&](const int* ids, std::size_t count) {
+            Summary sum;
+            for (std::size_t i = 0; i < count; ++i) {
+                const DVec3& u = segmentDirection[at(ids[i])];
+                if (u.x == 0.0 && u.y == 0.0 && u.z == 0.0) continue;
+                sum.directions.add(u);
+                const Search::SegmentEnds& se = s.segmentEnds[at(ids[i])];
+                sum.place.add(pts[at(se.a)]);
+                sum.place.add(pts[at(se.b)]);
+            }
+            return sum;
+        },
+        [](Summary& into, const Summary& child) {
+            into.directions.add(child.directions);
+            into.place.add(child.place);
+        });
+    struct Use {
+        DVec3 direction;
+        double least;  // the least g = -(u . direction) of a segment direction u that may face
+    };
+    std::vector<Use> useLimits;
     auto polylineDirection = [&](const Search::EdgeData& hd, int j) {
         const std::vector<int>& hp = *hd.polyline;
         const int j0 = j == 0 ? 0 : j - 1;
@@ -264,58 +351,47 @@ void NarrowPointPairFinder::search(const qndatacarrier::RenderDrawGeom3D& render
             const int neighbour = step % 2 ? j - 1 : j + 1;
             const int p = pl[at(j)];
             const int lp = s.localOf[p];
-            double P = s.localWidth[at(s.localOf[pl[at(neighbour)]])];
-            if (P > widest) continue;
-            // A neighbour whose partner touches it gives no scale to start from.
-            if (!(P > 0)) P = tol_ > 0 ? std::min(tol_, widest) : widest;
+            if (s.localWidth[at(s.localOf[pl[at(neighbour)]])] > widest) continue;
             // The directions of p's uses decide, before anything else, whether a segment can
-            // face p; the scan takes the others nearest first.
-            useDirections.clear();
+            // face p, exactly as the opening of testPointToSegment: a segment turned away here
+            // is one that the test would pass over. A single use is taken whatever its g, with
+            // a score of at least 0.1; inside an edge the score must reach 0.65.
+            useLimits.clear();
+            const bool single = s.uses[at(lp)].size() == 1;
+            bool anyDirection = false;
             for (const auto& [h, jh] : s.uses[at(lp)]) {
                 const Search::EdgeData& hd = s.edgeData[h];
                 const bool end = jh == 0 || jh + 1 == static_cast<int>(hd.polyline->size());
-                useDirections.emplace_back(polylineDirection(hd, jh), end);
+                if (end && single) anyDirection = true;
+                useLimits.push_back({polylineDirection(hd, jh), end ? 0.1 : 0.65});
             }
-            const bool single = useDirections.size() == 1;
-            // Exactly the opening of testPointToSegment, so a segment turned away here is one
-            // that the test would pass over.
             auto mayFace = [&](int seg) {
                 const Search::SegmentEnds& se = s.segmentEnds[at(seg)];
                 if (se.a == p || se.b == p) return false;
-                const DVec3& A = pts[at(se.a)];
-                const DVec3& B = pts[at(se.b)];
-                const double chord = (B - A).norm();
-                if (!(chord > 0)) return false;
-                const DVec3 u = (B - A) * (se.orientation / chord);
-                for (const auto& [t, end] : useDirections) {
-                    const double g = -dot(u, t);
-                    // A single use is taken whatever its g, with a score of at least 0.1.
-                    if ((g >= 0.1 || single) && (end || g >= 0.65)) return true;
-                }
+                const DVec3& u = segmentDirection[at(seg)];
+                if (u.x == 0.0 && u.y == 0.0 && u.z == 0.0) return false;
+                if (anyDirection) return true;
+                for (const Use& use : useLimits)
+                    if (-dot(u, use.direction) >= use.least) return true;
                 return false;
             };
-            for (;;) {
-                tree.findSegmentNearVertex(lp, 1.5 * P, near);
-                order.clear();
-                for (const auto& [id, d2] : near)
-                    if (mayFace(id)) order.emplace_back(d2, id);
-                std::make_heap(order.begin(), order.end(), std::greater<>());
-                bool found = false;
-                while (!order.empty()) {
-                    std::pop_heap(order.begin(), order.end(), std::greater<>());
-                    const int seg = order.back().second;
-                    order.pop_back();
-                    const std::size_t before = pairs_.size();
-                    if (testPointToSegment(s, seg, p)) continue;
-                    if (pairs_.size() == before + 1) {
-                        s.localWidth[at(lp)] = std::sqrt(pairs_.back().dist2);
-                        found = true;
-                    }
-                    break;
-                }
-                if (found || P == widest) break;
-                P = std::min(widest, 2 * P);
-            }
+            // An octant is passed over when no direction of its box reaches a use's least g,
+            // and else bounded by the box of its segments.
+            const DVec3& q = pts[at(p)];
+            auto bound = [&](int octant) {
+                const Summary& sum = summaries[at(octant)];
+                if (sum.directions.empty()) return std::numeric_limits<double>::infinity();
+                bool faces = anyDirection;
+                for (std::size_t u = 0; u < useLimits.size() && !faces; ++u)
+                    faces = sum.largestG(useLimits[u].direction) >= useLimits[u].least - 1e-9;
+                return faces ? sum.bound2(q) : std::numeric_limits<double>::infinity();
+            };
+            tree.walkSegmentsNearVertex(lp, 1.5 * widest, bound, mayFace, [&](int seg, double) {
+                const std::size_t before = pairs_.size();
+                if (testPointToSegment(s, seg, p)) return true;
+                if (pairs_.size() == before + 1) s.localWidth[at(lp)] = std::sqrt(pairs_.back().dist2);
+                return false;
+            });
         }
     }
 
@@ -406,13 +482,16 @@ bool NarrowPointPairFinder::testPointToSegment(const Search& s, int segment, int
     }
     const double dist2 = (q - F).norm2();
     if (dist2 > reach_ * reach_ * w * w) return false;
-    DVec3 x2, t2;
     const double chordArc = c + sFoot;
-    ed->polygon->edgeChainEval(1, &chordArc, 1, &x2, &t2, nullptr, nullptr);
-    t2 = unit(t2) * static_cast<double>(ed->orientation);
+    auto chordTangent = [&] {
+        DVec3 x2, t2;
+        ed->polygon->edgeChainEval(1, &chordArc, 1, &x2, &t2, nullptr, nullptr);
+        return unit(t2) * static_cast<double>(ed->orientation);
+    };
 
-    DVec3 t1;
+    DVec3 t1, t2;
     if (atVertex) {
+        t2 = chordTangent();
         TAVREL_ASSERT(uses.size() == 2);
         DVec3 dirs[2];
         for (int i = 0; i < 2; ++i) {
@@ -428,9 +507,21 @@ bool NarrowPointPairFinder::testPointToSegment(const Search& s, int segment, int
         else
             t1 = a1 < a0 ? dirs[0] : dirs[1];
     } else {
-        DVec3 x1;
-        hd.polygon->edgeChainEval(1, &arcQ, 1, &x1, &t1, nullptr, nullptr);
-        t1 = unit(t1) * static_cast<double>(hd.orientation);
+        if (s.lastTangent.edge == h && s.lastTangent.place == j) {
+            t1 = s.lastTangent.t;
+        } else {
+            DVec3 x1;
+            hd.polygon->edgeChainEval(1, &arcQ, 1, &x1, &t1, nullptr, nullptr);
+            t1 = unit(t1) * static_cast<double>(hd.orientation);
+            s.lastTangent = {h, j, t1};
+        }
+        // On a planar face q's side of the crossing test needs neither F's normal nor e's
+        // tangent: where it fails, so does isAcross, and e's tangent is not asked for.
+        if (planar_) {
+            evalNormals(q, F);
+            if (!(dot(unit(F - q), unit(cross(normals_[0], t1))) >= 0.5)) return true;
+        }
+        t2 = chordTangent();
     }
     evalNormals(q, F);
     if (!isAcross(q, F, t1, t2, 2)) return true;

@@ -808,10 +808,22 @@ OctTree::Marks& threadMarks() {
     return marks;
 }
 
+// The walk's marks, apart from the queries' so that a walk's callbacks can query.
+OctTree::Marks& threadWalkMarks() {
+    thread_local OctTree::Marks marks;
+    return marks;
+}
+
 }  // namespace
 
 OctTree::Marks& OctTree::clearChecked(std::size_t n) const {
     Marks& marks = threadMarks();
+    marks.clear(static_cast<std::uint32_t>(n));
+    return marks;
+}
+
+OctTree::Marks& OctTree::clearWalkChecked(std::size_t n) const {
+    Marks& marks = threadWalkMarks();
     marks.clear(static_cast<std::uint32_t>(n));
     return marks;
 }
