@@ -100,7 +100,6 @@ private:
     const std::shared_ptr<EdgeLoop>& loopOf(int edge) const;
     std::pair<int, int> loopPairOf(const NarrowPointPair& pair) const;
 
-    const Geom3Virtual* geom_;
     double gScale_;
     int face_;
     double width_;

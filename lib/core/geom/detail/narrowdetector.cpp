@@ -76,7 +76,7 @@ NarrowFaceRegionsDetector::NarrowFaceRegionsDetector(const Geom3Virtual& geom,
                                                      const qndatacarrier::RenderDrawGeom3D& render,
                                                      const std::vector<qnvec::DVec3>& points, int face, double width,
                                                      const std::vector<std::vector<double>>& arcLengths)
-    : geom_(&geom), gScale_(geom.getGScale(GeomMesh::BOX0)), face_(face), width_(width),
+    : gScale_(geom.getGScale(GeomMesh::BOX0)), face_(face), width_(width),
       finder_(geom, render, points, face, width, arcLengths) {
     if (hasVertexlessEdge(geom, face)) return;
     std::vector<EdgeChain> chains;
