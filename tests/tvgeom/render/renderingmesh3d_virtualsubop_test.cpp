@@ -65,7 +65,7 @@ void expectFailure(const std::function<void()>& run, const char* key) {
 
 const std::vector<int> mergeEdgMap{0, -1, 1, 2, 3, 4, 5};
 
-TEST(RenderingMesh3DVirtualSubOpEdges, CompositeOfFourThreeAndFiveVerticesHasTen) {
+TEST(RenderingMeshSubOpEdges, CompositeOfFourThreeAndFiveVerticesHasTen) {
     RenderingMesh3D mesh(true, 3, 0);
     mesh.edgeMeshes = {polyline(4, 0), polyline(3, 3), polyline(5, 5)};
     const auto single = mesh.edgeMeshes[1];
@@ -85,7 +85,7 @@ TEST(RenderingMesh3DVirtualSubOpEdges, CompositeOfFourThreeAndFiveVerticesHasTen
     EXPECT_TRUE(reversed.edgeMeshes[1]->vertices.empty());
 }
 
-TEST(RenderingMesh3DVirtualSubOpEdges, MissingMemberAndReversedSingleMember) {
+TEST(RenderingMeshSubOpEdges, MissingMemberAndReversedSingleMember) {
     RenderingMesh3D mesh(true, 2, 0);
     mesh.edgeMeshes = {polyline(3, 0), nullptr};
     mesh.composeEdgeMeshes({{{0, 1}, {1, 1}}});
@@ -95,7 +95,7 @@ TEST(RenderingMesh3DVirtualSubOpEdges, MissingMemberAndReversedSingleMember) {
     expectFailure([&] { single.composeEdgeMeshes({{{0, -1}}}); }, "Tavrel_assertion_failure");
 }
 
-TEST(RenderingMesh3DVirtualSubOpFaces, CompositeFaceStitchesTheSharedEdge) {
+TEST(RenderingMeshSubOpFaces, CompositeFaceStitchesTheSharedEdge) {
     RenderingMesh3D mesh = twoSquares();
     const RenderingMesh3D source = mesh;
     mesh.updateForIgnoEdgCompFac({6, 6, 1, 0}, mergeEdgMap, {{{0, 1}, {1, 1}}});
@@ -124,7 +124,7 @@ TEST(RenderingMesh3DVirtualSubOpFaces, CompositeFaceStitchesTheSharedEdge) {
     EXPECT_FALSE(source.faceMeshes[0]->detached);
 }
 
-TEST(RenderingMesh3DVirtualSubOpFaces, ReversedMemberSwapsCornersAndNegatesNormals) {
+TEST(RenderingMeshSubOpFaces, ReversedMemberSwapsCornersAndNegatesNormals) {
     RenderingMesh3D mesh = twoSquares();
     // Face 1 taken against the composite: its triangles' corners 1 and 2 swap.
     mesh.faceMeshes[1]->orientation = 1;
@@ -138,14 +138,14 @@ TEST(RenderingMesh3DVirtualSubOpFaces, ReversedMemberSwapsCornersAndNegatesNorma
     EXPECT_EQ(m.vertices[0][5], 1.0f);
 }
 
-TEST(RenderingMesh3DVirtualSubOpFaces, MemberWithoutTriangulationGivesNone) {
+TEST(RenderingMeshSubOpFaces, MemberWithoutTriangulationGivesNone) {
     RenderingMesh3D mesh = twoSquares();
     mesh.faceMeshes[1] = nullptr;
     mesh.updateForIgnoEdgCompFac({6, 6, 1, 0}, mergeEdgMap, {{{0, 1}, {1, 1}}});
     EXPECT_EQ(mesh.faceMeshes[0], nullptr);
 }
 
-TEST(RenderingMesh3DVirtualSubOpFaces, SingleMemberKeepsItsTriangulation) {
+TEST(RenderingMeshSubOpFaces, SingleMemberKeepsItsTriangulation) {
     RenderingMesh3D mesh = twoSquares();
     const RenderingMesh3D source = mesh;
     // Edge 0 goes, the others move down by one: face 0 drops a side, face 1 only renumbers.
@@ -162,7 +162,7 @@ TEST(RenderingMesh3DVirtualSubOpFaces, SingleMemberKeepsItsTriangulation) {
                   "Tavrel_assertion_failure");
 }
 
-TEST(RenderingMesh3DVirtualSubOpFaces, InconsistentMembersFail) {
+TEST(RenderingMeshSubOpFaces, InconsistentMembersFail) {
     SCOPED_TRACE("shared edge with vertex lists of different lengths");
     RenderingMesh3D longer = twoSquares();
     longer.faceMeshes[1]->mesh->vertices.push_back({1, 0.5f, 0, 0, 0, 1});
@@ -176,7 +176,7 @@ TEST(RenderingMesh3DVirtualSubOpFaces, InconsistentMembersFail) {
                   "Tavrel_assertion_failure");
 }
 
-TEST(RenderingMesh3DVirtualSubOpFaces, FaceRenumberingAndCollapse) {
+TEST(RenderingMeshSubOpFaces, FaceRenumberingAndCollapse) {
     RenderingMesh3D mesh = twoSquares();
     const auto face1 = mesh.faceMeshes[1];
     mesh.updateForIgnoFacCompDom({6, 7, 1, 1}, {-1, 0});
@@ -219,7 +219,7 @@ std::vector<std::vector<EntityChange>> changes(const std::vector<int>& vtxTarget
     return c;
 }
 
-TEST(RenderingMesh3DVirtualSubOpVertices, IgnoredVertexJoinsTheEdgesThroughIt) {
+TEST(RenderingMeshSubOpVertices, IgnoredVertexJoinsTheEdgesThroughIt) {
     // Vertex 4 is ignored: edges 4 and 5 of face 1 become edge 4.
     RenderingMesh3D mesh = twoSquares();
     const RenderingMesh3D source = mesh;
@@ -249,7 +249,7 @@ TEST(RenderingMesh3DVirtualSubOpVertices, IgnoredVertexJoinsTheEdgesThroughIt) {
     EXPECT_EQ(edgesOnly.faceMeshes[1]->points.size(), 4u);
 }
 
-TEST(RenderingMesh3DVirtualSubOpVertices, InconsistentChangesFail) {
+TEST(RenderingMeshSubOpVertices, InconsistentChangesFail) {
     const Groups groups{{{0, 1}}, {{1, 1}}, {{2, 1}}, {{3, 1}}, {{4, 1}, {5, 1}}, {{6, 1}}};
     SCOPED_TRACE("composite edge whose member does not border the face");
     RenderingMesh3D partial = twoSquares();
@@ -328,7 +328,7 @@ qngeom::MergVtxCollEdg collapseEdge5() {
     return qngeom::MergVtxCollEdg({5, 6, 2, 1}, vtxGroups, singles({0, 1, 2, 3, 4, 6}), {0, 0, 0, 0, 0, 1, 0});
 }
 
-TEST(RenderingMesh3DVirtualSubOpCollapse, CollapsedEdgeRetriangulatesItsFace) {
+TEST(RenderingMeshSubOpCollapse, CollapsedEdgeRetriangulatesItsFace) {
     RenderingMesh3D mesh = twoSquares();
     const RenderingMesh3D source = mesh;
     applyCollapse(mesh, collapseEdge5(), twoSquaresAdj());
@@ -360,7 +360,7 @@ TEST(RenderingMesh3DVirtualSubOpCollapse, CollapsedEdgeRetriangulatesItsFace) {
     EXPECT_EQ(edgesOnly.faceMeshes[1]->points.size(), 4u);
 }
 
-TEST(RenderingMesh3DVirtualSubOpCollapse, GroupsOfOneVertexRenumberOnly) {
+TEST(RenderingMeshSubOpCollapse, GroupsOfOneVertexRenumberOnly) {
     RenderingMesh3D mesh = twoSquares();
     const RenderingMesh3D source = mesh;
     const qngeom::MergVtxCollEdg record({6, 7, 2, 1}, singles({0, 1, 2, 3, 4, 5}), singles({0, 1, 2, 3, 4, 5, 6}),
@@ -374,7 +374,7 @@ TEST(RenderingMesh3DVirtualSubOpCollapse, GroupsOfOneVertexRenumberOnly) {
     }
 }
 
-TEST(RenderingMesh3DVirtualSubOpCollapse, InconsistentCollapsesFail) {
+TEST(RenderingMeshSubOpCollapse, InconsistentCollapsesFail) {
     SCOPED_TRACE("face outside the collapse still lists a merged-away vertex");
     qngeom::MutableAdjData adj = twoSquaresAdj();
     adj.vtxFac[5] = {};
@@ -407,7 +407,7 @@ TEST(RenderingMesh3DVirtualSubOpCollapse, InconsistentCollapsesFail) {
         "Tavrel_assertion_failure");
 }
 
-TEST(RenderingMesh3DVirtualSubOpCollapse, MergedCornerAloneStillRetriangulates) {
+TEST(RenderingMeshSubOpCollapse, MergedCornerAloneStillRetriangulates) {
     // Edge 4 (vertex 1 to 4) collapsed into vertex 4: face 0 only loses corner 1 to vertex 4,
     // which is no point of it and sits where edge 4's polyline ends.
     RenderingMesh3D mesh = twoSquares();
@@ -429,7 +429,7 @@ TEST(RenderingMesh3DVirtualSubOpCollapse, MergedCornerAloneStillRetriangulates) 
     EXPECT_EQ(f1.mesh->triCorners[0].size(), 1u);
 }
 
-TEST(RenderingMesh3DVirtualSubOpCollapse, FaceOutsideTheCollapseListingACollapsedEdgeFails) {
+TEST(RenderingMeshSubOpCollapse, FaceOutsideTheCollapseListingACollapsedEdgeFails) {
     RenderingMesh3D mesh = twoSquares();
     mesh.faceMeshes[0]->edges[0].first = 5;
     expectFailure([&] { applyCollapse(mesh, collapseEdge5(), twoSquaresAdj()); }, "Tavrel_assertion_failure");
