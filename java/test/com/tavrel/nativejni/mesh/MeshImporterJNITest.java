@@ -7,6 +7,8 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.tavrel.nativejni.CPointer;
+import com.tavrel.nativejni.server.QnRunnable;
+import java.util.concurrent.atomic.AtomicReference;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
@@ -81,6 +83,33 @@ class MeshImporterJNITest {
             assertFalse(MeshFixtures.holdsObject(first));
         }
         assertEquals("JNI_exception", MeshFixtures.key(() -> MeshImporterJNI.getMeshes(reader, null)));
+    }
+
+    @Test
+    void runInformationIsBoundAndCarriesACancel() throws InterruptedException {
+        QnRunnable runnable = new QnRunnable();
+        CPointer info = new CPointer();
+        runnable.createRunInfo(info);
+        try {
+            runnable.initRun(info, false, true);
+            CPointer a = made.list(), b = made.list();
+            MeshImporterJNI.convertToMeshes(reader, a, b, runnable, info);
+            MeshImporterJNI.convertToMeshes(reader, a, b, runnable, new CPointer());
+            String[] flags = MeshFixtures.flags();
+            assertEquals("r", flags[flags.length - 2]);
+            assertEquals("-", flags[flags.length - 1]);
+            MeshFixtures.latch(CONVERT);
+            AtomicReference<String> key = new AtomicReference<>();
+            Thread t = new Thread(
+                () -> key.set(MeshFixtures.key(() -> MeshImporterJNI.convertToMeshes(reader, a, b, runnable, info))));
+            t.start();
+            assertTrue(MeshFixtures.awaitLatched(CONVERT, 1, 10000));
+            runnable.cancel(info);
+            t.join(10000);
+            assertEquals("<CANCEL>", key.get());
+        } finally {
+            runnable.cleanupWS(info);
+        }
     }
 
     @Test
