@@ -18,6 +18,12 @@
 namespace {
 
 constexpr const char* kFile = "interpolationmatrix";
+// The file as the checks take it, made once: a name past the short-string buffer would cost an
+// allocation per row read.
+const std::string& fileName() {
+    static const std::string name(kFile);
+    return name;
+}
 constexpr const char* kOom = "Out_of_memory_mesh_processing";
 constexpr const char* kInternal = "Internal_error_mesh_processing";
 
@@ -28,16 +34,24 @@ qnmesh::InterpolationMatrix& matrixOf(JNIEnv* env, jobject ws) {
 // The first count values of rows[row] into target[0 .. count - 1]: the row, the count (at most
 // the row's and the array's length) and a non-null target are checked before anything is
 // written ("Internal_error_mesh_processing"). One region copy from the row itself.
+// index in [0, size), else checkIndex's failure; the comparison stays inline, the failure out of
+// line.
+inline void inRange(int line, const char* argument, std::int64_t index, std::int64_t size) {
+    if (index < 0 || index >= size) [[unlikely]]
+        qnjni::checkIndex(fileName(), line, kInternal, argument, index, size);
+}
+
 template <class T, class Rows, class A>
 void copyRow(JNIEnv* env, int line, const Rows& rows, jint row, jint count, A target) {
-    qnjni::checkIndex(kFile, line, kInternal, "row", row, static_cast<std::int64_t>(rows.size()));
+    inRange(line, "row", row, static_cast<std::int64_t>(rows.size()));
     const auto& r = rows[static_cast<std::size_t>(row)];
-    qnjni::checkIndex(kFile, line, kInternal, "count", count, static_cast<std::int64_t>(r.size()) + 1);
+    inRange(line, "count", count, static_cast<std::int64_t>(r.size()) + 1);
     if (!target) throw qnbase::Exception(kFile, line, kInternal, "target array is null");
-    qnjni::checkLength(env, kFile, line, kInternal, "target", target, count);
-    if (count == 0) return;
-    qnjni::JPrim<T>::setRegion(env, target, 0, count, r.data());
-    qnjni::checkRegion(env);
+    if (env->GetArrayLength(target) < count) [[unlikely]]
+        qnjni::checkLength(env, fileName(), line, kInternal, "target", target, count);
+    // The region fits (checked above); the method returns right after it, so a VM failure
+    // would reach Java as its own pending exception.
+    if (count > 0) qnjni::JPrim<T>::setRegion(env, target, 0, count, r.data());
 }
 
 }  // namespace
@@ -61,14 +75,14 @@ QN_MATRIX(updateFromProxy, void, (jobject ws, jobject b),
 QN_MATRIX(getNRows, jint, (jobject ws), return static_cast<jint>(IM.rows.size());)
 QN_MATRIX(getNCols, jint, (jobject ws, jint row),
           const auto& rows = IM.rows;
-          qnjni::checkIndex(kFile, __LINE__, kInternal, "row", row, static_cast<std::int64_t>(rows.size()));
+          inRange(__LINE__, "row", row, static_cast<std::int64_t>(rows.size()));
           return static_cast<jint>(rows[static_cast<std::size_t>(row)].size());)
 QN_MATRIX(getRow, void, (jobject ws, jint row, jint count, jdoubleArray target),
           copyRow<double>(env, __LINE__, IM.rows, row, count, target);)
 QN_MATRIX(getIntegerNRows, jint, (jobject ws), return static_cast<jint>(IM.intRows.size());)
 QN_MATRIX(getIntegerNCols, jint, (jobject ws, jint row),
           const auto& rows = IM.intRows;
-          qnjni::checkIndex(kFile, __LINE__, kInternal, "row", row, static_cast<std::int64_t>(rows.size()));
+          inRange(__LINE__, "row", row, static_cast<std::int64_t>(rows.size()));
           return static_cast<jint>(rows[static_cast<std::size_t>(row)].size());)
 QN_MATRIX(getIntegerRow, void, (jobject ws, jint row, jint count, jintArray target),
           copyRow<std::int32_t>(env, __LINE__, IM.intRows, row, count, target);)
