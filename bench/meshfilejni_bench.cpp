@@ -183,7 +183,10 @@ BENCHMARK(StlWriteAscii_peer)->Name("StlWriteAscii/peer")->Unit(benchmark::kMill
 
 void StlImport_ours(benchmark::State& state) {
     jstring path = javaPath(binaryFile());
-    Ws<qnbase::Prop> options(std::make_shared<qnbase::Prop>());
+    auto tolerances = std::make_shared<qnbase::Prop>();
+    tolerances->set("stltolabs", 0.0);
+    tolerances->set("stltolrel", 1e-8);
+    Ws<qnbase::Prop> options(tolerances);
     Ws<qnbase::Prop> result(std::make_shared<qnbase::Prop>());
     jmethodID m = method("importStl", "(Ljava/lang/String;Lcom/tavrel/nativejni/CPointer;Lcom/tavrel/nativejni/CPointer;)I");
     for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, path, options.p, result.p));
