@@ -266,5 +266,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the Java VM\n");
         return 1;
     }
-    return tvbench::runWithRatios(argc, argv);
+    const int rc = tvbench::runWithRatios(argc, argv);
+    std::error_code ignored;
+    for (const char* name : {"sheet.stl", "out.stl", "peer.stl"}) std::filesystem::remove(scratch(name), ignored);
+    return rc;
 }
