@@ -187,15 +187,20 @@ bool StlSnapMesh::compactIfNothingToSnap(std::vector<qnvec::DVec3>& points, std:
                 return false;
     }
     std::vector<int> renumber(np, -1);
+    bool anyCollapsed = false;
     for (const Tri& t : triangles)
         if (!collapsed(t))
             for (const int x : t.v) renumber[x] = 0;
+        else
+            anyCollapsed = true;
     size_t used = 0;
     for (size_t p = 0; p < np; ++p)
         if (renumber[p] == 0) {
             renumber[p] = static_cast<int>(used);
             points[used++] = points[p];
         }
+    // Every point used and every triangle live: the renumbering is the identity.
+    if (used == np && !anyCollapsed) return true;
     points.resize(used);
     size_t kept = 0;
     for (const Tri& t : triangles)
