@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -18,7 +19,6 @@
 #include "fileutil.h"
 #include "geom3.h"
 #include "prop.h"
-#include "qnnan.h"
 #include "runinfo.h"
 #include "runlog.h"
 #include "stlreaderfail.h"
@@ -324,6 +324,7 @@ void StlReader::readBinary(const std::u16string& path, bool littleEndian) {
     } catch (const std::bad_alloc&) {
         parseError();
     }
+    const bool swap = littleEndian != (std::endian::native == std::endian::little);
     // Records in blocks of 8192 (400 kB).
     constexpr int32_t block = 8192;
     std::vector<unsigned char> records(50 * static_cast<size_t>(std::min(count, block)));
@@ -331,18 +332,17 @@ void StlReader::readBinary(const std::u16string& path, bool littleEndian) {
         const int32_t n = std::min(block, count - first);
         if (!in.read(reinterpret_cast<char*>(records.data()), 50 * static_cast<std::streamsize>(n))) parseError();
         for (int32_t j = 0; j < n; ++j) {
-            const unsigned char* r = records.data() + 50 * static_cast<size_t>(j) + 12;
-            for (int i = 0; i < 3; ++i) {
-                double c[3];
-                for (int q = 0; q < 3; ++q) {
-                    const uint32_t bits = word(r + 12 * i + 4 * q);
-                    float f;
-                    std::memcpy(&f, &bits, sizeof f);
-                    c[q] = f;
-                    if (qnIsNaNorInf(c[q])) parseError();
-                }
-                points_.emplace_back(c[0], c[1], c[2]);
-            }
+            // The nine corner coordinates; a float is NaN or infinite where its exponent is all ones.
+            uint32_t bits[9];
+            std::memcpy(bits, records.data() + 50 * static_cast<size_t>(j) + 12, sizeof bits);
+            if (swap)
+                for (uint32_t& b : bits) b = __builtin_bswap32(b);
+            bool finite = true;
+            for (const uint32_t b : bits) finite &= (b & 0x7F800000u) != 0x7F800000u;
+            if (!finite) parseError();
+            float c[9];
+            std::memcpy(c, bits, sizeof c);
+            for (int i = 0; i < 3; ++i) points_.emplace_back(c[3 * i], c[3 * i + 1], c[3 * i + 2]);
             const int32_t k = first + j;
             triangles_.push_back(Tri{0, {3 * k, 3 * k + 1, 3 * k + 2}});
         }
