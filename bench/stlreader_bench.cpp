@@ -1,8 +1,9 @@
 // Reading and welding STL and VRML files of a closed mesh of 10^6 triangles, ours beside
 // assimp (ReadFile with JoinIdenticalVertices), admesh (exact check and shared vertices),
 // Coin3D (SoDB::readAll) and admesh --nearby on a cracked copy. numpy-stl and meshio are timed
-// by stlreader_bench.py on the same files. The files are made once in TV_BENCH_DIR (default
-// /tmp/tvstlbench) and read from the page cache.
+// by stlreader_bench.py on the same files; this program runs it once for the numpy-stl weld
+// (read and numpy.unique) and reports its median as the BinaryWeldNumpyStl peer. The files are
+// made once in TV_BENCH_DIR (default /tmp/tvstlbench) and read from the page cache.
 #include <admesh/stl.h>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -193,6 +194,27 @@ void coin(benchmark::State& state, const std::string& path) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileSize(path)));
 }
 
+// The median in seconds that stlreader_bench.py wrote for the numpy-stl weld, or 0 when the
+// script (or numpy-stl) is not at hand.
+double numpyStlWeldSeconds() {
+#ifdef TV_STLREADER_BENCH_PY
+    const std::string out = dir() + "/numpystl_weld.txt";
+    std::filesystem::remove(out);
+    const std::string cmd = std::string("python3 ") + TV_STLREADER_BENCH_PY + " --weld-only >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) {
+        std::ifstream in(out);
+        double seconds = 0;
+        if (in >> seconds && seconds > 0) return seconds;
+    }
+#endif
+    std::fprintf(stderr, "numpy-stl not available: no BinaryWeldNumpyStl row\n");
+    return 0;
+}
+
+void numpyStl(benchmark::State& state, double seconds) {
+    for (auto _ : state) state.SetIterationTime(seconds);
+}
+
 void admeshNearby(benchmark::State& state, const std::string& path) {
     const std::string cmd = "admesh --nearby --tolerance=1e-5 --iterations=1 " + path + " >/dev/null 2>&1";
     for (auto _ : state)
@@ -216,6 +238,14 @@ int main(int argc, char** argv) {
     reg("BinaryWeldAssimp/peer", assimp, f.binary);
     reg("BinaryWeldAdmesh/ours", oursWeld, f.binary);
     reg("BinaryWeldAdmesh/peer", admesh, f.binary);
+    if (const double seconds = numpyStlWeldSeconds(); seconds > 0) {
+        reg("BinaryWeldNumpyStl/ours", oursWeld, f.binary);
+        benchmark::RegisterBenchmark("BinaryWeldNumpyStl/peer", numpyStl, seconds)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->UseManualTime();
+    }
     reg("BinaryRead/ours", oursRead, f.binary);
     reg("AsciiReadAssimp/ours", oursRead, f.ascii);
     reg("AsciiReadAssimp/peer", assimp, f.ascii);

@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Times numpy-stl (read, and numpy.unique over the corners: the exact weld) and meshio (read)
-on the files stlreader_bench made in TV_BENCH_DIR (default /tmp/tvstlbench); medians of 3."""
+on the files stlreader_bench made in TV_BENCH_DIR (default /tmp/tvstlbench); medians of 3.
+The median of the binary weld goes in seconds to numpystl_weld.txt there, where
+stlreader_bench reads it for its BinaryWeldNumpyStl row; with --weld-only (as stlreader_bench
+calls it) only that figure is made."""
 import os
 import statistics
 import sys
@@ -31,6 +34,16 @@ def weld(path):
     corners = m.vectors.reshape(-1, 3)
     numpy.unique(corners, axis=0, return_inverse=True)
 
+
+weld_only = "--weld-only" in sys.argv[1:]
+binary = os.path.join(d, "torus.stl")
+if not os.path.exists(binary):
+    sys.exit("run stlreader_bench first: %s is missing" % binary)
+t = median(lambda: weld(binary))
+with open(os.path.join(d, "numpystl_weld.txt"), "w") as f:
+    f.write("%.9f\n" % t)
+if weld_only:
+    sys.exit(0)
 
 for name in ("torus.stl", "torus_ascii.stl"):
     path = os.path.join(d, name)

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <locale>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -259,6 +261,39 @@ TEST(StlReader, AsciiNumbersAreReadInTheClassicLocaleWhateverTheProcessLocale) {
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(r.getPoints()[0].x, 1.5);
     EXPECT_EQ(r.getPoints()[1].x, 2.25);
+}
+
+TEST(StlReader, AsciiNumbersRoundAsTheFullConversion) {
+    // Short and long mantissas, small and large exponents, signs, commas and leading zeros,
+    // each compared bit for bit with the C library's conversion of the same text.
+    std::mt19937_64 random(96);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> power(-30, 30);
+    const char* formats[] = {"%.9g", "%.15g", "%.16g", "%.17g", "%.6f", "%.3e", "%.14e", "%+.12g", "%g"};
+    std::vector<std::string> texts = {"0",       "-0",       "+0.0",   "007.50",   "1e22",  "1e23",  "123456789012345",
+                                      "1234567890123456", "0.000000000000000000000001", "9007199254740993",
+                                      "4.9e-324", "1e-22",   "1,5e3",  "-2,75",    "1E+0004", "5e00001"};
+    char buffer[64];
+    for (int k = 0; k < 3000; ++k) {
+        const double x = unit(random) * std::pow(10.0, power(random));
+        std::snprintf(buffer, sizeof buffer, formats[k % std::size(formats)], x);
+        texts.push_back(buffer);
+    }
+    while (texts.size() % 3) texts.push_back("1");
+    std::string text = "solid n\n";
+    for (size_t i = 0; i < texts.size(); i += 3)
+        text += facet("vertex " + texts[i] + " 0 0", "vertex " + texts[i + 1] + " 0 0", "vertex " + texts[i + 2] + " 0 0");
+    ScratchDir dir;
+    StlReader r(wide(dir.write("n.stl", text)));
+    ASSERT_EQ(r.getPoints().size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        std::string dotted = texts[i];
+        std::replace(dotted.begin(), dotted.end(), ',', '.');
+        const double expected = std::strtod(dotted.c_str(), nullptr);
+        const double got = r.getPoints()[i].x;
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " != " << expected;
+    }
 }
 
 TEST(StlReader, AsciiPrefixesFailOrReadTheCompleteFacets) {

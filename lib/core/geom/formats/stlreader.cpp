@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -18,7 +19,6 @@
 #include "fileutil.h"
 #include "geom3.h"
 #include "prop.h"
-#include "qnnan.h"
 #include "runinfo.h"
 #include "runlog.h"
 #include "stlreaderfail.h"
@@ -148,23 +148,58 @@ bool readDouble(std::string_view s, size_t& pos, double& value) {
     const size_t start = pos;
     const size_t size = s.size();
     auto digit = [&](size_t k) { return k < size && s[k] >= '0' && s[k] <= '9'; };
+    // The significant digits as an integer while they are at most 15, for the exact path below.
+    uint64_t m = 0;
+    int significant = 0;
+    auto take = [&](size_t k) {
+        const int d = s[k] - '0';
+        if (significant == 0 && d == 0) return;
+        if (++significant <= 15) m = 10 * m + static_cast<uint64_t>(d);
+    };
+    const bool negative = pos < size && s[pos] == '-';
     if (pos < size && (s[pos] == '+' || s[pos] == '-')) ++pos;
     const size_t digits = pos;
-    while (digit(pos)) ++pos;
-    bool mantissa = pos > digits;
+    while (digit(pos)) take(pos++);
+    const bool whole = pos > digits;
+    bool mantissa = whole;
     bool comma = false;
+    bool exact = whole;
+    int exponent = 0;
     if (pos < size && (s[pos] == '.' || s[pos] == ',')) {
         comma = s[pos] == ',';
         const size_t fraction = ++pos;
-        while (digit(pos)) ++pos;
+        while (digit(pos)) {
+            take(pos++);
+            --exponent;
+        }
         mantissa = mantissa || pos > fraction;
+        exact = exact && pos > fraction;
     }
     if (mantissa && pos < size && (s[pos] == 'e' || s[pos] == 'E')) {
         ++pos;
+        const bool down = pos < size && s[pos] == '-';
         if (pos < size && (s[pos] == '+' || s[pos] == '-')) ++pos;
-        while (digit(pos)) ++pos;
+        const size_t first = pos;
+        int e = 0;
+        while (digit(pos)) {
+            if (pos - first < 4) e = 10 * e + (s[pos] - '0');
+            ++pos;
+        }
+        exact = exact && pos > first && pos - first <= 4;
+        exponent += down ? -e : e;
     }
     if (pos == start) return false;
+    // At most 15 digits and a power of ten up to 1e22 are both exact doubles, so that one
+    // multiplication or division rounds as the full conversion does.
+    if (exact && significant <= 15 && exponent >= -22 && exponent <= 22) {
+        static constexpr double c_powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double x = static_cast<double>(m);
+        value = exponent >= 0 ? x * c_powers[exponent] : x / c_powers[-exponent];
+        if (negative) value = -value;
+        return true;
+    }
     if (!comma) {
         // The usual case converts in place; out-of-range text goes on to the copy below.
         const char* first = s.data() + start + (s[start] == '+' ? 1 : 0);
@@ -324,6 +359,7 @@ void StlReader::readBinary(const std::u16string& path, bool littleEndian) {
     } catch (const std::bad_alloc&) {
         parseError();
     }
+    const bool swap = littleEndian != (std::endian::native == std::endian::little);
     // Records in blocks of 8192 (400 kB).
     constexpr int32_t block = 8192;
     std::vector<unsigned char> records(50 * static_cast<size_t>(std::min(count, block)));
@@ -331,18 +367,17 @@ void StlReader::readBinary(const std::u16string& path, bool littleEndian) {
         const int32_t n = std::min(block, count - first);
         if (!in.read(reinterpret_cast<char*>(records.data()), 50 * static_cast<std::streamsize>(n))) parseError();
         for (int32_t j = 0; j < n; ++j) {
-            const unsigned char* r = records.data() + 50 * static_cast<size_t>(j) + 12;
-            for (int i = 0; i < 3; ++i) {
-                double c[3];
-                for (int q = 0; q < 3; ++q) {
-                    const uint32_t bits = word(r + 12 * i + 4 * q);
-                    float f;
-                    std::memcpy(&f, &bits, sizeof f);
-                    c[q] = f;
-                    if (qnIsNaNorInf(c[q])) parseError();
-                }
-                points_.emplace_back(c[0], c[1], c[2]);
-            }
+            // The nine corner coordinates; a float is NaN or infinite where its exponent is all ones.
+            uint32_t bits[9];
+            std::memcpy(bits, records.data() + 50 * static_cast<size_t>(j) + 12, sizeof bits);
+            if (swap)
+                for (uint32_t& b : bits) b = __builtin_bswap32(b);
+            bool finite = true;
+            for (const uint32_t b : bits) finite &= (b & 0x7F800000u) != 0x7F800000u;
+            if (!finite) parseError();
+            float c[9];
+            std::memcpy(c, bits, sizeof c);
+            for (int i = 0; i < 3; ++i) points_.emplace_back(c[3 * i], c[3 * i + 1], c[3 * i + 2]);
             const int32_t k = first + j;
             triangles_.push_back(Tri{0, {3 * k, 3 * k + 1, 3 * k + 2}});
         }

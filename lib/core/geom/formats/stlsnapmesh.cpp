@@ -165,13 +165,22 @@ bool StlSnapMesh::compactIfNothingToSnap(std::vector<qnvec::DVec3>& points, std:
     // per axis, and every step is below tol); the collapse only ends of edges below tol.
     if (!std::isfinite(tol) || mayHaveNearPoints(points, scale, 8 * std::fabs(tol))) return false;
     const size_t np = points.size();
+    // The corners of the live triangles counted per point: a point is used where its count
+    // is not 0, and the counts lay out the fans below.
+    std::vector<uint32_t> start(np + 1, 0);
+    size_t live = 0;
+    for (const Tri& t : triangles)
+        if (!collapsed(t)) {
+            ++live;
+            for (const int x : t.v) ++start[x + 1];
+        }
+    size_t used = 0;
+    for (size_t p = 0; p < np; ++p) {
+        used += start[p + 1] != 0;
+        start[p + 1] += start[p];
+    }
     if (1e-9 < tol) {
         // The first step tests every point's fan: where that would fail, the full run reports it.
-        std::vector<uint32_t> start(np + 1, 0);
-        for (const Tri& t : triangles)
-            if (!collapsed(t))
-                for (const int x : t.v) ++start[x + 1];
-        for (size_t p = 0; p < np; ++p) start[p + 1] += start[p];
         std::vector<uint32_t> fans;
         fans.reserve(start[np]);
         stlreader::adviseHugePages(fans.data(), start[np] * sizeof(uint32_t));
@@ -186,13 +195,12 @@ bool StlSnapMesh::compactIfNothingToSnap(std::vector<qnvec::DVec3>& points, std:
             if (!fanWalks(static_cast<int>(p), fans.data() + start[p], start[p + 1] - start[p], triangles))
                 return false;
     }
+    // Every point used and every triangle live: the renumbering is the identity.
+    if (used == np && live == triangles.size()) return true;
     std::vector<int> renumber(np, -1);
-    for (const Tri& t : triangles)
-        if (!collapsed(t))
-            for (const int x : t.v) renumber[x] = 0;
-    size_t used = 0;
+    used = 0;
     for (size_t p = 0; p < np; ++p)
-        if (renumber[p] == 0) {
+        if (start[p + 1] != start[p]) {
             renumber[p] = static_cast<int>(used);
             points[used++] = points[p];
         }
