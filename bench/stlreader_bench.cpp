@@ -200,7 +200,7 @@ double numpyStlWeldSeconds() {
 #ifdef TV_STLREADER_BENCH_PY
     const std::string out = dir() + "/numpystl_weld.txt";
     std::filesystem::remove(out);
-    const std::string cmd = std::string("python3 ") + TV_STLREADER_BENCH_PY + " --weld-only >/dev/null 2>&1";
+    const std::string cmd = std::string("/usr/bin/python3 ") + TV_STLREADER_BENCH_PY + " --weld-only >/dev/null 2>&1";
     if (std::system(cmd.c_str()) == 0) {
         std::ifstream in(out);
         double seconds = 0;
