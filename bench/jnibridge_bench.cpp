@@ -38,8 +38,7 @@
 
 namespace {
 
-JavaVM* vm = nullptr;
-JNIEnv* env = nullptr;
+using tvbench::env;
 
 jdoubleArray bigVector() {
     static jdoubleArray a = [] {
@@ -153,18 +152,15 @@ void MatrixToJava_peer(benchmark::State& state) {
 BENCHMARK(MatrixToJava_peer)->Name("MatrixToJava/peer")->Unit(benchmark::kMillisecond);
 
 jobject pointerObject(jfieldID* field) {
-    static jobject obj = nullptr;
     static jfieldID id = nullptr;
-    if (!obj) {
-        jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
-        jmethodID ctor = env->GetMethodID(cls, "<init>", "()V");
-        jobject local = env->NewObject(cls, ctor);
+    static jobject obj = [] {
+        jobject p = tvbench::newCPointer();
+        jclass cls = env->GetObjectClass(p);
         id = env->GetFieldID(cls, "peer", "J");
-        env->SetLongField(local, id, 0x1234);
-        obj = env->NewGlobalRef(local);
-        env->DeleteLocalRef(local);
+        env->SetLongField(p, id, 0x1234);
         env->DeleteLocalRef(cls);
-    }
+        return p;
+    }();
     *field = id;
     return obj;
 }
@@ -186,26 +182,7 @@ BENCHMARK(GetWsPtr_peer)->Name("GetWsPtr/peer");
 constexpr int kInts = 10000000;
 constexpr int kBlock = 64 * 1024;
 
-jobject newCPointer() {
-    jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
-    jobject p = env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V"));
-    env->DeleteLocalRef(cls);
-    return p;
-}
-
-// A CPointer as a global reference, cleaned up and deleted with the object.
-struct Ws {
-    jobject p = nullptr;
-    Ws() {
-        jobject local = newCPointer();
-        p = env->NewGlobalRef(local);
-        env->DeleteLocalRef(local);
-    }
-    ~Ws() {
-        qnjni::cleanupWs(env, p);
-        env->DeleteGlobalRef(p);
-    }
-};
+using Ws = tvbench::Ws<qnbase::Serializable>;
 
 qnvec::Vector<int> ramp(int n) {
     qnvec::Vector<int> v(static_cast<std::size_t>(n));
@@ -247,10 +224,9 @@ void roundTrip(jobject source, jobject target) {
 }
 
 void VectorIntBlocks_ours(benchmark::State& state) {
-    Ws source, target;
     auto values = std::make_shared<qnvec::Vector<int>>(ramp(kInts));
-    qnjni::createWs<qnbase::Serializable>(env, source.p, std::make_shared<qnutil::VectorInt>(values));
-    qnjni::createWs<qnbase::Serializable>(env, target.p, std::make_shared<qnutil::VectorInt>());
+    Ws source(std::make_shared<qnutil::VectorInt>(values));
+    Ws target(std::make_shared<qnutil::VectorInt>());
     for (auto _ : state) {
         roundTrip<Java_com_tavrel_nativejni_BlockSerialization_createWS, Java_com_tavrel_nativejni_BlockSerialization_init,
                   Java_com_tavrel_nativejni_BlockSerialization_getBlock,
@@ -288,12 +264,11 @@ void VectorIntBlocks_peer(benchmark::State& state) { bareBlocks(state); }
 BENCHMARK(VectorIntBlocks_peer)->Name("VectorIntBlocks/peer")->Unit(benchmark::kMillisecond);
 
 void VectorIntInPlace_ours(benchmark::State& state) {
-    Ws source, target;
     auto ints = std::make_shared<IntsInPlace>();
     ints->values = ramp(kInts);
     auto copy = std::make_shared<IntsInPlace>();
-    qnjni::createWs<qnbase::Serializable>(env, source.p, ints);
-    qnjni::createWs<qnbase::Serializable>(env, target.p, copy);
+    Ws source(ints);
+    Ws target(copy);
     for (auto _ : state) {
         roundTrip<Java_com_tavrel_nativejni_InPlaceBlockSerialization_createWS,
                   Java_com_tavrel_nativejni_InPlaceBlockSerialization_init,
@@ -313,11 +288,7 @@ BENCHMARK(VectorIntInPlace_peer)->Name("VectorIntInPlace/peer")->Unit(benchmark:
 
 // A work space holding a VectorInt, for the method-call benchmarks.
 jobject vectorWs() {
-    static Ws* ws = [] {
-        auto* w = new Ws;
-        qnjni::createWs<qnbase::Serializable>(env, w->p, std::make_shared<qnutil::VectorInt>());
-        return w;
-    }();
+    static Ws* ws = new Ws(std::make_shared<qnutil::VectorInt>());
     return ws->p;
 }
 
@@ -386,7 +357,7 @@ void LoadFile_ours(benchmark::State& state) {
     jmethodID openFile = env->GetMethodID(fis, "<init>", "(Ljava/lang/String;)V");
     jmethodID close = env->GetMethodID(fis, "close", "()V");
     jmethodID wrap = env->GetMethodID(ql, "<init>", "(Ljava/io/InputStream;)V");
-    jobject noRun = newCPointer();
+    jobject noRun = tvbench::newCPointer();
     for (auto _ : state) {
         Ws ws;
         jobject in = env->NewObject(fis, openFile, path);
@@ -398,7 +369,7 @@ void LoadFile_ours(benchmark::State& state) {
         env->DeleteLocalRef(stream);
         env->DeleteLocalRef(in);
     }
-    env->DeleteLocalRef(noRun);
+    env->DeleteGlobalRef(noRun);
     env->DeleteLocalRef(ql);
     env->DeleteLocalRef(fis);
     env->DeleteLocalRef(path);
@@ -407,14 +378,14 @@ BENCHMARK(LoadFile_ours)->Name("LoadFile/ours")->Unit(benchmark::kMillisecond);
 
 void LoadFile_peer(benchmark::State& state) {
     jstring path = javaString(bigFile());
-    jobject noRun = newCPointer();
+    jobject noRun = tvbench::newCPointer();
     for (auto _ : state) {
         Ws ws;
         Java_com_tavrel_nativejni_QnLoad_createQnLoad(env, nullptr, ws.p, path);
         Java_com_tavrel_nativejni_QnLoad_doLoad(env, nullptr, ws.p, nullptr, noRun);
         if (env->ExceptionCheck()) state.SkipWithError("load failed");
     }
-    env->DeleteLocalRef(noRun);
+    env->DeleteGlobalRef(noRun);
     env->DeleteLocalRef(path);
 }
 BENCHMARK(LoadFile_peer)->Name("LoadFile/peer")->Unit(benchmark::kMillisecond);
@@ -525,7 +496,7 @@ void ExternalCallArrays_peer(benchmark::State& state) {
 BENCHMARK(ExternalCallArrays_peer)->Name("ExternalCallArrays/peer")->Arg(9)->Arg(16)->Unit(benchmark::kMillisecond);
 
 bool startVm() {
-    if (!tvbench::startJavaVm(vm, env, {std::string("-Djava.class.path=") + TV_JAVA_JAR})) return false;
+    if (!tvbench::startJavaVm(tvbench::vm, env, {std::string("-Djava.class.path=") + TV_JAVA_JAR})) return false;
     Java_com_tavrel_nativejni_QnNativeUtil_initNativeTAVREL(env, nullptr);
     return !env->ExceptionCheck();
 }

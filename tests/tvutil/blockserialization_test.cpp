@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -51,7 +53,7 @@ public:
 std::shared_ptr<Numbers> numbers(int n) {
     auto obj = std::make_shared<Numbers>();
     for (int i = 0; i < n; ++i)
-        obj->values.push_back(i * 1000003 - 7);
+        obj->values.push_back(static_cast<int>(static_cast<std::uint32_t>(i) * 1000003u - 7u));  // wraps, no overflow
     return obj;
 }
 
@@ -305,6 +307,37 @@ TEST(BlockSerializationTest, DoneRefusesWrongOrShortImages) {
     BlockDeserialization cut(std::make_shared<Numbers>());
     cut.putBlock(toReceived(blocks[0]));
     expectKey(thrown([&] { cut.done(); }), "End_of_file_reached", "serialstream");
+}
+
+// Transfers one after another on one thread reuse the storage of those before them: a large
+// image, then smaller and larger ones, each read back whole with nothing of an earlier image in
+// it, and two transfers at once (a second sender and receiver while the first are alive).
+TEST(BlockSerializationTest, TransfersInTurnReuseStorageWithoutMixingImages) {
+    auto transfer = [](const std::shared_ptr<Numbers>& sent, int blockSize) {
+        BlockSerialization sender(sent);
+        sender.init();
+        auto target = std::make_shared<Numbers>();
+        BlockDeserialization receiver(target);
+        for (const BlockOutVector& block : sendAll(sender, blockSize))
+            receiver.putBlock(toReceived(block));
+        receiver.done();
+        return target->values;
+    };
+    for (int n : {300000, 10, 0, 5000000, 1, 300000}) {
+        SCOPED_TRACE(n);
+        const auto sent = numbers(n);
+        EXPECT_EQ(transfer(sent, 65536), sent->values);
+    }
+    const auto first = numbers(200000), second = numbers(70000);
+    BlockSerialization outer(first);
+    outer.init();
+    EXPECT_EQ(transfer(second, 4096), second->values);
+    auto target = std::make_shared<Numbers>();
+    BlockDeserialization receiver(target);
+    for (const BlockOutVector& block : sendAll(outer, 65536))
+        receiver.putBlock(toReceived(block));
+    receiver.done();
+    EXPECT_EQ(target->values, first->values);
 }
 
 TEST(SerializationTest, RangesAreClampedToTheImage) {

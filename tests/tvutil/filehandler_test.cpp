@@ -288,8 +288,19 @@ TEST_F(FileHandlerTest, FailedSaveLeavesThePreviousFileAndNoLeftovers) {
 TEST_F(FileHandlerTest, WritesThatDoNotReachTheDiskAreReportedAndKeepThePreviousFile) {
     save(file("m.kvnbin"), {vectorOf({1})}, {u"obj1"});
     std::string before = readAll(file("m.kvnbin"));
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {4096, 4096};
+    // A soft file-size limit for this test only: the process keeps running the other tests.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct Restore {
+        rlimit limit;
+        void (*handler)(int);
+        ~Restore() {
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, handler);
+        }
+    } restore{old, oldHandler};
+    struct rlimit limit {4096, old.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     auto big = std::make_shared<qnvec::Vector<int>>(100000, 7);
     for (const char* name : {"m.kvnbin", "m.kvntxt"}) {

@@ -36,6 +36,39 @@ TEST(JniArrayUtilTest, TransposeMatchesTheElementLoopAcrossBands) {
     }
 }
 
+// The in-place kernels between pinned rows and columns, for doubles and ints (lines of 8 and 16
+// elements): odd and even row counts up to a band of 128 and more, widths around a line, columns
+// wider than the band, so that nothing outside the band's entries may be touched.
+TEST(JniArrayUtilTest, RowsAndColumnsKernelsMatchTheElementLoop) {
+    for (std::size_t nb : {0, 1, 2, 3, 16, 17, 127, 128, 130}) {
+        for (std::size_t n : {0, 1, 2, 7, 8, 9, 16, 17, 33}) {
+            SCOPED_TRACE("rows " + std::to_string(nb) + " width " + std::to_string(n));
+            const std::size_t stride = nb + 3;
+            auto check = [&](auto zero) {
+                using T = decltype(zero);
+                std::vector<std::vector<T>> rows(nb, std::vector<T>(n + 1, T(-1)));
+                std::vector<T*> rowPtrs;
+                for (std::size_t b = 0; b < nb; ++b) {
+                    for (std::size_t k = 0; k < n; ++k) rows[b][k] = static_cast<T>(1000 * b + k);
+                    rowPtrs.push_back(rows[b].data());
+                }
+                std::vector<T> cols(n * stride + 1, T(-1)), expected = cols;
+                for (std::size_t b = 0; b < nb; ++b)
+                    for (std::size_t k = 0; k < n; ++k) expected[k * stride + b] = rows[b][k];
+                qnjni::detail::rowsToColumns(rowPtrs.data(), nb, n, cols.data(), stride);
+                EXPECT_EQ(cols, expected);
+                std::vector<std::vector<T>> back(nb, std::vector<T>(n + 1, T(-1)));
+                std::vector<T*> backPtrs;
+                for (auto& r : back) backPtrs.push_back(r.data());
+                qnjni::detail::columnsToRows(cols.data(), stride, nb, n, backPtrs.data());
+                EXPECT_EQ(back, rows);
+            };
+            check(0.0);
+            check(0);
+        }
+    }
+}
+
 TEST(JniArrayUtilTest, JavaLengthStopsAtTheLargestJavaArray) {
     EXPECT_EQ(qnjni::javaLength(0), 0);
     EXPECT_EQ(qnjni::javaLength((std::uint64_t{1} << 31) - 1), 2147483647);

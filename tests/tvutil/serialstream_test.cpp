@@ -694,6 +694,64 @@ TEST(SerialStream, CountedReadsGrowByOneChunkWhereTheSizeIsUnknown) {
     }
 }
 
+// An unsized stream that estimates what remains, as a Java stream over a file does.
+class HintedStream : public UnsizedStream {
+public:
+    HintedStream(SerialByteVector data, std::uint64_t hint) : UnsizedStream(std::move(data)), hint_(hint) {}
+    std::uint64_t sizeHint() const override { return hint_; }
+
+private:
+    std::uint64_t hint_;
+};
+
+TEST(SerialStream, CountedReadsReserveWhatTheSizeHintBacksOnce) {
+    const int chunk = static_cast<int>(qnserial::c_countChunk);
+    const int count = 3 * chunk + 5;
+    std::vector<int> values(static_cast<std::size_t>(count) + 1);
+    values[0] = count;
+    for (std::size_t k = 1; k < values.size(); ++k)
+        values[k] = static_cast<int>(3 * k);
+    const std::vector<int> expected(values.begin() + 1, values.end());
+    struct Case {
+        const char* name;
+        std::uint64_t hint;
+        std::size_t reserved;  // the capacity after the first chunk
+    };
+    const std::uint64_t exact = static_cast<std::uint64_t>(count) * sizeof(int);
+    const Case cases[] = {
+        {"exact", exact, static_cast<std::size_t>(count)},
+        {"larger than the count", 10 * exact, static_cast<std::size_t>(count)},
+        {"two chunks", 2 * static_cast<std::uint64_t>(chunk) * sizeof(int), 2 * static_cast<std::size_t>(chunk)},
+        {"none", 0, static_cast<std::size_t>(chunk)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HintedStream is(intsOf(values), c.hint);
+        const qnserial::CountRead r = qnserial::readCheckedCount(is, sizeof(int));
+        EXPECT_FALSE(r.bounded);
+        std::vector<int> v{4, 4};
+        std::vector<std::size_t> capacities;
+        qnserial::readCounted(v, r, [&](std::size_t first, int n) {
+            capacities.push_back(v.capacity());
+            is.read(v.data() + first, n);
+        });
+        EXPECT_EQ(v, expected);
+        ASSERT_EQ(capacities.size(), 4u);
+        EXPECT_EQ(capacities[0], c.reserved);
+    }
+    {
+        // A count beyond the data still fails at the end, having reserved no more than the hint.
+        HintedStream is(intsOf({std::numeric_limits<int>::max(), 1, 2}), 4u * chunk);
+        const qnserial::CountRead r = qnserial::readCheckedCount(is, sizeof(int));
+        std::vector<int> v;
+        EXPECT_EQ(thrown([&] {
+                      qnserial::readCounted(v, r, [&](std::size_t first, int n) { is.read(v.data() + first, n); });
+                  }).key,
+                  "End_of_file_reached");
+        EXPECT_LE(v.capacity(), static_cast<std::size_t>(chunk));
+    }
+}
+
 TEST(SerialStream, BufferedFileOutputFlushesWhenTheBufferWouldFill) {
     const std::vector<unsigned char> block(1024, 0x5A);
     std::ostringstream out;

@@ -2,6 +2,8 @@
 // iteration.
 #include "draweditmanagerimpl.h"
 
+#include <vector>
+
 #include "derenderobject.h"
 #include "exception.h"
 
@@ -52,7 +54,24 @@ void DrawEditManagerImpl::setCanvasLimits(float xMin, float xMax, float yMin, fl
     canvasYMin_ = yMin;
     canvasYMax_ = yMax;
     const double x0 = xMin, x1 = xMax, y0 = yMin, y1 = yMax;
-    for (DERenderObject& object : getExistingObjects()) {
+    // The objects are listed first, so that the sweep can ask for what it reads a few objects
+    // ahead: an object's own record, then its vertices, then its first edge. The
+    // sweep waits on memory, not on arithmetic, and these loads would otherwise come one by one.
+    std::vector<const DERenderObject*> objects;
+    objects.reserve(static_cast<std::size_t>(getNumExistingObjects()));
+    for (const DERenderObject& object : getExistingObjects()) objects.push_back(&object);
+    const std::size_t n = objects.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + 8 < n) __builtin_prefetch(objects[k + 8]);
+        if (k + 4 < n) {
+            const DERenderObject& ahead = *objects[k + 4];
+            if (ahead.getNumberOfDrawVertices() > 0) __builtin_prefetch(&ahead.getDrawVertex(0));
+        }
+        if (k + 2 < n) {
+            const DERenderObject& ahead = *objects[k + 2];
+            if (ahead.getNumberOfDrawEdges() > 0) __builtin_prefetch(&ahead.getDrawEdge(0));
+        }
+        const DERenderObject& object = *objects[k];
         for (int i = 0; i < object.getNumberOfDrawVertices(); ++i) {
             const DEVertex& v = object.getDrawVertex(i);
             const double x = v.getXCoord(), y = v.getYCoord();

@@ -110,18 +110,28 @@ FreeDrawEditManager::ObjectTable FreeDrawEditManager::buildObjectTable(const Fea
     return table;
 }
 
-std::size_t FreeDrawEditManager::lowerBound(int id) const {
-    const ObjectTable& t = objectIdToFeatAndIndex_;
-    const std::size_t h = tableHint_;
+namespace {
+
+// lowerBound's search over the sorted table t with its hint, kept in this file so that the
+// existing-object walk (advanceToExistingObject, getObject) inlines it.
+template <class Table>
+[[gnu::always_inline]] inline std::size_t lowerBoundIn(const Table& t, std::size_t& hint, int id) {
+    const std::size_t h = hint;
     for (std::size_t p : {h, h + 1}) {
         if (p <= t.size() && (p == t.size() || t[p].id >= id) && (p == 0 || t[p - 1].id < id)) {
-            tableHint_ = p;
+            hint = p;
             return p;
         }
     }
-    const auto it = std::lower_bound(t.begin(), t.end(), id, [](const TableEntry& e, int v) { return e.id < v; });
-    tableHint_ = static_cast<std::size_t>(it - t.begin());
-    return tableHint_;
+    const auto it = std::lower_bound(t.begin(), t.end(), id, [](const auto& e, int v) { return e.id < v; });
+    hint = static_cast<std::size_t>(it - t.begin());
+    return hint;
+}
+
+}  // namespace
+
+std::size_t FreeDrawEditManager::lowerBound(int id) const {
+    return lowerBoundIn(objectIdToFeatAndIndex_, tableHint_, id);
 }
 
 void FreeDrawEditManager::createObjectIdToFeatAndIndex() {
@@ -214,24 +224,37 @@ bool FreeDrawEditManager::objectExists(int objectId) const {
     return p < objectIdToFeatAndIndex_.size() && objectIdToFeatAndIndex_[p].id == objectId;
 }
 
-const FreeDrawEditManager::TableEntry& FreeDrawEditManager::entryOf(int objectId) const {
-    const std::size_t p = lowerBound(objectId);
-    if (p == objectIdToFeatAndIndex_.size() || objectIdToFeatAndIndex_[p].id != objectId ||
-        objectIdToFeatAndIndex_[p].object == nullptr)
+namespace {
+
+// entryOf's lookup, inlined into getObject for the existing-object walk.
+template <class Table>
+[[gnu::always_inline]] inline const auto& entryIn(const Table& t, std::size_t& hint, int objectId) {
+    const std::size_t p = lowerBoundIn(t, hint, objectId);
+    if (p == t.size() || t[p].id != objectId || t[p].object == nullptr)
         QN_THROW("Tavrel_assertion_failure", "Object", objectId, "no such object");
-    return objectIdToFeatAndIndex_[p];
+    return t[p];
 }
 
-FreeDERenderObject& FreeDrawEditManager::getObject(int objectId) { return *entryOf(objectId).object; }
+}  // namespace
 
-const FreeDERenderObject& FreeDrawEditManager::getObject(int objectId) const { return *entryOf(objectId).object; }
+const FreeDrawEditManager::TableEntry& FreeDrawEditManager::entryOf(int objectId) const {
+    return entryIn(objectIdToFeatAndIndex_, tableHint_, objectId);
+}
+
+FreeDERenderObject& FreeDrawEditManager::getObject(int objectId) {
+    return *entryIn(objectIdToFeatAndIndex_, tableHint_, objectId).object;
+}
+
+const FreeDERenderObject& FreeDrawEditManager::getObject(int objectId) const {
+    return *entryIn(objectIdToFeatAndIndex_, tableHint_, objectId).object;
+}
 
 int FreeDrawEditManager::getObjectIdVecSize() const {
     return objectIdToFeatAndIndex_.empty() ? 0 : objectIdToFeatAndIndex_.back().id + 1;
 }
 
 void FreeDrawEditManager::advanceToExistingObject(int& objectId) const {
-    const std::size_t p = lowerBound(objectId);
+    const std::size_t p = lowerBoundIn(objectIdToFeatAndIndex_, tableHint_, objectId);
     objectId = p == objectIdToFeatAndIndex_.size() ? std::max(objectId, getObjectIdVecSize())
                                                    : objectIdToFeatAndIndex_[p].id;
 }

@@ -46,7 +46,9 @@ private:
 
 // Sends an object in blocks: the concatenated blocks are the image's byte count as an 8-byte
 // little-endian double, then the image (what serialize writes into a binary memory stream with
-// an empty property list). Shares the object; copies copy the image and counters.
+// an empty property list). Shares the object; copies copy the image and counters. A sender's
+// image and a receiver's storage outlive them as spares of the thread that destroys them (at
+// most four buffers, 128 MiB in all, per thread), which the next transfer there writes into.
 class TVUTIL_API BlockSerialization {
 public:
     explicit BlockSerialization(const std::shared_ptr<qnbase::Serializable>& object);

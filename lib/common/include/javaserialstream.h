@@ -52,6 +52,8 @@ public:
     ~ISerialBinaryJavaStream() override;
 
     void getBytes(unsigned char* bytes, std::uint64_t count) override;
+    // The bytes buffered here and those the Java method "available" ()I says its stream holds.
+    std::uint64_t sizeHint() const override;
 
 private:
     // Fetches the next chunk: into direct, returning its length, when it fits in room bytes;

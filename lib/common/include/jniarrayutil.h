@@ -272,6 +272,126 @@ void transposeInto(const T* src, std::size_t srcStride, std::size_t rows, std::s
     }
 }
 
+// Up to band rows of a Java matrix, held as local references in a local frame of their own and
+// pinned with the critical form, so that a band is read or written in place where the VM keeps
+// it. Between pin and unpin the thread makes no other JNI call. The destructor unpins with the
+// mode given (what was written reaches Java with 0) and pops the frame, deleting the rows'
+// references. "JNI_exception" when the frame or a pin cannot be had.
+template <class T, std::size_t band>
+class PinnedRowBand {
+public:
+    using A = typename JPrim<T>::ArrayType;
+
+    PinnedRowBand(JNIEnv* env, jint mode) : env_(env), mode_(mode) {
+        if (env->PushLocalFrame(static_cast<jint>(band) + 1) != 0) QN_THROW(qnbase::JNI_exception);
+    }
+    PinnedRowBand(const PinnedRowBand&) = delete;
+    PinnedRowBand& operator=(const PinnedRowBand&) = delete;
+    ~PinnedRowBand() {
+        unpin();
+        env_->PopLocalFrame(nullptr);
+    }
+
+    // Appends a row (null allowed) of length n, of which pin takes the first n elements.
+    void add(A row, jsize n) {
+        rows_[count_] = row;
+        lengths_[count_] = row ? n : 0;
+        ++count_;
+    }
+    void pin() {
+        for (; pinned_ < count_; ++pinned_) {
+            if (lengths_[pinned_] == 0) {
+                data_[pinned_] = nullptr;
+                continue;
+            }
+            data_[pinned_] = static_cast<T*>(env_->GetPrimitiveArrayCritical(rows_[pinned_], nullptr));
+            if (!data_[pinned_]) {
+                unpin();
+                QN_THROW(qnbase::JNI_exception);
+            }
+        }
+    }
+    // Releases the pins, the last first.
+    void unpin() noexcept {
+        while (pinned_ > 0) {
+            --pinned_;
+            if (data_[pinned_]) env_->ReleasePrimitiveArrayCritical(rows_[pinned_], data_[pinned_], mode_);
+        }
+    }
+    std::size_t size() const noexcept { return count_; }
+    A row(std::size_t b) const noexcept { return rows_[b]; }
+    jsize length(std::size_t b) const noexcept { return lengths_[b]; }
+    T* const* data() const noexcept { return data_; }
+
+private:
+    JNIEnv* env_;
+    jint mode_;
+    std::size_t count_ = 0;
+    std::size_t pinned_ = 0;
+    A rows_[band] = {};
+    jsize lengths_[band] = {};
+    T* data_[band] = {};
+};
+
+// cols[k * stride + b] = rows[b][k] for b < nb and k < n. The columns are written a cache line
+// of each row at a time, two rows and two columns at once, so that the band's lines stay in L1
+// while every column takes the band's entries as one contiguous run.
+template <class T>
+void rowsToColumns(const T* const* rows, std::size_t nb, std::size_t n, T* cols, std::size_t stride) {
+    constexpr std::size_t line = 64 / sizeof(T);
+    for (std::size_t k0 = 0; k0 < n; k0 += line) {
+        const std::size_t k1 = std::min(n, k0 + line);
+        std::size_t k = k0;
+        for (; k + 2 <= k1; k += 2) {
+            T* out0 = cols + k * stride;
+            T* out1 = out0 + stride;
+            std::size_t b = 0;
+            for (; b + 2 <= nb; b += 2) {
+                const T* r0 = rows[b] + k;
+                const T* r1 = rows[b + 1] + k;
+                const T a0 = r0[0], a1 = r0[1], c0 = r1[0], c1 = r1[1];
+                out0[b] = a0;
+                out0[b + 1] = c0;
+                out1[b] = a1;
+                out1[b + 1] = c1;
+            }
+            if (b < nb) {
+                out0[b] = rows[b][k];
+                out1[b] = rows[b][k + 1];
+            }
+        }
+        if (k < k1) {
+            T* out = cols + k * stride;
+            for (std::size_t b = 0; b < nb; ++b) out[b] = rows[b][k];
+        }
+    }
+}
+
+// rows[b][k] = cols[k * stride + b] for b < nb and k < n, the mirror of rowsToColumns.
+template <class T>
+void columnsToRows(const T* cols, std::size_t stride, std::size_t nb, std::size_t n, T* const* rows) {
+    std::size_t b = 0;
+    for (; b + 2 <= nb; b += 2) {
+        T* r0 = rows[b];
+        T* r1 = rows[b + 1];
+        const T* in = cols + b;
+        std::size_t k = 0;
+        for (; k + 2 <= n; k += 2, in += 2 * stride) {
+            const T a0 = in[0], b0 = in[1], a1 = in[stride], b1 = in[stride + 1];
+            r0[k] = a0;
+            r0[k + 1] = a1;
+            r1[k] = b0;
+            r1[k + 1] = b1;
+        }
+        if (k < n) {
+            r0[k] = in[0];
+            r1[k] = in[1];
+        }
+    }
+    if (b < nb)
+        for (std::size_t k = 0; k < n; ++k) rows[b][k] = cols[k * stride + b];
+}
+
 }  // namespace qnjni::detail
 
 // A Java matrix into a rank-2 Array of (rows, length of row 0). Shorter and null rows are
@@ -295,29 +415,34 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 2>& out) {
     }
     if (out.extent(0) != static_cast<std::uint64_t>(p) || out.extent(1) != static_cast<std::uint64_t>(q))
         out.resize(p, q);
-    // Rows are copied out a block at a time and transposed from there, so that each column
-    // takes the block's entries as one contiguous run. 32 rows (256 KiB of doubles for rows
-    // of 1000) measured faster than 16 or 64; reading the rows in place, pinned in bands,
-    // was slower than through the buffer.
-    constexpr jsize block = 32;
+    // A band of rows at a time is read in place, pinned, straight into the columns; a band
+    // with a short or null row goes through the element loop, which fills the rest with zeros.
+    constexpr jsize band = 128;
     T* d = out.data();
-    std::vector<T> buf(static_cast<std::size_t>(block) * q);
-    for (jsize i0 = 0; i0 < p; i0 += block) {
-        const jsize nb = std::min(block, p - i0);
+    for (jsize i0 = 0; i0 < p; i0 += band) {
+        const jsize nb = std::min(band, p - i0);
+        qnjni::detail::PinnedRowBand<T, band> rows(env, JNI_ABORT);
+        bool full = true;
         for (jsize b = 0; b < nb; ++b) {
-            T* rowBuf = buf.data() + static_cast<std::size_t>(b) * q;
-            const qnutil::JObjectLocalRef row = qnjni::element(env, a, i0 + b);
-            jsize len = 0;
-            if (row.get()) {
-                len = env->GetArrayLength(static_cast<A>(row.get()));
-                if (len > q) QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(i0 + b));
-                qnjni::JPrim<T>::getRegion(env, static_cast<A>(row.get()), 0, len, rowBuf);
-                qnjni::checkRegion(env);
-            }
-            std::fill(rowBuf + len, rowBuf + q, T{});
+            jobject row = env->GetObjectArrayElement(a, i0 + b);
+            qnjni::checkRegion(env);
+            const jsize len = row ? env->GetArrayLength(static_cast<A>(row)) : 0;
+            if (len > q) QN_THROW("Irregular_number_of_columns", "Row", static_cast<int>(i0 + b));
+            rows.add(static_cast<A>(row), len);
+            full = full && len == q;
         }
-        qnjni::detail::transposeInto<T, block>(buf.data(), static_cast<std::size_t>(q), static_cast<std::size_t>(nb),
-                                               static_cast<std::size_t>(q), d + i0, static_cast<std::size_t>(p));
+        rows.pin();
+        if (full) {
+            qnjni::detail::rowsToColumns(rows.data(), static_cast<std::size_t>(nb), static_cast<std::size_t>(q),
+                                         d + i0, static_cast<std::size_t>(p));
+        } else {
+            for (jsize b = 0; b < nb; ++b) {
+                const T* r = rows.data()[b];
+                const jsize len = rows.length(b);
+                T* col = d + i0 + b;
+                for (jsize k = 0; k < q; ++k) col[static_cast<std::size_t>(k) * p] = k < len ? r[k] : T{};
+            }
+        }
     }
 }
 
@@ -454,22 +579,32 @@ jobjectArray rowsOf(JNIEnv* env, int depth, std::size_t n, const char* signature
 // A rank-2 Array as a Java matrix of its rows (row i holds entries (i, k)).
 template <qnjni::IntOrDouble T>
 jobjectArray toJavaNew(JNIEnv* env, const Array<T, 2>& m) {
-    jsize p = qnjni::javaLength(m.extent(0));
-    jsize q = qnjni::javaLength(m.extent(1));
-    // Rows are gathered a block at a time so that the column-major reads stay contiguous.
-    constexpr jsize block = 16;
-    const T* src = m.data();
-    std::vector<T> buf(static_cast<std::size_t>(block) * q);
-    return qnjni::rowsOf(env, 1, static_cast<std::size_t>(p), qnjni::JPrim<T>::signature, [&](std::size_t row) {
-        const auto i = static_cast<jsize>(row);
-        const jsize b = i % block;
-        if (b == 0) {
-            const jsize nb = std::min(block, p - i);
-            qnjni::detail::transposeInto(src + i, static_cast<std::size_t>(p), static_cast<std::size_t>(q),
-                                         static_cast<std::size_t>(nb), buf.data(), static_cast<std::size_t>(q));
+    using A = typename qnjni::JPrim<T>::ArrayType;
+    const jsize p = qnjni::javaLength(m.extent(0));
+    const jsize q = qnjni::javaLength(m.extent(1));
+    jobjectArray outer = nullptr;
+    newJavaObjectArray(env, 1, p, outer, qnjni::JPrim<T>::signature);
+    qnutil::JObjectLocalRef held = qnutil::adoptLocalRef(env, outer);
+    // A band of new rows at a time is pinned and filled in place from the columns, then stored.
+    constexpr jsize band = 16;
+    for (jsize i0 = 0; i0 < p; i0 += band) {
+        const jsize nb = std::min(band, p - i0);
+        qnjni::detail::PinnedRowBand<T, band> rows(env, 0);
+        for (jsize b = 0; b < nb; ++b) {
+            A row = qnjni::JPrim<T>::newArray(env, q);
+            if (!row) QN_THROW("Out_of_memory_array_processing");
+            rows.add(row, q);
         }
-        return qnjni::newArrayOf(env, buf.data() + static_cast<std::size_t>(b) * q, static_cast<std::uint64_t>(q));
-    });
+        rows.pin();
+        qnjni::detail::columnsToRows(m.data() + i0, static_cast<std::size_t>(p), static_cast<std::size_t>(nb),
+                                     static_cast<std::size_t>(q), rows.data());
+        rows.unpin();
+        for (jsize b = 0; b < nb; ++b) {
+            env->SetObjectArrayElement(outer, i0 + b, rows.row(static_cast<std::size_t>(b)));
+            qnjni::checkRegion(env);
+        }
+    }
+    return static_cast<jobjectArray>(held.release());
 }
 
 // A rank-3 Array as a three-level Java array (element [i][j][k] is entry (i, j, k)).

@@ -76,6 +76,10 @@ public:
     // source does not tell. Readers of counted data compare a count with it before they size
     // anything.
     virtual std::uint64_t remainingBound() const;
+    // An estimate of the bytes that remain, used only to size a container once (never as a
+    // limit, so an estimate too large or too small changes no result); 0 when the source
+    // cannot tell.
+    virtual std::uint64_t sizeHint() const;
     static constexpr std::uint64_t c_unknownRemaining = std::numeric_limits<std::uint64_t>::max();
 };
 
@@ -393,10 +397,12 @@ struct CountRead {
     CountStatus status = CountStatus::ok;
     std::uint64_t bytes = 0;              // count * bytesPerElement (0 for a negative count)
     bool bounded = false;                 // the stream knows what remains: the whole count may be sized at once
+    std::uint64_t expected = 0;           // unbounded: the elements the stream's size hint backs, reserved at once
 };
 
 // Reads a count (the stream's int) and compares it with remainingBound(): negative when it is
-// below 0, tooLarge when count * bytesPerElement exceeds a known bound, else ok.
+// below 0, tooLarge when count * bytesPerElement exceeds a known bound, else ok. Without a
+// bound, a count beyond one growth step also takes what sizeHint() backs as expected.
 // bytesPerElement is the least each element occupies in the stream. Throws only what the
 // read of the int throws: the caller throws its own key for a status other than ok.
 TVUTIL_API CountRead readCheckedCount(ISerialStream& is, std::uint64_t bytesPerElement);
@@ -443,6 +449,9 @@ template <class Vec, class ReadRange> void readCounted(Vec& v, const CountRead& 
         return;
     }
     v.clear();
+    if constexpr (requires { v.reserve(std::size_t{1}); })
+        if (c.expected > 0)
+            v.reserve(static_cast<std::size_t>(c.expected < static_cast<std::uint64_t>(n) ? c.expected : n));
     for (std::int64_t done = 0; done < n;) {
         const std::int64_t k = n - done < c_countChunk ? n - done : c_countChunk;
         growCounted(v, static_cast<std::size_t>(done + k), static_cast<std::size_t>(n));

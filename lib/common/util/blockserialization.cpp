@@ -18,6 +18,78 @@ constexpr std::uint64_t c_maxImageSize = static_cast<std::uint64_t>(std::numeric
 // The most that an announced byte count reserves at once; larger images grow as they arrive.
 constexpr std::uint64_t c_reserveBound = std::uint64_t{1} << 24;
 
+// The storage of finished transfers, kept per thread for the next one, so that a large image
+// is written into memory that is already mapped rather than into fresh pages that the system
+// must fault in and clear: at most c_spareCount buffers of at most c_spareBytes of capacity in
+// all; a buffer that does not fit is freed, the smallest spares first.
+constexpr std::size_t c_spareCount = 4;
+constexpr std::uint64_t c_spareBytes = std::uint64_t{128} << 20;
+
+class SpareBuffers {
+public:
+    // An empty buffer of capacity at least atLeast (the smallest such spare), or a new empty one.
+    SerialByteVector take(std::uint64_t atLeast) {
+        std::size_t best = spare_.size();
+        for (std::size_t i = 0; i < spare_.size(); ++i)
+            if (spare_[i].capacity() >= atLeast && (best == spare_.size() || spare_[i].capacity() < spare_[best].capacity()))
+                best = i;
+        return best == spare_.size() ? SerialByteVector() : remove(best);
+    }
+    // The largest spare, emptied, or a new empty buffer.
+    SerialByteVector takeLargest() {
+        if (spare_.empty())
+            return {};
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < spare_.size(); ++i)
+            if (spare_[i].capacity() > spare_[best].capacity())
+                best = i;
+        return remove(best);
+    }
+    // Keeps the buffer's storage (buffer is left empty) while the bounds allow.
+    void give(SerialByteVector& buffer) noexcept {
+        SerialByteVector held;
+        held.swap(buffer);
+        const std::uint64_t capacity = held.capacity();
+        if (capacity == 0 || capacity > c_spareBytes)
+            return;
+        while (!spare_.empty() && (spare_.size() >= c_spareCount || bytes_ + capacity > c_spareBytes))
+            remove(smallest());
+        if (spare_.size() == spare_.capacity())
+            return; // no allocation here: keeping the buffer is only worth it for free
+        bytes_ += capacity;
+        spare_.push_back(std::move(held));
+    }
+
+private:
+    std::size_t smallest() const {
+        std::size_t k = 0;
+        for (std::size_t i = 1; i < spare_.size(); ++i)
+            if (spare_[i].capacity() < spare_[k].capacity())
+                k = i;
+        return k;
+    }
+    SerialByteVector remove(std::size_t i) {
+        SerialByteVector out;
+        out.swap(spare_[i]);
+        spare_[i].swap(spare_.back());
+        spare_.pop_back();
+        bytes_ -= out.capacity();
+        out.clear();
+        return out;
+    }
+
+    std::vector<SerialByteVector> spare_;
+    std::uint64_t bytes_ = 0;
+
+public:
+    SpareBuffers() { spare_.reserve(c_spareCount); }
+};
+
+SpareBuffers& spareBuffers() {
+    thread_local SpareBuffers spares;
+    return spares;
+}
+
 void serializeImage(const qnbase::Serializable& object, SerialByteVector& image) {
     image.clear();
     OSerialBinaryMemoryStream os(image);
@@ -129,12 +201,14 @@ void InPlaceSerializable::getBlockSerialization(StringPairVector& pairs, InPlace
 BlockSerialization::BlockSerialization(const std::shared_ptr<qnbase::Serializable>& object)
     : object_(object) {}
 
-BlockSerialization::~BlockSerialization() = default;
+BlockSerialization::~BlockSerialization() { spareBuffers().give(image_); }
 
 void BlockSerialization::init() {
     headerSent_ = false;
     position_ = 0;
     std::memset(header_, 0, sizeof header_);
+    if (image_.capacity() == 0)
+        image_ = spareBuffers().takeLargest();
     serializeImage(*object_, image_);
     SerialByteVector count;
     OSerialBinaryMemoryStream os(count);
@@ -172,7 +246,10 @@ void BlockSerialization::getBlock(int maxSize, BlockOutVector& out) {
 BlockDeserialization::BlockDeserialization(const std::shared_ptr<qnbase::Serializable>& target)
     : target_(target) {}
 
-BlockDeserialization::~BlockDeserialization() = default;
+BlockDeserialization::~BlockDeserialization() {
+    for (SerialByteVector& chunk : chunks_)
+        spareBuffers().give(chunk);
+}
 
 void BlockDeserialization::putBlock(const SerialByteVector& block) { putBytes(block.data(), block.size()); }
 
@@ -197,7 +274,7 @@ void BlockDeserialization::putBytes(const unsigned char* bytes, std::uint64_t si
         headerReceived_ = true;
         const std::uint64_t reservation = std::min(announced, c_reserveBound);
         if (reservation > 0) {
-            chunks_.emplace_back();
+            chunks_.push_back(spareBuffers().take(reservation));
             chunks_.back().reserve(reservation);
         }
     }
@@ -214,7 +291,7 @@ void BlockDeserialization::append(const unsigned char* bytes, std::uint64_t coun
             const std::uint64_t held = size_ - count;
             if (announced_ >= size_)
                 room = std::min(room, announced_ - held);
-            chunks_.emplace_back();
+            chunks_.push_back(spareBuffers().take(std::max(room, count)));
             chunks_.back().reserve(std::max(room, count));
         }
         SerialByteVector& chunk = chunks_.back();

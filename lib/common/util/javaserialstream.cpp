@@ -21,6 +21,7 @@ std::atomic<jmethodID> writeId{nullptr};
 std::atomic<jmethodID> readId{nullptr};
 std::atomic<jmethodID> getBufferId{nullptr};
 std::atomic<jmethodID> getErrorId{nullptr};
+std::atomic<jmethodID> availableId{nullptr};
 
 // A Java exception raised by a call stays pending for the Java caller.
 void checkJavaException(JNIEnv* env) {
@@ -141,6 +142,13 @@ void ISerialBinaryJavaStream::getBytes(unsigned char* bytes, std::uint64_t count
         bytes += n;
         count -= n;
     }
+}
+
+std::uint64_t ISerialBinaryJavaStream::sizeHint() const {
+    QnLoadClass cls(env_, *obj_);
+    const jint ahead = env_->CallIntMethod(*obj_, cls.method(availableId, "available", "()I"));
+    checkJavaException(env_);
+    return (buffer_.size() - position_) + static_cast<std::uint64_t>(std::max<jint>(ahead, 0));
 }
 
 std::uint64_t ISerialBinaryJavaStream::refill(unsigned char* direct, std::uint64_t room) {

@@ -141,6 +141,18 @@ qnserial::CountRead readCount(ISerialStream& is, std::uint64_t bytesPerElement) 
 template <class T, class S, class Vec> void readElements(ISerialStream& is, Vec& v, const qnserial::CountRead& c) {
     static_assert(sizeof(T) % sizeof(S) == 0);
     constexpr int scalars = static_cast<int>(sizeof(T) / sizeof(S));
+    if (c.status == qnserial::CountStatus::ok && c.bounded && v.empty() && c.count > qnserial::c_countChunk) {
+        // Sized once, filled a chunk at a time, so that the zeros resize writes and the values
+        // read over them meet in the cache instead of crossing memory twice.
+        v.reserve(static_cast<std::size_t>(c.count));
+        for (std::int64_t done = 0; done < c.count;) {
+            const std::int64_t k = std::min<std::int64_t>(c.count - done, qnserial::c_countChunk);
+            v.resize(static_cast<std::size_t>(done + k));
+            is.read(reinterpret_cast<S*>(v.data() + done), static_cast<int>(k) * scalars);
+            done += k;
+        }
+        return;
+    }
     qnserial::readCounted(v, c, [&](std::size_t first, int n) {
         is.read(reinterpret_cast<S*>(v.data() + first), n * scalars);
     });

@@ -64,6 +64,10 @@ std::uint64_t ISerialStream::remainingBound() const {
     return c_unknownRemaining;
 }
 
+std::uint64_t ISerialStream::sizeHint() const {
+    return 0;
+}
+
 qnserial::CountRead qnserial::readCheckedCount(ISerialStream& is, std::uint64_t bytesPerElement) {
     CountRead c;
     is.read(c.count);
@@ -80,6 +84,10 @@ qnserial::CountRead qnserial::readCheckedCount(ISerialStream& is, std::uint64_t 
                   : n * bytesPerElement;
     if (c.bounded && c.bytes > bound)
         c.status = CountStatus::tooLarge;
+    if (!c.bounded && c.count > c_countChunk) {
+        const std::uint64_t hint = is.sizeHint();
+        if (bytesPerElement != 0) c.expected = std::min<std::uint64_t>(n, hint / bytesPerElement);
+    }
     return c;
 }
 
@@ -221,8 +229,16 @@ void OSerialBinaryMemoryStream::writeBytes(const unsigned char* bytes, std::uint
     const std::size_t old = v.size();
     if (count > v.capacity() - old)
         grow(count);
-    v.resize(old + count);
-    std::memcpy(v.data() + old, bytes, count);
+    // In pieces, so that the zeros resize writes and the bytes copied over them meet in the
+    // cache instead of crossing memory twice.
+    constexpr std::uint64_t c_piece = std::uint64_t{1} << 16;
+    for (std::uint64_t done = 0; done < count;) {
+        const std::uint64_t n = std::min(c_piece, count - done);
+        const std::size_t at = v.size();
+        v.resize(at + n);
+        std::memcpy(v.data() + at, bytes + done, n);
+        done += n;
+    }
 }
 
 void OSerialBinaryByteStream::writeBytes(const unsigned char* bytes, std::uint64_t count) {
