@@ -7,8 +7,19 @@
 //   canonizes);
 // - DeleteHalf16: del of the lower half of the domains of the 16^3 cube grid through an
 //   identity virtual geometry, against the kernel's own del of the real part with the same
-//   "subdomain" list.
+//   "subdomain" list;
+// - CollapseChamfers16: "collfac" of the 16 chamfer faces of a plate with 16 chamfered and
+//   filleted bosses in one virtualize, against Open CASCADE's defeaturing of the same faces
+//   (parallel mode off);
+// - NarrowDetect256: narrow-region detection on the 256 faces of a comb of 50 thin teeth, on a
+//   team of four threads against the same call on one;
+// - CollfacRegions, CollfacRegionsSlotted: "collfacregions" with "forcecollapse" 1 of every
+//   face of combs of 8 and 64 teeth (regions that are whole faces) and of plates of 8 and 64
+//   slots beside thin walls (regions cut out of two faces), timed per region found (no peer).
 #include <benchmark/benchmark.h>
+
+#include <BRepAlgoAPI_Defeaturing.hxx>
+#include <TopoDS.hxx>
 
 #include <chrono>
 #include <cstddef>
@@ -18,6 +29,10 @@
 #include <vector>
 
 #include "bench_ratio.h"
+#include "detail/occtmodels.h"
+#include "narrowregionsfixtures.h"
+#include "parallel.h"
+#include "renderdrawgeom.h"
 #include "domadj.h"
 #include "geom3virtual.h"
 #include "geompart.h"
@@ -289,6 +304,218 @@ BENCHMARK(deleteHalf16Ours)->Name("DeleteHalf16/ours")->Unit(benchmark::kMillise
 BENCHMARK(deleteHalf16Peer)->Name("DeleteHalf16/peer")->Unit(benchmark::kMillisecond);
 
 }  // namespace deletion
+
+namespace chamfers {
+
+constexpr int kCollapseChamfers16Bosses = 16;
+
+// The plate with its shape, the table's faces as Open CASCADE faces, and the chamfer faces
+// (the slanted planes; the fillets are cylinders).
+struct ChamfersSetup {
+    TopoDS_Shape shape;
+    qntavrel::Part3Table table;
+    std::vector<TopoDS_Shape> faces;
+    qnbase::VecInt chamfers;
+
+    ChamfersSetup() {
+        initializeTavrelGeom();
+        qngeom::initializeGeom();
+        shape = occtmodels::bossPlateShape(kCollapseChamfers16Bosses);
+        std::array<std::vector<TopoDS_Shape>, 3> shapes;
+        table = qntavrel::occt::shapeToTable(shape, {}, 3, 1e-10, 1.0, nullptr, nullptr, &shapes);
+        faces = shapes[2];
+        const occtmodels::Model m = occtmodels::modelOf(shape, &table);
+        for (int f : occtmodels::slantedFaces(m))
+            if (dynamic_cast<const qntavrel::TavrelPlane*>(table.faces[static_cast<std::size_t>(f)].surface.get()))
+                chamfers.push_back(f);
+    }
+
+    // A fresh identity geometry over a new real part with its polygons and adjacency built.
+    std::shared_ptr<Geom3Virtual> fresh() const {
+        auto real = std::make_shared<qntavrel::Tavrel3Part>(table);
+        real->computeEdgePolygons();
+        (void)real->getDomAdj();
+        auto g = std::make_shared<Geom3Virtual>();
+        g->initVirtual(real);
+        g->computeEdgePolygons();
+        return g;
+    }
+};
+
+const ChamfersSetup& chamfersSetup() {
+    static const ChamfersSetup setup;
+    return setup;
+}
+
+// Ours: "collfac" of the chamfer faces through virtualize on a fresh geometry (made outside the
+// timing).
+void BM_CollapseChamfers16_ours(benchmark::State& state) {
+    const ChamfersSetup& s = chamfersSetup();
+    if (s.chamfers.size() != kCollapseChamfers16Bosses) state.SkipWithError("not one chamfer per boss");
+    const int before = static_cast<int>(s.table.faces.size());
+    int faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = s.fresh();
+        qnbase::Prop in, out;
+        in.init("collfac", s.chamfers);
+        in.initInt("forcecollapse", 0);
+        state.ResumeTiming();
+        g->virtualize(in, out);
+        state.PauseTiming();
+        faces = g->getNumFac();
+        g.reset();
+        state.ResumeTiming();
+    }
+    if (faces != before - kCollapseChamfers16Bosses) state.SkipWithError("not every chamfer collapsed");
+}
+
+// The peer: BRepAlgoAPI_Defeaturing removing the same faces from the shape, serially.
+void BM_CollapseChamfers16_peer(benchmark::State& state) {
+    const ChamfersSetup& s = chamfersSetup();
+    int faces = 0;
+    for (auto _ : state) {
+        BRepAlgoAPI_Defeaturing op;
+        op.SetShape(s.shape);
+        for (int f : s.chamfers) op.AddFaceToRemove(s.faces[static_cast<std::size_t>(f)]);
+        op.SetRunParallel(false);
+        op.Build();
+        if (!op.IsDone()) {
+            state.SkipWithError("defeaturing failed");
+            break;
+        }
+        TopTools_IndexedMapOfShape all;
+        TopExp::MapShapes(op.Shape(), TopAbs_FACE, all);
+        faces = all.Extent();
+    }
+    if (faces != static_cast<int>(s.table.faces.size()) - kCollapseChamfers16Bosses)
+        state.SkipWithError("defeaturing left another number of faces");
+}
+
+BENCHMARK(BM_CollapseChamfers16_ours)->Name("CollapseChamfers16/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CollapseChamfers16_peer)->Name("CollapseChamfers16/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace chamfers
+
+namespace narrow {
+
+constexpr int kNarrowDetect256Teeth = 50;
+constexpr std::size_t kNarrowDetect256Faces = 256;
+constexpr double kNarrowWidth = 0.15;
+
+// The comb under an identity geometry with polygons and adjacency built, the kernel's
+// render of it and its points.
+struct CombSetup {
+    occtmodels::Model model;
+    std::shared_ptr<qndatacarrier::RenderDrawGeom3D> render;
+    std::vector<qnvec::DVec3> points;
+
+    explicit CombSetup(int slots) {
+        initializeTavrelGeom();
+        qngeom::initializeGeom();
+        model = occtmodels::combPlate(slots);
+        model.real->generateRenderDrawGeom(render, true, {{}, {}, {}}, 0);
+        points = render->getAllVertices();
+        (void)model.geom->getDomAdj();
+    }
+};
+
+const CombSetup& detectSetup() {
+    static const CombSetup setup(kNarrowDetect256Teeth);
+    return setup;
+}
+
+// determineNarrowFaceRegions on every face with loop teams of at most `team` threads;
+// the counter regions is the number of faces with regions.
+void narrowDetect256(benchmark::State& state, int team) {
+    const CombSetup& s = detectSetup();
+    std::vector<int> faces(kNarrowDetect256Faces);
+    std::iota(faces.begin(), faces.end(), 0);
+    const qnbase::ScopedTeamSize cap(team);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto lists = s.model.geom->determineNarrowFaceRegions(faces, *s.render, s.points, kNarrowWidth);
+        found = lists.size();
+        benchmark::DoNotOptimize(lists.data());
+        // Freeing the regions is the caller's work, after the call.
+        state.PauseTiming();
+        lists.clear();
+        state.ResumeTiming();
+    }
+    if (found == 0) state.SkipWithError("no narrow region found");
+    state.counters["regions"] = static_cast<double>(found);
+    state.counters["threads"] = qnbase::Parallel().getNumberThreads();
+}
+
+void BM_NarrowDetect256_ours(benchmark::State& state) { narrowDetect256(state, 4); }
+void BM_NarrowDetect256_peer(benchmark::State& state) { narrowDetect256(state, 1); }
+
+BENCHMARK(BM_NarrowDetect256_ours)->Name("NarrowDetect256/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NarrowDetect256_peer)->Name("NarrowDetect256/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "collfacregions" of every face of a fresh model with "forcecollapse" 1; the counter
+// per_region is the time of one call over the regions found.
+void collfacRegions(benchmark::State& state, const TopoDS_Shape& shape) {
+    const qntavrel::Part3Table table = qntavrel::occt::shapeToTable(shape, {}, 3, 1e-10, 1.0);
+    int found = 0, collapsed = 0;
+    double total = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto real = std::make_shared<qntavrel::Tavrel3Part>(table);
+        auto g = std::make_shared<Geom3Virtual>();
+        g->initVirtual(real);
+        g->computeEdgePolygons();
+        std::shared_ptr<qndatacarrier::RenderDrawGeom3D> rd;
+        real->generateRenderDrawGeom(rd, true, {{}, {}, {}}, 0);
+        qnbase::VecInt all(static_cast<std::size_t>(g->getNumFac()));
+        std::iota(all.begin(), all.end(), 0);
+        qnbase::Prop in, out;
+        in.init("collfacregions", all);
+        in.initInt("forcecollapse", 1);
+        in.initDouble("collfacnarrowtol", kNarrowWidth);
+        in.init("render", std::shared_ptr<qndatacarrier::RenderDrawGeom>(rd));
+        in.init("meshrender", std::shared_ptr<GeomMesh>(std::make_shared<detailtest::GeomRenderer>()));
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        g->virtualize(in, out);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        found = out.getInt("narrowfound");
+        collapsed = out.getInt("narrowcoll");
+        g.reset();
+        state.ResumeTiming();
+    }
+    if (found == 0) state.SkipWithError("no narrow region found");
+    state.counters["regions"] = found;
+    state.counters["collapsed"] = collapsed;
+    if (found > 0 && state.iterations() > 0)
+        state.counters["per_region_ms"] = 1e3 * total / static_cast<double>(state.iterations()) / found;
+}
+
+// Combs of state.range(0) teeth: every region is a whole face.
+void BM_CollfacRegions(benchmark::State& state) {
+    initializeTavrelGeom();
+    qngeom::initializeGeom();
+    collfacRegions(state, occtmodels::combPlateShape(static_cast<int>(state.range(0))));
+}
+
+// Plates of state.range(0) slots beside thin walls: every region is cut out of the top or the
+// bottom face through the kernel.
+void BM_CollfacRegionsSlotted(benchmark::State& state) {
+    initializeTavrelGeom();
+    qngeom::initializeGeom();
+    collfacRegions(state, occtmodels::slottedPlateShape(static_cast<int>(state.range(0))));
+}
+
+BENCHMARK(BM_CollfacRegions)->Name("CollfacRegions")->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CollfacRegionsSlotted)
+    ->Name("CollfacRegionsSlotted")
+    ->Arg(8)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace narrow
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -354,6 +356,66 @@ TEST(ParallelLoops, NestedLoopsRunSeriallyOverTheWholeRange) {
     });
     EXPECT_EQ(calls, std::vector<int>(4, 1));
     EXPECT_EQ(covered, std::vector<uint64_t>(4, n));
+}
+
+// The largest team that ran a piece of each helper's loop of n items over a work size of 10^5,
+// with every item covered once.
+std::vector<int> teamSizes() {
+    const uint64_t n = 256;
+    std::vector<int> out;
+    for (int helper = 0; helper < 3; ++helper) {
+        std::vector<std::atomic<int>> visits(n);
+        std::atomic<int> team{0};
+        auto body = [&](uint64_t b, uint64_t e) {
+            int t = team.load();
+            while (t < omp_get_num_threads() && !team.compare_exchange_weak(t, omp_get_num_threads())) {
+            }
+            for (uint64_t i = b; i < e; ++i) ++visits[i];
+        };
+        std::vector<uint64_t> offsets(n);
+        for (uint64_t i = 0; i < n; ++i) offsets[i] = i * 1000;
+        if (helper == 0) qnbase::parallelFor(n, 100000, body);
+        if (helper == 1) qnbase::parallelForBlocks(n, 1, 100000, body);
+        if (helper == 2) qnbase::parallelForWeighted(n, n * 1000, offsets.data(), body);
+        for (uint64_t i = 0; i < n; ++i) EXPECT_EQ(visits[i].load(), 1) << "helper " << helper << " item " << i;
+        out.push_back(team.load());
+    }
+    return out;
+}
+
+void scopedTeamSizesOnFour() {
+    omp_set_num_threads(4);
+    ASSERT_EQ(AVAILABLETHREADS(), 4);
+    const std::vector<int> four(3, 4), two(3, 2), one(3, 1);
+    EXPECT_EQ(teamSizes(), four);
+    {
+        qnbase::ScopedTeamSize serial(1);
+        EXPECT_EQ(teamSizes(), one);
+        EXPECT_EQ(AVAILABLETHREADS(), 4);
+        EXPECT_FALSE(qnbase::Parallel().isParallelizable(100000));
+        EXPECT_EQ(qnbase::Parallel().getNumberThreads(), 1);
+        {
+            qnbase::ScopedTeamSize inner(2);
+            EXPECT_EQ(teamSizes(), two);
+        }
+        EXPECT_EQ(teamSizes(), one);
+        // Another thread keeps the whole team.
+        std::vector<int> other;
+        std::thread([&] { other = teamSizes(); }).join();
+        EXPECT_EQ(other, four);
+    }
+    EXPECT_EQ(teamSizes(), four);
+    for (int cap : {0, -3}) {
+        qnbase::ScopedTeamSize s(cap);
+        EXPECT_EQ(teamSizes(), one) << cap;
+    }
+    // Never more than the process's team.
+    qnbase::ScopedTeamSize wide(16);
+    EXPECT_EQ(teamSizes(), four);
+}
+
+TEST(ParallelLoops, ScopedTeamSizeCapsTheTeamsOfItsThread) {
+    IN_FRESH_PROCESS(scopedTeamSizesOnFour());
 }
 
 } // namespace

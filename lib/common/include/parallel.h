@@ -35,7 +35,8 @@ TVUTIL_API int threadsForWork(uint64_t work, int available);
 // environment (NODELOCK).
 class TVUTIL_API Parallel {
 public:
-    // Thread count AVAILABLETHREADS(), parallel-off false, minimum block size 1, no spread.
+    // Thread count AVAILABLETHREADS() (capped by a ScopedTeamSize of the calling thread),
+    // parallel-off false, minimum block size 1, no spread.
     Parallel();
     Parallel(const Parallel& other) = default;
     Parallel(Parallel&& other) noexcept = default;
@@ -53,10 +54,11 @@ public:
     void setParallelOff(bool off);
 
     // True exactly when work is at least 10000 and AVAILABLETHREADS() is at least 2 (it is
-    // 1 inside an active parallel region, so nested loops run serially).
+    // 1 inside an active parallel region, so nested loops run serially), both capped by a
+    // ScopedTeamSize of the calling thread.
     bool isParallelizable(uint64_t work) const;
     // Thread count 1 for work below 10000 or fewer than 2 available threads, else the
-    // available threads capped at 1024.
+    // available threads (capped by a ScopedTeamSize of the calling thread) capped at 1024.
     void setNumberThreads(uint64_t work);
     // Minimum number of items of a thread's range; with spread, when there are fewer blocks
     // than threads, the blocks go to threads spread over the whole team.
@@ -85,6 +87,22 @@ public:
 
 private:
     std::shared_ptr<detail::ParallelImpl> impl_;
+};
+
+// While it lives, every Parallel made on the constructing thread, and so every parallel-loop
+// helper called there, sizes its team with at most `threads` threads (values below 1 count as 1)
+// instead of AVAILABLETHREADS(), which keeps its answer: benches and tests that compare team
+// sizes within one process use it. Other threads are unaffected; scopes nest and the innermost
+// holds. Destroy it on the thread that made it.
+class TVUTIL_API ScopedTeamSize {
+public:
+    explicit ScopedTeamSize(int threads);
+    ~ScopedTeamSize();
+    ScopedTeamSize(const ScopedTeamSize&) = delete;
+    ScopedTeamSize& operator=(const ScopedTeamSize&) = delete;
+
+private:
+    int previous_;
 };
 
 // A non-owning reference to a callable taking a half-open item range (begin, end); the

@@ -16,6 +16,15 @@ namespace {
 constexpr uint64_t minParallelWork = 10000;
 constexpr int maxThreads = 1024;
 
+// The cap of the innermost ScopedTeamSize of this thread, 0 for none.
+thread_local int teamCap = 0;
+
+// AVAILABLETHREADS() under this thread's cap.
+int availableForLoops() {
+    const int available = AVAILABLETHREADS();
+    return teamCap > 0 ? std::min(available, teamCap) : available;
+}
+
 // Binds the OpenMP threads once per process, at the first Parallel; the count is never 0.
 void bindOnce() {
     static const int bound = NODELOCK();
@@ -145,7 +154,15 @@ int threadsForWork(uint64_t work, int available) {
 
 Parallel::Parallel() : impl_(std::make_shared<detail::ParallelImpl>()) {
     bindOnce();
-    impl_->threads = AVAILABLETHREADS();
+    impl_->threads = availableForLoops();
+}
+
+ScopedTeamSize::ScopedTeamSize(int threads) : previous_(teamCap) {
+    teamCap = std::max(threads, 1);
+}
+
+ScopedTeamSize::~ScopedTeamSize() {
+    teamCap = previous_;
 }
 
 int Parallel::getNumberThreads() const {
@@ -165,11 +182,11 @@ void Parallel::setParallelOff(bool off) {
 }
 
 bool Parallel::isParallelizable(uint64_t work) const {
-    return work >= minParallelWork && AVAILABLETHREADS() >= 2;
+    return work >= minParallelWork && availableForLoops() >= 2;
 }
 
 void Parallel::setNumberThreads(uint64_t work) {
-    impl_->threads = detail::threadsForWork(work, AVAILABLETHREADS());
+    impl_->threads = detail::threadsForWork(work, availableForLoops());
 }
 
 void Parallel::setBlockSizeMin(uint64_t blockSizeMin, bool spread) {

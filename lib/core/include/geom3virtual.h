@@ -14,8 +14,10 @@
 #include "direction.h"
 #include "geom3.h"
 #include "geomvirtual.h"
+#include "smallset.h"
 #include "tvgeom_export.h"
 
+class CoordHashMap;
 class Geom3Real;
 class Geom3Vtx;
 class EdgePolygon;
@@ -27,8 +29,11 @@ class RenderDrawGeom3D;
 
 namespace qngeom {
 class Geom3VirtualRenderCache;
+class GeomAssoc;
+class NarrowFaceRegions;
 class GeomVirtualSubOp;
 class VirtualEdit;
+class VirtCollapseFacTopo;
 class VirtualTopo;
 } // namespace qngeom
 
@@ -348,19 +353,45 @@ public:
     // Applies the virtual operations of in (GeomVirtual::virtualizeVirtual), writing the output
     // keys to out; all or nothing: a failure leaves the geometry as it was.
     void virtualize(qnbase::Prop& in, qnbase::Prop& out);
-    // The steps of the driver that later parts of the virtual layer provide; until then each
-    // throws "Unsupported_operation_on_virtual_geometry" (file geom3virtual) naming it.
-    // Collapses the faces of collFac (and those between the edges to merge); tol is the
-    // tolerance of a collapse to a vertex, in and out; the new vertices, edges and the
-    // collapsed faces are reported.
+    // Collapses the faces of collFac (without any, those between the edges to merge) onto vertices or
+    // curves in passes, retrying a face a pass left in the next one's numbering unless its neighbours
+    // removed it, then canonizes; each pass and the canonization add history. tol (in and out): the
+    // tolerance of a collapse to a vertex. vertices, edges: the merged ones; faces: each collapsed
+    // face in its pass's numbering. Bad list entries: "Face_index_not_valid", "Edge_index_is_not_valid".
     void collapseFac(const std::vector<int>& mergEdgKeep, const std::vector<int>& mergEdgRemove,
                      const std::vector<int>& collFac, bool forceCollapse, double& tol, std::vector<int>& vertices,
                      std::vector<int>& edges, std::vector<int>& faces);
+    // One pass of collapseFac over plans (in the numbering of this geometry, physAdj and
+    // meshAdj its physics and full mesh adjacency): collapses the plans' edges, merges their
+    // vertices, collapses the faces of the edge plans that still agree, merging their long
+    // sides, and drops the domains left without boundary. strict passes the failures of the
+    // edge checks on; without it plans whose edges would break the geometry are dropped, and a
+    // failed check answers false with nothing changed. sel gets the plans whose faces
+    // collapsed; vtxSet and edgSet (merged vertices and edges) are renumbered and extended;
+    // stepAssoc maps the entities before the pass to those after it. True when the topology
+    // changed. Throws "Failed_to_collapse_face" ("Edge", "Edge becomes closed."), the domain
+    // failures of determineCollDomFromFac and "Tavrel_assertion_failure" on broken plans.
+    bool collapseFacImpl(const std::vector<std::shared_ptr<qngeom::VirtCollapseFacTopo>>& plans, bool strict,
+                         GeomRealCopyWrapper& wrapper, qngeom::DomAdj& physAdj, qngeom::DomAdj& meshAdj,
+                         std::set<int>& vtxSet, std::set<int>& edgSet, qnvec::TvBoolVector& sel,
+                         std::shared_ptr<qngeom::GeomAssoc>& stepAssoc);
     // Collapses the narrow regions of the listed faces of width up to width (in and out).
     void collapseFacNarrowRegions(const std::vector<int>& faces,
                                   const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& render, bool forceCollapse,
                                   const std::shared_ptr<GeomMesh>& meshRender, double& width, int& found,
                                   int& collapsed, std::vector<int>& processed);
+    // The narrow regions (parts of a face where its boundary comes closer to itself than
+    // width, model units) of the listed faces, one list per face that has some, in face order.
+    // render is a render of this geometry (one curve per edge, one sheet per face) and points
+    // its points (getAllVertices); edges are read through their curves' point lists. A face
+    // outside the faces throws "Face_index_not_valid" ("Face" = index + 1), render data that
+    // disagree with the geometry "Internal_geometry_error" naming what disagrees, both before
+    // any detection. The faces are detected in parallel from 20 on, the arc lengths from 50
+    // listed edges on; the result does not depend on it. The first failure of a parallel loop
+    // reaches this caller alone. Only reads the geometry: concurrent calls are safe.
+    std::vector<std::shared_ptr<qngeom::NarrowFaceRegions>>
+    determineNarrowFaceRegions(const std::vector<int>& faces, const qndatacarrier::RenderDrawGeom3D& render,
+                               const std::vector<qnvec::DVec3>& points, double width) const;
     // --- Collapsing edges and merging vertices ---
     // Collapses the flagged edges (collEdg in and out: on return the flags name the edges that
     // collapsed; an edge that cannot collapse is dropped without a message) and, with keep and
@@ -540,6 +571,30 @@ private:
     void computeEdgVtxArcLenPar(const std::vector<int>& edges, const std::vector<std::vector<int>>& points,
                                 const std::vector<qnvec::DVec3>& coords, double tol,
                                 std::vector<std::vector<double>>& out) const;
+
+    // --- Narrow face regions ---
+    // Detects faces[p] into slots[p] for every position p, one face at a time over a team;
+    // a failure (converted as worker failures are) ends the work and is thrown to this caller.
+    void determineNarrowFaceRegionsPar(const std::vector<int>& faces, const qndatacarrier::RenderDrawGeom3D& render,
+                                       const std::vector<qnvec::DVec3>& points, double width,
+                                       const std::vector<std::vector<double>>& arcLen,
+                                       std::vector<std::shared_ptr<qngeom::NarrowFaceRegions>>& slots) const;
+    // The partition positions (arc lengths on an edge of length total, ascending) that stay
+    // once positions in a kept one's cell of tol x total are dropped, as fractions of total;
+    // map receives the hash of the kept arc lengths that later passes look positions up in.
+    static std::vector<double> thinEdgePositions(const std::vector<double>& positions, double total, double relTol,
+                                                 std::shared_ptr<CoordHashMap>& map);
+    // One pass of the narrow-region step: splits edges where regions end inside them, cuts
+    // the regions out of their faces through the real kernel, collapses the pieces and the
+    // short edges the regions mark. nEnt are the entity counts and adj the adjacency before the
+    // pass. Answers the association of the pass, or null when some region failed (failed then
+    // names them: face to region indices, an empty set for the whole face). nextFaces gets the
+    // pieces kept, in the final numbering.
+    std::shared_ptr<qngeom::GeomAssoc>
+    cutOutAndCollapseNarrowFaceRegions(const std::vector<int>& nEnt, const qngeom::DomAdj& adj,
+                                       std::vector<std::shared_ptr<qngeom::NarrowFaceRegions>>& regions,
+                                       GeomRealCopyWrapper& wrapper, bool force,
+                                       std::map<int, qnvec::SmallSet<int, 4>>& failed, std::vector<int>& nextFaces);
 
     // --- Composite faces and domains ---
     // Ignores the faces between the domains flagged in compDom and those flagged in ignoFac

@@ -29,6 +29,12 @@ public:
         g.computeEdgVtxArcLenPar(edges, points, coords, 1e-10, out);
     }
 
+    // --- Narrow regions ---
+    static std::vector<double> thinEdgePositions(const std::vector<double>& positions, double total, double tol) {
+        std::shared_ptr<CoordHashMap> map;
+        return Geom3Virtual::thinEdgePositions(positions, total, tol, map);
+    }
+
     // --- Projection onto composite faces ---
 
     // --- Composite faces and domains ---

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "assochistory.h"
+#include "detail/collapsetableparts.h"
 #include "domadj.h"
 #include "exception.h"
 #include "geom2real.h"
@@ -148,33 +149,6 @@ TEST(VirtualCollapse, ScoresOfTurnsAndLoneVertices) {
 
 // --- Domains that collapse with their faces ---
 
-// The unit box with a square face inside at z = 0.5 ([0.25, 0.75]^2, vertices 8 to 11, edges
-// 12 to 15, face 6) that domain 1 holds on both sides.
-std::shared_ptr<Geom3Real> boxWithEmbeddedFace() {
-    qntavrel::Part3Table t = parttest::cube();
-    const DVec3 corners[4] = {DVec3(0.25, 0.25, 0.5), DVec3(0.75, 0.25, 0.5), DVec3(0.75, 0.75, 0.5),
-                              DVec3(0.25, 0.75, 0.5)};
-    qntavrel::Part3Table::Face f;
-    f.surface = std::make_shared<qntavrel::TavrelPlane>(corners[0], DVec3(1, 0, 0), DVec3(0, 1, 0), 0, 0.5, 0, 0.5);
-    f.parBox = {0.0, 0.5, 0.0, 0.5};
-    f.up = 1;
-    f.down = 1;
-    for (int k = 0; k < 4; ++k) {
-        qntavrel::Part3Table::Vertex v;
-        v.point = corners[k];
-        t.vertices.push_back(v);
-        qntavrel::Part3Table::Edge e;
-        e.start = 8 + k;
-        e.end = 8 + (k + 1) % 4;
-        e.curve = std::make_shared<qntavrel::TavrelLine3>(corners[k], corners[(k + 1) % 4] - corners[k], 0.0, 1.0);
-        t.edges.push_back(e);
-        f.edges.emplace_back(12 + k, 1);
-        f.vertexParams.push_back({8 + k, corners[k].x - 0.25, corners[k].y - 0.25});
-    }
-    t.faces.push_back(f);
-    return parttest::part(t);
-}
-
 // The unit box with one more vertex (the first one past the box's) isolated in the domain.
 std::shared_ptr<Geom3Real> boxWithInnerVertex() {
     qntavrel::Part3Table t = parttest::cube();
@@ -243,9 +217,9 @@ TEST(VirtualCollapse, DomainsThatCollapseWithTheirFaces) {
         {"no face", virtualtest::virtualOver(virtualtest::unitBox()), firstFaces(6, 0), {0}, "", "", 0},
         {"the faces of the second box", two, second, {0, 1}, "", "", 0},
         {"every face of both boxes", virtualtest::virtualOver(virtualtest::twoBoxes()), {}, {1, 1}, "", "", 0},
-        {"an embedded face", virtualtest::virtualOver(boxWithEmbeddedFace()), firstFaces(7, 6), {},
+        {"an embedded face", virtualtest::virtualOver(collapsetest::cubeWithEmbeddedFace()), firstFaces(7, 6), {},
          "The_operation_resulted_in_an_invalid_geometry", interior, 1},
-        {"the embedded face too", virtualtest::virtualOver(boxWithEmbeddedFace()), {}, {},
+        {"the embedded face too", virtualtest::virtualOver(collapsetest::cubeWithEmbeddedFace()), {}, {},
          "The_operation_resulted_in_an_invalid_geometry", interior, 1},
         {"an isolated vertex", virtualtest::virtualOver(boxWithInnerVertex()), {}, {},
          "The_operation_resulted_in_an_invalid_geometry", interior, 1},

@@ -88,12 +88,12 @@ TEST_F(VirtualizeAllOrNothing, FailuresAfterTheViewSwitchIn3D) {
         {"an index past the domains", ints("compdom", {4}), "Domain_index_not_valid"},
         {"a merge of one vertex with itself", ints("mergvtx", {1, 1}), "Vertex_is_selected_to_be_both_kept_and_removed"},
         {"an edge collapse next to the kept vertices", ints("colledg", {0}), "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities"},
-        {"a face collapse",
+        {"a face collapse next to the kept vertices",
          [](qnbase::Prop& p) {
-             p.init("collfac", VecInt{0});
+             p.init("collfac", VecInt{2});
              p.initInt("forcecollapse", 1);
          },
-         "Unsupported_operation_on_virtual_geometry"},
+         "Failed_to_update_mesh_control_entities_Move_the_operation_above_the_operations_defining_mesh_control_entities"},
     };
     expectAllOrNothing([] { return meshControlBlock(); }, cases);
 }
@@ -118,10 +118,10 @@ TEST_F(VirtualizeAllOrNothing, CompositeThenCollapse) {
          "The_operation_resulted_in_an_invalid_geometry"},
         {"ignofac, then a face collapse", [](qnbase::Prop& p) {
              p.init("ignofac", VecInt{1});
-             p.init("collfac", VecInt{0});
+             p.init("collfac", VecInt{10});
              p.initInt("forcecollapse", 1);
          },
-         "Unsupported_operation_on_virtual_geometry"},
+         "Face_index_not_valid"},
     };
     const auto boxes = [] {
         const auto g = virtualtest::virtualOver(virtualtest::twoBoxes());

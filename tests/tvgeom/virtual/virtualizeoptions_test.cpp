@@ -152,8 +152,10 @@ TEST_F(VirtualizeOptions, FailuresIn3D) {
         {"collfacregions without render",
          both(ints("collfacregions", {0}), [](qnbase::Prop& p) { p.initInt("forcecollapse", 0); }),
          "Internal_error_property_processing", "geom3virtual", "", ""},
-        {"a face collapse", both(ints("collfac", {0}), [](qnbase::Prop& p) { p.initInt("forcecollapse", 1); }),
-         "Unsupported_operation_on_virtual_geometry", "geom3virtual", "", ""},
+        {"an edge merge onto itself",
+         both(both(ints("mergedgkeep", {0}), ints("mergedgremove", {0})),
+              [](qnbase::Prop& p) { p.initInt("forcecollapse", 1); }),
+         "Edge_selected_to_be_both_kept_and_removed", "virtcollapsefactopo", "", ""},
         // Three of the four edges of face 1 (x = 0) would leave it bounded by one edge; the merge
         // of vertices 0 and 1 with edges 3 and 5 does the same to face 5 (z = 0).
         {"an edge collapse", ints("colledg", {1, 2, 6}), "The_operation_resulted_in_an_invalid_geometry",

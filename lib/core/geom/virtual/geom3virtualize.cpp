@@ -147,14 +147,3 @@ void Geom3Virtual::virtualizeAux(qnbase::Prop& in, qnbase::Prop& out, std::share
         compositeEdg(op.compEdg, *physAdj, op.ignoVtx, dropped, op.keepForMesh);
     }
 }
-
-void Geom3Virtual::collapseFac(const std::vector<int>&, const std::vector<int>&, const std::vector<int>&, bool, double&,
-                               std::vector<int>&, std::vector<int>&, std::vector<int>&) {
-    QN_THROW("Unsupported_operation_on_virtual_geometry", "Collapsing faces is not available.");
-}
-
-void Geom3Virtual::collapseFacNarrowRegions(const std::vector<int>&,
-                                            const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>&, bool,
-                                            const std::shared_ptr<GeomMesh>&, double&, int&, int&, std::vector<int>&) {
-    QN_THROW("Unsupported_operation_on_virtual_geometry", "Collapsing narrow face regions is not available.");
-}
