@@ -1,8 +1,8 @@
 // Drives the remove-details process from bytes: options (switches, sizes with special values,
 // selections in and out of range) and a script of caller actions (render data of a level, a
-// call of the driver, a cancel) on hand-built boxes. Only qnbase::Exception may escape the
-// library; after any failure the geometry is valid, and a refused option or render level leaves
-// its checksum as it was.
+// call of the driver, a cancel) on hand-built boxes and a chamfered bracket. Only
+// qnbase::Exception may escape the library; after any failure the geometry is valid, and a
+// refused option or render level leaves its checksum as it was.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,13 +23,15 @@ namespace {
 [[noreturn]] void fail() { __builtin_trap(); }
 
 std::shared_ptr<Geom3Virtual> geometry(std::uint8_t which) {
-    switch (which % 3) {
+    switch (which % 4) {
     case 0:
         return removedetailstest::splitEdgeBox(1.0);
     case 1:
         return removedetailstest::identityOver(removedetailstest::boxWithFreeEdgeTable());
-    default:
+    case 2:
         return removedetailstest::identityOver(removedetailstest::boxWithIsolatedVertexTable());
+    default:
+        return removedetailstest::identityOver(removedetailstest::bracketLikeTable());
     }
 }
 

@@ -2,6 +2,7 @@
 // requests that turn a finding into one virtual operation, and qngeom::SelectionList.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 #include "tvgeom_export.h"
 
 class EdgePolygon;
+class Geom3;
 class Geom3Virtual;
 
 namespace qnbase {
@@ -87,11 +89,30 @@ public:
     bool apply(AutomaticVirtualProcess& process, Geom3Virtual& geom, qnbase::Prop& out) override;
 };
 
-// Faces of thin domains, by collapsing.
+// Faces of thin domains, by collapsing: the narrow side faces of a selected thin domain
+// collapse, and one of its two large sides is chosen for RemoveDetailsIgnoreFacThinDom.
 class TVGEOM_API RemoveDetailsCollapseFacThinDom : public RemoveDetailsOperation {
 public:
+    using FaceGroups = std::vector<std::vector<int>>;
+    using LargeSides = std::array<std::vector<int>, 2>;
+
     RenderingMesh::RenderLevel getRenderLevel() const override;
     bool apply(AutomaticVirtualProcess& process, Geom3Virtual& geom, qnbase::Prop& out) override;
+
+    // Whether domain (0-based) is thinner than size: one shell of two large face groups of
+    // continuous normal (largeSides[0] the larger) whose mean area, divided into the volume,
+    // is below size, and small side groups (sideGroups, by ascending area) each touching both.
+    // Areas and the volume come from rendering. An invalid area while regrouping throws
+    // "Tavrel_assertion_failure".
+    static bool detectThinDomain(const Geom3& geom, int domain, RenderingMesh& rendering, double size,
+                                 FaceGroups& sideGroups, LargeSides& largeSides);
+    // Whether the thin domain can be removed: no isolated entities inside, every side group
+    // collapsible and at least one large side that may be ignored (mayIgnore per side: none of
+    // its faces on the exterior, its inner edges free of mesh control). A large-side face
+    // without two domain entries throws "Tavrel_assertion_failure".
+    static bool checkThinDomainSides(const Geom3Virtual& geom, const VirtualTopo& topo, int domain,
+                                     const FaceGroups& sideGroups, const LargeSides& largeSides,
+                                     std::array<bool, 2>& mayIgnore);
 };
 
 // Faces of thin domains, by ignoring.
@@ -106,6 +127,11 @@ class TVGEOM_API RemoveDetailsCollapseSmallSliverFac : public RemoveDetailsOpera
 public:
     RenderingMesh::RenderLevel getRenderLevel() const override;
     bool apply(AutomaticVirtualProcess& process, Geom3Virtual& geom, qnbase::Prop& out) override;
+    // Whether the one-loop face must stay because it is the narrow end face of a thin part of
+    // a domain beside it (isThinDomainEnd with the planned faces excluded as neighbours). A
+    // face with an edge without vertices, or whose boundary does not split into two long
+    // sides, need not stay.
+    static bool keepSliverFace(const Geom3Virtual& geom, int face, const std::set<int>& planned, double size);
 };
 
 // Edges in narrow face regions, by ignoring.
@@ -113,6 +139,10 @@ class TVGEOM_API RemoveDetailsIgnoreEdgFacRegions : public RemoveDetailsOperatio
 public:
     RenderingMesh::RenderLevel getRenderLevel() const override;
     bool apply(AutomaticVirtualProcess& process, Geom3Virtual& geom, qnbase::Prop& out) override;
+    // The crease edges (ascending) across the narrow regions of the faces that touch no mesh
+    // control, detected at the process's detail size on its render data.
+    std::vector<int> findRegionEdges(const std::vector<int>& faces, AutomaticVirtualProcess& process,
+                                     Geom3Virtual& geom) const;
 };
 
 // Narrow face regions, by collapsing.

@@ -1,6 +1,7 @@
 // The render data of a Tavrel3Part: edge polylines at the level's resolution, planar faces
 // triangulated by ear clipping with their holes bridged in, faces on cylinders, cones,
-// spheres and tori as grids over their parameter boxes.
+// spheres and tori as grids over their parameter boxes, faces of imported meshes as their own
+// triangles.
 #include <algorithm>
 #include <cfloat>
 #include <array>
@@ -13,6 +14,7 @@
 #include "renderdrawgeom.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
+#include "tavrelmeshsurf.h"
 
 namespace qntavrel {
 
@@ -66,7 +68,16 @@ std::vector<DVec3> edgePolyline(const Part3Table& t, int e, const Resolution& re
         return p;
     };
     std::vector<double> params;
-    if (dynamic_cast<const TavrelLine3*>(row.curve.get())) {
+    if (const auto* poly = dynamic_cast<const TavrelPolyline3*>(row.curve.get())) {
+        // A polyline at its own corners, whatever the level: the corners of imported mesh
+        // faces lie there.
+        const double lo = std::min(a, b), hi = std::max(a, b);
+        params.push_back(lo);
+        for (double s : poly->params())
+            if (s > lo && s < hi) params.push_back(s);
+        params.push_back(hi);
+        if (a > b) std::reverse(params.begin(), params.end());
+    } else if (dynamic_cast<const TavrelLine3*>(row.curve.get())) {
         params = {a, b};
     } else if (dynamic_cast<const TavrelCircle3*>(row.curve.get())) {
         const int n = steps(b - a, res.angle);
@@ -100,6 +111,8 @@ struct LocalMesh {
     std::vector<DVec3> points;
     std::vector<DVec2> params;
     std::vector<std::array<int, 3>> triangles;
+    // Unit normals per point where the face supplies them itself (mesh faces).
+    std::vector<DVec3> normals;
 };
 
 double cross2(const DVec2& a, const DVec2& b, const DVec2& c) {
@@ -315,6 +328,40 @@ bool gridFace(const Part3Table::Face& f, const Resolution& res, LocalMesh& out) 
     return true;
 }
 
+// A face of an imported mesh: its own triangles, wound about the face's normal (the triangles'
+// normal, reversed where the face's sense and the parameter triangles' turn disagree), with
+// the area-weighted mean of the triangle normals at each point.
+bool meshFace(const Part3Table::Face& f, const TavrelMeshSurf& s, LocalMesh& out) {
+    const auto& pts = s.points();
+    const auto& tris = s.triangles();
+    if (pts.empty() || tris.empty()) return false;
+    double turn = 1.0;
+    if (s.hasParameters()) {
+        double parArea = 0.0;
+        for (const auto& q : s.params()) parArea += (q[2] - q[0]) * (q[5] - q[1]) - (q[3] - q[1]) * (q[4] - q[0]);
+        if (parArea < 0) turn = -1.0;
+    }
+    const bool reverse = turn * f.sense < 0;
+    out.points.assign(pts.begin(), pts.end());
+    out.normals.assign(pts.size(), DVec3(0, 0, 0));
+    out.triangles.reserve(tris.size());
+    for (const auto& c : tris) {
+        for (int k : c)
+            if (k < 0 || static_cast<std::size_t>(k) >= pts.size()) return false;
+        const std::array<int, 3> t = reverse ? std::array<int, 3>{c[0], c[2], c[1]} : std::array<int, 3>{c[0], c[1], c[2]};
+        const DVec3 n = cross(pts[static_cast<std::size_t>(t[1])] - pts[static_cast<std::size_t>(t[0])],
+                              pts[static_cast<std::size_t>(t[2])] - pts[static_cast<std::size_t>(t[0])]);
+        for (int k : t) out.normals[static_cast<std::size_t>(k)] += n;
+        out.triangles.push_back(t);
+    }
+    for (DVec3& n : out.normals) {
+        const double len = n.norm();
+        if (!(len > 0)) return false;
+        n = n * (1.0 / len);
+    }
+    return true;
+}
+
 bool gridSurface(const GeomSurf& s) {
     return dynamic_cast<const TavrelCylinder*>(&s) || dynamic_cast<const TavrelCone*>(&s) ||
            dynamic_cast<const TavrelSphere*>(&s) || dynamic_cast<const TavrelTorus*>(&s);
@@ -425,18 +472,27 @@ void Tavrel3Part::generateRenderDrawGeom(std::shared_ptr<qndatacarrier::RenderDr
             ok = planarFace(t, face, polylines, local);
         else if (gridSurface(*face.surface))
             ok = gridFace(face, res, local);
+        else if (const auto* mesh = dynamic_cast<const TavrelMeshSurf*>(face.surface.get()))
+            ok = meshFace(face, *mesh, local);
         // Each boundary vertex is matched to the vertex of one of the face's curves at its
         // place and takes that position and number; every curve vertex must find one.
         std::vector<int> numbers(local.points.size(), -1);
         if (ok) {
+            // The points by x as made; a match moves a point by at most tol, so candidates lie
+            // within 2 tol in x of the curve vertex.
+            std::vector<std::pair<double, std::size_t>> byX(local.points.size());
+            for (std::size_t k = 0; k < local.points.size(); ++k) byX[k] = {local.points[k].x, k};
+            std::sort(byX.begin(), byX.end());
             for (const auto& [e, value] : face.edges) {
                 const auto& poly = polylines[static_cast<std::size_t>(e)];
                 for (std::size_t i = 0; i < poly.size() && ok; ++i) {
                     std::size_t best = local.points.size();
                     double bestDist = tol;
-                    for (std::size_t k = 0; k < local.points.size(); ++k) {
+                    auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(poly[i].x - 2 * tol, std::size_t{0}));
+                    for (; it != byX.end() && it->first <= poly[i].x + 2 * tol; ++it) {
+                        const std::size_t k = it->second;
                         const double d = (local.points[k] - poly[i]).norm();
-                        if (d <= bestDist) best = k, bestDist = d;
+                        if (d < bestDist || (d == bestDist && (best == local.points.size() || k > best))) best = k, bestDist = d;
                     }
                     if (best == local.points.size()) {
                         ok = false;
@@ -468,7 +524,9 @@ void Tavrel3Part::generateRenderDrawGeom(std::shared_ptr<qndatacarrier::RenderDr
         Box6 box;
         for (std::size_t k = 0; k < local.points.size(); ++k) {
             DVec3 n;
-            if (!local.params.empty() && gridSurface(*face.surface)) {
+            if (!local.normals.empty()) {
+                n = local.normals[k];
+            } else if (!local.params.empty() && gridSurface(*face.surface)) {
                 qngeom::Param2d par;
                 par.u = local.params[k].x;
                 par.v = local.params[k].y;

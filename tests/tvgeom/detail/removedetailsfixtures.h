@@ -1,7 +1,8 @@
 // Hand-built table parts under identity virtual geometries for the tests, fuzz target and
 // benchmarks of automatic detail removal: a box with one edge split into collinear pieces, a
 // polygon sheet of small turns with a hole of short edges, a thin rectangle, a face with a small
-// round hole. Free of GoogleTest.
+// round hole, a folded sheet of a tapered strip beside a wide face, a chamfered L bracket. Free
+// of GoogleTest.
 #pragma once
 
 #include <algorithm>
@@ -146,6 +147,74 @@ inline Part3Table boxWithFreeEdgeTable() {
     e.t1 = 1;
     t.edges.push_back(e);
     return t;
+}
+
+// A surface object of two planar faces meeting at the fold edge 0 from (0, 0, 0) to (10, 0, 0)
+// at the angle fold (radians) between their normals. Face 0 is the tapered strip in the plane
+// turned about the x axis by fold: 0.05 wide at x = 0 and 0.5 wide at x = 10 (strip
+// coordinates (x, v), v across), its free side (edge 2, from (10, 0.5) to (0, 0.05)) diverging
+// from the fold by 0.045 rad; its ends are edges 1 (x = 10) and 3 (x = 0). Face 1 is the
+// square [0, 10] x [-10, 0] of z = 0 (edges 4 bottom, 5 right, 0 the fold, 6 left). A band of
+// the strip narrower than w ends inside the strip, where its sides run on nearly parallel.
+// With splitFreeSide, vertex 6 at strip coordinates (5, 0.275) splits the free side into edge
+// 2 (from (10, 0.5)) and edge 7 (on to (0, 0.05)).
+inline Part3Table foldedSheetTable(double fold, bool splitFreeSide = false) {
+    const double c = std::cos(fold), s = std::sin(fold);
+    const DVec3 across(0, c, s);
+    std::vector<DVec3> p{DVec3(0, 0, 0),   DVec3(10, 0, 0), DVec3(10, -10, 0),
+                         DVec3(0, -10, 0), DVec3(10, 0, 0) + across * 0.5, across * 0.05};
+    if (splitFreeSide) p.push_back(DVec3(5, 0, 0) + across * 0.275);
+    Part3Table t;
+    t.type = 2;
+    for (const DVec3& q : p) {
+        Part3Table::Vertex v;
+        v.point = q;
+        t.vertices.push_back(v);
+    }
+    std::vector<std::pair<int, int>> ends{{0, 1}, {1, 4}, {4, 5}, {5, 0}, {3, 2}, {2, 1}, {0, 3}};
+    if (splitFreeSide) {
+        ends[2] = {4, 6};
+        ends.emplace_back(6, 5);
+    }
+    for (const auto& [a, b] : ends) {
+        const DVec3 d = p[static_cast<std::size_t>(b)] - p[static_cast<std::size_t>(a)];
+        const double len = d.norm();
+        Part3Table::Edge e;
+        e.start = a;
+        e.end = b;
+        e.curve = std::make_shared<qntavrel::TavrelLine3>(p[static_cast<std::size_t>(a)], d * (1.0 / len), 0.0, len);
+        e.t0 = 0;
+        e.t1 = len;
+        t.edges.push_back(e);
+    }
+    Part3Table::Face strip;
+    strip.surface =
+        std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), across, 0.0, 10.0, 0.0, 0.5);
+    strip.parBox = {0.0, 10.0, 0.0, 0.5};
+    strip.edges = {{0, 1}, {1, 1}, {2, 1}, {3, 1}};
+    strip.vertexParams = {{0, 0.0, 0.0}, {1, 10.0, 0.0}, {4, 10.0, 0.5}, {5, 0.0, 0.05}};
+    if (splitFreeSide) {
+        strip.edges.insert(strip.edges.begin() + 3, {7, 1});
+        strip.vertexParams.push_back({6, 5.0, 0.275});
+    }
+    t.faces.push_back(strip);
+    Part3Table::Face wide;
+    wide.surface =
+        std::make_shared<qntavrel::TavrelPlane>(DVec3(0, 0, 0), DVec3(1, 0, 0), DVec3(0, 1, 0), 0.0, 10.0, -10.0, 0.0);
+    wide.parBox = {0.0, 10.0, -10.0, 0.0};
+    wide.edges = {{4, 1}, {5, 1}, {0, -1}, {6, 1}};
+    wide.vertexParams = {{0, 0.0, 0.0}, {1, 10.0, 0.0}, {2, 10.0, -10.0}, {3, 0.0, -10.0}};
+    t.faces.push_back(wide);
+    return t;
+}
+
+// An L bracket of planes: the profile (0, 0), (10, 0), (10, 1), (1, 1), (1, 8), (0, 8) of the
+// (y, z) plane extruded 4 along x, its outer arm edge at (10, 1) chamfered by 0.03 (a sliver
+// 0.042 wide whose ends are short edges) and its inner edge at (1, 1) by 0.05 (a strip 0.071
+// wide). 16 vertices, 24 edges, 10 faces.
+inline Part3Table bracketLikeTable() {
+    return detailtest::prismAlongX(
+        {{0, 0}, {10, 0}, {10, 0.97}, {9.97, 1}, {1.05, 1}, {1, 1.05}, {1, 8}, {0, 8}}, 4.0);
 }
 
 } // namespace removedetailstest

@@ -33,6 +33,7 @@ public:
 TEST(TavrelCurveDefaultsTest, ThrowingAndPlainDefaults) {
     qntavrel::TavrelLine2 c2(qnvec::DVec2(0, 0), qnvec::DVec2(1, 0), 0.0, 1.0);
     qntavrel::TavrelLine3 c3(qnvec::DVec3(0, 0, 0), qnvec::DVec3(1, 0, 0), 0.0, 1.0);
+    // The plane gives iso-parameter curves of its own; the base's default is called by name.
     qntavrel::TavrelPlane s;
     // The stand-in's plane curves all write DXF; this one keeps the base.
     dxfwritertest::PlainCurve2 plain;
@@ -53,13 +54,13 @@ TEST(TavrelCurveDefaultsTest, ThrowingAndPlainDefaults) {
         {"Internal_geometry_error@tavrelcurve3", [&] { c3.getEvaluatedBox(qngeom::Box(qnvec::DVec2(0, 0), qnvec::DVec2(1, 1))); }},
         {"Internal_geometry_error@tavrelsurf", [&] { s.setSplitParam(0, 0.5); }},
         {"Internal_geometry_error@tavrelsurf", [&] { s.getEvaluatedBox(qngeom::Box(0.0, 1.0)); }},
-        {"Internal_error_geometry_decomposition@tavrelsurf", [&] { s.getIsoCurve(0, 0.5, iso, 1e-6); }},
+        {"Internal_error_geometry_decomposition@tavrelsurf", [&] { s.TavrelSurf::getIsoCurve(0, 0.5, iso, 1e-6); }},
     };
     for (const auto& [key, f] : cases) {
         SCOPED_TRACE(key);
         EXPECT_EQ(keyOf(f), key);
     }
-    EXPECT_EQ(detailOf([&] { s.getIsoCurve(0, 0.5, iso, 1e-6); }),
+    EXPECT_EQ(detailOf([&] { s.TavrelSurf::getIsoCurve(0, 0.5, iso, 1e-6); }),
               "Isocurves can only be obtained for tensor product surfaces");
     EXPECT_EQ(c2.changeDegree(2), nullptr);
     EXPECT_EQ(c3.changeDegree(2), nullptr);

@@ -279,9 +279,13 @@ void roundTrip(const Shape& s, int level) {
             EXPECT_EQ(missing[1], std::vector<int>{0});
             EXPECT_EQ(missing[2], faces);
             const auto partial = render(*part, level, false, missing);
+            // The full and the partial render and what the cache assembles are regular carriers.
+            rd->checkIsRegular();
+            partial->checkIsRegular();
             part->updateRenderingMeshCache(level, false, *partial, missing);
             ASSERT_TRUE(part->getCachedRendering(out, missing, level, false));
             EXPECT_TRUE(missing.empty());
+            out->checkIsRegular();
             expectSameGeometry(*rd, *out);
             EXPECT_EQ(out->sheetVertexNumbers, rd->sheetVertexNumbers);
         }

@@ -1,17 +1,10 @@
 // The remove-details operation kinds, their render levels and the operation lists of a process.
 #include "removedetailsoperation.h"
 
-#include "exception.h"
 #include "geom3virtual.h"
 #include "prop.h"
 
 namespace qngeom {
-
-namespace {
-
-[[noreturn]] void notYet(const char* what) { QN_THROW("Unsupported_operation_on_this_type_of_object", what); }
-
-} // namespace
 
 RemoveDetailsOperation::~RemoveDetailsOperation() = default;
 
@@ -35,30 +28,6 @@ RenderingMesh::RenderLevel RemoveDetailsIgnoreEdgSliverFac::getRenderLevel() con
 RenderingMesh::RenderLevel RemoveDetailsIgnoreVtxShortEdg::getRenderLevel() const { return RenderingMesh::RenderNone; }
 RenderingMesh::RenderLevel RemoveDetailsIgnoreIsolEdg::getRenderLevel() const { return RenderingMesh::RenderNone; }
 RenderingMesh::RenderLevel RemoveDetailsIgnoreIsolVtx::getRenderLevel() const { return RenderingMesh::RenderNone; }
-
-bool RemoveDetailsCollapseFacThinDom::apply(AutomaticVirtualProcess&, Geom3Virtual&, qnbase::Prop&) {
-    notYet("collapsing the faces of thin domains is not available yet");
-}
-
-bool RemoveDetailsIgnoreFacThinDom::apply(AutomaticVirtualProcess&, Geom3Virtual&, qnbase::Prop&) {
-    notYet("ignoring the faces of thin domains is not available yet");
-}
-
-bool RemoveDetailsCollapseSmallSliverFac::apply(AutomaticVirtualProcess&, Geom3Virtual&, qnbase::Prop&) {
-    notYet("collapsing small and sliver faces is not available yet");
-}
-
-bool RemoveDetailsIgnoreEdgSliverFac::apply(AutomaticVirtualProcess&, Geom3Virtual&, qnbase::Prop&) {
-    notYet("ignoring the edges of sliver faces is not available yet");
-}
-
-bool RemoveDetailsIgnoreEdgFacRegions::apply(AutomaticVirtualProcess&, Geom3Virtual&, qnbase::Prop&) {
-    notYet("ignoring the edges of narrow face regions is not available yet");
-}
-
-bool RemoveDetailsCollapseFacRegions::apply(AutomaticVirtualProcess&, Geom3Virtual&, qnbase::Prop&) {
-    notYet("collapsing narrow face regions is not available yet");
-}
 
 void AutomaticVirtualProcess::initProcessOperations() {
     using Op = std::shared_ptr<RemoveDetailsOperation>;

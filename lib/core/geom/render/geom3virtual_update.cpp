@@ -516,7 +516,9 @@ void Geom3Virtual::updateRenderVirtual(const qndatacarrier::RenderDrawGeom3D& re
                             for (int s = inner.size() - 1; s >= 0; --s)
                                 chain.push_back(inner[s]);
                     }
-                    chain.push_back(written);
+                    // A real edge whose two ends were merged onto one point adds no point.
+                    if (chain.back() != written)
+                        chain.push_back(written);
                 }
             }
             const int n = static_cast<int>(chain.size());
