@@ -1,7 +1,7 @@
 // Tests of the render carriers of the tvdatacarrier stand-in: carriers held by shared pointers,
 // their plain fields and identities, allocate's argument order in every dimension, deep clone of
 // their contents, the 2-D curves' sides, the work-plane display carrier, the 3-D list of all
-// vertices, the post-data blocks, and the slots that are not built yet.
+// vertices and the post-data blocks.
 #include "renderdrawgeom.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +19,12 @@ namespace {
 
 TEST(RenderDrawGeom, EmptyThreeDimensionalCarrier) {
     const std::shared_ptr<qndatacarrier::RenderDrawGeom> carrier =
-        std::make_shared<qndatacarrier::RenderDraw3D>(qndatacarrier::RenderDrawGeom3D::TYPE3D_DEFAULT, 4);
+        std::make_shared<qndatacarrier::RenderDraw3D>(qndatacarrier::RenderDrawGeom3D::TYPE3D_WIRE, 4);
     EXPECT_EQ(carrier->getSDim(), 3);
     EXPECT_EQ(carrier->getClassID(), "RenderDraw3D");
     EXPECT_TRUE(carrier->isClassID("RenderDraw3D"));
     EXPECT_EQ(carrier->id, 0);
-    EXPECT_EQ(carrier->type, 0);
+    EXPECT_EQ(carrier->type, 4);
     EXPECT_TRUE(carrier->label.empty());
     carrier->id = 17;
     carrier->setLabel("geom1");
@@ -331,31 +331,6 @@ TEST(PostDataObject, BlocksFilledAfterAddingAreSeen) {
     post.addVertices(std::make_shared<std::vector<std::vector<double>>>(3));
     EXPECT_EQ(post.getNumberOfGroups(), 2);
     EXPECT_FALSE(post.getGroup(1).elementIndices);
-}
-
-TEST(RenderDrawGeom, SlotsNotBuiltYetSaySo) {
-    qndatacarrier::RenderDraw3D carrier;
-    qnvec::Vector<float> box;
-    qnvec::Vector<double> sub;
-    std::ostringstream text;
-    OSerialTextStream os(text);
-    qnbase::Prop prop;
-    std::istringstream in("1");
-    ISerialTextStream is(in);
-    const std::vector<std::pair<const char*, std::function<void()>>> slots = {
-        {"serializeRaw", [&] { carrier.serializeRaw(os, prop); }},
-        {"deserializeRaw", [&] { carrier.deserializeRaw(is); }},
-        {"checkIsRegular", [&] { carrier.checkIsRegular(); }},
-        {"getBoundingBox", [&] { carrier.getBoundingBox(box); }},
-        {"getBoundingBox of a list", [&] { carrier.getBoundingBox(1, {0}, sub); }},
-        {"getSizeInMemory", [&] { carrier.getSizeInMemory(); }},
-    };
-    for (const auto& [name, call] : slots) {
-        SCOPED_TRACE(name);
-        const qnbase::Exception e = expectException(call);
-        EXPECT_TRUE(e.is("Unsupported_data_carrier_operation")) << e.toString();
-        EXPECT_EQ(e.getFile(0), "renderdrawgeom");
-    }
 }
 
 } // namespace

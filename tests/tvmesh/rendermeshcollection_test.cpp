@@ -26,19 +26,21 @@ TEST(RenderMeshCollection, ListsPerEntityDimensionSharedAndCloned) {
     EXPECT_EQ(std::dynamic_pointer_cast<qndatacarrier::RenderDrawGeom>(std::shared_ptr<qnbase::Serializable>(copy)), nullptr);
     const struct {
         const char* name;
+        const char* key;
         std::function<void()> call;
     } refusals[] = {
-        {"dimension 3", [&] { (void)c.getNumMeshes(3); }},
-        {"dimension -1", [&] { c.addMesh(-1, a); }},
-        {"index past the list", [&] { (void)c.getMesh(1, 2); }},
-        {"null carrier", [&] { c.addMesh(0, nullptr); }},
-        {"space dimension 4", [] { qndatacarrier::RenderMeshCollection(4); }},
-        {"record", [&] { SerialByteVector b; OSerialBinaryMemoryStream os(b); qnbase::Prop p; c.serializeRaw(os, p); }},
+        {"dimension 3", "Invalid_data_carrier_index", [&] { (void)c.getNumMeshes(3); }},
+        {"dimension -1", "Invalid_data_carrier_index", [&] { c.addMesh(-1, a); }},
+        {"index past the list", "Invalid_data_carrier_index", [&] { (void)c.getMesh(1, 2); }},
+        {"negative index", "Invalid_data_carrier_index", [&] { (void)c.getMesh(1, -1); }},
+        {"null carrier", "Unsupported_data_carrier_operation", [&] { c.addMesh(0, nullptr); }},
+        {"space dimension 4", "Invalid entity dimension", [] { qndatacarrier::RenderMeshCollection(4); }},
+        {"space dimension -1", "Invalid entity dimension", [] { qndatacarrier::RenderMeshCollection(-1); }},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.name);
         const qnbase::Exception e = expectException(r.call);
-        EXPECT_EQ(e.getMessage(0), "Unsupported_data_carrier_operation");
+        EXPECT_EQ(e.getMessage(0), r.key);
         EXPECT_EQ(e.getFile(0), "rendermeshcollection");
     }
 }

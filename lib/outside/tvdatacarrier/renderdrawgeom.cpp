@@ -20,7 +20,6 @@ RenderDrawGeom::~RenderDrawGeom() = default;
 
 void RenderDrawGeom::serializeRaw(OSerialStream&, qnbase::Prop&) const { unsupported("serializeRaw"); }
 void RenderDrawGeom::deserializeRaw(ISerialStream&) { unsupported("deserializeRaw"); }
-void RenderDrawGeom::checkIsRegular() const { unsupported("checkIsRegular"); }
 void RenderDrawGeom::getBoundingBox(int, const qnvec::Vector<int>&, qnvec::Vector<double>&) const {
     unsupported("getBoundingBox");
 }
@@ -52,7 +51,7 @@ BoundingBox3D RenderDrawGeom3D::getBoundingBoxSolid(int solid) const {
     return solidBoxes_[static_cast<std::size_t>(solid)];
 }
 
-RenderDraw3D::RenderDraw3D() : RenderDrawGeom3D(TYPE3D_DEFAULT) {}
+RenderDraw3D::RenderDraw3D() : RenderDrawGeom3D(TYPE3D_SHADED) {}
 RenderDraw3D::RenderDraw3D(Type3D type, int flags) : RenderDrawGeom3D(type), flags_(flags) {}
 RenderDraw3D::~RenderDraw3D() = default;
 
@@ -60,7 +59,8 @@ int RenderDraw3D::getDataCarrierType() const { return 3; }
 
 std::shared_ptr<RenderDrawGeom> RenderDraw3D::clone() const { return std::make_shared<RenderDraw3D>(*this); }
 
-RenderGeom3D::RenderGeom3D() : RenderDrawGeom3D(TYPE3D_DEFAULT) {}
+RenderGeom3D::RenderGeom3D() : RenderDrawGeom3D(0) {}
+RenderGeom3D::RenderGeom3D(int number) : RenderDrawGeom3D(0) { id = number; }
 RenderGeom3D::~RenderGeom3D() = default;
 
 int RenderGeom3D::getDataCarrierType() const { return 4; }
@@ -118,6 +118,38 @@ std::vector<qnvec::DVec3> RenderDrawGeom3D::getAllVertices() const {
     return out;
 }
 
+void RenderDrawGeom3D::getWireframe(RenderDrawGeom3D& target) const {
+    std::vector<Point3D> points = points_;
+    std::vector<Curve3D> curves = curves_;
+    Adjacent curveToPoint = adjacent_[CurveKind][PointKind];
+    std::vector<int> pointNumbers = pointVertexNumbers;
+    std::vector<std::vector<int>> curveNumbers = curveVertexNumbers;
+    const BoundingBox3D box = box_;
+    target.points_ = std::move(points);
+    target.curves_ = std::move(curves);
+    target.sheets_.clear();
+    target.solidBoxes_.clear();
+    for (auto& row : target.adjacent_)
+        for (auto& a : row) a = Adjacent();
+    target.adjacent_[CurveKind][PointKind] = std::move(curveToPoint);
+    target.pointVertexNumbers = std::move(pointNumbers);
+    target.curveVertexNumbers = std::move(curveNumbers);
+    target.sheetVertexNumbers.clear();
+    target.box_ = box;
+}
+
+void RenderDrawGeom3D::getUnmeshedEdges(qnvec::Vector<int>& out) const {
+    out.clear();
+    for (std::size_t c = 0; c < curves_.size(); ++c)
+        if (!curves_[c].isValid()) out.push_back(static_cast<int>(c));
+}
+
+void RenderDrawGeom3D::getUnmeshedFaces(qnvec::Vector<int>& out) const {
+    out.clear();
+    for (std::size_t s = 0; s < sheets_.size(); ++s)
+        if (!sheets_[s].isValid()) out.push_back(static_cast<int>(s));
+}
+
 namespace {
 std::vector<int>& sized(std::vector<int>& map, int n) {
     map.assign(n > 0 ? static_cast<std::size_t>(n) : 0, 0);
@@ -157,27 +189,53 @@ void RenderDrawGeom2D::allocateEntities(int faces, int curves, int points) {
     faceToCurve_ = Adjacent();
 }
 
-RenderDraw1D::RenderDraw1D() : RenderDrawGeom1D(0) {}
+RenderDraw1D::RenderDraw1D() : RenderDrawGeom1D(TYPE1D_LINE) {}
+RenderDraw1D::RenderDraw1D(Type1D t, int flags) : RenderDrawGeom1D(t), flags_(flags) {}
 RenderDraw1D::~RenderDraw1D() = default;
 int RenderDraw1D::getDataCarrierType() const { return 6; }
 std::shared_ptr<RenderDrawGeom> RenderDraw1D::clone() const { return std::make_shared<RenderDraw1D>(*this); }
 
-RenderGeom1D::RenderGeom1D() : RenderDrawGeom1D(0) {}
+RenderGeom1D::RenderGeom1D() : RenderDrawGeom1D(2) {}
+RenderGeom1D::RenderGeom1D(int number) : RenderDrawGeom1D(2) { id = number; }
 RenderGeom1D::~RenderGeom1D() = default;
 int RenderGeom1D::getDataCarrierType() const { return 7; }
 std::shared_ptr<RenderDrawGeom> RenderGeom1D::clone() const { return std::make_shared<RenderGeom1D>(*this); }
 
-RenderDraw2D::RenderDraw2D() : RenderDrawGeom2D(0) {}
+RenderDraw2D::RenderDraw2D() : RenderDrawGeom2D(TYPE2D_SHADED) {}
+RenderDraw2D::RenderDraw2D(Type2D t, int flags) : RenderDrawGeom2D(t), flags_(flags) {}
 RenderDraw2D::~RenderDraw2D() = default;
 int RenderDraw2D::getDataCarrierType() const { return 8; }
 std::shared_ptr<RenderDrawGeom> RenderDraw2D::clone() const { return std::make_shared<RenderDraw2D>(*this); }
 
-RenderGeom2D::RenderGeom2D() : RenderDrawGeom2D(0) {}
+const RenderDraw2D::Feature& RenderDraw2D::feature(qngraphics3d::FeatureDataType type) const {
+    const int t = static_cast<int>(type);
+    if (t < 0 || t >= qngraphics3d::kNumberOfFeatureDataTypes)
+        QN_THROW("Invalid_data_carrier_index", "feature data type", t);
+    return features_[static_cast<std::size_t>(t)];
+}
+
+void RenderDraw2D::setFeatureData(qngraphics3d::FeatureDataType type, const std::vector<int>& ints,
+                                  const std::vector<double>& values) {
+    Feature entry{true, ints, values};
+    const_cast<Feature&>(feature(type)) = std::move(entry);
+}
+
+bool RenderDraw2D::hasFeatureData(qngraphics3d::FeatureDataType type) const { return feature(type).set; }
+const std::vector<int>& RenderDraw2D::getFeatureInts(qngraphics3d::FeatureDataType type) const {
+    return feature(type).ints;
+}
+const std::vector<double>& RenderDraw2D::getFeatureDoubles(qngraphics3d::FeatureDataType type) const {
+    return feature(type).values;
+}
+
+RenderGeom2D::RenderGeom2D() : RenderDrawGeom2D(1) {}
+RenderGeom2D::RenderGeom2D(int number) : RenderDrawGeom2D(1) { id = number; }
 RenderGeom2D::~RenderGeom2D() = default;
 int RenderGeom2D::getDataCarrierType() const { return 9; }
 std::shared_ptr<RenderDrawGeom> RenderGeom2D::clone() const { return std::make_shared<RenderGeom2D>(*this); }
 
-RenderDrawProj2D::RenderDrawProj2D() : RenderDrawGeom2D(0) {}
+RenderDrawProj2D::RenderDrawProj2D() : RenderDrawGeom2D(TYPE2D_SHADED) {}
+RenderDrawProj2D::RenderDrawProj2D(int flags) : RenderDrawGeom2D(TYPE2D_SHADED), flags_(flags) {}
 RenderDrawProj2D::~RenderDrawProj2D() = default;
 int RenderDrawProj2D::getDataCarrierType() const { return 10; }
 std::shared_ptr<RenderDrawGeom> RenderDrawProj2D::clone() const { return std::make_shared<RenderDrawProj2D>(*this); }

@@ -12,14 +12,15 @@
 namespace qndatacarrier {
 
 // Per entity dimension 0 to getSDim() a list of shared render carriers. A serializable object
-// but no RenderDrawGeom. The record form is not built yet: serializeRaw and deserializeRaw
-// throw "Unsupported_data_carrier_operation" (file "rendermeshcollection"), as does a
-// dimension outside 0 to getSDim() or an index outside a list.
+// but no RenderDrawGeom. An entity dimension outside 0 to getSDim() or a mesh number outside its
+// list throws "Invalid_data_carrier_index" (file "rendermeshcollection"). The record holds a
+// version, the space dimension and each list's carriers with their class identifiers; reading
+// needs the library's factory (initializeDataCarrier) and changes nothing when it fails.
 class TVDATACARRIER_API RenderMeshCollection : public qnbase::Serializable, public IDataCarrier {
 public:
     // Space dimension 0 (one list).
     RenderMeshCollection();
-    // Space dimension sdim, 0 to 3, else "Unsupported_data_carrier_operation".
+    // Space dimension sdim, 0 to 3, else "Invalid entity dimension".
     explicit RenderMeshCollection(int sdim);
     RenderMeshCollection(const RenderMeshCollection&) = default;
     RenderMeshCollection& operator=(const RenderMeshCollection&) = default;

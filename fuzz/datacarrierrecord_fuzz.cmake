@@ -1,0 +1,1 @@
+target_link_libraries(datacarrierrecord_fuzz PRIVATE tvdatacarrier)
