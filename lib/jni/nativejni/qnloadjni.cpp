@@ -3,7 +3,6 @@
 #include "com_tavrel_nativejni_QnLoad.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "filehandler.h"
@@ -11,6 +10,7 @@
 #include "prop.h"
 #include "qnjarray.h"
 #include "qnjstring.h"
+#include "runarg.h"
 #include "runinfo.h"
 #include "wsbox.h"
 
@@ -18,24 +18,6 @@ namespace {
 
 constexpr const char* oom = "Out_of_memory_file_processing";
 constexpr const char* internal = "Internal_error_file_processing";
-
-// The run information of the call: the one in info bound to runnable, else a temporary one.
-class CallRunInfo {
-public:
-    CallRunInfo(JNIEnv* env, jobject runnable, jobject info) {
-        given_ = qnjni::getWsOrNull<qnutil::RunInfo>(env, info);
-        if (given_) {
-            given_->setjRunnable(env, runnable);
-        } else {
-            temporary_.emplace();
-        }
-    }
-    qnutil::RunInfo& get() { return given_ ? *given_ : *temporary_; }
-
-private:
-    qnutil::RunInfo* given_ = nullptr;
-    std::optional<qnutil::RunInfo> temporary_;
-};
 
 }  // namespace
 
@@ -62,7 +44,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_QnLoad_doLoad(JNIEnv* env, jobj
                                                                jobject info) {
     qnjni::frame(env, QN_HERE, oom, internal, [&] {
         auto& handler = qnjni::getWs<qnbase::FileHandler>(env, ws);
-        CallRunInfo run(env, runnable, info);
+        qnjni::RunArg run(env, info, runnable);
         handler.load(run.get(), env, self);
     });
 }
@@ -72,7 +54,7 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_QnLoad_doSave(JNIEnv* env, jobj
                                                                jobject prop) {
     qnjni::frame(env, QN_HERE, oom, internal, [&] {
         auto& handler = qnjni::getWs<qnbase::FileHandler>(env, ws);
-        CallRunInfo run(env, runnable, info);
+        qnjni::RunArg run(env, info, runnable);
         qnbase::WideStringVector wideTags;
         qnbase::jVStr2CppVWStr(env, tags, wideTags);
         auto& props = qnjni::getWs<qnbase::Prop>(env, prop);

@@ -19,10 +19,20 @@
 #include "array.h"
 #include "jniarrayutil.h"
 #include "jniframe.h"
+#include "postargs.h"
 #include "postdata.h"
 #include "qnjarray.h"
 #include "qnjstring.h"
 #include "wsbox.h"
+
+using qnpostjni::doubles;
+using qnpostjni::intList;
+using qnpostjni::ints;
+using qnpostjni::mask;
+using qnpostjni::matrix;
+using qnpostjni::postList;
+using qnpostjni::rows;
+using qnpostjni::vec;
 
 namespace {
 
@@ -34,9 +44,7 @@ R run(JNIEnv* env, int line, F&& body) {
     return qnjni::frame(env, file, line, "Out_of_memory_xmesh_processing", internal, std::forward<F>(body));
 }
 
-PostData& postOf(JNIEnv* env, jobject ws) {
-    return qnjni::getWs<qnbase::Serializable, PostData>(env, ws);
-}
+PostData& postOf(JNIEnv* env, jobject ws) { return qnpostjni::postData(env, ws); }
 
 // obj's box, which must be of the family and hold a PostData or nothing.
 qnjni::WsBox& postBox(JNIEnv* env, jobject obj) {
@@ -92,68 +100,6 @@ double extreme(int line, const PostData& pd, jint row, bool largest) {
     for (std::size_t i = 1; i < values.size(); ++i)
         if (largest ? values[i] > x : values[i] < x) x = values[i];
     return x;
-}
-
-Array<int, 1> intList(JNIEnv* env, jintArray a) {
-    Array<int, 1> out;
-    toCpp(env, a, out);
-    return out;
-}
-
-PostData::IntVec ints(JNIEnv* env, jintArray a) {
-    PostData::IntVec out;
-    toCpp(env, a, out);
-    return out;
-}
-
-PostData::DoubleVec doubles(JNIEnv* env, jdoubleArray a) {
-    PostData::DoubleVec out;
-    toCpp(env, a, out);
-    return out;
-}
-
-Array<double, 1> vec(JNIEnv* env, jdoubleArray a) {
-    Array<double, 1> out;
-    toCpp(env, a, out);
-    return out;
-}
-
-Array<double, 2> matrix(JNIEnv* env, jobjectArray a) {
-    Array<double, 2> out;
-    toCpp(env, a, out);
-    return out;
-}
-
-PostData::Rows rows(JNIEnv* env, jobjectArray a) {
-    PostData::Rows out;
-    toCpp(env, a, out);
-    return out;
-}
-
-// The objects of a CPointer[] in array order: a peer of 0 or an empty box gives an empty
-// entry, a null element "JNI_exception", a box of another class "Internal_error_JNI".
-PostData::List postList(JNIEnv* env, jobjectArray a) {
-    std::vector<std::shared_ptr<qnbase::Serializable>> objects;
-    qnbase::toCppSharedPtrVector(env, a, objects);
-    PostData::List out;
-    out.reserve(objects.size());
-    for (auto& o : objects) {
-        if (!o) {
-            out.emplace_back();
-            continue;
-        }
-        auto p = std::dynamic_pointer_cast<PostData>(std::move(o));
-        if (!p) qnjni::WsBox::wrongClass(qnjni::WsBox::typeName(typeid(PostData)));
-        out.push_back(std::move(p));
-    }
-    return out;
-}
-
-// A Java boolean[] as a mask: entry i is true exactly when byte i is non-zero.
-std::vector<bool> mask(JNIEnv* env, jbooleanArray a) {
-    qnvec::Vector<std::uint8_t> bytes;
-    toCpp(env, a, bytes);
-    return std::vector<bool>(bytes.begin(), bytes.end());
 }
 
 }  // namespace

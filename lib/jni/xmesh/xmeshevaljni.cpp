@@ -2,33 +2,16 @@
 // work spaces, expression lists and run information taken in Java order before the model
 // lock, and the one operation under that lock. Property lists pass as local shares written
 // back to their boxes after the operation returned (SharedArg).
-#include <optional>
-
 #include "com_tavrel_nativejni_xmesh_Xmesh.h"
 #include "postdata.h"
+#include "runarg.h"
 #include "runinfo.h"
 #include "xmeshshim.h"
 
 using namespace qnxmeshjni;
+using qnjni::RunArg;
 
 namespace {
-
-// The run information of a call: the one in info's box, bound to runnable, or (for a null
-// info, a peer of 0 or an empty box) one made for this call alone.
-class RunArg {
-public:
-    RunArg(JNIEnv* env, jobject info, jobject runnable) : bound_(qnjni::getWsOrNull<qnutil::RunInfo>(env, info)) {
-        if (bound_)
-            bound_->setjRunnable(env, runnable);
-        else
-            temporary_.emplace();
-    }
-    qnutil::RunInfo& get() { return bound_ ? *bound_ : *temporary_; }
-
-private:
-    qnutil::RunInfo* bound_;
-    std::optional<qnutil::RunInfo> temporary_;
-};
 
 std::shared_ptr<PostData> postDataOf(JNIEnv* env, jobject data) {
     return qnjni::getWsObject<qnbase::Serializable, PostData>(env, data);

@@ -5,9 +5,14 @@
 
 #define TVPOST_API __attribute__((visibility("default")))
 
+namespace standin {
+class StandInRecorder;
+}
+
 namespace qnpost {
 
-// Initialises the library; throws the failure key set for it.
+// Initialises the library; throws the failure key set for it, or the failure scripted for
+// "initializePost" in the recorder.
 TVPOST_API void initializePost();
 
 namespace standin {
@@ -15,6 +20,9 @@ namespace standin {
 TVPOST_API int calls();
 // Makes every later initializePost throw key ("" for none).
 TVPOST_API void setFailure(const std::string& key);
+// The recorder of the library's operations (PostDataObjectAlgo and initializePost): call log,
+// scripted results and failures, latches. Logging is on at first.
+TVPOST_API ::standin::StandInRecorder& recorder();
 }  // namespace standin
 
 }  // namespace qnpost

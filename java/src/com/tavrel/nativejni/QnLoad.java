@@ -77,6 +77,20 @@ public class QnLoad {
         return 1;
     }
 
+    /**
+     * The bytes the source stream can still give without blocking, as its available() says
+     * (for a file, what remains of it); 0 when there is no source or it cannot tell. The
+     * native side only sizes its containers by it.
+     */
+    public int available() {
+        if (in == null) return 0;
+        try {
+            return in.available();
+        } catch (IOException e) {
+            return 0;
+        }
+    }
+
     /** The array holding the chunk announced by the last {@link #read}. */
     public byte[] getBuffer() {
         return buffer;
