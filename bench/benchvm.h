@@ -7,10 +7,13 @@
 #include <jni.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qnjutil.h"
+#include "wsbox.h"
 
 namespace tvbench {
 
@@ -72,6 +75,24 @@ inline jobject newCPointer() {
     env->DeleteLocalRef(cls);
     return p;
 }
+
+// A new CPointer as a global reference, empty or holding a box of Family; its box is cleaned
+// up and the reference deleted with the object.
+template <class Family = void>
+struct Ws {
+    jobject p = newCPointer();
+    Ws() = default;
+    template <class T>
+    explicit Ws(std::shared_ptr<T> object) {
+        qnjni::createWs<Family>(env, p, std::move(object));
+    }
+    Ws(const Ws&) = delete;
+    Ws& operator=(const Ws&) = delete;
+    ~Ws() {
+        qnjni::cleanupWs(env, p);
+        env->DeleteGlobalRef(p);
+    }
+};
 
 // Starts the VM with the build's class path and tvjni, 4 GB of heap, finds className (in JNI
 // form) and registers natives on it; false when any step fails.

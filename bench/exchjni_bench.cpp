@@ -37,6 +37,7 @@ using tvbench::check;
 using tvbench::env;
 using tvbench::global;
 using tvbench::method;
+using tvbench::Ws;
 
 constexpr int kValues = 10000000;
 constexpr int kRows = 100000;
@@ -44,19 +45,6 @@ constexpr int kRowLength = 8;
 constexpr int kTriplets = 1000000;
 constexpr int kSparseSize = 100000;
 
-// A CPointer as a global reference, cleaned up and deleted with the object.
-struct Ws {
-    jobject p = nullptr;
-    Ws() {
-        p = tvbench::newCPointer();
-    }
-    Ws(const Ws&) = delete;
-    Ws& operator=(const Ws&) = delete;
-    ~Ws() {
-        qnjni::cleanupWs(env, p);
-        env->DeleteGlobalRef(p);
-    }
-};
 
 jdoubleArray doubles(int n) {
     jdoubleArray a = env->NewDoubleArray(n);
@@ -147,7 +135,7 @@ void JNICALL bareNonzeros(JNIEnv* e, jclass, jintArray rows, jintArray cols, jdo
 }
 
 void MatrixSetGet_ours(benchmark::State& state) {
-    Ws ws;
+    Ws<> ws;
     jintArray dims = ints({kValues});
     Java_com_tavrel_nativejni_util_MatrixExch_initWSDim(env, nullptr, ws.p, dims, JNI_FALSE);
     jdoubleArray a = doubles(kValues);
@@ -179,7 +167,7 @@ void MatrixSetGet_java(benchmark::State& state) {
 BENCHMARK(MatrixSetGet_java)->Name("MatrixSetGet/java")->Unit(benchmark::kMillisecond);
 
 void ArrayGetVal_ours(benchmark::State& state) {
-    Ws list, ws;
+    Ws<> list, ws;
     qnjni::createWs<qnbase::Prop>(env, list.p, std::make_shared<qnbase::Prop>());
     auto array = std::make_shared<Array<double, 1>>(kValues);
     for (std::uint64_t k = 0; k < array->size(); ++k) array->data()[k] = static_cast<double>(k);
@@ -210,7 +198,7 @@ void ArrayGetVal_java(benchmark::State& state) {
 BENCHMARK(ArrayGetVal_java)->Name("ArrayGetVal/java")->Unit(benchmark::kMillisecond);
 
 void JaggedRows_ours(benchmark::State& state) {
-    Ws ws;
+    Ws<> ws;
     jintArray sizes = ints(std::vector<int>(kRows, kRowLength));
     Java_com_tavrel_nativejni_util_Vector2DblExch_initWSDims(env, nullptr, ws.p, sizes);
     jobjectArray rows = rowsOf(kRows, kRowLength, "[D", false);
@@ -292,7 +280,7 @@ BENCHMARK(AddTriplets_java)->Name("AddTriplets/java")->Unit(benchmark::kMillisec
 
 // Arrays for the nnz nonzeros of the triplets' matrix.
 struct Nonzeros {
-    Ws ws;
+    Ws<> ws;
     jlong nnz = 0;
     jobjectArray idx = nullptr;
     jdoubleArray out = nullptr;

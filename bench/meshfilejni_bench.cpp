@@ -32,58 +32,19 @@
 
 namespace {
 
-JavaVM* vm = nullptr;
-JNIEnv* env = nullptr;
-jclass bench = nullptr;
+using tvbench::bench;
+using tvbench::check;
+using tvbench::env;
+using tvbench::global;
+using tvbench::method;
+using tvbench::newCPointer;
+using tvbench::Ws;
 
 // A grid of (kNx + 1) x (kNy + 1) points in a wavy sheet, two triangles per cell.
 constexpr int kNx = 1000;
 constexpr int kNy = 500;
 constexpr int kRows = 100000;
 constexpr int kRowLength = 16;
-
-template <class A>
-A global(A local) {
-    auto g = static_cast<A>(env->NewGlobalRef(local));
-    env->DeleteLocalRef(local);
-    return g;
-}
-
-void check() {
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        std::abort();
-    }
-}
-
-jmethodID method(const char* name, const char* signature) {
-    jmethodID m = env->GetStaticMethodID(bench, name, signature);
-    check();
-    return m;
-}
-
-jobject newCPointer() {
-    jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
-    jobject p = global(env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V")));
-    env->DeleteLocalRef(cls);
-    return p;
-}
-
-// A CPointer as a global reference holding a box of Family, cleaned up with the object.
-template <class Family>
-struct Ws {
-    jobject p = nullptr;
-    template <class T>
-    explicit Ws(std::shared_ptr<T> object) : p(newCPointer()) {
-        qnjni::createWs<Family>(env, p, std::move(object));
-    }
-    Ws(const Ws&) = delete;
-    Ws& operator=(const Ws&) = delete;
-    ~Ws() {
-        qnjni::cleanupWs(env, p);
-        env->DeleteGlobalRef(p);
-    }
-};
 
 std::shared_ptr<Mesh> sheet() {
     const int nx = kNx + 1, ny = kNy + 1;
@@ -246,15 +207,11 @@ void InterpolationRow_peer(benchmark::State& state) {
 BENCHMARK(InterpolationRow_peer)->Name("InterpolationRow/peer")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
-    const std::vector<std::string> options = {std::string("-Djava.class.path=") + TV_CLASS_PATH,
-                                              std::string("-Dtv.tvjni=") + TV_TVJNI, "-Xmx4g"};
-    if (!tvbench::startJavaVm(vm, env, options)) return false;
-    bench = static_cast<jclass>(global(env->FindClass("com/tavrel/nativejni/bench/MeshFileJniBench")));
-    if (!bench) return false;
-    const JNINativeMethod natives[] = {
+    const std::vector<JNINativeMethod> natives = {
         {const_cast<char*>("bareRow"), const_cast<char*>("(II[D)V"), reinterpret_cast<void*>(bareRow)},
     };
-    if (env->RegisterNatives(bench, natives, sizeof natives / sizeof natives[0]) != JNI_OK) return false;
+    if (!tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/MeshFileJniBench", natives))
+        return false;
     qnmesh::standin::recorder().setLogging(false);
     return !env->ExceptionCheck();
 }

@@ -28,25 +28,12 @@ using tvbench::check;
 using tvbench::env;
 using tvbench::global;
 using tvbench::method;
+using tvbench::Ws;
 
 constexpr int kVertices = 1000000;
 constexpr int kTets = 1000000;
 constexpr int kEdges = 500000;
 
-// A CPointer as a global reference holding a mesh, cleaned up with the object.
-struct Ws {
-    jobject p = nullptr;
-    explicit Ws(std::shared_ptr<Mesh> mesh) {
-        p = tvbench::newCPointer();
-        qnjni::createWs<Mesh>(env, p, std::move(mesh));
-    }
-    Ws(const Ws&) = delete;
-    Ws& operator=(const Ws&) = delete;
-    ~Ws() {
-        qnjni::cleanupWs(env, p);
-        env->DeleteGlobalRef(p);
-    }
-};
 
 // A 3-D mesh of n vertices on a line of points.
 std::shared_ptr<Mesh> vertexMesh(int n) {
@@ -164,7 +151,7 @@ jobjectArray JNICALL bareAdj(JNIEnv* e, jclass) {
 void MeshVertexBlk_ours(benchmark::State& state) {
     auto mesh = vertexMesh(kVertices);
     jobjectArray block = doubleRows(*mesh);
-    Ws ws(mesh);
+    Ws<Mesh> ws(mesh);
     jmethodID m = method("vertexBlk", "(Lcom/tavrel/nativejni/CPointer;[[D)V");
     for (auto _ : state) env->CallStaticVoidMethod(bench, m, ws.p, block);
     check();
@@ -185,7 +172,7 @@ void MeshElemBlk_ours(benchmark::State& state) {
     auto mesh = vertexMesh(kVertices);
     addElements(*mesh, "tet", kTets, 4);
     jobjectArray block = intRows(4, kTets);
-    Ws ws(mesh);
+    Ws<Mesh> ws(mesh);
     jmethodID m = method("elemBlk", "(Lcom/tavrel/nativejni/CPointer;[[I)V");
     for (auto _ : state) env->CallStaticVoidMethod(bench, m, ws.p, block);
     check();
@@ -205,7 +192,7 @@ BENCHMARK(MeshElemBlk_peer)->Name("MeshElemBlk/peer")->Unit(benchmark::kMillisec
 void MeshVtxCoord_ours(benchmark::State& state) {
     auto mesh = vertexMesh(kVertices);
     jobjectArray out = doubleRows(*mesh);
-    Ws ws(mesh);
+    Ws<Mesh> ws(mesh);
     jmethodID m = method("vtxCoord", "(Lcom/tavrel/nativejni/CPointer;[[D)V");
     for (auto _ : state) env->CallStaticVoidMethod(bench, m, ws.p, out);
     check();
@@ -231,7 +218,7 @@ std::shared_ptr<Mesh> edgeMesh() {
 }
 
 void MeshAdj_ours(benchmark::State& state) {
-    Ws ws(edgeMesh());
+    Ws<Mesh> ws(edgeMesh());
     jobjectArray pairs = intRows(2, 1);
     jintArray one = env->NewIntArray(1);
     const jint d1 = 1;

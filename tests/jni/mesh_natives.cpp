@@ -18,6 +18,7 @@
 #include "renderdrawgeom.h"
 #include "rendermeshcollection.h"
 #include "selectionserializable.h"
+#include "recorder_natives.h"
 #include "standinrecorder.h"
 #include "wsbox.h"
 
@@ -148,21 +149,14 @@ JNIEXPORT void JNICALL QN_FIX(reset)(JNIEnv* env, jclass) {
 
 JNIEXPORT jobjectArray JNICALL QN_FIX(log)(JNIEnv* env, jclass) {
     return body(env, [&] {
-        qnbase::StringVec out;
-        for (const auto& e : rec().entries()) out.push_back(e.op + "(" + e.args + ")");
-        return toJavaNew(env, out);
+        return toJavaNew(env, recnatives::log(rec()));
     });
 }
 
 // Entry i's flags: "g" guarded, "r" runnable, "-" for none.
 JNIEXPORT jobjectArray JNICALL QN_FIX(flags)(JNIEnv* env, jclass) {
     return body(env, [&] {
-        qnbase::StringVec out;
-        for (const auto& e : rec().entries()) {
-            const std::string f = std::string(e.guarded ? "g" : "") + (e.runnable ? "r" : "");
-            out.push_back(f.empty() ? "-" : f);
-        }
-        return toJavaNew(env, out);
+        return toJavaNew(env, recnatives::flags(rec(), false));
     });
 }
 

@@ -12,6 +12,7 @@
 #include "mesh.h"
 #include "meshjni.h"
 #include "qnjstring.h"
+#include "recorder_natives.h"
 #include "standinrecorder.h"
 #include "wsbox.h"
 #include "xmesh.h"
@@ -63,21 +64,14 @@ JNIEXPORT void JNICALL QN_FIX(setLogging)(JNIEnv* env, jclass, jboolean on) {
 // Entry i as "op(args)".
 JNIEXPORT jobjectArray JNICALL QN_FIX(log)(JNIEnv* env, jclass) {
     return body(env, [&] {
-        qnbase::VecStr out;
-        for (const auto& e : rec().entries()) out.push_back(e.op + "(" + e.args + ")");
-        return toJavaNew(env, out);
+        return toJavaNew(env, recnatives::log(rec()));
     });
 }
 
 // Entry i's flags: "g" guarded, "l" locked, "r" runnable, in this order, "-" for none.
 JNIEXPORT jobjectArray JNICALL QN_FIX(flags)(JNIEnv* env, jclass) {
     return body(env, [&] {
-        qnbase::VecStr out;
-        for (const auto& e : rec().entries()) {
-            std::string f = std::string(e.guarded ? "g" : "") + (e.locked ? "l" : "") + (e.runnable ? "r" : "");
-            out.push_back(f.empty() ? "-" : f);
-        }
-        return toJavaNew(env, out);
+        return toJavaNew(env, recnatives::flags(rec()));
     });
 }
 

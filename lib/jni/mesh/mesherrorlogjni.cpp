@@ -24,12 +24,6 @@ const qnmesh::MeshErrorLog& logOf(JNIEnv* env, jobject ws) {
     return *log;
 }
 
-jstring javaString(JNIEnv* env, const std::string& s) {
-    jstring out = nullptr;
-    qnbase::cppStr2jStr(env, s, out);
-    return out;
-}
-
 }  // namespace
 
 #define QN_ARGS(...) __VA_ARGS__
@@ -49,16 +43,16 @@ QN_LOG(nErrors, jint, (jobject ws), return L.nErrors();)
 QN_LOG(nWarnings, jint, (jobject ws), return L.nWarnings();)
 QN_LOG(errorDepth, jint, (jobject ws, jint e), return L.errorDepth(e);)
 QN_LOG(warningDepth, jint, (jobject ws, jint w), return L.warningDepth(w);)
-QN_LOG(getErrorMessage, jstring, (jobject ws, jint e, jint l), return javaString(env, L.getErrorMessage(e, l));)
-QN_LOG(getErrorDetail, jstring, (jobject ws, jint e, jint l), return javaString(env, L.getErrorDetail(e, l));)
-QN_LOG(getErrorFile, jstring, (jobject ws, jint e, jint l), return javaString(env, L.getErrorFile(e, l));)
-QN_LOG(getErrorLine, jstring, (jobject ws, jint e, jint l), return javaString(env, L.getErrorLine(e, l));)
+QN_LOG(getErrorMessage, jstring, (jobject ws, jint e, jint l), return ::toJavaNew(env, L.getErrorMessage(e, l));)
+QN_LOG(getErrorDetail, jstring, (jobject ws, jint e, jint l), return ::toJavaNew(env, L.getErrorDetail(e, l));)
+QN_LOG(getErrorFile, jstring, (jobject ws, jint e, jint l), return ::toJavaNew(env, L.getErrorFile(e, l));)
+QN_LOG(getErrorLine, jstring, (jobject ws, jint e, jint l), return ::toJavaNew(env, L.getErrorLine(e, l));)
 QN_LOG(nErrorParams, jint, (jobject ws, jint e, jint l), return L.nErrorParams(e, l);)
 QN_LOG(getErrorParamFirst, jstring, (jobject ws, jint e, jint l, jint p),
-       return javaString(env, L.getErrorParamFirst(e, l, p));)
+       return ::toJavaNew(env, L.getErrorParamFirst(e, l, p));)
 QN_LOG(getErrorParamSecond, jstring, (jobject ws, jint e, jint l, jint p),
-       return javaString(env, L.getErrorParamSecond(e, l, p));)
-QN_LOG(getWarningMessage, jstring, (jobject ws, jint w, jint l), return javaString(env, L.getWarningMessage(w, l));)
-QN_LOG(getWarningTag, jstring, (jobject ws, jint w, jint l), return javaString(env, L.getWarningIdTag(w, l));)
+       return ::toJavaNew(env, L.getErrorParamSecond(e, l, p));)
+QN_LOG(getWarningMessage, jstring, (jobject ws, jint w, jint l), return ::toJavaNew(env, L.getWarningMessage(w, l));)
+QN_LOG(getWarningTag, jstring, (jobject ws, jint w, jint l), return ::toJavaNew(env, L.getWarningIdTag(w, l));)
 QN_LOG(getWarningDim, jint, (jobject ws, jint w, jint l), return L.getWarningDim(w, l);)
 QN_LOG(getWarningEntIx, jint, (jobject ws, jint w, jint l), return L.getWarningEntIx(w, l);)

@@ -21,12 +21,6 @@ qnmesh::NastranEntry& entryOf(JNIEnv* env, jobject ws) {
     return qnjni::getWs<qnmesh::NastranEntry>(env, ws);
 }
 
-jstring javaString(JNIEnv* env, const std::string& s) {
-    jstring out = nullptr;
-    qnbase::cppStr2jStr(env, s, out);
-    return out;
-}
-
 }  // namespace
 
 #define QN_ARGS(...) __VA_ARGS__
@@ -42,8 +36,8 @@ QN_ENTRY(createNastranEntry, void, (jobject target),
          qnjni::createWs<qnmesh::NastranEntry>(env, target, std::make_shared<qnmesh::NastranEntry>());)
 QN_ENTRY(cleanupNastranEntry, void, (jobject ws), qnjni::cleanupWs(env, ws);)
 QN_ENTRY(getId, jint, (jobject ws), return E.getId();)
-QN_ENTRY(getTag, jstring, (jobject ws), return javaString(env, E.getTag());)
-QN_ENTRY(getModelTag, jstring, (jobject ws), return javaString(env, E.getModelTag());)
+QN_ENTRY(getTag, jstring, (jobject ws), return ::toJavaNew(env, E.getTag());)
+QN_ENTRY(getModelTag, jstring, (jobject ws), return ::toJavaNew(env, E.getModelTag());)
 QN_ENTRY(setModelTag, void, (jobject ws, jstring tag),
          qnmesh::NastranEntry& e = E; e.setModelTag(qnbase::jStr2CppStr(env, tag));)
 QN_ENTRY(getSelDim, jint, (jobject ws), return E.getDim();)
@@ -55,8 +49,8 @@ QN_ENTRY(getSelEntities, void, (jobject ws, jintArray target),
          toJavaExisting(env, e.getEntities(), target);)
 QN_ENTRY(updateEntities, void, (jobject ws, jint n), E.updateEntities(n);)
 QN_ENTRY(getNumProperties, jint, (jobject ws), return E.getNumProperties();)
-QN_ENTRY(getPropertyTag, jstring, (jobject ws, jint i), return javaString(env, E.getPropertyTag(i));)
+QN_ENTRY(getPropertyTag, jstring, (jobject ws, jint i), return ::toJavaNew(env, E.getPropertyTag(i));)
 QN_ENTRY(getIntPropertyVal, jint, (jobject ws, jint i), return E.getIntProperty(i);)
 QN_ENTRY(getDblPropertyVal, jdouble, (jobject ws, jint i), return E.getDblProperty(i);)
-QN_ENTRY(getStrPropertyVal, jstring, (jobject ws, jint i), return javaString(env, E.getStrProperty(i));)
+QN_ENTRY(getStrPropertyVal, jstring, (jobject ws, jint i), return ::toJavaNew(env, E.getStrProperty(i));)
 QN_ENTRY(getDblArrPropertyVal, jdoubleArray, (jobject ws, jint i), return toJavaNew(env, E.getDblArrProperty(i));)
