@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "adjacencygraph.h"
+#include "domadj.h"
 #include "exception.h"
 #include "jniarrayutil.h"
 #include "qnvecalloc.h"
@@ -19,9 +20,11 @@ namespace qnjni {
 
 // A new int[3n][] for the n dimension pairs (row 0 and row 1 of pairs) and their graphs:
 // rows 3i and 3i + 1 hold the first and second entries of graph i, row 3i + 2 its values when
-// the two dimensions differ by exactly one and is empty otherwise. A graph not marked sorted is
-// sorted in place by (first, second) and marked. Another number of graphs than pairs throws
-// key at (file, line) before anything is read.
+// the two dimensions differ by exactly one and is empty otherwise. A graph not yet sorted is
+// sorted in place by (first, second) and marked through qngeom::DomAdj::sortGraph, under its
+// process-wide lock, before any of its records is read: graphs cached by a geometry or a mesh
+// may be met by several threads at once. Another number of graphs than pairs throws key at
+// (file, line) before anything is read.
 template <class PairRows>
 jobjectArray adjRows(JNIEnv* env, const PairRows& pairs, std::vector<std::shared_ptr<AdjacencyGraph<int>>>& graphs,
                      const std::string& file, int line, const char* key) {
@@ -32,7 +35,7 @@ jobjectArray adjRows(JNIEnv* env, const PairRows& pairs, std::vector<std::shared
                                     " pairs");
     for (std::size_t i = 0; i < n; ++i) {
         if (!graphs[i]) throw qnbase::Exception(file, line, key, "adj: graph " + std::to_string(i) + " is null");
-        if (!graphs[i]->sorted) graphs[i]->sortRecords();
+        qngeom::DomAdj::sortGraph(*graphs[i]);
     }
     std::vector<int> buf;
     return rowsOf(env, 1, 3 * n, "I", [&](std::size_t r) -> jintArray {

@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "exception.h"
+#include "geom1.h"
+#include "geom1part.h"
 #include "geomprim.h"
 #include "prop.h"
 #include "serialtestutil.h"
 #include "tavrel2part.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
+#include "tvtavrelgeom.h"
 
 namespace {
 
@@ -336,6 +339,95 @@ TEST(GeomPrimInterpolation, BadOptionsFailNamingTheOption) {
             EXPECT_EQ(t.file, "geomprim");
         }
     }
+}
+
+TEST(GeomPrimCreators, EmptyPartsAndAssembliesOfTheType) {
+    initializeTavrelGeom();
+    struct Case {
+        int sdim;
+        int type;
+        bool assembly;
+        std::string classId;
+    };
+    for (const Case& c : std::vector<Case>{{2, 1, false, "Tavrel2Part"},
+                                           {2, 2, false, "Tavrel2Part"},
+                                           {3, 2, false, "Tavrel3Part"},
+                                           {3, 3, false, "Tavrel3Part"},
+                                           {1, 1, true, "Geom1Assembly"},
+                                           {2, 2, true, "Geom2Assembly"},
+                                           {3, 3, true, "Geom3Assembly"}}) {
+        SCOPED_TRACE(testing::Message() << c.classId << " type " << c.type);
+        const auto g = c.assembly ? GeomPrim::createGeomAssembly(c.sdim, c.type)
+                                  : GeomPrim::createTavrelPart(c.sdim, c.type);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g.use_count(), 1);
+        EXPECT_EQ(g->getSdim(), c.sdim);
+        EXPECT_EQ(g->getType(), c.type);
+        EXPECT_EQ(g->isAssembly(), c.assembly);
+        EXPECT_EQ(g->getNumVtx(), 0);
+        EXPECT_EQ(g->getNumEnt(c.sdim - 1), 0);
+        if (!c.assembly) {
+            EXPECT_EQ(g->getClassID(), c.classId);
+        }
+    }
+}
+
+TEST(GeomPrimCreators, OtherSpaceDimensionsAndTypesAreRefused) {
+    initializeTavrelGeom();
+    for (int sdim : {-1, 0, 1, 4}) {
+        SCOPED_TRACE(sdim);
+        const auto t = thrown([&] { GeomPrim::createTavrelPart(sdim, 1); });
+        EXPECT_EQ(t.key, "Internal_geometry_error");
+        EXPECT_EQ(t.param("sdim"), std::to_string(sdim));
+        EXPECT_EQ(t.file, "geomprim");
+    }
+    for (int sdim : {0, 4}) {
+        SCOPED_TRACE(sdim);
+        const auto t = thrown([&] { GeomPrim::createGeomAssembly(sdim, 1); });
+        EXPECT_EQ(t.key, "Internal_geometry_error");
+        EXPECT_EQ(t.param("sdim"), std::to_string(sdim));
+    }
+    // The type check of the part answers a code it does not know.
+    EXPECT_THROW(GeomPrim::createTavrelPart(2, 7), qnbase::Exception);
+    EXPECT_THROW(GeomPrim::createTavrelPart(3, 7), qnbase::Exception);
+}
+
+TEST(GeomPrimCreators, OneDimensionalPartsFromCoordinatesAndLabelRows) {
+    initializeTavrelGeom();
+    const double x[] = {2.0, 0.0, 1.0};
+    {
+        SCOPED_TRACE("coordinates sorted, gaps as domains");
+        const auto g = GeomPrim::createGeom1Part(1, x, 3);
+        EXPECT_EQ(g->getNumVtx(), 3);
+        EXPECT_EQ(g->getNumDom(), 2);
+        EXPECT_DOUBLE_EQ(g->getGTol(), 1e-10);
+        Array<double, 2> c;
+        dynamic_cast<const Geom1Part&>(*g).getVtxDbl(c);
+        EXPECT_EQ(c(0, 0), 0.0);
+        EXPECT_EQ(c(0, 2), 2.0);
+    }
+    const int up[] = {0, 1, 2};
+    const int down[] = {1, 2, 0};
+    const std::vector<const int*> labels = {up, down};
+    for (double gtol : {-1.0, 1e-6}) {
+        SCOPED_TRACE(testing::Message() << "label rows, gtol " << gtol);
+        const auto g = gtol < 0 ? GeomPrim::createGeom1Part(1, x, 3, labels, 3)
+                                : GeomPrim::createGeom1Part(1, x, 3, labels, 3, gtol);
+        EXPECT_DOUBLE_EQ(g->getGTol(), gtol < 0 ? 1e-10 : gtol);
+        Array<double, 2> c;
+        Array<int, 2> ud;
+        dynamic_cast<const Geom1Part&>(*g).getVtxDbl(c);
+        g->getUpDownExt(ud);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(c(0, i), x[i]);
+            EXPECT_EQ(ud(0, i), up[i]);
+            EXPECT_EQ(ud(1, i), down[i]);
+        }
+    }
+    EXPECT_EQ(thrown([&] { GeomPrim::createGeom1Part(1, x, 3, labels, 2); }).key,
+              "Input_parameters_has_incompatible_sizes");
+    EXPECT_EQ(thrown([&] { GeomPrim::createGeom1Part(1, x, 3, {}, 3, 0.0); }).key,
+              "Input_parameters_has_incompatible_sizes");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -21,6 +24,7 @@
 #include <Geom_ToroidalSurface.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -599,6 +603,106 @@ TEST(OcctBridge, NewAnalyticFacesGetTheStandInsClasses) {
                 for (const TopoDS_Face& f : s.faces) sum += area(f);
                 EXPECT_NEAR(sum, c.area, 1e-6 * c.area);
             }
+            const Part3Table back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 1.0);
+            expectSameTable(t, back, 1e-7);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+        }
+    }
+}
+
+// The edge of a solid whose midpoint is nearest p.
+TopoDS_Edge edgeNear(const TopoDS_Shape& s, const gp_Pnt& p) {
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(s, TopAbs_EDGE, edges);
+    TopoDS_Edge best;
+    double dist = std::numeric_limits<double>::infinity();
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        const TopoDS_Edge e = TopoDS::Edge(edges(i));
+        double a, b;
+        const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
+        if (c.IsNull()) continue;
+        if (const double d = c->Value(0.5 * (a + b)).Distance(p); d < dist) dist = d, best = e;
+    }
+    return best;
+}
+
+// Chamfers and fillets along straight edges make planes and cylinders bounded by lines and
+// circles on trimmed curves, blends where fillets meet other curves and surfaces: the table
+// keeps Open CASCADE's counts (without degenerated edges) and volume and comes back unchanged
+// through its own shape.
+TEST(OcctBridge, ChamferedAndFilletedSolidsConvert) {
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10.0, 4.0, 2.0).Shape();
+    struct Case {
+        const char* name;
+        std::function<TopoDS_Shape()> shape;
+        std::array<int, 2> faces;  // TavrelPlane, TavrelCylinder
+        bool linesAndCircles;      // every edge on a TavrelLine3 or TavrelCircle3
+    };
+    auto chamfered = [&](std::vector<gp_Pnt> at, double d) {
+        BRepFilletAPI_MakeChamfer op(box);
+        for (const gp_Pnt& p : at) op.Add(d, edgeNear(box, p));
+        op.Build();
+        return op.Shape();
+    };
+    auto filleted = [&](std::vector<gp_Pnt> at, double r) {
+        BRepFilletAPI_MakeFillet op(box);
+        for (const gp_Pnt& p : at) op.Add(r, edgeNear(box, p));
+        op.Build();
+        return op.Shape();
+    };
+    const Case cases[] = {
+        {"chamfer", [&] { return chamfered({gp_Pnt(5, 0, 2)}, 0.03); }, {7, 0}, true},
+        {"fillet", [&] { return filleted({gp_Pnt(5, 0, 2)}, 0.05); }, {6, 1}, true},
+        {"fillet along z", [&] { return filleted({gp_Pnt(10, 4, 1)}, 0.05); }, {6, 1}, true},
+        {"two chamfers meeting", [&] { return chamfered({gp_Pnt(5, 0, 2), gp_Pnt(10, 2, 2)}, 0.03); }, {8, 0}, true},
+        {"two fillets apart", [&] { return filleted({gp_Pnt(5, 0, 2), gp_Pnt(5, 4, 0)}, 0.05); }, {6, 2}, true},
+        // Cylinders meeting at a mitre along another curve, and a spherical corner blend with a
+        // degenerated edge at its pole.
+        {"two fillets meeting", [&] { return filleted({gp_Pnt(5, 0, 2), gp_Pnt(10, 2, 2)}, 0.05); }, {6, 2}, false},
+        {"three fillets at a corner",
+         [&] { return filleted({gp_Pnt(5, 0, 2), gp_Pnt(10, 2, 2), gp_Pnt(10, 0, 1)}, 0.05); }, {6, 3}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TopoDS_Shape shape = c.shape();
+        Part3Table t;
+        std::array<std::vector<TopoDS_Shape>, 3> shapes;
+        try {
+            t = qntavrel::occt::shapeToTable(shape, {}, 3, 1e-10, 1.0, nullptr, nullptr, &shapes);
+        } catch (const qnbase::Exception& e) {
+            ADD_FAILURE() << e.toString();
+            continue;
+        }
+        expectValid(t);
+        const TopAbs_ShapeEnum kinds[3] = {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE};
+        const std::size_t counts[3] = {t.vertices.size(), t.edges.size(), t.faces.size()};
+        for (int k = 0; k < 3; ++k) {
+            TopTools_IndexedMapOfShape all;
+            TopExp::MapShapes(shape, kinds[k], all);
+            int degenerated = 0;
+            for (int i = 1; i <= all.Extent(); ++i)
+                degenerated += k == 1 && BRep_Tool::Degenerated(TopoDS::Edge(all(i)));
+            EXPECT_EQ(counts[k], static_cast<std::size_t>(all.Extent() - degenerated)) << "dimension " << k;
+            EXPECT_EQ(shapes[static_cast<std::size_t>(k)].size(), counts[k]);
+        }
+        std::array<int, 2> faces{};
+        for (const Part3Table::Face& f : t.faces) {
+            faces[0] += dynamic_cast<const qntavrel::TavrelPlane*>(f.surface.get()) != nullptr;
+            faces[1] += dynamic_cast<const qntavrel::TavrelCylinder*>(f.surface.get()) != nullptr;
+        }
+        EXPECT_EQ(faces, c.faces);
+        int analytic = 0;
+        for (const Part3Table::Edge& e : t.edges)
+            analytic += dynamic_cast<const qntavrel::TavrelLine3*>(e.curve.get()) ||
+                        dynamic_cast<const qntavrel::TavrelCircle3*>(e.curve.get());
+        EXPECT_EQ(analytic == static_cast<int>(t.edges.size()), c.linesAndCircles);
+        EXPECT_EQ(t.numDomains, 1);
+        expectOnTheirManifolds(t, 1e-6);
+        try {
+            const TableShape s = tableToShape(t, 1.0);
+            ASSERT_EQ(s.solids.size(), 1u);
+            EXPECT_NEAR(volume(s.solids[0]), volume(shape), 1e-9 * volume(shape));
             const Part3Table back = qntavrel::occt::shapeToTable(s.shape, {{&t, &s}}, t.type, t.gtol, 1.0);
             expectSameTable(t, back, 1e-7);
         } catch (const qnbase::Exception& e) {

@@ -6,6 +6,9 @@
 
 #include <boost/any.hpp>
 #include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "array.h"
 #include "exception.h"
@@ -180,6 +183,26 @@ void toCppSharedPtrVector(JNIEnv* env, jobjectArray a, std::vector<std::shared_p
         if (!e.get()) QN_THROW(JNI_exception);
         out.push_back(qnjni::getWsSharedOrNull<Family>(env, e.get()));
     }
+}
+
+// As above, each object taken as T, a class derived from Family (a list of curves out of
+// boxes of manifolds): the same null and peer rules, and a box of the family holding an object
+// of another class throws "Internal_error_JNI" naming T. out changes only when every element
+// has been read.
+template <class Family, class T, class Alloc>
+    requires(!std::is_same_v<Family, T> && std::is_base_of_v<Family, T>)
+void toCppSharedPtrVector(JNIEnv* env, jobjectArray a, std::vector<std::shared_ptr<T>, Alloc>& out) {
+    std::vector<std::shared_ptr<T>, Alloc> objects(out.get_allocator());
+    if (a) {
+        const jsize n = env->GetArrayLength(a);
+        objects.reserve(static_cast<std::size_t>(n));
+        for (jsize i = 0; i < n; ++i) {
+            const qnutil::JObjectLocalRef e = qnjni::element(env, a, i);
+            if (!e.get()) QN_THROW(JNI_exception);
+            objects.push_back(qnjni::getWsSharedOrNull<Family, T>(env, e.get()));
+        }
+    }
+    out = std::move(objects);
 }
 
 // Element i of the Java array a takes a share of objects[i] into the box it already holds,

@@ -260,11 +260,14 @@ QN_WS_FAMILY(BlockDeserialization);
 QN_WS_FAMILY(Serialization);
 QN_WS_FAMILY(Deserialization);
 
-// The families of the geometry library and of the data-carrier library's render data.
+// The families of the geometry library (geometries; manifolds, the boxes of Java curve and
+// surface objects) and of the data-carrier library's render data.
 class Geom;
+class GeomMfd;
 namespace qndatacarrier {
 class RenderDrawGeom;
 }  // namespace qndatacarrier
 
 QN_WS_FAMILY(Geom);
+QN_WS_FAMILY(GeomMfd);
 QN_WS_FAMILY(qndatacarrier::RenderDrawGeom);

@@ -24,6 +24,10 @@
 #include <vector>
 
 #include "exception.h"
+#include "geom1assembly.h"
+#include "geom1part.h"
+#include "geom2assembly.h"
+#include "geom3assembly.h"
 #include "occtguard.h"
 #include "prop.h"
 #include "tavrel2part.h"
@@ -272,6 +276,46 @@ std::shared_ptr<Geom2> GeomPrim::createInterpolationCurve2D(qnbase::Prop& prop) 
 
 std::shared_ptr<Geom3> GeomPrim::createInterpolationCurve3D(qnbase::Prop& prop) {
     return createInterpolationCurve<3>(prop);
+}
+
+std::shared_ptr<Geom> GeomPrim::createTavrelPart(int sdim, int type) {
+    std::shared_ptr<Geom> out;
+    if (sdim == 2)
+        out = std::make_shared<qntavrel::Tavrel2Part>();
+    else if (sdim == 3)
+        out = std::make_shared<qntavrel::Tavrel3Part>();
+    else
+        QN_THROW("Internal_geometry_error", "sdim", sdim);
+    out->setType(type);
+    return out;
+}
+
+std::shared_ptr<Geom> GeomPrim::createGeomAssembly(int sdim, int type) {
+    std::shared_ptr<Geom> out;
+    if (sdim == 1)
+        out = std::make_shared<Geom1Assembly>();
+    else if (sdim == 2)
+        out = std::make_shared<Geom2Assembly>();
+    else if (sdim == 3)
+        out = std::make_shared<Geom3Assembly>();
+    else
+        QN_THROW("Internal_geometry_error", "sdim", sdim);
+    out->setType(type);
+    return out;
+}
+
+std::shared_ptr<Geom1> GeomPrim::createGeom1Part(int type, const double* coords, int n) {
+    return std::make_shared<Geom1Part>(type, coords, n, 0.0);
+}
+
+std::shared_ptr<Geom1> GeomPrim::createGeom1Part(int type, const double* coords, int n,
+                                                 const std::vector<const int*>& labels, int m) {
+    return std::make_shared<Geom1Part>(type, coords, n, labels, m, 0.0);
+}
+
+std::shared_ptr<Geom1> GeomPrim::createGeom1Part(int type, const double* coords, int n,
+                                                 const std::vector<const int*>& labels, int m, double gtol) {
+    return std::make_shared<Geom1Part>(type, coords, n, labels, m, gtol);
 }
 
 }  // namespace qngeom

@@ -35,6 +35,7 @@
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLProp_SLProps.hxx>
@@ -923,10 +924,16 @@ private:
             Part3Table::Edge row;
             row.t0 = a;
             row.t1 = b;
-            if (const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(c); !line.IsNull()) {
+            // Fillets and chamfers bound their faces by trimmed lines and circles: the trimmed
+            // curve's parameter is its basis's.
+            if (c.IsNull()) unsupported("Edge", k);
+            Handle(Geom_Curve) basis = c;
+            while (const Handle(Geom_TrimmedCurve) trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis))
+                basis = trimmed->BasisCurve();
+            if (const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(basis); !line.IsNull()) {
                 const gp_Ax1& ax = line->Position();
                 row.curve = std::make_shared<TavrelLine3>(ours(ax.Location().XYZ()), ours(ax.Direction().XYZ()), a, b);
-            } else if (const Handle(Geom_Circle) circle = Handle(Geom_Circle)::DownCast(c); !circle.IsNull()) {
+            } else if (const Handle(Geom_Circle) circle = Handle(Geom_Circle)::DownCast(basis); !circle.IsNull()) {
                 const gp_Ax2& ax = circle->Position();
                 const DVec3 x = ours(ax.XDirection().XYZ()), y = ours(ax.YDirection().XYZ());
                 if (std::abs(b - a - 2 * M_PI) < 1e-12) {
@@ -1087,7 +1094,10 @@ private:
             projected = true;
         } else {
             // A merged or new face: a new manifold over its extent, normal Su x Sv.
-            const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
+            Handle(Geom_Surface) basis = surface;
+            while (const Handle(Geom_RectangularTrimmedSurface) trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
+                basis = trimmed->BasisSurface();
+            const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(basis);
             double u0, u1, v0, v1;
             BRepTools::UVBounds(face, u0, u1, v0, v1);
             if (!plane.IsNull()) {

@@ -820,3 +820,9 @@ void Tavrel2Part::deserializeRaw(ISerialStream& is) {
 }
 
 }  // namespace qntavrel
+
+std::shared_ptr<qntavrel::Tavrel2Part> tavrel2part_cast(const std::shared_ptr<Geom>& g) {
+    auto out = std::dynamic_pointer_cast<qntavrel::Tavrel2Part>(g);
+    if (!out) QN_THROW("Internal_geometry_error", "Tavrel2Part object expected");
+    return out;
+}

@@ -1077,3 +1077,9 @@ void Tavrel3Part::deserializeRaw(ISerialStream& is) {
 }
 
 }  // namespace qntavrel
+
+std::shared_ptr<qntavrel::Tavrel3Part> tavrel3part_cast(const std::shared_ptr<Geom>& g) {
+    auto out = std::dynamic_pointer_cast<qntavrel::Tavrel3Part>(g);
+    if (!out) QN_THROW("Internal_geometry_error", "Tavrel3Part object expected");
+    return out;
+}

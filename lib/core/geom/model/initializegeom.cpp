@@ -10,6 +10,7 @@
 
 #include "csgopts.h"
 #include "geomserialfactory.h"
+#include "initializedatacarrier.h"
 #include "prop.h"
 #include "qnarray.h"
 #include "serializable.h"
@@ -297,6 +298,7 @@ void initializeGeom() {
     registerCopyAndVirtualOptions();
     registerRenderAssemblyOptions();
     qnbase::Serializable::addFactory(std::make_shared<GeomSerialFactory>());
+    qndatacarrier::initializeDataCarrier();
 }
 
 }  // namespace qngeom

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "tvtavrelgeom.h"
 
+class Geom;
+class Geom1;
 class Geom2;
 class Geom3;
 
@@ -18,6 +21,24 @@ namespace qngeom {
 class TVTAVRELGEOM_API GeomPrim {
 public:
     GeomPrim() = delete;
+
+    // An empty Tavrel2Part (sdim 2) or Tavrel3Part (sdim 3) given type through setType, whose
+    // check refuses a type the part cannot have; another sdim throws "Internal_geometry_error"
+    // with "sdim" as parameter.
+    static std::shared_ptr<Geom> createTavrelPart(int sdim, int type);
+    // An empty Geom1Assembly, Geom2Assembly or Geom3Assembly (sdim 1, 2, 3) given type through
+    // setType; another sdim throws "Internal_geometry_error" with "sdim" as parameter.
+    static std::shared_ptr<Geom> createGeomAssembly(int sdim, int type);
+    // A Geom1Part of the n coordinates, sorted and merged, with gtol 0 (the part takes 1e-10).
+    static std::shared_ptr<Geom1> createGeom1Part(int type, const double* coords, int n);
+    // A Geom1Part of vertex i at coords[i] with up labels[0][i] and down labels[1][i], m the
+    // length of the label rows, gtol 0 or as given (0 gives 1e-10). The constructor's failures
+    // pass unchanged: m other than n, or fewer than two label rows,
+    // "Input_parameters_has_incompatible_sizes".
+    static std::shared_ptr<Geom1> createGeom1Part(int type, const double* coords, int n,
+                                                  const std::vector<const int*>& labels, int m);
+    static std::shared_ptr<Geom1> createGeom1Part(int type, const double* coords, int n,
+                                                  const std::vector<const int*>& labels, int m, double gtol);
 
     // The cubic interpolating spline through the points "ipolpoints" (sdim x n: one column per
     // point; sdim 2 here, 3 for the 3-D creator), with the chord-length parameters: point k at

@@ -13,6 +13,7 @@
 #include "tvtavrelgeom.h"
 
 class GeomCurve2;
+class TavrelCurve2;
 
 namespace qntavrel {
 
@@ -320,6 +321,43 @@ public:
     void fillet(qnbase::Prop& in, qnbase::Prop& out);
     void chamfer(qnbase::Prop& in, qnbase::Prop& out);
 
+    // --- Exchange tables and single-curve parts (tavrel2exchange) ---
+    // The tables the Java side reads, in the layout the creators from rows read back: one column
+    // per entity in index order, each table resized to its shape. Labels below 0 (finite voids)
+    // become 0 unless keepNegative is set; vertex and curve indices keep their -1.
+    //
+    // 2 x V: x and y.
+    void getVtxDbl(Array<double, 2>& out) const;
+    // 2 x V: 1 for an isolated vertex, else 0; the domain of an isolated vertex, else 0.
+    void getVtxInt(Array<int, 2>& out, bool keepNegative) const;
+    // 4 x E: t0, t1, alt0, alt1 (NaN for no alternative interval).
+    void getEdgDbl(Array<double, 2>& out) const;
+    // 6 x E: start, end (-1 both for a closed edge without vertex), the edge's curve as an index
+    // in getCurves (-1 for an edge without a curve), sense, up, down.
+    void getEdgInt(Array<int, 2>& out, bool keepNegative) const;
+    // The distinct curves of the edges in order of first use by edge, shared; a curve of another
+    // class than TavrelCurve2 throws "Unsupported_operation_on_this_type_of_object" naming the
+    // edge.
+    void getCurves(std::vector<std::shared_ptr<TavrelCurve2>>& out) const;
+    // The class identifier of every entry of getCurves, in its order; its failure as there.
+    void getMfdTypes(std::vector<std::string>& out) const;
+    // The number of edges: the pieces of splitToPrim.
+    int getNumPrimEnt() const { return getNumEdg(); }
+    // The part, which must be empty ("Internal_geometry_error", "Part is not empty"), becomes
+    // the curve object (type 1) of curve: one edge over the curve's parameter range, sense +1,
+    // sharing the curve, labels 0; two end vertices, or one vertex at curve(t0) when the curve is
+    // periodic or its ends lie within tol x the scale of its box (1 for a point box); gtol tol.
+    // Before any change "Internal_geometry_error": a tolerance that is not finite and positive
+    // ("Tolerance"), an empty curve, a parameter range that is not finite and increasing.
+    void createNativeCurve(const std::shared_ptr<TavrelCurve2>& curve, double tol);
+    // Piece i of list, an empty Tavrel2Part, becomes in place the curve object of edge i: the
+    // edge's vertices (none for a closed edge without vertex), one edge sharing its curve,
+    // interval, alternative interval and sense, labels 0, this part's gtol. list must hold
+    // getNumPrimEnt() geometries, each an empty Tavrel2Part and none twice; otherwise
+    // "Internal_geometry_error" naming the position ("Piece") before any piece changes. in and
+    // out are not read.
+    void splitToPrim(qnbase::Prop& in, qnbase::Prop& out, const std::vector<std::shared_ptr<Geom>>& list) const;
+
     // --- The kernel's in-place Booleans (tavrel2csg) ---
     // Replaces the table and then the history: the table is checked (checkTable) and its type
     // against the new entities; a refusal throws with the part unchanged.
@@ -348,3 +386,7 @@ private:
 };
 
 }  // namespace qntavrel
+
+// The part g holds, sharing ownership; an empty pointer or any other kind of geometry throws
+// "Internal_geometry_error" ("Tavrel2Part object expected").
+TVTAVRELGEOM_API std::shared_ptr<qntavrel::Tavrel2Part> tavrel2part_cast(const std::shared_ptr<Geom>& g);

@@ -19,6 +19,8 @@
 
 class GeomCurve3;
 class GeomSurf;
+class TavrelCurve3;
+class TavrelSurf;
 class ImportedSurfaceMesh;
 namespace qnutil {
 class SimpleProgress;
@@ -355,6 +357,50 @@ public:
     void buildExtractedPart(std::shared_ptr<Geom3Part>& out, const std::vector<qnvec::TvBoolVector>& masks, bool flag,
                             std::vector<int>& domainMap) const override;
 
+    // --- Exchange tables, single-curve and single-surface parts (tavrel3exchange) ---
+    // The tables the Java side reads, in the layout the creators from rows read back: one column
+    // per entity in index order, each table resized to its shape. Labels below 0 (finite voids)
+    // become 0 unless keepNegative is set; vertex and curve indices keep their -1.
+    //
+    // 3 x V: x, y and z.
+    void getVtxDbl(Array<double, 2>& out) const;
+    // 2 x V: 1 for an isolated vertex, else 0; the domain of an isolated vertex, else 0.
+    void getVtxInt(Array<int, 2>& out, bool keepNegative) const;
+    // 2 x E: t0 and t1.
+    void getEdgDbl(Array<double, 2>& out) const;
+    // 5 x E: start, end (-1 both for a closed edge without vertex), the edge's curve as an index
+    // in getCurves, sense, the isolation domain (0 for an edge on a face). An edge without a
+    // curve has index -1: its polyline is not exchanged.
+    void getEdgInt(Array<int, 2>& out, bool keepNegative) const;
+    // The distinct curves of the edges in order of first use by edge, and the distinct surfaces
+    // of the faces in order of first use by face, shared. A curve that is no TavrelCurve3, or a
+    // surface that is no TavrelSurf, throws "Unsupported_operation_on_this_type_of_object"
+    // naming the edge or face.
+    void getCurves(std::vector<std::shared_ptr<TavrelCurve3>>& out) const;
+    void getSurfaces(std::vector<std::shared_ptr<TavrelSurf>>& out) const;
+    // The class identifier of every entry of getCurves, then of getSurfaces; their failures.
+    void getMfdTypes(std::vector<std::string>& out) const;
+    // The part, which must be empty ("Internal_geometry_error", "Part is not empty"), becomes
+    // the curve object (type 1) of curve: one edge isolated in domain 0 over the curve's
+    // parameter range, sense +1, sharing the curve; two end vertices, or one vertex at curve(t0)
+    // when the curve is periodic or its ends lie within tol x the scale of its box (1 for a
+    // point box); gtol tol. Before any change "Internal_geometry_error": a tolerance that is not
+    // finite and positive ("Tolerance"), an empty curve, a parameter range that is not finite
+    // and increasing.
+    void createNativeCurve(const std::shared_ptr<TavrelCurve3>& curve, double tol);
+    // The part, which must be empty, becomes the surface object (type 2) of surface: one face
+    // over the surface's whole parameter box, sense +1, labels 0 and 0, bounded by edges on the
+    // iso-parameter curves of its sides (TavrelSurf::getIsoCurve, sense +1 along the curve):
+    // v = v0 and u = u1 with value +1, v = v1 and u = u0 with -1. A side that the surface
+    // collapses to a point (its points within tol x the scale of the surface's box) has no edge:
+    // its point is a vertex with the side's middle as parameters. A periodic direction has one
+    // seam edge of value 2, on its lower side, whose vertices take the box's lower end in that
+    // direction. Vertices are the box's corners as these rules join them; gtol tol. Before any
+    // change "Internal_geometry_error": createNativeCurve's tolerance and emptiness, an empty
+    // surface, an infinite or unbounded parameter direction ("Direction"); the failure of
+    // getIsoCurve of a surface that offers none passes unchanged.
+    void createNativeSurf(const std::shared_ptr<TavrelSurf>& surface, double tol);
+
     // --- Deletion and coercion (tavreledit) ---
     // Deletes the entities that "point", "edge", "face" and "subdomain" select ("all", "none"
     // or a list; entities from 0, domains from 1; "none" stored for an absent one), "deladjent"
@@ -511,3 +557,7 @@ TVTAVRELGEOM_API std::shared_ptr<Tavrel3Part> makePartFromMesh(const ImportedSur
                                                                qnutil::SimpleProgress& progress);
 
 }  // namespace qntavrel
+
+// The part g holds, sharing ownership; an empty pointer or any other kind of geometry throws
+// "Internal_geometry_error" ("Tavrel3Part object expected").
+TVTAVRELGEOM_API std::shared_ptr<qntavrel::Tavrel3Part> tavrel3part_cast(const std::shared_ptr<Geom>& g);

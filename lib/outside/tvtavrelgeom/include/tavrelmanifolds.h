@@ -413,6 +413,14 @@ public:
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
     std::string getClassID() const override { return "TavrelPlane"; }
+    // The iso-parameter curve: dir 0 the curve u = t running along v, dir 1 the curve v = t
+    // running along u, with the surface's other parameter as its own over the surface's range
+    // in that direction: a TavrelLine3, or a TavrelCircle3 (the full circle where that direction
+    // is periodic). tol is not read. Another dir, a t that is not finite, and a curve that
+    // collapses to a point (a sphere's pole, a cone's apex, a polar plane's center: a radius
+    // within 1e-12 of the surface's size) throw "Internal_geometry_error". The same for the
+    // cylinder, sphere, polar plane, cone and torus below.
+    void getIsoCurve(int dir, double t, std::shared_ptr<TavrelCurve3>& out, double tol) const override;
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
@@ -446,6 +454,7 @@ public:
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
     std::string getClassID() const override { return "TavrelCylinder"; }
+    void getIsoCurve(int dir, double t, std::shared_ptr<TavrelCurve3>& out, double tol) const override;
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
@@ -491,6 +500,7 @@ public:
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
     std::string getClassID() const override { return "TavrelSphere"; }
+    void getIsoCurve(int dir, double t, std::shared_ptr<TavrelCurve3>& out, double tol) const override;
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
@@ -537,6 +547,7 @@ public:
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
     std::string getClassID() const override { return "TavrelPolarPlane"; }
+    void getIsoCurve(int dir, double t, std::shared_ptr<TavrelCurve3>& out, double tol) const override;
 
 protected:
     void definingNumbers(qnvec::Vector<double>& out) const override;
@@ -583,6 +594,7 @@ public:
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
     std::string getClassID() const override { return "TavrelCone"; }
+    void getIsoCurve(int dir, double t, std::shared_ptr<TavrelCurve3>& out, double tol) const override;
     const qnvec::DVec3& apex() const { return apex_; }
     const qnvec::DVec3& axis() const { return axis_; }
     double halfAngle() const { return halfAngle_; }
@@ -633,6 +645,7 @@ public:
     std::shared_ptr<qngeom::Box> getCoordBoxFromParBox(const qngeom::Box& parBox) const override;
     void transform(const qngeom::Transform& t) override;
     std::string getClassID() const override { return "TavrelTorus"; }
+    void getIsoCurve(int dir, double t, std::shared_ptr<TavrelCurve3>& out, double tol) const override;
     double majorRadius() const { return major_; }
     double minorRadius() const { return minor_; }
 

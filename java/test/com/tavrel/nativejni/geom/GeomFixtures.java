@@ -1,5 +1,6 @@
 // Loads tvjni and the test library, registers the class loader, and declares the natives of the
-// geometry wrapper tests: a native owner that keeps one geometry and one render-data object.
+// geometry wrapper tests (a native owner that keeps one geometry and one render-data object) and
+// the named geometry and manifold boxes that the geometry tests share.
 package com.tavrel.nativejni.geom;
 
 import com.tavrel.nativejni.CPointer;
@@ -71,4 +72,49 @@ public final class GeomFixtures {
 
     /** Whether every render data that makeRenderBox made is released. */
     public static native boolean boxRendersReleased();
+
+    /**
+     * Stores a new box holding a fresh geometry of the name into the empty p: "square" (the unit
+     * square, edge i from vertex i to i + 1), "arc" (the quarter circle of radius 2 about the
+     * origin from (2, 0) to (0, 2), a curve object), "squareWithHole" ([0, 3]^2 with the void
+     * [1, 2]^2, vertex 8 isolated in it at (1.5, 1.5)), "cube" (the unit cube), "cylinder" (radius
+     * 1, height 1 along z), "sphere" (radius 1), "cubeWithVoid" ([0, 3]^3 with the void [1, 2]^3),
+     * "twoBlocks" (an assembly of the unit cube and [2, 3] x [0, 1] x [0, 1]), "compositeFace" (a
+     * virtual unit cube whose top is one composite face of two real ones) and "meshControlEdge"
+     * (the same top split by an edge kept for meshing only).
+     */
+    public static native void makeGeom(String name, CPointer p);
+
+    /**
+     * Stores a new manifold box into the empty p: "line2", "circle2" (2-D: the unit segment on
+     * the x axis, the unit circle), "line", "circle", "plane" (3-D: the segment, the unit circle in
+     * z = 0, the unit square patch of z = 0) or "empty" (a box without a manifold).
+     */
+    public static native void makeMfd(String name, CPointer p);
+
+    /** A new CPointer holding the named geometry fixture. */
+    public static CPointer geom(String name) {
+        CPointer p = new CPointer();
+        makeGeom(name, p);
+        return p;
+    }
+
+    /** A new CPointer holding the named manifold fixture. */
+    public static CPointer mfd(String name) {
+        CPointer p = new CPointer();
+        makeMfd(name, p);
+        return p;
+    }
+
+    /** The owners of the geometry in p's box other than that box; -1 for an empty box. */
+    public static native long useCount(CPointer p);
+
+    /** The owners of the manifold in p's box other than that box; -1 for an empty box. */
+    public static native long mfdUseCount(CPointer p);
+
+    /** The dimension of the manifold in p's box; -1 for an empty box. */
+    public static native int mfdDim(CPointer p);
+
+    /** The edge-face incidences of the 3-D kernel part in p's box: rows (edge, face, value) as its table holds them. */
+    public static native int[][] edgeFaceTable(CPointer p);
 }

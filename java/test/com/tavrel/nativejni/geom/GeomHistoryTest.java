@@ -1,0 +1,128 @@
+// Association histories, virtual copies, mesh geometries and the rendering-mesh cache of
+// geometries from Java.
+package com.tavrel.nativejni.geom;
+
+import static org.junit.jupiter.api.Assertions.*;
+
+import com.tavrel.nativejni.CPointer;
+import com.tavrel.nativejni.QnNativeException;
+import com.tavrel.nativejni.util.Prop;
+import java.util.ArrayList;
+import java.util.List;
+import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+
+class GeomHistoryTest {
+    private final List<CPointer> geoms = new ArrayList<>();
+    private final List<CPointer> props = new ArrayList<>();
+
+    @BeforeAll
+    static void setUp() {
+        GeomFixtures.register();
+    }
+
+    @AfterEach
+    void tearDown() {
+        for (CPointer g : geoms) Geom.cleanupWS(g);
+        for (CPointer p : props) Prop.cleanupProp(p);
+    }
+
+    private CPointer geom(String name) {
+        CPointer g = GeomFixtures.geom(name);
+        geoms.add(g);
+        return g;
+    }
+
+    private CPointer empty() {
+        CPointer g = new CPointer();
+        geoms.add(g);
+        return g;
+    }
+
+    private CPointer prop() {
+        CPointer p = new CPointer();
+        Prop.constructProp(p);
+        props.add(p);
+        return p;
+    }
+
+    private static String key(Executable e) {
+        return assertThrows(QnNativeException.class, e::run).getMessageAt(0).key;
+    }
+
+    private interface Executable {
+        void run();
+    }
+
+    @Test
+    void unionOfTwoBlocksHasOneMapPerInputInOrder() {
+        CPointer a = geom("cube"), b = geom("cube"), out = empty();
+        Geom.move(b, new double[] {0.5, 0, 0}, prop(), prop());
+        Geom.comp(out, new CPointer[] {a, b}, 3, prop(), prop(), null, null);
+        assertEquals(2, Geom.getNInputObjects(out));
+        int[] h = Geom.getAssocHistorySerialization(out);
+        assertNotNull(h);
+        assertEquals(2, h[0]);
+        assertEquals(0, h[1], "the first map's parent leads it");
+        // The fold is done once: a second call gives the same ints.
+        assertArrayEquals(h, Geom.getAssocHistorySerialization(out));
+    }
+
+    @Test
+    void historiesMadeFromJava() {
+        CPointer g = geom("cube");
+        assertNull(Geom.getAssocHistorySerialization(g));
+        assertEquals(0, Geom.getNInputObjects(g));
+
+        Geom.setIdentityAssocHistory(g);
+        assertEquals(1, Geom.getNInputObjects(g));
+        int[] h = Geom.getAssocHistorySerialization(g);
+        assertEquals(1, h[0]);
+        assertEquals(0, h[1]);
+
+        // Inputs without an association, an empty box among them, give no parent maps.
+        CPointer none = empty();
+        Geom.createGeom(none);
+        Geom.create35aAssocHistory(g, new CPointer[] {geom("square"), none});
+        assertEquals(0, Geom.getNInputObjects(g));
+        assertEquals("JNI_exception", key(() -> Geom.create35aAssocHistory(g, new CPointer[] {null})));
+    }
+
+    @Test
+    void virtualCopiesAndMeshGeometries() {
+        CPointer real = geom("cube"), composite = geom("compositeFace"), control = geom("meshControlEdge");
+        assertEquals("Unsupported_operation_on_this_type_of_object", key(() -> Geom.duplicateVirtual(real, empty())));
+        assertEquals("Unsupported_operation_on_this_type_of_object",
+                     key(() -> Geom.automaticVirtualProcessing(real, prop(), prop(), null, null)));
+        CPointer copy = empty();
+        Geom.duplicateVirtual(composite, copy);
+        assertEquals(6, Geom.getNDom(copy, 2));
+
+        // A real geometry is its own mesh geometry: the box stored holds none.
+        CPointer self = empty();
+        Geom.getMeshGeom(self, real, null);
+        assertNotEquals(0, self.peer);
+        QnNativeException e = assertThrows(QnNativeException.class, () -> Geom.getNumVtx(self));
+        assertEquals("Internal_error_JNI", e.getMessageAt(0).key);
+
+        CPointer mesh = empty();
+        Geom.getMeshGeom(mesh, control, new int[0][]);
+        assertEquals(10, Geom.getNumVtx(mesh));
+        assertEquals(7, Geom.getNDom(mesh, 2));
+    }
+
+    @Test
+    void renderDataFromTheCacheLeavesOtherDimensionsAlone() {
+        CPointer render = new CPointer();
+        GeomFixtures.makeRenderBox(render);
+        try {
+            // A 2-D geometry and an empty cache change nothing and raise nothing.
+            Geom.getRenderDrawGeomFromRenderingMeshCache(geom("square"), render, 0);
+            Geom.getRenderDrawGeomFromRenderingMeshCache(geom("cube"), render, 1);
+            Geom.getRenderDrawGeomFromRenderingMeshCache(geom("compositeFace"), render, 0);
+        } finally {
+            com.tavrel.nativejni.SerializableProxy.cleanupWS(render);
+        }
+    }
+}

@@ -1,0 +1,339 @@
+// Operations on geometries from Java: the affine transforms against matrices computed here,
+// the coercion set by convertUnion, linear classification and curvature with their 1-based
+// entities, parts and pieces handed to Java, and the refusals that reach Java with their keys.
+package com.tavrel.nativejni.geom;
+
+import static org.junit.jupiter.api.Assertions.*;
+
+import com.tavrel.nativejni.CPointer;
+import com.tavrel.nativejni.QnNativeException;
+import com.tavrel.nativejni.util.Prop;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.function.Consumer;
+import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+
+class GeomOperationsTest {
+    private final List<CPointer> geoms = new ArrayList<>();
+    private final List<CPointer> props = new ArrayList<>();
+
+    @BeforeAll
+    static void setUp() {
+        GeomFixtures.register();
+    }
+
+    @AfterEach
+    void tearDown() {
+        for (CPointer g : geoms) Geom.cleanupWS(g);
+        for (CPointer p : props) Prop.cleanupProp(p);
+    }
+
+    private CPointer geom(String name) {
+        CPointer g = GeomFixtures.geom(name);
+        geoms.add(g);
+        return g;
+    }
+
+    private CPointer empty() {
+        CPointer g = new CPointer();
+        geoms.add(g);
+        return g;
+    }
+
+    private CPointer prop() {
+        CPointer p = new CPointer();
+        Prop.constructProp(p);
+        props.add(p);
+        return p;
+    }
+
+    private static void assertKey(String key, String file, QnNativeException e) {
+        assertEquals(key, e.getMessageAt(0).key);
+        if (file != null) assertEquals(file, e.getMessageAt(0).file);
+    }
+
+    // Homogeneous 4 x 4 matrices.
+    private static double[][] identity() {
+        return new double[][] {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    }
+
+    private static double[][] times(double[][] a, double[][] b) {
+        double[][] c = new double[4][4];
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 4; ++k) c[i][j] += a[i][k] * b[k][j];
+        return c;
+    }
+
+    private static double[][] translation(double[] d) {
+        double[][] m = identity();
+        for (int i = 0; i < 3; ++i) m[i][3] = d[i];
+        return m;
+    }
+
+    // Rodrigues' rotation by angle about the axis through point.
+    private static double[][] rotation(double angle, double[] point, double[] axis) {
+        double n = Math.sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+        double x = axis[0] / n, y = axis[1] / n, z = axis[2] / n, c = Math.cos(angle), s = Math.sin(angle), t = 1 - c;
+        double[][] r = {
+            {t * x * x + c, t * x * y - s * z, t * x * z + s * y, 0},
+            {t * x * y + s * z, t * y * y + c, t * y * z - s * x, 0},
+            {t * x * z - s * y, t * y * z + s * x, t * z * z + c, 0},
+            {0, 0, 0, 1}};
+        return times(translation(point), times(r, translation(new double[] {-point[0], -point[1], -point[2]})));
+    }
+
+    private static double[][] scaling(double[] f, double[] centre) {
+        double[][] m = identity();
+        for (int i = 0; i < 3; ++i) {
+            m[i][i] = f[i];
+            m[i][3] = centre[i] * (1 - f[i]);
+        }
+        return m;
+    }
+
+    // The reflection in the plane through point with the normal: x - 2 n (n . (x - p)).
+    private static double[][] reflection(double[] point, double[] normal) {
+        double n2 = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
+        double[][] m = identity();
+        double np = 0;
+        for (int i = 0; i < 3; ++i) np += normal[i] * point[i];
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) m[i][j] -= 2 * normal[i] * normal[j] / n2;
+            m[i][3] = 2 * normal[i] * np / n2;
+        }
+        return m;
+    }
+
+    // The inverse of a rigid frame [R t; 0 1].
+    private static double[][] inverseFrame(double[][] f) {
+        double[][] m = identity();
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) m[i][j] = f[j][i];
+            m[i][3] = 0;
+            for (int j = 0; j < 3; ++j) m[i][3] -= f[j][i] * f[j][3];
+        }
+        return m;
+    }
+
+    private static final class Case {
+        final String name;
+        final double[][] matrix;
+        final Consumer<CPointer> apply;
+
+        Case(String name, double[][] matrix, Consumer<CPointer> apply) {
+            this.name = name;
+            this.matrix = matrix;
+            this.apply = apply;
+        }
+    }
+
+    @Test
+    void transformsMoveEveryVertexAsTheMatrixComputedInJava() {
+        CPointer pin = prop(), pout = prop();
+        double[] d = {0.5, -1.25, 2};
+        double[] point = {0.3, 0.7, -0.2}, axis = {1, 2, 2};
+        double[] factors = {2, 0.5, 3}, centre = {0.5, 0.5, 0.5};
+        double[] normal = {1, -1, 0.5};
+        double[][] h = rotation(0.4, new double[] {1, 0, 0}, new double[] {0, 0, 1});
+        h[0][3] += 0.25;
+        double[][] from = rotation(0.9, new double[] {0, 1, 0}, new double[] {1, 1, 0});
+        double[][] to = times(translation(new double[] {3, 0, 1}), rotation(-0.3, point, axis));
+        Case[] cases = {
+            new Case("move", translation(d), g -> Geom.move(g, d, pin, pout)),
+            new Case("rotate", rotation(1.1, point, axis), g -> Geom.rotate(g, 1.1, point, axis, pin, pout)),
+            new Case("scale", scaling(factors, centre), g -> Geom.scale(g, factors, centre, pin, pout)),
+            new Case("mirror", reflection(point, normal), g -> Geom.mirror(g, point, normal, pin, pout)),
+            new Case("transform", h, g -> Geom.transform(g, h, pin, pout)),
+            new Case("frame onto frame", times(to, inverseFrame(from)), g -> Geom.transform(g, from, to, pin, pout)),
+        };
+        for (Case c : cases) {
+            CPointer g = geom("cube");
+            double[][] before = Geom.getVtxCoord(g);
+            c.apply.accept(g);
+            double[][] after = Geom.getVtxCoord(g);
+            assertEquals(before[0].length, after[0].length, c.name);
+            double tol = 1e-12 * Math.max(1, Geom.getGScale(g));
+            for (int v = 0; v < before[0].length; ++v) {
+                for (int i = 0; i < 3; ++i) {
+                    double want = c.matrix[i][3];
+                    for (int j = 0; j < 3; ++j) want += c.matrix[i][j] * before[j][v];
+                    assertEquals(want, after[i][v], tol, c.name + " vertex " + v + " coordinate " + i);
+                }
+            }
+        }
+    }
+
+    @Test
+    void transformsRefuseNullVectorsAndEmptyBoxes() {
+        CPointer pin = prop(), pout = prop();
+        CPointer g = geom("cube");
+        double[][] before = Geom.getVtxCoord(g);
+        assertKey("Bad_transformation_inputs", null,
+                  assertThrows(QnNativeException.class, () -> Geom.move(g, null, pin, pout)));
+        assertKey("Bad_transformation_inputs", null,
+                  assertThrows(QnNativeException.class, () -> Geom.transform(g, null, pin, pout)));
+        assertArrayEquals(before, Geom.getVtxCoord(g));
+        CPointer none = empty();
+        Geom.createGeom(none);
+        assertKey("Internal_error_JNI", "Geom", assertThrows(QnNativeException.class,
+                                                             () -> Geom.move(none, new double[] {1, 0, 0}, pin, pout)));
+    }
+
+    @Test
+    void convertUnionSetsTheCoercionOfTheTargetType() {
+        Object[][] cases = {{3, "solid"}, {2, "surface"}, {1, "curve"}, {0, "point"}, {7, "off"}};
+        for (Object[] c : cases) {
+            int type = (Integer) c[0];
+            String where = "type " + type;
+            CPointer pin = prop(), pout = prop();
+            CPointer out = empty();
+            Geom.convertUnion(out, type, new CPointer[] {geom("cube")}, 3, pin, pout, null, null);
+            assertEquals(c[1], Prop.getString(pin, "coercion"), where);
+            assertEquals(type == 3, Prop.got(pin, "solidify") && Prop.getInt(pin, "solidify") == 1, where);
+            assertNotEquals(0, out.peer, where);
+        }
+    }
+
+    @Test
+    void linearEntitiesAreClassifiedFromOneBasedNumbers() {
+        CPointer g = geom("square"), pout = prop();
+        Geom.classifyLinearEntities(g, 1, new int[] {1, 2}, pout);
+        assertEquals(2, Prop.getInt(pout, "classifyplanar.numpartitions"));
+        assertArrayEquals(new int[] {0, 1}, Prop.getVectorInt(pout, "classifyplanar.partition"));
+        double[][] xy = Geom.getVtxCoord(g);
+        int[][] ev = Geom.getEdgVtx(g);
+        for (int k = 0; k < 2; ++k) {
+            double[] p = Prop.getVector2DblInd(pout, "classifyplanar.points", k);
+            double[] r = Prop.getVector2DblInd(pout, "classifyplanar.directions", k);
+            double ax = xy[0][ev[0][k]], ay = xy[1][ev[0][k]];
+            double bx = xy[0][ev[1][k]], by = xy[1][ev[1][k]];
+            // The point lies on edge k's line and the direction is parallel to it.
+            assertEquals(0, (p[0] - ax) * (by - ay) - (p[1] - ay) * (bx - ax), 1e-12, "point " + k);
+            assertEquals(0, r[0] * (by - ay) - r[1] * (bx - ax), 1e-12, "direction " + k);
+            assertTrue(Math.hypot(r[0], r[1]) > 0.5, "direction " + k);
+        }
+    }
+
+    @Test
+    void curvatureOfTheArcAndEntityNumbersOutOfRange() {
+        CPointer g = geom("arc"), pout = prop();
+        Geom.getCurvatureProperties(g, 1, 1, false, pout);
+        // The fit runs over the edge polygon, so within its tolerance.
+        assertEquals(2, Prop.getDouble(pout, "curvProp.radius"), 1e-3);
+        assertArrayEquals(new double[] {0, 0}, Prop.getVectorDouble(pout, "curvProp.center"), 1e-3);
+        int n = Geom.getNumEdg(g);
+        for (int entity : new int[] {n + 1, 0, Integer.MIN_VALUE}) {
+            CPointer o = prop();
+            QnNativeException e = assertThrows(QnNativeException.class,
+                                               () -> Geom.getCurvatureProperties(g, 1, entity, false, o));
+            assertKey("Invalid_entity_number", null, e);
+            assertFalse(Prop.got(o, "curvProp.radius"), "entity " + entity);
+        }
+        assertKey("Internal_geometry_error", null, assertThrows(QnNativeException.class,
+                                                                () -> Geom.getCurvatureProperties(g, 1, 1, true, pout)));
+    }
+
+    @Test
+    void partsGoIntoTheFirstEmptyElementsAfterEveryCheck() {
+        CPointer g = geom("twoBlocks");
+        CPointer pin = prop();
+        Prop.init(pin, "part", "all");
+        CPointer[] three = {empty(), empty(), empty()};
+        Geom.getParts(g, three, pin, prop());
+        assertNotEquals(0, three[0].peer);
+        assertNotEquals(0, three[1].peer);
+        assertEquals(0, three[2].peer);
+        assertEquals(8, Geom.getNumVtx(three[0]));
+        assertEquals(8, Geom.getNumVtx(three[1]));
+
+        CPointer[] one = {empty()};
+        assertKey("JNI_exception", null, assertThrows(QnNativeException.class, () -> Geom.getParts(g, one, pin, prop())));
+        assertEquals(0, one[0].peer);
+
+        CPointer[] taken = {empty(), geom("cube")};
+        assertKey("Internal_error_JNI", null,
+                  assertThrows(QnNativeException.class, () -> Geom.getParts(g, taken, pin, prop())));
+        assertEquals(0, taken[0].peer, "nothing stored before the refused element");
+    }
+
+    @Test
+    void splitHandsEveryPieceToJavaInANewWrapper() {
+        CPointer g = geom("square");
+        CPointer pin = prop(), pout = prop();
+        Geom.coerce(g, 1, pin, pout);
+        Geom[] pieces = Geom.split(g, prop(), prop());
+        assertEquals(4, pieces.length);
+        for (Geom p : pieces) {
+            assertEquals(Geom2.class, p.getClass());
+            assertNotEquals(0, p.getCPointer().peer);
+            assertEquals(1, Geom.getNumEdg(p.getCPointer()));
+            geoms.add(p.getCPointer());
+        }
+    }
+
+    @Test
+    void aThousandPiecesStayWithinTheLocalReferences() {
+        double[] xs = new double[1001];
+        for (int i = 0; i < xs.length; ++i) xs[i] = i;
+        CPointer g = empty();
+        Geom1.createGeom1s(g, 1, xs);
+        Geom[] pieces = Geom.split(g, prop(), prop());
+        assertEquals(1000, pieces.length);
+        for (Geom p : pieces) geoms.add(p.getCPointer());
+        assertEquals(2, Geom.getNumVtx(pieces[999].getCPointer()));
+    }
+
+    @Test
+    void kernelOperationsRefuseOtherGeometries() {
+        CPointer virt = geom("compositeFace"), cube = geom("cube");
+        CPointer pin = prop(), pout = prop();
+        assertKey("Unsupported_operation_on_virtual_geometry", "Geom",
+                  assertThrows(QnNativeException.class, () -> Geom.chamfer(virt, pin, pout)));
+        assertKey("Unsupported_operation_on_virtual_geometry", "Geom",
+                  assertThrows(QnNativeException.class, () -> Geom.fillet(virt, pin, pout)));
+        QnNativeException e = assertThrows(QnNativeException.class, () -> Geom.fillet(cube, pin, pout));
+        assertKey("Internal_geometry_error", null, e);
+        assertEquals("Tavrel2Part object expected", e.getMessageAt(0).detail);
+        assertKey("Internal_geometry_error", null,
+                  assertThrows(QnNativeException.class, () -> Geom.splitToPrim(cube, new CPointer[0], pin, pout)));
+    }
+
+    @Test
+    void orientationIsLeftAloneBelowTwoDimensions() {
+        CPointer p = empty();
+        Geom0.createGeom0(p, 0, 1);
+        Geom.orientBnd(p, prop());
+        Geom.swapBndOrient(p);
+        assertEquals(1, Geom.getNumVtx(p));
+    }
+
+    @Test
+    void coerceWithComposeAssocSkipsAMissingHistory() {
+        CPointer a = geom("square"), b = geom("square");
+        CPointer pin = prop();
+        Prop.set(pin, "composeassoc", 1);
+        Geom.coerce(a, 1, pin, prop());
+        Geom.coerce(b, 1, prop(), prop());
+        assertArrayEquals(Geom.getAssocHistorySerialization(b), Geom.getAssocHistorySerialization(a));
+        assertEquals(4, Geom.getNumEdg(a));
+    }
+
+    @Test
+    void guardedOperationsRunAndCheckValidity() {
+        CPointer g = geom("cube"), copy = empty();
+        Geom.duplicate(g, copy);
+        Geom.checkValidity(copy);
+        Geom.move(copy, new double[] {5, 0, 0}, prop(), prop());
+        assertEquals(0.0, Geom.getMinCoord(g, 0, true), 1e-12);
+        assertEquals(5.0, Geom.getMinCoord(copy, 0, true), 1e-12);
+        CPointer out = empty();
+        Geom.comp(out, new CPointer[] {g, copy}, 3, prop(), prop(), null, null);
+        assertEquals(2, Geom.getNDom(out, 3));
+        CPointer taken = geom("cube");
+        assertKey("Internal_error_JNI", null,
+                  assertThrows(QnNativeException.class, () -> Geom.duplicate(g, taken)));
+    }
+}
