@@ -16,7 +16,7 @@ build_packages=(
   libgraphicsmagick-q16-3 libgraphicsmagick1-dev
   liblapack-dev libblas-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-visualization-dev
-  libvpx-dev
+  libvpx-dev zlib1g-dev
   openmpi-bin libopenmpi-dev
   libxlsxwriter-dev liborcus-dev
 )
@@ -24,7 +24,7 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libicu-dev junit5
   libexpat1-dev libpugixml-dev libxml2-utils
-  python3 python3-numpy python3-scipy libeigen3-dev
+  python3 python3-numpy python3-scipy python3-matplotlib libeigen3-dev
   libcgal-dev libnanoflann-dev
   libc6-i386 locales-all
   graphicsmagick python3-pil gifsicle libwebm-dev vpx-tools ffmpeg
