@@ -11,6 +11,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -18,10 +19,12 @@
 #include <sstream>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "detail/geomrenderer.h"
 #include "detail/occtmodels.h"
 #include "narrowdetector.h"
 #include "narrowfaceregion.h"
@@ -376,3 +379,60 @@ TEST(NarrowRegionsTeams, OneThreadAndFourGiveTheSameRegionsAndStep) {
 }
 
 } // namespace
+
+namespace {
+
+// A face collapse and the narrow-region step in one call: the history after the call maps the
+// geometry the call began with, every one of its faces, not the geometry between the steps. The
+// step reads render data of the geometry it meets, so they come from a copy collapsed alone.
+TEST(NarrowRegionsStep, HistoryReachesBackPastAnEarlierStepOfTheCall) {
+    const occtmodels::Model m = occtmodels::twoSliversBox();
+    const std::vector<int> slivers = occtmodels::slantedFaces(m);
+    ASSERT_EQ(slivers.size(), 2u);
+    const int faces = m.geom->getNumFac();
+    const auto collapse = [&](qnbase::Prop& p) {
+        p.init("collfac", qnbase::VecInt{slivers[0]});
+        p.initInt("forcecollapse", 0);
+    };
+    const auto probe = std::make_shared<Geom3Virtual>();
+    m.geom->duplicateTo(*probe, true);
+    {
+        qnbase::Prop in, out;
+        collapse(in);
+        probe->virtualize(in, out);
+    }
+    ASSERT_EQ(probe->getNumFac(), faces - 1);
+    const std::shared_ptr<qndatacarrier::RenderDrawGeom3D> rd = detailtest::GeomRenderer().render(*probe, 0);
+
+    qnbase::Prop in, out;
+    collapse(in);
+    qnbase::VecInt afterCollapse;
+    for (int f = 0; f + 1 < faces; ++f) afterCollapse.push_back(f);
+    in.init("collfacregions", afterCollapse);
+    in.initDouble("collfacnarrowtol", 0.1);
+    in.init("render", std::shared_ptr<qndatacarrier::RenderDrawGeom>(rd));
+    in.init("meshrender", std::shared_ptr<GeomMesh>());
+    const Failure f = failureOf([&] { m.geom->virtualize(in, out); });
+    ASSERT_EQ(f, Failure{}) << f.key << " " << f.file << " " << f.firstParam << " " << f.firstValue;
+    ASSERT_EQ(out.getVectorInt("collapsedfac"), qnbase::VecInt{slivers[0]});
+    ASSERT_EQ(out.getInt("narrowcoll"), 1);
+    EXPECT_EQ(m.geom->getNumFac(), faces - 2);
+
+    const std::shared_ptr<AssocHistory> h = m.geom->getAssocHistory();
+    ASSERT_TRUE(h);
+    ASSERT_EQ(h->getNParents(), 1);
+    std::vector<std::pair<int, int>> pairs;
+    h->getParentMap(0)->getAssocMapRef(2).getVectorPair(pairs);
+    std::vector<int> olds;
+    for (const auto& [old, row] : pairs) {
+        EXPECT_LT(row, m.geom->getNumFac());
+        olds.push_back(old);
+    }
+    std::sort(olds.begin(), olds.end());
+    olds.erase(std::unique(olds.begin(), olds.end()), olds.end());
+    std::vector<int> every(static_cast<std::size_t>(faces));
+    std::iota(every.begin(), every.end(), 0);
+    EXPECT_EQ(olds, every);
+}
+
+}  // namespace

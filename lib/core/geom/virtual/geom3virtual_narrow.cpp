@@ -447,6 +447,10 @@ void Geom3Virtual::collapseFacNarrowRegions(const std::vector<int>& faces,
     }
     if (work.empty()) return;
     if (width == -1.0) width = 0.001 * getGScale(GeomMesh::BOX0);
+    // The steps of the same call before this one (composite domains, face collapse) left their
+    // history: the step's association is composed after it, so that the history still reaches
+    // back to the geometry the call began with. The passes replace the history as they go.
+    const std::shared_ptr<AssocHistory> before = getAssocHistory();
 
     // duplicateTo leaves the caches, which describe the failed pass.
     const auto restore = [this](const Geom3Virtual& backup) {
@@ -558,7 +562,9 @@ void Geom3Virtual::collapseFacNarrowRegions(const std::vector<int>& faces,
     // Only the virtual entities are put in order: canonizing the real geometry a face cut made
     // can reverse one of its entities, which canonizeVirtual refuses.
     const std::shared_ptr<qngeom::GeomAssoc> canon = canonizeVirtual(false);
-    setAssocHistory(std::make_shared<AssocHistory>(composed(*canon, *stepAssoc)));
+    auto history = std::make_shared<AssocHistory>(composed(*canon, *stepAssoc));
+    if (before) history->preCompose(*before);
+    setAssocHistory(history);
     setType(-1);
     updateType();
 }
