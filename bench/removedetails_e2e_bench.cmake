@@ -9,3 +9,8 @@ target_include_directories(removedetails_e2e_bench PRIVATE ${PROJECT_SOURCE_DIR}
 include(${PROJECT_SOURCE_DIR}/cmake/TvOpenCascade.cmake)
 tv_use_opencascade(removedetails_e2e_bench TKernel TKMath TKG2d TKG3d TKGeomBase TKBRep TKTopAlgo TKPrim TKBO
                    TKFillet TKMesh TKShHealing)
+# Gmsh's healing of the same plate, reported beside the two.
+find_library(TV_GMSH_LIBRARY gmsh REQUIRED)
+find_path(TV_GMSH_INCLUDE_DIR gmsh.h REQUIRED)
+target_include_directories(removedetails_e2e_bench SYSTEM PRIVATE ${TV_GMSH_INCLUDE_DIR})
+target_link_libraries(removedetails_e2e_bench PRIVATE ${TV_GMSH_LIBRARY})

@@ -2,21 +2,30 @@
 // on the plate with 16 chamfered and filleted bosses, rendering included (the kernel's render and
 // the virtual render update before every call that needs render data, calls until the run is
 // finished), against the Open CASCADE route a user would take: BRepAlgoAPI_Defeaturing of the
-// same 32 feature faces followed by ShapeUpgrade_UnifySameDomain, parallel mode off.
+// same 32 feature faces followed by ShapeUpgrade_UnifySameDomain, parallel mode off. Reported
+// beside them, with no ratio: Gmsh's shape healing of the same plate (tolerance 0.5, small edges
+// and faces fixed), which a Gmsh user would try first, with the faces it leaves.
 
 #include <benchmark/benchmark.h>
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
+#include <BRepTools.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 
+#include <gmsh.h>
+
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <unistd.h>
 
 #include "detail/occtmodels.h"
 #include "detail/removedetailse2e.h"
@@ -112,5 +121,40 @@ void RemoveDetailsBossPlate16_peer(benchmark::State& state) {
     state.counters["faces"] = faces;
 }
 BENCHMARK(RemoveDetailsBossPlate16_peer)->Name("RemoveDetailsBossPlate16/peer")->Unit(benchmark::kMillisecond);
+
+// The plate goes to Gmsh as a BREP file (its own Open CASCADE reads it), imported into a fresh
+// model before each timed healing.
+void RemoveDetailsBossPlate16_gmshHeal(benchmark::State& state) {
+    const Plate& p = plate();
+    const std::string file = "/tmp/tv_bossplate16_" + std::to_string(::getpid()) + ".brep";
+    if (!BRepTools::Write(p.model.shape, file.c_str())) {
+        state.SkipWithError("cannot write the plate");
+        return;
+    }
+    gmsh::initialize();
+    gmsh::option::setNumber("General.Terminal", 0);
+    std::size_t faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gmsh::clear();
+        gmsh::vectorpair in, out;
+        gmsh::model::occ::importShapes(file, in);
+        state.ResumeTiming();
+        gmsh::model::occ::healShapes(out, in, 0.5, true, true, true, true, true);
+        gmsh::model::occ::synchronize();
+        // The faces of the healed solids (the entities healing left aside are not counted).
+        gmsh::vectorpair solids, surfaces;
+        for (const auto& dt : out)
+            if (dt.first == 3) solids.push_back(dt);
+        gmsh::model::getBoundary(solids, surfaces, true, false, false);
+        faces = surfaces.size();
+        benchmark::DoNotOptimize(faces);
+    }
+    gmsh::finalize();
+    std::remove(file.c_str());
+    state.counters["faces"] = static_cast<double>(faces);
+    state.counters["input_faces"] = p.model.real->getNumFac();
+}
+BENCHMARK(RemoveDetailsBossPlate16_gmshHeal)->Name("RemoveDetailsBossPlate16/gmshheal")->Unit(benchmark::kMillisecond);
 
 }  // namespace removedetailsbossplate
