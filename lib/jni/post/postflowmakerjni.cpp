@@ -68,7 +68,11 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_post_PostFlowMaker_makeFlow(JNI
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_post_PostFlowMaker_cleanupWS(JNIEnv* env, jclass,
                                                                               jobject ws) {
-    run(env, __LINE__, [&] { qnjni::cleanupWs(env, ws); });
+    run(env, __LINE__, [&] {
+        // A box of another class is refused, not released.
+        if (qnbase::getWsPtrOrNull(env, ws)) (void)qnjni::getWsBox<PostFlowMaker>(env, ws);
+        qnjni::cleanupWs(env, ws);
+    });
 }
 
 } // extern "C"

@@ -75,7 +75,11 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_post_PostIsoMaker_makeIsoFilled
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_post_PostIsoMaker_cleanupWS(JNIEnv* env, jclass,
                                                                              jobject ws) {
-    run(env, __LINE__, [&] { qnjni::cleanupWs(env, ws); });
+    run(env, __LINE__, [&] {
+        // A box of another class is refused, not released.
+        if (qnbase::getWsPtrOrNull(env, ws)) (void)qnjni::getWsBox<PostIsoMaker>(env, ws);
+        qnjni::cleanupWs(env, ws);
+    });
 }
 
 } // extern "C"

@@ -45,7 +45,11 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_util_AnimatorUtilJNI_createAnim
 }
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_util_AnimatorUtilJNI_cleanupWS(JNIEnv* env, jclass, jobject ws) {
-    run<void>(env, __LINE__, Guard::None, [&] { qnjni::cleanupWs(env, ws); });
+    run<void>(env, __LINE__, Guard::None, [&] {
+        // A box of another class is refused, not released.
+        if (qnbase::getWsPtrOrNull(env, ws)) (void)qnjni::getWsBox<qnpost::Animator>(env, ws);
+        qnjni::cleanupWs(env, ws);
+    });
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_util_AnimatorUtilJNI_getAVICompressors(JNIEnv* env, jclass,

@@ -5,6 +5,7 @@ package com.tavrel.nativejni.post;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.tavrel.nativejni.CPointer;
@@ -39,9 +40,13 @@ class PostMakersTest {
     @AfterEach
     void tearDown() {
         PostFixtures.reset();
+        // Each maker is released by its own class; the other refuses its box.
         for (CPointer m : makers) {
-            PostIsoMaker.cleanupWS(m);
-            PostFlowMaker.cleanupWS(m);
+            try {
+                PostIsoMaker.cleanupWS(m);
+            } catch (QnNativeException e) {
+                PostFlowMaker.cleanupWS(m);
+            }
         }
         for (CPointer d : data) PostData.cleanupWS(d);
         for (CPointer p : props) Prop.cleanupProp(p);
@@ -174,6 +179,10 @@ class PostMakersTest {
         PostFlowMaker.initWS1(flow, square(PostMakerFixtures.ROW_ROTATION));
         Prop.set(p, "flowstep", -1.0);
         assertEquals("Invalid_property_value", NativeTestSupport.key(() -> PostFlowMaker.makeFlow(flow, p, out, null, null)));
+        // A maker's box is released by its own class only, and twice is harmless.
+        assertEquals("Internal_error_JNI", NativeTestSupport.key(() -> PostFlowMaker.cleanupWS(iso)));
+        assertEquals("Internal_error_JNI", NativeTestSupport.key(() -> PostIsoMaker.cleanupWS(flow)));
+        assertNotEquals(0, iso.peer);
         PostIsoMaker.cleanupWS(iso);
         PostIsoMaker.cleanupWS(iso);
         assertEquals(0, iso.peer);

@@ -98,6 +98,14 @@ class AnimatorUtilJNITest {
         assertEquals("Internal_error_JNI", NativeTestSupport.key(() -> AnimatorUtilJNI.createAnimator(ws)));
         assertEquals(peer, ws.peer);
 
+        // A box of another class is refused, not released.
+        CPointer prop = new CPointer();
+        Prop.constructProp(prop);
+        long propPeer = prop.peer;
+        assertEquals("Internal_error_JNI", NativeTestSupport.key(() -> AnimatorUtilJNI.cleanupWS(prop)));
+        assertEquals(propPeer, prop.peer);
+        Prop.cleanupProp(prop);
+
         CPointer empty = new CPointer();
         AnimatorUtilJNI.cleanupWS(empty);
         assertEquals(0, empty.peer);
