@@ -21,8 +21,8 @@ public:
     // The arrays are read, not the counts, and checked first: P rows of one length, T rows of
     // one length with every index inside the points, grouping empty or one entry per point,
     // each in [0, points), D rows at least as long as the points. A fault throws
-    // "Invalid_post_data" (parameters "Array" and "Index") with object unchanged; a null
-    // object throws "Invalid_function_argument".
+    // "Invalid_post_data" (parameter "Array" naming array and index, as "T[1][5]") with object
+    // unchanged; a null object throws "Invalid_function_argument".
     static void generateRenderData(const PostData& data, std::shared_ptr<qndatacarrier::PostDataObject> object,
                                    double x);
 };
