@@ -37,17 +37,45 @@ jobjectArray adjRows(JNIEnv* env, const PairRows& pairs, std::vector<std::shared
         if (!graphs[i]) throw qnbase::Exception(file, line, key, "adj: graph " + std::to_string(i) + " is null");
         qngeom::DomAdj::sortGraph(*graphs[i]);
     }
-    std::vector<int> buf;
-    return rowsOf(env, 1, 3 * n, "I", [&](std::size_t r) -> jintArray {
-        const std::size_t i = r / 3, part = r % 3;
+    jobjectArray out = nullptr;
+    newJavaObjectArray(env, 1, javaLength(3 * n), out, "I");
+    qnutil::JObjectLocalRef held = qnutil::adoptLocalRef(env, out);
+    for (std::size_t i = 0; i < n; ++i) {
         const auto& records = graphs[i]->records;
+        const jsize len = javaLength(records.size());
         const bool values = std::abs(pairs[0][i] - pairs[1][i]) == 1;
-        if (part == 2 && !values) return newArrayOf<std::int32_t>(env, nullptr, 0);
-        buf.resize(records.size());
-        for (std::size_t k = 0; k < records.size(); ++k)
-            buf[k] = part == 0 ? records[k].first : part == 1 ? records[k].second : records[k].value;
-        return newArrayOf<std::int32_t>(env, buf.data(), buf.size());
-    });
+        // The graph's three rows are made, pinned together and filled in one pass over its
+        // records, so that the records are read once and written nowhere but into Java.
+        detail::PinnedRowBand<std::int32_t, 3> rows(env, 0);
+        for (int part = 0; part < 3; ++part) {
+            const jsize rowLength = part < 2 || values ? len : 0;
+            rows.add(newZeroArray<std::int32_t>(env, rowLength), rowLength);
+        }
+        rows.pin();
+        std::int32_t* const first = rows.data()[0];
+        std::int32_t* const second = rows.data()[1];
+        std::int32_t* const value = rows.data()[2];
+        const jsize filled = rows.length(0);
+        if (values) {
+            for (jsize k = 0; k < filled; ++k) {
+                first[k] = records[static_cast<std::size_t>(k)].first;
+                second[k] = records[static_cast<std::size_t>(k)].second;
+                value[k] = records[static_cast<std::size_t>(k)].value;
+            }
+        } else {
+            for (jsize k = 0; k < filled; ++k) {
+                first[k] = records[static_cast<std::size_t>(k)].first;
+                second[k] = records[static_cast<std::size_t>(k)].second;
+            }
+        }
+        rows.unpin();
+        for (int part = 0; part < 3; ++part) {
+            env->SetObjectArrayElement(out, javaLength(3 * i + static_cast<std::size_t>(part)),
+                                       rows.row(static_cast<std::size_t>(part)));
+            checkRegion(env);
+        }
+    }
+    return static_cast<jobjectArray>(held.release());
 }
 
 }  // namespace qnjni

@@ -505,6 +505,14 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 3>& out) {
 
 namespace qnjni {
 
+// A new Java array of n zero elements, for callers that fill it in place.
+template <JavaPrimitive T>
+typename JPrim<T>::ArrayType newZeroArray(JNIEnv* env, jsize n) {
+    typename JPrim<T>::ArrayType a = JPrim<T>::newArray(env, n);
+    if (!a) QN_THROW("Out_of_memory_array_processing");
+    return a;
+}
+
 // A new Java array holding the size contiguous elements at data. lastCall: the array is the
 // Java method's result and the method makes no JNI call after this one, so the write into
 // the new array of its own length, which cannot raise, is left without the exception check
@@ -513,8 +521,7 @@ template <JavaPrimitive T>
 typename JPrim<T>::ArrayType newArrayOf(JNIEnv* env, const T* data, std::uint64_t size, bool lastCall = false) {
     using A = typename JPrim<T>::ArrayType;
     jsize n = javaLength(size);
-    qnutil::JObjectLocalRef a = qnutil::adoptLocalRef(env, JPrim<T>::newArray(env, n));
-    if (!a.get()) QN_THROW("Out_of_memory_array_processing");
+    qnutil::JObjectLocalRef a = qnutil::adoptLocalRef(env, newZeroArray<T>(env, n));
     if (n > 0) {
         JPrim<T>::setRegion(env, a.as<A>(), 0, n, data);
         if (!lastCall) checkRegion(env);
