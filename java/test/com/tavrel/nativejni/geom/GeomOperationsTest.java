@@ -250,13 +250,18 @@ class GeomOperationsTest {
         assertEquals(8, Geom.getNumVtx(three[1]));
 
         CPointer[] one = {empty()};
-        assertKey("JNI_exception", null, assertThrows(QnNativeException.class, () -> Geom.getParts(g, one, pin, prop())));
+        assertKey("JNI_exception", "qnjarray",
+                  assertThrows(QnNativeException.class, () -> Geom.getParts(g, one, pin, prop())));
         assertEquals(0, one[0].peer);
 
         CPointer[] taken = {empty(), geom("cube")};
-        assertKey("Internal_error_JNI", null,
+        assertKey("Internal_error_JNI", "qnjarray",
                   assertThrows(QnNativeException.class, () -> Geom.getParts(g, taken, pin, prop())));
         assertEquals(0, taken[0].peer, "nothing stored before the refused element");
+        CPointer[] withNull = {empty(), null};
+        assertKey("JNI_exception", "qnjarray",
+                  assertThrows(QnNativeException.class, () -> Geom.getParts(g, withNull, pin, prop())));
+        assertEquals(0, withNull[0].peer);
     }
 
     @Test
