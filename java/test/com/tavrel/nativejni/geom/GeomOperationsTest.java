@@ -327,6 +327,38 @@ class GeomOperationsTest {
     }
 
     @Test
+    void coerceWithComposeAssocComposesTheHistoryBefore() {
+        // Two equal unions of overlapping cubes: histories of one map per input.
+        CPointer[] unions = new CPointer[3];
+        for (int k = 0; k < unions.length; ++k) {
+            CPointer a = geom("cube"), b = geom("cube");
+            Geom.move(b, new double[] {0.5, 0.5, 0}, prop(), prop());
+            unions[k] = empty();
+            Geom.comp(unions[k], new CPointer[] {a, b}, 3, prop(), prop(), null, null);
+        }
+        int[] before = Geom.getAssocHistorySerialization(unions[0]);
+        assertEquals(2, before[0]);
+        CPointer compose = prop();
+        Prop.set(compose, "composeassoc", 1);
+        // Coercion to -1 keeps every entity, so composed with it the history is the union's own.
+        Geom.coerce(unions[1], -1, compose, prop());
+        assertArrayEquals(before, Geom.getAssocHistorySerialization(unions[1]));
+        // Without the option the coercion's own map from the union is all that is left.
+        Geom.coerce(unions[2], -1, prop(), prop());
+        int[] own = Geom.getAssocHistorySerialization(unions[2]);
+        assertEquals(1, own[0]);
+        assertEquals(0, own[1]);
+
+        // Coercion to a surface: the composed history still leads back to both inputs.
+        CPointer surface = unions[0];
+        Geom.coerce(surface, 2, compose, prop());
+        int[] composed = Geom.getAssocHistorySerialization(surface);
+        assertEquals(2, Geom.getNInputObjects(surface));
+        assertEquals(2, composed[0]);
+        assertEquals(0, composed[1]);
+    }
+
+    @Test
     void guardedOperationsRunAndCheckValidity() {
         CPointer g = geom("cube"), copy = empty();
         Geom.duplicate(g, copy);
