@@ -1,7 +1,8 @@
 // Natives of the geometry wrapper tests: one native owner that keeps a geometry (a point
 // geometry of any space dimension, or the kernel's block or square part) or render data and wraps it with
-// toJavaNew, the render-data boxes that RenderDraw3DJNI.getInstance finds, and the named
-// geometry and manifold boxes that the Java geometry tests share.
+// toJavaNew, the render-data boxes that RenderDraw3DJNI.getInstance finds, the named
+// geometry and manifold boxes that the Java geometry tests share, and the transform a
+// geometry recorded.
 #include "com_tavrel_nativejni_geom_GeomFixtures.h"
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "geom2.h"
 #include "geom3.h"
 #include "geom3assembly.h"
+#include "geom3real.h"
 #include "geom3virtual.h"
 #include "geommfd.h"
 #include "geomvirtual.h"
@@ -30,6 +32,7 @@
 #include "tavrel2part.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
+#include "transform.h"
 #include "tvtavrelgeom.h"
 #include "vectorint.h"
 #include "wsbox.h"
@@ -401,6 +404,16 @@ JNIEXPORT jobjectArray JNICALL QN_GEOM_FIXTURE(edgeFaceTable)(JNIEnv* env, jclas
         for (std::size_t f = 0; f < faces.size(); ++f)
             for (const auto& [e, value] : faces[f].edges) rows.push_back({e, static_cast<int>(f), value});
         return toJavaNew(env, rows);
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL QN_GEOM_FIXTURE(savedTransform)(JNIEnv* env, jclass, jobject ws) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobjectArray {
+        const std::shared_ptr<Geom> g = qnjni::getWsShared<Geom>(env, ws);
+        const Geom3Real* real = dynamic_cast<const Geom3Real*>(g.get());
+        if (const auto* v = dynamic_cast<const Geom3Virtual*>(g.get())) real = v->getGeomReal().get();
+        const qngeom::Transform* t = real ? real->getTransformFromParentGeom() : nullptr;
+        return t ? toJavaNew(env, t->ref()) : nullptr;
     });
 }
 

@@ -115,6 +115,13 @@ public final class GeomFixtures {
     /** The dimension of the manifold in p's box; -1 for an empty box. */
     public static native int mfdDim(CPointer p);
 
+    /**
+     * The homogeneous matrix that the geometry in p's box recorded with "saveTransform" (for a
+     * virtual geometry, its real geometry's), one row per array; null when none is recorded or
+     * the geometry cannot record one.
+     */
+    public static native double[][] savedTransform(CPointer p);
+
     /** The edge-face incidences of the 3-D kernel part in p's box: rows (edge, face, value) as its table holds them. */
     public static native int[][] edgeFaceTable(CPointer p);
 }

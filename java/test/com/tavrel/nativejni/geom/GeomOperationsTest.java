@@ -167,6 +167,44 @@ class GeomOperationsTest {
     }
 
     @Test
+    void saveTransformIsRecordedOnARealSolidOnly() {
+        CPointer pin = prop(), pout = prop();
+        Prop.set(pin, "saveTransform", 1);
+        double[] d = {0.5, -1.25, 2};
+        double[] point = {0.3, 0.7, -0.2}, axis = {1, 2, 2};
+        double[][] from = rotation(0.9, new double[] {0, 1, 0}, new double[] {1, 1, 0});
+        double[][] to = translation(new double[] {3, 0, 1});
+        Case[] cases = {
+            new Case("move", translation(d), g -> Geom.move(g, d, pin, pout)),
+            new Case("rotate", rotation(1.1, point, axis), g -> Geom.rotate(g, 1.1, point, axis, pin, pout)),
+            new Case("scale", scaling(new double[] {2, 0.5, 3}, point),
+                     g -> Geom.scale(g, new double[] {2, 0.5, 3}, point, pin, pout)),
+            new Case("mirror", reflection(point, axis), g -> Geom.mirror(g, point, axis, pin, pout)),
+            new Case("transform", to, g -> Geom.transform(g, to, pin, pout)),
+            new Case("frame onto frame", times(to, inverseFrame(from)), g -> Geom.transform(g, from, to, pin, pout)),
+        };
+        for (Case c : cases) {
+            CPointer g = geom("cube");
+            c.apply.accept(g);
+            double[][] saved = GeomFixtures.savedTransform(g);
+            assertNotNull(saved, c.name);
+            for (int i = 0; i < 4; ++i) assertArrayEquals(c.matrix[i], saved[i], 1e-12, c.name + " row " + i);
+        }
+        // Without the option nothing is recorded.
+        CPointer plain = geom("cube");
+        Geom.move(plain, d, prop(), pout);
+        assertNull(GeomFixtures.savedTransform(plain));
+        // A 2-D geometry and a virtual one (nor its real geometry) record nothing, and move.
+        CPointer square = geom("square"), virt = geom("compositeFace");
+        Geom.move(square, new double[] {1, 2}, pin, pout);
+        assertNull(GeomFixtures.savedTransform(square));
+        assertEquals(1.0, Geom.getMinCoord(square, 0, true), 1e-12);
+        Geom.move(virt, d, pin, pout);
+        assertNull(GeomFixtures.savedTransform(virt));
+        assertEquals(d[0], Geom.getMinCoord(virt, 0, true), 1e-12);
+    }
+
+    @Test
     void transformsRefuseNullVectorsAndEmptyBoxes() {
         CPointer pin = prop(), pout = prop();
         CPointer g = geom("cube");
