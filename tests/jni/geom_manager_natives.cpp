@@ -1,11 +1,9 @@
 // Natives of the associativity-graph tests: the geometries they record (a rebuilt union of two
 // blocks, a virtual box with a mesh-control edge, blocks with and without CAD data) in empty
-// CPointers, and what the tests compare against (entity counts in either mesh mode, face
-// positions, persistent IDs, the graph's unsigned checksum).
+// CPointers, and what the tests compare against (entity counts in either mesh mode,
+// persistent IDs, the graph's unsigned checksum).
 #include "com_tavrel_nativejni_geom_GeomManagerFixtures.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -110,28 +108,6 @@ JNIEXPORT void JNICALL QN_MGR_FIXTURE(rebuildSequence)(JNIEnv* env, jclass, jobj
             qnjni::createWs<Geom>(env, p, made[i]);
             env->DeleteLocalRef(p);
         }
-    });
-}
-
-JNIEXPORT jdoubleArray JNICALL QN_MGR_FIXTURE(faceMaxAbsX)(JNIEnv* env, jclass, jobject ws) {
-    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jdoubleArray {
-        const Geom3& g = qnjni::getWs<Geom, Geom3>(env, ws);
-        const auto adj = g.getDomAdj();
-        const auto& facEdg = adj->getAdjForDimPair(2, 1, qngeom::DropVoids);
-        const auto& edgVtx = adj->getAdjForDimPair(1, 0, qngeom::DropVoids);
-        std::vector<double> out;
-        for (const auto& edges : facEdg) {
-            double worst = 0;
-            for (const auto& [e, code] : edges) {
-                for (const auto& [v, c] : edgVtx[static_cast<std::size_t>(e)]) {
-                    Array<double, 1> x;
-                    g.getVtxCoord(x, v);
-                    worst = std::max(worst, std::abs(x(0)));
-                }
-            }
-            out.push_back(worst);
-        }
-        return toJavaNew(env, out);
     });
 }
 

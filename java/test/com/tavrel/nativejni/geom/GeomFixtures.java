@@ -5,6 +5,9 @@ package com.tavrel.nativejni.geom;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeUtil;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.TreeSet;
 
 public final class GeomFixtures {
     static {
@@ -104,6 +107,24 @@ public final class GeomFixtures {
         CPointer p = new CPointer();
         makeMfd(name, p);
         return p;
+    }
+
+    /**
+     * The vertices of each face of the 3-D geometry in p, ascending, read from Java through the
+     * vertex-edge and edge-face incidences of adj.
+     */
+    public static int[][] faceVertices(CPointer p) {
+        int[][] rows = Geom.adj(p, new int[][] {{0, 1}, {1, 2}}, false);
+        int nEdges = Geom.getNDom(p, 1), nFaces = Geom.getNDom(p, 2);
+        List<TreeSet<Integer>> edgeVertices = new ArrayList<>();
+        for (int e = 0; e < nEdges; ++e) edgeVertices.add(new TreeSet<>());
+        for (int k = 0; k < rows[0].length; ++k) edgeVertices.get(rows[1][k]).add(rows[0][k]);
+        List<TreeSet<Integer>> faces = new ArrayList<>();
+        for (int f = 0; f < nFaces; ++f) faces.add(new TreeSet<>());
+        for (int k = 0; k < rows[3].length; ++k) faces.get(rows[4][k]).addAll(edgeVertices.get(rows[3][k]));
+        int[][] out = new int[nFaces][];
+        for (int f = 0; f < nFaces; ++f) out[f] = faces.get(f).stream().mapToInt(Integer::intValue).toArray();
+        return out;
     }
 
     /** The owners of the geometry in p's box other than that box; -1 for an empty box. */

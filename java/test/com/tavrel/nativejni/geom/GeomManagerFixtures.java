@@ -26,9 +26,6 @@ public final class GeomManagerFixtures {
      */
     public static native void rebuildSequence(CPointer[] out);
 
-    /** Per face of the 3-D geometry, the largest |x| of its vertices. */
-    public static native double[] faceMaxAbsX(CPointer geom);
-
     /**
      * A virtual unit box whose top is split by an edge kept for meshing: 8/12/6 and one domain
      * in normal mode, the split top (10/13/7) in full mesh mode.

@@ -69,11 +69,16 @@ class GeomManagerJNITest {
         return e.getMessageAt(0).key + "@" + e.getMessageAt(0).file;
     }
 
+    // The faces whose vertices all lie in x = 0, found from the incidences and coordinates.
     private static int[] facesInX0(CPointer geom) {
-        double[] maxAbsX = GeomManagerFixtures.faceMaxAbsX(geom);
+        double[][] xyz = Geom.getVtxCoord(geom);
         List<Integer> faces = new ArrayList<>();
-        for (int f = 0; f < maxAbsX.length; ++f)
-            if (maxAbsX[f] < 1e-12) faces.add(f);
+        int[][] faceVertices = GeomFixtures.faceVertices(geom);
+        for (int f = 0; f < faceVertices.length; ++f) {
+            boolean inPlane = faceVertices[f].length > 0;
+            for (int v : faceVertices[f]) inPlane &= Math.abs(xyz[0][v]) < 1e-12;
+            if (inPlane) faces.add(f);
+        }
         return faces.stream().mapToInt(Integer::intValue).toArray();
     }
 
