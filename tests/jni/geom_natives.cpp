@@ -1,8 +1,8 @@
 // Natives of the geometry wrapper tests: one native owner that keeps a geometry (a point
 // geometry of any space dimension, or the kernel's block or square part) or render data and wraps it with
 // toJavaNew, the render-data boxes that RenderDraw3DJNI.getInstance finds, the named
-// geometry and manifold boxes that the Java geometry tests share, and the transform a
-// geometry recorded.
+// geometry and manifold boxes that the Java geometry tests share, blocks whose rendering-mesh
+// cache is filled, and the transform a geometry recorded.
 #include "com_tavrel_nativejni_geom_GeomFixtures.h"
 
 #include <cmath>
@@ -25,6 +25,7 @@
 #include "prop.h"
 #include "qnjstring.h"
 #include "real/planetables.h"
+#include "render/renderassemblefixtures.h"
 #include "jniarrayutil.h"
 #include "jniframe.h"
 #include "qnjgeom.h"
@@ -404,6 +405,15 @@ JNIEXPORT jobjectArray JNICALL QN_GEOM_FIXTURE(edgeFaceTable)(JNIEnv* env, jclas
         for (std::size_t f = 0; f < faces.size(); ++f)
             for (const auto& [e, value] : faces[f].edges) rows.push_back({e, static_cast<int>(f), value});
         return toJavaNew(env, rows);
+    });
+}
+
+JNIEXPORT void JNICALL QN_GEOM_FIXTURE(renderedBlock)(JNIEnv* env, jclass, jdouble x, jobject out) {
+    qnjni::frame(env, QN_HERE, oom, internal, [&] {
+        renderassembly::init();
+        auto block = std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(x, 0, 0), DVec3(x + 1, 1, 1)));
+        renderassembly::renderInto(*block, 1);
+        qnjni::createWs<Geom>(env, out, std::shared_ptr<Geom>(block));
     });
 }
 

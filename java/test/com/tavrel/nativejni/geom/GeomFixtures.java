@@ -137,6 +137,13 @@ public final class GeomFixtures {
     public static native int mfdDim(CPointer p);
 
     /**
+     * Stores into the empty p the block [x, x + 1] x [0, 1] x [0, 1] whose rendering-mesh cache
+     * holds the kernel's render at level 1 (the slot that level 1 of Java reads) by entity: one
+     * triangulated sheet per face and one polyline per edge.
+     */
+    public static native void renderedBlock(double x, CPointer p);
+
+    /**
      * The homogeneous matrix that the geometry in p's box recorded with "saveTransform" (for a
      * virtual geometry, its real geometry's), one row per array; null when none is recorded or
      * the geometry cannot record one.
