@@ -1,22 +1,24 @@
 // Natives of the associativity-graph tests: the geometries they record (a rebuilt union of two
 // blocks, a virtual box with a mesh-control edge, blocks with and without CAD data) in empty
-// CPointers, and what the tests compare against (entity counts in either mesh mode, face
-// positions, persistent IDs, the graph's unsigned checksum).
+// CPointers, and what the tests compare against (entity counts in either mesh mode,
+// persistent IDs, the graph's unsigned checksum), and the CAD-kernel double with the
+// import histories it is scripted to answer.
 #include "com_tavrel_nativejni_geom_GeomManagerFixtures.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "array.h"
+#include "assoc/caddoubles.h"
+#include "assochistory.h"
 #include "domadj.h"
 #include "exception.h"
 #include "geom.h"
 #include "geom3.h"
 #include "geom3virtual.h"
+#include "geomassoc.h"
 #include "geommanager.h"
 #include "geomvirtual.h"
 #include "jniarrayutil.h"
@@ -85,6 +87,40 @@ private:
 };
 std::string LoggingBox::switchLog;
 
+std::shared_ptr<cadtest::FakeCad> fakeCad;
+
+cadtest::FakeCad& installedCad() {
+    if (!fakeCad) QN_THROW(internal, "no CAD double installed");
+    return *fakeCad;
+}
+
+std::vector<std::shared_ptr<Geom>> geomList(JNIEnv* env, jobjectArray a) {
+    std::vector<std::shared_ptr<Geom>> out;
+    const jsize n = a ? env->GetArrayLength(a) : 0;
+    for (jsize i = 0; i < n; ++i) {
+        jobject p = env->GetObjectArrayElement(a, i);
+        out.push_back(qnjni::getWsShared<Geom>(env, p));
+        env->DeleteLocalRef(p);
+    }
+    return out;
+}
+
+std::vector<int> countsOfGeom(const Geom& g) {
+    std::vector<int> n;
+    g.getNEnt(n);
+    return n;
+}
+
+std::string idsText(const std::vector<qnvec::Vector<int>>& ids) {
+    std::string out;
+    for (const auto& id : ids) {
+        out += "[";
+        for (std::size_t k = 0; k < id.size(); ++k) out += (k ? "," : "") + std::to_string(id[k]);
+        out += "]";
+    }
+    return out;
+}
+
 }  // namespace
 
 #define QN_MGR_FIXTURE(name) Java_com_tavrel_nativejni_geom_GeomManagerFixtures_##name
@@ -110,28 +146,6 @@ JNIEXPORT void JNICALL QN_MGR_FIXTURE(rebuildSequence)(JNIEnv* env, jclass, jobj
             qnjni::createWs<Geom>(env, p, made[i]);
             env->DeleteLocalRef(p);
         }
-    });
-}
-
-JNIEXPORT jdoubleArray JNICALL QN_MGR_FIXTURE(faceMaxAbsX)(JNIEnv* env, jclass, jobject ws) {
-    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jdoubleArray {
-        const Geom3& g = qnjni::getWs<Geom, Geom3>(env, ws);
-        const auto adj = g.getDomAdj();
-        const auto& facEdg = adj->getAdjForDimPair(2, 1, qngeom::DropVoids);
-        const auto& edgVtx = adj->getAdjForDimPair(1, 0, qngeom::DropVoids);
-        std::vector<double> out;
-        for (const auto& edges : facEdg) {
-            double worst = 0;
-            for (const auto& [e, code] : edges) {
-                for (const auto& [v, c] : edgVtx[static_cast<std::size_t>(e)]) {
-                    Array<double, 1> x;
-                    g.getVtxCoord(x, v);
-                    worst = std::max(worst, std::abs(x(0)));
-                }
-            }
-            out.push_back(worst);
-        }
-        return toJavaNew(env, out);
     });
 }
 
@@ -207,6 +221,47 @@ JNIEXPORT jstring JNICALL QN_MGR_FIXTURE(checksumOf)(JNIEnv* env, jclass, jobjec
 JNIEXPORT jboolean JNICALL QN_MGR_FIXTURE(sameObject)(JNIEnv* env, jclass, jobject a, jobject b) {
     return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jboolean {
         return qnjni::getWsShared<qnbase::Serializable>(env, a) == qnjni::getWsShared<qnbase::Serializable>(env, b);
+    });
+}
+
+JNIEXPORT void JNICALL QN_MGR_FIXTURE(installFakeCad)(JNIEnv* env, jclass) {
+    qnjni::frame(env, QN_HERE, oom, internal, [&] { fakeCad = cadtest::FakeCad::install(); });
+}
+
+JNIEXPORT void JNICALL QN_MGR_FIXTURE(uninstallFakeCad)(JNIEnv*, jclass) {
+    cadtest::FakeCad::clear();
+    fakeCad.reset();
+}
+
+JNIEXPORT void JNICALL QN_MGR_FIXTURE(scriptCadImport)(JNIEnv* env, jclass, jobjectArray geoms, jobjectArray prev,
+                                                        jobjectArray parents) {
+    qnjni::frame(env, QN_HERE, oom, internal, [&] {
+        cadtest::FakeCad& cad = installedCad();
+        const auto out = geomList(env, geoms), in = geomList(env, prev);
+        std::vector<std::vector<int>> from;
+        toCpp(env, parents, from);
+        if (from.size() != out.size()) QN_THROW(internal, "one parent list per geometry expected");
+        std::vector<std::shared_ptr<AssocHistory>> histories;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            std::vector<AssocHistory::Entry> entries;
+            for (const int p : from[i]) {
+                if (p < 0 || static_cast<std::size_t>(p) >= in.size()) QN_THROW(internal, "no previous geometry " + std::to_string(p));
+                entries.emplace_back(p, qngeom::GeomAssoc::createGenIdentity(countsOfGeom(*in[static_cast<std::size_t>(p)]),
+                                                                              countsOfGeom(*out[i])));
+            }
+            histories.push_back(std::make_shared<AssocHistory>(entries));
+        }
+        cad.script.push_back(std::move(histories));
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL QN_MGR_FIXTURE(cadImportCalls)(JNIEnv* env, jclass) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobjectArray {
+        std::vector<std::string> calls;
+        for (const auto& c : installedCad().calls)
+            calls.push_back(std::to_string(c.inputs.size()) + " " + std::to_string(c.outputs.size()) + " " +
+                            idsText(c.first) + " " + idsText(c.second));
+        return toJavaNew(env, calls);
     });
 }
 

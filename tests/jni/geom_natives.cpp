@@ -1,7 +1,8 @@
 // Natives of the geometry wrapper tests: one native owner that keeps a geometry (a point
 // geometry of any space dimension, or the kernel's block or square part) or render data and wraps it with
-// toJavaNew, the render-data boxes that RenderDraw3DJNI.getInstance finds, and the named
-// geometry and manifold boxes that the Java geometry tests share.
+// toJavaNew, the render-data boxes that RenderDraw3DJNI.getInstance finds, the named
+// geometry and manifold boxes that the Java geometry tests share, blocks whose rendering-mesh
+// cache is filled, and the transform a geometry recorded.
 #include "com_tavrel_nativejni_geom_GeomFixtures.h"
 
 #include <cmath>
@@ -17,12 +18,14 @@
 #include "geom2.h"
 #include "geom3.h"
 #include "geom3assembly.h"
+#include "geom3real.h"
 #include "geom3virtual.h"
 #include "geommfd.h"
 #include "geomvirtual.h"
 #include "prop.h"
 #include "qnjstring.h"
 #include "real/planetables.h"
+#include "render/renderassemblefixtures.h"
 #include "jniarrayutil.h"
 #include "jniframe.h"
 #include "qnjgeom.h"
@@ -30,6 +33,7 @@
 #include "tavrel2part.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
+#include "transform.h"
 #include "tvtavrelgeom.h"
 #include "vectorint.h"
 #include "wsbox.h"
@@ -401,6 +405,25 @@ JNIEXPORT jobjectArray JNICALL QN_GEOM_FIXTURE(edgeFaceTable)(JNIEnv* env, jclas
         for (std::size_t f = 0; f < faces.size(); ++f)
             for (const auto& [e, value] : faces[f].edges) rows.push_back({e, static_cast<int>(f), value});
         return toJavaNew(env, rows);
+    });
+}
+
+JNIEXPORT void JNICALL QN_GEOM_FIXTURE(renderedBlock)(JNIEnv* env, jclass, jdouble x, jobject out) {
+    qnjni::frame(env, QN_HERE, oom, internal, [&] {
+        renderassembly::init();
+        auto block = std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(x, 0, 0), DVec3(x + 1, 1, 1)));
+        renderassembly::renderInto(*block, 1);
+        qnjni::createWs<Geom>(env, out, std::shared_ptr<Geom>(block));
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL QN_GEOM_FIXTURE(savedTransform)(JNIEnv* env, jclass, jobject ws) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobjectArray {
+        const std::shared_ptr<Geom> g = qnjni::getWsShared<Geom>(env, ws);
+        const Geom3Real* real = dynamic_cast<const Geom3Real*>(g.get());
+        if (const auto* v = dynamic_cast<const Geom3Virtual*>(g.get())) real = v->getGeomReal().get();
+        const qngeom::Transform* t = real ? real->getTransformFromParentGeom() : nullptr;
+        return t ? toJavaNew(env, t->ref()) : nullptr;
     });
 }
 

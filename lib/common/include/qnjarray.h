@@ -222,6 +222,12 @@ void toJavaSharedPtrVector(JNIEnv* env, const std::vector<std::shared_ptr<T>, Al
         boxes[i]->setObject(std::static_pointer_cast<Family>(objects[i]));
 }
 
+// Checks that the first n elements of the Java array a can each take a new work space, before
+// any is stored: fewer elements (a null a has none) or a null element throws "JNI_exception",
+// an element that already holds a work space "Internal_error_JNI" naming its position.
+// Elements after the n-th are not read.
+TVUTIL_API void checkEmptyElements(JNIEnv* env, jobjectArray a, std::size_t n);
+
 // A new Java wrapper of the slash-named class (found by the VM's own lookup) for object: its
 // static "getInstance" "()L<className>;" makes the wrapper, whose "getCPointer"
 // "()Lcom/tavrel/nativejni/CPointer;" already holds a box of the family, which takes a share

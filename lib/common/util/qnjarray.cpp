@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "qnjutil.h"
 
@@ -268,6 +269,17 @@ jdoubleArray values(JNIEnv* env, const Array<double, N>& a) {
 }
 
 }  // namespace
+
+void checkEmptyElements(JNIEnv* env, jobjectArray a, std::size_t n) {
+    const jsize length = a ? env->GetArrayLength(a) : 0;
+    if (static_cast<std::size_t>(length) < n) QN_THROW(JNI_exception);
+    for (jsize i = 0; i < static_cast<jsize>(n); ++i) {
+        const qnutil::JObjectLocalRef e = qnjni::element(env, a, i);
+        if (!e.get()) QN_THROW(JNI_exception);
+        if (getWsPtrOrNull(env, e.get()))
+            QN_THROW("Internal_error_JNI", "element " + std::to_string(i) + " already holds a work space");
+    }
+}
 
 double getDoubleArrayAdr(JNIEnv*, const boost::any& data) {
     double r = 0;

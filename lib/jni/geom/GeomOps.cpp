@@ -58,22 +58,14 @@ int zeroBased(jint n) {
     return z < 0 ? -1 : static_cast<int>(z);
 }
 
-// Element i of out takes a new box holding parts[i], for i below parts.size(), after every
-// check: fewer elements "JNI_exception", a null element "JNI_exception", an element already
-// holding a work space "Internal_error_JNI". Each local reference goes before the next.
+// Element i of out takes a new box holding parts[i], for i below parts.size(), after the
+// converters' check of every element (qnbase::checkEmptyElements, file "qnjarray"). Each local
+// reference goes before the next.
 void storeParts(JNIEnv* env, const std::vector<std::shared_ptr<Geom>>& parts, jobjectArray out) {
-    const jsize n = out ? env->GetArrayLength(out) : 0;
-    if (static_cast<std::size_t>(n) < parts.size()) QN_THROW(qnbase::JNI_exception);
-    const jsize k = static_cast<jsize>(parts.size());
-    for (jsize i = 0; i < k; ++i) {
-        const qnutil::JObjectLocalRef e = qnjni::element(env, out, i);
-        if (!e.get()) QN_THROW(qnbase::JNI_exception);
-        if (qnbase::getWsPtrOrNull(env, e.get()))
-            QN_THROW("Internal_error_JNI", "element " + std::to_string(i) + " of the parts already holds a work space");
-    }
-    for (jsize i = 0; i < k; ++i) {
-        const qnutil::JObjectLocalRef e = qnjni::element(env, out, i);
-        store(env, e.get(), parts[static_cast<std::size_t>(i)]);
+    qnbase::checkEmptyElements(env, out, parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const qnutil::JObjectLocalRef e = qnjni::element(env, out, static_cast<jsize>(i));
+        store(env, e.get(), parts[i]);
     }
 }
 
@@ -133,8 +125,8 @@ QN_GEOM(split, Geometry, Shared, jobjectArray, (jobject geom, jobject pin, jobje
           }
           return static_cast<jobjectArray>(env->NewLocalRef(result));)
 
-// Every check comes first: at least k elements ("JNI_exception", file qnjarray), the first k
-// empty CPointers ("Internal_error_JNI"); elements after the k-th are not touched.
+// Every check comes first: at least k elements ("JNI_exception"), the first k empty CPointers
+// ("Internal_error_JNI"), both with the file "qnjarray"; elements after the k-th are not touched.
 QN_GEOM(getParts, Geometry, Shared, void, (jobject geom, jobjectArray out, jobject pin, jobject pout),
           std::vector<std::shared_ptr<Geom>> parts; G->getParts(PIN, POUT, parts);
           storeParts(env, parts, out);)

@@ -5,6 +5,9 @@ package com.tavrel.nativejni.geom;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeUtil;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.TreeSet;
 
 public final class GeomFixtures {
     static {
@@ -106,6 +109,24 @@ public final class GeomFixtures {
         return p;
     }
 
+    /**
+     * The vertices of each face of the 3-D geometry in p, ascending, read from Java through the
+     * vertex-edge and edge-face incidences of adj.
+     */
+    public static int[][] faceVertices(CPointer p) {
+        int[][] rows = Geom.adj(p, new int[][] {{0, 1}, {1, 2}}, false);
+        int nEdges = Geom.getNDom(p, 1), nFaces = Geom.getNDom(p, 2);
+        List<TreeSet<Integer>> edgeVertices = new ArrayList<>();
+        for (int e = 0; e < nEdges; ++e) edgeVertices.add(new TreeSet<>());
+        for (int k = 0; k < rows[0].length; ++k) edgeVertices.get(rows[1][k]).add(rows[0][k]);
+        List<TreeSet<Integer>> faces = new ArrayList<>();
+        for (int f = 0; f < nFaces; ++f) faces.add(new TreeSet<>());
+        for (int k = 0; k < rows[3].length; ++k) faces.get(rows[4][k]).addAll(edgeVertices.get(rows[3][k]));
+        int[][] out = new int[nFaces][];
+        for (int f = 0; f < nFaces; ++f) out[f] = faces.get(f).stream().mapToInt(Integer::intValue).toArray();
+        return out;
+    }
+
     /** The owners of the geometry in p's box other than that box; -1 for an empty box. */
     public static native long useCount(CPointer p);
 
@@ -114,6 +135,20 @@ public final class GeomFixtures {
 
     /** The dimension of the manifold in p's box; -1 for an empty box. */
     public static native int mfdDim(CPointer p);
+
+    /**
+     * Stores into the empty p the block [x, x + 1] x [0, 1] x [0, 1] whose rendering-mesh cache
+     * holds the kernel's render at level 1 (the slot that level 1 of Java reads) by entity: one
+     * triangulated sheet per face and one polyline per edge.
+     */
+    public static native void renderedBlock(double x, CPointer p);
+
+    /**
+     * The homogeneous matrix that the geometry in p's box recorded with "saveTransform" (for a
+     * virtual geometry, its real geometry's), one row per array; null when none is recorded or
+     * the geometry cannot record one.
+     */
+    public static native double[][] savedTransform(CPointer p);
 
     /** The edge-face incidences of the 3-D kernel part in p's box: rows (edge, face, value) as its table holds them. */
     public static native int[][] edgeFaceTable(CPointer p);

@@ -6,6 +6,8 @@ import static org.junit.jupiter.api.Assertions.*;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
+import com.tavrel.nativejni.data.RenderDrawGeomJNI;
+import com.tavrel.nativejni.data.RenderGeom3DJNI;
 import com.tavrel.nativejni.util.Prop;
 import java.util.ArrayList;
 import java.util.List;
@@ -123,6 +125,74 @@ class GeomHistoryTest {
             Geom.getRenderDrawGeomFromRenderingMeshCache(geom("compositeFace"), render, 0);
         } finally {
             com.tavrel.nativejni.SerializableProxy.cleanupWS(render);
+        }
+    }
+
+    // Render data of g's cache slot at level 1 in a new 3-D carrier: per face (1-based rows), the
+    // coordinates of its render vertices; null rows when the cache has nothing for the slot.
+    private static float[][] renderedFaces(CPointer g) {
+        CPointer render = new CPointer();
+        RenderGeom3DJNI.initWS(render);
+        try {
+            Geom.getRenderDrawGeomFromRenderingMeshCache(g, render, 1);
+            if (RenderDrawGeomJNI.getMLRenderTriSize(render) == 0) return null;
+            int[] faces = new int[Geom.getNDom(g, 2)];
+            for (int f = 0; f < faces.length; ++f) faces[f] = f + 1;
+            return RenderDrawGeomJNI.getRenderVertices(render, 2, faces);
+        } finally {
+            RenderGeom3DJNI.cleanupWS(render);
+        }
+    }
+
+    @Test
+    void renderingMeshCacheIsAssembledFromTheSourcesThroughTheGraph() {
+        CPointer a = empty(), b = empty(), union = empty();
+        GeomFixtures.renderedBlock(0, a);
+        GeomFixtures.renderedBlock(3, b);
+        Geom.comp(union, new CPointer[] {a, b}, 3, prop(), prop(), null, null);
+        assertNotNull(renderedFaces(a));
+        assertNull(renderedFaces(union));
+        CPointer m = new CPointer();
+        GeomManagerJNI.create(m);
+        try {
+            GeomManagerJNI.addAssoc(m, new CPointer[] {a, b}, new int[][] {{1}, {2}}, new int[0][], 0);
+            GeomManagerJNI.addAssoc(m, new CPointer[] {union}, new int[][] {{3}}, new int[][] {{1}, {2}}, 0);
+            CPointer options = prop();
+            Prop.set(options, "inAssocIDs", new int[][] {{1}, {2}});
+            Prop.set(options, "outAssocIDs", new int[0][]);
+            Prop.set(options, "thisAssocID", new int[] {3});
+
+            // An empty source stops the assembly as a virtual one does: the cache stays empty.
+            CPointer none = empty();
+            Geom.createGeom(none);
+            for (CPointer stop : new CPointer[] {none, geom("compositeFace")}) {
+                Geom.assembleRenderingMeshCache(union, new CPointer[] {a, stop}, m, options);
+                assertNull(renderedFaces(union));
+            }
+
+            Geom.assembleRenderingMeshCache(union, new CPointer[] {a, b}, m, options);
+            float[][] rendered = renderedFaces(union);
+            assertNotNull(rendered);
+            double[][] xyz = Geom.getVtxCoord(union);
+            int[][] faceVertices = GeomFixtures.faceVertices(union);
+            assertEquals(12, faceVertices.length);
+            // Every face's render vertices lie in the box of the face's own corners.
+            for (int f = 0; f < faceVertices.length; ++f) {
+                assertTrue(rendered[f].length >= 9, "face " + f);
+                for (int i = 0; i < 3; ++i) {
+                    double lo = Double.POSITIVE_INFINITY, hi = Double.NEGATIVE_INFINITY;
+                    for (int v : faceVertices[f]) {
+                        lo = Math.min(lo, xyz[i][v]);
+                        hi = Math.max(hi, xyz[i][v]);
+                    }
+                    for (int k = i; k < rendered[f].length; k += 3) {
+                        assertTrue(rendered[f][k] >= lo - 1e-6 && rendered[f][k] <= hi + 1e-6,
+                                   "face " + f + " coordinate " + i);
+                    }
+                }
+            }
+        } finally {
+            GeomManagerJNI.cleanupWS(m);
         }
     }
 }

@@ -26,9 +26,6 @@ public final class GeomManagerFixtures {
      */
     public static native void rebuildSequence(CPointer[] out);
 
-    /** Per face of the 3-D geometry, the largest |x| of its vertices. */
-    public static native double[] faceMaxAbsX(CPointer geom);
-
     /**
      * A virtual unit box whose top is split by an edge kept for meshing: 8/12/6 and one domain
      * in normal mode, the split top (10/13/7) in full mesh mode.
@@ -61,6 +58,24 @@ public final class GeomManagerFixtures {
 
     /** Whether the two boxes hold the same object. */
     public static native boolean sameObject(CPointer a, CPointer b);
+
+    /** Installs a new CAD-kernel double that answers import associations as scripted. */
+    public static native void installFakeCad();
+
+    /** Removes the CAD-kernel double; without one installed nothing happens. */
+    public static native void uninstallFakeCad();
+
+    /**
+     * Scripts the double's answer to the next import: geometry i of geoms gets one history entry
+     * per index p of parents[i], the identity map by position from prev[p]'s entities.
+     */
+    public static native void scriptCadImport(CPointer[] geoms, CPointer[] prev, int[][] parents);
+
+    /**
+     * Per import the double was asked for: "inputs outputs first second", the numbers of
+     * geometries and the two ID lists as [a,b][c].
+     */
+    public static native String[] cadImportCalls();
 
     /** Frees the box of p, whatever it holds. */
     public static native void release(CPointer p);

@@ -69,11 +69,16 @@ class GeomManagerJNITest {
         return e.getMessageAt(0).key + "@" + e.getMessageAt(0).file;
     }
 
+    // The faces whose vertices all lie in x = 0, found from the incidences and coordinates.
     private static int[] facesInX0(CPointer geom) {
-        double[] maxAbsX = GeomManagerFixtures.faceMaxAbsX(geom);
+        double[][] xyz = Geom.getVtxCoord(geom);
         List<Integer> faces = new ArrayList<>();
-        for (int f = 0; f < maxAbsX.length; ++f)
-            if (maxAbsX[f] < 1e-12) faces.add(f);
+        int[][] faceVertices = GeomFixtures.faceVertices(geom);
+        for (int f = 0; f < faceVertices.length; ++f) {
+            boolean inPlane = faceVertices[f].length > 0;
+            for (int v : faceVertices[f]) inPlane &= Math.abs(xyz[0][v]) < 1e-12;
+            if (inPlane) faces.add(f);
+        }
         return faces.stream().mapToInt(Integer::intValue).toArray();
     }
 
@@ -362,6 +367,50 @@ class GeomManagerJNITest {
             new int[][] {{3}}, new String[] {"t", "t"}, new String[] {"t"}, new boolean[] {false, false}, false)));
         assertEquals(3, GeomManagerJNI.getNAssocObjects(m));
         assertEquals(8, GeomManagerJNI.getNEntities(m, id(4))[0]);
+    }
+
+    private static void assertIdentity(int[][] maps, String where) {
+        for (int d = 0; d < 3; ++d)
+            for (int k = 0; k < maps[d].length; ++k) assertEquals(k, maps[d][k], where + " dimension " + d);
+    }
+
+    @Test
+    void cadImportsRecordTheHistoriesOfTheCadKernel() {
+        CPointer m = graph();
+        CPointer p1 = cadBlock("", 0, false), p2 = cadBlock("", 1, false);
+        GeomManagerJNI.addAssoc(m, new CPointer[] {p1, p2}, new int[][] {{1}, {2}}, null, 0);
+        CPointer g1 = cadBlock("", 1, false), g2 = cadBlock("", 0, false);
+        CPointer[] geoms = {g1, g2}, prev = {p1, p2};
+        GeomManagerFixtures.installFakeCad();
+        try {
+            // [11] from the second previous geometry only, [12] from both.
+            GeomManagerFixtures.scriptCadImport(geoms, prev, new int[][] {{1}, {0, 1}});
+            GeomManagerJNI.addCADImportAssoc(m, geoms, prev, new int[][] {{11}, {12}}, new int[][] {{1}, {2}});
+            assertArrayEquals(new String[] {"2 2 [11][12] [1][2]"}, GeomManagerFixtures.cadImportCalls());
+            assertEquals(4, GeomManagerJNI.getNAssocObjects(m));
+            assertArrayEquals(GeomManagerFixtures.countsOf(g1, false), GeomManagerJNI.getNEntities(m, id(11)));
+            assertIdentity(GeomManagerJNI.calcEntityMaps(m, id(2), id(11), null, null), "[2] to [11]");
+            assertIdentity(GeomManagerJNI.calcEntityMaps(m, id(1), id(12), null, null), "[1] to [12]");
+            assertIdentity(GeomManagerJNI.calcEntityMaps(m, id(2), id(12), null, null), "[2] to [12]");
+            int[][] unrelated = GeomManagerJNI.calcEntityMaps(m, id(1), id(11), null, null);
+            for (int d = 0; d < 3; ++d)
+                for (int k = 0; k < unrelated[d].length; ++k) assertEquals(-1, unrelated[d][k], "[1] to [11]");
+
+            // A kernel that answers no histories: an import, previous objects by position.
+            GeomManagerJNI.addCADImportAssoc(m, geoms, prev, new int[][] {{21}, {22}}, new int[][] {{1}, {2}});
+            assertEquals(2, GeomManagerFixtures.cadImportCalls().length);
+            assertIdentity(GeomManagerJNI.calcEntityMaps(m, id(1), id(21), null, null), "[1] to [21]");
+            assertIdentity(GeomManagerJNI.calcEntityMaps(m, id(2), id(22), null, null), "[2] to [22]");
+
+            // Histories for fewer geometries than given: refused before anything is added.
+            long sum = GeomManagerJNI.calculateChecksum(m);
+            GeomManagerFixtures.scriptCadImport(new CPointer[] {g1}, prev, new int[][] {{0}});
+            assertEquals("Tavrel_assertion_failure@geommanager", keyAt(() -> GeomManagerJNI.addCADImportAssoc(
+                m, geoms, prev, new int[][] {{31}, {32}}, new int[][] {{1}, {2}})));
+            assertEquals(sum, GeomManagerJNI.calculateChecksum(m));
+        } finally {
+            GeomManagerFixtures.uninstallFakeCad();
+        }
     }
 
     @Test

@@ -167,6 +167,44 @@ class GeomOperationsTest {
     }
 
     @Test
+    void saveTransformIsRecordedOnARealSolidOnly() {
+        CPointer pin = prop(), pout = prop();
+        Prop.set(pin, "saveTransform", 1);
+        double[] d = {0.5, -1.25, 2};
+        double[] point = {0.3, 0.7, -0.2}, axis = {1, 2, 2};
+        double[][] from = rotation(0.9, new double[] {0, 1, 0}, new double[] {1, 1, 0});
+        double[][] to = translation(new double[] {3, 0, 1});
+        Case[] cases = {
+            new Case("move", translation(d), g -> Geom.move(g, d, pin, pout)),
+            new Case("rotate", rotation(1.1, point, axis), g -> Geom.rotate(g, 1.1, point, axis, pin, pout)),
+            new Case("scale", scaling(new double[] {2, 0.5, 3}, point),
+                     g -> Geom.scale(g, new double[] {2, 0.5, 3}, point, pin, pout)),
+            new Case("mirror", reflection(point, axis), g -> Geom.mirror(g, point, axis, pin, pout)),
+            new Case("transform", to, g -> Geom.transform(g, to, pin, pout)),
+            new Case("frame onto frame", times(to, inverseFrame(from)), g -> Geom.transform(g, from, to, pin, pout)),
+        };
+        for (Case c : cases) {
+            CPointer g = geom("cube");
+            c.apply.accept(g);
+            double[][] saved = GeomFixtures.savedTransform(g);
+            assertNotNull(saved, c.name);
+            for (int i = 0; i < 4; ++i) assertArrayEquals(c.matrix[i], saved[i], 1e-12, c.name + " row " + i);
+        }
+        // Without the option nothing is recorded.
+        CPointer plain = geom("cube");
+        Geom.move(plain, d, prop(), pout);
+        assertNull(GeomFixtures.savedTransform(plain));
+        // A 2-D geometry and a virtual one (nor its real geometry) record nothing, and move.
+        CPointer square = geom("square"), virt = geom("compositeFace");
+        Geom.move(square, new double[] {1, 2}, pin, pout);
+        assertNull(GeomFixtures.savedTransform(square));
+        assertEquals(1.0, Geom.getMinCoord(square, 0, true), 1e-12);
+        Geom.move(virt, d, pin, pout);
+        assertNull(GeomFixtures.savedTransform(virt));
+        assertEquals(d[0], Geom.getMinCoord(virt, 0, true), 1e-12);
+    }
+
+    @Test
     void transformsRefuseNullVectorsAndEmptyBoxes() {
         CPointer pin = prop(), pout = prop();
         CPointer g = geom("cube");
@@ -250,13 +288,18 @@ class GeomOperationsTest {
         assertEquals(8, Geom.getNumVtx(three[1]));
 
         CPointer[] one = {empty()};
-        assertKey("JNI_exception", null, assertThrows(QnNativeException.class, () -> Geom.getParts(g, one, pin, prop())));
+        assertKey("JNI_exception", "qnjarray",
+                  assertThrows(QnNativeException.class, () -> Geom.getParts(g, one, pin, prop())));
         assertEquals(0, one[0].peer);
 
         CPointer[] taken = {empty(), geom("cube")};
-        assertKey("Internal_error_JNI", null,
+        assertKey("Internal_error_JNI", "qnjarray",
                   assertThrows(QnNativeException.class, () -> Geom.getParts(g, taken, pin, prop())));
         assertEquals(0, taken[0].peer, "nothing stored before the refused element");
+        CPointer[] withNull = {empty(), null};
+        assertKey("JNI_exception", "qnjarray",
+                  assertThrows(QnNativeException.class, () -> Geom.getParts(g, withNull, pin, prop())));
+        assertEquals(0, withNull[0].peer);
     }
 
     @Test
@@ -319,6 +362,38 @@ class GeomOperationsTest {
         Geom.coerce(b, 1, prop(), prop());
         assertArrayEquals(Geom.getAssocHistorySerialization(b), Geom.getAssocHistorySerialization(a));
         assertEquals(4, Geom.getNumEdg(a));
+    }
+
+    @Test
+    void coerceWithComposeAssocComposesTheHistoryBefore() {
+        // Two equal unions of overlapping cubes: histories of one map per input.
+        CPointer[] unions = new CPointer[3];
+        for (int k = 0; k < unions.length; ++k) {
+            CPointer a = geom("cube"), b = geom("cube");
+            Geom.move(b, new double[] {0.5, 0.5, 0}, prop(), prop());
+            unions[k] = empty();
+            Geom.comp(unions[k], new CPointer[] {a, b}, 3, prop(), prop(), null, null);
+        }
+        int[] before = Geom.getAssocHistorySerialization(unions[0]);
+        assertEquals(2, before[0]);
+        CPointer compose = prop();
+        Prop.set(compose, "composeassoc", 1);
+        // Coercion to -1 keeps every entity, so composed with it the history is the union's own.
+        Geom.coerce(unions[1], -1, compose, prop());
+        assertArrayEquals(before, Geom.getAssocHistorySerialization(unions[1]));
+        // Without the option the coercion's own map from the union is all that is left.
+        Geom.coerce(unions[2], -1, prop(), prop());
+        int[] own = Geom.getAssocHistorySerialization(unions[2]);
+        assertEquals(1, own[0]);
+        assertEquals(0, own[1]);
+
+        // Coercion to a surface: the composed history still leads back to both inputs.
+        CPointer surface = unions[0];
+        Geom.coerce(surface, 2, compose, prop());
+        int[] composed = Geom.getAssocHistorySerialization(surface);
+        assertEquals(2, Geom.getNInputObjects(surface));
+        assertEquals(2, composed[0]);
+        assertEquals(0, composed[1]);
     }
 
     @Test
