@@ -2,7 +2,8 @@
 // geometry of any space dimension, or the kernel's block or square part) or render data and wraps it with
 // toJavaNew, the render-data boxes that RenderDraw3DJNI.getInstance finds, the named
 // geometry and manifold boxes that the Java geometry tests share, blocks whose rendering-mesh
-// cache is filled, and the transform a geometry recorded.
+// cache is filled, the transform a geometry recorded, and the plain lists that edge
+// projections leave in a property list.
 #include "com_tavrel_nativejni_geom_GeomFixtures.h"
 
 #include <cmath>
@@ -194,6 +195,7 @@ const std::map<std::string, std::function<std::shared_ptr<Geom>()>>& geomTable()
         {"twoBlocks", twoBlocks},
         {"compositeFace", compositeFace},
         {"meshControlEdge", meshControlEdge},
+        {"splitTop", [] { return std::shared_ptr<Geom>(planetables::boxWithSplitTop()); }},
     };
     return table;
 }
@@ -424,6 +426,20 @@ JNIEXPORT jobjectArray JNICALL QN_GEOM_FIXTURE(savedTransform)(JNIEnv* env, jcla
         if (const auto* v = dynamic_cast<const Geom3Virtual*>(g.get())) real = v->getGeomReal().get();
         const qngeom::Transform* t = real ? real->getTransformFromParentGeom() : nullptr;
         return t ? toJavaNew(env, t->ref()) : nullptr;
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL QN_GEOM_FIXTURE(intLists)(JNIEnv* env, jclass, jobject ws, jstring name) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobjectArray {
+        const qnbase::Prop& p = qnjni::getWs<qnbase::Prop>(env, ws);
+        return toJavaNew(env, p.get<std::vector<std::vector<int>>>(narrow(env, name)));
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL QN_GEOM_FIXTURE(realLists)(JNIEnv* env, jclass, jobject ws, jstring name) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobjectArray {
+        const qnbase::Prop& p = qnjni::getWs<qnbase::Prop>(env, ws);
+        return toJavaNew(env, p.get<std::vector<std::vector<double>>>(narrow(env, name)));
     });
 }
 

@@ -83,8 +83,9 @@ public final class GeomFixtures {
      * [1, 2]^2, vertex 8 isolated in it at (1.5, 1.5)), "cube" (the unit cube), "cylinder" (radius
      * 1, height 1 along z), "sphere" (radius 1), "cubeWithVoid" ([0, 3]^3 with the void [1, 2]^3),
      * "twoBlocks" (an assembly of the unit cube and [2, 3] x [0, 1] x [0, 1]), "compositeFace" (a
-     * virtual unit cube whose top is one composite face of two real ones) and "meshControlEdge"
-     * (the same top split by an edge kept for meshing only).
+     * virtual unit cube whose top is one composite face of two real ones), "meshControlEdge"
+     * (the same top split by an edge kept for meshing only) and "splitTop" (the real unit cube
+     * whose top is two faces of one plane, split at x = 0.5: 10 vertices, 15 edges, 7 faces).
      */
     public static native void makeGeom(String name, CPointer p);
 
@@ -149,6 +150,15 @@ public final class GeomFixtures {
      * the geometry cannot record one.
      */
     public static native double[][] savedTransform(CPointer p);
+
+    /**
+     * The lists of ints stored under name in the property list of prop, one row per list: the
+     * plain native lists that edge projections write, which Prop's own getters do not read.
+     */
+    public static native int[][] intLists(CPointer prop, String name);
+
+    /** The lists of doubles stored under name in the property list of prop, as intLists. */
+    public static native double[][] realLists(CPointer prop, String name);
 
     /** The edge-face incidences of the 3-D kernel part in p's box: rows (edge, face, value) as its table holds them. */
     public static native int[][] edgeFaceTable(CPointer p);

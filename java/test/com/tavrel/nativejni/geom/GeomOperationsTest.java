@@ -1,6 +1,8 @@
 // Operations on geometries from Java: the affine transforms against matrices computed here,
 // the coercion set by convertUnion, linear classification and curvature with their 1-based
-// entities, parts and pieces handed to Java, and the refusals that reach Java with their keys.
+// entities, parts and pieces handed to Java, grouping, partitioning, the self operations,
+// deletion and edge projections against closed forms of the fixtures, and the refusals that
+// reach Java with their keys.
 package com.tavrel.nativejni.geom;
 
 import static org.junit.jupiter.api.Assertions.*;
@@ -9,8 +11,10 @@ import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
 import com.tavrel.nativejni.util.Prop;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import java.util.function.Consumer;
+import java.util.function.Supplier;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
@@ -410,5 +414,250 @@ class GeomOperationsTest {
         CPointer taken = geom("cube");
         assertKey("Internal_error_JNI", null,
                   assertThrows(QnNativeException.class, () -> Geom.duplicate(g, taken)));
+    }
+
+    private CPointer movedCopy(String name, double[] d) {
+        CPointer g = geom(name);
+        Geom.move(g, d, prop(), prop());
+        return g;
+    }
+
+    private static int[] counts(CPointer g) {
+        return new int[] {Geom.getNumVtx(g), Geom.getNumEdg(g), Geom.getNDom(g, Geom.getVtxCoord(g).length - 1),
+                          Geom.getNumSub(g)};
+    }
+
+    @Test
+    void groupMakesAnAssemblyWithThePairsOfTheTouchingFaces() {
+        CPointer a = geom("cube"), b = movedCopy("cube", new double[] {1, 0, 0});
+        CPointer out = empty(), pout = prop();
+        Geom.group(out, new CPointer[] {a, b}, 3, prop(), pout, null, null);
+        assertTrue(Geom.isAssembly(out));
+        assertEquals(2, Geom.getNumParts(out));
+        assertArrayEquals(new int[] {16, 24, 12, 2}, counts(out));
+        // One record per dimension, (offsets, sources, offsets, destinations): the four corners,
+        // four sides and one face that the blocks share in x = 1.
+        double[][] xyz = Geom.getVtxCoord(out);
+        int[][] faces = GeomFixtures.faceVertices(out);
+        int[][] edgVtx = Geom.getEdgVtx(out);
+        int[] shared = {4, 4, 1};
+        for (int d = 0; d < 3; ++d) {
+            int[][] record = Prop.getVector2Int(pout, "pairs" + d);
+            assertEquals(4, record.length, "pairs" + d);
+            assertEquals(shared[d], record[1].length, "pairs" + d);
+            assertEquals(shared[d], record[3].length, "pairs" + d);
+            for (int row : new int[] {1, 3}) {
+                for (int k : record[row]) {
+                    int[] vertices = d == 0 ? new int[] {k} : d == 1 ? new int[] {edgVtx[0][k], edgVtx[1][k]} : faces[k];
+                    for (int v : vertices) assertEquals(1.0, xyz[0][v], 1e-12, "pairs" + d + " entity " + k);
+                }
+            }
+            for (int k = 0; k < shared[d]; ++k) assertNotEquals(record[1][k], record[3][k], "pairs" + d);
+        }
+        // Inputs of another space dimension are the dispatch's to refuse.
+        CPointer refused = empty();
+        assertKey("Tavrel_assertion_failure", "geom", assertThrows(QnNativeException.class,
+                  () -> Geom.group(refused, new CPointer[] {a, geom("square")}, 3, prop(), prop(), null, null)));
+        assertEquals(0, refused.peer);
+    }
+
+    @Test
+    void partitionDomainsSplitsTheDomainByTheTool() {
+        CPointer g = geom("square"), tool = movedCopy("square", new double[] {0.5, 0});
+        CPointer pin = prop();
+        Prop.set(pin, "toolsassoc", 0);
+        Prop.set(pin, "checkignore", 0);
+        CPointer out = empty();
+        Geom.partitionDomains(out, g, new int[] {1}, new CPointer[] {tool}, pin, prop(), null, null);
+        // The halves [0, 0.5] and [0.5, 1] x [0, 1]: two new vertices and three new edges; the tool's
+        // part outside the square is no piece of it, and the source stays as it was.
+        assertArrayEquals(new int[] {6, 7, 7, 2}, counts(out));
+        for (int i = 0; i < 2; ++i) {
+            assertEquals(0.0, Geom.getMinCoord(out, i, true), 1e-12);
+            assertEquals(1.0, Geom.getMaxCoord(out, i, true), 1e-12);
+        }
+        assertArrayEquals(new int[] {4, 4, 4, 1}, counts(g));
+        CPointer none = empty();
+        Geom.createGeom(none);
+        assertKey("Internal_error_JNI", "Geom", assertThrows(QnNativeException.class,
+                  () -> Geom.partitionDomains(empty(), none, new int[] {1}, new CPointer[] {tool}, pin, prop(), null, null)));
+    }
+
+    @Test
+    void selfUnionSplitsOverlappingDomainsAndCanonizeMergesCoplanarFaces() {
+        // [0, 2] as domain 1 and [1, 3] as domain 2 in one 1-D part (vertex i at x[i]).
+        double[] x = {0, 2, 1, 3};
+        int[][] labels = {{1, 0, 2, 0}, {0, 1, 0, 2}};
+        CPointer union = empty(), kept = empty();
+        Geom1.createGeom1(union, 1, x, labels);
+        Geom1.createGeom1(kept, 1, x, labels);
+        Geom.selfUnion(union, prop());
+        // [0, 1], [1, 2] and [2, 3], with one parent: the part before.
+        assertEquals(3, Geom.getNumSub(union));
+        double[] after = Geom.getVtxCoord(union)[0].clone();
+        Arrays.sort(after);
+        assertArrayEquals(new double[] {0, 1, 2, 3}, after, 1e-12);
+        assertEquals(1, Geom.getNInputObjects(union));
+        // Canonization intersects nothing: both domains stay.
+        Geom.canonize(kept, prop());
+        assertEquals(2, Geom.getNumSub(kept));
+        assertEquals(4, Geom.getNumVtx(kept));
+        assertEquals(1, Geom.getNInputObjects(kept));
+
+        // The two halves of the split top are one plane: canonized, the block is the unit cube.
+        CPointer top = geom("splitTop");
+        assertArrayEquals(new int[] {10, 15, 7, 1}, counts(top));
+        Geom.canonize(top, prop());
+        assertArrayEquals(new int[] {8, 12, 6, 1}, counts(top));
+        assertEquals(3, Geom.getType(top));
+        for (double l : Geom.getEdgLength(top)) assertEquals(1.0, l, 1e-9);
+
+        // The self operations take real parts only; the geometry stays as it was.
+        for (String name : new String[] {"compositeFace", "twoBlocks"}) {
+            CPointer g = geom(name);
+            int[] before = counts(g);
+            assertKey("Tavrel_assertion_failure", "geom",
+                      assertThrows(QnNativeException.class, () -> Geom.selfUnion(g, prop())));
+            assertKey("Tavrel_assertion_failure", "geom",
+                      assertThrows(QnNativeException.class, () -> Geom.canonize(g, prop())));
+            assertArrayEquals(before, counts(g), name);
+        }
+    }
+
+    @Test
+    void surfaceNormalSwitchLeavesEveryGeometryAsItIs() {
+        for (String name : new String[] {"square", "cube", "twoBlocks", "compositeFace"}) {
+            CPointer g = geom(name);
+            long sum = Geom.calculateCheckSum(g);
+            int adj = Geom.calcAdjChecksum(g);
+            double[][] xyz = Geom.getVtxCoord(g);
+            Geom.setUseSurfaceNormal(g, true);
+            Geom.setUseSurfaceNormal(g, false);
+            assertEquals(sum, Geom.calculateCheckSum(g), name);
+            assertEquals(adj, Geom.calcAdjChecksum(g), name);
+            assertArrayEquals(xyz, Geom.getVtxCoord(g), name);
+        }
+        CPointer none = empty();
+        Geom.createGeom(none);
+        assertKey("Internal_error_JNI", "Geom",
+                  assertThrows(QnNativeException.class, () -> Geom.setUseSurfaceNormal(none, true)));
+    }
+
+    private static final class DelCase {
+        final String name;
+        final Supplier<CPointer> geom;
+        final String option;
+        final int[] selection;
+        final int[] counts;
+        final int voids;
+
+        DelCase(String name, Supplier<CPointer> geom, String option, int[] selection, int[] counts, int voids) {
+            this.name = name;
+            this.geom = geom;
+            this.option = option;
+            this.selection = selection;
+            this.counts = counts;
+            this.voids = voids;
+        }
+    }
+
+    @Test
+    void deleteRemovesTheSelectionAndWhatOnlyItHeld() {
+        // Counts after: vertices, edges, boundaries, domains.
+        DelCase[] cases = {
+            // The square opened at its bottom: a polyline of three edges bounding no domain.
+            new DelCase("edge of the square", () -> geom("square"), "edge", new int[] {0}, new int[] {4, 3, 3, 0}, 0),
+            new DelCase("face of the cube", () -> geom("cube"), "face", new int[] {0}, new int[] {8, 12, 5, 0}, 0),
+            new DelCase("vertex in the void", () -> geom("squareWithHole"), "point", new int[] {8},
+                        new int[] {8, 8, 8, 1}, 1),
+            new DelCase("domain of two blocks", () -> {
+                CPointer out = empty();
+                Geom.comp(out, new CPointer[] {geom("cube"), movedCopy("cube", new double[] {5, 0, 0})}, 3, prop(),
+                          prop(), null, null);
+                return out;
+            }, "subdomain", new int[] {2}, new int[] {8, 12, 6, 1}, 0),
+        };
+        for (DelCase c : cases) {
+            CPointer g = c.geom.get(), pin = prop();
+            Prop.init(pin, c.option, c.selection);
+            Geom.del(g, pin, prop());
+            assertArrayEquals(c.counts, counts(g), c.name);
+            assertEquals(c.voids, Geom.getNFiniteVoids(g), c.name);
+            int sdim = Geom.getVtxCoord(g).length;
+            // What is left of the blocks is one unit block.
+            if (c.option.equals("subdomain"))
+                for (int i = 0; i < sdim; ++i)
+                    assertEquals(1.0, Geom.getMaxCoord(g, i, true) - Geom.getMinCoord(g, i, true), 1e-12, c.name);
+        }
+
+        // Refusals: an assembly, an index outside the part, a vertex that a kept edge needs; the
+        // geometry stays as it was.
+        Object[][] refusals = {
+            {"twoBlocks", "face", new int[] {0}, "Unsupported_operation_on_assembly_object", "geom"},
+            {"square", "edge", new int[] {4}, "Edge_index_not_valid", "tavreledit"},
+            {"square", "point", new int[] {0}, "Internal_geometry_error", "tavreledit"},
+        };
+        for (Object[] r : refusals) {
+            CPointer g = geom((String) r[0]), pin = prop();
+            int[] before = counts(g);
+            Prop.init(pin, (String) r[1], (int[]) r[2]);
+            QnNativeException e = assertThrows(QnNativeException.class, () -> Geom.del(g, pin, prop()));
+            assertKey((String) r[3], (String) r[4], e);
+            assertArrayEquals(before, counts(g), (String) r[3]);
+        }
+    }
+
+    @Test
+    void edgeProjectionsPairTheSelectedEdgesWithVertices() {
+        CPointer square = geom("square"), hole = geom("squareWithHole");
+        CPointer[] objects = {square, hole};
+        // Selections are columns (object, index). One edge, the square's top, with two vertices of
+        // the second object, (1.5, 1.5) and (2, 1): each vertex goes to the edge in selection order.
+        CPointer one = prop();
+        Geom.findPartitionEdgeProjections(objects, new int[][] {{1, 1}, {8, 5}}, new int[][] {{0}, {2}}, one);
+        assertArrayEquals(new int[][] {{2, 2}, {}}, GeomFixtures.intLists(one, "edges"));
+        assertArrayEquals(new double[][] {{1.5, 1.5, 2, 1}, {}}, GeomFixtures.realLists(one, "coord"));
+        assertArrayEquals(new double[][] {{}, {}}, GeomFixtures.realLists(one, "param"));
+
+        // Edges 0 (y = 0) and 2 (y = 1) with (1, 2) and (1, 1): the bottom edge takes the nearer
+        // (1, 1) though it comes second, the top edge what is left.
+        CPointer pairs = prop();
+        Geom.findPartitionEdgeProjections(objects, new int[][] {{1, 1}, {7, 4}}, new int[][] {{0, 0}, {0, 2}}, pairs);
+        assertArrayEquals(new int[][] {{0, 2}, {}}, GeomFixtures.intLists(pairs, "edges"));
+        assertArrayEquals(new double[][] {{1, 1, 1, 2}, {}}, GeomFixtures.realLists(pairs, "coord"));
+
+        // A virtual object gets the relative arc length of each projection onto the edge.
+        CPointer virt = geom("compositeFace");
+        double[][] xyz = Geom.getVtxCoord(virt);
+        int[][] ev = Geom.getEdgVtx(virt);
+        int n = xyz[0].length;
+        int[][] vertices = new int[2][n];
+        double[] want = new double[n];
+        int a = ev[0][0], b = ev[1][0];
+        for (int v = 0; v < n; ++v) {
+            vertices[1][v] = v;
+            double dot = 0, len2 = 0;
+            for (int i = 0; i < 3; ++i) {
+                double d = xyz[i][b] - xyz[i][a];
+                dot += (xyz[i][v] - xyz[i][a]) * d;
+                len2 += d * d;
+            }
+            want[v] = Math.min(1, Math.max(0, dot / len2));
+        }
+        CPointer rel = prop();
+        Geom.findPartitionEdgeProjections(new CPointer[] {virt}, vertices, new int[][] {{0}, {0}}, rel);
+        assertArrayEquals(new int[n], GeomFixtures.intLists(rel, "edges")[0]);
+        assertArrayEquals(want, GeomFixtures.realLists(rel, "param")[0], 1e-9);
+        assertEquals(0, GeomFixtures.realLists(rel, "coord")[0].length);
+
+        // Two edges with three vertices, and an index outside its object: nothing is stored.
+        CPointer refused = prop();
+        QnNativeException e = assertThrows(QnNativeException.class, () -> Geom.findPartitionEdgeProjections(objects,
+                new int[][] {{1, 1, 1}, {4, 5, 6}}, new int[][] {{0, 0}, {0, 2}}, refused));
+        assertKey("For_multiple_edge_and_vertex_selection_the_number_of_selected_edges_and_vertices_must_be_the_same",
+                  "geom", e);
+        assertKey("Internal_geometry_error", "geom", assertThrows(QnNativeException.class,
+                  () -> Geom.findPartitionEdgeProjections(objects, new int[][] {{0}, {4}}, new int[][] {{0}, {0}}, refused)));
+        assertFalse(Prop.got(refused, "edges"));
     }
 }

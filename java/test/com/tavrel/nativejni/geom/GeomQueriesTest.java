@@ -1,4 +1,5 @@
-// The geometry work space and the counts, scalars and entity data of geometries read from Java.
+// The geometry work space and the counts, scalars, flags and entity data of geometries read from
+// Java.
 package com.tavrel.nativejni.geom;
 
 import static org.junit.jupiter.api.Assertions.*;
@@ -6,6 +7,7 @@ import static org.junit.jupiter.api.Assertions.*;
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
 import com.tavrel.nativejni.harness.NativeTestSupport;
+import com.tavrel.nativejni.util.Prop;
 import java.util.Arrays;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
@@ -272,5 +274,59 @@ class GeomQueriesTest {
         Geom.cleanupWS(square);
         assertEquals(1, GeomFixtures.mfdUseCount(four[0]));
         Geom.cleanupWS(cube);
+    }
+
+    @Test
+    void voidsStayLabeledUntilACoercionDissolvesThem() {
+        CPointer solid = GeomFixtures.geom("cubeWithVoid");
+        assertTrue(Geom.voidsAreLabeled(solid));
+        Geom.cleanupWS(solid);
+        CPointer hole = GeomFixtures.geom("squareWithHole");
+        CPointer pin = new CPointer(), pout = new CPointer();
+        Prop.constructProp(pin);
+        Prop.constructProp(pout);
+        assertTrue(Geom.voidsAreLabeled(hole));
+        // Coercion to -1 keeps every label, the void's included.
+        Geom.coerce(hole, -1, pin, pout);
+        assertTrue(Geom.voidsAreLabeled(hole));
+        assertEquals(1, Geom.getNFiniteVoids(hole));
+        // To a solid the void dissolves into the outside, and the flag goes with it.
+        Geom.coerce(hole, 2, pin, pout);
+        assertEquals(0, Geom.getNFiniteVoids(hole));
+        assertFalse(Geom.voidsAreLabeled(hole));
+        Geom.cleanupWS(hole);
+        Prop.cleanupProp(pin);
+        Prop.cleanupProp(pout);
+    }
+
+    @Test
+    void circularEdgesAreTheArcsOfTheFixtures() {
+        Object[][] cases = {{"arc", new int[] {1}}, {"square", new int[4]}, {"cube", new int[12]},
+                            {"compositeFace", new int[12]}};
+        for (Object[] c : cases) {
+            CPointer g = GeomFixtures.geom((String) c[0]);
+            assertArrayEquals((int[]) c[1], Geom.isEdgeCircular(g), (String) c[0]);
+            Geom.cleanupWS(g);
+        }
+        // The cylinder of height 1: its circles are exactly the edges that are not unit seams.
+        CPointer cylinder = GeomFixtures.geom("cylinder");
+        double[] length = Geom.getEdgLength(cylinder);
+        int[] circular = Geom.isEdgeCircular(cylinder);
+        assertEquals(length.length, circular.length);
+        int arcs = 0;
+        for (int e = 0; e < length.length; ++e) {
+            int want = Math.abs(length[e] - 1) > 1e-6 ? 1 : 0;
+            assertEquals(want, circular[e], "edge " + e);
+            arcs += want;
+        }
+        assertTrue(arcs >= 2);
+        Geom.cleanupWS(cylinder);
+        // A 1-D part has no classification of its own.
+        CPointer line = new CPointer();
+        Geom1.createGeom1s(line, 1, new double[] {0, 1});
+        QnNativeException e = failure(() -> Geom.isEdgeCircular(line));
+        assertEquals("Unsupported_operation_on_this_type_of_object", e.getMessageAt(0).key);
+        assertEquals("geom", e.getMessageAt(0).file);
+        Geom.cleanupWS(line);
     }
 }
