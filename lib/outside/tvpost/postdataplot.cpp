@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -63,6 +62,50 @@ struct Facets<4> {
     static constexpr int nodes[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
 };
 
+// Elements in blocks of this many, each with the smallest and largest of its nodes, so that a
+// pass that keeps the nodes of one range only can skip the blocks that cannot reach it.
+constexpr std::size_t kBlockSize = 1024;
+
+std::vector<std::pair<int, int>> blockNodes(const PostData::IntRows& t) {
+    const std::size_t elements = t.empty() ? 0 : t[0].size();
+    std::vector<std::pair<int, int>> out((elements + kBlockSize - 1) / kBlockSize);
+    qnbase::parallelFor(out.size(), elements * t.size(), [&](std::uint64_t bb, std::uint64_t be) {
+        for (std::size_t b = bb; b < be; ++b) {
+            const std::size_t e0 = b * kBlockSize, e1 = std::min(elements, e0 + kBlockSize);
+            int lo = std::numeric_limits<int>::max(), hi = -1;
+            for (const auto& row : t)
+                for (std::size_t e = e0; e < e1; ++e) {
+                    lo = std::min(lo, row[e]);
+                    hi = std::max(hi, row[e]);
+                }
+            out[b] = {lo, hi};
+        }
+    });
+    return out;
+}
+
+// The element ranges [begin, end) of the blocks whose nodes may lie in [first, first + span).
+std::vector<std::pair<std::size_t, std::size_t>> blocksReaching(const std::vector<std::pair<int, int>>& blocks,
+                                                                std::size_t elements, std::size_t first,
+                                                                std::size_t span) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (static_cast<std::size_t>(blocks[b].second) < first || static_cast<std::size_t>(blocks[b].first) >= first + span)
+            continue;
+        const std::size_t e0 = b * kBlockSize, e1 = std::min(elements, e0 + kBlockSize);
+        if (!runs.empty() && runs.back().second == e0)
+            runs.back().second = e1;
+        else
+            runs.emplace_back(e0, e1);
+    }
+    return runs;
+}
+
+// The first of the points that thread `range` of `ranges` owns (range = ranges: the count).
+std::size_t rangeStart(std::size_t points, std::size_t ranges, std::size_t range) {
+    return points / ranges * range + std::min(range, points % ranges);
+}
+
 // The facet occurrences (element e, facet f as e * count + f, in increasing order) of the
 // elements with a group (elementGroup empty: every element) that no other element shares.
 // The occurrences' keys (sorted nodes) are bucketed with their occurrence by their smallest
@@ -87,23 +130,7 @@ std::vector<std::size_t> singleFacetsOf(const PostData::IntRows& t, const std::v
     qnbase::Parallel team;
     team.setNumberThreads(work);
     const std::size_t ranges = static_cast<std::size_t>(std::max(1, team.getNumberThreads()));
-    // The smallest and largest node of each block of elements: a range skips the blocks that
-    // cannot hold its keys.
-    constexpr std::size_t blockSize = 1024;
-    const std::size_t blocks = (elements + blockSize - 1) / blockSize;
-    std::vector<std::pair<int, int>> blockNodes(blocks);
-    qnbase::parallelFor(blocks, work, [&](std::uint64_t bb, std::uint64_t be) {
-        for (std::size_t b = bb; b < be; ++b) {
-            const std::size_t e0 = b * blockSize, e1 = std::min(elements, e0 + blockSize);
-            int lo = std::numeric_limits<int>::max(), hi = -1;
-            for (int r = 0; r < N; ++r)
-                for (std::size_t e = e0; e < e1; ++e) {
-                    lo = std::min(lo, rows[r][e]);
-                    hi = std::max(hi, rows[r][e]);
-                }
-            blockNodes[b] = {lo, hi};
-        }
-    });
+    const std::vector<std::pair<int, int>> blocks = blockNodes(t);
     std::vector<std::vector<std::size_t>> found(ranges);
     qnbase::parallelFor(ranges, work, [&](std::uint64_t rb, std::uint64_t re) {
         const int* r[N];
@@ -127,22 +154,11 @@ std::vector<std::size_t> singleFacetsOf(const PostData::IntRows& t, const std::v
             return 0;
         };
         for (std::size_t range = rb; range < re; ++range) {
-            const std::size_t first = points / ranges * range + std::min(range, points % ranges);
-            const std::size_t span = points / ranges * (range + 1) + std::min(range + 1, points % ranges) - first;
+            const std::size_t first = rangeStart(points, ranges, range);
+            const std::size_t span = rangeStart(points, ranges, range + 1) - first;
             // In the range exactly when lo - first < span (unsigned).
             const auto in = [first, span](std::uint32_t lo) { return lo - first < span; };
-            // The element ranges of the blocks that may hold keys of the range.
-            std::vector<std::pair<std::size_t, std::size_t>> runs;
-            for (std::size_t b = 0; b < blocks; ++b) {
-                if (static_cast<std::size_t>(blockNodes[b].second) < first ||
-                    static_cast<std::size_t>(blockNodes[b].first) >= first + span)
-                    continue;
-                const std::size_t e0 = b * blockSize, e1 = std::min(elements, e0 + blockSize);
-                if (!runs.empty() && runs.back().second == e0)
-                    runs.back().second = e1;
-                else
-                    runs.emplace_back(e0, e1);
-            }
+            const auto runs = blocksReaching(blocks, elements, first, span);
             qnvec::Vector<Index> start(span + 1, 0);
             for (const auto& [e0, e1] : runs)
                 for (std::size_t e = e0; e < e1; ++e) {
@@ -317,23 +333,33 @@ void PostDataPlot::generateRenderData(const PostData& data, std::shared_ptr<Post
                     (*out[static_cast<std::size_t>(elementGroup[e])].elementIndices)[r].push_back(
                         local[static_cast<std::size_t>(t[r][e])]);
     }
-    // Per vertex the lowest element using it: within a group the local element numbers grow
-    // with the element, so the smallest one offered wins, whatever the order of the offers.
+    // Per vertex the lowest element using it. The points are split into one range per thread;
+    // each thread offers the elements of the blocks reaching its range in order, so the first
+    // offer of a point is its lowest element, and no two threads write one entry.
     {
         std::vector<int*> vertexElems(groups);
         for (std::size_t g = 0; g < groups; ++g) vertexElems[g] = out[g].vertexElems->data();
-        qnbase::parallelFor(m, m * nodes, [&](std::uint64_t b, std::uint64_t end) {
-            for (std::size_t e = b; e < end; ++e) {
-                const int g = groupOfElement(e);
-                if (g < 0) continue;
-                const int el = one ? static_cast<int>(e) : elementLocal[e];
-                int* const ve = vertexElems[static_cast<std::size_t>(g)];
-                for (std::size_t r = 0; r < nodes; ++r) {
-                    std::atomic_ref<int> v(ve[static_cast<std::size_t>(localOf(static_cast<std::size_t>(t[r][e])))]);
-                    int seen = v.load(std::memory_order_relaxed);
-                    while ((seen < 0 || seen > el) && !v.compare_exchange_weak(seen, el, std::memory_order_relaxed)) {
+        const std::vector<std::pair<int, int>> blocks = blockNodes(t);
+        qnbase::Parallel team;
+        team.setNumberThreads(m * nodes);
+        const std::size_t ranges = static_cast<std::size_t>(std::max(1, team.getNumberThreads()));
+        qnbase::parallelFor(ranges, m * nodes, [&](std::uint64_t rb, std::uint64_t re) {
+            for (std::size_t range = rb; range < re; ++range) {
+                const std::size_t first = rangeStart(n, ranges, range);
+                const std::size_t span = rangeStart(n, ranges, range + 1) - first;
+                for (const auto& [e0, e1] : blocksReaching(blocks, m, first, span))
+                    for (std::size_t e = e0; e < e1; ++e) {
+                        const int g = groupOfElement(e);
+                        if (g < 0) continue;
+                        const int el = one ? static_cast<int>(e) : elementLocal[e];
+                        int* const ve = vertexElems[static_cast<std::size_t>(g)];
+                        for (std::size_t r = 0; r < nodes; ++r) {
+                            const std::size_t v = static_cast<std::size_t>(t[r][e]);
+                            if (v - first >= span) continue;
+                            int& lowest = ve[static_cast<std::size_t>(localOf(v))];
+                            if (lowest < 0) lowest = el;
+                        }
                     }
-                }
             }
         });
     }
