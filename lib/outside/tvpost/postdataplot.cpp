@@ -115,7 +115,7 @@ std::size_t rangeStart(std::size_t points, std::size_t ranges, std::size_t range
 // buckets of its own, so that the threads share nothing but the elements they read.
 template <int N, class Index>
 std::vector<std::size_t> singleFacetsOf(const PostData::IntRows& t, const std::vector<int>& elementGroup,
-                                        std::size_t points) {
+                                        std::size_t points, const std::vector<std::pair<int, int>>& blocks) {
     using F = Facets<N>;
     constexpr int count = F::count;
     constexpr int size = F::size;
@@ -130,7 +130,6 @@ std::vector<std::size_t> singleFacetsOf(const PostData::IntRows& t, const std::v
     qnbase::Parallel team;
     team.setNumberThreads(work);
     const std::size_t ranges = static_cast<std::size_t>(std::max(1, team.getNumberThreads()));
-    const std::vector<std::pair<int, int>> blocks = blockNodes(t);
     std::vector<std::vector<std::size_t>> found(ranges);
     qnbase::parallelFor(ranges, work, [&](std::uint64_t rb, std::uint64_t re) {
         const int* r[N];
@@ -221,20 +220,21 @@ std::vector<std::size_t> singleFacetsOf(const PostData::IntRows& t, const std::v
     return out;
 }
 
+// blocks: blockNodes(t).
 std::vector<std::size_t> singleFacets(const PostData::IntRows& t, const std::vector<int>& elementGroup,
-                                      std::size_t points) {
+                                      std::size_t points, const std::vector<std::pair<int, int>>& blocks) {
     // Bucket offsets of 32 bits while the occurrences allow: half the memory touched at random.
     const bool narrow = t.empty() || t[0].size() * t.size() <= std::numeric_limits<std::uint32_t>::max();
     switch (t.size()) {
         case 2:
-            return narrow ? singleFacetsOf<2, std::uint32_t>(t, elementGroup, points)
-                          : singleFacetsOf<2, std::size_t>(t, elementGroup, points);
+            return narrow ? singleFacetsOf<2, std::uint32_t>(t, elementGroup, points, blocks)
+                          : singleFacetsOf<2, std::size_t>(t, elementGroup, points, blocks);
         case 3:
-            return narrow ? singleFacetsOf<3, std::uint32_t>(t, elementGroup, points)
-                          : singleFacetsOf<3, std::size_t>(t, elementGroup, points);
+            return narrow ? singleFacetsOf<3, std::uint32_t>(t, elementGroup, points, blocks)
+                          : singleFacetsOf<3, std::size_t>(t, elementGroup, points, blocks);
         case 4:
-            return narrow ? singleFacetsOf<4, std::uint32_t>(t, elementGroup, points)
-                          : singleFacetsOf<4, std::size_t>(t, elementGroup, points);
+            return narrow ? singleFacetsOf<4, std::uint32_t>(t, elementGroup, points, blocks)
+                          : singleFacetsOf<4, std::size_t>(t, elementGroup, points, blocks);
         default:
             return {};
     }
@@ -336,10 +336,10 @@ void PostDataPlot::generateRenderData(const PostData& data, std::shared_ptr<Post
     // Per vertex the lowest element using it. The points are split into one range per thread;
     // each thread offers the elements of the blocks reaching its range in order, so the first
     // offer of a point is its lowest element, and no two threads write one entry.
+    const std::vector<std::pair<int, int>> blocks = blockNodes(t);
     {
         std::vector<int*> vertexElems(groups);
         for (std::size_t g = 0; g < groups; ++g) vertexElems[g] = out[g].vertexElems->data();
-        const std::vector<std::pair<int, int>> blocks = blockNodes(t);
         qnbase::Parallel team;
         team.setNumberThreads(m * nodes);
         const std::size_t ranges = static_cast<std::size_t>(std::max(1, team.getNumberThreads()));
@@ -366,7 +366,7 @@ void PostDataPlot::generateRenderData(const PostData& data, std::shared_ptr<Post
 
     // Boundary facets in element order.
     const FacetTable ft = facetTable(nodes);
-    const std::vector<std::size_t> single = singleFacets(t, elementGroup, n);
+    const std::vector<std::size_t> single = singleFacets(t, elementGroup, n, blocks);
     for (auto& grp : out) grp.boundaryIndices = std::make_shared<std::vector<std::vector<int>>>(ft.size);
     for (const std::size_t o : single) {
         const std::size_t e = o / static_cast<std::size_t>(ft.count);
