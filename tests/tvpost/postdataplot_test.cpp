@@ -1,5 +1,6 @@
 // Tests of PostDataPlot::generateRenderData: groups against brute force, boundary facets,
-// vertex elements, normals, and the checks of the result data before anything is written.
+// vertex elements, normals, the same answers on one thread and on several, and the checks of
+// the result data before anything is written.
 #include "postdataplot.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,12 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
+#include <random>
 #include <set>
 
 #include "exception.h"
+#include "parallel.h"
 #include "postfixtures.h"
 #include "standinrecorder.h"
 
@@ -121,7 +125,123 @@ std::vector<std::vector<int>> bruteBoundary(const std::vector<std::vector<int>>&
     return facets;
 }
 
+// data with its elements in a shuffled order and its points renumbered at random, so that
+// neighbouring elements and points lie far apart in the arrays.
+PostData shuffled(PostData data, unsigned seed) {
+    std::mt19937 gen(seed);
+    auto& p = data.getP();
+    const std::size_t n = p[0].size();
+    std::vector<int> to(n);
+    std::iota(to.begin(), to.end(), 0);
+    std::shuffle(to.begin(), to.end(), gen);
+    const auto move = [&](auto& row) {
+        auto copy = row;
+        for (std::size_t i = 0; i < n; ++i) row[static_cast<std::size_t>(to[i])] = copy[i];
+    };
+    for (auto& row : p) move(row);
+    for (auto& row : data.getD()) move(row);
+    move(data.getGrouping());
+    auto& t = data.getT();
+    std::vector<std::size_t> order(t[0].size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), gen);
+    for (auto& row : t) {
+        auto copy = row;
+        for (std::size_t e = 0; e < order.size(); ++e) row[e] = to[static_cast<std::size_t>(copy[order[e]])];
+    }
+    return data;
+}
+
+void expectSameRenderData(const PostDataObject& a, const PostDataObject& b) {
+    ASSERT_EQ(a.getGroups(), b.getGroups());
+    for (int k = 0; k < a.getGroups(); ++k) {
+        SCOPED_TRACE("group " + std::to_string(k));
+        EXPECT_EQ(a.getVertices(k), b.getVertices(k));
+        EXPECT_EQ(a.getElementIndices(k), b.getElementIndices(k));
+        EXPECT_EQ(*a.getGroup(k).data, *b.getGroup(k).data);
+        EXPECT_EQ(a.getBoundaryIndices(k), b.getBoundaryIndices(k));
+        EXPECT_EQ(a.getVertexElems(k), b.getVertexElems(k));
+        ASSERT_EQ(static_cast<bool>(a.getGroup(k).normals), static_cast<bool>(b.getGroup(k).normals));
+        if (a.getGroup(k).normals) {
+            EXPECT_EQ(a.getNormals(k), b.getNormals(k));
+            EXPECT_EQ(a.getNormalIndices(k), b.getNormalIndices(k));
+        }
+    }
+}
+
 }  // namespace
+
+// Meshes large enough for the parallel passes: every team size gives the answer of one
+// thread, and that answer matches brute force (boundary facets in element order included).
+TEST(PostDataPlot, LargeMeshesGiveTheSameAnswerOnEveryTeamSize) {
+    const auto oneGroup = [](PostData d) {
+        d.getGrouping().clear();
+        return d;
+    };
+    const auto inSpace = [](PostData d) {
+        auto& p = d.getP();
+        p.push_back({});
+        for (std::size_t i = 0; i < p[0].size(); ++i) p[2].push_back(std::sin(3 * p[0][i]) * p[1][i]);
+        return d;
+    };
+    struct Case {
+        const char* name;
+        PostData data;
+    };
+    const Case cases[] = {
+        {"square, one group", oneGroup(postfixtures::square(120))},
+        {"square, two groups", postfixtures::square(120)},
+        {"shuffled square, two groups", shuffled(postfixtures::square(120), 3)},
+        {"curved surface in space, two groups", inSpace(shuffled(postfixtures::square(120), 5))},
+        {"cube, one group", oneGroup(postfixtures::cube(16))},
+        {"shuffled cube, two groups", shuffled(postfixtures::cube(16), 11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<PostDataObject> serial = emptyObject();
+        {
+            const qnbase::ScopedTeamSize team(1);
+            PostDataPlot::generateRenderData(c.data, serial, 1.5);
+        }
+        for (const int threads : {2, 3, 0}) {
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            std::unique_ptr<qnbase::ScopedTeamSize> team;
+            if (threads > 0) team = std::make_unique<qnbase::ScopedTeamSize>(threads);
+            auto object = emptyObject();
+            PostDataPlot::generateRenderData(c.data, object, 1.5);
+            expectSameRenderData(*serial, *object);
+        }
+        expectGroupsMatch(c.data, *serial, 1.5);
+        for (int k = 0; k < serial->getGroups(); ++k) {
+            SCOPED_TRACE("group " + std::to_string(k));
+            EXPECT_EQ(sortedColumns(serial->getBoundaryIndices(k)), bruteBoundary(serial->getElementIndices(k)));
+        }
+    }
+}
+
+// An open fan of 39 triangles around one point puts 78 facet occurrences behind that point:
+// the two outer spokes among them are boundary, with the rim, the inner spokes are shared.
+TEST(PostDataPlot, OpenFanAroundOnePointHasItsRimAndOuterSpokesAsBoundary) {
+    constexpr int spokes = 40;
+    PostData data;
+    data.getP() = {{0}, {0}};
+    for (int k = 0; k < spokes; ++k) {
+        data.getP()[0].push_back(std::cos(2 * M_PI * k / spokes));
+        data.getP()[1].push_back(std::sin(2 * M_PI * k / spokes));
+    }
+    data.getT().assign(3, {});
+    for (int k = 0; k + 1 < spokes; ++k) {
+        data.getT()[0].push_back(0);
+        data.getT()[1].push_back(1 + k);
+        data.getT()[2].push_back(2 + k);
+    }
+    auto object = emptyObject();
+    PostDataPlot::generateRenderData(data, object, 1.0);
+    const auto& b = object->getBoundaryIndices(0);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0].size(), static_cast<std::size_t>(spokes + 1));
+    EXPECT_EQ(sortedColumns(b), bruteBoundary(object->getElementIndices(0)));
+}
 
 TEST(PostDataPlot, TwoGroupsOfTheSquareMatchBruteForce) {
     const PostData data = postfixtures::square();

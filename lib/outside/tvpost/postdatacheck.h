@@ -47,9 +47,16 @@ inline PostShape checkPostData(const PostData& data, const std::string& file, in
         if (t[r].size() != s.elements)
             fault("T[" + std::to_string(r) + "]",
                   "length " + std::to_string(t[r].size()) + ", row 0 has " + std::to_string(s.elements));
+        // A branch-free pass finds whether the row has a bad entry; only then is it looked for.
+        const int* const row = t[r].data();
+        bool bad = false;
+        for (std::size_t e = 0; e < s.elements; ++e)
+            bad |= static_cast<std::size_t>(row[e]) >= s.points;  // a negative entry wraps past any count
+        if (!bad) [[likely]]
+            continue;
         for (std::size_t e = 0; e < s.elements; ++e) {
-            const int v = t[r][e];
-            if (v < 0 || static_cast<std::size_t>(v) >= s.points) [[unlikely]]
+            const int v = row[e];
+            if (v < 0 || static_cast<std::size_t>(v) >= s.points)
                 fault("T[" + std::to_string(r) + "][" + std::to_string(e) + "]",
                       "point " + std::to_string(v) + " outside " + std::to_string(s.points) + " points");
         }

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "exception.h"
+#include "parallel.h"
 #include "postdatacheck.h"
 #include "postrecord.h"
+#include "qnvecalloc.h"
 
 using qndatacarrier::PostDataObject;
 
@@ -60,114 +62,190 @@ struct Facets<4> {
     static constexpr int nodes[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
 };
 
-// Per facet occurrence (element e, facet f at e * count + f) of the elements with a group,
-// whether no other element has the same nodes. The occurrences' keys (sorted nodes) are
-// bucketed by their smallest node with a counting sort and each bucket (a few entries)
-// compared pairwise; a third pass over the elements in the same order meets each occurrence
-// at the bucket position the second gave it, so that no position is stored.
+// Elements in blocks of this many, each with the smallest and largest of its nodes, so that a
+// pass that keeps the nodes of one range only can skip the blocks that cannot reach it.
+constexpr std::size_t kBlockSize = 1024;
+
+std::vector<std::pair<int, int>> blockNodes(const PostData::IntRows& t) {
+    const std::size_t elements = t.empty() ? 0 : t[0].size();
+    std::vector<std::pair<int, int>> out((elements + kBlockSize - 1) / kBlockSize);
+    qnbase::parallelFor(out.size(), elements * t.size(), [&](std::uint64_t bb, std::uint64_t be) {
+        for (std::size_t b = bb; b < be; ++b) {
+            const std::size_t e0 = b * kBlockSize, e1 = std::min(elements, e0 + kBlockSize);
+            int lo = std::numeric_limits<int>::max(), hi = -1;
+            for (const auto& row : t)
+                for (std::size_t e = e0; e < e1; ++e) {
+                    lo = std::min(lo, row[e]);
+                    hi = std::max(hi, row[e]);
+                }
+            out[b] = {lo, hi};
+        }
+    });
+    return out;
+}
+
+// The element ranges [begin, end) of the blocks whose nodes may lie in [first, first + span).
+std::vector<std::pair<std::size_t, std::size_t>> blocksReaching(const std::vector<std::pair<int, int>>& blocks,
+                                                                std::size_t elements, std::size_t first,
+                                                                std::size_t span) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (static_cast<std::size_t>(blocks[b].second) < first || static_cast<std::size_t>(blocks[b].first) >= first + span)
+            continue;
+        const std::size_t e0 = b * kBlockSize, e1 = std::min(elements, e0 + kBlockSize);
+        if (!runs.empty() && runs.back().second == e0)
+            runs.back().second = e1;
+        else
+            runs.emplace_back(e0, e1);
+    }
+    return runs;
+}
+
+// The first of the points that thread `range` of `ranges` owns (range = ranges: the count).
+std::size_t rangeStart(std::size_t points, std::size_t ranges, std::size_t range) {
+    return points / ranges * range + std::min(range, points % ranges);
+}
+
+// The facet occurrences (element e, facet f as e * count + f, in increasing order) of the
+// elements with a group (elementGroup empty: every element) that no other element shares.
+// The occurrences' keys (sorted nodes) are bucketed with their occurrence by their smallest
+// node with a counting sort, and each bucket (a few entries) is sorted and its runs of one
+// kept. The smallest nodes are split into one range per thread: each thread passes over the
+// blocks of elements whose nodes reach its range and keeps the keys of its range only, in
+// buckets of its own, so that the threads share nothing but the elements they read.
 template <int N, class Index>
-std::vector<std::uint8_t> singleFacetsOf(const PostData::IntRows& t, const std::vector<int>& elementGroup,
-                                         std::size_t points) {
+std::vector<std::size_t> singleFacetsOf(const PostData::IntRows& t, const std::vector<int>& elementGroup,
+                                        std::size_t points, const std::vector<std::pair<int, int>>& blocks) {
     using F = Facets<N>;
     constexpr int count = F::count;
     constexpr int size = F::size;
     using Rest = std::conditional_t<size == 3, std::uint64_t, std::uint32_t>;
-    const std::size_t elements = elementGroup.size();
-    std::vector<std::uint8_t> single(elements * count, 0);
+    const std::size_t elements = t[0].size();
+    if (elements == 0) return {};
     const int* rows[N];
     for (int r = 0; r < N; ++r) rows[r] = t[static_cast<std::size_t>(r)].data();
-    const auto key = [&](std::size_t e, int f, std::uint32_t& lo, Rest& rest) {
-        int k[3] = {0, 0, 0};
-        for (int j = 0; j < size; ++j) k[j] = rows[F::nodes[f][j]][e];
-        if constexpr (size >= 2)
-            if (k[1] < k[0]) std::swap(k[0], k[1]);
-        if constexpr (size == 3) {
-            if (k[2] < k[1]) std::swap(k[1], k[2]);
-            if (k[1] < k[0]) std::swap(k[0], k[1]);
-            rest = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k[1])) << 32) | static_cast<std::uint32_t>(k[2]);
-        } else {
-            rest = static_cast<std::uint32_t>(k[1]);
-        }
-        lo = static_cast<std::uint32_t>(k[0]);
-    };
-    std::vector<Index> start(points + 1, 0);
-    std::uint32_t lo = 0;
-    Rest rest = 0;
-    for (std::size_t e = 0; e < elements; ++e) {
-        if (elementGroup[e] < 0) continue;
-        for (int f = 0; f < count; ++f) {
-            key(e, f, lo, rest);
-            ++start[lo + 1];
-        }
-    }
-    for (std::size_t i = 0; i < points; ++i) start[i + 1] += start[i];
-    std::vector<Index> fill(start.begin(), start.end() - 1);
-    const std::unique_ptr<Rest[]> bucket(new Rest[start[points]]);
-    for (std::size_t e = 0; e < elements; ++e) {
-        if (elementGroup[e] < 0) continue;
-        for (int f = 0; f < count; ++f) {
-            key(e, f, lo, rest);
-            bucket[fill[lo]++] = rest;
-        }
-    }
-    const std::unique_ptr<std::uint8_t[]> unique(new std::uint8_t[start[points]]);
-    // A bucket of up to 16 entries is sorted in a local copy (key, position) and its runs of
-    // one marked; a larger one is compared pairwise.
-    std::array<std::pair<Rest, std::uint32_t>, 16> local{};
-    for (std::size_t i = 0; i < points; ++i) {
-        const std::size_t first = start[i], end = start[i + 1];
-        const std::size_t k = end - first;
-        if (k == 1) {
-            unique[first] = 1;
-        } else if (k <= local.size()) {
-            for (std::size_t a = 0; a < k; ++a) {
-                std::pair<Rest, std::uint32_t> v{bucket[first + a], static_cast<std::uint32_t>(a)};
-                std::size_t b = a;
-                for (; b > 0 && local[b - 1].first > v.first; --b) local[b] = local[b - 1];
-                local[b] = v;
+    // Null: every element has a group.
+    const int* const group = elementGroup.empty() ? nullptr : elementGroup.data();
+    const std::uint64_t work = static_cast<std::uint64_t>(elements) * count;
+    qnbase::Parallel team;
+    team.setNumberThreads(work);
+    const std::size_t ranges = static_cast<std::size_t>(std::max(1, team.getNumberThreads()));
+    std::vector<std::vector<std::size_t>> found(ranges);
+    qnbase::parallelFor(ranges, work, [&](std::uint64_t rb, std::uint64_t re) {
+        const int* r[N];
+        std::copy(rows, rows + N, r);
+        const auto lowest = [&r](std::size_t e, int f) {
+            int lo = r[F::nodes[f][0]][e];
+            for (int j = 1; j < size; ++j) lo = std::min(lo, r[F::nodes[f][j]][e]);
+            return static_cast<std::uint32_t>(lo);
+        };
+        const auto rest = [&r](std::size_t e, int f) -> Rest {
+            int k[3] = {0, 0, 0};
+            for (int j = 0; j < size; ++j) k[j] = r[F::nodes[f][j]][e];
+            if constexpr (size == 2) return static_cast<std::uint32_t>(std::max(k[0], k[1]));
+            if constexpr (size == 3) {
+                if (k[1] < k[0]) std::swap(k[0], k[1]);
+                if (k[2] < k[1]) std::swap(k[1], k[2]);
+                if (k[1] < k[0]) std::swap(k[0], k[1]);
+                return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k[1])) << 32) |
+                       static_cast<std::uint32_t>(k[2]);
             }
-            for (std::size_t a = 0; a < k;) {
-                std::size_t b = a + 1;
-                while (b < k && local[b].first == local[a].first) ++b;
-                for (std::size_t c = a; c < b; ++c) unique[first + local[c].second] = b - a == 1;
-                a = b;
-            }
-        } else {
-            for (std::size_t a = first; a < end; ++a) {
-                bool shared = false;
-                for (std::size_t b = first; b < end && !shared; ++b) shared = b != a && bucket[a] == bucket[b];
-                unique[a] = !shared;
+            return 0;
+        };
+        for (std::size_t range = rb; range < re; ++range) {
+            const std::size_t first = rangeStart(points, ranges, range);
+            const std::size_t span = rangeStart(points, ranges, range + 1) - first;
+            // In the range exactly when lo - first < span (unsigned).
+            const auto in = [first, span](std::uint32_t lo) { return lo - first < span; };
+            const auto runs = blocksReaching(blocks, elements, first, span);
+            qnvec::Vector<Index> start(span + 1, 0);
+            for (const auto& [e0, e1] : runs)
+                for (std::size_t e = e0; e < e1; ++e) {
+                    if (group && group[e] < 0) continue;
+                    for (int f = 0; f < count; ++f) {
+                        const std::uint32_t lo = lowest(e, f);
+                        if (in(lo)) ++start[lo - first + 1];
+                    }
+                }
+            for (std::size_t i = 0; i < span; ++i) start[i + 1] += start[i];
+            const std::size_t keys = start[span];
+            qnvec::Vector<Index> fill(start.begin(), start.end() - 1);
+            // Per key its rest and its occurrence.
+            qnvec::Vector<std::pair<Rest, Index>> bucket(keys);
+            for (const auto& [e0, e1] : runs)
+                for (std::size_t e = e0; e < e1; ++e) {
+                    if (group && group[e] < 0) continue;
+                    for (int f = 0; f < count; ++f) {
+                        const std::uint32_t lo = lowest(e, f);
+                        if (in(lo))
+                            bucket[fill[lo - first]++] = {rest(e, f), static_cast<Index>(e * count + static_cast<std::size_t>(f))};
+                    }
+                }
+            // A bucket of one is a single facet; a larger one is sorted (insertion sort up to
+            // 16 entries) and its runs of one kept.
+            auto& mine = found[range];
+            for (std::size_t i = 0; i < span; ++i) {
+                const std::size_t b = start[i], k = start[i + 1] - b;
+                if (k == 1) {
+                    mine.push_back(bucket[b].second);
+                    continue;
+                }
+                const auto begin = bucket.begin() + static_cast<std::ptrdiff_t>(b);
+                const auto end = begin + static_cast<std::ptrdiff_t>(k);
+                if (k <= 16) {
+                    for (auto it = begin + 1; it < end; ++it) {
+                        const std::pair<Rest, Index> v = *it;
+                        auto c = it;
+                        for (; c > begin && (c - 1)->first > v.first; --c) *c = *(c - 1);
+                        *c = v;
+                    }
+                } else {
+                    std::sort(begin, end, [](const auto& x, const auto& y) { return x.first < y.first; });
+                }
+                for (auto it = begin; it < end;) {
+                    auto c = it + 1;
+                    while (c < end && c->first == it->first) ++c;
+                    if (c - it == 1) mine.push_back(it->second);
+                    it = c;
+                }
             }
         }
-    }
-    std::copy(start.begin(), start.end() - 1, fill.begin());
-    for (std::size_t e = 0; e < elements; ++e) {
-        if (elementGroup[e] < 0) continue;
-        for (int f = 0; f < count; ++f) {
-            key(e, f, lo, rest);
-            single[e * count + static_cast<std::size_t>(f)] = unique[fill[lo]++];
-        }
-    }
-    return single;
+    });
+    std::vector<std::size_t> out;
+    std::size_t total = 0;
+    for (const auto& f : found) total += f.size();
+    out.reserve(total);
+    for (const auto& f : found) out.insert(out.end(), f.begin(), f.end());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
-std::vector<std::uint8_t> singleFacets(const PostData::IntRows& t, const std::vector<int>& elementGroup,
-                                       std::size_t points) {
+// blocks: blockNodes(t).
+std::vector<std::size_t> singleFacets(const PostData::IntRows& t, const std::vector<int>& elementGroup,
+                                      std::size_t points, const std::vector<std::pair<int, int>>& blocks) {
     // Bucket offsets of 32 bits while the occurrences allow: half the memory touched at random.
-    const bool narrow = elementGroup.size() * t.size() <= std::numeric_limits<std::uint32_t>::max();
+    const bool narrow = t.empty() || t[0].size() * t.size() <= std::numeric_limits<std::uint32_t>::max();
     switch (t.size()) {
         case 2:
-            return narrow ? singleFacetsOf<2, std::uint32_t>(t, elementGroup, points)
-                          : singleFacetsOf<2, std::size_t>(t, elementGroup, points);
+            return narrow ? singleFacetsOf<2, std::uint32_t>(t, elementGroup, points, blocks)
+                          : singleFacetsOf<2, std::size_t>(t, elementGroup, points, blocks);
         case 3:
-            return narrow ? singleFacetsOf<3, std::uint32_t>(t, elementGroup, points)
-                          : singleFacetsOf<3, std::size_t>(t, elementGroup, points);
+            return narrow ? singleFacetsOf<3, std::uint32_t>(t, elementGroup, points, blocks)
+                          : singleFacetsOf<3, std::size_t>(t, elementGroup, points, blocks);
         case 4:
-            return narrow ? singleFacetsOf<4, std::uint32_t>(t, elementGroup, points)
-                          : singleFacetsOf<4, std::size_t>(t, elementGroup, points);
+            return narrow ? singleFacetsOf<4, std::uint32_t>(t, elementGroup, points, blocks)
+                          : singleFacetsOf<4, std::size_t>(t, elementGroup, points, blocks);
         default:
             return {};
     }
+}
+
+// Reserves n entries of fresh storage for row, advised as huge pages before it is filled: the
+// large rows of render data are new memory on every call, first touched while filled.
+template <class T>
+void reserveFresh(std::vector<T>& row, std::size_t n) {
+    row.reserve(n);
+    qnvec::adviseHugePages(row.data(), row.capacity() * sizeof(T));
 }
 
 }  // namespace
@@ -186,21 +264,25 @@ void PostDataPlot::generateRenderData(const PostData& data, std::shared_ptr<Post
 
     std::size_t groups = 1;
     for (const int g : grouping) groups = std::max(groups, static_cast<std::size_t>(g) + 1);
-    const auto groupOf = [&](std::size_t i) { return grouping.empty() ? 0 : static_cast<std::size_t>(grouping[i]); };
+    // With one group every point and element is in it under its own number, and the arrays
+    // below stay empty.
+    const bool one = groups == 1;
+    const auto groupOf = [&](std::size_t i) { return one ? 0 : static_cast<std::size_t>(grouping[i]); };
 
     // Points: their group's local numbers. Elements: the group of all their nodes (-1 for a
     // mixed one) and their local numbers.
-    std::vector<int> local(n);
+    std::vector<int> local;
     std::vector<std::size_t> pointCount(groups, 0);
-    std::vector<int> elementGroup(m, 0);
-    std::vector<int> elementLocal(m);
+    std::vector<int> elementGroup;
+    std::vector<int> elementLocal;
     std::vector<std::size_t> elementCount(groups, 0);
-    if (grouping.empty()) {
-        for (std::size_t i = 0; i < n; ++i) local[i] = static_cast<int>(i);
-        for (std::size_t e = 0; e < m; ++e) elementLocal[e] = static_cast<int>(e);
+    if (one) {
         pointCount[0] = n;
         elementCount[0] = m;
     } else {
+        local.resize(n);
+        elementGroup.resize(m);
+        elementLocal.resize(m);
         for (std::size_t i = 0; i < n; ++i) local[i] = static_cast<int>(pointCount[groupOf(i)]++);
         for (std::size_t e = 0; e < m; ++e) {
             const int g = grouping[static_cast<std::size_t>(t[0][e])];
@@ -210,26 +292,34 @@ void PostDataPlot::generateRenderData(const PostData& data, std::shared_ptr<Post
             elementLocal[e] = inside ? static_cast<int>(elementCount[static_cast<std::size_t>(g)]++) : -1;
         }
     }
+    const auto localOf = [&](std::size_t i) { return one ? static_cast<int>(i) : local[i]; };
+    const auto groupOfElement = [&](std::size_t e) { return one ? 0 : elementGroup[e]; };
 
     std::vector<PostDataObject::Group> out(groups);
     for (std::size_t g = 0; g < groups; ++g) {
         auto& grp = out[g];
         grp.vertices = std::make_shared<std::vector<std::vector<double>>>(p.size());
-        for (auto& row : *grp.vertices) row.reserve(pointCount[g]);
         grp.elementIndices = std::make_shared<std::vector<std::vector<int>>>(nodes);
-        for (auto& row : *grp.elementIndices) row.reserve(elementCount[g]);
         grp.data = std::make_shared<std::vector<std::vector<double>>>(d.size());
-        for (auto& row : *grp.data) row.reserve(pointCount[g]);
-        grp.vertexElems = std::make_shared<std::vector<int>>(pointCount[g], -1);
+        for (auto& row : *grp.vertices) reserveFresh(row, pointCount[g]);
+        for (auto& row : *grp.elementIndices) reserveFresh(row, elementCount[g]);
+        for (auto& row : *grp.data) reserveFresh(row, pointCount[g]);
+        grp.vertexElems = std::make_shared<std::vector<int>>();
+        reserveFresh(*grp.vertexElems, pointCount[g]);
+        grp.vertexElems->assign(pointCount[g], -1);
     }
-    if (groups == 1) {
+    if (one) {
         // Every point and element in the one group: the rows as they are.
         auto& grp = out[0];
         for (std::size_t r = 0; r < p.size(); ++r) (*grp.vertices)[r].assign(p[r].begin(), p[r].begin() + static_cast<std::ptrdiff_t>(n));
         for (std::size_t r = 0; r < d.size(); ++r) {
             auto& row = (*grp.data)[r];
             row.resize(n);
-            for (std::size_t i = 0; i < n; ++i) row[i] = d[r][i] * x;
+            const double* const from = d[r].data();
+            double* const to = row.data();
+            qnbase::parallelFor(n, [&](std::uint64_t b, std::uint64_t e) {
+                for (std::size_t i = b; i < e; ++i) to[i] = from[i] * x;
+            });
         }
         for (std::size_t r = 0; r < nodes; ++r) (*grp.elementIndices)[r].assign(t[r].begin(), t[r].end());
     } else {
@@ -243,27 +333,47 @@ void PostDataPlot::generateRenderData(const PostData& data, std::shared_ptr<Post
                     (*out[static_cast<std::size_t>(elementGroup[e])].elementIndices)[r].push_back(
                         local[static_cast<std::size_t>(t[r][e])]);
     }
-    for (std::size_t e = 0; e < m; ++e) {
-        if (elementGroup[e] < 0) continue;
-        auto& ve = *out[static_cast<std::size_t>(elementGroup[e])].vertexElems;
-        for (std::size_t r = 0; r < nodes; ++r) {
-            int& v = ve[static_cast<std::size_t>(local[static_cast<std::size_t>(t[r][e])])];
-            if (v < 0) v = elementLocal[e];
-        }
+    // Per vertex the lowest element using it. The points are split into one range per thread;
+    // each thread offers the elements of the blocks reaching its range in order, so the first
+    // offer of a point is its lowest element, and no two threads write one entry.
+    const std::vector<std::pair<int, int>> blocks = blockNodes(t);
+    {
+        std::vector<int*> vertexElems(groups);
+        for (std::size_t g = 0; g < groups; ++g) vertexElems[g] = out[g].vertexElems->data();
+        qnbase::Parallel team;
+        team.setNumberThreads(m * nodes);
+        const std::size_t ranges = static_cast<std::size_t>(std::max(1, team.getNumberThreads()));
+        qnbase::parallelFor(ranges, m * nodes, [&](std::uint64_t rb, std::uint64_t re) {
+            for (std::size_t range = rb; range < re; ++range) {
+                const std::size_t first = rangeStart(n, ranges, range);
+                const std::size_t span = rangeStart(n, ranges, range + 1) - first;
+                for (const auto& [e0, e1] : blocksReaching(blocks, m, first, span))
+                    for (std::size_t e = e0; e < e1; ++e) {
+                        const int g = groupOfElement(e);
+                        if (g < 0) continue;
+                        const int el = one ? static_cast<int>(e) : elementLocal[e];
+                        int* const ve = vertexElems[static_cast<std::size_t>(g)];
+                        for (std::size_t r = 0; r < nodes; ++r) {
+                            const std::size_t v = static_cast<std::size_t>(t[r][e]);
+                            if (v - first >= span) continue;
+                            int& lowest = ve[static_cast<std::size_t>(localOf(v))];
+                            if (lowest < 0) lowest = el;
+                        }
+                    }
+            }
+        });
     }
 
     // Boundary facets in element order.
     const FacetTable ft = facetTable(nodes);
-    const std::vector<std::uint8_t> single = singleFacets(t, elementGroup, n);
+    const std::vector<std::size_t> single = singleFacets(t, elementGroup, n, blocks);
     for (auto& grp : out) grp.boundaryIndices = std::make_shared<std::vector<std::vector<int>>>(ft.size);
-    for (std::size_t e = 0; e < m; ++e) {
-        if (elementGroup[e] < 0) continue;
-        auto& rows = *out[static_cast<std::size_t>(elementGroup[e])].boundaryIndices;
-        for (std::size_t f = 0; f < static_cast<std::size_t>(ft.count); ++f) {
-            if (!single[e * static_cast<std::size_t>(ft.count) + f]) continue;
-            for (std::size_t j = 0; j < static_cast<std::size_t>(ft.size); ++j)
-                rows[j].push_back(local[static_cast<std::size_t>(t[static_cast<std::size_t>(ft.nodes[f][j])][e])]);
-        }
+    for (const std::size_t o : single) {
+        const std::size_t e = o / static_cast<std::size_t>(ft.count);
+        const std::size_t f = o % static_cast<std::size_t>(ft.count);
+        auto& rows = *out[static_cast<std::size_t>(groupOfElement(e))].boundaryIndices;
+        for (std::size_t j = 0; j < static_cast<std::size_t>(ft.size); ++j)
+            rows[j].push_back(localOf(static_cast<std::size_t>(t[static_cast<std::size_t>(ft.nodes[f][j])][e])));
     }
 
     // Vertex normals of triangles in space: the sums of the adjacent triangles' cross
@@ -271,7 +381,7 @@ void PostDataPlot::generateRenderData(const PostData& data, std::shared_ptr<Post
     if (nodes == 3 && p.size() == 3) {
         std::vector<double> sum(3 * n, 0.0);
         for (std::size_t e = 0; e < m; ++e) {
-            if (elementGroup[e] < 0) continue;
+            if (groupOfElement(e) < 0) continue;
             const std::size_t a = static_cast<std::size_t>(t[0][e]);
             const std::size_t b = static_cast<std::size_t>(t[1][e]);
             const std::size_t c = static_cast<std::size_t>(t[2][e]);
@@ -282,19 +392,29 @@ void PostDataPlot::generateRenderData(const PostData& data, std::shared_ptr<Post
                 for (std::size_t k = 0; k < 3; ++k) sum[3 * q + k] += w[k];
         }
         for (std::size_t g = 0; g < groups; ++g) {
-            out[g].normals = std::make_shared<std::vector<std::vector<float>>>(
-                3, std::vector<float>(pointCount[g], 0.0f));
-            out[g].normalIndices = std::make_shared<std::vector<int>>(pointCount[g]);
+            out[g].normals = std::make_shared<std::vector<std::vector<float>>>(3);
+            for (auto& row : *out[g].normals) {
+                reserveFresh(row, pointCount[g]);
+                row.assign(pointCount[g], 0.0f);
+            }
+            out[g].normalIndices = std::make_shared<std::vector<int>>();
+            reserveFresh(*out[g].normalIndices, pointCount[g]);
+            out[g].normalIndices->resize(pointCount[g]);
             for (std::size_t i = 0; i < pointCount[g]; ++i) (*out[g].normalIndices)[i] = static_cast<int>(i);
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            const double* s = &sum[3 * i];
-            const double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-            if (!(len > 0.0)) continue;
-            auto& normals = *out[groupOf(i)].normals;
-            for (std::size_t k = 0; k < 3; ++k)
-                normals[k][static_cast<std::size_t>(local[i])] = static_cast<float>(s[k] / len);
-        }
+        std::vector<float*> normals(3 * groups);
+        for (std::size_t g = 0; g < groups; ++g)
+            for (std::size_t k = 0; k < 3; ++k) normals[3 * g + k] = (*out[g].normals)[k].data();
+        qnbase::parallelFor(n, [&](std::uint64_t b, std::uint64_t end) {
+            for (std::size_t i = b; i < end; ++i) {
+                const double* s = &sum[3 * i];
+                const double len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+                if (!(len > 0.0)) continue;
+                const std::size_t at = static_cast<std::size_t>(localOf(i));
+                float* const* row = &normals[3 * groupOf(i)];
+                for (std::size_t k = 0; k < 3; ++k) row[k][at] = static_cast<float>(s[k] / len);
+            }
+        });
     }
 
     const int id = object->getObjectID();
