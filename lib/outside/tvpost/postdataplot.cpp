@@ -16,7 +16,7 @@
 #include "parallel.h"
 #include "postdatacheck.h"
 #include "postrecord.h"
-#include "qnvecalloc.h"
+#include "qnhugepages.h"
 
 using qndatacarrier::PostDataObject;
 
