@@ -1,17 +1,19 @@
 // The Java VM a benchmark runs its Java side in, set up as the native side expects (the system
 // class loader and the bridge's cached identifiers), and the shared steps of the benchmarks
 // whose loops run in a Java class: the VM, its environment and that class, global references,
-// static methods, CPointer objects.
+// static methods, CPointer objects, and their main.
 #pragma once
 
 #include <jni.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "qnjutil.h"
 #include "wsbox.h"
 
@@ -94,18 +96,32 @@ struct Ws {
     }
 };
 
-// Starts the VM with the build's class path and tvjni, 4 GB of heap, finds className (in JNI
-// form) and registers natives on it; false when any step fails.
+// Starts the VM with the build's class path and tvjni and the heap options (4 GB of heap unless
+// said otherwise), finds className (in JNI form) and registers natives on it; false when any
+// step fails.
 inline bool startBenchVm(const char* classPath, const char* tvjni, const char* className,
-                         const std::vector<JNINativeMethod>& natives) {
-    const std::vector<std::string> options = {std::string("-Djava.class.path=") + classPath,
-                                              std::string("-Dtv.tvjni=") + tvjni, "-Xmx4g"};
+                         const std::vector<JNINativeMethod>& natives,
+                         const std::vector<std::string>& heap = {"-Xmx4g"}) {
+    std::vector<std::string> options = {std::string("-Djava.class.path=") + classPath,
+                                        std::string("-Dtv.tvjni=") + tvjni};
+    options.insert(options.end(), heap.begin(), heap.end());
     if (!startJavaVm(vm, env, options)) return false;
     jclass cls = env->FindClass(className);
     if (!cls) return false;
     bench = global(cls);
     if (env->RegisterNatives(bench, natives.data(), static_cast<jint>(natives.size())) != JNI_OK) return false;
     return !env->ExceptionCheck();
+}
+
+// The main of a benchmark with a Java side: start() makes the VM, then the benchmarks run with
+// their ratios; 1 when the VM does not start.
+template <class Start>
+int runInJavaVm(int argc, char** argv, Start start) {
+    if (!start()) {
+        std::fprintf(stderr, "cannot start the Java VM\n");
+        return 1;
+    }
+    return runWithRatios(argc, argv);
 }
 
 }  // namespace tvbench

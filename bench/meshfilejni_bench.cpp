@@ -219,11 +219,7 @@ bool startVm() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!startVm()) {
-        std::fprintf(stderr, "cannot start the Java VM\n");
-        return 1;
-    }
-    const int rc = tvbench::runWithRatios(argc, argv);
+    const int rc = tvbench::runInJavaVm(argc, argv, startVm);
     std::error_code ignored;
     for (const char* name : {"sheet.stl", "out.stl", "peer.stl"}) std::filesystem::remove(scratch(name), ignored);
     return rc;
