@@ -1,7 +1,7 @@
 // The Java VM a benchmark runs its Java side in, set up as the native side expects (the system
 // class loader and the bridge's cached identifiers), and the shared steps of the benchmarks
 // whose loops run in a Java class: the VM, its environment and that class, global references,
-// static methods, CPointer objects, and their main.
+// static methods, Java arrays and arrays of rows, CPointer objects, and their main.
 #pragma once
 
 #include <jni.h>
@@ -68,6 +68,42 @@ inline jmethodID method(const char* name, const char* signature) {
     jmethodID m = env->GetStaticMethodID(bench, name, signature);
     check();
     return m;
+}
+
+// New Java arrays holding n values from v, as local references of e.
+inline jdoubleArray newArray(JNIEnv* e, const double* v, jsize n) {
+    jdoubleArray a = e->NewDoubleArray(n);
+    e->SetDoubleArrayRegion(a, 0, n, v);
+    return a;
+}
+inline jfloatArray newArray(JNIEnv* e, const float* v, jsize n) {
+    jfloatArray a = e->NewFloatArray(n);
+    e->SetFloatArrayRegion(a, 0, n, v);
+    return a;
+}
+inline jintArray newArray(JNIEnv* e, const int* v, jsize n) {
+    jintArray a = e->NewIntArray(n);
+    e->SetIntArrayRegion(a, 0, n, v);
+    return a;
+}
+template <class T>
+auto newArray(JNIEnv* e, const std::vector<T>& v) {
+    return newArray(e, v.data(), static_cast<jsize>(v.size()));
+}
+
+// A new array of n rows of the JNI class rowClass ("[D", "[F", "[I"), row i the new local
+// array that row(i) makes, stored and its reference deleted in turn; a local reference of e.
+template <class Row>
+jobjectArray rowArray(JNIEnv* e, jsize n, const char* rowClass, Row row) {
+    jclass c = e->FindClass(rowClass);
+    jobjectArray out = e->NewObjectArray(n, c, nullptr);
+    e->DeleteLocalRef(c);
+    for (jsize i = 0; i < n; ++i) {
+        jarray r = row(i);
+        e->SetObjectArrayElement(out, i, r);
+        e->DeleteLocalRef(r);
+    }
+    return out;
 }
 
 // A new com.tavrel.nativejni.CPointer as a global reference.

@@ -61,15 +61,9 @@ jintArray ints(const std::vector<int>& v) {
 }
 
 jobjectArray rowsOf(int rows, int length, const char* cls, bool isInt) {
-    jclass c = env->FindClass(cls);
-    jobjectArray out = env->NewObjectArray(rows, c, nullptr);
-    env->DeleteLocalRef(c);
-    for (int i = 0; i < rows; ++i) {
-        jarray row = isInt ? static_cast<jarray>(env->NewIntArray(length)) : static_cast<jarray>(env->NewDoubleArray(length));
-        env->SetObjectArrayElement(out, i, row);
-        env->DeleteLocalRef(row);
-    }
-    return global(out);
+    return global(tvbench::rowArray(env, rows, cls, [&](jsize) {
+        return isInt ? static_cast<jarray>(env->NewIntArray(length)) : static_cast<jarray>(env->NewDoubleArray(length));
+    }));
 }
 
 // The native side of the bare natives.

@@ -65,16 +65,7 @@ jint JNICALL bareCount(JNIEnv*, jclass, jobject) {
 }
 
 jobjectArray rowsOf(JNIEnv* e, jsize n, jsize length, const double* (*row)(jsize)) {
-    jclass rowClass = e->FindClass("[D");
-    jobjectArray out = e->NewObjectArray(n, rowClass, nullptr);
-    e->DeleteLocalRef(rowClass);
-    for (jsize i = 0; i < n; ++i) {
-        jdoubleArray r = e->NewDoubleArray(length);
-        e->SetDoubleArrayRegion(r, 0, length, row(i));
-        e->SetObjectArrayElement(out, i, r);
-        e->DeleteLocalRef(r);
-    }
-    return out;
+    return tvbench::rowArray(e, n, "[D", [&](jsize i) { return tvbench::newArray(e, row(i), length); });
 }
 
 jobjectArray JNICALL bareTransposed(JNIEnv* e, jclass) {
@@ -105,18 +96,11 @@ jint JNICALL barePack(JNIEnv* e, jclass, jobjectArray points) {
 
 // A points matrix of rows rows of cols values, as a global reference.
 jobjectArray pointsOf(jsize rows, jsize cols) {
-    jclass rowClass = env->FindClass("[D");
-    jobjectArray out = env->NewObjectArray(rows, rowClass, nullptr);
-    env->DeleteLocalRef(rowClass);
     std::vector<double> values(static_cast<std::size_t>(cols));
-    for (jsize j = 0; j < rows; ++j) {
+    return global(tvbench::rowArray(env, rows, "[D", [&](jsize j) {
         for (jsize i = 0; i < cols; ++i) values[static_cast<std::size_t>(i)] = j + 1e-3 * i;
-        jdoubleArray r = env->NewDoubleArray(cols);
-        env->SetDoubleArrayRegion(r, 0, cols, values.data());
-        env->SetObjectArrayElement(out, j, r);
-        env->DeleteLocalRef(r);
-    }
-    return static_cast<jobjectArray>(global(out));
+        return tvbench::newArray(env, values);
+    }));
 }
 
 void check(benchmark::State& state) {
