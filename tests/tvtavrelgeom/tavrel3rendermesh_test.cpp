@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "formats/meshimporttables.h"
 #include "formats/stlmodels.h"
 #include "importedsurfacemesh.h"
 #include "itavrelgeomutil.h"
 #include "renderdrawgeom.h"
+#include "rendersheetcheck.h"
 #include "runlog.h"
 #include "tavrel3part.h"
 #include "tavrelmeshsurf.h"
@@ -147,24 +147,9 @@ TEST(Tavrel3RenderMeshFaces, EverySheetIsValidAndConforming) {
                                        other.getTriangleArray()));
                 EXPECT_EQ(fine->sheetVertexNumbers[static_cast<std::size_t>(f)], rd->sheetVertexNumbers[static_cast<std::size_t>(f)]);
 
-                const auto& numbers = rd->sheetVertexNumbers[static_cast<std::size_t>(f)];
-                ASSERT_EQ(numbers.size(), static_cast<std::size_t>(sheet.getNumberOfVertices()));
-                EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), numbers.size());
                 // Each curve of the face lies on the sheet point for point, numbers and places
-                // shared, and its corners are the mesh's own (the polyline at its corners).
-                for (const auto& [e, value] : row.edges) {
-                    const auto& curve = rd->getCurve(e);
-                    const auto& curveNumbers = rd->curveVertexNumbers[static_cast<std::size_t>(e)];
-                    ASSERT_EQ(curveNumbers.size(), static_cast<std::size_t>(curve.getNumberOfVertices()));
-                    for (int i = 0; i < curve.getNumberOfVertices(); ++i) {
-                        const auto at = std::find(numbers.begin(), numbers.end(), curveNumbers[static_cast<std::size_t>(i)]);
-                        ASSERT_NE(at, numbers.end()) << "curve " << e << " vertex " << i;
-                        const auto& p = sheet.getVertex(static_cast<int>(at - numbers.begin()));
-                        EXPECT_EQ(p.x, curve.getVertex(i).x);
-                        EXPECT_EQ(p.y, curve.getVertex(i).y);
-                        EXPECT_EQ(p.z, curve.getVertex(i).z);
-                    }
-                }
+                // shared.
+                ASSERT_NO_FATAL_FAILURE(rendercheck::expectCurvesOnSheet(*rd, f, row.edges));
                 // Windings about unit normals that face the up side: the triangles' own normal
                 // (the face normal of an imported face).
                 for (int t = 0; t < sheet.getNumberOfTriangles(); ++t) {
