@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,6 +39,16 @@ template <class F> void expectKey(const std::string& key, const std::string& fil
         EXPECT_EQ(e.getMessage(0), key);
         EXPECT_EQ(e.getFile(0), file);
     }
+}
+
+// "key@file" of the first message of f's failure, "<none>" when f does not fail.
+inline std::string thrownKey(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const qnbase::Exception& e) {
+        return e.getMessage(0) + "@" + e.getFile(0);
+    }
+    return "<none>";
 }
 
 // The numbers that makercheck.py prints for command on the numbers of input, and its exit status.
