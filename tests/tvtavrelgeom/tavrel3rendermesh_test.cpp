@@ -15,6 +15,7 @@
 #include "formats/stlmodels.h"
 #include "importedsurfacemesh.h"
 #include "itavrelgeomutil.h"
+#include "meshimportview.h"
 #include "renderdrawgeom.h"
 #include "rendersheetcheck.h"
 #include "runlog.h"
@@ -26,10 +27,6 @@ namespace {
 
 using meshtables::Mesh;
 using qnvec::DVec3;
-using IntVec = qnvec::Vector<int>;
-using IntVec2 = qnvec::Vector<IntVec>;
-using DoubleVec = qnvec::Vector<double>;
-using DoubleVec2 = qnvec::Vector<DoubleVec>;
 
 class NoProgress : public qnutil::SimpleProgress {
 public:
@@ -39,23 +36,11 @@ public:
 
 // The part the kernel imports from a mesh partitioned into faces.
 std::shared_ptr<qntavrel::Tavrel3Part> import(const Mesh& m, bool faceParam) {
-    meshtables::Importer imp;
-    imp.meshData(m, meshtables::importOptions(faceParam));
-    DoubleVec x, y, z;
-    for (const auto& p : m.pts) x.push_back(p[0]), y.push_back(p[1]), z.push_back(p[2]);
-    IntVec2 elemVtx = imp.getElemVtx(), elemEdg = imp.getElemEdg(), elemTri = imp.getElemTri(), udTri = imp.getUdTri();
-    DoubleVec2 parEdg = imp.getParEdg(), parTri = imp.getParTri();
-    IntVec domEdg = imp.getDomEdg(), domTri = imp.getDomTri(), records, faces;
-    IntVec vertexMap(elemVtx[0].size(), -1), edgeMap(domEdg.size(), -1);
-    for (int f = 0; !domTri.empty() && f <= *std::max_element(domTri.begin(), domTri.end()); ++f) faces.push_back(f);
-    ImportedSurfaceMesh v;
-    v.x = &x, v.y = &y, v.z = &z, v.elemVtx = &elemVtx, v.vertexMap = &vertexMap, v.elemEdg = &elemEdg;
-    v.parEdg = &parEdg, v.domEdg = &domEdg, v.edgeMap = &edgeMap, v.elemTri = &elemTri, v.parTri = &parTri;
-    v.domTri = &domTri, v.udTri = &udTri, v.records = &records, v.faces = &faces;
+    meshview::View v(m, faceParam);
     initializeTavrelGeom();
     NoProgress progress;
     std::shared_ptr<Geom3> out;
-    tavrelGeomUtil().createGeomFromMesh(out, v, true, progress);
+    tavrelGeomUtil().createGeomFromMesh(out, v.mesh(), true, progress);
     return std::dynamic_pointer_cast<qntavrel::Tavrel3Part>(out);
 }
 
