@@ -132,6 +132,12 @@ struct Ws {
     }
 };
 
+// The entry of native method f for RegisterNatives, under name with the JNI signature given.
+template <class F>
+JNINativeMethod native(const char* name, const char* signature, F* f) {
+    return {const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(f)};
+}
+
 // Starts the VM with the build's class path and tvjni and the heap options (4 GB of heap unless
 // said otherwise), finds className (in JNI form) and registers natives on it; false when any
 // step fails.

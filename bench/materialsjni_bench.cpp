@@ -108,11 +108,8 @@ BENCHMARK(GetPackageData_peer)->Name("GetPackageData/peer")->Unit(benchmark::kMi
 
 bool startVm() {
     const std::vector<JNINativeMethod> natives = {
-        {const_cast<char*>("bareNMatVars"), const_cast<char*>("(Lcom/tavrel/nativejni/CPointer;I)I"),
-         reinterpret_cast<void*>(bareNMatVars)},
-        {const_cast<char*>("barePackageData"),
-         const_cast<char*>("(Lcom/tavrel/nativejni/CPointer;IILjava/lang/String;)Ljava/lang/String;"),
-         reinterpret_cast<void*>(barePackageData)},
+        tvbench::native("bareNMatVars", "(Lcom/tavrel/nativejni/CPointer;I)I", bareNMatVars),
+        tvbench::native("barePackageData", "(Lcom/tavrel/nativejni/CPointer;IILjava/lang/String;)Ljava/lang/String;", barePackageData),
     };
     // A heap of fixed size, touched at start, so that neither side pays for the heap's growth.
     return tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/MaterialsJniBench", natives,

@@ -208,7 +208,7 @@ BENCHMARK(InterpolationRow_peer)->Name("InterpolationRow/peer")->Unit(benchmark:
 
 bool startVm() {
     const std::vector<JNINativeMethod> natives = {
-        {const_cast<char*>("bareRow"), const_cast<char*>("(II[D)V"), reinterpret_cast<void*>(bareRow)},
+        tvbench::native("bareRow", "(II[D)V", bareRow),
     };
     if (!tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/MeshFileJniBench", natives))
         return false;

@@ -225,10 +225,10 @@ BENCHMARK(MeshAdj_peer)->Name("MeshAdj/peer")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
     const std::vector<JNINativeMethod> natives = {
-        {const_cast<char*>("bareDoubleRows"), const_cast<char*>("([[D)V"), reinterpret_cast<void*>(bareDoubleRows)},
-        {const_cast<char*>("bareIntRows"), const_cast<char*>("([[I)V"), reinterpret_cast<void*>(bareIntRows)},
-        {const_cast<char*>("bareVtxCoord"), const_cast<char*>("([[D)V"), reinterpret_cast<void*>(bareVtxCoord)},
-        {const_cast<char*>("bareAdj"), const_cast<char*>("()[[I"), reinterpret_cast<void*>(bareAdj)},
+        tvbench::native("bareDoubleRows", "([[D)V", bareDoubleRows),
+        tvbench::native("bareIntRows", "([[I)V", bareIntRows),
+        tvbench::native("bareVtxCoord", "([[D)V", bareVtxCoord),
+        tvbench::native("bareAdj", "()[[I", bareAdj),
     };
     if (!tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/MeshJniBench", natives)) return false;
     qnmesh::standin::recorder().setLogging(false);

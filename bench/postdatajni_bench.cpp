@@ -192,11 +192,10 @@ BENCHMARK(CreatePostInterpWide_peer)->Name("CreatePostInterpWide/peer")->Unit(be
 
 bool startVm() {
     const std::vector<JNINativeMethod> natives = {
-        {const_cast<char*>("bareCount"), const_cast<char*>("(Lcom/tavrel/nativejni/CPointer;)I"),
-         reinterpret_cast<void*>(bareCount)},
-        {const_cast<char*>("bareTransposed"), const_cast<char*>("()[[D"), reinterpret_cast<void*>(bareTransposed)},
-        {const_cast<char*>("bareRows"), const_cast<char*>("()[[D"), reinterpret_cast<void*>(bareRows)},
-        {const_cast<char*>("barePack"), const_cast<char*>("([[D)I"), reinterpret_cast<void*>(barePack)},
+        tvbench::native("bareCount", "(Lcom/tavrel/nativejni/CPointer;)I", bareCount),
+        tvbench::native("bareTransposed", "()[[D", bareTransposed),
+        tvbench::native("bareRows", "()[[D", bareRows),
+        tvbench::native("barePack", "([[D)I", barePack),
     };
     if (!tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/PostDataJniBench", natives,
                                {"-Xmx2g"}))

@@ -172,15 +172,11 @@ BENCHMARK(RowLoop_peer)->Name("RowLoop/peer")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
     const std::vector<JNINativeMethod> natives = {
-        {const_cast<char*>("bareSetVector"), const_cast<char*>("(Ljava/lang/String;[D)V"),
-         reinterpret_cast<void*>(bareSetVector)},
-        {const_cast<char*>("bareGetVector"), const_cast<char*>("(Ljava/lang/String;)[D"),
-         reinterpret_cast<void*>(bareGetVector)},
-        {const_cast<char*>("bareSetDouble"), const_cast<char*>("(Ljava/lang/String;D)V"),
-         reinterpret_cast<void*>(bareSetDouble)},
-        {const_cast<char*>("bareGetDouble"), const_cast<char*>("(Ljava/lang/String;)D"),
-         reinterpret_cast<void*>(bareGetDouble)},
-        {const_cast<char*>("bareRow"), const_cast<char*>("(I)[D"), reinterpret_cast<void*>(bareRow)},
+        tvbench::native("bareSetVector", "(Ljava/lang/String;[D)V", bareSetVector),
+        tvbench::native("bareGetVector", "(Ljava/lang/String;)[D", bareGetVector),
+        tvbench::native("bareSetDouble", "(Ljava/lang/String;D)V", bareSetDouble),
+        tvbench::native("bareGetDouble", "(Ljava/lang/String;)D", bareGetDouble),
+        tvbench::native("bareRow", "(I)[D", bareRow),
     };
     return tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/PropJniBench", natives,
                                  {});

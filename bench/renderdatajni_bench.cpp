@@ -133,10 +133,8 @@ BENCHMARK(GetId_peer)->Name("GetId/peer")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
     const std::vector<JNINativeMethod> natives = {
-        {const_cast<char*>("bareMLRenderData"), const_cast<char*>("([[I)[[F"),
-         reinterpret_cast<void*>(bareMLRenderData)},
-        {const_cast<char*>("emptyMethod"), const_cast<char*>("(Lcom/tavrel/nativejni/CPointer;)I"),
-         reinterpret_cast<void*>(emptyMethod)},
+        tvbench::native("bareMLRenderData", "([[I)[[F", bareMLRenderData),
+        tvbench::native("emptyMethod", "(Lcom/tavrel/nativejni/CPointer;)I", emptyMethod),
     };
     return tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/RenderDataJniBench", natives);
 }

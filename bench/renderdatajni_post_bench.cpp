@@ -116,9 +116,9 @@ jclass postBench() {
         jclass c = tvbench::global(env->FindClass("com/tavrel/nativejni/bench/RenderPostDataJniBench"));
         check();
         const JNINativeMethod natives[] = {
-            {const_cast<char*>("bareVertices"), const_cast<char*>("()[[F"), reinterpret_cast<void*>(bareVertices)},
-            {const_cast<char*>("bareData"), const_cast<char*>("()[F"), reinterpret_cast<void*>(bareData)},
-            {const_cast<char*>("bareGather"), const_cast<char*>("()[[F"), reinterpret_cast<void*>(bareGather)},
+            tvbench::native("bareVertices", "()[[F", bareVertices),
+            tvbench::native("bareData", "()[F", bareData),
+            tvbench::native("bareGather", "()[[F", bareGather),
         };
         env->RegisterNatives(c, natives, static_cast<jint>(std::size(natives)));
         check();
