@@ -61,15 +61,9 @@ jintArray ints(const std::vector<int>& v) {
 }
 
 jobjectArray rowsOf(int rows, int length, const char* cls, bool isInt) {
-    jclass c = env->FindClass(cls);
-    jobjectArray out = env->NewObjectArray(rows, c, nullptr);
-    env->DeleteLocalRef(c);
-    for (int i = 0; i < rows; ++i) {
-        jarray row = isInt ? static_cast<jarray>(env->NewIntArray(length)) : static_cast<jarray>(env->NewDoubleArray(length));
-        env->SetObjectArrayElement(out, i, row);
-        env->DeleteLocalRef(row);
-    }
-    return global(out);
+    return global(tvbench::rowArray(env, rows, cls, [&](jsize) {
+        return isInt ? static_cast<jarray>(env->NewIntArray(length)) : static_cast<jarray>(env->NewDoubleArray(length));
+    }));
 }
 
 // The native side of the bare natives.
@@ -329,12 +323,12 @@ BENCHMARK(ReadNonzeros_java)->Name("ReadNonzeros/java")->Unit(benchmark::kMillis
 
 bool startVm() {
     const std::vector<JNINativeMethod> natives = {
-        {const_cast<char*>("bareGetSet"), const_cast<char*>("([D)V"), reinterpret_cast<void*>(bareGetSet)},
-        {const_cast<char*>("bareNewArray"), const_cast<char*>("()[D"), reinterpret_cast<void*>(bareNewArray)},
-        {const_cast<char*>("bareRowIn"), const_cast<char*>("(I[D)V"), reinterpret_cast<void*>(bareRowIn)},
-        {const_cast<char*>("bareRowOut"), const_cast<char*>("(I)[D"), reinterpret_cast<void*>(bareRowOut)},
-        {const_cast<char*>("bareTriplets"), const_cast<char*>("([I[I[DZ)V"), reinterpret_cast<void*>(bareTriplets)},
-        {const_cast<char*>("bareNonzeros"), const_cast<char*>("([I[I[D)V"), reinterpret_cast<void*>(bareNonzeros)},
+        tvbench::native("bareGetSet", "([D)V", bareGetSet),
+        tvbench::native("bareNewArray", "()[D", bareNewArray),
+        tvbench::native("bareRowIn", "(I[D)V", bareRowIn),
+        tvbench::native("bareRowOut", "(I)[D", bareRowOut),
+        tvbench::native("bareTriplets", "([I[I[DZ)V", bareTriplets),
+        tvbench::native("bareNonzeros", "([I[I[D)V", bareNonzeros),
     };
     if (!tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/ExchJniBench", natives)) return false;
     return true;
@@ -343,9 +337,5 @@ bool startVm() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!startVm()) {
-        std::fprintf(stderr, "cannot start the Java VM\n");
-        return 1;
-    }
-    return tvbench::runWithRatios(argc, argv);
+    return tvbench::runInJavaVm(argc, argv, startVm);
 }

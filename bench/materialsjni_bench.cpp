@@ -23,9 +23,12 @@
 
 namespace {
 
-JavaVM* vm = nullptr;
-JNIEnv* env = nullptr;
-jclass bench = nullptr;
+using tvbench::bench;
+using tvbench::check;
+using tvbench::env;
+using tvbench::global;
+using tvbench::method;
+using tvbench::newCPointer;
 
 constexpr int kCalls = 1000;
 const std::u16string kText(32, u'\u4E2D');
@@ -40,32 +43,6 @@ jstring JNICALL barePackageData(JNIEnv* e, jclass, jobject, jint, jint, jstring 
     e->GetStringRegion(key, 0, n < 16 ? n : 16, units);
     benchmark::DoNotOptimize(units);
     return e->NewString(reinterpret_cast<const jchar*>(kText.data()), static_cast<jsize>(kText.size()));
-}
-
-jobject global(jobject local) {
-    jobject g = env->NewGlobalRef(local);
-    env->DeleteLocalRef(local);
-    return g;
-}
-
-jobject newCPointer() {
-    jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
-    jobject p = env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V"));
-    env->DeleteLocalRef(cls);
-    return global(p);
-}
-
-void check() {
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        std::abort();
-    }
-}
-
-jmethodID method(const char* name, const char* signature) {
-    jmethodID m = env->GetStaticMethodID(bench, name, signature);
-    check();
-    return m;
 }
 
 jobject database() {
@@ -130,22 +107,13 @@ void GetPackageData_peer(benchmark::State& state) {
 BENCHMARK(GetPackageData_peer)->Name("GetPackageData/peer")->Unit(benchmark::kMicrosecond);
 
 bool startVm() {
-    // A heap of fixed size, touched at start, so that neither side pays for the heap's growth.
-    const std::vector<std::string> options = {std::string("-Djava.class.path=") + TV_CLASS_PATH,
-                                              std::string("-Dtv.tvjni=") + TV_TVJNI, "-Xms256m", "-Xmx256m",
-                                              "-XX:+AlwaysPreTouch"};
-    if (!tvbench::startJavaVm(vm, env, options)) return false;
-    bench = static_cast<jclass>(global(env->FindClass("com/tavrel/nativejni/bench/MaterialsJniBench")));
-    if (!bench) return false;
-    const JNINativeMethod natives[] = {
-        {const_cast<char*>("bareNMatVars"), const_cast<char*>("(Lcom/tavrel/nativejni/CPointer;I)I"),
-         reinterpret_cast<void*>(bareNMatVars)},
-        {const_cast<char*>("barePackageData"),
-         const_cast<char*>("(Lcom/tavrel/nativejni/CPointer;IILjava/lang/String;)Ljava/lang/String;"),
-         reinterpret_cast<void*>(barePackageData)},
+    const std::vector<JNINativeMethod> natives = {
+        tvbench::native("bareNMatVars", "(Lcom/tavrel/nativejni/CPointer;I)I", bareNMatVars),
+        tvbench::native("barePackageData", "(Lcom/tavrel/nativejni/CPointer;IILjava/lang/String;)Ljava/lang/String;", barePackageData),
     };
-    if (env->RegisterNatives(bench, natives, sizeof natives / sizeof natives[0]) != JNI_OK) return false;
-    return !env->ExceptionCheck();
+    // A heap of fixed size, touched at start, so that neither side pays for the heap's growth.
+    return tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/MaterialsJniBench", natives,
+                                 {"-Xms256m", "-Xmx256m", "-XX:+AlwaysPreTouch"});
 }
 
 }  // namespace
@@ -154,9 +122,5 @@ int main(int argc, char** argv) {
     xmesh::standin::setJdbLayout({4, 4, 4, 4, 4, 4, 4});
     xmesh::standin::setThermoLayout({4, 4, 4, 4});
     xmesh::standin::recorder().setLogging(false);
-    if (!startVm()) {
-        std::fprintf(stderr, "cannot start the Java VM\n");
-        return 1;
-    }
-    return tvbench::runWithRatios(argc, argv);
+    return tvbench::runInJavaVm(argc, argv, startVm);
 }

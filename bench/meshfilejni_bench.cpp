@@ -208,7 +208,7 @@ BENCHMARK(InterpolationRow_peer)->Name("InterpolationRow/peer")->Unit(benchmark:
 
 bool startVm() {
     const std::vector<JNINativeMethod> natives = {
-        {const_cast<char*>("bareRow"), const_cast<char*>("(II[D)V"), reinterpret_cast<void*>(bareRow)},
+        tvbench::native("bareRow", "(II[D)V", bareRow),
     };
     if (!tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/MeshFileJniBench", natives))
         return false;
@@ -219,11 +219,7 @@ bool startVm() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!startVm()) {
-        std::fprintf(stderr, "cannot start the Java VM\n");
-        return 1;
-    }
-    const int rc = tvbench::runWithRatios(argc, argv);
+    const int rc = tvbench::runInJavaVm(argc, argv, startVm);
     std::error_code ignored;
     for (const char* name : {"sheet.stl", "out.stl", "peer.stl"}) std::filesystem::remove(scratch(name), ignored);
     return rc;

@@ -59,31 +59,18 @@ void addElements(Mesh& m, const std::string& type, int count, int nodes) {
 jobjectArray doubleRows(const Mesh& m) {
     Mesh::DoubleRows rows;
     m.getVtxCoord(rows);
-    jclass c = env->FindClass("[D");
-    jobjectArray out = env->NewObjectArray(static_cast<jsize>(rows.size()), c, nullptr);
-    env->DeleteLocalRef(c);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        jdoubleArray r = env->NewDoubleArray(static_cast<jsize>(rows[i].size()));
-        env->SetDoubleArrayRegion(r, 0, static_cast<jsize>(rows[i].size()), rows[i].data());
-        env->SetObjectArrayElement(out, static_cast<jsize>(i), r);
-        env->DeleteLocalRef(r);
-    }
-    return global(out);
+    return global(tvbench::rowArray(env, static_cast<jsize>(rows.size()), "[D", [&](jsize i) {
+        const auto& row = rows[static_cast<std::size_t>(i)];
+        return tvbench::newArray(env, row.data(), static_cast<jsize>(row.size()));
+    }));
 }
 
 jobjectArray intRows(int rows, int length) {
-    jclass c = env->FindClass("[I");
-    jobjectArray out = env->NewObjectArray(rows, c, nullptr);
-    env->DeleteLocalRef(c);
     std::vector<int> v(static_cast<std::size_t>(length));
-    for (int i = 0; i < rows; ++i) {
+    return global(tvbench::rowArray(env, rows, "[I", [&](jsize i) {
         for (int e = 0; e < length; ++e) v[static_cast<std::size_t>(e)] = (e + i) % kVertices;
-        jintArray r = env->NewIntArray(length);
-        env->SetIntArrayRegion(r, 0, length, v.data());
-        env->SetObjectArrayElement(out, i, r);
-        env->DeleteLocalRef(r);
-    }
-    return global(out);
+        return tvbench::newArray(env, v);
+    }));
 }
 
 // The mesh that the bare vertex and adjacency natives read.
@@ -132,20 +119,12 @@ jobjectArray JNICALL bareAdj(JNIEnv* e, jclass) {
     std::sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     });
-    jclass c = e->FindClass("[I");
-    jobjectArray out = e->NewObjectArray(3, c, nullptr);
-    e->DeleteLocalRef(c);
     std::vector<int> buf(r.size());
-    const jsize n = static_cast<jsize>(r.size());
-    for (int part = 0; part < 3; ++part) {
+    return tvbench::rowArray(e, 3, "[I", [&](jsize part) {
         for (std::size_t k = 0; k < r.size(); ++k)
             buf[k] = part == 0 ? r[k].first : part == 1 ? r[k].second : r[k].value;
-        jintArray row = e->NewIntArray(n);
-        e->SetIntArrayRegion(row, 0, n, buf.data());
-        e->SetObjectArrayElement(out, part, row);
-        e->DeleteLocalRef(row);
-    }
-    return out;
+        return tvbench::newArray(e, buf);
+    });
 }
 
 void MeshVertexBlk_ours(benchmark::State& state) {
@@ -246,10 +225,10 @@ BENCHMARK(MeshAdj_peer)->Name("MeshAdj/peer")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
     const std::vector<JNINativeMethod> natives = {
-        {const_cast<char*>("bareDoubleRows"), const_cast<char*>("([[D)V"), reinterpret_cast<void*>(bareDoubleRows)},
-        {const_cast<char*>("bareIntRows"), const_cast<char*>("([[I)V"), reinterpret_cast<void*>(bareIntRows)},
-        {const_cast<char*>("bareVtxCoord"), const_cast<char*>("([[D)V"), reinterpret_cast<void*>(bareVtxCoord)},
-        {const_cast<char*>("bareAdj"), const_cast<char*>("()[[I"), reinterpret_cast<void*>(bareAdj)},
+        tvbench::native("bareDoubleRows", "([[D)V", bareDoubleRows),
+        tvbench::native("bareIntRows", "([[I)V", bareIntRows),
+        tvbench::native("bareVtxCoord", "([[D)V", bareVtxCoord),
+        tvbench::native("bareAdj", "()[[I", bareAdj),
     };
     if (!tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/MeshJniBench", natives)) return false;
     qnmesh::standin::recorder().setLogging(false);
@@ -259,9 +238,5 @@ bool startVm() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!startVm()) {
-        std::fprintf(stderr, "cannot start the Java VM\n");
-        return 1;
-    }
-    return tvbench::runWithRatios(argc, argv);
+    return tvbench::runInJavaVm(argc, argv, startVm);
 }

@@ -23,9 +23,11 @@
 
 namespace {
 
-JavaVM* vm = nullptr;
-JNIEnv* env = nullptr;
-jclass bench = nullptr;
+using tvbench::bench;
+using tvbench::env;
+using tvbench::global;
+using tvbench::method;
+using tvbench::newCPointer;
 
 constexpr int kData = 16;
 constexpr int kPoints = 1000000;
@@ -33,12 +35,6 @@ constexpr int kCounts = 1 << 20;
 
 std::vector<double> pointMajor;                // kPoints rows of kData values
 std::vector<std::vector<double>> coordinates;  // 3 rows of kPoints values
-
-jobject global(jobject local) {
-    jobject g = env->NewGlobalRef(local);
-    env->DeleteLocalRef(local);
-    return g;
-}
 
 // A CPointer holding result data with 16 x 10^6 data values and 3 x 10^6 coordinates.
 jobject dataWs() {
@@ -69,16 +65,7 @@ jint JNICALL bareCount(JNIEnv*, jclass, jobject) {
 }
 
 jobjectArray rowsOf(JNIEnv* e, jsize n, jsize length, const double* (*row)(jsize)) {
-    jclass rowClass = e->FindClass("[D");
-    jobjectArray out = e->NewObjectArray(n, rowClass, nullptr);
-    e->DeleteLocalRef(rowClass);
-    for (jsize i = 0; i < n; ++i) {
-        jdoubleArray r = e->NewDoubleArray(length);
-        e->SetDoubleArrayRegion(r, 0, length, row(i));
-        e->SetObjectArrayElement(out, i, r);
-        e->DeleteLocalRef(r);
-    }
-    return out;
+    return tvbench::rowArray(e, n, "[D", [&](jsize i) { return tvbench::newArray(e, row(i), length); });
 }
 
 jobjectArray JNICALL bareTransposed(JNIEnv* e, jclass) {
@@ -107,31 +94,13 @@ jint JNICALL barePack(JNIEnv* e, jclass, jobjectArray points) {
     return static_cast<jint>(packed.size());
 }
 
-jobject newCPointer() {
-    jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
-    jobject p = global(env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V")));
-    env->DeleteLocalRef(cls);
-    return p;
-}
-
 // A points matrix of rows rows of cols values, as a global reference.
 jobjectArray pointsOf(jsize rows, jsize cols) {
-    jclass rowClass = env->FindClass("[D");
-    jobjectArray out = env->NewObjectArray(rows, rowClass, nullptr);
-    env->DeleteLocalRef(rowClass);
     std::vector<double> values(static_cast<std::size_t>(cols));
-    for (jsize j = 0; j < rows; ++j) {
+    return global(tvbench::rowArray(env, rows, "[D", [&](jsize j) {
         for (jsize i = 0; i < cols; ++i) values[static_cast<std::size_t>(i)] = j + 1e-3 * i;
-        jdoubleArray r = env->NewDoubleArray(cols);
-        env->SetDoubleArrayRegion(r, 0, cols, values.data());
-        env->SetObjectArrayElement(out, j, r);
-        env->DeleteLocalRef(r);
-    }
-    return static_cast<jobjectArray>(global(out));
-}
-
-jmethodID method(const char* name, const char* signature) {
-    return env->GetStaticMethodID(bench, name, signature);
+        return tvbench::newArray(env, values);
+    }));
 }
 
 void check(benchmark::State& state) {
@@ -222,29 +191,21 @@ void CreatePostInterpWide_peer(benchmark::State& state) { interpPeer(state, 3, k
 BENCHMARK(CreatePostInterpWide_peer)->Name("CreatePostInterpWide/peer")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
-    const std::vector<std::string> options = {std::string("-Djava.class.path=") + TV_CLASS_PATH,
-                                              std::string("-Dtv.tvjni=") + TV_TVJNI, "-Xmx2g"};
-    if (!tvbench::startJavaVm(vm, env, options)) return false;
-    bench = static_cast<jclass>(global(env->FindClass("com/tavrel/nativejni/bench/PostDataJniBench")));
-    if (!bench) return false;
-    const JNINativeMethod natives[] = {
-        {const_cast<char*>("bareCount"), const_cast<char*>("(Lcom/tavrel/nativejni/CPointer;)I"),
-         reinterpret_cast<void*>(bareCount)},
-        {const_cast<char*>("bareTransposed"), const_cast<char*>("()[[D"), reinterpret_cast<void*>(bareTransposed)},
-        {const_cast<char*>("bareRows"), const_cast<char*>("()[[D"), reinterpret_cast<void*>(bareRows)},
-        {const_cast<char*>("barePack"), const_cast<char*>("([[D)I"), reinterpret_cast<void*>(barePack)},
+    const std::vector<JNINativeMethod> natives = {
+        tvbench::native("bareCount", "(Lcom/tavrel/nativejni/CPointer;)I", bareCount),
+        tvbench::native("bareTransposed", "()[[D", bareTransposed),
+        tvbench::native("bareRows", "()[[D", bareRows),
+        tvbench::native("barePack", "([[D)I", barePack),
     };
-    if (env->RegisterNatives(bench, natives, sizeof natives / sizeof natives[0]) != JNI_OK) return false;
+    if (!tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/PostDataJniBench", natives,
+                               {"-Xmx2g"}))
+        return false;
     xmesh::standin::recorder().setLogging(false);
-    return !env->ExceptionCheck();
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!startVm()) {
-        std::fprintf(stderr, "cannot start the Java VM\n");
-        return 1;
-    }
-    return tvbench::runWithRatios(argc, argv);
+    return tvbench::runInJavaVm(argc, argv, startVm);
 }

@@ -20,9 +20,11 @@
 
 namespace {
 
-JavaVM* vm = nullptr;
-JNIEnv* env = nullptr;
-jclass bench = nullptr;
+using tvbench::bench;
+using tvbench::check;
+using tvbench::env;
+using tvbench::global;
+using tvbench::method;
 
 constexpr int kValues = 1000000;
 constexpr int kDoubles = 1000;
@@ -77,12 +79,6 @@ jdoubleArray JNICALL bareRow(JNIEnv* e, jclass, jint i) {
     return out;
 }
 
-jobject global(jobject local) {
-    jobject g = env->NewGlobalRef(local);
-    env->DeleteLocalRef(local);
-    return g;
-}
-
 // A CPointer holding a new list, as a global reference.
 jobject newList() {
     jclass cls = env->FindClass("com/tavrel/nativejni/CPointer");
@@ -101,17 +97,6 @@ jdoubleArray bigVector() {
         return static_cast<jdoubleArray>(global(local));
     }();
     return a;
-}
-
-jmethodID method(const char* name, const char* signature) {
-    return env->GetStaticMethodID(bench, name, signature);
-}
-
-void check() {
-    if (env->ExceptionCheck()) {
-        env->ExceptionDescribe();
-        std::abort();
-    }
 }
 
 void SetGetVector_ours(benchmark::State& state) {
@@ -186,32 +171,19 @@ void RowLoop_peer(benchmark::State& state) {
 BENCHMARK(RowLoop_peer)->Name("RowLoop/peer")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
-    const std::vector<std::string> options = {std::string("-Djava.class.path=") + TV_CLASS_PATH,
-                                              std::string("-Dtv.tvjni=") + TV_TVJNI};
-    if (!tvbench::startJavaVm(vm, env, options)) return false;
-    bench = static_cast<jclass>(global(env->FindClass("com/tavrel/nativejni/bench/PropJniBench")));
-    if (!bench) return false;
-    const JNINativeMethod natives[] = {
-        {const_cast<char*>("bareSetVector"), const_cast<char*>("(Ljava/lang/String;[D)V"),
-         reinterpret_cast<void*>(bareSetVector)},
-        {const_cast<char*>("bareGetVector"), const_cast<char*>("(Ljava/lang/String;)[D"),
-         reinterpret_cast<void*>(bareGetVector)},
-        {const_cast<char*>("bareSetDouble"), const_cast<char*>("(Ljava/lang/String;D)V"),
-         reinterpret_cast<void*>(bareSetDouble)},
-        {const_cast<char*>("bareGetDouble"), const_cast<char*>("(Ljava/lang/String;)D"),
-         reinterpret_cast<void*>(bareGetDouble)},
-        {const_cast<char*>("bareRow"), const_cast<char*>("(I)[D"), reinterpret_cast<void*>(bareRow)},
+    const std::vector<JNINativeMethod> natives = {
+        tvbench::native("bareSetVector", "(Ljava/lang/String;[D)V", bareSetVector),
+        tvbench::native("bareGetVector", "(Ljava/lang/String;)[D", bareGetVector),
+        tvbench::native("bareSetDouble", "(Ljava/lang/String;D)V", bareSetDouble),
+        tvbench::native("bareGetDouble", "(Ljava/lang/String;)D", bareGetDouble),
+        tvbench::native("bareRow", "(I)[D", bareRow),
     };
-    if (env->RegisterNatives(bench, natives, sizeof natives / sizeof natives[0]) != JNI_OK) return false;
-    return !env->ExceptionCheck();
+    return tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/PropJniBench", natives,
+                                 {});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!startVm()) {
-        std::fprintf(stderr, "cannot start the Java VM\n");
-        return 1;
-    }
-    return tvbench::runWithRatios(argc, argv);
+    return tvbench::runInJavaVm(argc, argv, startVm);
 }

@@ -76,16 +76,8 @@ jobjectArray JNICALL bareMLRenderData(JNIEnv* e, jclass, jobjectArray indexLists
         e->SetIntArrayRegion(row, 0, static_cast<jsize>(lists[i].size()), lists[i].data());
         e->DeleteLocalRef(row);
     }
-    jclass rowClass = e->FindClass("[F");
-    jobjectArray out = e->NewObjectArray(static_cast<jsize>(coords.size()), rowClass, nullptr);
-    e->DeleteLocalRef(rowClass);
-    for (std::size_t i = 0; i < coords.size(); ++i) {
-        jfloatArray r = e->NewFloatArray(static_cast<jsize>(coords[i].size()));
-        e->SetFloatArrayRegion(r, 0, static_cast<jsize>(coords[i].size()), coords[i].data());
-        e->SetObjectArrayElement(out, static_cast<jsize>(i), r);
-        e->DeleteLocalRef(r);
-    }
-    return out;
+    return tvbench::rowArray(e, static_cast<jsize>(coords.size()), "[F",
+                             [&](jsize i) { return tvbench::newArray(e, coords[static_cast<std::size_t>(i)]); });
 }
 
 jint JNICALL emptyMethod(JNIEnv* e, jclass, jobject ws) {
@@ -98,15 +90,9 @@ jobjectArray gridLists() {
     std::vector<std::vector<float>> coords;
     std::vector<std::vector<int>> lists;
     RenderDrawGeom3DAlgo::getMLRenderData(*grid(), coords, lists);
-    jclass rowClass = env->FindClass("[I");
-    jobjectArray out = env->NewObjectArray(static_cast<jsize>(lists.size()), rowClass, nullptr);
-    env->DeleteLocalRef(rowClass);
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        jintArray r = env->NewIntArray(static_cast<jsize>(lists[i].size()));
-        env->SetObjectArrayElement(out, static_cast<jsize>(i), r);
-        env->DeleteLocalRef(r);
-    }
-    return tvbench::global(out);
+    return tvbench::global(tvbench::rowArray(env, static_cast<jsize>(lists.size()), "[I", [&](jsize i) {
+        return env->NewIntArray(static_cast<jsize>(lists[static_cast<std::size_t>(i)].size()));
+    }));
 }
 
 void JavaMLRenderData1e6_ours(benchmark::State& state) {
@@ -147,10 +133,8 @@ BENCHMARK(GetId_peer)->Name("GetId/peer")->Unit(benchmark::kMillisecond);
 
 bool startVm() {
     const std::vector<JNINativeMethod> natives = {
-        {const_cast<char*>("bareMLRenderData"), const_cast<char*>("([[I)[[F"),
-         reinterpret_cast<void*>(bareMLRenderData)},
-        {const_cast<char*>("emptyMethod"), const_cast<char*>("(Lcom/tavrel/nativejni/CPointer;)I"),
-         reinterpret_cast<void*>(emptyMethod)},
+        tvbench::native("bareMLRenderData", "([[I)[[F", bareMLRenderData),
+        tvbench::native("emptyMethod", "(Lcom/tavrel/nativejni/CPointer;)I", emptyMethod),
     };
     return tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/RenderDataJniBench", natives);
 }
@@ -158,9 +142,5 @@ bool startVm() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!startVm()) {
-        std::fprintf(stderr, "cannot start the Java VM\n");
-        return 1;
-    }
-    return tvbench::runWithRatios(argc, argv);
+    return tvbench::runInJavaVm(argc, argv, startVm);
 }

@@ -80,33 +80,16 @@ std::shared_ptr<PostDataObject> normalObject() {
     return p;
 }
 
-jfloatArray newFloats(JNIEnv* e, const std::vector<float>& v) {
-    jfloatArray a = e->NewFloatArray(static_cast<jsize>(v.size()));
-    e->SetFloatArrayRegion(a, 0, static_cast<jsize>(v.size()), v.data());
-    return a;
-}
-
 jfloatArray narrowed(JNIEnv* e, const std::vector<double>& row) {
     std::vector<float> f(row.size());
     for (std::size_t i = 0; i < row.size(); ++i) f[i] = static_cast<float>(row[i]);
-    return newFloats(e, f);
-}
-
-jobjectArray floatRows(JNIEnv* e, std::size_t n, auto make) {
-    jclass rowClass = e->FindClass("[F");
-    jobjectArray out = e->NewObjectArray(static_cast<jsize>(n), rowClass, nullptr);
-    e->DeleteLocalRef(rowClass);
-    for (std::size_t i = 0; i < n; ++i) {
-        jfloatArray r = make(i);
-        e->SetObjectArrayElement(out, static_cast<jsize>(i), r);
-        e->DeleteLocalRef(r);
-    }
-    return out;
+    return tvbench::newArray(e, f);
 }
 
 jobjectArray JNICALL bareVertices(JNIEnv* e, jclass) {
     const Rows& v = *blocks().vertices;
-    return floatRows(e, v.size(), [&](std::size_t i) { return narrowed(e, v[i]); });
+    return tvbench::rowArray(e, static_cast<jsize>(v.size()), "[F",
+                             [&](jsize i) { return narrowed(e, v[static_cast<std::size_t>(i)]); });
 }
 
 jfloatArray JNICALL bareData(JNIEnv* e, jclass) {
@@ -123,7 +106,7 @@ jobjectArray JNICALL bareGather(JNIEnv* e, jclass) {
         z[i] = n[2][idx[i]];
     }
     const std::vector<float>* rows[3] = {&x, &y, &z};
-    return floatRows(e, 3, [&](std::size_t i) { return newFloats(e, *rows[i]); });
+    return tvbench::rowArray(e, 3, "[F", [&](jsize i) { return tvbench::newArray(e, *rows[i]); });
 }
 
 // The Java class of these rows, given its natives and the stand-in's log turned off at first
@@ -133,9 +116,9 @@ jclass postBench() {
         jclass c = tvbench::global(env->FindClass("com/tavrel/nativejni/bench/RenderPostDataJniBench"));
         check();
         const JNINativeMethod natives[] = {
-            {const_cast<char*>("bareVertices"), const_cast<char*>("()[[F"), reinterpret_cast<void*>(bareVertices)},
-            {const_cast<char*>("bareData"), const_cast<char*>("()[F"), reinterpret_cast<void*>(bareData)},
-            {const_cast<char*>("bareGather"), const_cast<char*>("()[[F"), reinterpret_cast<void*>(bareGather)},
+            tvbench::native("bareVertices", "()[[F", bareVertices),
+            tvbench::native("bareData", "()[F", bareData),
+            tvbench::native("bareGather", "()[[F", bareGather),
         };
         env->RegisterNatives(c, natives, static_cast<jint>(std::size(natives)));
         check();

@@ -200,17 +200,14 @@ BENCHMARK(GetTListRe_peer)->Name("GetTListRe/peer")->Unit(benchmark::kMillisecon
 bool startVm() {
     if (!tvbench::startJavaVm(vm, env, {std::string("-Djava.class.path=") + TV_JAVA_JAR})) return false;
     Java_com_tavrel_nativejni_QnNativeUtil_initNativeTAVREL(env, nullptr);
-    return !env->ExceptionCheck();
+    if (env->ExceptionCheck()) return false;
+    xmesh::standin::recorder().setLogging(false);
+    qnarray::standin::setOptimRecording(false);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!startVm()) {
-        std::fprintf(stderr, "cannot start the Java VM\n");
-        return 1;
-    }
-    xmesh::standin::recorder().setLogging(false);
-    qnarray::standin::setOptimRecording(false);
-    return tvbench::runWithRatios(argc, argv);
+    return tvbench::runInJavaVm(argc, argv, startVm);
 }

@@ -47,6 +47,19 @@
 
 namespace {
 
+// An identity geometry over a new real part of table with the part's edge polygons and adjacency
+// built: the real part's own cached data, shared by every virtual geometry over it and changed by
+// no virtual operation. With virtualPolygons the virtual geometry's edge polygons are built too.
+std::shared_ptr<Geom3Virtual> freshIdentity(const qntavrel::Part3Table& table, bool virtualPolygons) {
+    auto real = std::make_shared<qntavrel::Tavrel3Part>(table);
+    real->computeEdgePolygons();
+    (void)real->getDomAdj();
+    auto g = std::make_shared<Geom3Virtual>();
+    g->initVirtual(real);
+    if (virtualPolygons) g->computeEdgePolygons();
+    return g;
+}
+
 namespace collapse {
 
 // --- CollapseEdges1e4 ---
@@ -84,18 +97,9 @@ struct CollapseEdgesSetup {
         edges = collapseEdgesPicked(table, kCollapseEdgesSide, kCollapseEdgesCount);
     }
 
-    // An identity geometry over a new real part with its polygons and adjacency built: they are
-    // the real part's own cached data, shared by every virtual geometry over it and changed by
-    // no virtual operation. Its face-angle memo starts empty, so that every run computes the
-    // face angles of its vertex scores.
-    std::shared_ptr<Geom3Virtual> fresh() const {
-        auto real = std::make_shared<qntavrel::Tavrel3Part>(table);
-        real->computeEdgePolygons();
-        (void)real->getDomAdj();
-        auto g = std::make_shared<Geom3Virtual>();
-        g->initVirtual(real);
-        return g;
-    }
+    // A fresh identity geometry; its face-angle memo starts empty, so that every run computes
+    // the face angles of its vertex scores.
+    std::shared_ptr<Geom3Virtual> fresh() const { return freshIdentity(table, false); }
 };
 
 const CollapseEdgesSetup& collapseEdgesSetup() {
@@ -330,16 +334,8 @@ struct ChamfersSetup {
                 chamfers.push_back(f);
     }
 
-    // A fresh identity geometry over a new real part with its polygons and adjacency built.
-    std::shared_ptr<Geom3Virtual> fresh() const {
-        auto real = std::make_shared<qntavrel::Tavrel3Part>(table);
-        real->computeEdgePolygons();
-        (void)real->getDomAdj();
-        auto g = std::make_shared<Geom3Virtual>();
-        g->initVirtual(real);
-        g->computeEdgePolygons();
-        return g;
-    }
+    // A fresh identity geometry with its own edge polygons built.
+    std::shared_ptr<Geom3Virtual> fresh() const { return freshIdentity(table, true); }
 };
 
 const ChamfersSetup& chamfersSetup() {

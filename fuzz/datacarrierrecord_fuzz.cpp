@@ -4,13 +4,11 @@
 // write the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "initializedatacarrier.h"
 #include "postdataobject.h"
-#include "prop.h"
 #include "recordinput.h"
 #include "renderdrawedit2d.h"
 #include "renderdrawgeom.h"
@@ -20,25 +18,7 @@
 namespace {
 
 using namespace qndatacarrier;
-
-SerialByteVector written(const qnbase::Serializable& s) {
-    SerialByteVector out;
-    OSerialBinaryMemoryStream os(out);
-    qnbase::Prop prop;
-    s.serializeRaw(os, prop);
-    return out;
-}
-
-template <class Record>
-void roundTrip(const std::uint8_t* data, std::size_t size) {
-    Record r;
-    if (!recordinput::read(r, data, size)) return;
-    const SerialByteVector first = written(r);
-    ISerialBinaryMemoryStream is(first);
-    Record back;
-    back.deserializeRaw(is);
-    if (written(back) != first) std::abort();
-}
+using recordinput::roundTrip;
 
 const std::function<void(const std::uint8_t*, std::size_t)> c_readers[] = {
     roundTrip<RenderDraw3D>,     roundTrip<RenderGeom3D>,         roundTrip<RenderDraw2D>, roundTrip<RenderGeom2D>,

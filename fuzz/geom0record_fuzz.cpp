@@ -12,7 +12,6 @@
 #include "recordinput.h"
 #include "geom0.h"
 #include "initializegeom.h"
-#include "prop.h"
 #include "serialstream.h"
 
 namespace {
@@ -34,10 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     Geom0 g;
     if (!recordinput::read(g, data, size)) return 0;
-    SerialByteVector out;
-    OSerialBinaryMemoryStream os(out);
-    qnbase::Prop prop;
-    g.serializeRaw(os, prop);
+    const SerialByteVector out = recordinput::written(g);
     ISerialBinaryMemoryStream is(out);
     Geom0 back;
     back.deserializeRaw(is);

@@ -12,7 +12,6 @@
 #include "recordinput.h"
 #include "geom1assembly.h"
 #include "initializegeom.h"
-#include "prop.h"
 #include "serialstream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,10 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::vector<int>> maps;
     for (int p = 0; p < a.getNumParts(); ++p) a.extractPart(p, maps);
-    SerialByteVector out;
-    OSerialBinaryMemoryStream os(out);
-    qnbase::Prop prop;
-    a.serializeRaw(os, prop);
+    const SerialByteVector out = recordinput::written(a);
     ISerialBinaryMemoryStream is(out);
     Geom1Assembly back;
     back.deserializeRaw(is);

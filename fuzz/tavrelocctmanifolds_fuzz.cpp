@@ -9,7 +9,6 @@
 #include "exception.h"
 #include "geomcurve3.h"
 #include "geomsurf.h"
-#include "prop.h"
 #include "recordinput.h"
 #include "serialstream.h"
 #include "tavrelcurve3.h"
@@ -18,14 +17,6 @@
 #include "tvtavrelgeom.h"
 
 namespace {
-
-SerialByteVector recordOf(const qnbase::Serializable& s) {
-    SerialByteVector out;
-    OSerialBinaryMemoryStream os(out);
-    qnbase::Prop prop;
-    s.serializeRaw(os, prop);
-    return out;
-}
 
 void exercise(GeomMfd& m) {
     const double a = m.getParMin(0), b = m.getParMax(0);
@@ -60,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         exercise(mfd);
     } catch (const qnbase::Exception&) {
     }
-    const SerialByteVector first = recordOf(*obj);
+    const SerialByteVector first = recordinput::written(*obj);
     auto back = qnbase::Serializable::createEmpty(obj->getClassID());
     try {
         ISerialBinaryMemoryStream is(first);
@@ -68,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const qnbase::Exception&) {
         std::abort();
     }
-    if (recordOf(*back) != first || dynamic_cast<const GeomMfd&>(*back).calculateCheckSum() != mfd.calculateCheckSum())
+    if (recordinput::written(*back) != first ||
+        dynamic_cast<const GeomMfd&>(*back).calculateCheckSum() != mfd.calculateCheckSum())
         std::abort();
     // An affine map with shear, then the moved manifold evaluated.
     Array<double, 2> A(3, 3), t(3, 1);

@@ -11,6 +11,7 @@
 #include "postdataobject.h"
 #include "postdataobjectalgo.h"
 #include "qnjstring.h"
+#include "recorder_natives.h"
 #include "standinrecorder.h"
 #include "tvpost.h"
 #include "wsbox.h"
@@ -43,11 +44,7 @@ JNIEXPORT void JNICALL QN_FIX(reset)(JNIEnv* env, jclass) {
 }
 
 JNIEXPORT jobjectArray JNICALL QN_FIX(log)(JNIEnv* env, jclass) {
-    return body(env, [&] {
-        std::vector<std::string> out;
-        for (const auto& e : rec().entries()) out.push_back(e.op + "(" + e.args + ")");
-        return toJavaNew(env, out);
-    });
+    return body(env, [&] { return toJavaNew(env, recnatives::log(rec())); });
 }
 
 // The next call of op gives these output lists (out0, out1, ..., then the rows).

@@ -1,18 +1,34 @@
-// What the maker tests share: the failure checks and makercheck.py, the script of their
-// oracles (scipy, matplotlib), fed a text file of numbers.
+// What the maker tests share: a fresh call log around each test, the failure checks and
+// makercheck.py, the script of their oracles (scipy, matplotlib), fed a text file of numbers.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "exception.h"
+#include "postdata.h"
+#include "prop.h"
+#include "runinfo.h"
+#include "standinrecorder.h"
+#include "tvpost.h"
 
 namespace makercheck {
+
+// A fresh call log for the test's life, an options list, run information and an output.
+struct Env {
+    Env() { qnpost::standin::recorder().reset(); }
+    ~Env() { qnpost::standin::recorder().reset(); }
+    qnbase::Prop prop;
+    qnutil::RunInfo run;
+    std::shared_ptr<PostData> out = std::make_shared<PostData>();
+};
 
 // f fails with key from file.
 template <class F> void expectKey(const std::string& key, const std::string& file, F f) {
@@ -23,6 +39,16 @@ template <class F> void expectKey(const std::string& key, const std::string& fil
         EXPECT_EQ(e.getMessage(0), key);
         EXPECT_EQ(e.getFile(0), file);
     }
+}
+
+// "key@file" of the first message of f's failure, "<none>" when f does not fail.
+inline std::string thrownKey(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const qnbase::Exception& e) {
+        return e.getMessage(0) + "@" + e.getFile(0);
+    }
+    return "<none>";
 }
 
 // The numbers that makercheck.py prints for command on the numbers of input, and its exit status.

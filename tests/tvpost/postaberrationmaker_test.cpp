@@ -15,19 +15,13 @@
 #include <string>
 
 #include "exception.h"
+#include "makercheck.h"
 #include "opticsfixtures.h"
 #include "standinrecorder.h"
 
 namespace {
 
-std::string thrownKey(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        return e.getMessage(0) + "@" + e.getFile(0);
-    }
-    return "<none>";
-}
+using makercheck::thrownKey;
 
 Array<double, 1> arr(std::initializer_list<double> v) {
     Array<double, 1> a(static_cast<std::int64_t>(v.size()));

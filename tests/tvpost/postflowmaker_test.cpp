@@ -19,15 +19,8 @@
 
 namespace {
 
+using makercheck::Env;
 using makerfixtures::Row;
-
-struct Env {
-    Env() { qnpost::standin::recorder().reset(); }
-    ~Env() { qnpost::standin::recorder().reset(); }
-    qnbase::Prop prop;
-    qnutil::RunInfo run;
-    std::shared_ptr<PostData> out = std::make_shared<PostData>();
-};
 
 // The lines of out: per seed, its points (sdim coordinates each).
 std::vector<std::vector<std::vector<double>>> lines(const PostData& out) {

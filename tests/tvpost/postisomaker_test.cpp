@@ -21,6 +21,7 @@
 
 namespace {
 
+using makercheck::Env;
 using makerfixtures::Row;
 
 struct Vec3 {
@@ -91,22 +92,11 @@ std::map<int, double> measures(const PostData& out) {
     return m;
 }
 
-// A fresh log, an options list, run information and an output.
-struct Env {
-    Env() { qnpost::standin::recorder().reset(); }
-    ~Env() { qnpost::standin::recorder().reset(); }
-    qnbase::Prop prop;
-    qnutil::RunInfo run;
-    std::shared_ptr<PostData> out = std::make_shared<PostData>();
-};
-
 } // namespace
 
 TEST(PostIsoMaker, LinesOfALinearFieldAreTheChordsOfTheSquare) {
     Env env;
-    qnbase::Prop& prop = env.prop;
-    qnutil::RunInfo& run = env.run;
-    std::shared_ptr<PostData>& out = env.out;
+    auto& [prop, run, out] = env;
     auto data = makerfixtures::square({Row::Linear, Row::X});
     PostIsoMaker maker(data);
     maker.makeIso(out, 5, {0, 1}, true, prop, run);
@@ -168,9 +158,7 @@ TEST(PostIsoMaker, LinesOfALinearFieldAreTheChordsOfTheSquare) {
 
 TEST(PostIsoMaker, SurfacesOfALinearFieldAreTheSectionsOfTheCube) {
     Env env;
-    qnbase::Prop& prop = env.prop;
-    qnutil::RunInfo& run = env.run;
-    std::shared_ptr<PostData>& out = env.out;
+    auto& [prop, run, out] = env;
     auto data = makerfixtures::cube({Row::Linear});
     PostIsoMaker(data).makeIso(out, 4, {}, false, prop, run);
     const auto levels = prop.getVectorDouble("isolevels");
@@ -215,9 +203,7 @@ TEST(PostIsoMaker, SurfacesOfALinearFieldAreTheSectionsOfTheCube) {
 
 TEST(PostIsoMaker, TheQuadraticFieldAgreesWithMatplotlib) {
     Env env;
-    qnbase::Prop& prop = env.prop;
-    qnutil::RunInfo& run = env.run;
-    std::shared_ptr<PostData>& out = env.out;
+    auto& [prop, run, out] = env;
     auto data = makerfixtures::square({Row::Quadratic});
     PostIsoMaker maker(data);
     const int n = 7;
@@ -262,9 +248,7 @@ TEST(PostIsoMaker, TheQuadraticFieldAgreesWithMatplotlib) {
 
 TEST(PostIsoMaker, FaultsAreRefusedBeforeAnythingIsWritten) {
     Env env;
-    qnbase::Prop& prop = env.prop;
-    qnutil::RunInfo& run = env.run;
-    std::shared_ptr<PostData>& out = env.out;
+    auto& [prop, run, out] = env;
     struct Case {
         const char* name;
         std::function<void(PostData&)> change;
@@ -352,9 +336,7 @@ TEST(PostIsoMaker, FaultsAreRefusedBeforeAnythingIsWritten) {
 
 TEST(PostIsoMaker, TheFieldItselfMayTakeTheResult) {
     Env env;
-    qnbase::Prop& prop = env.prop;
-    qnutil::RunInfo& run = env.run;
-    std::shared_ptr<PostData>& out = env.out;
+    auto& [prop, run, out] = env;
     auto data = makerfixtures::square({Row::Linear});
     PostIsoMaker(data).makeIso(out, 3, {}, false, prop, run);
     PostIsoMaker(data).makeIso(data, 3, {}, false, prop, run);
@@ -365,9 +347,7 @@ TEST(PostIsoMaker, TheFieldItselfMayTakeTheResult) {
 
 TEST(PostIsoMaker, NonFiniteValuesLeaveTheirElementsOut) {
     Env env;
-    qnbase::Prop& prop = env.prop;
-    qnutil::RunInfo& run = env.run;
-    std::shared_ptr<PostData>& out = env.out;
+    auto& [prop, run, out] = env;
     auto data = makerfixtures::square({Row::Linear}, 2);
     auto clean = makerfixtures::square({Row::Linear}, 2);
     // The corner of the maximum: its two triangles of cell (1, 1) drop out, the levels come
@@ -385,9 +365,7 @@ TEST(PostIsoMaker, NonFiniteValuesLeaveTheirElementsOut) {
 
 TEST(PostIsoMaker, ACancelEndsALatchedOrWorkingCall) {
     Env env;
-    qnbase::Prop& prop = env.prop;
-    qnutil::RunInfo& run = env.run;
-    std::shared_ptr<PostData>& out = env.out;
+    auto& [prop, run, out] = env;
     auto& rec = qnpost::standin::recorder();
     auto data = makerfixtures::square({Row::Linear});
     PostIsoMaker maker(data);
@@ -413,9 +391,7 @@ TEST(PostIsoMaker, ACancelEndsALatchedOrWorkingCall) {
 
 TEST(PostIsoMaker, CallsAreLoggedWithTheirArguments) {
     Env env;
-    qnbase::Prop& prop = env.prop;
-    qnutil::RunInfo& run = env.run;
-    std::shared_ptr<PostData>& out = env.out;
+    auto& [prop, run, out] = env;
     auto data = makerfixtures::square({Row::Linear, Row::X});
     PostIsoMaker maker(data);
     maker.clear();

@@ -15,19 +15,13 @@
 #include <string>
 
 #include "exception.h"
+#include "makercheck.h"
 #include "opticsfixtures.h"
 #include "standinrecorder.h"
 
 namespace {
 
-std::string thrownKey(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const qnbase::Exception& e) {
-        return e.getMessage(0) + "@" + e.getFile(0);
-    }
-    return "<none>";
-}
+using makercheck::thrownKey;
 
 std::vector<std::vector<double>> numberLines(const std::string& text) {
     std::vector<std::vector<double>> out;

@@ -12,6 +12,7 @@
 #include "importedsurfacemesh.h"
 #include "itavrelgeomutil.h"
 #include "kerneltestutil.h"
+#include "meshimportview.h"
 #include "runlog.h"
 #include "runtestutil.h"
 #include "serialstream.h"
@@ -26,46 +27,9 @@ namespace {
 using meshtables::Mesh;
 using qnvec::DVec3;
 using IntVec = qnvec::Vector<int>;
-using IntVec2 = qnvec::Vector<IntVec>;
 using DoubleVec = qnvec::Vector<double>;
-using DoubleVec2 = qnvec::Vector<DoubleVec>;
 
-// The arrays of a partitioned mesh, owned, and the view of them the kernel reads.
-struct View {
-    DoubleVec x, y, z;
-    IntVec2 elemVtx, elemEdg, elemTri, udTri;
-    DoubleVec2 parEdg, parTri;
-    IntVec domEdg, domTri, vertexMap, edgeMap, records, faces;
-
-    View(const Mesh& m, bool faceParam) {
-        meshtables::Importer imp;
-        imp.meshData(m, meshtables::importOptions(faceParam));
-        for (const auto& p : m.pts) {
-            x.push_back(p[0]);
-            y.push_back(p[1]);
-            z.push_back(p[2]);
-        }
-        elemVtx = imp.getElemVtx();
-        elemEdg = imp.getElemEdg();
-        parEdg = imp.getParEdg();
-        domEdg = imp.getDomEdg();
-        elemTri = imp.getElemTri();
-        parTri = imp.getParTri();
-        domTri = imp.getDomTri();
-        udTri = imp.getUdTri();
-        vertexMap.assign(elemVtx[0].size(), -1);
-        edgeMap.assign(domEdg.size(), -1);
-        if (!domTri.empty())
-            for (int f = 0; f <= *std::max_element(domTri.begin(), domTri.end()); ++f) faces.push_back(f);
-    }
-    ImportedSurfaceMesh mesh() {
-        ImportedSurfaceMesh v;
-        v.x = &x, v.y = &y, v.z = &z, v.elemVtx = &elemVtx, v.vertexMap = &vertexMap, v.elemEdg = &elemEdg;
-        v.parEdg = &parEdg, v.domEdg = &domEdg, v.edgeMap = &edgeMap, v.elemTri = &elemTri, v.parTri = &parTri;
-        v.domTri = &domTri, v.udTri = &udTri, v.records = &records, v.faces = &faces;
-        return v;
-    }
-};
+using meshview::View;
 
 class Recorder : public qnutil::SimpleProgress {
 public:

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 
 #include "catchexception.h"
 #include "real/curvedtables.h"
 #include "real/parttables.h"
 #include "render/rendertables.h"
+#include "rendersheetcheck.h"
 #include "renderdrawgeom.h"
 
 namespace {
@@ -60,24 +60,10 @@ TEST(Tavrel3Render, SheetsMeetTheirCurvesAndFaceUp) {
                 SCOPED_TRACE(testing::Message() << "sheet " << f);
                 const auto& sheet = rd->getSheet(f);
                 ASSERT_TRUE(sheet.isValid());
-                const auto& numbers = rd->sheetVertexNumbers[static_cast<std::size_t>(f)];
-                ASSERT_EQ(numbers.size(), static_cast<std::size_t>(sheet.getNumberOfVertices()));
-                EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), numbers.size());
                 const auto& face = p.table.faces[static_cast<std::size_t>(f)];
                 EXPECT_EQ(sheet.getUpSolid(), face.up - 1);
                 EXPECT_EQ(sheet.getDownSolid(), std::max(face.down, 0) - 1);
-                for (const auto& [e, value] : face.edges) {
-                    const auto& curve = rd->getCurve(e);
-                    for (int i = 0; i < curve.getNumberOfVertices(); ++i) {
-                        const int number = rd->curveVertexNumbers[static_cast<std::size_t>(e)][static_cast<std::size_t>(i)];
-                        const auto at = std::find(numbers.begin(), numbers.end(), number);
-                        ASSERT_NE(at, numbers.end()) << "curve " << e << " vertex " << i;
-                        const auto& v = sheet.getVertex(static_cast<int>(at - numbers.begin()));
-                        EXPECT_EQ(v.x, curve.getVertex(i).x);
-                        EXPECT_EQ(v.y, curve.getVertex(i).y);
-                        EXPECT_EQ(v.z, curve.getVertex(i).z);
-                    }
-                }
+                ASSERT_NO_FATAL_FAILURE(rendercheck::expectCurvesOnSheet(*rd, f, face.edges));
                 for (int t = 0; t < sheet.getNumberOfTriangles(); ++t) {
                     const int* c = sheet.getTriangleArray() + 3 * t;
                     const auto pos = [&](int k) {

@@ -10,13 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "formats/meshimporttables.h"
 #include "formats/stlmodels.h"
 #include "importedsurfacemesh.h"
 #include "itavrelgeomutil.h"
+#include "meshimportview.h"
 #include "renderdrawgeom.h"
+#include "rendersheetcheck.h"
 #include "runlog.h"
 #include "tavrel3part.h"
 #include "tavrelmeshsurf.h"
@@ -26,10 +27,6 @@ namespace {
 
 using meshtables::Mesh;
 using qnvec::DVec3;
-using IntVec = qnvec::Vector<int>;
-using IntVec2 = qnvec::Vector<IntVec>;
-using DoubleVec = qnvec::Vector<double>;
-using DoubleVec2 = qnvec::Vector<DoubleVec>;
 
 class NoProgress : public qnutil::SimpleProgress {
 public:
@@ -39,23 +36,11 @@ public:
 
 // The part the kernel imports from a mesh partitioned into faces.
 std::shared_ptr<qntavrel::Tavrel3Part> import(const Mesh& m, bool faceParam) {
-    meshtables::Importer imp;
-    imp.meshData(m, meshtables::importOptions(faceParam));
-    DoubleVec x, y, z;
-    for (const auto& p : m.pts) x.push_back(p[0]), y.push_back(p[1]), z.push_back(p[2]);
-    IntVec2 elemVtx = imp.getElemVtx(), elemEdg = imp.getElemEdg(), elemTri = imp.getElemTri(), udTri = imp.getUdTri();
-    DoubleVec2 parEdg = imp.getParEdg(), parTri = imp.getParTri();
-    IntVec domEdg = imp.getDomEdg(), domTri = imp.getDomTri(), records, faces;
-    IntVec vertexMap(elemVtx[0].size(), -1), edgeMap(domEdg.size(), -1);
-    for (int f = 0; !domTri.empty() && f <= *std::max_element(domTri.begin(), domTri.end()); ++f) faces.push_back(f);
-    ImportedSurfaceMesh v;
-    v.x = &x, v.y = &y, v.z = &z, v.elemVtx = &elemVtx, v.vertexMap = &vertexMap, v.elemEdg = &elemEdg;
-    v.parEdg = &parEdg, v.domEdg = &domEdg, v.edgeMap = &edgeMap, v.elemTri = &elemTri, v.parTri = &parTri;
-    v.domTri = &domTri, v.udTri = &udTri, v.records = &records, v.faces = &faces;
+    meshview::View v(m, faceParam);
     initializeTavrelGeom();
     NoProgress progress;
     std::shared_ptr<Geom3> out;
-    tavrelGeomUtil().createGeomFromMesh(out, v, true, progress);
+    tavrelGeomUtil().createGeomFromMesh(out, v.mesh(), true, progress);
     return std::dynamic_pointer_cast<qntavrel::Tavrel3Part>(out);
 }
 
@@ -147,24 +132,9 @@ TEST(Tavrel3RenderMeshFaces, EverySheetIsValidAndConforming) {
                                        other.getTriangleArray()));
                 EXPECT_EQ(fine->sheetVertexNumbers[static_cast<std::size_t>(f)], rd->sheetVertexNumbers[static_cast<std::size_t>(f)]);
 
-                const auto& numbers = rd->sheetVertexNumbers[static_cast<std::size_t>(f)];
-                ASSERT_EQ(numbers.size(), static_cast<std::size_t>(sheet.getNumberOfVertices()));
-                EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()).size(), numbers.size());
                 // Each curve of the face lies on the sheet point for point, numbers and places
-                // shared, and its corners are the mesh's own (the polyline at its corners).
-                for (const auto& [e, value] : row.edges) {
-                    const auto& curve = rd->getCurve(e);
-                    const auto& curveNumbers = rd->curveVertexNumbers[static_cast<std::size_t>(e)];
-                    ASSERT_EQ(curveNumbers.size(), static_cast<std::size_t>(curve.getNumberOfVertices()));
-                    for (int i = 0; i < curve.getNumberOfVertices(); ++i) {
-                        const auto at = std::find(numbers.begin(), numbers.end(), curveNumbers[static_cast<std::size_t>(i)]);
-                        ASSERT_NE(at, numbers.end()) << "curve " << e << " vertex " << i;
-                        const auto& p = sheet.getVertex(static_cast<int>(at - numbers.begin()));
-                        EXPECT_EQ(p.x, curve.getVertex(i).x);
-                        EXPECT_EQ(p.y, curve.getVertex(i).y);
-                        EXPECT_EQ(p.z, curve.getVertex(i).z);
-                    }
-                }
+                // shared.
+                ASSERT_NO_FATAL_FAILURE(rendercheck::expectCurvesOnSheet(*rd, f, row.edges));
                 // Windings about unit normals that face the up side: the triangles' own normal
                 // (the face normal of an imported face).
                 for (int t = 0; t < sheet.getNumberOfTriangles(); ++t) {

@@ -73,6 +73,66 @@ Part3Table blockWithVoidEntities() {
     return t;
 }
 
+// Checks the exchange tables of part p against the table it was built from, with and without
+// negative labels: the vertex rows (dims coordinates, isolation, domain) and per edge its
+// parameters, ends, curve by first use and sense; edgeRest(edge, ed, ei, i, keep) checks the
+// edge columns that only its dimension has. curves takes the part's curves.
+template <class Part, class Curve, class EdgeRest>
+void expectTablesFollowPart(const Part& p, const std::string& name, std::size_t dims, std::size_t edgeDoubles,
+                            std::size_t edgeInts, std::vector<std::shared_ptr<Curve>>& curves,
+                            EdgeRest edgeRest) {
+    const auto& t = p.table();
+    const int nv = p.getNumVtx(), ne = p.getNumEdg();
+    Array<double, 2> vd, ed;
+    p.getVtxDbl(vd);
+    p.getEdgDbl(ed);
+    ASSERT_EQ(vd.extent(0), dims);
+    ASSERT_EQ(vd.extent(1), static_cast<std::uint64_t>(nv));
+    ASSERT_EQ(ed.extent(0), edgeDoubles);
+    ASSERT_EQ(ed.extent(1), static_cast<std::uint64_t>(ne));
+    p.getCurves(curves);
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(testing::Message() << name << (keep ? ", negative labels kept" : ""));
+        Array<int, 2> vi, ei;
+        p.getVtxInt(vi, keep);
+        p.getEdgInt(ei, keep);
+        ASSERT_EQ(vi.extent(0), 2u);
+        ASSERT_EQ(ei.extent(0), edgeInts);
+        ASSERT_EQ(ei.extent(1), static_cast<std::uint64_t>(ne));
+        for (int i = 0; i < nv; ++i) {
+            const auto& v = t.vertices[static_cast<std::size_t>(i)];
+            for (std::size_t k = 0; k < dims; ++k)
+                EXPECT_EQ(vd(k, i), v.point[static_cast<int>(k)]);
+            EXPECT_EQ(vi(0, i), v.isolated ? 1 : 0);
+            EXPECT_EQ(vi(1, i), v.isolated ? label(v.domain, keep) : 0);
+        }
+        std::vector<const void*> seen;
+        for (int i = 0; i < ne; ++i) {
+            const auto& e = t.edges[static_cast<std::size_t>(i)];
+            EXPECT_EQ(ed(0, i), e.t0);
+            EXPECT_EQ(ed(1, i), e.t1);
+            EXPECT_EQ(ei(0, i), e.start);
+            EXPECT_EQ(ei(1, i), e.end);
+            const int k = firstUseIndex(seen, e.curve);
+            EXPECT_EQ(ei(2, i), k);
+            if (k >= 0) {
+                EXPECT_EQ(curves.at(static_cast<std::size_t>(k)).get(), e.curve.get());
+            }
+            EXPECT_EQ(ei(3, i), e.sense);
+            edgeRest(e, ed, ei, i, keep);
+        }
+        EXPECT_EQ(curves.size(), seen.size());
+    }
+}
+
+// The manifold types of a part list its manifolds' class identifiers from position at on.
+template <class M>
+void expectTypes(const std::vector<std::string>& types, std::size_t at,
+                 const std::vector<std::shared_ptr<M>>& manifolds) {
+    for (std::size_t k = 0; k < manifolds.size(); ++k)
+        EXPECT_EQ(types.at(at + k), manifolds[k]->getClassID());
+}
+
 TEST(TavrelExchangeTables, TwoDimensionalTablesFollowTheParts) {
     struct Case {
         std::string name;
@@ -86,58 +146,20 @@ TEST(TavrelExchangeTables, TwoDimensionalTablesFollowTheParts) {
                                      {"spline and half circle", table2test::splineBounded()}};
     for (const Case& c : cases) {
         const auto p = table2test::part(c.table);
-        const Part2Table& t = p->table();
-        const int nv = p->getNumVtx(), ne = p->getNumEdg();
-        Array<double, 2> vd, ed;
-        p->getVtxDbl(vd);
-        p->getEdgDbl(ed);
-        ASSERT_EQ(vd.extent(0), 2u);
-        ASSERT_EQ(vd.extent(1), static_cast<std::uint64_t>(nv));
-        ASSERT_EQ(ed.extent(0), 4u);
-        ASSERT_EQ(ed.extent(1), static_cast<std::uint64_t>(ne));
+        EXPECT_EQ(p->getNumPrimEnt(), p->getNumEdg());
         std::vector<std::shared_ptr<TavrelCurve2>> curves;
+        expectTablesFollowPart(*p, c.name, 2, 4, 6, curves,
+                               [](const Part2Table::Edge& e, const Array<double, 2>& ed,
+                                  const Array<int, 2>& ei, int i, bool keep) {
+                                   EXPECT_EQ(std::isnan(ed(2, i)), std::isnan(e.alt0));
+                                   EXPECT_EQ(std::isnan(ed(3, i)), std::isnan(e.alt1));
+                                   EXPECT_EQ(ei(4, i), label(e.up, keep));
+                                   EXPECT_EQ(ei(5, i), label(e.down, keep));
+                               });
         std::vector<std::string> types;
-        p->getCurves(curves);
         p->getMfdTypes(types);
-        EXPECT_EQ(p->getNumPrimEnt(), ne);
-        for (bool keep : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.name << (keep ? ", negative labels kept" : ""));
-            Array<int, 2> vi, ei;
-            p->getVtxInt(vi, keep);
-            p->getEdgInt(ei, keep);
-            ASSERT_EQ(vi.extent(0), 2u);
-            ASSERT_EQ(ei.extent(0), 6u);
-            ASSERT_EQ(ei.extent(1), static_cast<std::uint64_t>(ne));
-            for (int i = 0; i < nv; ++i) {
-                const auto& v = t.vertices[static_cast<std::size_t>(i)];
-                EXPECT_EQ(vd(0, i), v.point.x);
-                EXPECT_EQ(vd(1, i), v.point.y);
-                EXPECT_EQ(vi(0, i), v.isolated ? 1 : 0);
-                EXPECT_EQ(vi(1, i), v.isolated ? label(v.domain, keep) : 0);
-            }
-            std::vector<const void*> seen;
-            for (int i = 0; i < ne; ++i) {
-                const auto& e = t.edges[static_cast<std::size_t>(i)];
-                EXPECT_EQ(ed(0, i), e.t0);
-                EXPECT_EQ(ed(1, i), e.t1);
-                EXPECT_EQ(std::isnan(ed(2, i)), std::isnan(e.alt0));
-                EXPECT_EQ(std::isnan(ed(3, i)), std::isnan(e.alt1));
-                EXPECT_EQ(ei(0, i), e.start);
-                EXPECT_EQ(ei(1, i), e.end);
-                const int k = firstUseIndex(seen, e.curve);
-                EXPECT_EQ(ei(2, i), k);
-                if (k >= 0) {
-                    EXPECT_EQ(curves.at(static_cast<std::size_t>(k)).get(), e.curve.get());
-                }
-                EXPECT_EQ(ei(3, i), e.sense);
-                EXPECT_EQ(ei(4, i), label(e.up, keep));
-                EXPECT_EQ(ei(5, i), label(e.down, keep));
-            }
-            EXPECT_EQ(curves.size(), seen.size());
-        }
         ASSERT_EQ(types.size(), curves.size());
-        for (std::size_t k = 0; k < curves.size(); ++k)
-            EXPECT_EQ(types[k], curves[k]->getClassID());
+        expectTypes(types, 0, curves);
     }
     // The shared line of the square with its void is listed once, and the void label shows
     // only on request.
@@ -167,64 +189,25 @@ TEST(TavrelExchangeTables, ThreeDimensionalTablesFollowTheParts) {
         {"seam tube", parttest::seamTube()}};
     for (const Case& c : cases) {
         const auto p = parttest::part(c.table);
-        const Part3Table& t = p->table();
-        const int nv = p->getNumVtx(), ne = p->getNumEdg();
-        Array<double, 2> vd, ed;
-        p->getVtxDbl(vd);
-        p->getEdgDbl(ed);
-        ASSERT_EQ(vd.extent(0), 3u);
-        ASSERT_EQ(vd.extent(1), static_cast<std::uint64_t>(nv));
-        ASSERT_EQ(ed.extent(0), 2u);
-        ASSERT_EQ(ed.extent(1), static_cast<std::uint64_t>(ne));
         std::vector<std::shared_ptr<TavrelCurve3>> curves;
+        expectTablesFollowPart(
+            *p, c.name, 3, 2, 5, curves,
+            [](const Part3Table::Edge& e, const Array<double, 2>&, const Array<int, 2>& ei, int i,
+               bool keep) { EXPECT_EQ(ei(4, i), e.isolated ? label(e.domain, keep) : 0); });
+        SCOPED_TRACE(c.name);
         std::vector<std::shared_ptr<TavrelSurf>> surfaces;
         std::vector<std::string> types;
-        p->getCurves(curves);
         p->getSurfaces(surfaces);
         p->getMfdTypes(types);
-        for (bool keep : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.name << (keep ? ", negative labels kept" : ""));
-            Array<int, 2> vi, ei;
-            p->getVtxInt(vi, keep);
-            p->getEdgInt(ei, keep);
-            ASSERT_EQ(vi.extent(0), 2u);
-            ASSERT_EQ(ei.extent(0), 5u);
-            ASSERT_EQ(ei.extent(1), static_cast<std::uint64_t>(ne));
-            for (int i = 0; i < nv; ++i) {
-                const auto& v = t.vertices[static_cast<std::size_t>(i)];
-                for (int k = 0; k < 3; ++k)
-                    EXPECT_EQ(vd(k, i), v.point[k]);
-                EXPECT_EQ(vi(0, i), v.isolated ? 1 : 0);
-                EXPECT_EQ(vi(1, i), v.isolated ? label(v.domain, keep) : 0);
-            }
-            std::vector<const void*> seen;
-            for (int i = 0; i < ne; ++i) {
-                const auto& e = t.edges[static_cast<std::size_t>(i)];
-                EXPECT_EQ(ed(0, i), e.t0);
-                EXPECT_EQ(ed(1, i), e.t1);
-                EXPECT_EQ(ei(0, i), e.start);
-                EXPECT_EQ(ei(1, i), e.end);
-                const int k = firstUseIndex(seen, e.curve);
-                EXPECT_EQ(ei(2, i), k);
-                if (k >= 0) {
-                    EXPECT_EQ(curves.at(static_cast<std::size_t>(k)).get(), e.curve.get());
-                }
-                EXPECT_EQ(ei(3, i), e.sense);
-                EXPECT_EQ(ei(4, i), e.isolated ? label(e.domain, keep) : 0);
-            }
-            EXPECT_EQ(curves.size(), seen.size());
-        }
         std::vector<const void*> seen;
-        for (const auto& f : t.faces) {
+        for (const auto& f : p->table().faces) {
             const int k = firstUseIndex(seen, f.surface);
             EXPECT_EQ(surfaces.at(static_cast<std::size_t>(k)).get(), f.surface.get());
         }
         EXPECT_EQ(surfaces.size(), seen.size());
         ASSERT_EQ(types.size(), curves.size() + surfaces.size());
-        for (std::size_t k = 0; k < curves.size(); ++k)
-            EXPECT_EQ(types[k], curves[k]->getClassID());
-        for (std::size_t k = 0; k < surfaces.size(); ++k)
-            EXPECT_EQ(types[curves.size() + k], surfaces[k]->getClassID());
+        expectTypes(types, 0, curves);
+        expectTypes(types, curves.size(), surfaces);
     }
     // The sphere's eight octants share one surface.
     const auto sphere = parttest::part(qntavrel::makeSphere({0, 0, 0}, 1.0));

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "array.h"
+#include "converted.h"
 #include "jniarrayutil.h"
 #include "jniframe.h"
 #include "postdataobject.h"
@@ -110,27 +111,19 @@ const T& only(const RenderDrawGeom& rd, int line) {
 }
 
 Ints ints(JNIEnv* env, jintArray a) {
-    Ints out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<Ints>(env, a);
 }
 
 Doubles doubles(JNIEnv* env, jdoubleArray a) {
-    Doubles out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<Doubles>(env, a);
 }
 
 Array<double, 1> vec(JNIEnv* env, jdoubleArray a) {
-    Array<double, 1> out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<Array<double, 1>>(env, a);
 }
 
 Array<double, 2> matrix(JNIEnv* env, jobjectArray a) {
-    Array<double, 2> out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<Array<double, 2>>(env, a);
 }
 
 std::int64_t shifted(std::int64_t v) {

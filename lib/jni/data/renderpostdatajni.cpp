@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "array.h"
+#include "converted.h"
 #include "exception.h"
 #include "jniarrayutil.h"
 #include "jniframe.h"
@@ -102,15 +103,11 @@ qnjni::WsBox& postBox(JNIEnv* env, jobject obj) {
 
 template <class T>
 std::vector<T> list(JNIEnv* env, typename qnjni::JPrim<T>::ArrayType a) {
-    std::vector<T> out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<std::vector<T>>(env, a);
 }
 
 Array<double, 1> vec(JNIEnv* env, jdoubleArray a) {
-    Array<double, 1> out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<Array<double, 1>>(env, a);
 }
 
 // A new float[] of n elements that fill(float*) writes in one pass, straight into the array: no

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "converted.h"
 #include "geom.h"
 #include "geommanager.h"
 #include "geomvirtual.h"
@@ -46,15 +47,11 @@ Geom& geomOf(JNIEnv* env, jobject g) {
 }
 
 ID id(JNIEnv* env, jintArray a) {
-    ID out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<ID>(env, a);
 }
 
 IDList ids(JNIEnv* env, jobjectArray a) {
-    IDList out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<IDList>(env, a);
 }
 
 GeomList geoms(JNIEnv* env, jobjectArray a) {
@@ -71,9 +68,7 @@ std::vector<std::string> narrowList(JNIEnv* env, jobjectArray a) {
 
 // Java booleans arrive as the bytes 0 and 1.
 std::vector<unsigned char> flags(JNIEnv* env, jbooleanArray a) {
-    std::vector<unsigned char> out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<std::vector<unsigned char>>(env, a);
 }
 
 // Shows every virtual geometry of a call in its full mesh form while the scope lasts: each is

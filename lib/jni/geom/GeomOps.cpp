@@ -12,6 +12,7 @@
 
 #include "array.h"
 #include "assochistory.h"
+#include "converted.h"
 #include "geom.h"
 #include "geom2.h"
 #include "geom3.h"
@@ -76,9 +77,7 @@ Array<double, 2> column(JNIEnv* env, jdoubleArray a) {
 }
 
 Array<double, 2> matrix(JNIEnv* env, jobjectArray a) {
-    Array<double, 2> out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<Array<double, 2>>(env, a);
 }
 
 }  // namespace

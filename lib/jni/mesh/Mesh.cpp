@@ -16,6 +16,7 @@
 #include "adjrows.h"
 #include "array.h"
 #include "bmtype.h"
+#include "converted.h"
 #include "dvec.h"
 #include "geom.h"
 #include "jarray.h"
@@ -109,9 +110,7 @@ std::string narrow(JNIEnv* env, jstring s) {
 }
 
 Mesh::IntVec ints(JNIEnv* env, jintArray a) {
-    Mesh::IntVec out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<Mesh::IntVec>(env, a);
 }
 
 // A 1-D view of a pinned array (copied back on release).

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "converted.h"
 #include "jniarrayutil.h"
 #include "jniframe.h"
 #include "meshjni.h"
@@ -24,9 +25,7 @@ qnmesh::ThreeMFReader& readerOf(JNIEnv* env, jobject reader) {
 // A null array gives no rows, a null row an empty row.
 template <class T>
 std::vector<std::vector<T>> rowsOf(JNIEnv* env, jobjectArray a) {
-    std::vector<std::vector<T>> out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<std::vector<std::vector<T>>>(env, a);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "array.h"
+#include "converted.h"
 #include "jniarrayutil.h"
 #include "postdata.h"
 #include "qnjarray.h"
@@ -24,41 +25,14 @@ inline std::shared_ptr<PostData> postShare(JNIEnv* env, jobject obj) {
     return qnjni::getWsObject<qnbase::Serializable, PostData>(env, obj);
 }
 
-inline Array<int, 1> intList(JNIEnv* env, jintArray a) {
-    Array<int, 1> out;
-    toCpp(env, a, out);
-    return out;
-}
-
-inline PostData::IntVec ints(JNIEnv* env, jintArray a) {
-    PostData::IntVec out;
-    toCpp(env, a, out);
-    return out;
-}
-
+inline Array<int, 1> intList(JNIEnv* env, jintArray a) { return qnjni::converted<Array<int, 1>>(env, a); }
+inline PostData::IntVec ints(JNIEnv* env, jintArray a) { return qnjni::converted<PostData::IntVec>(env, a); }
 inline PostData::DoubleVec doubles(JNIEnv* env, jdoubleArray a) {
-    PostData::DoubleVec out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<PostData::DoubleVec>(env, a);
 }
-
-inline Array<double, 1> vec(JNIEnv* env, jdoubleArray a) {
-    Array<double, 1> out;
-    toCpp(env, a, out);
-    return out;
-}
-
-inline Array<double, 2> matrix(JNIEnv* env, jobjectArray a) {
-    Array<double, 2> out;
-    toCpp(env, a, out);
-    return out;
-}
-
-inline PostData::Rows rows(JNIEnv* env, jobjectArray a) {
-    PostData::Rows out;
-    toCpp(env, a, out);
-    return out;
-}
+inline Array<double, 1> vec(JNIEnv* env, jdoubleArray a) { return qnjni::converted<Array<double, 1>>(env, a); }
+inline Array<double, 2> matrix(JNIEnv* env, jobjectArray a) { return qnjni::converted<Array<double, 2>>(env, a); }
+inline PostData::Rows rows(JNIEnv* env, jobjectArray a) { return qnjni::converted<PostData::Rows>(env, a); }
 
 // The objects of a CPointer[] in array order: a null array gives no entries, a peer of 0 or an
 // empty box an empty entry, a null element "JNI_exception", a box of another class
@@ -83,8 +57,7 @@ inline PostData::List postList(JNIEnv* env, jobjectArray a) {
 // A Java boolean[] as packed bits: bit i is set exactly when element i is true (non-zero); a
 // null array gives no bits.
 inline std::vector<bool> mask(JNIEnv* env, jbooleanArray a) {
-    qnvec::Vector<std::uint8_t> bytes;
-    toCpp(env, a, bytes);
+    const auto bytes = qnjni::converted<qnvec::Vector<std::uint8_t>>(env, a);
     return std::vector<bool>(bytes.begin(), bytes.end());
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "converted.h"
 #include "jniarrayutil.h"
 #include "jniframe.h"
 #include "postdata.h"
@@ -37,9 +38,7 @@ std::shared_ptr<PostData> postOf(JNIEnv* env, jobject data) {
 }
 
 std::vector<int> ints(JNIEnv* env, jintArray a) {
-    std::vector<int> out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<std::vector<int>>(env, a);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <boost/any.hpp>
 
 #include "array.h"
+#include "converted.h"
 #include "exception.h"
 #include "filehash.h"
 #include "geom.h"
@@ -70,13 +71,6 @@ qnbase::VecStr utf8List(JNIEnv* env, jobjectArray a) {
 qnbase::Vec2Str narrowRows(JNIEnv* env, jobjectArray a) {
     qnbase::Vec2Str out;
     qnbase::jVStrStr2CppVStrStr(env, a, out);
-    return out;
-}
-
-template <class V, class J>
-V copied(JNIEnv* env, J a) {
-    V out;
-    toCpp(env, a, out);
     return out;
 }
 
@@ -357,7 +351,7 @@ JNIEXPORT jlong JNICALL QN_PROP(getPropHash)(JNIEnv* env, jclass, jobject ws, js
     X(set, _3I, jintArray, Set, pinnedCopy<qnbase::VecInt>(env, value))                             \
     X(set, _3Ljava_lang_String_2, jobjectArray, Set, qnbase::jVStr2CppVStr(env, value))                    \
     X(set, _3_3D, jobjectArray, Set, dense<DoubleArray2>(env, value))                       \
-    X(set, _3_3I, jobjectArray, Set, copied<qnbase::Vec2Int>(env, value))                       \
+    X(set, _3_3I, jobjectArray, Set, qnjni::converted<qnbase::Vec2Int>(env, value))                       \
     X(set, _3_3Ljava_lang_String_2, jobjectArray, Set, narrowRows(env, value))                  \
     X(set, _3_3_3D, jobjectArray, Set, dense<DoubleArray3>(env, value))
 

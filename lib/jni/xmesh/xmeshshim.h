@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "array.h"
+#include "converted.h"
 #include "geom.h"
 #include "jniarrayutil.h"
 #include "jniframe.h"
@@ -92,9 +93,7 @@ inline Xmesh::StrVecVec narrowRows(JNIEnv* env, jobjectArray a) {
 }
 
 inline Xmesh::IntVec ints(JNIEnv* env, jintArray a) {
-    Xmesh::IntVec out;
-    toCpp(env, a, out);
-    return out;
+    return qnjni::converted<Xmesh::IntVec>(env, a);
 }
 
 template <class T>

@@ -52,6 +52,19 @@ void listBlock(const std::shared_ptr<List>& list, InPlaceSerDataHolder& holder) 
     if (list) holder.addDataBlock(static_cast<int>(list->size() * sizeof((*list)[0])), list->data());
 }
 
+// Calls rows(member) for each row set of group g and list(member) for each flat list, in the
+// order that the parameters, the blocks and the records keep.
+template <class Group, class RowsFn, class ListFn>
+void eachMember(Group& g, RowsFn rows, ListFn list) {
+    rows(g.vertices);
+    rows(g.elementIndices);
+    rows(g.data);
+    rows(g.boundaryIndices);
+    list(g.vertexElems);
+    rows(g.normals);
+    list(g.normalIndices);
+}
+
 // Reads parameters in order; every read is checked against what remains, every count against
 // the parameters it needs, and the bytes the blocks will take against the transfer's limit.
 class ParamReader {
@@ -140,15 +153,7 @@ void PostDataObject::serializeRaw(OSerialStream& os, qnbase::Prop&) const {
     const auto list = [&os](const IntList& block) {
         if (block && !block->empty()) os.write(block->data(), block->size());
     };
-    for (const Group& g : groups_) {
-        rows(g.vertices);
-        rows(g.elementIndices);
-        rows(g.data);
-        rows(g.boundaryIndices);
-        list(g.vertexElems);
-        rows(g.normals);
-        list(g.normalIndices);
-    }
+    for (const Group& g : groups_) eachMember(g, rows, list);
     for (const auto& [k, v] : properties_) os << k << v;
 }
 
@@ -166,15 +171,7 @@ void PostDataObject::deserializeRaw(ISerialStream& is) {
     const auto list = [&is](const IntList& block) {
         if (block) is.read(block->data(), static_cast<int>(block->size()));
     };
-    for (const Group& g : fresh.groups_) {
-        rows(g.vertices);
-        rows(g.elementIndices);
-        rows(g.data);
-        rows(g.boundaryIndices);
-        list(g.vertexElems);
-        rows(g.normals);
-        list(g.normalIndices);
-    }
+    for (const Group& g : fresh.groups_) eachMember(g, rows, list);
     for (auto& [k, v] : fresh.properties_) {
         const std::size_t nk = k.size(), nv = v.size();
         is >> k >> v;
@@ -289,28 +286,16 @@ void PostDataObject::createParameters(qnvec::Vector<int>& params) const {
     for (int t = 0; t < PostDataInfo::c_numberOfDataTypes; ++t)
         params.push_back(info_.getIndex(static_cast<PostDataInfo::DataType>(t)));
     params.push_back(getGroups());
-    for (const Group& g : groups_) {
-        rowShape(g.vertices, params);
-        rowShape(g.elementIndices, params);
-        rowShape(g.data, params);
-        rowShape(g.boundaryIndices, params);
-        listShape(g.vertexElems, params);
-        rowShape(g.normals, params);
-        listShape(g.normalIndices, params);
-    }
+    const auto rows = [&params](const auto& block) { rowShape(block, params); };
+    const auto list = [&params](const auto& block) { listShape(block, params); };
+    for (const Group& g : groups_) eachMember(g, rows, list);
     getBlockSerializationParameters(properties_, params);
 }
 
 void PostDataObject::createBlocks(InPlaceSerDataHolder& holder) {
-    for (const Group& g : groups_) {
-        rowBlocks(g.vertices, holder);
-        rowBlocks(g.elementIndices, holder);
-        rowBlocks(g.data, holder);
-        rowBlocks(g.boundaryIndices, holder);
-        listBlock(g.vertexElems, holder);
-        rowBlocks(g.normals, holder);
-        listBlock(g.normalIndices, holder);
-    }
+    const auto rows = [&holder](const auto& block) { rowBlocks(block, holder); };
+    const auto list = [&holder](const auto& block) { listBlock(block, holder); };
+    for (const Group& g : groups_) eachMember(g, rows, list);
     getBlockSerialization(properties_, holder);
 }
 

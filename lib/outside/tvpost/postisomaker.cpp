@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "exception.h"
 #include "postdatacheck.h"
@@ -134,20 +135,21 @@ EdgeCut cut(int i, int j, const double* f, double level) {
     return {i, j, (level - f[i]) / (f[j] - f[i])};
 }
 
+// The value of row at cut c; a cut at a node (from == to) takes the node's value.
+double interpolate(const double* row, const EdgeCut& c) {
+    return c.from == c.to ? row[c.from] : row[c.from] + c.s * (row[c.to] - row[c.from]);
+}
+
 class Writer {
 public:
     Writer(const IsoField& field, Output& out) : field_(field), out_(out), sdim_(field.p->size()) {}
 
     // Point k of the output at cut c.
     void put(std::size_t k, const EdgeCut& c) {
-        for (std::size_t r = 0; r < sdim_; ++r) {
-            const double* row = (*field_.p)[r].data();
-            out_.p[r][k] = row[c.from] + c.s * (row[c.to] - row[c.from]);
-        }
-        for (std::size_t x = 0; x < field_.extra.size(); ++x) {
-            const double* row = field_.extra[x];
-            out_.d[x + 1][k] = row[c.from] + c.s * (row[c.to] - row[c.from]);
-        }
+        for (std::size_t r = 0; r < sdim_; ++r)
+            out_.p[r][k] = interpolate((*field_.p)[r].data(), c);
+        for (std::size_t x = 0; x < field_.extra.size(); ++x)
+            out_.d[x + 1][k] = interpolate(field_.extra[x], c);
     }
     Vec3 point(std::size_t k) const {
         Vec3 v{0, 0, 0};
@@ -220,6 +222,42 @@ void checkSize(std::size_t points) {
         QN_THROW("Unsupported_plot_operation", "Points", points, "more output points than an int numbers");
 }
 
+// Element e of N nodes: its nodes, their values and the levels it crosses, [k0, k1).
+template <std::size_t N> struct Cell {
+    std::array<int, N> v;
+    std::array<double, N> f;
+    std::size_t k0 = 0;
+    std::size_t k1 = 0;
+};
+
+// Calls fn(cell) for each element whose values are all finite, in element order, looking at
+// the cancel flag as it goes.
+template <std::size_t N, class Fn>
+void forEachCell(const IsoField& field, const qnutil::CancelFlag* cancel, Fn&& fn) {
+    Cell<N> c;
+    for (std::size_t e = 0; e < field.elems; ++e) {
+        if (e % c_pollEvery == 0)
+            pollCancel(cancel, __LINE__);
+        if (!values(field, e, c.v, c.f))
+            continue;
+        const auto [lo, hi] = span(c.f);
+        std::tie(c.k0, c.k1) = crossed(field.levels, lo, hi);
+        fn(static_cast<const Cell<N>&>(c));
+    }
+}
+
+// The way up a cell: from its first node of least value to its first node of greatest value.
+template <std::size_t N> Vec3 rising(const Writer& w, const Cell<N>& c) {
+    std::size_t vmin = 0, vmax = 0;
+    for (std::size_t i = 1; i < N; ++i) {
+        if (c.f[i] < c.f[vmin])
+            vmin = i;
+        if (c.f[i] > c.f[vmax])
+            vmax = i;
+    }
+    return sub(w.node(c.v[vmax]), w.node(c.v[vmin]));
+}
+
 // Level counts per element range, then the points, segments or triangles in level order.
 void isoElements(const IsoField& field, Output& out, const qnutil::CancelFlag* cancel) {
     const bool tets = field.nodes == 4;
@@ -227,40 +265,27 @@ void isoElements(const IsoField& field, Output& out, const qnutil::CancelFlag* c
     // Pass 1: the pieces (segments, triangles) and points per level.
     std::vector<std::size_t> pieces(nLevels + 1, 0);
     std::vector<std::size_t> pointsPerLevel(nLevels + 1, 0);
-    for (std::size_t e = 0; e < field.elems; ++e) {
-        if (e % c_pollEvery == 0)
-            pollCancel(cancel, __LINE__);
-        if (tets) {
-            std::array<int, 4> v;
-            std::array<double, 4> f;
-            if (!values(field, e, v, f))
-                continue;
-            const auto [lo, hi] = span(f);
-            const auto [k0, k1] = crossed(field.levels, lo, hi);
-            for (std::size_t k = k0; k < k1; ++k) {
-                if (touches(f, field.levels[k]))
+    if (tets)
+        forEachCell<4>(field, cancel, [&](const Cell<4>& c) {
+            for (std::size_t k = c.k0; k < c.k1; ++k) {
+                if (touches(c.f, field.levels[k]))
                     continue;
                 int above = 0;
-                for (double x : f)
+                for (double x : c.f)
                     above += x >= field.levels[k];
                 pieces[k] += above == 2 ? 2 : 1;
                 pointsPerLevel[k] += above == 2 ? 4 : 3;
             }
-        } else {
-            std::array<int, 3> v;
-            std::array<double, 3> f;
-            if (!values(field, e, v, f))
-                continue;
-            const auto [lo, hi] = span(f);
-            const auto [k0, k1] = crossed(field.levels, lo, hi);
-            for (std::size_t k = k0; k < k1; ++k) {
-                if (touches(f, field.levels[k]))
+        });
+    else
+        forEachCell<3>(field, cancel, [&](const Cell<3>& c) {
+            for (std::size_t k = c.k0; k < c.k1; ++k) {
+                if (touches(c.f, field.levels[k]))
                     continue;
                 ++pieces[k];
                 pointsPerLevel[k] += 2;
             }
-        }
-    }
+        });
     // Offsets.
     std::size_t totalPieces = 0;
     std::size_t totalPoints = 0;
@@ -281,26 +306,12 @@ void isoElements(const IsoField& field, Output& out, const qnutil::CancelFlag* c
                     static_cast<int>(k));
     }
     // Pass 2.
-    for (std::size_t e = 0; e < field.elems; ++e) {
-        if (e % c_pollEvery == 0)
-            pollCancel(cancel, __LINE__);
-        if (tets) {
-            std::array<int, 4> v;
-            std::array<double, 4> f;
-            if (!values(field, e, v, f))
-                continue;
-            const auto [lo, hi] = span(f);
-            const auto [k0, k1] = crossed(field.levels, lo, hi);
-            if (k0 == k1)
-                continue;
-            std::size_t vmin = 0, vmax = 0;
-            for (std::size_t i = 1; i < 4; ++i) {
-                if (f[i] < f[vmin])
-                    vmin = i;
-                if (f[i] > f[vmax])
-                    vmax = i;
-            }
-            const Vec3 up = sub(w.node(v[vmax]), w.node(v[vmin]));
+    if (tets)
+        forEachCell<4>(field, cancel, [&](const Cell<4>& cell) {
+            if (cell.k0 == cell.k1)
+                return;
+            const auto& [v, f, k0, k1] = cell;
+            const Vec3 up = rising(w, cell);
             for (std::size_t k = k0; k < k1; ++k) {
                 const double level = field.levels[k];
                 if (touches(f, level))
@@ -337,25 +348,15 @@ void isoElements(const IsoField& field, Output& out, const qnutil::CancelFlag* c
                     out.t[2][at] = static_cast<int>(i2);
                 }
             }
-        } else {
-            std::array<int, 3> v;
-            std::array<double, 3> f;
-            if (!values(field, e, v, f))
-                continue;
-            const auto [lo, hi] = span(f);
-            const auto [k0, k1] = crossed(field.levels, lo, hi);
-            if (k0 == k1)
-                continue;
-            std::size_t vmin = 0, vmax = 0;
-            for (std::size_t i = 1; i < 3; ++i) {
-                if (f[i] < f[vmin])
-                    vmin = i;
-                if (f[i] > f[vmax])
-                    vmax = i;
-            }
+        });
+    else
+        forEachCell<3>(field, cancel, [&](const Cell<3>& cell) {
+            if (cell.k0 == cell.k1)
+                return;
+            const auto& [v, f, k0, k1] = cell;
             const Vec3 n0 = w.node(v[0]);
             const Vec3 normal = cross(sub(w.node(v[1]), n0), sub(w.node(v[2]), n0));
-            const Vec3 up = sub(w.node(v[vmax]), w.node(v[vmin]));
+            const Vec3 up = rising(w, cell);
             for (std::size_t k = k0; k < k1; ++k) {
                 const double level = field.levels[k];
                 if (touches(f, level))
@@ -375,8 +376,7 @@ void isoElements(const IsoField& field, Output& out, const qnutil::CancelFlag* c
                 out.t[0][at] = static_cast<int>(i0);
                 out.t[1][at] = static_cast<int>(i1);
             }
-        }
-    }
+        });
 }
 
 // Each triangle clipped to every band it meets: the bounds min, the levels, max.
@@ -444,16 +444,10 @@ void isoBands(const IsoField& field, Output& out, const qnutil::CancelFlag* canc
             const int base = static_cast<int>(band.points);
             for (std::size_t i = 0; i < np; ++i) {
                 const EdgeCut& c = poly[i];
-                for (std::size_t r = 0; r < sdim; ++r) {
-                    const double* row = (*field.p)[r].data();
-                    band.coords.push_back(c.from == c.to ? row[c.from]
-                                                         : row[c.from] + c.s * (row[c.to] - row[c.from]));
-                }
-                for (std::size_t x = 0; x < nExtra; ++x) {
-                    const double* row = field.extra[x];
-                    band.extra.push_back(c.from == c.to ? row[c.from]
-                                                        : row[c.from] + c.s * (row[c.to] - row[c.from]));
-                }
+                for (std::size_t r = 0; r < sdim; ++r)
+                    band.coords.push_back(interpolate((*field.p)[r].data(), c));
+                for (std::size_t x = 0; x < nExtra; ++x)
+                    band.extra.push_back(interpolate(field.extra[x], c));
             }
             band.points += np;
             for (std::size_t i = 1; i + 1 < np; ++i) {

@@ -74,6 +74,15 @@ struct EdgeForm {
     }
 };
 
+// A new identity virtual geometry of class G over real, with its edge polygons computed.
+template <class G = Geom3Virtual>
+std::shared_ptr<G> identityGeom(const std::shared_ptr<qntavrel::Tavrel3Part>& real) {
+    auto g = std::make_shared<G>();
+    g->initVirtual(real);
+    g->computeEdgePolygons();
+    return g;
+}
+
 // A planar face in z = 0 (normal +z) as a surface object under an identity Geom3Virtual with
 // its edge polygons computed. Loops are given counter-clockwise: the first is the outer
 // boundary, the others holes. forms holds the closed form of every edge by edge number.
@@ -219,9 +228,7 @@ public:
             f.vertexParams.push_back({static_cast<int>(v), t.vertices[v].point.x, t.vertices[v].point.y});
         t.faces.push_back(f);
         out.real = std::make_shared<qntavrel::Tavrel3Part>(t);
-        out.geom = std::make_shared<Geom3Virtual>();
-        out.geom->initVirtual(out.real);
-        out.geom->computeEdgePolygons();
+        out.geom = identityGeom(out.real);
         return out;
     }
 
@@ -976,9 +983,7 @@ inline Solid solidOf(const Part3Table& t) {
     initKernel();
     Solid s;
     s.real = std::make_shared<qntavrel::Tavrel3Part>(t);
-    s.geom = std::make_shared<Geom3Virtual>();
-    s.geom->initVirtual(s.real);
-    s.geom->computeEdgePolygons();
+    s.geom = identityGeom(s.real);
     return s;
 }
 
@@ -1252,9 +1257,7 @@ public:
         }
         PlanarFace out;
         out.real = std::make_shared<qntavrel::Tavrel3Part>(t);
-        out.geom = std::make_shared<Geom3Virtual>();
-        out.geom->initVirtual(out.real);
-        out.geom->computeEdgePolygons();
+        out.geom = identityGeom(out.real);
         return out;
     }
 
@@ -1563,9 +1566,7 @@ inline PlanarFace sheetOf(const std::vector<PlanarFace>& faces, const std::vecto
         t.faces[static_cast<std::size_t>(face)].vertexParams.push_back({static_cast<int>(t.vertices.size() - 1), p.x, p.y});
     }
     out.real = std::make_shared<qntavrel::Tavrel3Part>(t);
-    out.geom = std::make_shared<Geom3Virtual>();
-    out.geom->initVirtual(out.real);
-    out.geom->computeEdgePolygons();
+    out.geom = identityGeom(out.real);
     return out;
 }
 
@@ -1684,9 +1685,7 @@ inline PlanarFace planarSheet(const std::vector<DVec2>& points, const std::vecto
         t.faces.push_back(f);
     }
     out.real = std::make_shared<qntavrel::Tavrel3Part>(t);
-    out.geom = std::make_shared<Geom3Virtual>();
-    out.geom->initVirtual(out.real);
-    out.geom->computeEdgePolygons();
+    out.geom = identityGeom(out.real);
     return out;
 }
 

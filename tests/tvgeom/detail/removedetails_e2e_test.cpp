@@ -20,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "detail/detailfixtures.h"
 #include "detail/occtmodels.h"
 #include "detail/removedetailse2e.h"
 #include "formats/meshimporttables.h"
@@ -150,9 +151,7 @@ void expectCleanCalls(const RunRecord& run) {
 
 // A fresh identity geometry over a model's real part.
 std::shared_ptr<Geom3Virtual> fresh(const occtmodels::Model& m) {
-    auto g = std::make_shared<Geom3Virtual>();
-    g->initVirtual(m.real);
-    g->computeEdgePolygons();
+    auto g = detailtest::identityGeom(m.real);
     return g;
 }
 
@@ -227,9 +226,7 @@ TEST(RemoveDetailsEndToEnd, ImportedBracketRendersEveryFace) {
     const auto real = importStl(occtmodels::stlOf(occtmodels::bracketBareShape(), 1e-3));
     ASSERT_TRUE(real);
     EXPECT_EQ(real->getNumDom(), 1);
-    auto g = std::make_shared<Geom3Virtual>();
-    g->initVirtual(real);
-    g->computeEdgePolygons();
+    auto g = detailtest::identityGeom(real);
     EXPECT_EQ(e2etest::eulerOf(*g), 2);
     const auto renderer = std::make_shared<detailtest::GeomRenderer>(detailtest::GeomRenderer::Kind::Full);
     const auto rd = renderer->render(*g, 0);
@@ -616,9 +613,7 @@ TEST(RemoveDetailsEndToEnd, StlBracketLosesItsFeatureFaces) {
     const auto real = importStl(occtmodels::stlOf(occtmodels::bracketShape(), 1e-3));
     ASSERT_TRUE(real);
     const Held held(real);
-    auto g = std::make_shared<Geom3Virtual>();
-    g->initVirtual(real);
-    g->computeEdgePolygons();
+    auto g = detailtest::identityGeom(real);
     const auto onFeaturePlanes = [&](const Geom3Virtual& geom) {
         const auto& t = std::dynamic_pointer_cast<qntavrel::Tavrel3Part>(geom.getGeomReal())->table();
         int chamfer = 0, corner = 0;

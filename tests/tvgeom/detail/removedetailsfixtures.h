@@ -30,9 +30,7 @@ using detailtest::Part3Table;
 inline std::shared_ptr<Geom3Virtual> identityOver(const Part3Table& t) {
     detailtest::initKernel();
     auto real = std::make_shared<qntavrel::Tavrel3Part>(t);
-    auto g = std::make_shared<Geom3Virtual>();
-    g->initVirtual(real);
-    g->computeEdgePolygons();
+    auto g = detailtest::identityGeom(real);
     return g;
 }
 

@@ -265,9 +265,7 @@ public:
 // trace log.
 TEST(RemoveDetailsStepsAtomicity, RefusedRequestChangesNothing) {
     detailtest::PlanarFace f = polygonSheet(0.01, 0.3);
-    auto g = std::make_shared<RefusingGeom>();
-    g->initVirtual(f.real);
-    g->computeEdgePolygons();
+    auto g = detailtest::identityGeom<RefusingGeom>(f.real);
     const auto p = processOf(g, Options(0.5, 0.2, {"contvertices"}).select(2, {1}));
     const auto op = advanceTo<RemoveDetailsIgnoreContVtx>(*p, 0);
     const virtualtest::VirtualSnapshot before = virtualtest::VirtualSnapshot::of(*g);
@@ -464,9 +462,7 @@ struct Scripted {
 Scripted scripted(const removedetailstest::VirtualizeScript& script) {
     SplitEdgeBox b = splitEdgeBox();
     Scripted s;
-    s.geom = std::make_shared<removedetailstest::ScriptedGeom3Virtual>();
-    s.geom->initVirtual(b.real);
-    s.geom->computeEdgePolygons();
+    s.geom = detailtest::identityGeom<removedetailstest::ScriptedGeom3Virtual>(b.real);
     // One real (empty) operation gives the geometry its history, which the scripted ones keep.
     s.geom->script.callBase = true;
     qnbase::Prop none, result;

@@ -81,9 +81,7 @@ inline Model identityOver(const Part3Table& t) {
     detailtest::initKernel();
     Model m;
     m.real = std::make_shared<qntavrel::Tavrel3Part>(t);
-    m.geom = std::make_shared<Geom3Virtual>();
-    m.geom->initVirtual(m.real);
-    m.geom->computeEdgePolygons();
+    m.geom = detailtest::identityGeom(m.real);
     return m;
 }
 

@@ -154,9 +154,7 @@ PlanarFace squareWithDisc(double r) {
     t.faces.push_back(disc);
     PlanarFace out;
     out.real = std::make_shared<qntavrel::Tavrel3Part>(t);
-    out.geom = std::make_shared<Geom3Virtual>();
-    out.geom->initVirtual(out.real);
-    out.geom->computeEdgePolygons();
+    out.geom = detailtest::identityGeom(out.real);
     return out;
 }
 
@@ -323,9 +321,7 @@ PlanarFace slitRingAroundDisc(bool slit) {
     t.faces.push_back(disc);
     PlanarFace out;
     out.real = std::make_shared<qntavrel::Tavrel3Part>(t);
-    out.geom = std::make_shared<Geom3Virtual>();
-    out.geom->initVirtual(out.real);
-    out.geom->computeEdgePolygons();
+    out.geom = detailtest::identityGeom(out.real);
     return out;
 }
 

@@ -22,6 +22,7 @@
 #include "tavrelassert.h"
 #include "tvboolvector.h"
 #include "virtcollapsefactopo.h"
+#include "virtuallists.h"
 #include "virtualtopo.h"
 
 // Split off geom3virtual.cpp: failures name the source unit geom3virtual.
@@ -31,6 +32,7 @@
 namespace {
 
 using qngeom::Direction;
+using qngeom::vlist::endsOf;
 using qngeom::Forward;
 using DirGroups = std::vector<std::vector<std::pair<int, Direction>>>;
 
@@ -48,17 +50,6 @@ int imageOf(const std::vector<std::pair<int, int>>& pairs, int old, bool decodeS
     for (const auto& [c, r] : pairs)
         if (c == old) return (decodeSign && r < 0) ? ~r : r;
     return -1;
-}
-
-// The two ends of an edge's vertex list, start first (the first entry's sign).
-bool edgeEnds(const qngeom::AdjSet& row, int& a, int& b) {
-    if (row.size() != 2) return false;
-    auto it = row.begin();
-    a = it->first;
-    const int first = it->second;
-    b = (++it)->first;
-    if (first < 0) std::swap(a, b);
-    return true;
 }
 
 // Groups of n nodes labelled by concomp over the symmetric pair lists: members ascending.
@@ -457,7 +448,7 @@ bool Geom3Virtual::collapseFacImpl(const std::vector<std::shared_ptr<qngeom::Vir
         const qngeom::AdjList& edgVtx = now->getAdjForDimPair(1, 0, qngeom::MergeVoids);
         for (std::size_t e = 0; e < edgVtx.size(); ++e) {
             int a = -1, b = -1;
-            TAVREL_ASSERT(edgeEnds(edgVtx[e], a, b));
+            TAVREL_ASSERT(endsOf(edgVtx[e], a, b));
             if (a == b || label[at(a)] != label[at(b)]) continue;
             const int input = qngeom::GeomAssoc::getInputEntity(acc->getAssocMapRef(1), static_cast<int>(e));
             TAVREL_ASSERT(input >= 0);
@@ -505,10 +496,10 @@ bool Geom3Virtual::collapseFacImpl(const std::vector<std::shared_ptr<qngeom::Vir
             if (g.size() > 1) {
                 frontByScore(g, edgScores);
                 int ka = -1, kb = -1;
-                TAVREL_ASSERT(edgeEnds(edgVtx.at(at(g[0].first)), ka, kb));
+                TAVREL_ASSERT(endsOf(edgVtx.at(at(g[0].first)), ka, kb));
                 for (std::size_t k = 1; k < g.size(); ++k) {
                     int a = -1, b = -1;
-                    TAVREL_ASSERT(edgeEnds(edgVtx.at(at(g[k].first)), a, b));
+                    TAVREL_ASSERT(endsOf(edgVtx.at(at(g[k].first)), a, b));
                     removedEdge[at(g[k].first)] = 1;
                     if (a == ka && b == kb)
                         g[k].second = Forward;

@@ -29,6 +29,7 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+using vlist::endsOf;
 using vlist::flagOf;
 
 using vlist::rowOf;
@@ -37,18 +38,6 @@ bool holds(const AdjSet& row, int entity) {
     for (const auto& item : row)
         if (item.first == entity) return true;
     return false;
-}
-
-// The two end vertices of an edge's vertex list, the one of the first entry first unless that
-// entry is negative; false unless the list has exactly two entries.
-bool endsOf(const AdjSet& row, int& a, int& b) {
-    if (row.size() != 2) return false;
-    auto it = row.begin();
-    a = it->first;
-    const int first = it->second;
-    b = (++it)->first;
-    if (first < 0) std::swap(a, b);
-    return true;
 }
 
 } // namespace

@@ -5,18 +5,13 @@ package com.tavrel.nativejni.data;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
-import com.tavrel.nativejni.QnNativeUtil;
 import com.tavrel.nativejni.harness.NativeTestSupport;
 import com.tavrel.nativejni.xmesh.Xmesh;
 import java.util.concurrent.atomic.AtomicReference;
 
 public final class RenderFixtures {
     static {
-        String libdir = System.getProperty("tv.libdir");
-        System.load(libdir + "/../../lib/libtvjni.so");
-        System.load(libdir + "/libtvjnitest.so");
-        QnNativeUtil.setCallbackLoader(RenderFixtures.class.getClassLoader());
-        QnNativeUtil.initIDs();
+        NativeTestSupport.bind(RenderFixtures.class);
     }
 
     private RenderFixtures() {}

@@ -5,15 +5,11 @@ package com.tavrel.nativejni.data;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
-import com.tavrel.nativejni.QnNativeUtil;
+import com.tavrel.nativejni.harness.NativeTestSupport;
 
 final class RenderPostFixtures {
     static {
-        String libdir = System.getProperty("tv.libdir");
-        System.load(libdir + "/../../lib/libtvjni.so");
-        System.load(libdir + "/libtvjnitest.so");
-        QnNativeUtil.setCallbackLoader(RenderPostFixtures.class.getClassLoader());
-        QnNativeUtil.initIDs();
+        NativeTestSupport.bind(RenderPostFixtures.class);
     }
 
     private RenderPostFixtures() {}
@@ -36,11 +32,6 @@ final class RenderPostFixtures {
     static native int layoutRow(CPointer ws, int t);
 
     static QnNativeException failure(Runnable r) {
-        try {
-            r.run();
-        } catch (QnNativeException e) {
-            return e;
-        }
-        throw new AssertionError("no QnNativeException");
+        return NativeTestSupport.failure(r);
     }
 }

@@ -8,17 +8,26 @@ import com.tavrel.nativejni.QnNativeUtil;
 public final class NativeTestSupport {
     private NativeTestSupport() {}
 
-    /**
-     * Loads tvjni and the test library (once per class loader), makes owner's class loader the
-     * one native callbacks use, caches the bridge's identifiers and makes the Java VM known to
-     * the native side.
-     */
-    public static void start(Class<?> owner) {
+    /** Loads tvjni and the test library (once per class loader). */
+    public static void loadLibraries() {
         String libdir = System.getProperty("tv.libdir");
         System.load(libdir + "/../../lib/libtvjni.so");
         System.load(libdir + "/libtvjnitest.so");
+    }
+
+    /**
+     * Loads the libraries, makes owner's class loader the one native callbacks use and caches the
+     * bridge's identifiers, leaving the native side unstarted.
+     */
+    public static void bind(Class<?> owner) {
+        loadLibraries();
         QnNativeUtil.setCallbackLoader(owner.getClassLoader());
         QnNativeUtil.initIDs();
+    }
+
+    /** Binds owner as {@link #bind} does, then starts the native side and makes the Java VM known to it. */
+    public static void start(Class<?> owner) {
+        bind(owner);
         QnNativeUtil.initNativeTAVREL();
     }
 

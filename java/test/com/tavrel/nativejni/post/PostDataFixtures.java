@@ -4,17 +4,13 @@ package com.tavrel.nativejni.post;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
-import com.tavrel.nativejni.QnNativeUtil;
+import com.tavrel.nativejni.harness.NativeTestSupport;
 import java.util.ArrayList;
 import java.util.List;
 
 final class PostDataFixtures {
     static {
-        String libdir = System.getProperty("tv.libdir");
-        System.load(libdir + "/../../lib/libtvjni.so");
-        System.load(libdir + "/libtvjnitest.so");
-        QnNativeUtil.setCallbackLoader(PostDataFixtures.class.getClassLoader());
-        QnNativeUtil.initIDs();
+        NativeTestSupport.bind(PostDataFixtures.class);
     }
 
     private PostDataFixtures() {}
@@ -64,16 +60,11 @@ final class PostDataFixtures {
     static native boolean sameObject(CPointer a, CPointer b);
 
     static QnNativeException failure(Runnable r) {
-        try {
-            r.run();
-        } catch (QnNativeException e) {
-            return e;
-        }
-        throw new AssertionError("no QnNativeException");
+        return NativeTestSupport.failure(r);
     }
 
     static String key(Runnable r) {
-        return failure(r).getMessageAt(0).key;
+        return NativeTestSupport.key(r);
     }
 
     static List<String> calls(String op) {

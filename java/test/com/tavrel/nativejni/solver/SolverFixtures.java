@@ -3,16 +3,11 @@
 package com.tavrel.nativejni.solver;
 
 import com.tavrel.nativejni.CPointer;
-import com.tavrel.nativejni.QnNativeUtil;
+import com.tavrel.nativejni.harness.NativeTestSupport;
 
 final class SolverFixtures {
     static {
-        String libdir = System.getProperty("tv.libdir");
-        System.load(libdir + "/../../lib/libtvjni.so");
-        System.load(libdir + "/libtvjnitest.so");
-        QnNativeUtil.setCallbackLoader(SolverFixtures.class.getClassLoader());
-        QnNativeUtil.initIDs();
-        QnNativeUtil.initNativeTAVREL();
+        NativeTestSupport.start(SolverFixtures.class);
     }
 
     private SolverFixtures() {}

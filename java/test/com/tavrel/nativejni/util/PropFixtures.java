@@ -6,12 +6,11 @@ package com.tavrel.nativejni.util;
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
 import com.tavrel.nativejni.QnNativeUtil;
+import com.tavrel.nativejni.harness.NativeTestSupport;
 
 final class PropFixtures {
     static {
-        String libdir = System.getProperty("tv.libdir");
-        System.load(libdir + "/../../lib/libtvjni.so");
-        System.load(libdir + "/libtvjnitest.so");
+        NativeTestSupport.loadLibraries();
     }
 
     private PropFixtures() {}
