@@ -105,7 +105,7 @@ TEST(TavrelNativeCurveSurf, IsoCurvesLieOnTheirSurfaces) {
                 for (int k = 0; k < 50; ++k) {
                     const double w = iso->getParMin(0) + (iso->getParMax(0) - iso->getParMin(0)) * k / 49.0;
                     const DVec3 onSurf = dir == 0 ? at(*s, t, w) : at(*s, w, t);
-                    EXPECT_LE(dist(at(*iso, w), onSurf), 1e-12 * 8.0) << "at " << w;
+                    EXPECT_LE(dist(at(*iso, w), onSurf), 1e-12) << "at " << w;
                 }
             }
         }
