@@ -2,8 +2,8 @@
 // geometry of any space dimension, or the kernel's block or square part) or render data and wraps it with
 // toJavaNew, the render-data boxes that RenderDraw3DJNI.getInstance finds, the named
 // geometry and manifold boxes that the Java geometry tests share, blocks whose rendering-mesh
-// cache is filled, the transform a geometry recorded, and the plain lists that edge
-// projections leave in a property list.
+// cache is filled, the transform a geometry recorded, the plain lists that edge projections
+// leave in a property list, and the ints of each map of a history from the map's own serializer.
 #include "com_tavrel_nativejni_geom_GeomFixtures.h"
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "assochistory.h"
 #include "exception.h"
 #include "geom0.h"
 #include "geom2.h"
@@ -440,6 +441,20 @@ JNIEXPORT jobjectArray JNICALL QN_GEOM_FIXTURE(realLists)(JNIEnv* env, jclass, j
     return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobjectArray {
         const qnbase::Prop& p = qnjni::getWs<qnbase::Prop>(env, ws);
         return toJavaNew(env, p.get<std::vector<std::vector<double>>>(narrow(env, name)));
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL QN_GEOM_FIXTURE(historyMapInts)(JNIEnv* env, jclass, jobject ws) {
+    return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobjectArray {
+        const std::shared_ptr<AssocHistory> h = qnjni::getWsShared<Geom>(env, ws)->getAssocHistory();
+        if (!h) return nullptr;
+        std::vector<std::vector<int>> rows;
+        for (int i = 0; i < h->getNParents(); ++i) {
+            qngeom::GeomAssoc::IntVector ints;
+            h->getParentMap(i)->getSerialization(1, ints);
+            rows.emplace_back(ints.begin(), ints.end());
+        }
+        return toJavaNew(env, rows);
     });
 }
 

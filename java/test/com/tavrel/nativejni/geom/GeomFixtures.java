@@ -160,6 +160,12 @@ public final class GeomFixtures {
     /** The lists of doubles stored under name in the property list of prop, as intLists. */
     public static native double[][] realLists(CPointer prop, String name);
 
+    /**
+     * Per map of the association history of the geometry in p's box, in entry order, the ints
+     * of form 1 that the map's own serializer writes; null without a history.
+     */
+    public static native int[][] historyMapInts(CPointer p);
+
     /** The edge-face incidences of the 3-D kernel part in p's box: rows (edge, face, value) as its table holds them. */
     public static native int[][] edgeFaceTable(CPointer p);
 }

@@ -10,6 +10,7 @@ import com.tavrel.nativejni.data.RenderDrawGeomJNI;
 import com.tavrel.nativejni.data.RenderGeom3DJNI;
 import com.tavrel.nativejni.util.Prop;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
@@ -57,6 +58,23 @@ class GeomHistoryTest {
         void run();
     }
 
+    // The ints a history of these parents and maps serializes to: the count, then per map its
+    // parent index followed by the map's own ints.
+    private static int[] historyInts(int[] parents, int[][] maps) {
+        assertEquals(parents.length, maps.length);
+        int n = 1;
+        for (int[] m : maps) n += 1 + m.length;
+        int[] out = new int[n];
+        out[0] = parents.length;
+        int k = 1;
+        for (int i = 0; i < maps.length; ++i) {
+            out[k++] = parents[i];
+            System.arraycopy(maps[i], 0, out, k, maps[i].length);
+            k += maps[i].length;
+        }
+        return out;
+    }
+
     @Test
     void unionOfTwoBlocksHasOneMapPerInputInOrder() {
         CPointer a = geom("cube"), b = geom("cube"), out = empty();
@@ -65,8 +83,12 @@ class GeomHistoryTest {
         assertEquals(2, Geom.getNInputObjects(out));
         int[] h = Geom.getAssocHistorySerialization(out);
         assertNotNull(h);
-        assertEquals(2, h[0]);
-        assertEquals(0, h[1], "the first map's parent leads it");
+        // Read after the call, so the maps are the folded ones the call wrote.
+        int[][] maps = GeomFixtures.historyMapInts(out);
+        assertEquals(2, maps.length);
+        // The maps differ, so maps in the wrong order would not match.
+        assertFalse(Arrays.equals(maps[0], maps[1]));
+        assertArrayEquals(historyInts(new int[] {0, 1}, maps), h);
         // The fold is done once: a second call gives the same ints.
         assertArrayEquals(h, Geom.getAssocHistorySerialization(out));
     }
@@ -77,11 +99,13 @@ class GeomHistoryTest {
         assertNull(Geom.getAssocHistorySerialization(g));
         assertEquals(0, Geom.getNInputObjects(g));
 
+        assertNull(GeomFixtures.historyMapInts(g));
         Geom.setIdentityAssocHistory(g);
         assertEquals(1, Geom.getNInputObjects(g));
         int[] h = Geom.getAssocHistorySerialization(g);
-        assertEquals(1, h[0]);
-        assertEquals(0, h[1]);
+        int[][] maps = GeomFixtures.historyMapInts(g);
+        assertTrue(maps[0].length > 0);
+        assertArrayEquals(historyInts(new int[] {0}, maps), h);
 
         // Inputs without an association, an empty box among them, give no parent maps.
         CPointer none = empty();
