@@ -153,6 +153,30 @@ class GeomQueriesTest {
     }
 
     @Test
+    void scaleZeroReadsOneAndEmptyBoxesReadZero() {
+        CPointer point = new CPointer(), origin = new CPointer(), off = new CPointer(), none = new CPointer();
+        Geom0.createGeom0(point, 0, 1);
+        Geom1.createGeom1s(origin, 0, new double[] {0});
+        Geom1.createGeom1s(off, 0, new double[] {-2.5});
+        Geom1.createAssembly1(none, 1);
+        try {
+            // Scale 0 (no coordinates, all at the origin, or nothing at all) reads 1; a lone
+            // vertex away from the origin keeps its own scale.
+            for (CPointer g : new CPointer[] {point, origin, none}) assertEquals(1.0, Geom.getGScale(g), 0.0);
+            assertEquals(2.5, Geom.getGScale(off), 0.0);
+            for (boolean box : new boolean[] {false, true}) {
+                assertEquals(0.0, Geom.getMinCoord(none, 0, box), 0.0, "box " + box);
+                assertEquals(0.0, Geom.getMaxCoord(none, 0, box), 0.0, "box " + box);
+                double[] b = {9, 9, 9};
+                Geom.getBounds(none, b, box);
+                assertArrayEquals(new double[] {0, 0, 9}, b, 0.0, "box " + box);
+            }
+        } finally {
+            for (CPointer p : new CPointer[] {point, origin, off, none}) Geom.cleanupWS(p);
+        }
+    }
+
+    @Test
     void coordinatesLengthsAndBounds() {
         CPointer square = GeomFixtures.geom("square");
         assertArrayEquals(new double[][] {{0, 1, 1, 0}, {0, 0, 1, 1}}, Geom.getVtxCoord(square));
