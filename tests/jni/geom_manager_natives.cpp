@@ -1,5 +1,5 @@
-// Natives of the associativity-graph tests: the geometries they record (a rebuilt union of two
-// blocks, a virtual box with a mesh-control edge, blocks with and without CAD data) in empty
+// Natives of the associativity-graph tests: the geometries they record (kernel blocks of any
+// corners, a virtual box with a mesh-control edge, blocks with and without CAD data) in empty
 // CPointers, and what the tests compare against (entity counts in either mesh mode,
 // persistent IDs, the graph's unsigned checksum), and the CAD-kernel double with the
 // import histories it is scripted to answer.
@@ -26,7 +26,6 @@
 #include "prop.h"
 #include "qnjstring.h"
 #include "real/planetables.h"
-#include "runinfo.h"
 #include "serializable.h"
 #include "tavrel3part.h"
 #include "tvtavrelgeom.h"
@@ -41,13 +40,6 @@ using qnvec::DVec3;
 
 std::shared_ptr<Geom> block(const DVec3& a, const DVec3& b) {
     return std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(a, b));
-}
-
-std::shared_ptr<Geom> unite(std::shared_ptr<Geom> a, std::shared_ptr<Geom> b) {
-    std::vector<std::shared_ptr<Geom>> inputs{std::move(a), std::move(b)};
-    qnbase::Prop in, out;
-    qnutil::RunInfo info;
-    return Geom::comp(inputs, 3, in, out, info);
 }
 
 // The persistent IDs of a block's entities: variant 0 numbers vertices from 0, edges from 100
@@ -127,25 +119,17 @@ std::string idsText(const std::vector<qnvec::Vector<int>>& ids) {
 
 extern "C" {
 
-JNIEXPORT void JNICALL QN_MGR_FIXTURE(rebuildSequence)(JNIEnv* env, jclass, jobjectArray out) {
+JNIEXPORT void JNICALL QN_MGR_FIXTURE(block)(JNIEnv* env, jclass, jdoubleArray lo, jdoubleArray hi, jobject out) {
     qnjni::frame(env, QN_HERE, oom, internal, [&] {
         initializeTavrelGeom();
-        if (!out || env->GetArrayLength(out) != 5) QN_THROW(internal, "five CPointers expected");
-        const auto a = block(DVec3(0, 0, 0), DVec3(2, 2, 2));
-        const auto b = block(DVec3(1, 1, 1), DVec3(3, 3, 3));
-        const auto ab = unite(a, b);
-        const auto moved = b->duplicate();
-        Array<double, 2> by(3, 1);
-        by(0, 0) = by(1, 0) = by(2, 0) = 0.25;
-        qnbase::Prop in, res;
-        moved->move(by, in, res);
-        const auto amoved = unite(a, moved);
-        const std::shared_ptr<Geom> made[5] = {a, b, ab, moved, amoved};
-        for (jsize i = 0; i < 5; ++i) {
-            jobject p = env->GetObjectArrayElement(out, i);
-            qnjni::createWs<Geom>(env, p, made[i]);
-            env->DeleteLocalRef(p);
-        }
+        const auto corner = [&](jdoubleArray a) {
+            if (!a || env->GetArrayLength(a) != 3) QN_THROW(internal, "three coordinates expected");
+            double c[3];
+            env->GetDoubleArrayRegion(a, 0, 3, c);
+            return DVec3(c[0], c[1], c[2]);
+        };
+        const DVec3 a = corner(lo), b = corner(hi);
+        qnjni::createWs<Geom>(env, out, block(a, b));
     });
 }
 

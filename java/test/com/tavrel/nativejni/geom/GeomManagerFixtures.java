@@ -19,12 +19,8 @@ public final class GeomManagerFixtures {
         QnNativeUtil.initIDs();
     }
 
-    /**
-     * Fills the five empty CPointers with the blocks A = (0,0,0)-(2,2,2) and B =
-     * (1,1,1)-(3,3,3), their union, B moved by 0.25 along each axis, and the union of A and it;
-     * each union and the moved block carry their association history.
-     */
-    public static native void rebuildSequence(CPointer[] out);
+    /** The kernel's block part with the corners lo and hi (three coordinates each) into the empty out. */
+    public static native void block(double[] lo, double[] hi, CPointer out);
 
     /**
      * A virtual unit box whose top is split by an edge kept for meshing: 8/12/6 and one domain

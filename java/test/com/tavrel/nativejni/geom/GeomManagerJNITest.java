@@ -29,6 +29,7 @@ import org.junit.jupiter.api.function.Executable;
 class GeomManagerJNITest {
     private final List<CPointer> graphs = new ArrayList<>();
     private final List<CPointer> geoms = new ArrayList<>();
+    private final List<CPointer> props = new ArrayList<>();
 
     @BeforeAll
     static void register() {
@@ -39,6 +40,7 @@ class GeomManagerJNITest {
     void cleanup() {
         for (CPointer p : graphs) GeomManagerJNI.cleanupWS(p);
         for (CPointer p : geoms) GeomManagerFixtures.release(p);
+        for (CPointer p : props) Prop.cleanupProp(p);
     }
 
     private CPointer graph() {
@@ -51,6 +53,13 @@ class GeomManagerJNITest {
     private CPointer empty() {
         CPointer p = new CPointer();
         geoms.add(p);
+        return p;
+    }
+
+    private CPointer prop() {
+        CPointer p = new CPointer();
+        Prop.constructProp(p);
+        props.add(p);
         return p;
     }
 
@@ -84,9 +93,16 @@ class GeomManagerJNITest {
 
     @Test
     void facesInAPlaneFollowTheRebuild() {
+        // A and B, their union, B moved by 0.25 along each axis and the union of A and it; the
+        // unions and the move record their histories.
         CPointer[] g = new CPointer[5];
         for (int i = 0; i < 5; ++i) g[i] = empty();
-        GeomManagerFixtures.rebuildSequence(g);
+        GeomManagerFixtures.block(new double[] {0, 0, 0}, new double[] {2, 2, 2}, g[0]);
+        GeomManagerFixtures.block(new double[] {1, 1, 1}, new double[] {3, 3, 3}, g[1]);
+        Geom.comp(g[2], new CPointer[] {g[0], g[1]}, 3, prop(), prop(), null, null);
+        Geom.duplicate(g[1], g[3]);
+        Geom.move(g[3], new double[] {0.25, 0.25, 0.25}, prop(), prop());
+        Geom.comp(g[4], new CPointer[] {g[0], g[3]}, 3, prop(), prop(), null, null);
         CPointer m = graph();
         GeomManagerJNI.addAssoc(m, new CPointer[] {g[0], g[1]}, new int[][] {{1}, {2}}, new int[0][], 0);
         GeomManagerJNI.addAssoc(m, new CPointer[] {g[2]}, new int[][] {{3}}, new int[][] {{1}, {2}}, 0);
