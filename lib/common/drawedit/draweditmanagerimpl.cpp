@@ -57,10 +57,13 @@ void DrawEditManagerImpl::setCanvasLimits(float xMin, float xMax, float yMin, fl
     // The objects are listed first, so that the sweep can ask for what it reads a few objects
     // ahead: an object's own record, then its vertices, then its first edge. The
     // sweep waits on memory, not on arithmetic, and these loads would otherwise come one by one.
-    std::vector<const DERenderObject*> objects;
-    objects.reserve(static_cast<std::size_t>(getNumExistingObjects()));
-    for (const DERenderObject& object : getExistingObjects()) objects.push_back(&object);
-    const std::size_t n = objects.size();
+    std::vector<const DERenderObject*> found;
+    if (!objectsListed_) {
+        found.reserve(static_cast<std::size_t>(getNumExistingObjects()));
+        for (const DERenderObject& object : getExistingObjects()) found.push_back(&object);
+    }
+    const DERenderObject* const* objects = objectsListed_ ? existingObjects_.data() : found.data();
+    const std::size_t n = objectsListed_ ? existingObjects_.size() : found.size();
     for (std::size_t k = 0; k < n; ++k) {
         if (k + 8 < n) __builtin_prefetch(objects[k + 8]);
         if (k + 4 < n) {
