@@ -345,6 +345,10 @@ void rowsToColumns(const T* const* rows, std::size_t nb, std::size_t n, T* cols,
     constexpr std::size_t line = 64 / sizeof(T);
     for (std::size_t k0 = 0; k0 < n; k0 += line) {
         const std::size_t k1 = std::min(n, k0 + line);
+        // The band reads as many streams as it has rows, more than the hardware follows: each
+        // row's line two lines ahead is asked for here.
+        if (k0 + 2 * line < n)
+            for (std::size_t b = 0; b < nb; ++b) __builtin_prefetch(rows[b] + k0 + 2 * line);
         std::size_t k = k0;
         for (; k + 2 <= k1; k += 2) {
             T* out0 = cols + k * stride;
