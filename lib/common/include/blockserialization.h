@@ -50,7 +50,9 @@ public:
         ByteBuffer(std::move(other)).swap(*this);
         return *this;
     }
-    ~ByteBuffer() { qnvec::freeStorage(data_, 2); }
+    ~ByteBuffer() {
+        if (data_) qnvec::freeStorage(data_, 2);
+    }
 
     void swap(ByteBuffer& other) noexcept {
         std::swap(data_, other.data_);
@@ -69,7 +71,7 @@ public:
         auto* grown = static_cast<unsigned char*>(qnvec::allocStorage(n, 2));
         if (!grown) throw std::bad_alloc();
         if (size_ != 0) std::memcpy(grown, data_, size_);
-        qnvec::freeStorage(data_, 2);
+        if (data_) qnvec::freeStorage(data_, 2);
         data_ = grown;
         capacity_ = n;
     }
