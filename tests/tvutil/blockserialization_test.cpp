@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inplacetestutil.h"
@@ -323,10 +324,14 @@ TEST(BlockSerializationTest, TransfersInTurnReuseStorageWithoutMixingImages) {
         receiver.done();
         return target->values;
     };
-    for (int n : {300000, 10, 0, 5000000, 1, 300000}) {
-        SCOPED_TRACE(n);
+    // Images of several MiB are copied past the cache, at any alignment and in pieces of any
+    // length (the blocks of 4099 bytes).
+    const std::pair<int, int> runs[] = {{300000, 65536}, {10, 65536},      {0, 65536},      {5000000, 65536},
+                                        {1, 65536},      {300000, 65536}, {2000001, 4099}, {1500000, 4096}};
+    for (const auto& [n, blockSize] : runs) {
+        SCOPED_TRACE(std::to_string(n) + " values in blocks of " + std::to_string(blockSize));
         const auto sent = numbers(n);
-        EXPECT_EQ(transfer(sent, 65536), sent->values);
+        EXPECT_EQ(transfer(sent, blockSize), sent->values);
     }
     const auto first = numbers(200000), second = numbers(70000);
     BlockSerialization outer(first);

@@ -89,6 +89,9 @@ protected:
     const std::shared_ptr<DEEdge>& getDrawEdgePtr(int index) const { return drawEdges_[index]; }
 
 private:
+    // The canvas sweep asks for the edge list's lines ahead of reading it.
+    friend class DrawEditManagerImpl;
+
     void repointVertices();
 
     bool editable_;

@@ -54,22 +54,38 @@ void DrawEditManagerImpl::setCanvasLimits(float xMin, float xMax, float yMin, fl
     canvasYMin_ = yMin;
     canvasYMax_ = yMax;
     const double x0 = xMin, x1 = xMax, y0 = yMin, y1 = yMax;
-    // The objects are listed first, so that the sweep can ask for what it reads a few objects
-    // ahead: an object's own record, then its vertices, then its first edge. The
-    // sweep waits on memory, not on arithmetic, and these loads would otherwise come one by one.
-    std::vector<const DERenderObject*> objects;
-    objects.reserve(static_cast<std::size_t>(getNumExistingObjects()));
-    for (const DERenderObject& object : getExistingObjects()) objects.push_back(&object);
-    const std::size_t n = objects.size();
+    // The sweep waits on memory, not on arithmetic, so what it reads is asked for ahead, each
+    // step from lines that the step before brought in: an object's record sixteen objects
+    // ahead, its vertices and its edge list eight ahead, its first edge four ahead.
+    std::vector<const DERenderObject*> found;
+    if (!objectsListed_) {
+        found.reserve(static_cast<std::size_t>(getNumExistingObjects()));
+        for (const DERenderObject& object : getExistingObjects()) found.push_back(&object);
+    }
+    const DERenderObject* const* objects = objectsListed_ ? existingObjects_.data() : found.data();
+    const std::size_t n = objectsListed_ ? existingObjects_.size() : found.size();
     for (std::size_t k = 0; k < n; ++k) {
-        if (k + 8 < n) __builtin_prefetch(objects[k + 8]);
+        if (k + 16 < n) {
+            // The record's vertex and edge lists may lie on its second line.
+            const char* record = reinterpret_cast<const char*>(objects[k + 16]);
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + 64);
+        }
+        if (k + 8 < n) {
+            const DERenderObject& ahead = *objects[k + 8];
+            if (const int nv = ahead.getNumberOfDrawVertices(); nv > 0) {
+                __builtin_prefetch(&ahead.getDrawVertex(0).getCoord());
+                __builtin_prefetch(&ahead.getDrawVertex(nv - 1).getCoord());
+            }
+            if (ahead.getNumberOfDrawEdges() > 0) __builtin_prefetch(&ahead.getDrawEdgePtr(0));
+        }
         if (k + 4 < n) {
             const DERenderObject& ahead = *objects[k + 4];
-            if (ahead.getNumberOfDrawVertices() > 0) __builtin_prefetch(&ahead.getDrawVertex(0));
-        }
-        if (k + 2 < n) {
-            const DERenderObject& ahead = *objects[k + 2];
-            if (ahead.getNumberOfDrawEdges() > 0) __builtin_prefetch(&ahead.getDrawEdge(0));
+            if (ahead.getNumberOfDrawEdges() > 0) {
+                const char* edge = reinterpret_cast<const char*>(ahead.getDrawEdgePtr(0).get());
+                __builtin_prefetch(edge);
+                __builtin_prefetch(edge + 64);
+            }
         }
         const DERenderObject& object = *objects[k];
         for (int i = 0; i < object.getNumberOfDrawVertices(); ++i) {

@@ -171,7 +171,20 @@ protected:
     // Forgets the entries from position n on without touching them (their parts are about to
     // go).
     void dropChangedEntitiesFrom(std::size_t n);
-    void setNumExistingObjects(int n) { numExistingObjects_ = n; }
+    // The count of existing objects; the base then finds them by id (getExistingObjects).
+    void setNumExistingObjects(int n) {
+        numExistingObjects_ = n;
+        existingObjects_.clear();
+        objectsListed_ = false;
+    }
+    // The existing objects themselves, in id order, which the canvas sweep then walks instead
+    // of looking each one up by id; the implementation lists them again (or sets a count)
+    // whenever its objects change.
+    void setExistingObjects(qnvec::Vector<const DERenderObject*> objects) {
+        numExistingObjects_ = static_cast<int>(objects.size());
+        existingObjects_ = std::move(objects);
+        objectsListed_ = true;
+    }
     // Fills every existing object's vertex-to-edge adjacency.
     void setupVtxToEdgAdj();
 
@@ -186,4 +199,6 @@ private:
     std::shared_ptr<PlaneScreenMap> planeScreenMap_;
     qnvec::Vector<DESketchPart*> changedEntities_;
     qnvec::Vector<std::shared_ptr<IDrawEditChangeListener>> changeListeners_;
+    qnvec::Vector<const DERenderObject*> existingObjects_;
+    bool objectsListed_ = false;
 };

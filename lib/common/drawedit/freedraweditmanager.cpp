@@ -130,6 +130,13 @@ template <class Table>
 
 }  // namespace
 
+void FreeDrawEditManager::listExistingObjects() {
+    qnvec::Vector<const DERenderObject*> objects;
+    objects.reserve(objectIdToFeatAndIndex_.size());
+    for (const TableEntry& entry : objectIdToFeatAndIndex_) objects.push_back(entry.object);
+    setExistingObjects(std::move(objects));
+}
+
 std::size_t FreeDrawEditManager::lowerBound(int id) const {
     return lowerBoundIn(objectIdToFeatAndIndex_, tableHint_, id);
 }
@@ -137,7 +144,7 @@ std::size_t FreeDrawEditManager::lowerBound(int id) const {
 void FreeDrawEditManager::createObjectIdToFeatAndIndex() {
     int n = 0;
     objectIdToFeatAndIndex_ = buildObjectTable(features_, n);
-    setNumExistingObjects(n);
+    listExistingObjects();
 }
 
 void FreeDrawEditManager::applyChanges(const qnutil::DrawEditManagerUpdateData& data) {
@@ -185,7 +192,7 @@ void FreeDrawEditManager::applyChanges(const qnutil::DrawEditManagerUpdateData& 
     features_.swap(fresh);
     objectIdToFeatAndIndex_.swap(table);
     tableHint_ = 0;
-    setNumExistingObjects(numObjects);
+    listExistingObjects();
     fresh.clear();
     setupVtxToEdgAdj();
     manager_.setRevision(d->getRevision());

@@ -143,6 +143,8 @@ private:
     std::unique_ptr<FreeDrawEditFeature> createInstance(int featureId, FreeDrawEditFeatureType type);
     // The table of the features' present objects; an id that is not positive and odd throws.
     static ObjectTable buildObjectTable(const FeatureMap& features, int& numObjects);
+    // Hands the table's objects to the base, which counts and sweeps them.
+    void listExistingObjects();
     void createObjectIdToFeatAndIndex();
     // On the feature stored under featureId: setProperties, createObjects, updateObjects,
     // updateBoundingBox.

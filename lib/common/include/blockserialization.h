@@ -4,9 +4,12 @@
 // object's memory (InPlaceBlockSerialization, InPlaceBlockDeserialization, InPlaceSerDataHolder).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,76 @@ struct BlockPieces {
     std::span<const char> second;
     std::size_t size() const noexcept { return first.size() + second.size(); }
 };
+
+namespace qnserial {
+
+// Bytes in the storage of the system's vectors whose room beyond the size is left unwritten:
+// the buffers of a block transfer, each byte of which is written once, by the copy that fills
+// it. Copies copy the bytes; a moved-from buffer is empty.
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    ByteBuffer(const ByteBuffer& other) { append(other.data(), other.size()); }
+    ByteBuffer(ByteBuffer&& other) noexcept { swap(other); }
+    ByteBuffer& operator=(const ByteBuffer& other) {
+        if (this != &other) {
+            clear();
+            append(other.data(), other.size());
+        }
+        return *this;
+    }
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept {
+        ByteBuffer(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~ByteBuffer() {
+        if (data_) qnvec::freeStorage(data_, 2);
+    }
+
+    void swap(ByteBuffer& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+    unsigned char* data() noexcept { return data_; }
+    const unsigned char* data() const noexcept { return data_; }
+    std::size_t size() const noexcept { return size_; }
+    std::size_t capacity() const noexcept { return capacity_; }
+    bool empty() const noexcept { return size_ == 0; }
+    void clear() noexcept { size_ = 0; }
+    // Room for at least n bytes in all, the bytes held kept; std::bad_alloc when there is none.
+    void reserve(std::size_t n) {
+        if (n <= capacity_) return;
+        auto* grown = static_cast<unsigned char*>(qnvec::allocStorage(n, 2));
+        if (!grown) throw std::bad_alloc();
+        if (size_ != 0) std::memcpy(grown, data_, size_);
+        if (data_) qnvec::freeStorage(data_, 2);
+        data_ = grown;
+        capacity_ = n;
+    }
+    // Room for count more bytes, the capacity at least doubling when it must grow.
+    void makeRoom(std::size_t count) {
+        if (count > SIZE_MAX - size_) throw std::length_error("ByteBuffer");
+        if (count > capacity_ - size_) reserve(std::max(size_ + count, 2 * capacity_));
+    }
+    // Adds count bytes within the capacity, left for the caller to write; their address.
+    unsigned char* extend(std::size_t count) noexcept {
+        unsigned char* at = data_ + size_;
+        size_ += count;
+        return at;
+    }
+    void append(const void* bytes, std::size_t count) {
+        makeRoom(count);
+        if (count != 0) std::memcpy(extend(count), bytes, count);
+    }
+
+private:
+    unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+} // namespace qnserial
 
 // The raw data blocks of one in-place object: (length in bytes, address) pairs in the order
 // registered. The holder owns neither the object's memory nor anything the addresses point to;
@@ -73,7 +146,7 @@ protected:
     std::shared_ptr<qnbase::Serializable> object_;
 
 private:
-    SerialByteVector image_;
+    qnserial::ByteBuffer image_;
     char header_[8] = {};
     bool headerSent_ = false;
     std::uint64_t position_ = 0;
@@ -110,7 +183,7 @@ private:
 
     // The image in consecutive chunks, filled in order: arriving bytes are copied once and
     // never moved.
-    std::vector<SerialByteVector> chunks_;
+    std::vector<qnserial::ByteBuffer> chunks_;
     std::uint64_t size_ = 0;
     bool headerReceived_ = false;
     std::uint64_t announced_ = 0;

@@ -14,6 +14,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "array.h"
 #include "exception.h"
 #include "qnjstring.h"
@@ -341,11 +345,26 @@ void rowsToColumns(const T* const* rows, std::size_t nb, std::size_t n, T* cols,
     constexpr std::size_t line = 64 / sizeof(T);
     for (std::size_t k0 = 0; k0 < n; k0 += line) {
         const std::size_t k1 = std::min(n, k0 + line);
+        // The band reads as many streams as it has rows, more than the hardware follows: each
+        // row's line two lines ahead is asked for here.
+        if (k0 + 2 * line < n)
+            for (std::size_t b = 0; b < nb; ++b) __builtin_prefetch(rows[b] + k0 + 2 * line);
         std::size_t k = k0;
         for (; k + 2 <= k1; k += 2) {
             T* out0 = cols + k * stride;
             T* out1 = out0 + stride;
             std::size_t b = 0;
+#if defined(__SSE2__)
+            if constexpr (std::is_same_v<T, double>) {
+                // Each 2 x 2 block as two loads, two shuffles and two stores.
+                for (; b + 2 <= nb; b += 2) {
+                    const __m128d r0 = _mm_loadu_pd(rows[b] + k);
+                    const __m128d r1 = _mm_loadu_pd(rows[b + 1] + k);
+                    _mm_storeu_pd(out0 + b, _mm_unpacklo_pd(r0, r1));
+                    _mm_storeu_pd(out1 + b, _mm_unpackhi_pd(r0, r1));
+                }
+            }
+#endif
             for (; b + 2 <= nb; b += 2) {
                 const T* r0 = rows[b] + k;
                 const T* r1 = rows[b + 1] + k;

@@ -7,6 +7,10 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "exception.h"
 #include "prop.h"
 
@@ -25,18 +29,53 @@ constexpr std::uint64_t c_reserveBound = std::uint64_t{1} << 24;
 constexpr std::size_t c_spareCount = 4;
 constexpr std::uint64_t c_spareBytes = std::uint64_t{128} << 20;
 
+using qnserial::ByteBuffer;
+
+// A buffer of this capacity or more holds an image far larger than the caches: the bytes
+// written into it are read back only after the rest of the image, so they are stored past the
+// cache, which also spares reading each line of the buffer before it is overwritten.
+constexpr std::size_t c_streamingCapacity = std::size_t{4} << 20;
+constexpr std::size_t c_streamingMinimum = 4096;
+
+// count bytes appended to buffer, which has room for them.
+void appendInRoom(ByteBuffer& buffer, const unsigned char* bytes, std::size_t count) {
+    unsigned char* to = buffer.extend(count);
+#if defined(__SSE2__)
+    if (buffer.capacity() >= c_streamingCapacity && count >= c_streamingMinimum) {
+        const std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16;
+        std::memcpy(to, bytes, head);
+        std::size_t i = head;
+        for (; i + 64 <= count; i += 64) {
+            const auto* from = reinterpret_cast<const __m128i*>(bytes + i);
+            const __m128i a = _mm_loadu_si128(from), b = _mm_loadu_si128(from + 1),
+                          c = _mm_loadu_si128(from + 2), d = _mm_loadu_si128(from + 3);
+            auto* out = reinterpret_cast<__m128i*>(to + i);
+            _mm_stream_si128(out, a);
+            _mm_stream_si128(out + 1, b);
+            _mm_stream_si128(out + 2, c);
+            _mm_stream_si128(out + 3, d);
+        }
+        std::memcpy(to + i, bytes + i, count - i);
+        _mm_sfence();
+        return;
+    }
+#endif
+    if (count != 0)
+        std::memcpy(to, bytes, count);
+}
+
 class SpareBuffers {
 public:
     // An empty buffer of capacity at least atLeast (the smallest such spare), or a new empty one.
-    SerialByteVector take(std::uint64_t atLeast) {
+    ByteBuffer take(std::uint64_t atLeast) {
         std::size_t best = spare_.size();
         for (std::size_t i = 0; i < spare_.size(); ++i)
             if (spare_[i].capacity() >= atLeast && (best == spare_.size() || spare_[i].capacity() < spare_[best].capacity()))
                 best = i;
-        return best == spare_.size() ? SerialByteVector() : remove(best);
+        return best == spare_.size() ? ByteBuffer() : remove(best);
     }
     // The largest spare, emptied, or a new empty buffer.
-    SerialByteVector takeLargest() {
+    ByteBuffer takeLargest() {
         if (spare_.empty())
             return {};
         std::size_t best = 0;
@@ -46,8 +85,8 @@ public:
         return remove(best);
     }
     // Keeps the buffer's storage (buffer is left empty) while the bounds allow.
-    void give(SerialByteVector& buffer) noexcept {
-        SerialByteVector held;
+    void give(ByteBuffer& buffer) noexcept {
+        ByteBuffer held;
         held.swap(buffer);
         const std::uint64_t capacity = held.capacity();
         if (capacity == 0 || capacity > c_spareBytes)
@@ -68,8 +107,8 @@ private:
                 k = i;
         return k;
     }
-    SerialByteVector remove(std::size_t i) {
-        SerialByteVector out;
+    ByteBuffer remove(std::size_t i) {
+        ByteBuffer out;
         out.swap(spare_[i]);
         spare_[i].swap(spare_.back());
         spare_.pop_back();
@@ -78,7 +117,7 @@ private:
         return out;
     }
 
-    std::vector<SerialByteVector> spare_;
+    std::vector<ByteBuffer> spare_;
     std::uint64_t bytes_ = 0;
 
 public:
@@ -102,6 +141,48 @@ void serializeImage(const qnbase::Serializable& object, SerialByteVector& image)
     }
 }
 
+// Appends every written byte to a ByteBuffer, as OSerialBinaryMemoryStream appends them to a
+// vector: the same bytes, but each copied once into room that was not zeroed first.
+class ImageStream : public OSerialBinaryStream {
+public:
+    explicit ImageStream(ByteBuffer& bytes) : bytes_(&bytes) {}
+    using OSerialBinaryStream::write;
+    void write(double value) override { append(value); }
+    void write(float value) override { append(value); }
+    void write(std::uint32_t value) override { append(static_cast<int>(value)); }
+    void write(std::int64_t value) override { append(value); }
+    void write(int value) override { append(value); }
+    void write(unsigned char value) override { append(value); }
+    void write(char value) override { append(value); }
+    void write(bool value) override { append(static_cast<unsigned char>(value ? 1 : 0)); }
+    void writeBytes(const unsigned char* bytes, std::uint64_t count) override {
+        bytes_->makeRoom(count);
+        appendInRoom(*bytes_, bytes, count);
+    }
+
+private:
+    template <class T> void append(T value) {
+        if (bytes_->capacity() - bytes_->size() >= sizeof(T)) [[likely]]
+            std::memcpy(bytes_->extend(sizeof(T)), &value, sizeof(T));
+        else
+            bytes_->append(&value, sizeof(T));
+    }
+
+    ByteBuffer* bytes_;
+};
+
+void serializeImage(const qnbase::Serializable& object, ByteBuffer& image) {
+    image.clear();
+    ImageStream os(image);
+    qnbase::Prop prop;
+    object.serialize(os, prop);
+    if (image.size() > c_maxImageSize) {
+        const std::uint64_t size = image.size();
+        ByteBuffer().swap(image);
+        QN_THROW("Serialized_object_too_large", "Size", size);
+    }
+}
+
 // The announced byte count as a number of bytes: 0 for a count that is not a finite
 // non-negative number, at most c_maxImageSize otherwise.
 std::uint64_t announcedBytes(double announced) {
@@ -116,7 +197,7 @@ std::uint64_t announcedBytes(double announced) {
 // the same bytes, the same failures, the position kept where a read fails.
 class ChunkedImageStream : public ISerialBinaryStream {
 public:
-    ChunkedImageStream(const std::vector<SerialByteVector>& chunks, std::uint64_t size)
+    ChunkedImageStream(const std::vector<ByteBuffer>& chunks, std::uint64_t size)
         : chunks_(&chunks), remaining_(size) {}
     using ISerialBinaryStream::read;
     void read(double& value) override { take(value); }
@@ -136,7 +217,7 @@ public:
             QN_THROW("End_of_file_reached", "File_block_size", count);
         remaining_ -= count;
         while (count > 0) {
-            const SerialByteVector& chunk = (*chunks_)[chunk_];
+            const ByteBuffer& chunk = (*chunks_)[chunk_];
             const std::uint64_t n = std::min<std::uint64_t>(count, chunk.size() - offset_);
             std::memcpy(bytes, chunk.data() + offset_, n);
             bytes += n;
@@ -163,7 +244,7 @@ private:
         std::memcpy(&value, raw, sizeof(T));
     }
 
-    const std::vector<SerialByteVector>* chunks_;
+    const std::vector<ByteBuffer>* chunks_;
     std::uint64_t remaining_;
     std::size_t chunk_ = 0;
     std::uint64_t offset_ = 0;
@@ -247,7 +328,7 @@ BlockDeserialization::BlockDeserialization(const std::shared_ptr<qnbase::Seriali
     : target_(target) {}
 
 BlockDeserialization::~BlockDeserialization() {
-    for (SerialByteVector& chunk : chunks_)
+    for (ByteBuffer& chunk : chunks_)
         spareBuffers().give(chunk);
 }
 
@@ -294,23 +375,15 @@ void BlockDeserialization::append(const unsigned char* bytes, std::uint64_t coun
             chunks_.push_back(spareBuffers().take(std::max(room, count)));
             chunks_.back().reserve(std::max(room, count));
         }
-        SerialByteVector& chunk = chunks_.back();
+        ByteBuffer& chunk = chunks_.back();
         const std::uint64_t n = std::min<std::uint64_t>(count, chunk.capacity() - chunk.size());
-        const std::size_t old = chunk.size();
-        chunk.resize(old + n);
-        std::memcpy(chunk.data() + old, bytes, n);
+        appendInRoom(chunk, bytes, n);
         bytes += n;
         count -= n;
     }
 }
 
 void BlockDeserialization::done() {
-    if (chunks_.size() <= 1) {
-        const SerialByteVector none;
-        ISerialBinaryMemoryStream is(chunks_.empty() ? none : chunks_.front());
-        target_->deserialize(is);
-        return;
-    }
     ChunkedImageStream is(chunks_, size_);
     target_->deserialize(is);
 }
