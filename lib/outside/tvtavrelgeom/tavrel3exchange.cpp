@@ -2,11 +2,12 @@
 #include "tavrel3part.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,38 +31,58 @@ int label(int l, bool keepNegative) {
 }
 
 // Per entity the index of its manifold among the distinct ones in order of first use (-1 for
-// none), and per distinct manifold its first entity.
+// none), and per distinct manifold its first entity. The manifolds seen are found through an
+// open-addressing table of their indices, at least twice as many slots as entities.
 template <class M> struct MfdList {
     std::vector<int> index;
     std::vector<std::shared_ptr<M>> mfds;
     std::vector<int> first;
+
+    explicit MfdList(std::size_t entities) : slots(std::bit_ceil(2 * entities + 2), -1) { index.reserve(entities); }
+
+    // Starts fetching the slot where m is looked up first.
+    void prefetch(const std::shared_ptr<M>& m) const {
+        if (m) __builtin_prefetch(&slots[hash(m.get()) & (slots.size() - 1)]);
+    }
 
     void add(const std::shared_ptr<M>& m, int entity) {
         if (!m) {
             index.push_back(-1);
             return;
         }
-        const auto [it, added] = seen.emplace(m.get(), static_cast<int>(mfds.size()));
-        if (added) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t k = hash(m.get()) & mask;
+        while (slots[k] >= 0 && keys[static_cast<std::size_t>(slots[k])] != m.get()) k = (k + 1) & mask;
+        if (slots[k] < 0) {
+            slots[k] = static_cast<int>(mfds.size());
+            keys.push_back(m.get());
             mfds.push_back(m);
             first.push_back(entity);
         }
-        index.push_back(it->second);
+        index.push_back(slots[k]);
     }
 
 private:
-    std::unordered_map<const M*, int> seen;
+    static std::size_t hash(const M* m) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(m) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
+    }
+
+    std::vector<int> slots;
+    std::vector<const M*> keys;
 };
 
 MfdList<GeomCurve3> curveList(const Part3Table& t) {
-    MfdList<GeomCurve3> out;
-    for (std::size_t e = 0; e < t.edges.size(); ++e)
+    MfdList<GeomCurve3> out(t.edges.size());
+    constexpr std::size_t ahead = 8;
+    for (std::size_t e = 0; e < t.edges.size(); ++e) {
+        if (e + ahead < t.edges.size()) out.prefetch(t.edges[e + ahead].curve);
         out.add(t.edges[e].curve, static_cast<int>(e));
+    }
     return out;
 }
 
 MfdList<GeomSurf> surfaceList(const Part3Table& t) {
-    MfdList<GeomSurf> out;
+    MfdList<GeomSurf> out(t.faces.size());
     for (std::size_t f = 0; f < t.faces.size(); ++f)
         out.add(t.faces[f].surface, static_cast<int>(f));
     return out;
