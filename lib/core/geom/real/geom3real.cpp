@@ -118,10 +118,16 @@ void Geom3Real::getEdgParam(Array<double, 2>& params) const {
     // The tolerance and scale of the polygons still to be built, asked for at the first one.
     double tol = 0.0, scale = 0.0;
     bool asked = false;
-    // The edges lie apart in memory: each is asked for a few edges ahead of its turn.
+    // The edges lie apart in memory: each is asked for a few edges ahead of its turn. An edge
+    // that cannot be had fails at its turn, after the polygons before it are built.
     constexpr int ahead = 8;
     for (int e = 0; e < n; ++e) {
-        if (e + ahead < n) getEdg(e + ahead).prefetchBuiltPolygonLength();
+        if (e + ahead < n) {
+            try {
+                getEdg(e + ahead).prefetchBuiltPolygonLength();
+            } catch (...) {
+            }
+        }
         const Geom3Edg& edg = getEdg(e);
         params(0, e) = 0.0;
         double len = 0.0;
