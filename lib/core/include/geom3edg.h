@@ -68,6 +68,14 @@ public:
     const std::shared_ptr<EdgePolygon>& ensureEdgePolygon(double tol, double scale, bool flag) const;
     // Drops the polygon; the next request builds it anew.
     void resetEdgePolygon();
+    // Whether the polygon is built and has not failed; then length gets its total arc length
+    // (0 for an edge without polygon), read from the edge without touching the polygon.
+    bool getBuiltPolygonLength(double& length) const;
+    // Starts fetching what getBuiltPolygonLength reads, for loops that walk many edges.
+    void prefetchBuiltPolygonLength() const {
+        __builtin_prefetch(&polygonLength_);
+        __builtin_prefetch(&polygonBuilt_);
+    }
     // The polygon's approximating curve, the polygon built with (tol, scale, false) when it is
     // not yet; a failure recorded in the polygon is thrown.
     const std::shared_ptr<GeomCurve3>& getApproxCurve(double tol, double scale) const;
@@ -76,10 +84,12 @@ public:
 
 protected:
     // Stores the polygon made by computeEdgePolygon.
-    void setEdgePolygon(const std::shared_ptr<EdgePolygon>& polygon) const { polygon_ = polygon; }
+    void setEdgePolygon(const std::shared_ptr<EdgePolygon>& polygon) const;
 
 private:
     mutable std::shared_ptr<EdgePolygon> polygon_;
-    mutable std::mutex polygonLock_;
+    // The total arc length of polygon_, NaN for a failed one; set and dropped with it.
+    mutable double polygonLength_ = 0.0;
     mutable std::atomic<bool> polygonBuilt_{false};
+    mutable std::mutex polygonLock_;
 };

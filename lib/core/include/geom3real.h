@@ -62,9 +62,13 @@ public:
     // Faces: the surface's linearity with 100 gtol. Edges: the curve's; without a curve, true
     // when at least two faces hold the edge and all their surfaces are linear. Others: true.
     bool isEntityLinear(int dim, int ent) const override;
-    // The edge's polygon, built first (resTol, gScale, inParallel) when it has none.
-    const std::shared_ptr<EdgePolygon>& getEdgePolygon(int edge, bool inParallel) const override;
+    // The edge's polygon, built first (resTol, gScale, inParallel) when it has none. Final:
+    // getEdgParam reaches the polygons through the edges as this does.
+    const std::shared_ptr<EdgePolygon>& getEdgePolygon(int edge, bool inParallel) const final;
     void computeEdgePolygons() const override;
+    // As Geom3's, with the polygons reached through getEdg as getEdgePolygon does: the length
+    // of a built polygon is read from its edge, and the tolerance and scale are asked for once.
+    void getEdgParam(Array<double, 2>& params) const override;
     void getVtxCoord(Array<double, 2>& coords) const override;
     bool isVirtual(int dim, int ent) const override;
     bool isVirtual() const override;

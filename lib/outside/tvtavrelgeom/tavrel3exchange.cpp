@@ -2,11 +2,12 @@
 #include "tavrel3part.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,39 +30,60 @@ int label(int l, bool keepNegative) {
     return keepNegative || l > 0 ? l : 0;
 }
 
-// Per entity the index of its manifold among the distinct ones in order of first use (-1 for
-// none), and per distinct manifold its first entity.
+// The distinct manifolds of the entities in order of first use, with their first entities
+// (both left empty without keep); add gives each entity the index of its manifold (-1 for
+// none). The manifolds seen are found through an open-addressing table of their indices, at
+// least twice as many slots as entities.
 template <class M> struct MfdList {
-    std::vector<int> index;
     std::vector<std::shared_ptr<M>> mfds;
     std::vector<int> first;
 
-    void add(const std::shared_ptr<M>& m, int entity) {
-        if (!m) {
-            index.push_back(-1);
-            return;
+    explicit MfdList(std::size_t entities, bool keep = true)
+        : keep_(keep), slots(std::bit_ceil(2 * entities + 2), -1) {}
+
+    // Starts fetching the slot where m is looked up first.
+    void prefetch(const std::shared_ptr<M>& m) const {
+        if (m) __builtin_prefetch(&slots[hash(m.get()) & (slots.size() - 1)]);
+    }
+
+    int add(const std::shared_ptr<M>& m, int entity) {
+        if (!m) return -1;
+        const std::size_t mask = slots.size() - 1;
+        std::size_t k = hash(m.get()) & mask;
+        while (slots[k] >= 0 && keys[static_cast<std::size_t>(slots[k])] != m.get()) k = (k + 1) & mask;
+        if (slots[k] < 0) {
+            slots[k] = static_cast<int>(keys.size());
+            keys.push_back(m.get());
+            if (keep_) {
+                mfds.push_back(m);
+                first.push_back(entity);
+            }
         }
-        const auto [it, added] = seen.emplace(m.get(), static_cast<int>(mfds.size()));
-        if (added) {
-            mfds.push_back(m);
-            first.push_back(entity);
-        }
-        index.push_back(it->second);
+        return slots[k];
     }
 
 private:
-    std::unordered_map<const M*, int> seen;
+    static std::size_t hash(const M* m) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(m) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
+    }
+
+    bool keep_;
+    std::vector<int> slots;
+    std::vector<const M*> keys;
 };
 
 MfdList<GeomCurve3> curveList(const Part3Table& t) {
-    MfdList<GeomCurve3> out;
-    for (std::size_t e = 0; e < t.edges.size(); ++e)
+    MfdList<GeomCurve3> out(t.edges.size());
+    constexpr std::size_t ahead = 8;
+    for (std::size_t e = 0; e < t.edges.size(); ++e) {
+        if (e + ahead < t.edges.size()) out.prefetch(t.edges[e + ahead].curve);
         out.add(t.edges[e].curve, static_cast<int>(e));
+    }
     return out;
 }
 
 MfdList<GeomSurf> surfaceList(const Part3Table& t) {
-    MfdList<GeomSurf> out;
+    MfdList<GeomSurf> out(t.faces.size());
     for (std::size_t f = 0; f < t.faces.size(); ++f)
         out.add(t.faces[f].surface, static_cast<int>(f));
     return out;
@@ -125,13 +147,16 @@ void Tavrel3Part::getEdgDbl(Array<double, 2>& out) const {
 
 void Tavrel3Part::getEdgInt(Array<int, 2>& out, bool keepNegative) const {
     const int n = getNumEdg();
-    const auto curves = curveList(table_);
+    // The curve indices in the same pass over the rows.
+    MfdList<GeomCurve3> curves(static_cast<std::size_t>(n), false);
+    constexpr int ahead = 8;
     out.resize(5, n);
     for (int i = 0; i < n; ++i) {
+        if (i + ahead < n) curves.prefetch(table_.edges[static_cast<std::size_t>(i + ahead)].curve);
         const auto& e = table_.edges[static_cast<std::size_t>(i)];
         out(0, i) = e.start;
         out(1, i) = e.end;
-        out(2, i) = curves.index[static_cast<std::size_t>(i)];
+        out(2, i) = curves.add(e.curve, i);
         out(3, i) = e.sense;
         out(4, i) = e.isolated ? label(e.domain, keepNegative) : 0;
     }

@@ -465,6 +465,50 @@ const Geom3Fac& Tavrel3Part::getFac(int face) const {
     return *fac_[static_cast<std::size_t>(face)];
 }
 
+void Tavrel3Part::getVtxCoord(Array<double, 2>& coords) const {
+    const int n = getNumVtx();
+    if (static_cast<std::size_t>(n) != table_.vertices.size()) {
+        Geom3Part::getVtxCoord(coords);
+        return;
+    }
+    coords.resize(3, n);
+    for (int v = 0; v < n; ++v) {
+        const DVec3& p = table_.vertices[static_cast<std::size_t>(v)].point;
+        coords(0, v) = p.x;
+        coords(1, v) = p.y;
+        coords(2, v) = p.z;
+    }
+}
+
+void Tavrel3Part::getEdgVtx(Array<int, 2>& edgVtx) const {
+    const int n = getNumEdg();
+    if (static_cast<std::size_t>(n) != table_.edges.size()) {
+        Geom3Part::getEdgVtx(edgVtx);
+        return;
+    }
+    if (edgVtx.extent(0) != 2 || edgVtx.extent(1) != static_cast<std::uint64_t>(n)) edgVtx.resize(2, n);
+    prepareEdgVtx();
+    for (int e = 0; e < n; ++e) {
+        const Part3Table::Edge& row = table_.edges[static_cast<std::size_t>(e)];
+        edgVtx(0, e) = row.start;
+        edgVtx(1, e) = row.end;
+    }
+}
+
+void Tavrel3Part::getUpDownExt(Array<int, 2>& upDown) const {
+    const int n = getNumFac();
+    if (static_cast<std::size_t>(n) != table_.faces.size()) {
+        Geom3Part::getUpDownExt(upDown);
+        return;
+    }
+    upDown.resize(2, n);
+    for (int f = 0; f < n; ++f) {
+        const Part3Table::Face& row = table_.faces[static_cast<std::size_t>(f)];
+        upDown(0, f) = row.up;
+        upDown(1, f) = row.down;
+    }
+}
+
 std::shared_ptr<qngeom::Box> Tavrel3Part::makeBox(BoxType) const {
     std::shared_ptr<qngeom::Box> box;
     auto add = [&](const qngeom::Box& b) {

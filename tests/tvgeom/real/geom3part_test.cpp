@@ -343,6 +343,49 @@ TEST(Geom3Edg, ChecksumPolygonAndApproxCurve) {
     });
 }
 
+std::vector<double> edgParams(const Geom3& g) {
+    Array<double, 2> a;
+    g.getEdgParam(a);
+    return std::vector<double>(a.data(), a.data() + a.extent(0) * a.extent(1));
+}
+
+// The edge lengths, read beside the edge polygons once these are built, follow every change
+// that drops the polygons: they equal those of a fresh part of the changed table. A failed
+// polygon fails every call.
+TEST(Geom3Real, EdgParamFollowsThePolygonResets) {
+    reported([] {
+        auto p = part(cube());
+        const std::vector<double> unit = edgParams(*p);
+        EXPECT_EQ(edgParams(*p), unit);
+        EXPECT_EQ(edgParams(*part(cube())), unit);
+        Array<double, 2> h(4, 4);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) h(i, j) = i == j ? 1.0 : 0.0;
+        h(0, 0) = 3.0;  // x *= 3
+        qnbase::Prop in, out;
+        p->Geom::transform(h, in, out);
+        const std::vector<double> stretched = edgParams(*p);
+        EXPECT_NE(stretched, unit);
+        EXPECT_EQ(stretched, edgParams(*part(p->table())));
+        Tavrel3Part copy(*p);
+        EXPECT_EQ(edgParams(copy), stretched);
+        p->swapEdgOrient(0);
+        EXPECT_EQ(edgParams(*p), edgParams(*part(p->table())));
+        const_cast<Geom3Edg&>(p->getEdg(1)).resetEdgePolygon();
+        EXPECT_EQ(edgParams(*p), edgParams(*part(p->table())));
+        Part3Table t = faceWithHoleAndBridge();
+        t.edges[8].curve.reset();
+        t.edges[8].points = {DVec3(0, 0, 0), DVec3(0, 0, 0)};
+        auto failing = part(t);
+        for (int call = 0; call < 2; ++call) {
+            SCOPED_TRACE(call);
+            const qnbase::Exception e =
+                thrown("Failed_to_generate_edge_polygon", "edgepolygon", [&] { edgParams(*failing); });
+            EXPECT_EQ(e.getMessage(1), "Internal_error_geometry_decomposition") << e.toString();
+        }
+    });
+}
+
 // The vertices, the middle of every edge interval and of every face box, as the part's
 // manifolds give them.
 std::vector<DVec3> samplePoints(const Tavrel3Part& p) {

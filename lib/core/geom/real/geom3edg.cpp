@@ -1,6 +1,9 @@
 // Geom3Edg: the edge polygon behind its once-flag, the default slots and the edge checksum.
 #include "geom3edg.h"
 
+#include <cmath>
+#include <limits>
+
 #include "edgepolygon.h"
 #include "exception.h"
 #include "geom3vtx.h"
@@ -11,6 +14,7 @@ Geom3Edg::Geom3Edg() = default;
 Geom3Edg::Geom3Edg(const Geom3Edg& other) {
     std::lock_guard<std::mutex> lock(other.polygonLock_);
     polygon_ = other.polygon_;
+    polygonLength_ = other.polygonLength_;
     polygonBuilt_.store(other.polygonBuilt_.load(std::memory_order_acquire), std::memory_order_release);
 }
 
@@ -46,7 +50,21 @@ const std::shared_ptr<EdgePolygon>& Geom3Edg::ensureEdgePolygon(double tol, doub
 void Geom3Edg::resetEdgePolygon() {
     std::lock_guard<std::mutex> lock(polygonLock_);
     polygon_.reset();
+    polygonLength_ = 0.0;
     polygonBuilt_.store(false, std::memory_order_release);
+}
+
+bool Geom3Edg::getBuiltPolygonLength(double& length) const {
+    if (!polygonBuilt_.load(std::memory_order_acquire) || std::isnan(polygonLength_)) return false;
+    length = polygonLength_;
+    return true;
+}
+
+void Geom3Edg::setEdgePolygon(const std::shared_ptr<EdgePolygon>& polygon) const {
+    polygon_ = polygon;
+    polygonLength_ = !polygon             ? 0.0
+                     : polygon->isValid() ? polygon->getTotArcLen()
+                                          : std::numeric_limits<double>::quiet_NaN();
 }
 
 const std::shared_ptr<GeomCurve3>& Geom3Edg::getApproxCurve(double tol, double scale) const {

@@ -112,6 +112,41 @@ const std::shared_ptr<EdgePolygon>& Geom3Real::getEdgePolygon(int edge, bool inP
     return getEdg(edge).ensureEdgePolygon(getResTol(), getGScale(BOX0), inParallel);
 }
 
+void Geom3Real::getEdgParam(Array<double, 2>& params) const {
+    const int n = getNumEdg();
+    params.resize(2, n);
+    // The tolerance and scale of the polygons still to be built, asked for at the first one.
+    double tol = 0.0, scale = 0.0;
+    bool asked = false;
+    // The edges lie apart in memory: each is asked for a few edges ahead of its turn. An edge
+    // that cannot be had fails at its turn, after the polygons before it are built.
+    constexpr int ahead = 8;
+    for (int e = 0; e < n; ++e) {
+        if (e + ahead < n) {
+            try {
+                getEdg(e + ahead).prefetchBuiltPolygonLength();
+            } catch (...) {
+            }
+        }
+        const Geom3Edg& edg = getEdg(e);
+        params(0, e) = 0.0;
+        double len = 0.0;
+        if (!edg.getBuiltPolygonLength(len)) {
+            if (!asked) {
+                tol = getResTol();
+                scale = getGScale(BOX0);
+                asked = true;
+            }
+            const std::shared_ptr<EdgePolygon>& poly = edg.ensureEdgePolygon(tol, scale, false);
+            if (poly) {
+                if (!poly->isValid()) poly->checkError();
+                len = poly->getTotArcLen();
+            }
+        }
+        params(1, e) = len;
+    }
+}
+
 void Geom3Real::computeEdgePolygons() const {
     getGScale(BOX0);
     Geom::computeEdgePolygons();

@@ -272,6 +272,12 @@ public:
     const Geom3Edg& getEdg(int edge) const override;
     const Geom3Fac& getFac(int face) const override;
     void prepareEdgVtx() const override {}
+    // As the bases', read from the table in one pass (through the entities when a subclass
+    // counts other entities than the table holds).
+    void getVtxCoord(Array<double, 2>& coords) const override;
+    using Geom3Part::getVtxCoord;
+    void getEdgVtx(Array<int, 2>& edgVtx) const override;
+    void getUpDownExt(Array<int, 2>& upDown) const override;
 
     // Maps copies of every manifold first (a refusal leaves the part untouched), then the
     // points; a negative determinant swaps every face's up and down. Polygons, boxes and the
