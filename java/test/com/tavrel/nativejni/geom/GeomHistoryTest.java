@@ -16,40 +16,7 @@ import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 
-class GeomHistoryTest {
-    private final List<CPointer> geoms = new ArrayList<>();
-    private final List<CPointer> props = new ArrayList<>();
-
-    @BeforeAll
-    static void setUp() {
-        GeomFixtures.register();
-    }
-
-    @AfterEach
-    void tearDown() {
-        for (CPointer g : geoms) Geom.cleanupWS(g);
-        for (CPointer p : props) Prop.cleanupProp(p);
-    }
-
-    private CPointer geom(String name) {
-        CPointer g = GeomFixtures.geom(name);
-        geoms.add(g);
-        return g;
-    }
-
-    private CPointer empty() {
-        CPointer g = new CPointer();
-        geoms.add(g);
-        return g;
-    }
-
-    private CPointer prop() {
-        CPointer p = new CPointer();
-        Prop.constructProp(p);
-        props.add(p);
-        return p;
-    }
-
+class GeomHistoryTest extends GeomTestBase {
     private static String key(Executable e) {
         return assertThrows(QnNativeException.class, e::run).getMessageAt(0).key;
     }
