@@ -12,6 +12,7 @@
 
 #include "box.h"
 #include "exception.h"
+#include "exchangetables.h"
 #include "serializable.h"
 #include "tavrelcurve2.h"
 
@@ -22,9 +23,7 @@ namespace qntavrel {
 
 namespace {
 
-int label(int l, bool keepNegative) {
-    return keepNegative || l > 0 ? l : 0;
-}
+using exchange::label;
 
 // Per edge the index of its curve among the distinct curves in order of first use (-1 without
 // a curve), and those curves.
@@ -78,13 +77,7 @@ void Tavrel2Part::getVtxDbl(Array<double, 2>& out) const {
 }
 
 void Tavrel2Part::getVtxInt(Array<int, 2>& out, bool keepNegative) const {
-    const int n = getNumVtx();
-    out.resize(2, n);
-    for (int i = 0; i < n; ++i) {
-        const auto& v = table_.vertices[static_cast<std::size_t>(i)];
-        out(0, i) = v.isolated ? 1 : 0;
-        out(1, i) = v.isolated ? label(v.domain, keepNegative) : 0;
-    }
+    exchange::vertexInts(table_.vertices, getNumVtx(), out, keepNegative);
 }
 
 void Tavrel2Part::getEdgDbl(Array<double, 2>& out) const {

@@ -13,6 +13,7 @@
 
 #include "box.h"
 #include "exception.h"
+#include "exchangetables.h"
 #include "tavrelcurve3.h"
 #include "tavrelsurf.h"
 
@@ -26,9 +27,7 @@ namespace {
 using qnvec::DVec2;
 using qnvec::DVec3;
 
-int label(int l, bool keepNegative) {
-    return keepNegative || l > 0 ? l : 0;
-}
+using exchange::label;
 
 // The distinct manifolds of the entities in order of first use, with their first entities
 // (both left empty without keep); add gives each entity the index of its manifold (-1 for
@@ -126,13 +125,7 @@ void Tavrel3Part::getVtxDbl(Array<double, 2>& out) const {
 }
 
 void Tavrel3Part::getVtxInt(Array<int, 2>& out, bool keepNegative) const {
-    const int n = getNumVtx();
-    out.resize(2, n);
-    for (int i = 0; i < n; ++i) {
-        const auto& v = table_.vertices[static_cast<std::size_t>(i)];
-        out(0, i) = v.isolated ? 1 : 0;
-        out(1, i) = v.isolated ? label(v.domain, keepNegative) : 0;
-    }
+    exchange::vertexInts(table_.vertices, getNumVtx(), out, keepNegative);
 }
 
 void Tavrel3Part::getEdgDbl(Array<double, 2>& out) const {
