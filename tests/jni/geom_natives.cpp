@@ -27,6 +27,7 @@
 #include "prop.h"
 #include "qnjstring.h"
 #include "real/planetables.h"
+#include "real/voidblock.h"
 #include "render/renderassemblefixtures.h"
 #include "jniarrayutil.h"
 #include "jniframe.h"
@@ -124,26 +125,7 @@ std::shared_ptr<Geom> squareWithHole() {
 std::shared_ptr<Geom> part3(const Part3Table& t) { return std::make_shared<qntavrel::Tavrel3Part>(t); }
 
 // [0, 3]^3 with [1, 2]^3 inside as finite void -1: outer faces 0..5, inner faces 6..11.
-std::shared_ptr<Geom> cubeWithVoid() {
-    Part3Table outer = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(3, 3, 3));
-    const Part3Table inner = qntavrel::makeBlock(DVec3(1, 1, 1), DVec3(2, 2, 2));
-    const int v0 = static_cast<int>(outer.vertices.size()), e0 = static_cast<int>(outer.edges.size());
-    for (const auto& v : inner.vertices) outer.vertices.push_back(v);
-    for (auto e : inner.edges) {
-        e.start += v0;
-        e.end += v0;
-        outer.edges.push_back(e);
-    }
-    for (auto f : inner.faces) {
-        for (auto& [e, value] : f.edges) e += e0;
-        for (auto& p : f.vertexParams) p.vertex += v0;
-        f.up = 1;
-        f.down = -1;
-        outer.faces.push_back(f);
-    }
-    outer.numVoids = 1;
-    return part3(outer);
-}
+std::shared_ptr<Geom> cubeWithVoid() { return part3(parttest::blockWithVoid()); }
 
 // The unit cube and [2, 3] x [0, 1] x [0, 1] as the two parts of one assembly.
 std::shared_ptr<Geom> twoBlocks() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assoc/adjfixture.h"
+#include "real/voidblock.h"
 #include "domadj.h"
 #include "geom.h"
 #include "geomassoc.h"
@@ -127,29 +128,6 @@ inline void expectAdjacencyOfTable(const Tavrel3Part& p) {
         EXPECT_EQ(records(*got, pr[0], pr[1]), records(*expected, pr[0], pr[1]));
     }
     for (int d = 0; d <= 3; ++d) EXPECT_EQ(got->getNumEnt(d), expected->getNumEnt(d));
-}
-
-// A block with a second, smaller block inside it as a finite void (-1); outer faces 0..5,
-// inner faces 6..11 with their normals pointing out of the void into the domain.
-inline Part3Table blockWithVoid() {
-    Part3Table outer = qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(3, 3, 3));
-    Part3Table inner = qntavrel::makeBlock(DVec3(1, 1, 1), DVec3(2, 2, 2));
-    const int v0 = 8, e0 = 12;
-    for (auto& v : inner.vertices) outer.vertices.push_back(v);
-    for (auto e : inner.edges) {
-        e.start += v0;
-        e.end += v0;
-        outer.edges.push_back(e);
-    }
-    for (auto f : inner.faces) {
-        for (auto& [e, value] : f.edges) e += e0;
-        for (auto& p : f.vertexParams) p.vertex += v0;
-        f.up = 1;
-        f.down = -1;
-        outer.faces.push_back(f);
-    }
-    outer.numVoids = 1;
-    return outer;
 }
 
 // The unit cube with an isolated vertex, an isolated edge inside the domain and a vertex
