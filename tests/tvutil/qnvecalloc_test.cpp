@@ -1,8 +1,6 @@
 // Tests of the allocation policy: each ITBB_LEVEL value in probe processes of its own.
 #include "qnvecalloc.h"
 
-#include "qnhugepages.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -26,7 +26,6 @@
 
 #include <oneapi/tbb/scalable_allocator.h>
 
-#include "qnhugepages.h"
 #include "qnvecalloc.h"
 
 #if defined(TV_HAVE_TBB_SAFER_FREE) && TV_HAVE_TBB_SAFER_FREE

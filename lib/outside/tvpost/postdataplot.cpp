@@ -16,7 +16,7 @@
 #include "parallel.h"
 #include "postdatacheck.h"
 #include "postrecord.h"
-#include "qnhugepages.h"
+#include "qnvecalloc.h"
 
 using qndatacarrier::PostDataObject;
 

@@ -3,6 +3,7 @@
 #include "stlreader.h"
 
 #include <locale.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <bit>
@@ -18,7 +19,6 @@
 #include "fileutil.h"
 #include "geom3.h"
 #include "prop.h"
-#include "qnhugepages.h"
 #include "runinfo.h"
 #include "runlog.h"
 #include "stlreaderfail.h"
@@ -32,6 +32,14 @@ namespace stlreader {
 void fail(const char* key, const char* detail) {
     if (detail) QN_THROW(key, detail);
     QN_THROW(key);
+}
+
+void adviseHugePages(const void* data, size_t bytes) {
+    constexpr uintptr_t huge = uintptr_t(1) << 21;
+    if (bytes < 4 * huge) return;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 }  // namespace stlreader
@@ -237,8 +245,8 @@ void reserveForText(std::ifstream& in, std::vector<qnvec::DVec3>& points, std::v
     } catch (const std::bad_alloc&) {
         return;
     }
-    qnvec::adviseHugePages(points.data(), points.capacity() * sizeof(qnvec::DVec3));
-    qnvec::adviseHugePages(triangles.data(), triangles.capacity() * sizeof(StlReader::Tri));
+    stlreader::adviseHugePages(points.data(), points.capacity() * sizeof(qnvec::DVec3));
+    stlreader::adviseHugePages(triangles.data(), triangles.capacity() * sizeof(StlReader::Tri));
 }
 
 }  // namespace
@@ -345,8 +353,8 @@ void StlReader::readBinary(const std::u16string& path, bool littleEndian) {
     try {
         points_.reserve(3 * static_cast<size_t>(count));
         triangles_.reserve(static_cast<size_t>(count));
-        qnvec::adviseHugePages(points_.data(), points_.capacity() * sizeof(qnvec::DVec3));
-        qnvec::adviseHugePages(triangles_.data(), triangles_.capacity() * sizeof(Tri));
+        stlreader::adviseHugePages(points_.data(), points_.capacity() * sizeof(qnvec::DVec3));
+        stlreader::adviseHugePages(triangles_.data(), triangles_.capacity() * sizeof(Tri));
         solidNames_.resize(1);
     } catch (const std::bad_alloc&) {
         parseError();
@@ -414,7 +422,7 @@ void StlReader::snapVertices(const qnbase::Prop& options, qnbase::Prop& result, 
         std::vector<uint64_t> table;
         std::vector<qnvec::DVec3> welded;
         welded.reserve(std::min(soup.size(), corners));
-        qnvec::adviseHugePages(welded.data(), welded.capacity() * sizeof(qnvec::DVec3));
+        stlreader::adviseHugePages(welded.data(), welded.capacity() * sizeof(qnvec::DVec3));
         size_t mask = 0;
         auto place = [&](uint64_t h, uint32_t index) {
             size_t slot = h & mask;
@@ -502,7 +510,7 @@ void StlReader::weldAndRepair(const qnbase::Prop& options, qnbase::Prop& result,
     std::vector<qnvec::DVec3> points;
     std::vector<Tri> triangles;
     triangles.reserve(triangles_.size());
-    qnvec::adviseHugePages(triangles.data(), triangles.capacity() * sizeof(Tri));
+    stlreader::adviseHugePages(triangles.data(), triangles.capacity() * sizeof(Tri));
     triangles.assign(triangles_.begin(), triangles_.end());
     snapVertices(options, result, log, points_, points, triangles);
     const double t = result.getDouble("stltolabs");

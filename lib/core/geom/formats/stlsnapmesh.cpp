@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "hashutil.h"
-#include "qnhugepages.h"
 #include "stlreaderfail.h"
 
 namespace qngeom {
@@ -114,7 +113,7 @@ bool mayHaveNearPoints(const std::vector<qnvec::DVec3>& points, double scale, do
     for (size_t b = 0; b < slabs; ++b) start[b + 1] += start[b];
     std::vector<qnvec::DVec3> sorted;
     sorted.reserve(n);
-    qnvec::adviseHugePages(sorted.data(), n * sizeof(qnvec::DVec3));
+    stlreader::adviseHugePages(sorted.data(), n * sizeof(qnvec::DVec3));
     sorted.resize(n);
     {
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
@@ -184,7 +183,7 @@ bool StlSnapMesh::compactIfNothingToSnap(std::vector<qnvec::DVec3>& points, std:
         // The first step tests every point's fan: where that would fail, the full run reports it.
         std::vector<uint32_t> fans;
         fans.reserve(start[np]);
-        qnvec::adviseHugePages(fans.data(), start[np] * sizeof(uint32_t));
+        stlreader::adviseHugePages(fans.data(), start[np] * sizeof(uint32_t));
         fans.resize(start[np]);
         {
             std::vector<uint32_t> fill(start.begin(), start.end() - 1);
