@@ -240,14 +240,6 @@ std::vector<std::size_t> singleFacets(const PostData::IntRows& t, const std::vec
     }
 }
 
-// Reserves n entries of fresh storage for row, advised as huge pages before it is filled: the
-// large rows of render data are new memory on every call, first touched while filled.
-template <class T>
-void reserveFresh(std::vector<T>& row, std::size_t n) {
-    row.reserve(n);
-    qnvec::adviseHugePages(row.data(), row.capacity() * sizeof(T));
-}
-
 }  // namespace
 
 void PostDataPlot::generateRenderData(const PostData& data, std::shared_ptr<PostDataObject> object, double x) {
@@ -301,12 +293,12 @@ void PostDataPlot::generateRenderData(const PostData& data, std::shared_ptr<Post
         grp.vertices = std::make_shared<std::vector<std::vector<double>>>(p.size());
         grp.elementIndices = std::make_shared<std::vector<std::vector<int>>>(nodes);
         grp.data = std::make_shared<std::vector<std::vector<double>>>(d.size());
-        for (auto& row : *grp.vertices) reserveFresh(row, pointCount[g]);
-        for (auto& row : *grp.elementIndices) reserveFresh(row, elementCount[g]);
-        for (auto& row : *grp.data) reserveFresh(row, pointCount[g]);
-        grp.vertexElems = std::make_shared<std::vector<int>>();
-        reserveFresh(*grp.vertexElems, pointCount[g]);
-        grp.vertexElems->assign(pointCount[g], -1);
+        if (!one) {
+            for (auto& row : *grp.vertices) row.reserve(pointCount[g]);
+            for (auto& row : *grp.elementIndices) row.reserve(elementCount[g]);
+            for (auto& row : *grp.data) row.reserve(pointCount[g]);
+        }
+        grp.vertexElems = std::make_shared<std::vector<int>>(pointCount[g], -1);
     }
     if (one) {
         // Every point and element in the one group: the rows as they are.
@@ -392,14 +384,9 @@ void PostDataPlot::generateRenderData(const PostData& data, std::shared_ptr<Post
                 for (std::size_t k = 0; k < 3; ++k) sum[3 * q + k] += w[k];
         }
         for (std::size_t g = 0; g < groups; ++g) {
-            out[g].normals = std::make_shared<std::vector<std::vector<float>>>(3);
-            for (auto& row : *out[g].normals) {
-                reserveFresh(row, pointCount[g]);
-                row.assign(pointCount[g], 0.0f);
-            }
-            out[g].normalIndices = std::make_shared<std::vector<int>>();
-            reserveFresh(*out[g].normalIndices, pointCount[g]);
-            out[g].normalIndices->resize(pointCount[g]);
+            out[g].normals = std::make_shared<std::vector<std::vector<float>>>(
+                3, std::vector<float>(pointCount[g], 0.0f));
+            out[g].normalIndices = std::make_shared<std::vector<int>>(pointCount[g]);
             for (std::size_t i = 0; i < pointCount[g]; ++i) (*out[g].normalIndices)[i] = static_cast<int>(i);
         }
         std::vector<float*> normals(3 * groups);
