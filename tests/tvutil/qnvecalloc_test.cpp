@@ -6,12 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,42 +165,6 @@ TEST(QnVecAlloc, StorageIsPairedWithItsThreshold) {
         qnvec::freeStorage(zero, threshold);
     }
     qnvec::freeStorage(nullptr, 2);
-}
-
-// The VmFlags of the mapping of this process that holds address at ("" for none).
-std::string vmFlagsAt(std::uintptr_t at) {
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        std::uintptr_t begin = 0, end = 0;
-        char dash = 0;
-        std::istringstream head(line);
-        if (head >> std::hex >> begin >> dash >> end && dash == '-') {
-            inside = begin <= at && at < end;
-            continue;
-        }
-        if (inside && line.rfind("VmFlags:", 0) == 0) return line;
-    }
-    return "";
-}
-
-TEST(QnVecAlloc, LargeStorageIsAdvisedAsHugePages) {
-    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) GTEST_SKIP() << "no transparent huge pages";
-    // 16 MiB of untouched storage: its whole 2 MiB pages carry the huge-page advice ("hg").
-    constexpr std::size_t bytes = std::size_t{16} << 20;
-    void* p = std::malloc(bytes);
-    ASSERT_NE(p, nullptr);
-    qnvec::adviseHugePages(p, bytes);
-    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
-    const std::uintptr_t inner = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
-    EXPECT_NE(vmFlagsAt(inner).find(" hg"), std::string::npos) << vmFlagsAt(inner);
-    static_cast<char*>(p)[bytes - 1] = 1;
-    std::free(p);
-    // Storage below 4 MiB and null are left alone.
-    qnvec::adviseHugePages(nullptr, bytes);
-    std::vector<char> small(1 << 20);
-    qnvec::adviseHugePages(small.data(), small.size());
 }
 
 TEST(QnVecAlloc, AllocatorRefusesImpossibleCounts) {

@@ -30,12 +30,6 @@ QN_ALLOC_API int tbbLevel() noexcept;
 QN_ALLOC_API void* allocStorage(std::size_t bytes, int threshold) noexcept;
 QN_ALLOC_API void freeStorage(void* p, int threshold) noexcept;
 
-// Advises the whole 2 MiB pages inside [p, p + bytes) as transparent huge pages when bytes is
-// at least 4 MiB, so that storage not touched yet is faulted in a huge page at a time (vector
-// storage gets this already; other containers' storage may ask for it before they fill it).
-// Only advice: where the system refuses it, the pages stay ordinary ones.
-QN_ALLOC_API void adviseHugePages(void* p, std::size_t bytes) noexcept;
-
 // Stateless allocator of the system's containers; storage goes through allocStorage(…, 2).
 // Default visibility: containers of it travel in boost::any between libraries.
 template <class T>

@@ -138,22 +138,15 @@ namespace {
 constexpr std::size_t c_hugeStorage = std::size_t{4} << 20;
 constexpr std::uintptr_t c_hugePage = std::uintptr_t{1} << 21;
 
-}  // namespace
-
-void adviseHugePages(void* p, std::size_t bytes) noexcept {
-    if (!p || bytes < c_hugeStorage) return;
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t begin = (at + c_hugePage - 1) & ~(c_hugePage - 1);
-    const std::uintptr_t end = (at + bytes) & ~(c_hugePage - 1);
-    // Only advice: where the system refuses it, the pages stay ordinary ones.
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-namespace {
-
 void* heapStorage(std::size_t bytes) noexcept {
     void* p = std::malloc(bytes ? bytes : 1);
-    adviseHugePages(p, bytes);
+    if (p && bytes >= c_hugeStorage) {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t begin = (at + c_hugePage - 1) & ~(c_hugePage - 1);
+        const std::uintptr_t end = (at + bytes) & ~(c_hugePage - 1);
+        // Only advice: where the system refuses it, the pages stay ordinary ones.
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
     return p;
 }
 
