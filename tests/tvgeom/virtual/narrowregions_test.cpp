@@ -188,8 +188,9 @@ TEST(NarrowRegionsStep, DefaultWidthIsWrittenBackAndNonFiniteWidthsFail) {
         EXPECT_EQ(out.getInt("narrowcoll"), 0);
         EXPECT_EQ(m.geom->calculateCheckSum(), before);
     }
+    // 1e300 is finite, but its square is not.
     for (double w : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity()}) {
+                     -std::numeric_limits<double>::infinity(), 1e300, -1e300}) {
         SCOPED_TRACE(w);
         for (int force : {0, 1}) {
             qnbase::Prop in = stepRequest(m, w, force), out;

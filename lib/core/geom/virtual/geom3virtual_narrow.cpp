@@ -424,8 +424,10 @@ void Geom3Virtual::collapseFacNarrowRegions(const std::vector<int>& faces,
                                             const std::shared_ptr<qndatacarrier::RenderDrawGeom3D>& render, bool force,
                                             const std::shared_ptr<GeomMesh>& meshRender, double& width, int& found,
                                             int& collapsed, std::vector<int>& processed) {
-    // NaN turns every comparison false, infinity makes a whole face narrow.
-    if (!std::isfinite(width)) QN_THROW("Invalid_property_value", "Property_name", "collfacnarrowtol");
+    // NaN turns every comparison false, infinity makes a whole face narrow; the detector compares
+    // squared distances, so a width whose square is no finite number is refused with them.
+    if (!std::isfinite(width) || !std::isfinite(width * width))
+        QN_THROW("Invalid_property_value", "Property_name", "collfacnarrowtol");
     if (!render) QN_THROW("Internal_geometry_error", "RenderDrawGeom3D object expected");
     const std::shared_ptr<qngeom::DomAdj> meshAdj = getDomAdj();
     useFullMeshGeometry(false);
