@@ -239,6 +239,8 @@ namespace qnutil {
 class Image;
 class RunInfo;
 class RunLog;
+class DrawEditManagerUpdateData;
+class FreeDrawEditGenericRep;
 }  // namespace qnutil
 namespace qnthread {
 class Thread;
@@ -254,6 +256,9 @@ QN_WS_FAMILY(qnbase::Prop);
 QN_WS_FAMILY(qnutil::Image);
 QN_WS_FAMILY(qnutil::RunInfo);
 QN_WS_FAMILY(qnutil::RunLog);
+// Every kind of sketch update record is one family; readers take the kind they need.
+QN_WS_FAMILY(qnutil::DrawEditManagerUpdateData);
+QN_WS_FAMILY(qnutil::FreeDrawEditGenericRep);
 QN_WS_FAMILY(qnthread::Thread);
 QN_WS_FAMILY(BlockSerialization);
 QN_WS_FAMILY(BlockDeserialization);
@@ -264,10 +269,22 @@ QN_WS_FAMILY(Deserialization);
 // surface objects) and of the data-carrier library's render data.
 class Geom;
 class GeomMfd;
+class DrawEditManagerState;
 namespace qndatacarrier {
 class RenderDrawGeom;
 }  // namespace qndatacarrier
+namespace qngeom {
+class DxfReader;
+class GeomMeshImport;
+class AutomaticVirtualProcess;
+}  // namespace qngeom
 
 QN_WS_FAMILY(Geom);
 QN_WS_FAMILY(GeomMfd);
 QN_WS_FAMILY(qndatacarrier::RenderDrawGeom);
+// The readers of geometry files (DXF; STL and VRML through their common base), the automatic
+// detail-removal process and the client-side sketch state.
+QN_WS_FAMILY(qngeom::DxfReader);
+QN_WS_FAMILY(qngeom::GeomMeshImport);
+QN_WS_FAMILY(qngeom::AutomaticVirtualProcess);
+QN_WS_FAMILY(DrawEditManagerState);

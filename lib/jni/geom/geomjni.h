@@ -1,8 +1,10 @@
-// The frame, call guards and typed reads shared by the units of the Java class Geom, so that
-// every failure of the class names the file "Geom" whichever unit throws it.
+// The frame, call guards and typed reads shared by the units of the Java geometry classes, so
+// that every failure of a class names its file ("Geom", "Geom2", "Geom3") whichever unit throws
+// it.
 //
-// Include this header after every other one: it makes QN_SRC name "Geom" for the rest of the
-// including unit.
+// Define QN_GEOM_FILE to the class's file before including this header (default "Geom"), and
+// include it after every other one: it makes QN_SRC name that file for the rest of the unit.
+// Its helpers have internal linkage, so that units of different classes each keep their name.
 #pragma once
 
 #include <jni.h>
@@ -10,20 +12,28 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "exception.h"
 #include "geom.h"
 #include "jniframe.h"
 #include "prop.h"
 #include "qnjcall.h"
+#include "qnjgeom.h"
+#include "vmobj.h"
 #include "wsbox.h"
 
+#ifndef QN_GEOM_FILE
+#define QN_GEOM_FILE "Geom"
+#endif
+
 #undef QN_SRC
-#define QN_SRC (std::string("Geom"))
+#define QN_SRC (std::string(QN_GEOM_FILE))
 
 namespace qngeomjni {
+namespace {
 
-inline constexpr const char* kFile = "Geom";
+inline constexpr const char* kFile = QN_GEOM_FILE;
 
 // The area of a method's failure keys: most use the geometry keys, getBounds and
 // getCurvatureProperties those of meshes, findPartitionEdgeProjections those of extended meshes.
@@ -101,15 +111,37 @@ void storeGeom(JNIEnv* env, jobject out, std::shared_ptr<T> g) {
     qnjni::createWs<Geom>(env, out, std::move(g));
 }
 
+// A new Java array of the class cls ("com/tavrel/nativejni/geom/Geom2" or ".../Geom3") whose
+// element i is a new wrapper sharing geoms[i] (toJavaNew). Each element's local reference is
+// dropped once stored, so long lists stay within the local capacity. A class not found throws
+// "JNI_exception", an array not made "Out_of_memory_array_processing".
+template <class G>
+jobjectArray newGeomArray(JNIEnv* env, const char* cls, const std::vector<std::shared_ptr<G>>& geoms) {
+    jclass c = env->FindClass(cls);
+    if (!c) QN_THROW("JNI_exception", cls);
+    qnutil::JObjectLocalRef out(env, env->NewObjectArray(static_cast<jsize>(geoms.size()), c, nullptr),
+                                qnutil::JObjectLocalRef::adopt);
+    env->DeleteLocalRef(c);
+    if (!out.get()) QN_THROW("Out_of_memory_array_processing", cls);
+    for (std::size_t i = 0; i < geoms.size(); ++i) {
+        const qnutil::JObjectLocalRef e(env, toJavaNew(env, geoms[i]), qnutil::JObjectLocalRef::adopt);
+        env->SetObjectArrayElement(out.as<jobjectArray>(), static_cast<jsize>(i), e.get());
+        if (env->ExceptionCheck()) QN_THROW("JNI_exception", cls);
+    }
+    return static_cast<jobjectArray>(out.release());
+}
+
+}  // namespace
 }  // namespace qngeomjni
 
 // One exported method of Geom: its name (with the argument-signature suffix where Java
 // overloads it), its area, its guard, its Java result type and its Java arguments after
 // (JNIEnv, jclass), then the body.
 #define QN_GEOM_ARGS(...) __VA_ARGS__
-#define QN_GEOM(name, area, guard, R, params, ...)                                                             \
-    extern "C" JNIEXPORT R JNICALL Java_com_tavrel_nativejni_geom_Geom_##name(JNIEnv* env, jclass,            \
-                                                                             QN_GEOM_ARGS params) {           \
+#define QN_GEOM_METHOD(cls, name, area, guard, R, params, ...)                                                 \
+    extern "C" JNIEXPORT R JNICALL Java_com_tavrel_nativejni_geom_##cls##_##name(JNIEnv* env, jclass,         \
+                                                                                QN_GEOM_ARGS params) {        \
         return ::qngeomjni::run<R>(env, __LINE__, ::qngeomjni::Area::area, ::qngeomjni::Guard::guard,         \
                                    [&]() -> R { __VA_ARGS__ });                                               \
     }
+#define QN_GEOM(name, area, guard, R, params, ...) QN_GEOM_METHOD(Geom, name, area, guard, R, params, __VA_ARGS__)

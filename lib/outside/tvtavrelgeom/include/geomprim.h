@@ -2,11 +2,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "array.h"
 #include "tvtavrelgeom.h"
 
 class Geom;
+class GeomCurve2;
 class Geom1;
 class Geom2;
 class Geom3;
@@ -63,6 +66,50 @@ public:
     // "Internal_error_geometry_decomposition".
     static std::shared_ptr<Geom2> createInterpolationCurve2D(qnbase::Prop& prop);
     static std::shared_ptr<Geom3> createInterpolationCurve3D(qnbase::Prop& prop);
+
+    // --- 2-D parts from the Java model's tables (tavrel2tables) ---
+    // Tables per dimension 0 to 3: rows[d] the start addresses of dimension d's rows, cols[d]
+    // their common length. vtx: the x and y rows of nVtx vertices. ints1: d 0 the isolation
+    // domain of each vertex, d 1 start and end vertex of each edge; reals: d 1 the parameters at
+    // start and end, d 2 empty or per edge centre x, centre y and radius (radius 0 a straight
+    // edge; empty: every edge straight); ints2: d 1 up and down of each edge. Straight edges get a
+    // TavrelLine2 through their vertices over their two parameters, circular ones a TavrelCircle2
+    // by angle. The tables of dimensions 2 and 3 other than reals[2], and ints2[0], must be empty.
+    static std::shared_ptr<Geom2> createTavrel2Part23(int type, bool voidsLabeled, const std::vector<const double*>& vtx,
+                                                      int nVtx, const std::vector<std::vector<const int*>>& ints1,
+                                                      const std::vector<int>& ints1Cols,
+                                                      const std::vector<std::vector<const double*>>& reals,
+                                                      const std::vector<int>& realsCols,
+                                                      const std::vector<std::vector<const int*>>& ints2,
+                                                      const std::vector<int>& ints2Cols);
+    // The rows of the one row reader qntavrel::tableFromRows, in its order.
+    static std::shared_ptr<Geom2> createTavrel2Part31(int type, bool voidsLabeled, const double* const* vtx, int nVtx,
+                                                      const int* vtxDomain, int nVtxDomain, const int* const* edgeVtx,
+                                                      int nEdgeVtx, const double* const* edgePar, int nEdgePar,
+                                                      const int* edgeCurve, int nEdgeCurve,
+                                                      const int* const* edgeUpDown, int nEdgeUpDown,
+                                                      const std::vector<std::shared_ptr<GeomCurve2>>& curves,
+                                                      double tol);
+    // The exchange tables as Tavrel2Part's getters give them (vtxDbl 2 x V, vtxInt 2 x V,
+    // edgDbl 2 or 4 x E, edgInt 6 x E) with the curve list; "gtol" of prop (default 1e-10).
+    static std::shared_ptr<Geom2> createTavrel2Part32(int type, bool voidsLabeled, const Array<double, 2>& vtxDbl,
+                                                      const Array<int, 2>& vtxInt, const Array<double, 2>& edgDbl,
+                                                      const Array<int, 2>& edgInt,
+                                                      const std::vector<std::shared_ptr<GeomCurve2>>& curves,
+                                                      qnbase::Prop& prop);
+
+    // --- 2-D primitives (tavrel2primitives) ---
+    // The arc of centre (cx, cy) and radius r from angle a0 to a1, counter-clockwise when ccw;
+    // a span of 2 pi or more the full circle; solid the sector (the full circle a disc).
+    static std::shared_ptr<Geom2> createCircularArc(double cx, double cy, double r, double a0, double a1, bool ccw,
+                                                    bool solid);
+    // The kernel's ellipse and rectangle primitives; type the object dimension 1 or 2.
+    static std::shared_ptr<Geom2> createEllip(int type, const std::string& rep, double cx, double cy, double a,
+                                              double b, double angle);
+    static std::shared_ptr<Geom2> createRect(int type, const std::string& rep, double x0, double x1, double y0,
+                                             double y1);
+    // An empty virtual 2-D geometry of the type.
+    static std::shared_ptr<Geom> createVirtual2D(int type);
 };
 
 }  // namespace qngeom

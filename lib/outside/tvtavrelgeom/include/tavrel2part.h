@@ -14,6 +14,9 @@
 
 class GeomCurve2;
 class TavrelCurve2;
+namespace qndatacarrier {
+class RenderDrawEdit2D;
+}
 
 namespace qntavrel {
 
@@ -362,6 +365,29 @@ public:
     // Replaces the table and then the history: the table is checked (checkTable) and its type
     // against the new entities; a refusal throws with the part unchanged.
     void replaceTable(Part2Table table, const std::shared_ptr<AssocHistory>& history);
+
+    // --- Sketch operations (tavrel2sketch) ---
+    // Tangents: with values (x, y) from that point to the circle of the edge "edge" of in (absent:
+    // edge 0); with other the common tangents of that circle and the circle of other's edge
+    // "edge2". "tangentpoints" (2 x 2k, the touching points of each tangent in pairs) and
+    // "tangentcount" k into out.
+    void calcTangent(const std::shared_ptr<Tavrel2Part>& other, const Array<double, 1>& values, qnbase::Prop& in,
+                     qnbase::Prop& out) const;
+    // Moves the vertices "editvtx" to "editcoord" (2 x n), the straight edges at them following;
+    // "editededges" into out.
+    void editObject(qnbase::Prop& in, qnbase::Prop& out);
+    // Removes every vertex between two edges of one line or one circle within tol x scale.
+    void removeVertices(double tol);
+    // Straight partitioning curves through vertex pairs of table's rows (a, va, b, vb), reaching
+    // across the box of the listed domains widened by 10 %.
+    static void createPartitioningCurvesFromVtx(const std::vector<std::shared_ptr<Geom>>& geoms,
+                                                const std::vector<std::vector<int>>& domains,
+                                                const std::vector<std::shared_ptr<Geom>>& vtxGeoms,
+                                                const Array<int, 2>& table, std::vector<std::shared_ptr<Geom2>>& out,
+                                                qnbase::Prop& prop);
+    // The sketch carrier of the part: one vertex per vertex, one edge of rational Bezier pieces
+    // per edge.
+    void createRenderDrawEdit(qndatacarrier::RenderDrawEdit2D& render) const;
 
 private:
     friend std::shared_ptr<Tavrel2Part> tableFromRows(int, bool, const double* const*, int, const int*, int,
