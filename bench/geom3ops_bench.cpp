@@ -44,12 +44,14 @@ void JNICALL bareFaceNormal(JNIEnv* e, jclass, jintArray faces, jobjectArray par
         auto r = static_cast<jdoubleArray>(e->GetObjectArrayElement(params, i));
         e->GetDoubleArrayRegion(r, 0, n, row.data());
         e->DeleteLocalRef(r);
-        for (jsize k = 0; k < n; ++k) p(static_cast<std::size_t>(i), static_cast<std::size_t>(k)) = row[static_cast<std::size_t>(k)];
+        for (jsize k = 0; k < n; ++k)
+            p(static_cast<std::size_t>(i), static_cast<std::size_t>(k)) = row[static_cast<std::size_t>(k)];
     }
     Array<double, 2> out;
     grid()->evalNormal(f, p, out);
     for (jsize i = 0; i < 3; ++i) {
-        for (jsize k = 0; k < n; ++k) row[static_cast<std::size_t>(k)] = out(static_cast<std::size_t>(i), static_cast<std::size_t>(k));
+        for (jsize k = 0; k < n; ++k)
+            row[static_cast<std::size_t>(k)] = out(static_cast<std::size_t>(i), static_cast<std::size_t>(k));
         auto r = static_cast<jdoubleArray>(e->GetObjectArrayElement(normals, i));
         e->SetDoubleArrayRegion(r, 0, n, row.data());
         e->DeleteLocalRef(r);
@@ -76,9 +78,11 @@ struct Inputs {
             v[static_cast<std::size_t>(i)] = 0.5 * (box(0, 1) + box(1, 1));
         }
         faces = global(tvbench::newArray(env, f));
-        params = global(tvbench::rowArray(env, 2, "[D", [&](jsize i) { return tvbench::newArray(env, i == 0 ? u : v); }));
+        params = global(
+            tvbench::rowArray(env, 2, "[D", [&](jsize i) { return tvbench::newArray(env, i == 0 ? u : v); }));
         const std::vector<double> zeros(f.size());
-        normals = global(tvbench::rowArray(env, 3, "[D", [&](jsize) { return tvbench::newArray(env, zeros); }));
+        normals =
+            global(tvbench::rowArray(env, 3, "[D", [&](jsize) { return tvbench::newArray(env, zeros); }));
     }
     Inputs(const Inputs&) = delete;
     Inputs& operator=(const Inputs&) = delete;
@@ -94,7 +98,8 @@ void FaceNormalGrid_ours(benchmark::State& state) {
     const Inputs in;
     jmethodID m = method("faceNormal", "(Lcom/tavrel/nativejni/CPointer;[I[[D[[D)I");
     benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, ws.p, in.faces, in.params, in.normals));
-    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, ws.p, in.faces, in.params, in.normals));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, ws.p, in.faces, in.params, in.normals));
     check();
 }
 BENCHMARK(FaceNormalGrid_ours)->Name("FaceNormalGrid/ours")->Unit(benchmark::kMillisecond);
@@ -103,7 +108,8 @@ void FaceNormalGrid_peer(benchmark::State& state) {
     const Inputs in;
     jmethodID m = method("faceNormalBare", "([I[[D[[D)I");
     benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, in.faces, in.params, in.normals));
-    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, in.faces, in.params, in.normals));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, in.faces, in.params, in.normals));
     check();
 }
 BENCHMARK(FaceNormalGrid_peer)->Name("FaceNormalGrid/peer")->Unit(benchmark::kMillisecond);
@@ -118,6 +124,8 @@ bool startVm() {
     return !env->ExceptionCheck();
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) { return tvbench::runInJavaVm(argc, argv, startVm); }
+int main(int argc, char** argv) {
+    return tvbench::runInJavaVm(argc, argv, startVm);
+}

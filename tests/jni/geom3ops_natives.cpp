@@ -50,7 +50,7 @@ void addIsolatedEdge(qntavrel::Part3Table& t, const DVec3& a, const DVec3& b, in
     t.edges.push_back(e);
 }
 
-}  // namespace
+} // namespace
 
 #define QN_OPS_FIXTURE(name) Java_com_tavrel_nativejni_geom_Geom3OpsFixtures_##name
 
@@ -59,12 +59,14 @@ extern "C" {
 JNIEXPORT void JNICALL QN_OPS_FIXTURE(cadCube)(JNIEnv* env, jclass, jstring bodyId, jobject out) {
     qnjni::frame(env, QN_HERE, oom, internal, [&] {
         init();
-        auto part = std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1)));
+        auto part =
+            std::make_shared<qntavrel::Tavrel3Part>(qntavrel::makeBlock(DVec3(0, 0, 0), DVec3(1, 1, 1)));
         std::u16string id;
         qnbase::jStr2CppWStr(env, bodyId, id);
         std::vector<std::vector<int>> ids(3);
         for (int d = 0; d < 3; ++d)
-            for (int i = 0; i < part->getNumEnt(d); ++i) ids[static_cast<std::size_t>(d)].push_back(100 * (d + 1) + i);
+            for (int i = 0; i < part->getNumEnt(d); ++i)
+                ids[static_cast<std::size_t>(d)].push_back(100 * (d + 1) + i);
         part->setCadData(id, ids);
         qnjni::createWs<Geom>(env, out, std::shared_ptr<Geom>(part));
     });
@@ -97,4 +99,4 @@ JNIEXPORT void JNICALL QN_OPS_FIXTURE(faceCopyRequest)(JNIEnv* env, jclass, jobj
     });
 }
 
-}  // extern "C"
+} // extern "C"

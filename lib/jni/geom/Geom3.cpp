@@ -141,7 +141,8 @@ std::vector<std::int32_t> perFace(const Geom3& g, F&& test) {
 // The part that the CAD queries with a redirect read: for a virtual geometry the real one
 // under it.
 std::shared_ptr<Geom3Part> cadPartOf(const std::shared_ptr<Geom>& g) {
-    if (g->getSdim() == 3 && g->isVirtual()) return geom3part_cast(std::shared_ptr<Geom>(geom3virtual_cast(g)->getGeomReal()));
+    if (g->getSdim() == 3 && g->isVirtual())
+        return geom3part_cast(std::shared_ptr<Geom>(geom3virtual_cast(g)->getGeomReal()));
     return geom3part_cast(g);
 }
 
@@ -159,7 +160,8 @@ jstring wideToJava(JNIEnv* env, const std::u16string& s) {
 QN_GEOM_METHOD(Geom3, createPartitioningObjectsFromEdg, Geometry, None, jobjectArray,
                (jobject g, jintArray edges, jintArray faces, jintArray counts),
                const std::vector<int> e = intsOf(env, edges); const std::vector<int> f = intsOf(env, faces);
-               std::vector<std::vector<std::shared_ptr<Geom3>>> groups; G3->createPartitioningObjectsFromEdg(f, e, groups);
+               std::vector<std::vector<std::shared_ptr<Geom3>>> groups;
+               G3->createPartitioningObjectsFromEdg(f, e, groups);
                return toolsToJava(env, __LINE__, groups, counts);)
 // The vertex pairs are stored before the tools are checked and converted, so they stay when
 // that fails.
@@ -257,7 +259,8 @@ QN_GEOM_METHOD(Geom3, getRealToVirtualMap, Geometry, None, jobjectArray, (jobjec
 QN_GEOM_METHOD(Geom3, getNameAttribute, Geometry, None, jstring, (jobject g),
                return wideToJava(env, cadPartOf(geomShared(env, g))->getNameAttribute());)
 QN_GEOM_METHOD(Geom3, getNameAttributes, Geometry, None, jobjectArray, (jobject g),
-               std::vector<std::vector<std::u16string>> names; geom3part_cast(geomShared(env, g))->getNameAttributes(names);
+               std::vector<std::vector<std::u16string>> names;
+               geom3part_cast(geomShared(env, g))->getNameAttributes(names);
                return toJavaNew(env, names);)
 QN_GEOM_METHOD(Geom3, getBodyID, Geometry, None, jstring, (jobject g),
                return wideToJava(env, geom3part_cast(geomShared(env, g))->getBodyID());)

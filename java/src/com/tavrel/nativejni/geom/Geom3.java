@@ -43,7 +43,8 @@ public class Geom3 extends Geom {
     public static native double[][] getWorkPlaneFromCircularEdge(CPointer g, int edge, boolean flag);
     public static native double[][] getWorkPlaneFromPlanarEdge(CPointer g, int edge, boolean flag);
     /** Per entry the largest angle between faces1[i] and faces2[i] along edges[i]. */
-    public static native double[] edgeMaxFaceAngle(CPointer g, int[] edges, int[] faces1, int[] faces2, boolean flag);
+    public static native double[] edgeMaxFaceAngle(CPointer g, int[] edges, int[] faces1, int[] faces2,
+            boolean flag);
     /**
      * normals[c][i]: component c of the unit normal of faces[i] at (params[0][i], params[1][i]);
      * normals needs 3 rows as long as faces, checked before anything is written.
@@ -53,7 +54,7 @@ public class Geom3 extends Geom {
     public static native int getNumFac(CPointer g);
     public static native int getFacSurfSense(CPointer g, int face);
     public static native double[] getVtxCoord(CPointer g, int vertex);
-    /** Per edge the domain it lies isolated in, void numbers given as 0. */
+    /** Per edge the domain of its isolation record, void numbers given as 0. */
     public static native int[] getEdgDom(CPointer g);
     public static native int[] getEdgeSpannedDimension(CPointer g);
     /** Row 0 the lower, row 1 the upper bounds of the face's two parameters. */

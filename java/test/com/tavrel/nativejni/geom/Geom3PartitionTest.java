@@ -63,8 +63,9 @@ class Geom3PartitionTest extends GeomTestBase {
         assertEquals("Each_selected_edge_must_be_adjacent_to_a_selected_face",
                      NativeTestSupport.key(() -> Geom3.createPartitioningObjectsFromEdg(
                              cube, new int[] {9, 1}, new int[] {TOP}, new int[1])));
+        CPointer square = geom("square");
         assertEquals("Internal_geometry_error", NativeTestSupport.key(() -> Geom3.createPartitioningObjectsFromEdg(
-                                                        geom("square"), new int[] {0}, new int[] {0}, new int[1])));
+                square, new int[] {0}, new int[] {0}, new int[1])));
     }
 
     @Test
@@ -110,18 +111,19 @@ class Geom3PartitionTest extends GeomTestBase {
             double h = halfSides[b];
             double[][] c = Geom.getVtxCoord(rect);
             assertEquals(4, c[0].length);
-            boolean[] seen = new boolean[4];
+            java.util.Set<String> corners = new java.util.TreeSet<>();
             for (int v = 0; v < 4; ++v) {
+                double dx = c[0][v] - cx, dy = c[1][v] - cy;
+                assertEquals(h, Math.abs(dx), 1e-12, "box " + b + " vertex " + v);
+                assertEquals(h, Math.abs(dy), 1e-12, "box " + b + " vertex " + v);
                 assertEquals(0.5, c[2][v], 1e-12);
-                int corner = (Math.abs(c[0][v] - (cx + h)) < 1e-12 ? 1 : 0) + (Math.abs(c[1][v] - (cy + h)) < 1e-12 ? 2 : 0);
-                assertTrue(Math.abs(Math.abs(c[0][v] - cx) - h) < 1e-12 && Math.abs(Math.abs(c[1][v] - cy) - h) < 1e-12,
-                           "box " + b + " vertex " + v);
-                seen[corner] = true;
+                corners.add(Math.signum(dx) + " " + Math.signum(dy));
             }
-            for (boolean s : seen) assertTrue(s, "box " + b);
+            assertEquals(4, corners.size(), "box " + b);
         }
         assertEquals("Work_plane_must_be_3x3",
-                     NativeTestSupport.key(() -> Geom3.createPartitioningRect(UNIT_BOX, new double[][] {{0, 1}, {0, 0}})));
+                     NativeTestSupport.key(() -> Geom3.createPartitioningRect(UNIT_BOX,
+                                                                              new double[][] {{0, 1}, {0, 0}})));
     }
 
     // Face partitioning without tool histories and without hiding.
@@ -176,6 +178,27 @@ class Geom3PartitionTest extends GeomTestBase {
                      NativeTestSupport.key(() -> Geom3.partitionEdges(geom("square"), new int[] {0}, q)));
     }
 
+    @Test
+    void aThousandToolsComeBackWithinTheLocalReferenceCapacity() {
+        // Each element's local reference goes before the next is made (-Xcheck:jni reports more).
+        CPointer cube = geom("cube");
+        CPointer p = prop();
+        Prop.set(p, "partitionwith", "faces");
+        CPointer[] carriers = new CPointer[1000];
+        int[][] faces = new int[1000][];
+        for (int i = 0; i < 1000; ++i) {
+            carriers[i] = cube;
+            faces[i] = new int[] {i % 6};
+        }
+        CPointer[] out = held(Geom3.createPartitioningSurfFromFac(new CPointer[] {cube}, new int[][] {{1}},
+                                                                  carriers, faces, p));
+        assertEquals(1000, out.length);
+        for (int i = 0; i < out.length; i += 97) {
+            assertEquals(1, Geom3.getNumFac(out[i]), "tool " + i);
+            assertTrue(allAt(out[i], i % 6 / 2, i % 2), "tool " + i + " is face " + i % 6);
+        }
+    }
+
     // Columns of a work plane.
     private static double[] column(double[][] w, int j) {
         return new double[] {w[0][j], w[1][j], w[2][j]};
@@ -224,14 +247,16 @@ class Geom3PartitionTest extends GeomTestBase {
         Geom3.faceNormal(cube, faces, params, normals);
         for (int f = 0; f < 6; ++f)
             for (int c = 0; c < 3; ++c)
-                assertEquals(c == f / 2 ? (f % 2 == 1 ? 1.0 : -1.0) : 0.0, normals[c][f], 0.0, "face " + f + " component " + c);
+                assertEquals(c == f / 2 ? (f % 2 == 1 ? 1.0 : -1.0) : 0.0, normals[c][f], 0.0,
+                             "face " + f + " component " + c);
 
         // The cylinder's side face 0 runs over the angle u from vertex 0 (u = 0) to vertex 1
         // (u = pi): its outward normal is radial, the direction from the axis to those vertices.
         CPointer cyl = geom("cylinder");
         double[] v0 = Geom3.getVtxCoord(cyl, 0), v1 = Geom3.getVtxCoord(cyl, 1);
         double[][] n = new double[3][3];
-        Geom3.faceNormal(cyl, new int[] {0, 0, 0}, new double[][] {{0, Math.PI, Math.PI / 2}, {0.5, 0.25, 0.75}}, n);
+        double[][] at = {{0, Math.PI, Math.PI / 2}, {0.5, 0.25, 0.75}};
+        Geom3.faceNormal(cyl, new int[] {0, 0, 0}, at, n);
         for (int c = 0; c < 3; ++c) {
             assertEquals(c == 2 ? 0 : v0[c], n[c][0], 1e-12);
             assertEquals(c == 2 ? 0 : v1[c], n[c][1], 1e-12);
@@ -255,8 +280,8 @@ class Geom3PartitionTest extends GeomTestBase {
                                                 new int[] {FRONT, BOTTOM}, false);
         assertArrayEquals(new double[] {Math.PI / 2, Math.PI / 2}, right, 1e-12);
         // Edge 4 is the seam between the cylinder's two side faces.
-        assertArrayEquals(new double[] {0}, Geom3.edgeMaxFaceAngle(cyl, new int[] {4}, new int[] {0}, new int[] {1}, false),
-                          1e-12);
+        double[] seam = Geom3.edgeMaxFaceAngle(cyl, new int[] {4}, new int[] {0}, new int[] {1}, false);
+        assertArrayEquals(new double[] {0}, seam, 1e-12);
         assertEquals("Input_vectors_must_have_the_same_length",
                      NativeTestSupport.key(() -> Geom3.edgeMaxFaceAngle(cube, new int[] {8}, new int[] {TOP},
                                                                          new int[] {}, false)));

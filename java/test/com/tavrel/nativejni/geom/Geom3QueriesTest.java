@@ -29,7 +29,8 @@ class Geom3QueriesTest extends GeomTestBase {
         for (int f = 0; f < 6; ++f) assertEquals(f % 2 == 1 ? 1 : -1, Geom3.getFacSurfSense(cube, f), "face " + f);
         // Vertex v of the block has coordinate i at 1 when bit i of v is set.
         for (int v = 0; v < 8; ++v)
-            assertArrayEquals(new double[] {v & 1, (v >> 1) & 1, (v >> 2) & 1}, Geom3.getVtxCoord(cube, v), "vertex " + v);
+            assertArrayEquals(new double[] {v & 1, (v >> 1) & 1, (v >> 2) & 1}, Geom3.getVtxCoord(cube, v),
+                              "vertex " + v);
         assertEquals("Vertex_index_not_valid", NativeTestSupport.key(() -> Geom3.getVtxCoord(cube, 8)));
 
         assertArrayEquals(new int[] {1, 1, 0, 0}, Geom3.isFaceCylindrical(cyl));
@@ -128,10 +129,12 @@ class Geom3QueriesTest extends GeomTestBase {
             CPointer in = prop(), out = prop();
             Geom3OpsFixtures.faceCopyRequest(in, new int[] {4}, new int[] {5});
             Geom3.getCopyMapping(cube, in, out, meshGeom);
-            assertArrayEquals(new double[] {0, 0, 1}, Prop.getVectorDouble(out, "translVect"), 1e-12, "mesh " + meshGeom);
+            assertArrayEquals(new double[] {0, 0, 1}, Prop.getVectorDouble(out, "translVect"), 1e-12,
+                              "mesh " + meshGeom);
         }
         // A 2-D geometry is refused by the 3-D cast.
-        QnNativeException e = NativeTestSupport.failure(() -> Geom3.getCopyMapping(geom("square"), prop(), prop(), false));
+        CPointer square = geom("square");
+        QnNativeException e = NativeTestSupport.failure(() -> Geom3.getCopyMapping(square, prop(), prop(), false));
         assertEquals("Internal_geometry_error", e.getMessageAt(0).key);
     }
 }

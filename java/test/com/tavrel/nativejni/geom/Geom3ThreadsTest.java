@@ -40,7 +40,8 @@ class Geom3ThreadsTest {
         double[][] normals = new double[3][N];
         Geom3.faceNormal(g, FACES, PARAMS, normals);
         out.add(normals);
-        out.add(Geom3.edgeMaxFaceAngle(g, new int[] {4, 5, 0, 2}, new int[] {0, 0, 0, 0}, new int[] {1, 1, 2, 3}, false));
+        out.add(Geom3.edgeMaxFaceAngle(g, new int[] {4, 5, 0, 2}, new int[] {0, 0, 0, 0}, new int[] {1, 1, 2, 3},
+                                       false));
         out.add(Geom3.getEdgDom(g));
         out.add(Geom3.isFaceCylindrical(g));
         out.add(Geom3.getFacParBox(g, 1));
