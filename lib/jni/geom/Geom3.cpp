@@ -34,10 +34,12 @@
 // Partitioning objects, work planes, queries and virtual geometry
 // ===================================================================================
 
+// The helpers of this section in a namespace of their own, so that the sections of the file
+// keep their names apart.
+namespace ops3 {
 namespace {
 
 using qngeomjni::geomShared;
-using qngeomjni::propOf;
 
 constexpr const char* kGeom3Class = "com/tavrel/nativejni/geom/Geom3";
 
@@ -153,138 +155,150 @@ jstring wideToJava(JNIEnv* env, const std::u16string& s) {
 }
 
 }  // namespace
+}  // namespace ops3
 
-#define G3 geom3Of(env, g)
+#define OPS3_GEOM ops3::geom3Of(env, g)
 
 // Partitioning objects. Tool groups follow the selected faces: one group per face.
 QN_GEOM_METHOD(Geom3, createPartitioningObjectsFromEdg, Geometry, None, jobjectArray,
                (jobject g, jintArray edges, jintArray faces, jintArray counts),
-               const std::vector<int> e = intsOf(env, edges); const std::vector<int> f = intsOf(env, faces);
+               const std::vector<int> e = ops3::intsOf(env, edges);
+               const std::vector<int> f = ops3::intsOf(env, faces);
                std::vector<std::vector<std::shared_ptr<Geom3>>> groups;
-               G3->createPartitioningObjectsFromEdg(f, e, groups);
-               return toolsToJava(env, __LINE__, groups, counts);)
+               OPS3_GEOM->createPartitioningObjectsFromEdg(f, e, groups);
+               return ops3::toolsToJava(env, __LINE__, groups, counts);)
 // The vertex pairs are stored before the tools are checked and converted, so they stay when
 // that fails.
 QN_GEOM_METHOD(Geom3, createPartitioningObjectsFromVtx, Geometry, None, jobjectArray,
                (jobject g, jintArray vertices, jintArray faces, jintArray counts, jobject prop),
-               const std::vector<int> v = intsOf(env, vertices); const std::vector<int> f = intsOf(env, faces);
-               std::shared_ptr<Geom3> geom = G3; qnbase::Prop& p = propOf(env, prop);
+               const std::vector<int> v = ops3::intsOf(env, vertices);
+               const std::vector<int> f = ops3::intsOf(env, faces);
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; qnbase::Prop& p = qngeomjni::propOf(env, prop);
                std::vector<std::vector<std::shared_ptr<Geom>>> groups; std::vector<std::vector<int>> pairs;
                geom->createPartitioningObjectsFromVtx(f, v, groups, pairs);
                qnbase::Vec2Int stored; stored.reserve(pairs.size());
                for (const auto& row : pairs) stored.emplace_back(row.begin(), row.end());
                p.setVector2Int("partobjtovtxpair", stored);
-               return toolsToJava(env, __LINE__, groups, counts);)
+               return ops3::toolsToJava(env, __LINE__, groups, counts);)
 QN_GEOM_METHOD(Geom3, createPartitioningRect, Geometry, None, jobjectArray, (jobjectArray box, jobjectArray workPlane),
                const Array<double, 2> b = qnjni::converted<Array<double, 2>>(env, box);
                const Array<double, 2> w = qnjni::converted<Array<double, 2>>(env, workPlane);
                const std::vector<std::shared_ptr<Geom3>> out{Geom3::createPartitioningRectangle(b, w)};
-               return qngeomjni::newGeomArray(env, kGeom3Class, out);)
+               return qngeomjni::newGeomArray(env, ops3::kGeom3Class, out);)
 QN_GEOM_METHOD(Geom3, createPartitioningSurfFromFac, Geometry, None, jobjectArray,
                (jobjectArray geoms, jobjectArray entities, jobjectArray faceGeoms, jobjectArray faces, jobject prop),
                std::vector<std::shared_ptr<Geom>> objects; qnbase::toCppSharedPtrVector(env, geoms, objects);
-               const std::vector<std::vector<int>> ents = intRowsOf(env, entities);
-               std::vector<std::shared_ptr<Geom3>> tools; qnbase::toCppSharedPtrVector<Geom>(env, faceGeoms, tools);
-               const std::vector<std::vector<int>> f = intRowsOf(env, faces); const qnbase::Prop& p = propOf(env, prop);
+               const std::vector<std::vector<int>> ents = ops3::intRowsOf(env, entities);
+               std::vector<std::shared_ptr<Geom3>> tools;
+               qnbase::toCppSharedPtrVector<Geom>(env, faceGeoms, tools);
+               const std::vector<std::vector<int>> f = ops3::intRowsOf(env, faces);
+               const qnbase::Prop& p = qngeomjni::propOf(env, prop);
                std::vector<std::shared_ptr<Geom3>> out;
                Geom3::createPartitioningSurfFromFac(objects, ents, tools, f, out, p);
-               return qngeomjni::newGeomArray(env, kGeom3Class, out);)
+               return qngeomjni::newGeomArray(env, ops3::kGeom3Class, out);)
 QN_GEOM_METHOD(Geom3, partitionEdges, Geometry, None, void, (jobject g, jintArray edges, jobject prop),
-               std::shared_ptr<Geom3> geom = G3; const std::vector<int> e = intsOf(env, edges);
-               geom->partitionEdges(e, propOf(env, prop));)
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; const std::vector<int> e = ops3::intsOf(env, edges);
+               geom->partitionEdges(e, qngeomjni::propOf(env, prop));)
 QN_GEOM_METHOD(Geom3, partitionFaces, Geometry, None, void,
                (jobject result, jobject g, jintArray faces, jintArray toolCounts, jobjectArray tools, jobject pin,
                 jobject pout, jobject runnable, jobject info),
-               std::shared_ptr<Geom> geom = geomShared(env, g); const std::vector<int> f = intsOf(env, faces);
-               const std::vector<int> counts = intsOf(env, toolCounts);
+               std::shared_ptr<Geom> geom = qngeomjni::geomShared(env, g);
+               const std::vector<int> f = ops3::intsOf(env, faces);
+               const std::vector<int> counts = ops3::intsOf(env, toolCounts);
                std::vector<std::shared_ptr<Geom>> list; qnbase::toCppSharedPtrVector(env, tools, list);
-               const auto perFaceTools = toolsPerFace(f.size(), counts, list);
-               qnbase::Prop& in = propOf(env, pin); qnbase::Prop& out = propOf(env, pout);
+               const auto perFaceTools = ops3::toolsPerFace(f.size(), counts, list);
+               qnbase::Prop& in = qngeomjni::propOf(env, pin);
+               qnbase::Prop& out = qngeomjni::propOf(env, pout);
                qnjni::RunArg run(env, info, runnable);
                qngeomjni::storeGeom(env, result, Geom3::partitionFaces(geom, f, perFaceTools, in, out, run.get()));)
 
 // Work planes, angles and normals.
 QN_GEOM_METHOD(Geom3, edgeFaceWorkPlane, Geometry, None, jobjectArray,
                (jobject g, jint edge, jint face, jdouble angle, jboolean flag),
-               return toJavaNew(env, G3->edgeFaceWorkPlane(edge, face, angle, flag));)
+               return toJavaNew(env, OPS3_GEOM->edgeFaceWorkPlane(edge, face, angle, flag));)
 QN_GEOM_METHOD(Geom3, faceParallelWorkPlane, Geometry, None, jobjectArray,
                (jobject g, jint face, jstring mode, jboolean flag),
-               std::shared_ptr<Geom3> geom = G3; const std::string m = qnbase::jStr2CppStr(env, mode);
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; const std::string m = qnbase::jStr2CppStr(env, mode);
                return toJavaNew(env, geom->faceParallelWorkPlane(face, m, flag));)
 QN_GEOM_METHOD(Geom3, getWorkPlaneFromCircularEdge, Geometry, None, jobjectArray, (jobject g, jint edge, jboolean flag),
-               return toJavaNew(env, G3->circularEdgeWorkPlane(edge, flag));)
+               return toJavaNew(env, OPS3_GEOM->circularEdgeWorkPlane(edge, flag));)
 QN_GEOM_METHOD(Geom3, getWorkPlaneFromPlanarEdge, Geometry, None, jobjectArray, (jobject g, jint edge, jboolean flag),
-               return toJavaNew(env, G3->planarEdgeWorkPlane(edge, flag));)
+               return toJavaNew(env, OPS3_GEOM->planarEdgeWorkPlane(edge, flag));)
 QN_GEOM_METHOD(Geom3, edgeMaxFaceAngle, Geometry, None, jdoubleArray,
                (jobject g, jintArray edges, jintArray faces1, jintArray faces2, jboolean flag),
-               std::shared_ptr<Geom3> geom = G3; const std::vector<int> e = intsOf(env, edges);
-               const std::vector<int> f1 = intsOf(env, faces1); const std::vector<int> f2 = intsOf(env, faces2);
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; const std::vector<int> e = ops3::intsOf(env, edges);
+               const std::vector<int> f1 = ops3::intsOf(env, faces1);
+               const std::vector<int> f2 = ops3::intsOf(env, faces2);
                std::vector<double> angles; geom->edgeMaxFaceAngle(e, f1, f2, angles, flag);
                return toJavaNew(env, angles);)
 QN_GEOM_METHOD(Geom3, faceNormal, Geometry, Shared, void,
                (jobject g, jintArray faces, jobjectArray params, jobjectArray normals),
-               std::shared_ptr<Geom3> geom = G3; const std::vector<int> f = intsOf(env, faces);
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; const std::vector<int> f = ops3::intsOf(env, faces);
                Array<double, 2> p; toCpp(env, params, p);
-               Array<double, 2> n; geom->evalNormal(f, p, n); normalsTo(env, n, normals);)
+               Array<double, 2> n; geom->evalNormal(f, p, n); ops3::normalsTo(env, n, normals);)
 
 // Queries.
-QN_GEOM_METHOD(Geom3, getNumFac, Geometry, None, jint, (jobject g), return G3->getNumFac();)
-QN_GEOM_METHOD(Geom3, getFacSurfSense, Geometry, None, jint, (jobject g, jint face), return G3->getBndMfdSense(face);)
+QN_GEOM_METHOD(Geom3, getNumFac, Geometry, None, jint, (jobject g), return OPS3_GEOM->getNumFac();)
+QN_GEOM_METHOD(Geom3, getFacSurfSense, Geometry, None, jint, (jobject g, jint face),
+               return OPS3_GEOM->getBndMfdSense(face);)
 QN_GEOM_METHOD(Geom3, getVtxCoord, Geometry, None, jdoubleArray, (jobject g, jint vertex),
-               Array<double, 1> c; G3->getVtxCoord(c, vertex); return toJavaNew(env, c);)
+               Array<double, 1> c; OPS3_GEOM->getVtxCoord(c, vertex); return toJavaNew(env, c);)
 QN_GEOM_METHOD(Geom3, getEdgDom, Geometry, None, jintArray, (jobject g),
-               std::vector<std::pair<bool, int>> pairs; G3->getEdgIsolDom(pairs, false);
+               std::vector<std::pair<bool, int>> pairs; OPS3_GEOM->getEdgIsolDom(pairs, false);
                std::vector<std::int32_t> dom(pairs.size());
                for (std::size_t i = 0; i < pairs.size(); ++i) dom[i] = pairs[i].second < 0 ? 0 : pairs[i].second;
                return toJavaNew(env, dom);)
 QN_GEOM_METHOD(Geom3, getEdgeSpannedDimension, Geometry, None, jintArray, (jobject g),
-               const std::vector<int> d = G3->getEdgeSpannedDimension(); return toJavaNew(env, d);)
+               const std::vector<int> d = OPS3_GEOM->getEdgeSpannedDimension(); return toJavaNew(env, d);)
 QN_GEOM_METHOD(Geom3, getFacParBox, Geometry, None, jobjectArray, (jobject g, jint face),
-               Array<double, 2> box; G3->getFacParBox(box, face); return toJavaNew(env, box);)
+               Array<double, 2> box; OPS3_GEOM->getFacParBox(box, face); return toJavaNew(env, box);)
 QN_GEOM_METHOD(Geom3, isFaceCylindrical, Geometry, None, jintArray, (jobject g),
-               std::shared_ptr<Geom3> geom = G3;
-               return toJavaNew(env, perFace(*geom, [&](int i) { return geom->isCylindrical(i); }));)
+               std::shared_ptr<Geom3> geom = OPS3_GEOM;
+               return toJavaNew(env, ops3::perFace(*geom, [&](int i) { return geom->isCylindrical(i); }));)
 QN_GEOM_METHOD(Geom3, isFaceSpherical, Geometry, None, jintArray, (jobject g),
-               std::shared_ptr<Geom3> geom = G3;
-               return toJavaNew(env, perFace(*geom, [&](int i) { return geom->isSpherical(i); }));)
+               std::shared_ptr<Geom3> geom = OPS3_GEOM;
+               return toJavaNew(env, ops3::perFace(*geom, [&](int i) { return geom->isSpherical(i); }));)
 QN_GEOM_METHOD(Geom3, isFaceVirtual, Geometry, None, jintArray, (jobject g),
-               std::shared_ptr<Geom3> geom = G3; const bool virt = geom->isVirtual();
-               return toJavaNew(env, perFace(*geom, [&](int i) { return virt && geom->isVirtual(2, i); }));)
-QN_GEOM_METHOD(Geom3, isVirtual, Geometry, None, jboolean, (jobject g), return G3->isVirtual() ? JNI_TRUE : JNI_FALSE;)
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; const bool virt = geom->isVirtual();
+               return toJavaNew(env, ops3::perFace(*geom, [&](int i) { return virt && geom->isVirtual(2, i); }));)
+QN_GEOM_METHOD(Geom3, isVirtual, Geometry, None, jboolean, (jobject g),
+               return OPS3_GEOM->isVirtual() ? JNI_TRUE : JNI_FALSE;)
 QN_GEOM_METHOD(Geom3, getRealToVirtualMap, Geometry, None, jobjectArray, (jobject g, jobjectArray real),
-               std::shared_ptr<Geom3> geom = G3; const std::vector<std::vector<int>> r = intRowsOf(env, real);
+               std::shared_ptr<Geom3> geom = OPS3_GEOM;
+               const std::vector<std::vector<int>> r = ops3::intRowsOf(env, real);
                std::vector<std::vector<int>> v; geom->getRealToVirtualMap(r, v); return toJavaNew(env, v);)
 
 // CAD data; the name attribute and the scale factor of a virtual geometry are its real one's.
 QN_GEOM_METHOD(Geom3, getNameAttribute, Geometry, None, jstring, (jobject g),
-               return wideToJava(env, cadPartOf(geomShared(env, g))->getNameAttribute());)
+               const std::shared_ptr<Geom3Part> part = ops3::cadPartOf(qngeomjni::geomShared(env, g));
+               return ops3::wideToJava(env, part->getNameAttribute());)
 QN_GEOM_METHOD(Geom3, getNameAttributes, Geometry, None, jobjectArray, (jobject g),
                std::vector<std::vector<std::u16string>> names;
-               geom3part_cast(geomShared(env, g))->getNameAttributes(names);
+               geom3part_cast(qngeomjni::geomShared(env, g))->getNameAttributes(names);
                return toJavaNew(env, names);)
 QN_GEOM_METHOD(Geom3, getBodyID, Geometry, None, jstring, (jobject g),
-               return wideToJava(env, geom3part_cast(geomShared(env, g))->getBodyID());)
+               return ops3::wideToJava(env, geom3part_cast(qngeomjni::geomShared(env, g))->getBodyID());)
 QN_GEOM_METHOD(Geom3, getEntityIDs, Geometry, None, jobjectArray, (jobject g),
-               std::vector<std::vector<int>> ids; geom3part_cast(geomShared(env, g))->getEntityIDs(ids);
+               std::vector<std::vector<int>> ids;
+               geom3part_cast(qngeomjni::geomShared(env, g))->getEntityIDs(ids);
                return toJavaNew(env, ids);)
 QN_GEOM_METHOD(Geom3, getScaleFactor, Geometry, None, jdouble, (jobject g),
-               return cadPartOf(geomShared(env, g))->getScaleFactorVal();)
+               return ops3::cadPartOf(qngeomjni::geomShared(env, g))->getScaleFactorVal();)
 QN_GEOM_METHOD(Geom3, getCadSelectionData, Geometry, None, void, (jobject g, jstring selection, jobject prop),
-               std::shared_ptr<Geom3Part> part = geom3part_cast(geomShared(env, g));
+               std::shared_ptr<Geom3Part> part = geom3part_cast(qngeomjni::geomShared(env, g));
                std::u16string s; qnbase::jStr2CppWStr(env, selection, s);
-               part->getCadSelectionData(s, propOf(env, prop));)
+               part->getCadSelectionData(s, qngeomjni::propOf(env, prop));)
 QN_GEOM_METHOD(Geom3, removeCadGroups, Geometry, None, void, (jobject g),
-               geom3part_cast(geomShared(env, g))->removeCadGroups();)
+               geom3part_cast(qngeomjni::geomShared(env, g))->removeCadGroups();)
 
 // Copy mappings report the property keys.
-extern "C" JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_Geom3_getCopyMapping(JNIEnv* env, jclass, jobject g,
-                                                                                     jobject pin, jobject pout,
-                                                                                     jboolean meshGeom) {
+extern "C" JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_Geom3_getCopyMapping(
+    JNIEnv* env, jclass, jobject g, jobject pin, jobject pout, jboolean meshGeom) {
     qnjni::frame(env, qngeomjni::kFile, __LINE__, "Out_of_memory_property_processing",
                  "Internal_error_property_processing", [&] {
-                     std::shared_ptr<Geom> geom = geomShared(env, g);
-                     qnbase::Prop& in = propOf(env, pin);
-                     qnbase::Prop& out = propOf(env, pout);
+                     std::shared_ptr<Geom> geom = qngeomjni::geomShared(env, g);
+                     qnbase::Prop& in = qngeomjni::propOf(env, pin);
+                     qnbase::Prop& out = qngeomjni::propOf(env, pout);
                      if (meshGeom) {
                          std::shared_ptr<Geom> holder;
                          geom3_cast(geom->getMeshGeometry({}, holder)).getCopyMapping(in, out);
@@ -296,16 +310,18 @@ extern "C" JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_Geom3_getCopyMa
 
 // Virtual geometry.
 QN_GEOM_METHOD(Geom3, getGeomReal, Geometry, None, jobjectArray, (jobject g),
-               const std::vector<std::shared_ptr<Geom3>> real{geom3virtual_cast(geomShared(env, g))->getGeomReal()};
-               return qngeomjni::newGeomArray(env, kGeom3Class, real);)
+               const std::shared_ptr<Geom3Virtual> v = geom3virtual_cast(qngeomjni::geomShared(env, g));
+               const std::vector<std::shared_ptr<Geom3>> real{v->getGeomReal()};
+               return qngeomjni::newGeomArray(env, ops3::kGeom3Class, real);)
 QN_GEOM_METHOD(Geom3, initVirtual, Geometry, None, void, (jobject virt, jobject real),
-               std::shared_ptr<Geom3Virtual> v = geom3virtual_cast(geomShared(env, virt));
-               std::shared_ptr<GeomReal> r = geom3real_cast(geomShared(env, real)); v->initVirtual(r);)
+               std::shared_ptr<Geom3Virtual> v = geom3virtual_cast(qngeomjni::geomShared(env, virt));
+               std::shared_ptr<GeomReal> r = geom3real_cast(qngeomjni::geomShared(env, real));
+               v->initVirtual(r);)
 QN_GEOM_METHOD(Geom3, virtualize, Geometry, None, void, (jobject virt, jobject pin, jobject pout),
-               std::shared_ptr<Geom3Virtual> v = geom3virtual_cast(geomShared(env, virt));
-               v->virtualize(propOf(env, pin), propOf(env, pout));)
+               std::shared_ptr<Geom3Virtual> v = geom3virtual_cast(qngeomjni::geomShared(env, virt));
+               v->virtualize(qngeomjni::propOf(env, pin), qngeomjni::propOf(env, pout));)
 
-#undef G3
+#undef OPS3_GEOM
 
 // (end of section)
 
