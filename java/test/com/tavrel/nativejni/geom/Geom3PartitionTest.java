@@ -142,7 +142,8 @@ class Geom3PartitionTest extends GeomTestBase {
         for (int i = 0; i < 3; ++i) tools[i] = held(Geom3.createPartitioningRect(UNIT_BOX, planeX(cuts[i])))[0];
         int[] faces = {TOP, BOTTOM, FRONT};
         CPointer out = empty();
-        Geom3.partitionFaces(out, cube, faces, new int[] {2, 0, 1}, tools, options(), prop(), null, null);
+        // Run information holding none: the call runs with a temporary one.
+        Geom3.partitionFaces(out, cube, faces, new int[] {2, 0, 1}, tools, options(), prop(), null, new CPointer());
         assertEquals(6 + 2 + 1, Geom3.getNumFac(out));
         assertEquals(6, Geom3.getNumFac(cube), "the input stays as it was");
 
