@@ -3,11 +3,22 @@
 // projections.
 #include "com_tavrel_nativejni_geom_Geom3.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "array.h"
 #include "geom3.h"
+#include "converted.h"
+#include "geom3part.h"
+#include "geom3real.h"
+#include "geom3virtual.h"
+#include "jniarrayutil.h"
+#include "qnjarray.h"
+#include "qnjstring.h"
+#include "runarg.h"
 
 #define QN_GEOM_FILE "Geom3"
 #include "geomjni.h"  // last: the file name of this unit's failures
@@ -22,6 +33,295 @@
 // ===================================================================================
 // Partitioning objects, work planes, queries and virtual geometry
 // ===================================================================================
+
+// The helpers of this section in a namespace of their own, so that the sections of the file
+// keep their names apart.
+namespace ops3 {
+namespace {
+
+using qngeomjni::geomShared;
+
+constexpr const char* kGeom3Class = "com/tavrel/nativejni/geom/Geom3";
+
+std::shared_ptr<Geom3> geom3Of(JNIEnv* env, jobject ws) { return geom3_cast(geomShared(env, ws)); }
+
+std::vector<int> intsOf(JNIEnv* env, jintArray a) {
+    std::vector<int> out;
+    toCpp(env, a, out);
+    return out;
+}
+
+std::vector<std::vector<int>> intRowsOf(JNIEnv* env, jobjectArray a) {
+    std::vector<std::vector<int>> out;
+    toCpp(env, a, out);
+    return out;
+}
+
+// The tools of every group as one list, group 0 first, each checked to be a 3-D geometry
+// before Java sees any of them; a tool that is not throws naming its position in that list.
+template <class T>
+std::vector<std::shared_ptr<Geom3>> flatTools(const std::vector<std::vector<std::shared_ptr<T>>>& groups) {
+    std::vector<std::shared_ptr<Geom3>> flat;
+    for (const auto& group : groups)
+        for (const auto& tool : group) {
+            std::shared_ptr<Geom3> g = std::dynamic_pointer_cast<Geom3>(tool);
+            if (!g || g->getSdim() != 3)
+                QN_THROW("Internal_error_geometry_processing",
+                         "Tool object " + std::to_string(flat.size()) + " is no 3-D geometry");
+            flat.push_back(std::move(g));
+        }
+    return flat;
+}
+
+// The tool groups as a new Geom3[], their sizes written into counts from element 0 on. counts
+// must hold one element per group: a shorter one (null counts as length 0) throws before
+// anything is written or made; elements after the groups' stay as they were.
+template <class T>
+jobjectArray toolsToJava(JNIEnv* env, int line, const std::vector<std::vector<std::shared_ptr<T>>>& groups,
+                         jintArray counts) {
+    qnjni::checkLength(env, qngeomjni::kFile, line, "Internal_error_geometry_processing", "counts", counts,
+                       static_cast<std::int64_t>(groups.size()));
+    const std::vector<std::shared_ptr<Geom3>> flat = flatTools(groups);
+    std::vector<std::int32_t> sizes;
+    sizes.reserve(groups.size());
+    for (const auto& group : groups) sizes.push_back(static_cast<std::int32_t>(group.size()));
+    qnutil::JObjectLocalRef out(env, qngeomjni::newGeomArray(env, kGeom3Class, flat), qnutil::JObjectLocalRef::adopt);
+    qnjni::writeArrayFrom(env, sizes.data(), sizes.size(), counts);
+    return static_cast<jobjectArray>(out.release());
+}
+
+// tools split into one list per face: face i takes the next counts[i] tools. counts needs one
+// element per face, none negative, adding up to at most tools.size(); otherwise
+// "Internal_error_geometry_processing" naming it.
+std::vector<std::vector<std::shared_ptr<Geom>>> toolsPerFace(std::size_t faces, const std::vector<int>& counts,
+                                                             const std::vector<std::shared_ptr<Geom>>& tools) {
+    if (counts.size() < faces)
+        QN_THROW("Internal_error_geometry_processing", "toolCounts has length " + std::to_string(counts.size()) +
+                                                           ", needs " + std::to_string(faces));
+    std::vector<std::vector<std::shared_ptr<Geom>>> out(faces);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < faces; ++i) {
+        const int n = counts[i];
+        if (n < 0 || static_cast<std::size_t>(n) > tools.size() - next)
+            QN_THROW("Internal_error_geometry_processing",
+                     "toolCounts asks for more than the " + std::to_string(tools.size()) + " tools");
+        out[i].assign(tools.begin() + static_cast<std::ptrdiff_t>(next),
+                      tools.begin() + static_cast<std::ptrdiff_t>(next + static_cast<std::size_t>(n)));
+        next += static_cast<std::size_t>(n);
+    }
+    return out;
+}
+
+// The normals into rows 0..2 of out, each at least as long as the faces, checked before any
+// row is written ("Illegal_number_of_rows", "Irregular_number_of_columns"). Each row goes over
+// as one region copy.
+void normalsTo(JNIEnv* env, const Array<double, 2>& normals, jobjectArray out) {
+    const std::size_t n = normals.extent(1);
+    qnjni::checkRows(env, out, 3);
+    for (jsize i = 0; i < 3; ++i) {
+        const qnutil::JObjectLocalRef row = qnjni::element(env, out, i);
+        if (!row.get() || static_cast<std::size_t>(env->GetArrayLength(static_cast<jarray>(row.get()))) < n)
+            QN_THROW("Irregular_number_of_columns");
+    }
+    std::vector<double> buffer(n);
+    for (jsize i = 0; i < 3; ++i) {
+        for (std::size_t k = 0; k < n; ++k) buffer[k] = normals(static_cast<std::size_t>(i), k);
+        const qnutil::JObjectLocalRef row = qnjni::element(env, out, i);
+        qnjni::writeArrayFrom(env, buffer.data(), n, static_cast<jdoubleArray>(row.get()));
+    }
+}
+
+// Per face 1 or 0.
+template <class F>
+std::vector<std::int32_t> perFace(const Geom3& g, F&& test) {
+    const int n = g.getNumFac();
+    std::vector<std::int32_t> out(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = test(i) ? 1 : 0;
+    return out;
+}
+
+// The part that the CAD queries with a redirect read: for a virtual geometry the real one
+// under it.
+std::shared_ptr<Geom3Part> cadPartOf(const std::shared_ptr<Geom>& g) {
+    if (g->getSdim() == 3 && g->isVirtual())
+        return geom3part_cast(std::shared_ptr<Geom>(geom3virtual_cast(g)->getGeomReal()));
+    return geom3part_cast(g);
+}
+
+jstring wideToJava(JNIEnv* env, const std::u16string& s) {
+    jstring out = nullptr;
+    qnbase::cppWStr2jStr(env, s, out);
+    return out;
+}
+
+}  // namespace
+}  // namespace ops3
+
+#define OPS3_GEOM ops3::geom3Of(env, g)
+
+// Partitioning objects. Tool groups follow the selected faces: one group per face.
+QN_GEOM_METHOD(Geom3, createPartitioningObjectsFromEdg, Geometry, None, jobjectArray,
+               (jobject g, jintArray edges, jintArray faces, jintArray counts),
+               const std::vector<int> e = ops3::intsOf(env, edges);
+               const std::vector<int> f = ops3::intsOf(env, faces);
+               std::vector<std::vector<std::shared_ptr<Geom3>>> groups;
+               OPS3_GEOM->createPartitioningObjectsFromEdg(f, e, groups);
+               return ops3::toolsToJava(env, __LINE__, groups, counts);)
+// The vertex pairs are stored before the tools are checked and converted, so they stay when
+// that fails.
+QN_GEOM_METHOD(Geom3, createPartitioningObjectsFromVtx, Geometry, None, jobjectArray,
+               (jobject g, jintArray vertices, jintArray faces, jintArray counts, jobject prop),
+               const std::vector<int> v = ops3::intsOf(env, vertices);
+               const std::vector<int> f = ops3::intsOf(env, faces);
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; qnbase::Prop& p = qngeomjni::propOf(env, prop);
+               std::vector<std::vector<std::shared_ptr<Geom>>> groups; std::vector<std::vector<int>> pairs;
+               geom->createPartitioningObjectsFromVtx(f, v, groups, pairs);
+               qnbase::Vec2Int stored; stored.reserve(pairs.size());
+               for (const auto& row : pairs) stored.emplace_back(row.begin(), row.end());
+               p.setVector2Int("partobjtovtxpair", stored);
+               return ops3::toolsToJava(env, __LINE__, groups, counts);)
+QN_GEOM_METHOD(Geom3, createPartitioningRect, Geometry, None, jobjectArray, (jobjectArray box, jobjectArray workPlane),
+               const Array<double, 2> b = qnjni::converted<Array<double, 2>>(env, box);
+               const Array<double, 2> w = qnjni::converted<Array<double, 2>>(env, workPlane);
+               const std::vector<std::shared_ptr<Geom3>> out{Geom3::createPartitioningRectangle(b, w)};
+               return qngeomjni::newGeomArray(env, ops3::kGeom3Class, out);)
+QN_GEOM_METHOD(Geom3, createPartitioningSurfFromFac, Geometry, None, jobjectArray,
+               (jobjectArray geoms, jobjectArray entities, jobjectArray faceGeoms, jobjectArray faces, jobject prop),
+               std::vector<std::shared_ptr<Geom>> objects; qnbase::toCppSharedPtrVector(env, geoms, objects);
+               const std::vector<std::vector<int>> ents = ops3::intRowsOf(env, entities);
+               std::vector<std::shared_ptr<Geom3>> tools;
+               qnbase::toCppSharedPtrVector<Geom>(env, faceGeoms, tools);
+               const std::vector<std::vector<int>> f = ops3::intRowsOf(env, faces);
+               const qnbase::Prop& p = qngeomjni::propOf(env, prop);
+               std::vector<std::shared_ptr<Geom3>> out;
+               Geom3::createPartitioningSurfFromFac(objects, ents, tools, f, out, p);
+               return qngeomjni::newGeomArray(env, ops3::kGeom3Class, out);)
+QN_GEOM_METHOD(Geom3, partitionEdges, Geometry, None, void, (jobject g, jintArray edges, jobject prop),
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; const std::vector<int> e = ops3::intsOf(env, edges);
+               geom->partitionEdges(e, qngeomjni::propOf(env, prop));)
+QN_GEOM_METHOD(Geom3, partitionFaces, Geometry, None, void,
+               (jobject result, jobject g, jintArray faces, jintArray toolCounts, jobjectArray tools, jobject pin,
+                jobject pout, jobject runnable, jobject info),
+               std::shared_ptr<Geom> geom = qngeomjni::geomShared(env, g);
+               const std::vector<int> f = ops3::intsOf(env, faces);
+               const std::vector<int> counts = ops3::intsOf(env, toolCounts);
+               std::vector<std::shared_ptr<Geom>> list; qnbase::toCppSharedPtrVector(env, tools, list);
+               const auto perFaceTools = ops3::toolsPerFace(f.size(), counts, list);
+               qnbase::Prop& in = qngeomjni::propOf(env, pin);
+               qnbase::Prop& out = qngeomjni::propOf(env, pout);
+               qnjni::RunArg run(env, info, runnable);
+               qngeomjni::storeGeom(env, result, Geom3::partitionFaces(geom, f, perFaceTools, in, out, run.get()));)
+
+// Work planes, angles and normals.
+QN_GEOM_METHOD(Geom3, edgeFaceWorkPlane, Geometry, None, jobjectArray,
+               (jobject g, jint edge, jint face, jdouble angle, jboolean flag),
+               return toJavaNew(env, OPS3_GEOM->edgeFaceWorkPlane(edge, face, angle, flag));)
+QN_GEOM_METHOD(Geom3, faceParallelWorkPlane, Geometry, None, jobjectArray,
+               (jobject g, jint face, jstring mode, jboolean flag),
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; const std::string m = qnbase::jStr2CppStr(env, mode);
+               return toJavaNew(env, geom->faceParallelWorkPlane(face, m, flag));)
+QN_GEOM_METHOD(Geom3, getWorkPlaneFromCircularEdge, Geometry, None, jobjectArray, (jobject g, jint edge, jboolean flag),
+               return toJavaNew(env, OPS3_GEOM->circularEdgeWorkPlane(edge, flag));)
+QN_GEOM_METHOD(Geom3, getWorkPlaneFromPlanarEdge, Geometry, None, jobjectArray, (jobject g, jint edge, jboolean flag),
+               return toJavaNew(env, OPS3_GEOM->planarEdgeWorkPlane(edge, flag));)
+QN_GEOM_METHOD(Geom3, edgeMaxFaceAngle, Geometry, None, jdoubleArray,
+               (jobject g, jintArray edges, jintArray faces1, jintArray faces2, jboolean flag),
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; const std::vector<int> e = ops3::intsOf(env, edges);
+               const std::vector<int> f1 = ops3::intsOf(env, faces1);
+               const std::vector<int> f2 = ops3::intsOf(env, faces2);
+               std::vector<double> angles; geom->edgeMaxFaceAngle(e, f1, f2, angles, flag);
+               return toJavaNew(env, angles);)
+QN_GEOM_METHOD(Geom3, faceNormal, Geometry, Shared, void,
+               (jobject g, jintArray faces, jobjectArray params, jobjectArray normals),
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; const std::vector<int> f = ops3::intsOf(env, faces);
+               Array<double, 2> p; toCpp(env, params, p);
+               Array<double, 2> n; geom->evalNormal(f, p, n); ops3::normalsTo(env, n, normals);)
+
+// Queries.
+QN_GEOM_METHOD(Geom3, getNumFac, Geometry, None, jint, (jobject g), return OPS3_GEOM->getNumFac();)
+QN_GEOM_METHOD(Geom3, getFacSurfSense, Geometry, None, jint, (jobject g, jint face),
+               return OPS3_GEOM->getBndMfdSense(face);)
+QN_GEOM_METHOD(Geom3, getVtxCoord, Geometry, None, jdoubleArray, (jobject g, jint vertex),
+               Array<double, 1> c; OPS3_GEOM->getVtxCoord(c, vertex); return toJavaNew(env, c);)
+QN_GEOM_METHOD(Geom3, getEdgDom, Geometry, None, jintArray, (jobject g),
+               std::vector<std::pair<bool, int>> pairs; OPS3_GEOM->getEdgIsolDom(pairs, false);
+               std::vector<std::int32_t> dom(pairs.size());
+               for (std::size_t i = 0; i < pairs.size(); ++i) dom[i] = pairs[i].second < 0 ? 0 : pairs[i].second;
+               return toJavaNew(env, dom);)
+QN_GEOM_METHOD(Geom3, getEdgeSpannedDimension, Geometry, None, jintArray, (jobject g),
+               const std::vector<int> d = OPS3_GEOM->getEdgeSpannedDimension(); return toJavaNew(env, d);)
+QN_GEOM_METHOD(Geom3, getFacParBox, Geometry, None, jobjectArray, (jobject g, jint face),
+               Array<double, 2> box; OPS3_GEOM->getFacParBox(box, face); return toJavaNew(env, box);)
+QN_GEOM_METHOD(Geom3, isFaceCylindrical, Geometry, None, jintArray, (jobject g),
+               std::shared_ptr<Geom3> geom = OPS3_GEOM;
+               return toJavaNew(env, ops3::perFace(*geom, [&](int i) { return geom->isCylindrical(i); }));)
+QN_GEOM_METHOD(Geom3, isFaceSpherical, Geometry, None, jintArray, (jobject g),
+               std::shared_ptr<Geom3> geom = OPS3_GEOM;
+               return toJavaNew(env, ops3::perFace(*geom, [&](int i) { return geom->isSpherical(i); }));)
+QN_GEOM_METHOD(Geom3, isFaceVirtual, Geometry, None, jintArray, (jobject g),
+               std::shared_ptr<Geom3> geom = OPS3_GEOM; const bool virt = geom->isVirtual();
+               return toJavaNew(env, ops3::perFace(*geom, [&](int i) { return virt && geom->isVirtual(2, i); }));)
+QN_GEOM_METHOD(Geom3, isVirtual, Geometry, None, jboolean, (jobject g),
+               return OPS3_GEOM->isVirtual() ? JNI_TRUE : JNI_FALSE;)
+QN_GEOM_METHOD(Geom3, getRealToVirtualMap, Geometry, None, jobjectArray, (jobject g, jobjectArray real),
+               std::shared_ptr<Geom3> geom = OPS3_GEOM;
+               const std::vector<std::vector<int>> r = ops3::intRowsOf(env, real);
+               std::vector<std::vector<int>> v; geom->getRealToVirtualMap(r, v); return toJavaNew(env, v);)
+
+// CAD data; the name attribute and the scale factor of a virtual geometry are its real one's.
+QN_GEOM_METHOD(Geom3, getNameAttribute, Geometry, None, jstring, (jobject g),
+               const std::shared_ptr<Geom3Part> part = ops3::cadPartOf(qngeomjni::geomShared(env, g));
+               return ops3::wideToJava(env, part->getNameAttribute());)
+QN_GEOM_METHOD(Geom3, getNameAttributes, Geometry, None, jobjectArray, (jobject g),
+               std::vector<std::vector<std::u16string>> names;
+               geom3part_cast(qngeomjni::geomShared(env, g))->getNameAttributes(names);
+               return toJavaNew(env, names);)
+QN_GEOM_METHOD(Geom3, getBodyID, Geometry, None, jstring, (jobject g),
+               return ops3::wideToJava(env, geom3part_cast(qngeomjni::geomShared(env, g))->getBodyID());)
+QN_GEOM_METHOD(Geom3, getEntityIDs, Geometry, None, jobjectArray, (jobject g),
+               std::vector<std::vector<int>> ids;
+               geom3part_cast(qngeomjni::geomShared(env, g))->getEntityIDs(ids);
+               return toJavaNew(env, ids);)
+QN_GEOM_METHOD(Geom3, getScaleFactor, Geometry, None, jdouble, (jobject g),
+               return ops3::cadPartOf(qngeomjni::geomShared(env, g))->getScaleFactorVal();)
+QN_GEOM_METHOD(Geom3, getCadSelectionData, Geometry, None, void, (jobject g, jstring selection, jobject prop),
+               std::shared_ptr<Geom3Part> part = geom3part_cast(qngeomjni::geomShared(env, g));
+               std::u16string s; qnbase::jStr2CppWStr(env, selection, s);
+               part->getCadSelectionData(s, qngeomjni::propOf(env, prop));)
+QN_GEOM_METHOD(Geom3, removeCadGroups, Geometry, None, void, (jobject g),
+               geom3part_cast(qngeomjni::geomShared(env, g))->removeCadGroups();)
+
+// Copy mappings report the property keys.
+extern "C" JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_Geom3_getCopyMapping(
+    JNIEnv* env, jclass, jobject g, jobject pin, jobject pout, jboolean meshGeom) {
+    qnjni::frame(env, qngeomjni::kFile, __LINE__, "Out_of_memory_property_processing",
+                 "Internal_error_property_processing", [&] {
+                     std::shared_ptr<Geom> geom = qngeomjni::geomShared(env, g);
+                     qnbase::Prop& in = qngeomjni::propOf(env, pin);
+                     qnbase::Prop& out = qngeomjni::propOf(env, pout);
+                     if (meshGeom) {
+                         std::shared_ptr<Geom> holder;
+                         geom3_cast(geom->getMeshGeometry({}, holder)).getCopyMapping(in, out);
+                     } else {
+                         geom3_cast(geom)->getCopyMapping(in, out);
+                     }
+                 });
+}
+
+// Virtual geometry.
+QN_GEOM_METHOD(Geom3, getGeomReal, Geometry, None, jobjectArray, (jobject g),
+               const std::shared_ptr<Geom3Virtual> v = geom3virtual_cast(qngeomjni::geomShared(env, g));
+               const std::vector<std::shared_ptr<Geom3>> real{v->getGeomReal()};
+               return qngeomjni::newGeomArray(env, ops3::kGeom3Class, real);)
+QN_GEOM_METHOD(Geom3, initVirtual, Geometry, None, void, (jobject virt, jobject real),
+               std::shared_ptr<Geom3Virtual> v = geom3virtual_cast(qngeomjni::geomShared(env, virt));
+               std::shared_ptr<GeomReal> r = geom3real_cast(qngeomjni::geomShared(env, real));
+               v->initVirtual(r);)
+QN_GEOM_METHOD(Geom3, virtualize, Geometry, None, void, (jobject virt, jobject pin, jobject pout),
+               std::shared_ptr<Geom3Virtual> v = geom3virtual_cast(qngeomjni::geomShared(env, virt));
+               v->virtualize(qngeomjni::propOf(env, pin), qngeomjni::propOf(env, pout));)
+
+#undef OPS3_GEOM
 
 // (end of section)
 
