@@ -177,10 +177,12 @@ TEST(Tavrel2Primitives, RefusalsNameTheirArgument) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(keyOf(c.f).substr(0, keyOf(c.f).find('@')), c.key);
+        const std::string got = keyOf(c.f);
+        EXPECT_EQ(got.substr(0, got.find('@')), c.key);
     }
     try {
         qngeom::GeomPrim::createCircularArc(0, 0, -1, 0, 1, true, false);
+        ADD_FAILURE() << "no failure";
     } catch (const qnbase::Exception& e) {
         EXPECT_EQ(e.getParamFirst(0, 0), "r");
     }
