@@ -326,7 +326,14 @@ class Geom2PrimitivesTest extends GeomTestBase {
             assertTrue(Math.abs(x - 1) < 1e-12 || Math.abs(x - 2) < 1e-12, "x " + x);
             assertTrue(Math.abs(y) < 1e-12 || Math.abs(y - 1) < 1e-12, "y " + y);
         }
+        // Without the mesh geometry the virtual geometry itself answers: its one domain onto itself.
         assertKey("Failed_to_copy_mesh", "geommesh", failure(() -> Geom2.getCopyMapping(v, in, prop(), false)));
+        Geom2PrimFixtures.copyRequest(in, new int[] {0}, new int[] {0}, 2);
+        CPointer own = prop();
+        Geom2.getCopyMapping(v, in, own, false);
+        // One entry per vertex of the virtual geometry (its mesh geometry has 6).
+        assertEquals(Geom.getNumVtx(v), Prop.getVectorInt(own, "vtxmap").length);
+        assertEquals(4, Geom.getNumVtx(v));
         assertKey("Internal_geometry_error", "geom2",
                   failure(() -> Geom2.getCopyMapping(geom("cube"), in, prop(), false)));
     }
