@@ -8,7 +8,9 @@
 
 #include "array.h"
 #include "geom2.h"
+#include "geom3.h"
 #include "geomprim.h"
+#include "itavrelgeomutil.h"
 #include "qnjarray.h"
 #include "tavrel2part.h"
 
@@ -41,44 +43,82 @@ QN_GEOM_METHOD(Geom2, createGeom2Part32, Geometry, None, void, (jobject ws, jint
 // Primitives, partitioning curves and queries
 // ===================================================================================
 
+using qngeomjni::geomOf;
+using qngeomjni::geomShared;
+using qngeomjni::newGeomArray;
+using qngeomjni::propOf;
+using qngeomjni::storeGeom;
+
+namespace {
+
+// The element class of the new Java arrays of 2-D geometries.
+constexpr const char* kPrimsGeom2Class = "com/tavrel/nativejni/geom/Geom2";
+
+}  // namespace
+
 QN_GEOM_METHOD(Geom2, createNativeCircularArc, Geometry, None, void, (jobject ws, jdouble cx, jdouble cy, jdouble r, jdouble a0, jdouble a1, jboolean ccw, jboolean solid),
-               QN_THROW("Internal_error_geometry_processing", "createNativeCircularArc");)
+               storeGeom(env, ws, qngeom::GeomPrim::createCircularArc(cx, cy, r, a0, a1, ccw != JNI_FALSE, solid != JNI_FALSE));)
 
 QN_GEOM_METHOD(Geom2, createNativeEllip, Geometry, None, void, (jobject ws, jint type, jstring rep, jdouble cx, jdouble cy, jdouble a, jdouble b, jdouble angle),
-               QN_THROW("Internal_error_geometry_processing", "createNativeEllip");)
+               const std::string s = qnbase::jStr2CppStr(env, rep);
+               storeGeom(env, ws, qngeom::GeomPrim::createEllip(type, s, cx, cy, a, b, angle));)
 
 QN_GEOM_METHOD(Geom2, createNativeRect, Geometry, None, void, (jobject ws, jint type, jstring rep, jdouble x0, jdouble x1, jdouble y0, jdouble y1),
-               QN_THROW("Internal_error_geometry_processing", "createNativeRect");)
+               const std::string s = qnbase::jStr2CppStr(env, rep);
+               storeGeom(env, ws, qngeom::GeomPrim::createRect(type, s, x0, x1, y0, y1));)
 
 QN_GEOM_METHOD(Geom2, createInterpolationCurve, Geometry, None, void, (jobject ws, jobject pIn),
-               QN_THROW("Internal_error_geometry_processing", "createInterpolationCurve");)
+               storeGeom(env, ws, qngeom::GeomPrim::createInterpolationCurve2D(propOf(env, pIn)));)
 
 QN_GEOM_METHOD(Geom2, createVirtual, Geometry, None, void, (jobject ws, jint type),
-               QN_THROW("Internal_error_geometry_processing", "createVirtual");)
+               storeGeom(env, ws, qngeom::GeomPrim::createVirtual2D(type));)
 
 QN_GEOM_METHOD(Geom2, embed, Geometry, None, void, (jobject g, jobject ws, jobject pIn),
-               QN_THROW("Internal_error_geometry_processing", "embed");)
+               const std::shared_ptr<const Geom> geom = geom2_cast(geomShared(env, g));
+               std::shared_ptr<Geom3> out; tavrelGeomUtil().embed(out, geom, propOf(env, pIn));
+               storeGeom(env, ws, std::move(out));)
 
 QN_GEOM_METHOD(Geom2, createPartitioningCurvesFromEdg, Geometry, None, jobjectArray, (jobjectArray geoms, jobjectArray doms, jobjectArray edgeGeoms, jobjectArray edges, jobject pIn),
-               QN_THROW("Internal_error_geometry_processing", "createPartitioningCurvesFromEdg");)
+               std::vector<std::shared_ptr<Geom>> objects; qnbase::toCppSharedPtrVector(env, geoms, objects);
+               std::vector<std::vector<int>> domains; toCpp(env, doms, domains);
+               std::vector<std::shared_ptr<Geom2>> tools; qnbase::toCppSharedPtrVector<Geom>(env, edgeGeoms, tools);
+               std::vector<std::vector<int>> edgeLists; toCpp(env, edges, edgeLists);
+               std::vector<std::shared_ptr<Geom2>> out;
+               Geom2::createPartitioningCurvesFromEdg(objects, domains, tools, edgeLists, out, propOf(env, pIn));
+               return newGeomArray(env, kPrimsGeom2Class, out);)
 
 QN_GEOM_METHOD(Geom2, createPartitioningCurvesFromVtx, Geometry, None, jobjectArray, (jobjectArray geoms, jobjectArray lists, jobjectArray vtxGeoms, jobjectArray table, jobject pIn),
-               QN_THROW("Internal_error_geometry_processing", "createPartitioningCurvesFromVtx");)
+               std::vector<std::shared_ptr<Geom>> objects; qnbase::toCppSharedPtrVector(env, geoms, objects);
+               std::vector<std::vector<int>> domains; toCpp(env, lists, domains);
+               std::vector<std::shared_ptr<Geom>> vertices; qnbase::toCppSharedPtrVector(env, vtxGeoms, vertices);
+               Array<int, 2> rows; toCpp(env, table, rows);
+               std::vector<std::shared_ptr<Geom2>> out;
+               qntavrel::Tavrel2Part::createPartitioningCurvesFromVtx(objects, domains, vertices, rows, out, propOf(env, pIn));
+               return newGeomArray(env, kPrimsGeom2Class, out);)
 
 QN_GEOM_METHOD(Geom2, partitionEdges, Geometry, None, void, (jobject g, jintArray edges, jobject pIn),
-               QN_THROW("Internal_error_geometry_processing", "partitionEdges");)
+               const std::shared_ptr<Geom2> geom = geom2_cast(geomShared(env, g));
+               std::vector<int> list; toCpp(env, edges, list);
+               geom->partitionEdges(list, propOf(env, pIn));)
 
 QN_GEOM_METHOD(Geom2, getCircularEdgeData, Geometry, None, void, (jobject g, jint edge, jobject pOut),
-               QN_THROW("Internal_error_geometry_processing", "getCircularEdgeData");)
+               geom2_cast(geomShared(env, g))->getCircularEdgeData(edge, propOf(env, pOut));)
 
-QN_GEOM_METHOD(Geom2, getEdgMfd, Geometry, None, void, (jobject g, jintArray out),
-               QN_THROW("Internal_error_geometry_processing", "getEdgMfd");)
+// The manifold of edge i is i: out gets 0, 1, ..., n - 1; a null out is left alone.
+QN_GEOM_METHOD(Geom2, getEdgMfd, Geometry, None, void, (jobject, jintArray out),
+               if (!out || env->GetArrayLength(out) == 0) return;
+               jPrimArrayRH<int> pin(env, out);
+               for (jsize i = 0; i < pin.length(); ++i) pin.get()[i] = i;)
 
 QN_GEOM_METHOD(Geom2, isVirtual, Geometry, None, jboolean, (jobject g),
-               QN_THROW("Internal_error_geometry_processing", "isVirtual");)
+               return geomOf(env, g).isVirtual() ? JNI_TRUE : JNI_FALSE;)
 
 QN_GEOM_METHOD(Geom2, getCopyMapping, Geometry, None, void, (jobject g, jobject pIn, jobject pOut, jboolean meshGeom),
-               QN_THROW("Internal_error_geometry_processing", "getCopyMapping");)
+               const std::shared_ptr<Geom> geom = geomShared(env, g);
+               qnbase::Prop& in = propOf(env, pIn); qnbase::Prop& out = propOf(env, pOut);
+               if (meshGeom == JNI_FALSE) { geom2_cast(*geom).getCopyMapping(in, out); return; }
+               std::shared_ptr<Geom> holder;
+               geom2_cast(geom->getMeshGeometry({}, holder)).getCopyMapping(in, out);)
 
 // (end of section)
 

@@ -99,16 +99,24 @@ public:
                                                       qnbase::Prop& prop);
 
     // --- 2-D primitives (tavrel2primitives) ---
-    // The arc of centre (cx, cy) and radius r from angle a0 to a1, counter-clockwise when ccw;
-    // a span of 2 pi or more the full circle; solid the sector (the full circle a disc).
+    // The arc of centre (cx, cy) and radius r from angle a0 to a1, counter-clockwise when ccw
+    // (else clockwise), going round the given way (a1 below a0 counter-clockwise sweeps past
+    // 2 pi): a curve object (type 1) of one edge on a TavrelCircle2 parametrised by the angle,
+    // from vertex 0 at a0 to vertex 1 at a1. A sweep of 2 pi or more gives the full circle with
+    // one vertex at a0. solid makes the sector (type 2, domain 1): the arc, then the radii from
+    // its end to vertex 2 at the centre and back to its start; the full circle a disc. r not
+    // positive, numbers not finite and a0 = a1 throw "Internal_geometry_error" naming the
+    // argument.
     static std::shared_ptr<Geom2> createCircularArc(double cx, double cy, double r, double a0, double a1, bool ccw,
                                                     bool solid);
-    // The kernel's ellipse and rectangle primitives; type the object dimension 1 or 2.
+    // The kernel's ellipse and rectangle primitives (createEllipse and createRectangle), type the
+    // object dimension 1 or 2; another type "Unsupported_operation_on_this_type_of_object".
     static std::shared_ptr<Geom2> createEllip(int type, const std::string& rep, double cx, double cy, double a,
                                               double b, double angle);
     static std::shared_ptr<Geom2> createRect(int type, const std::string& rep, double x0, double x1, double y0,
                                              double y1);
-    // An empty virtual 2-D geometry of the type.
+    // An empty virtual 2-D geometry (GeomVirtual::createGeomVirtual) given the type through
+    // setType.
     static std::shared_ptr<Geom> createVirtual2D(int type);
 };
 

@@ -378,8 +378,13 @@ public:
     void editObject(qnbase::Prop& in, qnbase::Prop& out);
     // Removes every vertex between two edges of one line or one circle within tol x scale.
     void removeVertices(double tol);
-    // Straight partitioning curves through vertex pairs of table's rows (a, va, b, vb), reaching
-    // across the box of the listed domains widened by 10 %.
+    // Straight partitioning curves through vertex pairs of table's rows (a, va, b, vb): vertex
+    // va of vtxGeoms[a] to vertex vb of vtxGeoms[b], one curve object (createLine) per row
+    // appended to out in row order, reaching across the box of the listed domains
+    // (Geom::getDomBoundingBox) widened by 10 %. Every row is checked before any curve is made:
+    // an index out of range (an empty or non-2-D vertex geometry included) and two coinciding
+    // points throw "Internal_geometry_error" ("Row", the row index), rows without four columns
+    // the same key ("Columns"). No rows: nothing. prop is not read.
     static void createPartitioningCurvesFromVtx(const std::vector<std::shared_ptr<Geom>>& geoms,
                                                 const std::vector<std::vector<int>>& domains,
                                                 const std::vector<std::shared_ptr<Geom>>& vtxGeoms,
