@@ -44,6 +44,31 @@ inline void checkValues(JNIEnv* env, int line, const char* argument, jarray a, j
     qnjni::checkLength(env, kFile, line, "Internal_error_geometry_processing", argument, a, n);
 }
 
+// f(i, row) for the rows i < n of a, a Java array of at least n elements (checked by the
+// caller: the element reads cannot raise), in bands of local frames of their own, so that the
+// rows' local references go a band at a time. Each row reference lives until the band ends.
+template <class F>
+void forRows(JNIEnv* env, jobjectArray a, jsize n, F&& f) {
+    constexpr jsize band = 256;
+    struct Frame {
+        JNIEnv* env;
+        explicit Frame(JNIEnv* e) : env(e) {
+            if (env->PushLocalFrame(band) != 0) QN_THROW(qnbase::JNI_exception);
+        }
+        Frame(const Frame&) = delete;
+        Frame& operator=(const Frame&) = delete;
+        ~Frame() { env->PopLocalFrame(nullptr); }
+    };
+    for (jsize i0 = 0; i0 < n; i0 += band) {
+        const Frame frame(env);
+        const jsize i1 = n - i0 < band ? n : i0 + band;
+        for (jsize i = i0; i < i1; ++i) f(i, static_cast<jdoubleArray>(env->GetObjectArrayElement(a, i)));
+    }
+}
+
+// The length of a row (0 for null).
+inline jsize rowLength(JNIEnv* env, jdoubleArray row) { return row ? env->GetArrayLength(row) : 0; }
+
 // The caller's double[][][] out that receives (sdim, n, layers) values as out[c][i][l], its
 // shape checked whole by the constructor. The middle arrays are held for the write.
 class DerivOut {
@@ -59,37 +84,33 @@ public:
                 QN_THROW("Illegal_number_of_rows", "Row", c,
                          "out[" + std::to_string(c) + "] has " + std::to_string(lengthOf(env, mid)) +
                              " rows, needs " + std::to_string(n));
-            for (jsize i = 0; i < n; ++i) {
-                const qnutil::JObjectLocalRef row = qnjni::element(env, mid, i);
-                if (lengthOf(env, row.as<jdoubleArray>()) < layers) [[unlikely]]
-                    throw qnbase::Exception(kFile, __LINE__, "Irregular_number_of_columns",
-                                            qnbase::IntParams{{"Row", c}, {"Point", static_cast<int>(i)}},
-                                            "out[" + std::to_string(c) + "][" + std::to_string(i) + "] has " +
-                                                std::to_string(lengthOf(env, row.as<jdoubleArray>())) +
-                                                " values, needs " + std::to_string(layers));
-            }
+            forRows(env, mid, n, [&](jsize i, jdoubleArray row) { checkRow(c, i, rowLength(env, row)); });
         }
     }
 
     // out[c][i][l] = value(c, i, l) for every c, i and l of the shape.
+    // A row that another thread swapped for a shorter one since the check is refused as the check
+    // refuses it, rows before it written.
     template <class Value>
     void write(Value&& value) const {
         double buf[8];
-        for (int c = 0; c < sdim_; ++c) {
-            const auto mid = static_cast<jobjectArray>(mids_.refs[c]);
-            for (jsize i = 0; i < n_; ++i) {
+        for (int c = 0; c < sdim_; ++c)
+            forRows(env_, static_cast<jobjectArray>(mids_.refs[c]), n_, [&](jsize i, jdoubleArray row) {
+                checkRow(c, i, rowLength(env_, row));
                 for (int l = 0; l < layers_; ++l) buf[l] = value(c, i, l);
-                jobject row = env_->GetObjectArrayElement(mid, i);
-                qnjni::checkRegion(env_);
-                env_->SetDoubleArrayRegion(static_cast<jdoubleArray>(row), 0, layers_, buf);
-                env_->DeleteLocalRef(row);
-                // A row swapped for a shorter one since the check is refused by the VM.
-                qnjni::checkRegion(env_);
-            }
-        }
+                env_->SetDoubleArrayRegion(row, 0, layers_, buf);
+            });
     }
 
 private:
+    void checkRow(int c, jsize i, jsize length) const {
+        if (length < layers_) [[unlikely]]
+            throw qnbase::Exception(kFile, __LINE__, "Irregular_number_of_columns",
+                                    qnbase::IntParams{{"Row", c}, {"Point", static_cast<int>(i)}},
+                                    "out[" + std::to_string(c) + "][" + std::to_string(i) + "] has " +
+                                        std::to_string(length) + " values, needs " + std::to_string(layers_));
+    }
+
     JNIEnv* env_;
     int sdim_;
     jsize n_;
@@ -159,19 +180,14 @@ inline std::vector<qnvec::DVec2> points2(JNIEnv* env, jobjectArray points, jsize
             QN_THROW("Illegal_number_of_rows", "Row", c,
                      "points[" + std::to_string(c) + "] has " + std::to_string(lengthOf(env, mid.as<jobjectArray>())) +
                          " rows, needs " + std::to_string(n));
-        for (jsize i = 0; i < n; ++i) {
-            jobject row = env->GetObjectArrayElement(mid.as<jobjectArray>(), i);
-            qnjni::checkRegion(env);
-            const qnutil::JObjectLocalRef held = qnutil::adoptLocalRef(env, row);
-            if (!row || env->GetArrayLength(static_cast<jdoubleArray>(row)) < 1) [[unlikely]]
+        forRows(env, mid.as<jobjectArray>(), n, [&](jsize i, jdoubleArray row) {
+            if (rowLength(env, row) < 1) [[unlikely]]
                 throw qnbase::Exception(kFile, __LINE__, "Irregular_number_of_columns",
                                         qnbase::IntParams{{"Row", c}, {"Point", static_cast<int>(i)}},
                                         "points[" + std::to_string(c) + "][" + std::to_string(i) + "] is empty");
-            double v = 0.0;
-            env->GetDoubleArrayRegion(static_cast<jdoubleArray>(row), 0, 1, &v);
-            qnjni::checkRegion(env);
-            (c == 0 ? out[static_cast<std::size_t>(i)].x : out[static_cast<std::size_t>(i)].y) = v;
-        }
+            // One value of a row of at least one: the read cannot raise.
+            env->GetDoubleArrayRegion(row, 0, 1, &out[static_cast<std::size_t>(i)][c]);
+        });
     }
     return out;
 }
