@@ -69,8 +69,9 @@ void forRows(JNIEnv* env, jobjectArray a, jsize n, F&& f) {
 // The length of a row (0 for null).
 inline jsize rowLength(JNIEnv* env, jdoubleArray row) { return row ? env->GetArrayLength(row) : 0; }
 
-// The caller's double[][][] out that receives (sdim, n, layers) values as out[c][i][l], its
-// shape checked whole by the constructor. The middle arrays are held for the write.
+// The caller's double[][][] out that receives (sdim, n, layers) values as out[c][i][l] (sdim at
+// most 3, layers at most 8), its shape checked whole by the constructor. The middle arrays are
+// held for the write.
 class DerivOut {
 public:
     DerivOut(JNIEnv* env, jobjectArray out, int sdim, jsize n, int layers)
@@ -88,9 +89,9 @@ public:
         }
     }
 
-    // out[c][i][l] = value(c, i, l) for every c, i and l of the shape.
-    // A row that another thread swapped for a shorter one since the check is refused as the check
-    // refuses it, rows before it written.
+    // out[c][i][l] = value(c, i, l) for every c, i and l of the shape. A row that another thread
+    // swapped for a shorter one since the check is refused as the check refuses it (the rows
+    // before it written).
     template <class Value>
     void write(Value&& value) const {
         double buf[8];
@@ -127,7 +128,7 @@ private:
     } mids_;
 };
 
-// The layers of a derivative of order 0 to 3 of an edge, of order 0 to 2 of a face.
+// The layers of an edge derivative of order 0 to 3; another order is refused.
 inline int edgeLayers(int order) {
     if (order < 0 || order > 3) [[unlikely]]
         QN_THROW("Internal_geometry_error", "Order", order, "Derivative order outside 0 to 3");

@@ -350,11 +350,17 @@ class GeomDerivTest extends GeomTestBase {
             assertArrayEquals(filled(2), params, r.what);
             assertArrayEquals(filled(2), dists, r.what);
         }
-        assertTrue(NativeTestSupport.failure(() -> Geom2.edgeDeriv(cube, two, t, 1, out))
-                .getMessageAt(0).detail.contains("Geom2 object expected"));
-        assertTrue(NativeTestSupport.failure(() -> Geom3.faceDeriv(c, two, uv, 1, out))
-                .getMessageAt(0).detail.contains("Geom3 object expected"));
-        assertTrue(NativeTestSupport.failure(() -> Geom3.edgeProject(c, 0, new double[][] {{0, 0, 0}}))
-                .getMessageAt(0).detail.contains("Geom3Real object expected"));
+        // The casts name the class they expected.
+        Object[][] casts = {
+            {"Geom2 object expected", (Runnable) () -> Geom2.edgeDeriv(cube, two, t, 1, out)},
+            {"Geom2 object expected", (Runnable) () -> Geom2.edgeProject(cube, 0, pts, params, dists)},
+            {"Geom3 object expected", (Runnable) () -> Geom3.edgeDeriv(c, two, new double[][] {t}, 1, out)},
+            {"Geom3 object expected", (Runnable) () -> Geom3.faceDeriv(c, two, uv, 1, out)},
+            {"Geom3Real object expected", (Runnable) () -> Geom3.edgeProject(c, 0, new double[][] {{0, 0, 0}})},
+        };
+        for (Object[] k : casts) {
+            String detail = NativeTestSupport.failure((Runnable) k[1]).getMessageAt(0).detail;
+            assertTrue(detail.contains((String) k[0]), detail);
+        }
     }
 }
