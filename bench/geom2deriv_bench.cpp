@@ -3,7 +3,8 @@
 // closed edge: edgeDeriv of order 2 at 10^5 parameters into a double[2][10^5][3], and
 // edgeProject of 10^5 points given as double[2][10^5][1]; against a bare native that copies the
 // same Java arrays in with Get<T>ArrayRegion, runs the native edgeEval or edgeProject loop on the
-// same circle and copies the results out with Set<T>ArrayRegion, without any check.
+// same circle and copies the results out with Set<T>ArrayRegion, without any check. Each
+// benchmark makes one call before timing.
 #include <jni.h>
 
 #include <cmath>
@@ -148,6 +149,7 @@ void EdgeDerivCircle_ours(benchmark::State& state) {
     Ws ws{std::shared_ptr<Geom>(circle())};
     jobjectArray out = cube(2, kPoints, kOrder + 1);
     jmethodID m = method("edgeDeriv", "(Lcom/tavrel/nativejni/CPointer;[I[DI[[[D)V");
+    env->CallStaticVoidMethod(bench, m, ws.p, in.edges, in.params, kOrder, out);
     for (auto _ : state) env->CallStaticVoidMethod(bench, m, ws.p, in.edges, in.params, kOrder, out);
     check();
     env->DeleteGlobalRef(out);
@@ -159,6 +161,7 @@ void EdgeDerivCircle_peer(benchmark::State& state) {
     const Inputs& in = inputs();
     jobjectArray out = cube(2, kPoints, kOrder + 1);
     jmethodID m = method("bareEdgeDeriv", "([I[DI[[[D)V");
+    env->CallStaticVoidMethod(bench, m, in.edges, in.params, kOrder, out);
     for (auto _ : state) env->CallStaticVoidMethod(bench, m, in.edges, in.params, kOrder, out);
     check();
     env->DeleteGlobalRef(out);
@@ -172,6 +175,7 @@ void EdgeProjectCircle_ours(benchmark::State& state) {
     jdoubleArray params = global(env->NewDoubleArray(kPoints));
     jdoubleArray dists = global(env->NewDoubleArray(kPoints));
     jmethodID m = method("edgeProject", "(Lcom/tavrel/nativejni/CPointer;[[[D[D[D)V");
+    env->CallStaticVoidMethod(bench, m, ws.p, in.points, params, dists);
     for (auto _ : state) env->CallStaticVoidMethod(bench, m, ws.p, in.points, params, dists);
     check();
     env->DeleteGlobalRef(dists);
@@ -185,6 +189,7 @@ void EdgeProjectCircle_peer(benchmark::State& state) {
     jdoubleArray params = global(env->NewDoubleArray(kPoints));
     jdoubleArray dists = global(env->NewDoubleArray(kPoints));
     jmethodID m = method("bareEdgeProject", "([[[D[D[D)V");
+    env->CallStaticVoidMethod(bench, m, in.points, params, dists);
     for (auto _ : state) env->CallStaticVoidMethod(bench, m, in.points, params, dists);
     check();
     env->DeleteGlobalRef(dists);
