@@ -158,11 +158,58 @@ QN_GEOM_METHOD(Geom2, getGeomReal, Geometry, None, jobjectArray, (jobject g),
 // Derivatives and projections
 // ===================================================================================
 
-QN_GEOM_METHOD(Geom2, edgeDeriv, Geometry, None, void, (jobject g, jintArray edges, jdoubleArray params, jint order, jobjectArray out),
-               QN_THROW("Internal_error_geometry_processing", "edgeDeriv");)
+#include "derivjni.h"
 
-QN_GEOM_METHOD(Geom2, edgeProject, Geometry, None, void, (jobject g, jint edge, jobjectArray points, jdoubleArray params, jdoubleArray dists),
-               QN_THROW("Internal_error_geometry_processing", "edgeProject");)
+namespace {
+
+// out[c][i][l] = coordinate c of derivative l of edges[i] at its own parameter params[i].
+void edgeDeriv2(JNIEnv* env, const Geom2& g, jintArray edges, jdoubleArray params, int order, jobjectArray out) {
+    const int layers = qngeomjni::edgeLayers(order);
+    const jsize n = qngeomjni::lengthOf(env, edges);
+    qngeomjni::checkValues(env, __LINE__, "params", params, n);
+    const qngeomjni::DerivOut target(env, out, 2, n, layers);
+    std::vector<int> e;
+    toCpp(env, edges, e);
+    std::vector<double> t(static_cast<std::size_t>(n));
+    if (n > 0) {
+        env->GetDoubleArrayRegion(params, 0, n, t.data());
+        qnjni::checkRegion(env);
+    }
+    // Point i's layers as x, y pairs, four layers apart.
+    std::vector<qnvec::DVec2> d(qngeomjni::elementCount(static_cast<std::uint64_t>(n), 4));
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        qnvec::DVec2* p = &d[4 * i];
+        g.edgeEval(e[i], t[i], order, p, p + 1, p + 2, p + 3);
+    }
+    target.write([&](int c, jsize i, int l) {
+        const qnvec::DVec2& v = d[4 * static_cast<std::size_t>(i) + static_cast<std::size_t>(l)];
+        return c == 0 ? v.x : v.y;
+    });
+}
+
+// The parameter and distance of each point's projection onto the edge into params and dists.
+void edgeProject2(JNIEnv* env, const Geom2& g, int edge, jobjectArray points, jdoubleArray params,
+                  jdoubleArray dists) {
+    const jsize n = qngeomjni::points2Count(env, points);
+    qngeomjni::checkValues(env, __LINE__, "params", params, n);
+    qngeomjni::checkValues(env, __LINE__, "dists", dists, n);
+    const std::vector<qnvec::DVec2> x = qngeomjni::points2(env, points, n);
+    std::vector<double> t(static_cast<std::size_t>(n), 0.0), dist(static_cast<std::size_t>(n), 0.0);
+    g.edgeProject(edge, n, x.data(), t.data(), dist.data());
+    if (n == 0) return;
+    env->SetDoubleArrayRegion(params, 0, n, t.data());
+    qnjni::checkRegion(env);
+    env->SetDoubleArrayRegion(dists, 0, n, dist.data());
+    qnjni::checkRegion(env);
+}
+
+}  // namespace
+
+QN_GEOM_METHOD(Geom2, edgeDeriv, Geometry, Shared, void, (jobject g, jintArray edges, jdoubleArray params, jint order, jobjectArray out),
+               edgeDeriv2(env, *geom2_cast(qngeomjni::geomShared(env, g)), edges, params, order, out);)
+
+QN_GEOM_METHOD(Geom2, edgeProject, Geometry, Shared, void, (jobject g, jint edge, jobjectArray points, jdoubleArray params, jdoubleArray dists),
+               edgeProject2(env, *geom2_cast(qngeomjni::geomShared(env, g)), edge, points, params, dists);)
 
 // (end of section)
 
