@@ -67,5 +67,7 @@ class Geom2VirtualTest extends GeomTestBase {
         refused("Geom2Virtual object expected", () -> Geom2.initVirtual(real, real));
         refused("Geom2Virtual object expected", () -> Geom2.virtualize(real, in, out));
         refused("Geom2Real object expected", () -> Geom2.initVirtual(v, v));
+        // Before initVirtual there is no real geometry to hand out.
+        refused("Virtual geometry without a real geometry", () -> Geom2.getGeomReal(v));
     }
 }
