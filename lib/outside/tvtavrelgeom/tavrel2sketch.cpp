@@ -126,12 +126,10 @@ std::shared_ptr<TavrelLine2> lineThrough(const DVec2& a, double ta, const DVec2&
 
 // --- Vertex removal ---
 
-// Whether the edges e (entering v) and f (leaving v), each given with its far end, form one
-// straight run or one arc through v within tol; the merged edge from the far end of e to the
-// far end of f is written to merged.
+// One edge at a vertex v, seen from its other ("far") end through v.
 struct Run {
-    int edge;     // edge index
-    bool toward;  // the edge runs toward v (v is its end vertex)
+    int edge;
+    bool toward;  // v is the edge's end vertex
 };
 
 DVec2 farPoint(const Part2Table& t, const Run& r) {
@@ -159,7 +157,9 @@ DVec2 travelAt(const Part2Table& t, const Run& r) {
     return d1 * senseAtV;
 }
 
-// The merged edge of a (entering v from A) and b (leaving v toward B), or false.
+// Whether a (entering v from its far end A) and b (leaving v toward its far end B) form one
+// straight run or one arc through v within tol, with the same regions on either side; out gets
+// the merged edge from A to B, a new line or circle arc (a full circle when A is B) with sense 1.
 bool mergeRuns(const Part2Table& t, int v, const Run& a, const Run& b, double tol, Part2Table::Edge& out) {
     const Part2Table::Edge& ea = t.edges[static_cast<std::size_t>(a.edge)];
     const Part2Table::Edge& eb = t.edges[static_cast<std::size_t>(b.edge)];
@@ -449,7 +449,7 @@ void Tavrel2Part::removeVertices(double tol) {
     for (std::size_t v = 0; v < nV; ++v) {
         const std::vector<Run>& runs = around[v];
         if (runs.size() != 2 || runs[0].edge == runs[1].edge) continue;
-        // a enters v, b leaves it; an edge that leaves v is read backwards as entering.
+        // runs[0] is read as entering v, runs[1] as leaving it.
         Part2Table::Edge merged;
         if (!mergeRuns(t, static_cast<int>(v), runs[0], runs[1], absTol, merged)) continue;
         const Run a = runs[0], b = runs[1];
