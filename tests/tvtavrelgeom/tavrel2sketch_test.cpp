@@ -447,6 +447,31 @@ TEST(Tavrel2DrawEdit, LinesEllipsesAndSplines) {
     }
 }
 
+TEST(Tavrel2DrawEdit, RationalSplinePartsAndPolylines) {
+    // The quarter of the unit circle as a rational quadratic, cut to [0.2, 0.7]: the weights
+    // must go through the cut.
+    const std::vector<DVec2> ctrl{{1, 0}, {1, 1}, {0, 1}};
+    auto quarter = std::make_shared<qntavrel::TavrelBSplineCurve2>(
+        2, qnvec::Vector<double>{0, 0, 0, 1, 1, 1}, qnvec::Vector<DVec2>(ctrl.begin(), ctrl.end()),
+        qnvec::Vector<double>{1, std::sqrt(0.5), 1});
+    for (int sense : {1, -1}) {
+        SCOPED_TRACE(sense);
+        const RenderDrawEdit2D r = carrier(*part(oneEdge(quarter, 0.2, 0.7, sense)));
+        ASSERT_EQ(r.getEdge(0).getNumCtrlPoints(), 3);
+        for (const DVec2& q : sample(r.getEdge(0))) EXPECT_NEAR(std::hypot(q.x, q.y), 1.0, 1e-14);
+    }
+    // A polyline over part of its range: its breaks inside, its ends at the interval's points.
+    const std::vector<DVec2> pts{{0, 0}, {1, 1}, {2, 0}, {3, 1}};
+    auto poly = std::make_shared<qntavrel::TavrelPolyline2>(qnvec::Vector<DVec2>(pts.begin(), pts.end()),
+                                                             qnvec::Vector<double>{0, 1, 2, 3});
+    const RenderDrawEdit2D r = carrier(*part(oneEdge(poly, 0.5, 2.5, -1)));
+    const RenderDrawEdit2D::Edge& e = r.getEdge(0);
+    EXPECT_EQ(e.getDegree(), 1);
+    ASSERT_EQ(e.getNumCtrlPoints(), 4);
+    EXPECT_EQ(e.getCtrlXCoord(1), 2.0);
+    EXPECT_EQ(e.getCtrlXCoord(2), 1.0);
+}
+
 TEST(Tavrel2DrawEdit, ReplacesTheCarriersSketch) {
     RenderDrawEdit2D r;
     r.addVertex({true, 9, 9});
