@@ -196,6 +196,13 @@ TEST(Tavrel2Tangent, Refusals) {
     qnbase::Prop second;
     second.init("edge2", qnbase::VecInt{0});
     expectFailure([&] { tangents(*disc, sq, {}, second); }, "Internal_geometry_error", "Edge", "0");
+    // "edge2" takes what "edge" takes: a word passes its check, but one index is needed here.
+    qnbase::Prop word;
+    word.init("edge2", std::string("all"));
+    expectFailure([&] { tangents(*disc, disc, {}, word); }, "Internal_geometry_error", "Option", "edge2");
+    qnbase::Prop number;
+    number.init("edge2", 1.5);
+    expectFailure([&] { tangents(*disc, disc, {}, number); }, "Invalid_property_value");
 }
 
 qnbase::Prop editProp(std::vector<int> vtx, std::vector<double> xy) {
@@ -250,12 +257,15 @@ TEST(Tavrel2Edit, EditRefusalsLeaveThePart) {
     };
     qnbase::Prop noCoord;
     noCoord.init("editvtx", qnbase::VecInt{1});
+    qnbase::Prop intCoord = editProp({1}, {0, 0});
+    intCoord.init("editcoord", 3);
     Case cases[] = {
         {"index out of range", editProp({4}, {0, 0}), "Vertex_index_not_valid"},
         {"columns differ", editProp({1, 2}, {0, 0}), "Internal_geometry_error"},
         {"no coordinates", noCoord, "Internal_geometry_error"},
         {"collapsing edge", editProp({1}, {0, 0}), "Internal_geometry_error"},
         {"not finite", editProp({1}, {NAN, 0}), "Internal_geometry_error"},
+        {"coordinates not an array", intCoord, "Invalid_property_value"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
