@@ -127,29 +127,68 @@ QN_GEOM_METHOD(Geom2, getCopyMapping, Geometry, None, void, (jobject g, jobject 
 // Sketch operations and virtual geometry
 // ===================================================================================
 
-QN_GEOM_METHOD(Geom2, calcTangent, Geometry, None, void, (jobject g, jobject g2, jdoubleArray x, jobject p1, jobject p2),
-               QN_THROW("Internal_error_geometry_processing", "calcTangent");)
+// What this section reads: the sketch records and carrier, and the virtual and real classes.
+#include "draweditmanagerupdatedata.h"
+#include "geom2real.h"
+#include "geom2virtual.h"
+#include "renderdrawedit2d.h"
+
+namespace {
+
+// The geometry of ws as a kernel part, refusing virtual geometry first.
+std::shared_ptr<qntavrel::Tavrel2Part> realPartOf(JNIEnv* env, jobject ws) {
+    const std::shared_ptr<Geom> g = qngeomjni::geomShared(env, ws);
+    if (g->isVirtual()) QN_THROW("Unsupported_operation_on_virtual_geometry");
+    return tavrel2part_cast(g);
+}
+
+}  // namespace
+
+QN_GEOM_METHOD(Geom2, calcTangent, Geometry, Shared, void, (jobject g, jobject g2, jdoubleArray x, jobject p1, jobject p2),
+               const std::shared_ptr<qntavrel::Tavrel2Part> part = realPartOf(env, g);
+               qnbase::Prop& in = qngeomjni::propOf(env, p1); qnbase::Prop& out = qngeomjni::propOf(env, p2);
+               Array<double, 1> values;
+               if (g2) {
+                   part->calcTangent(realPartOf(env, g2), values, in, out);
+               } else {
+                   if (x) toCpp(env, x, values);
+                   part->calcTangent(nullptr, values, in, out);
+               })
 
 QN_GEOM_METHOD(Geom2, editObject, Geometry, None, void, (jobject g, jobject pIn, jobject pOut),
-               QN_THROW("Internal_error_geometry_processing", "editObject");)
+               const std::shared_ptr<qntavrel::Tavrel2Part> part = realPartOf(env, g);
+               part->editObject(qngeomjni::propOf(env, pIn), qngeomjni::propOf(env, pOut));)
 
 QN_GEOM_METHOD(Geom2, removeVertices, Geometry, None, void, (jobject g, jdouble tol),
-               QN_THROW("Internal_error_geometry_processing", "removeVertices");)
+               tavrel2part_cast(qngeomjni::geomShared(env, g))->removeVertices(tol);)
 
+// The record must be a FreeDEMUpdateData whose representations for object were sized: the
+// record's getNewRep refuses an index outside them.
 QN_GEOM_METHOD(Geom2, generateDrawEditRep, Geometry, None, void, (jobject g, jobject u, jint object, jint index),
-               QN_THROW("Internal_error_geometry_processing", "generateDrawEditRep");)
+               const std::shared_ptr<Geom2> geom = geom2_cast(qngeomjni::geomShared(env, g));
+               FreeDEMUpdateData& record = qnjni::getWs<qnutil::DrawEditManagerUpdateData, FreeDEMUpdateData>(env, u);
+               geom->generateDrawEditRep(*record.getNewRep(object, index));)
 
 QN_GEOM_METHOD(Geom2, generateRenderDrawEdit, Geometry, None, void, (jobject g, jobject r),
-               QN_THROW("Internal_error_geometry_processing", "generateRenderDrawEdit");)
+               const std::shared_ptr<qntavrel::Tavrel2Part> part = tavrel2part_cast(qngeomjni::geomShared(env, g));
+               part->createRenderDrawEdit(
+                   qnjni::getWs<qndatacarrier::RenderDrawGeom, qndatacarrier::RenderDrawEdit2D>(env, r));)
 
 QN_GEOM_METHOD(Geom2, initVirtual, Geometry, None, void, (jobject g, jobject gr),
-               QN_THROW("Internal_error_geometry_processing", "initVirtual");)
+               const std::shared_ptr<Geom2Virtual> v = geom2virtual_cast(qngeomjni::geomShared(env, g));
+               const std::shared_ptr<Geom2Real> real = geom2real_cast(qngeomjni::geomShared(env, gr));
+               v->initVirtual(real);)
 
 QN_GEOM_METHOD(Geom2, virtualize, Geometry, None, void, (jobject g, jobject pIn, jobject pOut),
-               QN_THROW("Internal_error_geometry_processing", "virtualize");)
+               const std::shared_ptr<Geom2Virtual> v = geom2virtual_cast(qngeomjni::geomShared(env, g));
+               v->virtualize(qngeomjni::propOf(env, pIn), qngeomjni::propOf(env, pOut));)
 
+// A virtual geometry not yet laid over a real one has nothing to hand out.
 QN_GEOM_METHOD(Geom2, getGeomReal, Geometry, None, jobjectArray, (jobject g),
-               QN_THROW("Internal_error_geometry_processing", "getGeomReal");)
+               const std::shared_ptr<Geom2Virtual> v = geom2virtual_cast(qngeomjni::geomShared(env, g));
+               const std::vector<std::shared_ptr<Geom2>> real{v->getGeomReal()};
+               if (!real.front()) QN_THROW("Internal_geometry_error", "Virtual geometry without a real geometry");
+               return qngeomjni::newGeomArray(env, "com/tavrel/nativejni/geom/Geom2", real);)
 
 // (end of section)
 

@@ -284,5 +284,6 @@ void qntavrel::installKernel() {
         qnbase::Serializable::addFactory(std::make_shared<TavrelSerialFactory>());
         occt::setSerial();
         TavrelGeomUtil::installInstance();
+        registerSketchOptions();
     });
 }

@@ -369,14 +369,29 @@ public:
     // --- Sketch operations (tavrel2sketch) ---
     // Tangents: with values (x, y) from that point to the circle of the edge "edge" of in (absent:
     // edge 0); with other the common tangents of that circle and the circle of other's edge
-    // "edge2". "tangentpoints" (2 x 2k, the touching points of each tangent in pairs) and
-    // "tangentcount" k into out.
+    // "edge2". "tangentpoints" (2 x 2k, each tangent as a pair of columns: the point and its
+    // touching point, or the touching points on this circle and on other's, outer tangents
+    // first) and "tangentcount" k into out, set. A point inside the circle gives k = 0, one on
+    // it (within getAbsTol) k = 1; circles one inside the other or concentric 0, and touching
+    // circles count the tangent at their touching point once (3 outside, 1 inside). Edge options hold one index ("Internal_geometry_error"
+    // naming the option otherwise, "Edge_index_not_valid" ("Edge") outside the edges); an edge
+    // that is no TavrelCircle2 throws "Internal_geometry_error" ("Edge"), as do values that are
+    // not one finite point when other is empty.
     void calcTangent(const std::shared_ptr<Tavrel2Part>& other, const Array<double, 1>& values, qnbase::Prop& in,
                      qnbase::Prop& out) const;
-    // Moves the vertices "editvtx" to "editcoord" (2 x n), the straight edges at them following;
-    // "editededges" into out.
+    // Moves the vertices "editvtx" to "editcoord" (2 x n), the straight edges at them following
+    // on new lines over their own intervals; "editededges" (ascending) into out. The history
+    // stays. Before any change: both options needed and of matching size, finite coordinates,
+    // no vertex twice ("Internal_geometry_error"), an index outside "Vertex_index_not_valid"
+    // ("Vertex"); a curved edge at a moved vertex, or a straight one whose ends would meet,
+    // "Internal_geometry_error" naming the edge.
     void editObject(qnbase::Prop& in, qnbase::Prop& out);
-    // Removes every vertex between two edges of one line or one circle within tol x scale.
+    // Removes every vertex on exactly two edges that continue one another through it with the
+    // same regions on either side: both straight and the vertex within tol x the box scale of
+    // the line between their far ends, or both on one circle (centres and radii within that
+    // distance) turning the same way. The two edges become one (a line from 0 to 1, an arc or,
+    // for a closed chain, a full circle keeping one vertex); the history maps both to it and the
+    // vertex to nothing. A tolerance negative or not finite throws "Internal_geometry_error".
     void removeVertices(double tol);
     // Straight partitioning curves through vertex pairs of table's rows (a, va, b, vb): vertex
     // va of vtxGeoms[a] to vertex vb of vtxGeoms[b], one curve object (createLine) per row
@@ -390,8 +405,15 @@ public:
                                                 const std::vector<std::shared_ptr<Geom>>& vtxGeoms,
                                                 const Array<int, 2>& table, std::vector<std::shared_ptr<Geom2>>& out,
                                                 qnbase::Prop& prop);
-    // The sketch carrier of the part: one vertex per vertex, one edge of rational Bezier pieces
-    // per edge.
+    // The sketch carrier of the part, replacing render's vertices and edges: one vertex per
+    // vertex, one edge per edge from its start to its end vertex, as k rational Bezier pieces of
+    // degree d sharing their ends (k d + 1 weighted control points): a straight edge degree 1, a
+    // circle arc degree 2 in pieces of at most a quarter turn (middle weight the cosine of half
+    // the piece's angle), a polyline its segments, an ellipse its exact spline form's pieces, a
+    // B-spline (or another curve's spline form) its knot spans within the edge's interval.
+    // Nothing is flagged. An edge without curve throws "Internal_geometry_error", a curve without
+    // a spline form "Unsupported_operation_on_this_type_of_object", both naming the edge, before
+    // render changes.
     void createRenderDrawEdit(qndatacarrier::RenderDrawEdit2D& render) const;
 
 private:
