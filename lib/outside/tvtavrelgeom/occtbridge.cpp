@@ -1193,17 +1193,7 @@ private:
         qnvec::DVec2 uv;
         double d = std::numeric_limits<double>::infinity();
         const DVec3 q = ours(p.XYZ());
-        if (dynamic_cast<const TavrelPlane*>(&s)) {
-            // The foot point in closed form (the normal equations of o + u du + v dv).
-            DVec3 o, du, dv;
-            s.surfEval1(qnvec::DVec2(0.0, 0.0), o, du, dv);
-            const DVec3 r = q - o;
-            const double a = qnvec::dot(du, du), b = qnvec::dot(du, dv), c = qnvec::dot(dv, dv);
-            const double x = qnvec::dot(r, du), y = qnvec::dot(r, dv), det = a * c - b * b;
-            uv = qnvec::DVec2((c * x - b * y) / det, (a * y - b * x) / det);
-            if (dist) *dist = (r - du * uv.x - dv * uv.y).norm();
-            return uv;
-        }
+        if (dynamic_cast<const TavrelPlane*>(&s)) return parbox::planeFoot(s, q, dist);
         const double tol = 1e-3 * t_.gtol * scale_;
         if (near && (dynamic_cast<const TavrelCylinder*>(&s) || dynamic_cast<const TavrelTorus*>(&s) ||
                      dynamic_cast<const TavrelSphere*>(&s) || dynamic_cast<const TavrelCone*>(&s))) {

@@ -15,6 +15,19 @@
 
 namespace qntavrel::parbox {
 
+// The parameters of the foot of q on the plane s, in closed form (the normal equations of
+// o + u du + v dv), and its distance when dist is given.
+inline qnvec::DVec2 planeFoot(const GeomSurf& s, const qnvec::DVec3& q, double* dist) {
+    qnvec::DVec3 o, du, dv;
+    s.surfEval1(qnvec::DVec2(0.0, 0.0), o, du, dv);
+    const qnvec::DVec3 r = q - o;
+    const double a = qnvec::dot(du, du), b = qnvec::dot(du, dv), c = qnvec::dot(dv, dv);
+    const double x = qnvec::dot(r, du), y = qnvec::dot(r, dv), det = a * c - b * b;
+    const qnvec::DVec2 uv((c * x - b * y) / det, (a * y - b * x) / det);
+    if (dist) *dist = (r - du * uv.x - dv * uv.y).norm();
+    return uv;
+}
+
 // Whether each parameter counts at uv: not the one a collapsed side (a pole, an apex) leaves
 // free there.
 inline std::array<bool, 2> freeAt(const GeomSurf& s, const qnvec::DVec2& uv) {

@@ -286,11 +286,15 @@ Part3Table fromExchange(int type, const Array<double, 2>& vtxDbl, const Array<in
 
 double gtolOf(qnbase::Prop& prop) { return prop.got("gtol") ? tolerance(prop.getDouble("gtol"), "gtol") : 1e-10; }
 
-// The parameters of p on s: the nearest point, in the period of near where given.
+// The parameters of p on s: the nearest point (a plane's in closed form), in the period of near
+// where given.
 DVec2 projectOn(const GeomSurf& s, const DVec3& p, double tol, const DVec2* near = nullptr) {
     DVec2 uv;
     double dist = 0.0;
-    s.surfProject(p, uv, dist, tol, std::numeric_limits<double>::infinity(), false, false);
+    if (dynamic_cast<const qntavrel::TavrelPlane*>(&s))
+        uv = qntavrel::parbox::planeFoot(s, p, nullptr);
+    else
+        s.surfProject(p, uv, dist, tol, std::numeric_limits<double>::infinity(), false, false);
     if (near)
         for (int d = 0; d < 2; ++d)
             if (s.isPeriodic(d)) {
