@@ -130,7 +130,7 @@ TEST(Tavrel3Tables, VoidLabelsOnlyWithTheFlag) {
     });
 }
 
-// The rows of layout 3.1 converted from a table: manifolds the distinct curves then surfaces,
+// The row tables of createTavrel3Part31 converted from a table: manifolds the distinct curves then surfaces,
 // incidences face after face, vertices inside faces and isolated edges as extra rows.
 struct Rows31 {
     std::array<std::vector<double>, 3> v;

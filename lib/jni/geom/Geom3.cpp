@@ -71,8 +71,8 @@ struct PinnedRows31 {
     }
 };
 
-// The ten copied tables of layouts 3.2 and 5.5: the five double tables first, then the five
-// int tables.
+// The ten copied tables of createGeom3Part32 and createGeom3Part55: the five double tables
+// first, then the five int tables.
 struct CopiedTables {
     Array<double, 2> vtxDbl, edgDbl, facDbl, parVtxDbl, parEdgDbl;
     Array<int, 2> vtxInt, edgInt, facInt, parVtxInt, parEdgInt;

@@ -77,6 +77,8 @@ final class Geom3TableFixtures {
         int[][] edgeVtx, edgeCurve, face, inc, extra;
         CPointer[] manifolds;
 
+        Rows31() {}
+
         Rows31(Tables t) {
             int nV = t.vtxDbl[0].length, nE = t.edgDbl[0].length, nF = t.facDbl[0].length;
             int nI = t.parEdgInt[0].length, nP = t.parVtxInt[0].length;
@@ -126,6 +128,31 @@ final class Geom3TableFixtures {
                 for (int r = 0; r < 3; ++r) extra[r][k] = more.get(k)[r];
             manifolds = t.joined();
         }
+
+    /**
+     * The unit cube's row tables written out, on the cube's manifolds (its 12 curves in edge
+     * order, then its 6 surfaces in face order): vertex v at the corner whose coordinate i is 1
+     * when bit i of v is set; each edge from its lower to its higher vertex along one axis, over
+     * 0 to 1 of curve e; face 2 axis + side on surface 12 + face with the sense of its outward
+     * normal, domain 1 below; each face's boundary counter-clockwise about that normal.
+     */
+    static Rows31 handCube(CPointer[] manifolds) {
+        Rows31 r = new Rows31();
+        r.vtx = new double[][] {{0, 1, 0, 1, 0, 1, 0, 1}, {0, 0, 1, 1, 0, 0, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}};
+        r.edgeVtx = new int[][] {{0, 0, 0, 1, 1, 2, 2, 3, 4, 4, 5, 6}, {1, 2, 4, 3, 5, 3, 6, 7, 5, 6, 7, 7}};
+        r.edgePar = new double[][] {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
+        r.edgeCurve = new int[][] {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+        r.face = new int[][] {{-13, 14, -15, 16, -17, 18}, {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}};
+        r.inc = new int[][] {
+            {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5},
+            {2, 9, 6, 1, 3, 7, 10, 4, 0, 4, 8, 2, 6, 11, 7, 5, 1, 5, 3, 0, 8, 10, 11, 9},
+            {1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1},
+            {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+            {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}};
+        r.extra = new int[3][0];
+        r.manifolds = manifolds;
+        return r;
+    }
 
         void build(CPointer out, int type) {
             Geom3.createGeom3Part31(out, type, true, vtx, vtxDomain, edgeVtx, edgePar, edgeCurve, face, inc, extra,

@@ -70,21 +70,37 @@ class Geom3TablesTest extends GeomTestBase {
 
             CPointer p31 = empty();
             new Geom3TableFixtures.Rows31(t).build(p31, type);
-            assertEquals(Geom.getNumVtx(g), Geom.getNumVtx(p31), name);
-            assertEquals(Geom.getNumEdg(g), Geom.getNumEdg(p31), name);
-            assertEquals(Geom.getNDom(g, 2), Geom.getNDom(p31, 2), name);
-            assertEquals(Geom.getNDom(g, 3), Geom.getNDom(p31, 3), name);
-            assertArrayEquals(t.vtxDbl, Geom.getVtxDbl(p31), name + " coordinates");
-            assertArrayEquals(t.edgInt[3], Geom.getEdgInt(p31)[3], name + " edge senses");
-            int[][] facInt = Geom3.getFacInt(p31);
-            for (int r = 1; r < 4; ++r) assertArrayEquals(t.facInt[r], facInt[r], name + " face row " + r);
-            double[][] boxes = Geom3.getFacDbl(p31);
-            for (int r = 0; r < 4; ++r) assertArrayEquals(t.facDbl[r], boxes[r], 1e-12, name + " box row " + r);
-            Map<Long, double[]> want = paramsByFaceVertex(g), got = paramsByFaceVertex(p31);
-            assertEquals(want.keySet(), got.keySet(), name);
-            for (Map.Entry<Long, double[]> e : want.entrySet())
-                assertArrayEquals(e.getValue(), got.get(e.getKey()), 1e-12, name + " parameters " + e.getKey());
+            expectLikeTheBuilder(name, g, t, p31);
         }
+    }
+
+    // The part made from row tables has the counts, coordinates, edge ends and senses of the
+    // builder's g, whose tables t are, and its vertex parameters and face boxes within 1e-12.
+    private static void expectLikeTheBuilder(String name, CPointer g, Geom3TableFixtures.Tables t, CPointer p31) {
+        assertEquals(Geom.getNumVtx(g), Geom.getNumVtx(p31), name);
+        assertEquals(Geom.getNumEdg(g), Geom.getNumEdg(p31), name);
+        assertEquals(Geom.getNDom(g, 2), Geom.getNDom(p31, 2), name);
+        assertEquals(Geom.getNDom(g, 3), Geom.getNDom(p31, 3), name);
+        assertArrayEquals(t.vtxDbl, Geom.getVtxDbl(p31), name + " coordinates");
+        int[][] edgInt = Geom.getEdgInt(p31);
+        for (int r : new int[] {0, 1, 3}) assertArrayEquals(t.edgInt[r], edgInt[r], name + " edge row " + r);
+        int[][] facInt = Geom3.getFacInt(p31);
+        for (int r = 1; r < 4; ++r) assertArrayEquals(t.facInt[r], facInt[r], name + " face row " + r);
+        double[][] boxes = Geom3.getFacDbl(p31);
+        for (int r = 0; r < 4; ++r) assertArrayEquals(t.facDbl[r], boxes[r], 1e-12, name + " box row " + r);
+        Map<Long, double[]> want = paramsByFaceVertex(g), got = paramsByFaceVertex(p31);
+        assertEquals(want.keySet(), got.keySet(), name);
+        for (Map.Entry<Long, double[]> e : want.entrySet())
+            assertArrayEquals(e.getValue(), got.get(e.getKey()), 1e-12, name + " parameters " + e.getKey());
+    }
+
+    @Test
+    void handWrittenRowTablesMakeTheCube() {
+        CPointer cube = geom("cube");
+        Geom3TableFixtures.Tables t = tables(cube);
+        CPointer p = empty();
+        Geom3TableFixtures.Rows31.handCube(t.joined()).build(p, 3);
+        expectLikeTheBuilder("hand cube", cube, t, p);
     }
 
     @Test
