@@ -416,7 +416,8 @@ public:
     //
     // 4 x F: the face's parBox u0, u1, v0, v1.
     void getFacDbl(Array<double, 2>& out) const;
-    // 4 x F: the face's surface as an index in getSurfaces, sense, up, down.
+    // 4 x F: the face's surface as an index in getSurfaces, sense, up, down (labels as in
+    // getVtxInt).
     void getFacInt(Array<int, 2>& out, bool keepNegative) const;
     // 2 x P: u and v, and 2 x P: face and vertex, of every face's vertexParams, face after face in
     // their order.
