@@ -64,6 +64,7 @@
 #include <TopoDS_Wire.hxx>
 #include <gp_Ax3.hxx>
 
+#include "parboxrule.h"
 #include "tavrelmanifolds.h"
 #include "tavrelocctmanifolds.h"
 
@@ -1192,17 +1193,7 @@ private:
         qnvec::DVec2 uv;
         double d = std::numeric_limits<double>::infinity();
         const DVec3 q = ours(p.XYZ());
-        if (dynamic_cast<const TavrelPlane*>(&s)) {
-            // The foot point in closed form (the normal equations of o + u du + v dv).
-            DVec3 o, du, dv;
-            s.surfEval1(qnvec::DVec2(0.0, 0.0), o, du, dv);
-            const DVec3 r = q - o;
-            const double a = qnvec::dot(du, du), b = qnvec::dot(du, dv), c = qnvec::dot(dv, dv);
-            const double x = qnvec::dot(r, du), y = qnvec::dot(r, dv), det = a * c - b * b;
-            uv = qnvec::DVec2((c * x - b * y) / det, (a * y - b * x) / det);
-            if (dist) *dist = (r - du * uv.x - dv * uv.y).norm();
-            return uv;
-        }
+        if (dynamic_cast<const TavrelPlane*>(&s)) return parbox::planeFoot(s, q, dist);
         const double tol = 1e-3 * t_.gtol * scale_;
         if (near && (dynamic_cast<const TavrelCylinder*>(&s) || dynamic_cast<const TavrelTorus*>(&s) ||
                      dynamic_cast<const TavrelSphere*>(&s) || dynamic_cast<const TavrelCone*>(&s))) {
@@ -1238,17 +1229,9 @@ private:
         return uv;
     }
 
-    // uv moved by whole periods into [lo, lo + period) of each periodic direction of the box,
-    // within 1e-9 of the period below lo (so that a point at the upper end of a full period
-    // takes the lower one).
+    // The box rules of every table the kernel builds (parboxrule.h).
     static qnvec::DVec2 inBox(const GeomSurf& s, const std::array<double, 4>& box, qnvec::DVec2 uv) {
-        double* c[2] = {&uv.x, &uv.y};
-        for (int d = 0; d < 2; ++d) {
-            if (!s.isPeriodic(d)) continue;
-            const double period = s.getPeriod(d), lo = box[static_cast<std::size_t>(2 * d)];
-            *c[d] -= period * std::floor((*c[d] - lo + 1e-9 * period) / period);
-        }
-        return uv;
+        return parbox::inBox(s, box, uv);
     }
 
     // The box of a face on s from samples of its boundary projected onto s (on a curved edge, each
@@ -1260,8 +1243,8 @@ private:
     // lies within its tolerance of the faces it bounds).
     bool boxOn(const GeomSurf& s, const TopoDS_Face& face, double tol, std::array<double, 4>& box) const {
         constexpr int samples = 8;
-        std::vector<double> values[2];
-        bool full[2] = {false, false};
+        std::array<std::vector<double>, 2> values;
+        std::array<bool, 2> full = {false, false};
         for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
             const TopoDS_Edge& e = TopoDS::Edge(x.Current());
             if (BRep_Tool::Degenerated(e)) continue;
@@ -1277,75 +1260,19 @@ private:
                 const qnvec::DVec2 uv =
                     onSurface(s, g->Value(a + (b - a) * i / samples), &dist, along.empty() ? nullptr : &along.back());
                 if (!(dist <= edgeTol)) return false;
-                DVec3 p, su, sv;
-                s.surfEval1(uv, p, su, sv);
-                const double speed = std::max(su.norm(), sv.norm());
-                free.push_back({su.norm() > 1e-9 * speed, sv.norm() > 1e-9 * speed});
+                free.push_back(parbox::freeAt(s, uv));
                 if (free.back()[0]) values[0].push_back(uv.x);
                 if (free.back()[1]) values[1].push_back(uv.y);
                 along.push_back(uv);
             }
-            // A curved edge can reach past its samples between them: each turning sample's
-            // extreme refined along the curve, by golden sections of its two spans.
             if (g->DynamicType() != STANDARD_TYPE(Geom_Line))
-                for (int d = 0; d < 2; ++d)
-                    for (int i = 1; i < samples; ++i) {
-                        if (!(free[i - 1][d] && free[i][d] && free[i + 1][d])) continue;
-                        const double prev = along[i - 1][d], here = along[i][d], next = along[i + 1][d];
-                        const double sense = here > prev && here >= next ? 1.0 : here < prev && here <= next ? -1.0 : 0.0;
-                        if (sense == 0.0) continue;
-                        auto value = [&](double t) {
-                            const qnvec::DVec2 uv = onSurface(s, g->Value(t), nullptr, &along[i]);
-                            return sense * uv[d];
-                        };
-                        constexpr double ratio = 0.6180339887498949;
-                        double lo = a + (b - a) * (i - 1) / samples, hi = a + (b - a) * (i + 1) / samples;
-                        double x1 = hi - ratio * (hi - lo), x2 = lo + ratio * (hi - lo);
-                        double f1 = value(x1), f2 = value(x2);
-                        for (int k = 0; k < 40; ++k) {
-                            if (f1 < f2)
-                                lo = x1, x1 = x2, f1 = f2, x2 = lo + ratio * (hi - lo), f2 = value(x2);
-                            else
-                                hi = x2, x2 = x1, f2 = f1, x1 = hi - ratio * (hi - lo), f1 = value(x1);
-                        }
-                        const double best = sense * std::max({f1, f2, sense * here});
-                        if (std::isfinite(best)) values[d].push_back(best);
-                    }
+                parbox::refineTurns(along, free, a, b, [&](double t, std::size_t i) {
+                    return onSurface(s, g->Value(t), nullptr, &along[i]);
+                }, values);
             if (!BRep_Tool::IsClosed(e, face)) continue;
-            // A seam: constant in the periodic direction it closes.
-            for (int d = 0; d < 2; ++d) {
-                if (!s.isPeriodic(d)) continue;
-                const double period = s.getPeriod(d);
-                bool constant = true;
-                for (const qnvec::DVec2& uv : along) {
-                    const double diff = (d == 0 ? uv.x - along[0].x : uv.y - along[0].y);
-                    constant = constant && std::abs(diff - period * std::round(diff / period)) < 1e-9 * period;
-                }
-                full[d] = full[d] || constant;
-            }
+            parbox::noteSeam(s, along, full);
         }
-        for (int d = 0; d < 2; ++d) {
-            std::vector<double>& v = values[d];
-            const std::size_t lo = static_cast<std::size_t>(2 * d), hi = lo + 1;
-            if (v.empty()) return false;
-            if (!s.isPeriodic(d)) {
-                box[lo] = *std::min_element(v.begin(), v.end());
-                box[hi] = *std::max_element(v.begin(), v.end());
-                continue;
-            }
-            const double period = s.getPeriod(d), start = s.getParMin(d);
-            if (full[d]) {
-                box[lo] = start, box[hi] = start + period;
-                continue;
-            }
-            for (double& x : v) x -= period * std::floor((x - start + 1e-9 * period) / period);
-            std::sort(v.begin(), v.end());
-            double gap = v.front() + period - v.back(), from = v.front();
-            for (std::size_t i = 1; i < v.size(); ++i)
-                if (v[i] - v[i - 1] > gap) gap = v[i] - v[i - 1], from = v[i];
-            box[lo] = from, box[hi] = from + period - gap;
-        }
-        return true;
+        return parbox::fromSamples(s, values, full, box);
     }
 
     // A face merged from several input faces, on another surface than its input's, or grown past
@@ -1405,39 +1332,8 @@ private:
         return {lo, lo + 2 * M_PI - gap, r0, r1};
     }
 
-    // The table format's rules: a vertex on a seam at the box's lower end, a vertex on a
-    // collapsed side in its middle.
     static void snap(const GeomSurf& s, const std::array<double, 4>& box, Part3Table::VertexParam& p) {
-        double* c[2] = {&p.u, &p.v};
-        for (int d = 0; d < 2; ++d) {
-            const double lo = box[static_cast<std::size_t>(2 * d)], hi = box[static_cast<std::size_t>(2 * d + 1)];
-            if (s.isPeriodic(d) && std::abs(hi - lo - s.getPeriod(d)) < 1e-9 * s.getPeriod(d) &&
-                std::abs(*c[d] - hi) < 1e-9 * (1 + std::abs(hi)))
-                *c[d] = lo;
-        }
-        for (int d = 0; d < 2; ++d) {
-            const int o = 1 - d;
-            for (int side = 0; side < 2; ++side) {
-                const double at = box[static_cast<std::size_t>(2 * o + side)];
-                if (std::abs(*c[o] - at) > 1e-9 * (1 + std::abs(at))) continue;
-                DVec3 p0, p1;
-                qnvec::DVec2 a, b;
-                (d == 0 ? a.x : a.y) = box[static_cast<std::size_t>(2 * d)];
-                (d == 0 ? b.x : b.y) = box[static_cast<std::size_t>(2 * d + 1)];
-                (o == 0 ? a.x : a.y) = (o == 0 ? b.x : b.y) = at;
-                s.surfEval0(a, p0);
-                s.surfEval0(b, p1);
-                const DVec3 pm = [&] {
-                    qnvec::DVec2 m = a;
-                    (d == 0 ? m.x : m.y) = (box[static_cast<std::size_t>(2 * d)] + box[static_cast<std::size_t>(2 * d + 1)]) / 2;
-                    DVec3 q;
-                    s.surfEval0(m, q);
-                    return q;
-                }();
-                if ((p1 - p0).norm() < 1e-12 && (pm - p0).norm() < 1e-12)
-                    *c[d] = (box[static_cast<std::size_t>(2 * d)] + box[static_cast<std::size_t>(2 * d + 1)]) / 2;
-            }
-        }
+        parbox::snap(s, box, p);
     }
 
     // The frame of an Open CASCADE cylinder, sphere, cone or torus in the stand-in's terms: its

@@ -13,6 +13,11 @@ class GeomCurve2;
 class Geom1;
 class Geom2;
 class Geom3;
+class Geom3Real;
+class GeomMfd;
+class TavrelCurve2;
+class TavrelCurve3;
+class TavrelSurf;
 
 namespace qnbase {
 class Prop;
@@ -118,6 +123,63 @@ public:
     // An empty virtual 2-D geometry (GeomVirtual::createGeomVirtual) given the type through
     // setType.
     static std::shared_ptr<Geom> createVirtual2D(int type);
+
+    // --- 3-D parts from the Java model's tables (tavrel3tables) ---
+    // In every creator: type the type code, which the part's type check must accept;
+    // voidsLabeled the part's flag; the domain count the largest label met, the void count the
+    // negated smallest. Shapes, indices, values and list entries are checked before anything is
+    // built: "Internal_geometry_error" with the table as parameter name, the column as its value
+    // and a detail naming the row; then the table passes checkTable.
+    //
+    // The tables of Tavrel3Part's getters (vtxDbl 3 x V, vtxInt 2 x V, edgDbl 2 x E, edgInt 5 x E,
+    // facDbl 4 x F, facInt 4 x F, parVtxDbl and parVtxInt 2 x P, parEdgDbl 0 x I, parEdgInt 3 x I;
+    // an empty table, 0 x 0, for no entities) with their curve and surface lists, so that the
+    // part they were read from comes back with the same checksum; gtol "gtol" of prop (default
+    // 1e-10). A vertex is isolated when its row says so, an edge when no incidence names it,
+    // each in the domain its row gives; a vertex with parameters on a face but on none of the
+    // face's edges lies inside the face. Parameter curves are not kept.
+    static std::shared_ptr<Geom3Real> createTavrel3Part55(
+        int type, bool voidsLabeled, const Array<double, 2>& vtxDbl, const Array<int, 2>& vtxInt,
+        const Array<double, 2>& edgDbl, const Array<int, 2>& edgInt, const Array<double, 2>& facDbl,
+        const Array<int, 2>& facInt, const Array<double, 2>& parVtxDbl, const Array<int, 2>& parVtxInt,
+        const Array<double, 2>& parEdgDbl, const Array<int, 2>& parEdgInt,
+        const std::vector<std::shared_ptr<TavrelCurve3>>& curves,
+        const std::vector<std::shared_ptr<TavrelSurf>>& surfaces,
+        const std::vector<std::shared_ptr<TavrelCurve2>>& parCurves, qnbase::Prop& prop);
+    // The same ten tables with one manifold list that the edges' curve indices and the faces'
+    // surface indices both name; an entry that is empty or of the wrong kind for its user (a
+    // curve for a face, a surface for an edge) throws naming the table and column.
+    static std::shared_ptr<Geom3Real> createTavrel3Part32(
+        int type, bool voidsLabeled, const Array<double, 2>& vtxDbl, const Array<int, 2>& vtxInt,
+        const Array<double, 2>& edgDbl, const Array<int, 2>& edgInt, const Array<double, 2>& facDbl,
+        const Array<int, 2>& facInt, const Array<double, 2>& parVtxDbl, const Array<int, 2>& parVtxInt,
+        const Array<double, 2>& parEdgDbl, const Array<int, 2>& parEdgInt,
+        const std::vector<std::shared_ptr<GeomMfd>>& manifolds,
+        const std::vector<std::shared_ptr<TavrelCurve2>>& parCurves, qnbase::Prop& prop);
+    // A part from row tables, each given as its row addresses (a fixed number of rows) and the
+    // common column count (0, with no rows needed, for an empty table):
+    //   vtx 3 x nV coordinates; vtxDomain nVtxDomain values, 0 or nV: the isolation domain of a
+    //   vertex on no edge and in no face (none given: 0);
+    //   edgeVtx 2 x nE start and end vertex; edgePar 2 x nE the curve's parameters at the start
+    //   and end vertex (sense +1 when the first is smaller); edgeCurve 1 x nE the curve's index
+    //   in manifolds;
+    //   face 3 x nF sense x (surface index in manifolds + 1), up, down;
+    //   inc 5 x nI face, edge, value (1, -1, 2), parameter-curve index in parCurves or -1, a second
+    //   such index for a seam or -1;
+    //   extra 3 x nQ kind, a, b: kind 0 vertex a lies inside face b, kind 1 edge a is isolated
+    //   in domain b;
+    // tol the part's gtol (0: 1e-10). The faces' vertex parameters and boxes are found by
+    // projecting the vertices and samples of the edges onto the faces' surfaces, by the box
+    // rule of the conversion from shapes: periodic directions joined at the widest gap between
+    // the samples, the free parameter of a collapsed side left out, a vertex on a seam at the
+    // box's lower end and one where the surface collapses in the middle of that side.
+    // Parameter curves are checked for their indices only and not kept.
+    static std::shared_ptr<Geom3> createTavrel3Part31(
+        int type, bool voidsLabeled, const double* const* vtx, int nV, const int* vtxDomain, int nVtxDomain,
+        const int* const* edgeVtx, int nEdgeVtx, const double* const* edgePar, int nEdgePar,
+        const int* const* edgeCurve, int nEdgeCurve, const int* const* face, int nFace, const int* const* inc,
+        int nInc, const int* const* extra, int nExtra, const std::vector<std::shared_ptr<TavrelCurve2>>& parCurves,
+        const std::vector<std::shared_ptr<GeomMfd>>& manifolds, double tol);
 };
 
 }  // namespace qngeom

@@ -19,11 +19,15 @@
 
 class GeomCurve3;
 class GeomSurf;
+class TavrelCurve2;
 class TavrelCurve3;
 class TavrelSurf;
 class ImportedSurfaceMesh;
 namespace qnutil {
 class SimpleProgress;
+}
+namespace qngeom {
+class GeomPrim;
 }
 
 namespace qntavrel {
@@ -406,6 +410,28 @@ public:
     // surface, an infinite or unbounded parameter direction ("Direction"); the failure of
     // getIsoCurve of a surface that offers none passes unchanged.
     void createNativeSurf(const std::shared_ptr<TavrelSurf>& surface, double tol);
+
+    // --- Face and parameter tables (tavrel3tables) ---
+    // Further exchange tables in the same layout, read back by GeomPrim::createTavrel3Part55.
+    //
+    // 4 x F: the face's parBox u0, u1, v0, v1.
+    void getFacDbl(Array<double, 2>& out) const;
+    // 4 x F: the face's surface as an index in getSurfaces, sense, up, down (labels as in
+    // getVtxInt).
+    void getFacInt(Array<int, 2>& out, bool keepNegative) const;
+    // 2 x P: u and v, and 2 x P: face and vertex, of every face's vertexParams, face after face in
+    // their order.
+    void getParVtxDbl(Array<double, 2>& out) const;
+    void getParVtxInt(Array<int, 2>& out) const;
+    // 3 x I: face, edge and value of every face's edges, face after face in their order.
+    void getParEdgInt(Array<int, 2>& out) const;
+    // The kernel keeps no curves in the faces' parameter planes: 0 x I (one empty column per
+    // incidence of getParEdgInt), and empty lists of such curves and of their class identifiers.
+    void getParEdgDbl(Array<double, 2>& out) const;
+    void getMfdPre(std::vector<std::shared_ptr<TavrelCurve2>>& out) const;
+    void getMfdPreTypes(std::vector<std::string>& out) const;
+    // The creators from these tables set the voids-labelled flag.
+    friend class qngeom::GeomPrim;
 
     // --- Deletion and coercion (tavreledit) ---
     // Deletes the entities that "point", "edge", "face" and "subdomain" select ("all", "none"
