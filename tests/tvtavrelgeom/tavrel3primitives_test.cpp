@@ -157,6 +157,7 @@ TEST(Tavrel3Primitives, SphereAndConeFromABase) {
         const auto g = GeomPrim::createCone(3, "bezier", table2test::part(table2test::square()), 2.0, f);
         EXPECT_EQ(g->getType(), 3);
         EXPECT_EQ(g->getNumFac(), 6);
+        EXPECT_FALSE(g->getAssocHistory());
         EXPECT_NO_THROW(g->checkValidity());
         EXPECT_NEAR(volume(table3(g)), 2.0 * (1 + f + f * f) / 3, 1e-6);
         EXPECT_NEAR(g->getMaxCoord(0, GeomMesh::BOX0), std::max(1.0, f), 1e-9);

@@ -234,6 +234,8 @@ std::shared_ptr<Geom3> GeomPrim::createCone(int objDim, const std::string& rep,
         qnbase::Prop in, out;
         part->coerce(2, in, out);
     }
+    // A primitive comes from nothing, like the others.
+    part->setAssocHistory(nullptr);
     return part;
 }
 

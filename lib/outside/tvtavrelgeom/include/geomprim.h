@@ -132,7 +132,8 @@ public:
     // two side halves, 2 the base and 3 the top disc (4/6/4; the surface 4/6/2).
     static std::shared_ptr<Geom3> createCone(int objDim, double a, double b, double h);
     // The solid between base, a 2-D part placed in the plane z = 0 (embed), and its copy scaled
-    // by f about the z axis at z = h, joined by ruled faces (the kernel's layered extrusion).
+    // by f about the z axis at z = h, joined by ruled faces (the kernel's layered extrusion),
+    // without a history.
     // h and f must be finite and positive; f = 0, the cone to the apex (0, 0, h), throws
     // "Unsupported_operation_on_this_type_of_object" ("f"). A null base throws
     // "Internal_geometry_error" ("base"); embed's and extrude's failures pass on.
