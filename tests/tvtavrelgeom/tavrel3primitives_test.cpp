@@ -18,6 +18,7 @@
 #include "edgepolygon.h"
 #include "geommesh.h"
 #include "geomprim.h"
+#include "itavrelgeomutil.h"
 #include "occtbridge.h"
 #include "real/tavrel2tables.h"
 #include "tavrel2part.h"
@@ -165,6 +166,40 @@ TEST(Tavrel3Primitives, SphereAndConeFromABase) {
     }
 }
 
+// To the apex: a pyramid over the unit square and a circular cone over the unit disc, h A / 3.
+TEST(Tavrel3Primitives, ConeFromABaseToTheApex) {
+    table2test::init();
+    std::shared_ptr<Geom2> disc;
+    tavrelGeomUtil().createEllipse(disc, 2, "bezier", 0, 0, 1, 1, 2 * pi);
+    struct Case {
+        const char* name;
+        std::shared_ptr<qntavrel::Tavrel2Part> base;
+        double area;
+        int nV, nE, nF;
+    } cases[] = {
+        {"square", table2test::part(table2test::square()), 1.0, 5, 8, 5},
+        {"disc", std::dynamic_pointer_cast<qntavrel::Tavrel2Part>(disc), pi, 3, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto g = GeomPrim::createCone(3, "analyticmfd", c.base, 2.0, 0.0);
+        EXPECT_EQ(g->getType(), 3);
+        EXPECT_EQ(g->getNumDom(), 1);
+        EXPECT_EQ(g->getNumVtx(), c.nV);
+        EXPECT_EQ(g->getNumEdg(), c.nE);
+        EXPECT_EQ(g->getNumFac(), c.nF);
+        EXPECT_FALSE(g->getAssocHistory());
+        EXPECT_NO_THROW(g->checkValidity());
+        EXPECT_NEAR(volume(table3(g)), 2.0 * c.area / 3, 1e-6);
+        int apex = 0;
+        for (const auto& v : table3(g).vertices) apex += (v.point - DVec3(0, 0, 2)).norm() < 1e-12;
+        EXPECT_EQ(apex, 1);
+        const auto surface = GeomPrim::createCone(2, "analyticmfd", c.base, 2.0, 0.0);
+        EXPECT_EQ(surface->getType(), 2);
+        EXPECT_EQ(surface->getNumFac(), g->getNumFac());
+    }
+}
+
 TEST(Tavrel3Primitives, VirtualGeometryIsEmptyAndTyped) {
     table2test::init();
     const std::shared_ptr<Geom> g = GeomPrim::createVirtual3D(3);
@@ -196,7 +231,8 @@ TEST(Tavrel3Primitives, BadArgumentsAreRefusedWithTheirNames) {
         {"cone without height", [] { GeomPrim::createCone(3, 1, 0.5, 0); }, bad, "h"},
         {"cone of dimension 4", [] { GeomPrim::createCone(4, 1, 0.5, 1); }, unsupported, "objDim"},
         {"cone without base", [] { GeomPrim::createCone(3, "bezier", nullptr, 1, 1); }, bad, "base"},
-        {"cone to an apex", [&] { GeomPrim::createCone(3, "bezier", square, 1, 0); }, unsupported, "f"},
+        {"cone to an apex of two faces sharing an edge",
+         [] { GeomPrim::createCone(3, "bezier", table2test::part(table2test::twoSquares()), 1, 0); }, unsupported, "f"},
         {"cone of negative scale", [&] { GeomPrim::createCone(3, "bezier", square, 1, -1); }, bad, "f"},
         {"torus of a fat tube", [] { GeomPrim::createTorus(3, "bezier", 1, 1, pi); }, bad, "r"},
         {"torus without tube", [] { GeomPrim::createTorus(3, "bezier", 1, 0, pi); }, bad, "r"},

@@ -8,7 +8,25 @@
 #include <string>
 #include <vector>
 
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepLib.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRep_Builder.hxx>
+#include <ShapeFix_Shell.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <gp_Pnt.hxx>
+
 #include "edgepolygon.h"
+#include "geommesh.h"
+#include "occtbridge.h"
+#include "occtguard.h"
 #include "exception.h"
 #include "geomprim.h"
 #include "geomvirtual.h"
@@ -182,6 +200,60 @@ Part3Table partialTorus(double R, double r, double angle, int objDim) {
     return t;
 }
 
+// The solids between the faces of table, in the plane z = 0, and the apex (0, 0, h): each face
+// closed by the ruled faces from every one of its wires to the apex (BRepOffsetAPI_ThruSections).
+// Faces sharing an edge, and edges or vertices on no face, are refused before any work.
+Part3Table coneToApex(const Part3Table& table, double h) {
+    for (std::size_t e = 0; e < table.edges.size(); ++e) {
+        int uses = 0;
+        for (const Part3Table::Face& f : table.faces)
+            for (const auto& [edge, value] : f.edges) uses += edge == static_cast<int>(e) ? (value == 2 ? 2 : 1) : 0;
+        if (uses != 1)
+            QN_THROW("Unsupported_operation_on_this_type_of_object", "f", 0.0,
+                     "A cone to an apex of faces sharing an edge, or of free edges, is not offered");
+    }
+    for (const Part3Table::Vertex& v : table.vertices)
+        if (v.isolated || !v.faces.empty())
+            QN_THROW("Unsupported_operation_on_this_type_of_object", "f", 0.0,
+                     "A cone to an apex of free vertices is not offered");
+    double scale = h;
+    for (const Part3Table::Vertex& v : table.vertices)
+        scale = std::max({scale, std::abs(v.point.x), std::abs(v.point.y), std::abs(v.point.z)});
+    return qntavrel::occt::guarded(QN_HERE, "Internal_error_geometry_decomposition", [&] {
+        const qntavrel::occt::TableShape in = qntavrel::occt::tableToShape(table, scale);
+        const TopoDS_Vertex apex = BRepBuilderAPI_MakeVertex(gp_Pnt(0, 0, h)).Vertex();
+        BRep_Builder b;
+        TopoDS_Compound result;
+        b.MakeCompound(result);
+        for (const TopoDS_Face& f : in.faces) {
+            TopoDS_Shell shell;
+            b.MakeShell(shell);
+            b.Add(shell, f);
+            for (TopExp_Explorer w(f, TopAbs_WIRE); w.More(); w.Next()) {
+                BRepOffsetAPI_ThruSections loft(false, true);
+                loft.CheckCompatibility(false);
+                loft.AddWire(TopoDS::Wire(w.Current()));
+                loft.AddVertex(apex);
+                loft.Build();
+                if (!loft.IsDone())
+                    QN_THROW("Internal_error_geometry_decomposition", "Ruled cone failed (BRepOffsetAPI_ThruSections)");
+                for (TopExp_Explorer side(loft.Shape(), TopAbs_FACE); side.More(); side.Next()) b.Add(shell, side.Current());
+            }
+            ShapeFix_Shell fix(shell);
+            fix.FixFaceOrientation(shell);
+            TopoDS_Solid solid;
+            b.MakeSolid(solid);
+            b.Add(solid, fix.Shell());
+            BRepLib::OrientClosedSolid(solid);
+            b.Add(result, solid);
+        }
+        if (!BRepCheck_Analyzer(result).IsValid())
+            QN_THROW("Internal_error_geometry_decomposition", "The cone's shape is not valid");
+        const std::vector<qntavrel::occt::ShapeInput> inputs{{&table, &in, nullptr}};
+        return qntavrel::occt::shapeToTable(result, inputs, 3, table.gtol, scale);
+    });
+}
+
 }  // namespace
 
 namespace qngeom {
@@ -212,10 +284,18 @@ std::shared_ptr<Geom3> GeomPrim::createCone(int objDim, const std::string& rep,
     checkRep(rep);
     if (!base) QN_THROW("Internal_geometry_error", "base", "No base part");
     checkSize("h", h);
-    if (f == 0) QN_THROW("Unsupported_operation_on_this_type_of_object", "f", f, "The cone to an apex is not offered");
-    checkSize("f", f);
+    if (f != 0) checkSize("f", f);
     qnbase::Prop none;
     const std::shared_ptr<qntavrel::Tavrel3Part> part = tavrel3part_cast(qntavrel::embed(base, none));
+    if (f == 0) {
+        part->replaceTable(coneToApex(part->table(), h));
+        if (objDim == 2) {
+            qnbase::Prop in, out;
+            part->coerce(2, in, out);
+        }
+        part->setAssocHistory(nullptr);
+        return part;
+    }
     qnbase::Prop opts;
     const auto matrix = [](int rows, int cols, const std::vector<double>& byRows) {
         auto m = std::make_shared<Array<double, 2>>(rows, cols);

@@ -132,11 +132,13 @@ public:
     // two side halves, 2 the base and 3 the top disc (4/6/4; the surface 4/6/2).
     static std::shared_ptr<Geom3> createCone(int objDim, double a, double b, double h);
     // The solid between base, a 2-D part placed in the plane z = 0 (embed), and its copy scaled
-    // by f about the z axis at z = h, joined by ruled faces (the kernel's layered extrusion),
-    // without a history.
-    // h and f must be finite and positive; f = 0, the cone to the apex (0, 0, h), throws
-    // "Unsupported_operation_on_this_type_of_object" ("f"). A null base throws
-    // "Internal_geometry_error" ("base"); embed's and extrude's failures pass on.
+    // by f about the z axis at z = h, joined by ruled faces (the kernel's layered extrusion);
+    // f = 0: each face closed by the ruled faces from its wires to the apex (0, 0, h)
+    // (BRepOffsetAPI_ThruSections; a base of faces sharing an edge, or with free edges or
+    // vertices, throws "Unsupported_operation_on_this_type_of_object" ("f")). No history. h must
+    // be finite and positive, f finite and not negative ("Internal_geometry_error" naming them);
+    // a null base throws "Internal_geometry_error" ("base"); embed's and extrude's failures pass
+    // on, Open CASCADE's as "Internal_error_geometry_decomposition".
     static std::shared_ptr<Geom3> createCone(int objDim, const std::string& rep,
                                              const std::shared_ptr<qntavrel::Tavrel2Part>& base, double h, double f);
     // The unit sphere about the origin (qntavrel::createSphere, makeSphere's 6/12/8).

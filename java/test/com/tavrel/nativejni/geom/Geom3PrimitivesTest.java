@@ -132,8 +132,12 @@ class Geom3PrimitivesTest extends GeomTestBase {
             assertTrue(v[2][i] == 0 || Math.abs(v[2][i] - 2) < 1e-12);
             assertTrue(Math.abs(v[0][i]) < 1e-12 || Math.abs(v[0][i] - s) < 1e-12, () -> Arrays.deepToString(v));
         }
-        fails("Unsupported_operation_on_this_type_of_object", "tavrel3primitives",
-              () -> Geom3.createNativeCone(empty(), 3, "bezier", base, 2, 0));
+        // To the apex: the pyramid.
+        CPointer pyramid = empty();
+        Geom3.createNativeCone(pyramid, 3, "bezier", base, 2, 0);
+        assertArrayEquals(new int[] {5, 8, 5}, counts(pyramid));
+        assertEquals(2, Geom.getMaxCoord(pyramid, 2, false), 1e-12);
+        fails("Internal_geometry_error", "tavrel3primitives", () -> Geom3.createNativeCone(empty(), 3, "bezier", base, 2, -1));
         fails("Internal_geometry_error", null, () -> Geom3.createNativeCone(empty(), 3, "bezier", prim("frustum"), 2, 1));
     }
 
