@@ -134,6 +134,7 @@ QN_GEOM_METHOD(Geom3, makeManifoldBodies, Geometry, None, jobjectArray, (jobject
                const std::shared_ptr<Geom3> geom = geom3_cast(geomShared(env, g));
                std::shared_ptr<Geom3Real> real =
                    geom->isVirtual() ? geom3virtual_cast(std::shared_ptr<Geom>(geom))->getGeomReal() : geom3real_cast(geom);
+               if (!real) QN_THROW("Internal_geometry_error", "Geom3Real object expected");
                if (!real->hasCadRep()) {
                    std::shared_ptr<Geom3Real> cad;
                    cadGeomUtil().convertToCad(cad, real);

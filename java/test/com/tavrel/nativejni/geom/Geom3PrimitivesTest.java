@@ -399,6 +399,10 @@ class Geom3PrimitivesTest extends GeomTestBase {
         expectTwoBlocks(own);
         assertEquals(2, Geom3PrimFixtures.convertedCount());
         assertArrayEquals(new String[] {"makeManifoldBodies"}, Geom3PrimFixtures.cadCalls(cad));
+        // A new virtual geometry lies over an empty part: no bodies.
+        CPointer fresh = empty();
+        Geom3.createVirtual(fresh, 3);
+        assertEquals(0, Geom3.makeManifoldBodies(fresh).length);
     }
 
     @Test
