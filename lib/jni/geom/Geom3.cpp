@@ -37,11 +37,11 @@ using qngeomjni::geomShared;
 using qngeomjni::propOf;
 using qngeomjni::storeGeom;
 
-constexpr const char* kGeom3Class = "com/tavrel/nativejni/geom/Geom3";
+constexpr const char* kPrimBodiesClass = "com/tavrel/nativejni/geom/Geom3";
 
 // The geometry of ws as a 3-D geometry that is not virtual; a virtual one throws
 // "Unsupported_operation_on_virtual_geometry" before any cast.
-std::shared_ptr<Geom> realOnly(JNIEnv* env, jobject ws) {
+std::shared_ptr<Geom> notVirtual(JNIEnv* env, jobject ws) {
     std::shared_ptr<Geom> g = geomShared(env, ws);
     if (g->isVirtual()) QN_THROW("Unsupported_operation_on_virtual_geometry");
     return g;
@@ -91,10 +91,10 @@ QN_GEOM_METHOD(Geom3, createNativeHelix, Geometry, None, void, (jobject g, jobje
 // Each geometry is refused when virtual, then cast, in Java order.
 QN_GEOM_METHOD(Geom3, createNativeSweep, Geometry, None, void,
                (jobject out, jobject section, jobject spine, jobject guide, jobject endSection, jobject prop),
-               const std::shared_ptr<Geom3Part> s = geom3part_cast(realOnly(env, section));
-               const std::shared_ptr<qntavrel::Tavrel3Part> sp = tavrel3part_cast(realOnly(env, spine));
-               const std::shared_ptr<qntavrel::Tavrel3Part> gd = tavrel3part_cast(realOnly(env, guide));
-               const std::shared_ptr<qntavrel::Tavrel3Part> es = tavrel3part_cast(realOnly(env, endSection));
+               const std::shared_ptr<Geom3Part> s = geom3part_cast(notVirtual(env, section));
+               const std::shared_ptr<qntavrel::Tavrel3Part> sp = tavrel3part_cast(notVirtual(env, spine));
+               const std::shared_ptr<qntavrel::Tavrel3Part> gd = tavrel3part_cast(notVirtual(env, guide));
+               const std::shared_ptr<qntavrel::Tavrel3Part> es = tavrel3part_cast(notVirtual(env, endSection));
                storeGeom(env, out, qntavrel::Tavrel3Part::curveSweep(s, sp, gd, es, propOf(env, prop)));)
 
 // The kernel's entry index is not passed on.
@@ -113,7 +113,7 @@ QN_GEOM_METHOD(Geom3, revolveFaces, Geometry, None, void, (jobject out, jobject 
                storeGeom(env, out, Geom3::revolveFaces(std::move(geom), propOf(env, pin), propOf(env, pout)));)
 
 QN_GEOM_METHOD(Geom3, extractCrossSection, Geometry, None, void, (jobject g, jobject out, jobject prop),
-               const std::shared_ptr<Geom3Part> part = geom3part_cast(realOnly(env, g));
+               const std::shared_ptr<Geom3Part> part = geom3part_cast(notVirtual(env, g));
                storeGeom(env, out, part->extractCrossSection(propOf(env, prop)));)
 
 // Parts by array order (a peer of 0 an empty entry), edge lists one per part (a null row
@@ -141,7 +141,7 @@ QN_GEOM_METHOD(Geom3, makeManifoldBodies, Geometry, None, jobjectArray, (jobject
                    real = geom3real_cast(std::shared_ptr<Geom>(cad));
                }
                std::vector<std::shared_ptr<Geom3>> bodies; real->makeManifoldBodies(bodies);
-               return qngeomjni::newGeomArray(env, kGeom3Class, bodies);)
+               return qngeomjni::newGeomArray(env, kPrimBodiesClass, bodies);)
 
 // Position and axis of at least three values and the 4 x 4 matrix are checked before anything
 // is pinned; the pinned arrays are released without copy-back.
