@@ -1,11 +1,12 @@
 // FakeCad, a CAD-kernel double for the manager's tests: scripted import associations, the
-// arguments of every call recorded, the other slots refused.
+// arguments of every call recorded, conversions to CadTestPart copies, the other slots refused.
 #pragma once
 
 #include <deque>
 #include <memory>
 #include <vector>
 
+#include "../../jni/cadtestpart.h"
 #include "exception.h"
 #include "geom.h"
 #include "icadgeomutil.h"
@@ -32,11 +33,19 @@ public:
     // none.
     std::deque<std::vector<std::shared_ptr<AssocHistory>>> script;
     std::vector<ImportCall> calls;
+    // The geometries convertToCad was given, in order.
+    std::vector<std::shared_ptr<Geom3Real>> converted;
 
     void reserved1() override { refuse(); }
     void reserved2() override { refuse(); }
     void reserved3() override { refuse(); }
-    void convertToCad(std::shared_ptr<Geom3Real>&, const std::shared_ptr<Geom3Real>&) override { refuse(); }
+    // A CadTestPart copy of a kernel part; another geometry is refused.
+    void convertToCad(std::shared_ptr<Geom3Real>& out, const std::shared_ptr<Geom3Real>& geom) override {
+        converted.push_back(geom);
+        const auto* part = dynamic_cast<const qntavrel::Tavrel3Part*>(geom.get());
+        if (!part) refuse();
+        out = std::make_shared<CadTestPart>(*part);
+    }
     void csg(std::shared_ptr<Geom>&, std::vector<std::shared_ptr<Geom>>&, bool, qnbase::Prop&, qnbase::Prop&,
              qnutil::RunInfo&) override {
         refuse();

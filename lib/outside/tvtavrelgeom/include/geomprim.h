@@ -22,6 +22,9 @@ class TavrelSurf;
 namespace qnbase {
 class Prop;
 }
+namespace qntavrel {
+class Tavrel2Part;
+}
 
 namespace qngeom {
 
@@ -180,6 +183,50 @@ public:
         const int* const* edgeCurve, int nEdgeCurve, const int* const* face, int nFace, const int* const* inc,
         int nInc, const int* const* extra, int nExtra, const std::vector<std::shared_ptr<TavrelCurve2>>& parCurves,
         const std::vector<std::shared_ptr<GeomMfd>>& manifolds, double tol);
+    // --- 3-D primitives and empty virtual geometry (tavrel3primitives) ---
+    // objDim 3 gives the solid (domain 1 inside, normals outward), 2 the surface of the same
+    // solid (labels 0); another objDim throws "Unsupported_operation_on_this_type_of_object"
+    // ("objDim"). rep "bezier" and "analyticmfd" both give the kernel's analytic manifolds,
+    // another "Unsupported_operation_on_this_type_of_object" ("Representation"). Sizes that are
+    // not finite or not positive throw "Internal_geometry_error" naming the argument. Every check
+    // runs before anything is built; every table is checked before it is kept.
+
+    // The axis-parallel block from the origin to (a, b, c), as makeBlock builds it (8/12/6).
+    static std::shared_ptr<Geom3> createBlock(int objDim, const std::string& rep, double a, double b, double c);
+    // The circular cone about the z axis from base radius a at z = 0 to top radius b at z = h
+    // (a, h positive, b not negative): b = 0 makeCone (3/4/3), b = a makeCylinder (4/6/4), any
+    // other b the frustum with makeCylinder's numbering on one TavrelCone: vertices 0 and 1 at
+    // (+-a, 0, 0), 2 and 3 at (+-b, 0, h), edges 0 to 3 the half circles from 0 to 1, 1 to 0,
+    // 2 to 3 and 3 to 2, 4 and 5 the generators from 0 to 2 and from 1 to 3, faces 0 and 1 the
+    // two side halves, 2 the base and 3 the top disc (4/6/4; the surface 4/6/2).
+    static std::shared_ptr<Geom3> createCone(int objDim, double a, double b, double h);
+    // The solid between base, a 2-D part placed in the plane z = 0 (embed), and its copy scaled
+    // by f about the z axis at z = h, joined by ruled faces (the kernel's layered extrusion);
+    // f = 0: each face closed by the ruled faces from its wires to the apex (0, 0, h)
+    // (BRepOffsetAPI_ThruSections; a base of faces sharing an edge, or with free edges or
+    // vertices, throws "Unsupported_operation_on_this_type_of_object" ("f")). No history. h must
+    // be finite and positive, f finite and not negative ("Internal_geometry_error" naming them);
+    // a null base throws "Internal_geometry_error" ("base"); embed's and extrude's failures pass
+    // on, Open CASCADE's as "Internal_error_geometry_decomposition".
+    static std::shared_ptr<Geom3> createCone(int objDim, const std::string& rep,
+                                             const std::shared_ptr<qntavrel::Tavrel2Part>& base, double h, double f);
+    // The unit sphere about the origin (qntavrel::createSphere, makeSphere's 6/12/8).
+    static std::shared_ptr<Geom3> createSphere(int objDim, const std::string& rep);
+    // The torus about the z axis of major radius R and minor radius r (R > r > 0) on one
+    // TavrelTorus, u the angle about the axis from +x, v the angle about the tube from its
+    // outside. angle 2 pi (within 1e-12 relative): the full torus of four quarter patches,
+    // u and v in [0, pi] and [pi, 2 pi], vertices 0 to 3 at (u, v) = (0, 0), (pi, 0), (0, pi),
+    // (pi, pi), edges 0 and 1 the outer halves (v = 0), 2 and 3 the inner halves (v = pi), 4 to
+    // 7 the meridian halves at u = 0 and u = pi (4/8/4). angle in (0, 2 pi): the sector u in
+    // [0, angle], vertices 0 and 1 at (0, 0) and (0, pi), 2 and 3 at (angle, 0) and (angle, pi),
+    // edges 0 (outer) and 1 (inner) along u, 2 to 5 the meridian halves at u = 0 and u = angle,
+    // faces 0 and 1 the tube's halves v in [0, pi] and [pi, 2 pi], 2 and 3 the end discs at u = 0
+    // and u = angle (4/6/4; the surface 4/6/2). Another angle throws "Internal_geometry_error"
+    // ("angle").
+    static std::shared_ptr<Geom3> createTorus(int objDim, const std::string& rep, double R, double r, double angle);
+    // An empty virtual 3-D geometry (GeomVirtual::createGeomVirtual(3)) given type through
+    // setType, whose check refuses a type it cannot have.
+    static std::shared_ptr<Geom> createVirtual3D(int type);
 };
 
 }  // namespace qngeom

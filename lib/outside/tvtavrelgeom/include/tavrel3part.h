@@ -527,6 +527,24 @@ public:
                                                    const std::shared_ptr<Tavrel3Part>& guide,
                                                    const std::shared_ptr<Tavrel3Part>& endSection, qnbase::Prop& prop);
 
+    // --- Edge extraction (tavrel3primitives) ---
+    // Copies of the edges edges[k] of parts[k] (sharing their curves, keeping interval, sense,
+    // points and tolerance) join this part as edges isolated in the exterior, appended in input
+    // order; lengths gets each copied edge's arc length (its source's edge polygon, as
+    // getEdgLength gives it) in the same order. Each end vertex of a copy is merged with the
+    // first vertex within tol x scale, this part's (in index order) before those the copies
+    // brought (in order of arrival), or becomes a new vertex; scale is the largest absolute
+    // coordinate of this part's vertices and the copies' ends (1 when all are 0). With replace
+    // the part's own vertices, edges and faces are dropped first. The type is derived again
+    // (updateType from -1) and the history and CAD data go. Before anything changes: edges of
+    // another length than parts, or a tol that is not finite or negative, throw
+    // "Internal_geometry_error" ("edges", "tol"); an empty entry of parts with edges listed
+    // "Internal_geometry_error" ("parts"); an index outside its part "Edge_index_not_valid"
+    // ("Edge"). An empty entry with no edges listed is skipped.
+    void extractEdgesFrom(const std::vector<std::shared_ptr<Tavrel3Part>>& parts,
+                          const std::vector<std::vector<int>>& edges, double tol, bool replace,
+                          std::vector<double>& lengths);
+
 private:
     std::shared_ptr<qngeom::Box> makeBox(BoxType type) const override;
     void rebuildEntities();
