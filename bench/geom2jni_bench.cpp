@@ -45,39 +45,44 @@ Part2Table gridTable(int n) {
     t.type = 2;
     t.numDomains = n * n;
     for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) t.vertices.push_back({DVec2(i, j)});
+        for (int i = 0; i <= n; ++i)
+            t.vertices.push_back({DVec2(i, j)});
     auto edge = [&](int s, int e, int up, int down) {
         Part2Table::Edge out;
         out.start = s, out.end = e, out.up = up, out.down = down;
-        const DVec2 a = t.vertices[static_cast<std::size_t>(s)].point, b = t.vertices[static_cast<std::size_t>(e)].point;
+        const DVec2 a = t.vertices[static_cast<std::size_t>(s)].point,
+                    b = t.vertices[static_cast<std::size_t>(e)].point;
         out.curve = std::make_shared<qntavrel::TavrelLine2>(a, b - a, 0.0, 1.0);
         t.edges.push_back(out);
     };
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i < n; ++i)
-            edge(j * (n + 1) + i, j * (n + 1) + i + 1, j < n ? j * n + i + 1 : 0, j > 0 ? (j - 1) * n + i + 1 : 0);
+            edge(j * (n + 1) + i, j * (n + 1) + i + 1, j < n ? j * n + i + 1 : 0,
+                 j > 0 ? (j - 1) * n + i + 1 : 0);
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j < n; ++j)
             edge(j * (n + 1) + i, (j + 1) * (n + 1) + i, i > 0 ? j * n + i : 0, i < n ? j * n + i + 1 : 0);
     return t;
 }
 
-template <class T>
-std::vector<std::vector<T>> rowsOf(const Array<T, 2>& a) {
+template <class T> std::vector<std::vector<T>> rowsOf(const Array<T, 2>& a) {
     std::vector<std::vector<T>> rows(a.extent(0), std::vector<T>(a.extent(1)));
     for (std::uint64_t i = 0; i < a.extent(0); ++i)
-        for (std::uint64_t k = 0; k < a.extent(1); ++k) rows[i][k] = a(i, k);
+        for (std::uint64_t k = 0; k < a.extent(1); ++k)
+            rows[i][k] = a(i, k);
     return rows;
 }
 
 jobjectArray javaRows(const std::vector<std::vector<double>>& rows) {
-    return global(tvbench::rowArray(env, static_cast<jsize>(rows.size()), "[D",
-                                    [&](jsize i) { return tvbench::newArray(env, rows[static_cast<std::size_t>(i)]); }));
+    return global(tvbench::rowArray(env, static_cast<jsize>(rows.size()), "[D", [&](jsize i) {
+        return tvbench::newArray(env, rows[static_cast<std::size_t>(i)]);
+    }));
 }
 
 jobjectArray javaRows(const std::vector<std::vector<int>>& rows) {
-    return global(tvbench::rowArray(env, static_cast<jsize>(rows.size()), "[I",
-                                    [&](jsize i) { return tvbench::newArray(env, rows[static_cast<std::size_t>(i)]); }));
+    return global(tvbench::rowArray(env, static_cast<jsize>(rows.size()), "[I", [&](jsize i) {
+        return tvbench::newArray(env, rows[static_cast<std::size_t>(i)]);
+    }));
 }
 
 jfieldID peerField = nullptr;
@@ -98,7 +103,8 @@ struct Fixture {
         std::vector<std::vector<double>> par(2, std::vector<double>(ne));
         std::vector<std::vector<int>> ends(2, std::vector<int>(ne)), sides(2, std::vector<int>(ne));
         std::vector<int> isol(nv), curveOf(ne);
-        for (std::size_t v = 0; v < nv; ++v) isol[v] = table.vertices[v].isolated ? table.vertices[v].domain : 0;
+        for (std::size_t v = 0; v < nv; ++v)
+            isol[v] = table.vertices[v].isolated ? table.vertices[v].domain : 0;
         for (std::size_t k = 0; k < ne; ++k) {
             const Part2Table::Edge& e = table.edges[k];
             ends[0][k] = e.start;
@@ -149,7 +155,8 @@ Part2Table squareTable() {
     t.type = 2;
     t.numDomains = 1;
     const DVec2 c[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const DVec2& p : c) t.vertices.push_back({p});
+    for (const DVec2& p : c)
+        t.vertices.push_back({p});
     for (int i = 0; i < 4; ++i) {
         Part2Table::Edge e;
         e.start = i, e.end = (i + 1) % 4, e.up = 1, e.down = 0;
@@ -172,8 +179,7 @@ const Fixture& grid() {
 // The fixture the bare natives work on, set by each peer benchmark before timing.
 const Fixture* bare = nullptr;
 
-template <class T>
-void copyRows(JNIEnv* e, jobjectArray a, std::vector<std::vector<T>>& out) {
+template <class T> void copyRows(JNIEnv* e, jobjectArray a, std::vector<std::vector<T>>& out) {
     const jsize n = e->GetArrayLength(a);
     out.resize(static_cast<std::size_t>(n));
     for (jsize i = 0; i < n; ++i) {
@@ -181,9 +187,11 @@ void copyRows(JNIEnv* e, jobjectArray a, std::vector<std::vector<T>>& out) {
         const jsize len = e->GetArrayLength(row);
         out[static_cast<std::size_t>(i)].resize(static_cast<std::size_t>(len));
         if constexpr (std::is_same_v<T, double>)
-            e->GetDoubleArrayRegion(static_cast<jdoubleArray>(row), 0, len, out[static_cast<std::size_t>(i)].data());
+            e->GetDoubleArrayRegion(static_cast<jdoubleArray>(row), 0, len,
+                                    out[static_cast<std::size_t>(i)].data());
         else
-            e->GetIntArrayRegion(static_cast<jintArray>(row), 0, len, out[static_cast<std::size_t>(i)].data());
+            e->GetIntArrayRegion(static_cast<jintArray>(row), 0, len,
+                                 out[static_cast<std::size_t>(i)].data());
         e->DeleteLocalRef(row);
     }
 }
@@ -203,10 +211,12 @@ void copyPeers(JNIEnv* e, jobjectArray a, std::vector<jlong>& out) {
     }
 }
 
-jint madeOfTable() { return std::make_shared<Tavrel2Part>(bare->table)->getNumEdg(); }
+jint madeOfTable() {
+    return std::make_shared<Tavrel2Part>(bare->table)->getNumEdg();
+}
 
-jint JNICALL bareRows(JNIEnv* e, jclass, jobjectArray v, jintArray n1, jobjectArray e1, jobjectArray d1, jintArray n2,
-                      jobjectArray e2, jobjectArray cv) {
+jint JNICALL bareRows(JNIEnv* e, jclass, jobjectArray v, jintArray n1, jobjectArray e1, jobjectArray d1,
+                      jintArray n2, jobjectArray e2, jobjectArray cv) {
     std::vector<std::vector<double>> vr, dr;
     std::vector<std::vector<int>> er, ud;
     std::vector<int> isol, curveOf;
@@ -221,8 +231,8 @@ jint JNICALL bareRows(JNIEnv* e, jclass, jobjectArray v, jintArray n1, jobjectAr
     return madeOfTable() + static_cast<jint>(peers.size() + isol.size());
 }
 
-jint JNICALL bareExchange(JNIEnv* e, jclass, jobjectArray m1, jobjectArray j1, jobjectArray m2, jobjectArray j2,
-                          jobjectArray cv) {
+jint JNICALL bareExchange(JNIEnv* e, jclass, jobjectArray m1, jobjectArray j1, jobjectArray m2,
+                          jobjectArray j2, jobjectArray cv) {
     std::vector<std::vector<double>> a, c;
     std::vector<std::vector<int>> b, d;
     std::vector<jlong> peers;
@@ -234,10 +244,10 @@ jint JNICALL bareExchange(JNIEnv* e, jclass, jobjectArray m1, jobjectArray j1, j
     return madeOfTable() + static_cast<jint>(peers.size() + a.size());
 }
 
-template <class T>
-jobjectArray newRows(JNIEnv* e, const std::vector<std::vector<T>>& rows, const char* cls) {
-    return tvbench::rowArray(e, static_cast<jsize>(rows.size()), cls,
-                             [&](jsize i) { return tvbench::newArray(e, rows[static_cast<std::size_t>(i)]); });
+template <class T> jobjectArray newRows(JNIEnv* e, const std::vector<std::vector<T>>& rows, const char* cls) {
+    return tvbench::rowArray(e, static_cast<jsize>(rows.size()), cls, [&](jsize i) {
+        return tvbench::newArray(e, rows[static_cast<std::size_t>(i)]);
+    });
 }
 
 jobjectArray JNICALL bareDoubles(JNIEnv* e, jclass, jint which) {
@@ -248,16 +258,18 @@ jobjectArray JNICALL bareInts(JNIEnv* e, jclass, jint which) {
     return newRows(e, bare->ints[static_cast<std::size_t>(which)], "[I");
 }
 
-constexpr const char* kRowsSig = "(Lcom/tavrel/nativejni/CPointer;[[D[I[[I[[D[I[[I[Lcom/tavrel/nativejni/CPointer;)V";
+constexpr const char* kRowsSig =
+    "(Lcom/tavrel/nativejni/CPointer;[[D[I[[I[[D[I[[I[Lcom/tavrel/nativejni/CPointer;)V";
 constexpr const char* kRowsBareSig = "([[D[I[[I[[D[I[[I[Lcom/tavrel/nativejni/CPointer;)I";
-constexpr const char* kExchSig =
-    "(Lcom/tavrel/nativejni/CPointer;[[D[[I[[D[[I[Lcom/tavrel/nativejni/CPointer;Lcom/tavrel/nativejni/CPointer;)V";
+constexpr const char* kExchSig = "(Lcom/tavrel/nativejni/CPointer;[[D[[I[[D[[I[Lcom/tavrel/nativejni/"
+                                 "CPointer;Lcom/tavrel/nativejni/CPointer;)V";
 constexpr const char* kExchBareSig = "([[D[[I[[D[[I[Lcom/tavrel/nativejni/CPointer;)I";
 
 void rowsOurs(benchmark::State& state, const Fixture& f) {
     tvbench::Ws<> out;
     jmethodID m = method("rows", kRowsSig);
-    for (auto _ : state) env->CallStaticVoidMethod(bench, m, out.p, f.v, f.n1, f.e1, f.d1, f.n2, f.e2, f.cv);
+    for (auto _ : state)
+        env->CallStaticVoidMethod(bench, m, out.p, f.v, f.n1, f.e1, f.d1, f.n2, f.e2, f.cv);
     check();
 }
 
@@ -274,14 +286,16 @@ void exchangeOurs(benchmark::State& state, const Fixture& f) {
     tvbench::Ws<> out;
     tvbench::Ws<qnbase::Prop> prop(std::make_shared<qnbase::Prop>());
     jmethodID m = method("exchange", kExchSig);
-    for (auto _ : state) env->CallStaticVoidMethod(bench, m, out.p, f.m1, f.j1, f.m2, f.j2, f.cv, prop.p);
+    for (auto _ : state)
+        env->CallStaticVoidMethod(bench, m, out.p, f.m1, f.j1, f.m2, f.j2, f.cv, prop.p);
     check();
 }
 
 void exchangePeer(benchmark::State& state, const Fixture& f) {
     bare = &f;
     jmethodID m = method("exchangeBare", kExchBareSig);
-    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, f.m1, f.j1, f.m2, f.j2, f.cv));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, f.m1, f.j1, f.m2, f.j2, f.cv));
     check();
     bare = nullptr;
 }
@@ -289,22 +303,28 @@ void exchangePeer(benchmark::State& state, const Fixture& f) {
 void readOurs(benchmark::State& state, const Fixture& f) {
     tvbench::Ws<Geom> ws(f.part);
     jmethodID m = method("read", "(Lcom/tavrel/nativejni/CPointer;)I");
-    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, ws.p));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, ws.p));
     check();
 }
 
 void readPeer(benchmark::State& state, const Fixture& f) {
     bare = &f;
     jmethodID m = method("readBare", "()I");
-    for (auto _ : state) benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m));
     check();
     bare = nullptr;
 }
 
-#define TV_GEOM2_PAIR(NAME, OURS, PEER, FIXTURE, UNIT)                                                        \
-    void NAME##_ours(benchmark::State& state) { OURS(state, FIXTURE()); }                                    \
-    BENCHMARK(NAME##_ours)->Name(#NAME "/ours")->Unit(UNIT);                                                  \
-    void NAME##_peer(benchmark::State& state) { PEER(state, FIXTURE()); }                                    \
+#define TV_GEOM2_PAIR(NAME, OURS, PEER, FIXTURE, UNIT)                                                       \
+    void NAME##_ours(benchmark::State& state) {                                                              \
+        OURS(state, FIXTURE());                                                                              \
+    }                                                                                                        \
+    BENCHMARK(NAME##_ours)->Name(#NAME "/ours")->Unit(UNIT);                                                 \
+    void NAME##_peer(benchmark::State& state) {                                                              \
+        PEER(state, FIXTURE());                                                                              \
+    }                                                                                                        \
     BENCHMARK(NAME##_peer)->Name(#NAME "/peer")->Unit(UNIT);
 
 TV_GEOM2_PAIR(Part31Grid, rowsOurs, rowsPeer, grid, benchmark::kMillisecond)
@@ -330,6 +350,8 @@ bool startVm() {
     return !env->ExceptionCheck();
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) { return tvbench::runInJavaVm(argc, argv, startVm); }
+int main(int argc, char** argv) {
+    return tvbench::runInJavaVm(argc, argv, startVm);
+}

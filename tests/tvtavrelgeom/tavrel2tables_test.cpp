@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -38,7 +38,8 @@ std::string refusal(const std::function<void()>& f) {
     try {
         f();
     } catch (const qnbase::Exception& e) {
-        return e.getMessage(0) + " " + (e.nParams(0) > 0 ? e.getParamFirst(0, 0) : "-") + " " + e.getDetail(0);
+        return e.getMessage(0) + " " + (e.nParams(0) > 0 ? e.getParamFirst(0, 0) : "-") + " " +
+               e.getDetail(0);
     }
     return "none";
 }
@@ -46,7 +47,8 @@ std::string refusal(const std::function<void()>& f) {
 template <class T>
 void pointers(const std::vector<std::vector<T>>& m, std::vector<const T*>& rows, int& cols) {
     rows.clear();
-    for (const auto& r : m) rows.push_back(r.data());
+    for (const auto& r : m)
+        rows.push_back(r.data());
     cols = m.empty() ? 0 : static_cast<int>(m[0].size());
 }
 
@@ -116,7 +118,8 @@ Layout32 gettersOf(const Tavrel2Part& p) {
 }
 
 std::shared_ptr<Geom2> make32(const Layout32& l, int type, bool voidsLabeled, qnbase::Prop& prop) {
-    return GeomPrim::createTavrel2Part32(type, voidsLabeled, l.vtxDbl, l.vtxInt, l.edgDbl, l.edgInt, l.curves, prop);
+    return GeomPrim::createTavrel2Part32(type, voidsLabeled, l.vtxDbl, l.vtxInt, l.edgDbl, l.edgInt, l.curves,
+                                         prop);
 }
 
 std::shared_ptr<Geom2> make32(const Layout32& l, int type = 2) {
@@ -124,7 +127,9 @@ std::shared_ptr<Geom2> make32(const Layout32& l, int type = 2) {
     return make32(l, type, true, prop);
 }
 
-const Tavrel2Part& partOf(const std::shared_ptr<Geom2>& g) { return dynamic_cast<const Tavrel2Part&>(*g); }
+const Tavrel2Part& partOf(const std::shared_ptr<Geom2>& g) {
+    return dynamic_cast<const Tavrel2Part&>(*g);
+}
 
 DVec2 at(const Geom2& g, int edge, double t) {
     DVec2 p;
@@ -184,8 +189,8 @@ TEST_F(Tavrel2Tables, UnitSquareIsTheSamePartFromEachLayout) {
     const double* dr[] = {d1[0].data(), d1[1].data()};
     const int* er[] = {e1[0].data(), e1[1].data()};
     const int* ud[] = {e2[0].data(), e2[1].data()};
-    const std::shared_ptr<Geom2> b =
-        GeomPrim::createTavrel2Part31(2, true, vr, 4, n1.data(), 4, er, 4, dr, 4, n2.data(), 4, ud, 4, got.curves, 1e-10);
+    const std::shared_ptr<Geom2> b = GeomPrim::createTavrel2Part31(2, true, vr, 4, n1.data(), 4, er, 4, dr, 4,
+                                                                   n2.data(), 4, ud, 4, got.curves, 1e-10);
     const std::shared_ptr<Geom2> c = make32(got);
 
     for (const auto& g : {a, b, c}) {
@@ -242,42 +247,54 @@ TEST_F(Tavrel2Tables, PerDimensionRefusalsNameTheirTable) {
     struct Case {
         const char* name;
         std::function<void(Layout23&)> edit;
-        std::string expected;  // "key param" the refusal begins with
+        std::string expected; // the parameter (or "-" and the detail) the refusal names first
         int type = 2;
     };
     const std::vector<Case> cases = {
-        {"a4 not empty", [](Layout23& l) { l.ints1[2] = {{0}, {0}, {0}}; }, "Internal_geometry_error a4"},
-        {"a5 not empty", [](Layout23& l) { l.ints1[3] = {{0}, {0}, {0}, {0}}; }, "Internal_geometry_error a5"},
-        {"a9 not empty", [](Layout23& l) { l.reals[3] = {{0}, {0}, {0}, {0}}; }, "Internal_geometry_error a9"},
-        {"a10 not empty", [](Layout23& l) { l.ints2[0] = {{0}}; }, "Internal_geometry_error a10"},
-        {"a12 not empty", [](Layout23& l) { l.ints2[2] = {{0}, {0}}; }, "Internal_geometry_error a12"},
-        {"a13 not empty", [](Layout23& l) { l.ints2[3] = {{0}, {0}}; }, "Internal_geometry_error a13"},
-        {"a2 shorter", [](Layout23& l) { l.ints1[0][0].pop_back(); }, "Internal_geometry_error a2"},
-        {"a2 missing", [](Layout23& l) { l.ints1[0].clear(); }, "Internal_geometry_error a2"},
-        {"a7 shorter", [](Layout23& l) { l.reals[1] = {{0, 0, 0}, {1, 1, 1}}; }, "Internal_geometry_error a7"},
-        {"a11 one row", [](Layout23& l) { l.ints2[1].pop_back(); }, "Internal_geometry_error a11"},
-        {"a8 other columns", [](Layout23& l) { l.reals[2] = {{0, 0}, {0, 0}, {0, 0}}; }, "Internal_geometry_error a8"},
-        {"vertex out of range", [](Layout23& l) { l.ints1[1][1][3] = 4; }, "Internal_geometry_error a3"},
-        {"vertex below -1", [](Layout23& l) { l.ints1[1][0][0] = -2; }, "Internal_geometry_error a3"},
-        {"one end -1", [](Layout23& l) { l.ints1[1][1][3] = -1; }, "Internal_geometry_error a3"},
+        {"a4 not empty", [](Layout23& l) { l.ints1[2] = IRows(3, {0}); }, "a4"},
+        {"a5 not empty", [](Layout23& l) { l.ints1[3] = IRows(4, {0}); }, "a5"},
+        {"a9 not empty", [](Layout23& l) { l.reals[3] = DRows(4, {0.0}); }, "a9"},
+        {"a10 not empty", [](Layout23& l) { l.ints2[0] = {{0}}; }, "a10"},
+        {"a12 not empty", [](Layout23& l) { l.ints2[2] = IRows(2, {0}); }, "a12"},
+        {"a13 not empty", [](Layout23& l) { l.ints2[3] = IRows(2, {0}); }, "a13"},
+        {"a2 shorter", [](Layout23& l) { l.ints1[0][0].pop_back(); }, "a2"},
+        {"a2 missing", [](Layout23& l) { l.ints1[0].clear(); }, "a2"},
+        {"a7 shorter",
+         [](Layout23& l) {
+             l.reals[1] = DRows(2, {0.0, 1.0, 2.0});
+         },
+         "a7"},
+        {"a11 one row", [](Layout23& l) { l.ints2[1].pop_back(); }, "a11"},
+        {"a8 other columns",
+         [](Layout23& l) {
+             l.reals[2] = DRows(3, {0.0, 0.0});
+         },
+         "a8"},
+        {"vertex out of range", [](Layout23& l) { l.ints1[1][1][3] = 4; }, "a3"},
+        {"vertex below -1", [](Layout23& l) { l.ints1[1][0][0] = -2; }, "a3"},
+        {"one end -1", [](Layout23& l) { l.ints1[1][1][3] = -1; }, "a3"},
         {"straight edge without vertices", [](Layout23& l) { l.ints1[1][0][0] = l.ints1[1][1][0] = -1; },
-         "Internal_geometry_error a3"},
-        {"straight edge of one point", [](Layout23& l) { l.ints1[1][1][0] = 0; }, "Internal_geometry_error a3"},
-        {"equal parameters", [](Layout23& l) { l.reals[1][1][2] = 0; }, "Internal_geometry_error a7"},
-        {"parameter not finite", [](Layout23& l) { l.reals[1][0][1] = std::nan(""); }, "Internal_geometry_error a7"},
-        {"negative radius", [](Layout23& l) { l.reals[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, -1, 0, 0}}; },
-         "Internal_geometry_error a8"},
+         "a3"},
+        {"straight edge of one point", [](Layout23& l) { l.ints1[1][1][0] = 0; }, "a3"},
+        {"equal parameters", [](Layout23& l) { l.reals[1][1][2] = 0; }, "a7"},
+        {"parameter not finite", [](Layout23& l) { l.reals[1][0][1] = std::nan(""); }, "a7"},
+        {"negative radius",
+         [](Layout23& l) {
+             l.reals[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, -1, 0, 0}};
+         },
+         "a8"},
         {"vertex not finite", [](Layout23& l) { l.vtx[0][1] = std::numeric_limits<double>::infinity(); },
-         "Internal_geometry_error a1"},
-        {"domain without its boundary", [](Layout23& l) { l.ints2[1][0][0] = 3; }, "Internal_geometry_error -"},
-        {"curve object with a domain", [](Layout23&) {}, "Internal_geometry_error", 1},
-        {"type outside", [](Layout23&) {}, "Internal_geometry_error", 3},
+         "a1"},
+        {"domain without its boundary", [](Layout23& l) { l.ints2[1][0][0] = 3; }, "-"},
+        {"curve object with a domain", [](Layout23&) {}, "", 1},
+        {"type outside", [](Layout23&) {}, "", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Layout23 l = square23();
         c.edit(l);
-        EXPECT_EQ(refusal([&] { l.make(c.type); }).substr(0, c.expected.size()), c.expected);
+        const std::string want = "Internal_geometry_error " + c.expected;
+        EXPECT_EQ(refusal([&] { l.make(c.type); }).substr(0, want.size()), want);
     }
     // Empty tables of the other dimensions, with or without rows, are no refusal.
     Layout23 l = square23();
@@ -304,25 +321,25 @@ struct Layout31 {
         pointers(e1, er, ne);
         pointers(d1, dr, nd);
         pointers(e2, ud, nu);
-        return GeomPrim::createTavrel2Part31(type, true, vr.data(), nv, n1.data(), static_cast<int>(n1.size()),
-                                             er.data(), ne, dr.data(), nd, n2.data(), static_cast<int>(n2.size()),
-                                             ud.data(), nu, curves, 1e-10);
+        return GeomPrim::createTavrel2Part31(
+            type, true, vr.data(), nv, n1.data(), static_cast<int>(n1.size()), er.data(), ne, dr.data(), nd,
+            n2.data(), static_cast<int>(n2.size()), ud.data(), nu, curves, 1e-10);
     }
     // The part the DXF import makes of the same tables, flat.
     std::shared_ptr<Geom> fromDxf() const {
         auto flat = [](const auto& m) {
             std::vector<typename std::decay_t<decltype(m)>::value_type::value_type> out;
-            for (const auto& r : m) out.insert(out.end(), r.begin(), r.end());
+            for (const auto& r : m)
+                out.insert(out.end(), r.begin(), r.end());
             return out;
         };
         const auto fv = flat(v), fd = flat(d1);
         const auto fe = flat(e1), fu = flat(e2);
         std::shared_ptr<Geom> out;
-        tavrelGeomUtil().createPart2FromDxf(out, type, true, fv.data(), static_cast<int>(fv.size()), n1.data(),
-                                            static_cast<int>(n1.size()), fe.data(), static_cast<int>(fe.size()),
-                                            fd.data(), static_cast<int>(fd.size()), n2.data(),
-                                            static_cast<int>(n2.size()), fu.data(), static_cast<int>(fu.size()),
-                                            curves, 1e-10);
+        tavrelGeomUtil().createPart2FromDxf(
+            out, type, true, fv.data(), static_cast<int>(fv.size()), n1.data(), static_cast<int>(n1.size()),
+            fe.data(), static_cast<int>(fe.size()), fd.data(), static_cast<int>(fd.size()), n2.data(),
+            static_cast<int>(n2.size()), fu.data(), static_cast<int>(fu.size()), curves, 1e-10);
         return out;
     }
 };
@@ -404,26 +421,27 @@ TEST_F(Tavrel2Tables, ExchangeTablesRefusals) {
     struct Case {
         const char* name;
         std::function<void(Layout32&)> edit;
-        std::string expected;
+        std::string expected; // the parameter (or "-" and the detail) the refusal begins with
     };
     const std::vector<Case> cases = {
-        {"vertex doubles of 3 rows", [](Layout32& l) { l.vtxDbl.resize(3, 4); }, "Internal_geometry_error vtxDbl"},
-        {"vertex ints of other columns", [](Layout32& l) { l.vtxInt.resize(2, 3); }, "Internal_geometry_error vtxInt"},
-        {"edge doubles of 3 rows", [](Layout32& l) { l.edgDbl.resize(3, 4); }, "Internal_geometry_error edgDbl"},
-        {"edge ints of 5 rows", [](Layout32& l) { l.edgInt.resize(5, 4); }, "Internal_geometry_error edgInt"},
-        {"vertex out of range", [](Layout32& l) { l.edgInt(1, 2) = 4; }, "Internal_geometry_error edgInt"},
-        {"sense 0", [](Layout32& l) { l.edgInt(3, 0) = 0; }, "Internal_geometry_error edgInt"},
-        {"interval decreasing", [](Layout32& l) { l.edgDbl(0, 1) = 2; }, "Internal_geometry_error edgDbl"},
-        {"isolation flag 2", [](Layout32& l) { l.vtxInt(0, 0) = 2; }, "Internal_geometry_error vtxInt"},
-        {"isolated vertex on an edge", [](Layout32& l) { l.vtxInt(0, 3) = 1; }, "Internal_geometry_error vtxInt"},
-        {"curve out of range", [](Layout32& l) { l.edgInt(2, 3) = 4; }, "Internal_geometry_error - edgeCurve[3]"},
-        {"empty curve", [](Layout32& l) { l.curves[2].reset(); }, "Internal_geometry_error - curves[2]"},
+        {"vertex doubles of 3 rows", [](Layout32& l) { l.vtxDbl.resize(3, 4); }, "vtxDbl"},
+        {"vertex ints of other columns", [](Layout32& l) { l.vtxInt.resize(2, 3); }, "vtxInt"},
+        {"edge doubles of 3 rows", [](Layout32& l) { l.edgDbl.resize(3, 4); }, "edgDbl"},
+        {"edge ints of 5 rows", [](Layout32& l) { l.edgInt.resize(5, 4); }, "edgInt"},
+        {"vertex out of range", [](Layout32& l) { l.edgInt(1, 2) = 4; }, "edgInt"},
+        {"sense 0", [](Layout32& l) { l.edgInt(3, 0) = 0; }, "edgInt"},
+        {"interval decreasing", [](Layout32& l) { l.edgDbl(0, 1) = 2; }, "edgDbl"},
+        {"isolation flag 2", [](Layout32& l) { l.vtxInt(0, 0) = 2; }, "vtxInt"},
+        {"isolated vertex on an edge", [](Layout32& l) { l.vtxInt(0, 3) = 1; }, "vtxInt"},
+        {"curve out of range", [](Layout32& l) { l.edgInt(2, 3) = 4; }, "- edgeCurve[3]"},
+        {"empty curve", [](Layout32& l) { l.curves[2].reset(); }, "- curves[2]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Layout32 l = good;
         c.edit(l);
-        EXPECT_EQ(refusal([&] { make32(l); }).substr(0, c.expected.size()), c.expected);
+        const std::string want = "Internal_geometry_error " + c.expected;
+        EXPECT_EQ(refusal([&] { make32(l); }).substr(0, want.size()), want);
     }
 
     // "gtol": absent or 0 the default, negative or not finite refused.
@@ -434,7 +452,8 @@ TEST_F(Tavrel2Tables, ExchangeTablesRefusals) {
         if (gtol >= 0 && std::isfinite(gtol))
             EXPECT_EQ(make32(good, 2, true, prop)->getGTol(), gtol == 0 ? 1e-10 : gtol);
         else
-            EXPECT_EQ(refusal([&] { make32(good, 2, true, prop); }).substr(0, 28), "Internal_geometry_error gtol");
+            EXPECT_EQ(refusal([&] { make32(good, 2, true, prop); }).substr(0, 28),
+                      "Internal_geometry_error gtol");
     }
     // An empty part from empty tables, with or without their rows.
     Layout32 none;
@@ -444,4 +463,4 @@ TEST_F(Tavrel2Tables, ExchangeTablesRefusals) {
     EXPECT_EQ(make32(none, 0)->getNumEdg(), 0);
 }
 
-}  // namespace
+} // namespace
