@@ -24,7 +24,9 @@
 #include "geomcurve2.h"
 #include "geommfd.h"
 
+// The helpers of this section, in a namespace of their own beside the other sections'.
 namespace {
+namespace fromtables {
 
 // The rows of a Java matrix pinned read-only for the call and released without copy-back:
 // expected rows (a null matrix none, 0 columns), else the pinning's shape failures.
@@ -100,6 +102,7 @@ std::shared_ptr<Geom2> part23(JNIEnv* env, jint type, jboolean voidsLabeled, job
                                                  firstCols, realRows, realCols, secondRows, secondCols);
 }
 
+}  // namespace fromtables
 }  // namespace
 
 QN_GEOM_METHOD(Geom2, createGeom2, Geometry, None, void, (jobject ws, jint type),
@@ -109,15 +112,15 @@ QN_GEOM_METHOD(Geom2, createAssembly2, Geometry, None, void, (jobject ws, jint t
                qngeomjni::storeGeom(env, ws, qngeom::GeomPrim::createGeomAssembly(2, type));)
 
 QN_GEOM_METHOD(Geom2, createGeom2Part23, Geometry, None, void, (jobject ws, jint type, jboolean voidsLabeled, jobjectArray a1, jobjectArray a2, jobjectArray a3, jobjectArray a4, jobjectArray a5, jobject, jobjectArray a7, jobjectArray a8, jobjectArray a9, jobjectArray a10, jobjectArray a11, jobjectArray a12, jobjectArray a13),
-               qngeomjni::storeGeom(env, ws, part23(env, type, voidsLabeled, a1, a2, a3, a4, a5, a7, a8, a9, a10, a11, a12, a13));)
+               qngeomjni::storeGeom(env, ws, fromtables::part23(env, type, voidsLabeled, a1, a2, a3, a4, a5, a7, a8, a9, a10, a11, a12, a13));)
 
 QN_GEOM_METHOD(Geom2, createGeom2Part31, Geometry, None, void, (jobject ws, jint type, jboolean voidsLabeled, jobjectArray v, jintArray n1, jobjectArray e1, jobjectArray d1, jintArray n2, jobjectArray e2, jobjectArray cv, jdouble t),
-               DoublePins vtx, par; IntPins ends, sides;
+               fromtables::DoublePins vtx, par; fromtables::IntPins ends, sides;
                vtx.pin(env, v, 2);
-               const IntVectorPin domains(env, n1);
+               const fromtables::IntVectorPin domains(env, n1);
                ends.pin(env, e1, 2);
                par.pin(env, d1, 2);
-               const IntVectorPin curveOf(env, n2);
+               const fromtables::IntVectorPin curveOf(env, n2);
                sides.pin(env, e2, 2);
                std::vector<std::shared_ptr<GeomCurve2>> curves;
                qnbase::toCppSharedPtrVector<GeomMfd>(env, cv, curves);
