@@ -21,20 +21,127 @@
 // Parts and assemblies from tables
 // ===================================================================================
 
+#include <array>
+
+#include "geomcurve2.h"
+#include "geommfd.h"
+
+// The helpers of this section, in a namespace of their own beside the other sections'.
+namespace {
+namespace fromtables {
+
+// The rows of a Java matrix pinned read-only for the call and released without copy-back:
+// expected rows (a null matrix none, 0 columns), else the pinning's shape failures.
+struct DoublePins {
+    void pin(JNIEnv* env, jobjectArray a, int nRows) {
+        jdM2vdAH(env, a, nRows, holders, JNI_ABORT, pinned, cols);
+        rows.assign(pinned.begin(), pinned.end());
+    }
+    qnbase::DoubleRowHolders holders;
+    qnbase::DoubleRows pinned;
+    std::vector<const double*> rows;
+    int cols = 0;
+};
+
+struct IntPins {
+    void pin(JNIEnv* env, jobjectArray a, int nRows) {
+        jiM2viAH(env, a, nRows, holders, JNI_ABORT, pinned, cols);
+        rows.assign(pinned.begin(), pinned.end());
+    }
+    qnbase::IntRowHolders holders;
+    qnbase::IntRows pinned;
+    std::vector<const int*> rows;
+    int cols = 0;
+};
+
+// An int[] pinned read-only (null: no elements, length 0), released without copy-back.
+struct IntVectorPin {
+    IntVectorPin(JNIEnv* env, jintArray a) : pin(env, a, nullptr, JNI_ABORT, data, n) {}
+    jint* data = nullptr;
+    jsize n = 0;
+    jintArray1RH pin;
+};
+
+// One table of four dimensions as the kernel takes it: the row lists and the column counts.
+template <class Pins, class T>
+void perDimension(const std::array<Pins, 4>& pins, std::vector<std::vector<const T*>>& rows, std::vector<int>& cols) {
+    rows.resize(4);
+    cols.resize(4);
+    for (std::size_t d = 0; d < 4; ++d) {
+        rows[d] = pins[d].rows;
+        cols[d] = pins[d].cols;
+    }
+}
+
+// The per-dimension tables pinned in their fixed order (a6 is never read) and handed to the
+// kernel; the pins are released before the part is returned.
+std::shared_ptr<Geom2> part23(JNIEnv* env, jint type, jboolean voidsLabeled, jobjectArray a1, jobjectArray a2,
+                              jobjectArray a3, jobjectArray a4, jobjectArray a5, jobjectArray a7, jobjectArray a8,
+                              jobjectArray a9, jobjectArray a10, jobjectArray a11, jobjectArray a12,
+                              jobjectArray a13) {
+    DoublePins vtx;
+    std::array<IntPins, 4> first, second;
+    std::array<DoublePins, 4> real;
+    vtx.pin(env, a1, 2);
+    first[0].pin(env, a2, 1);
+    second[0].pin(env, a10, 1);
+    first[1].pin(env, a3, 2);
+    real[1].pin(env, a7, 2);
+    second[1].pin(env, a11, 2);
+    first[2].pin(env, a4, 3);
+    real[2].pin(env, a8, 3);
+    second[2].pin(env, a12, 2);
+    first[3].pin(env, a5, 4);
+    real[3].pin(env, a9, 4);
+    second[3].pin(env, a13, 2);
+    std::vector<std::vector<const int*>> firstRows, secondRows;
+    std::vector<std::vector<const double*>> realRows;
+    std::vector<int> firstCols, secondCols, realCols;
+    perDimension(first, firstRows, firstCols);
+    perDimension(second, secondRows, secondCols);
+    perDimension(real, realRows, realCols);
+    return qngeom::GeomPrim::createTavrel2Part23(type, voidsLabeled != JNI_FALSE, vtx.rows, vtx.cols, firstRows,
+                                                 firstCols, realRows, realCols, secondRows, secondCols);
+}
+
+}  // namespace fromtables
+}  // namespace
+
 QN_GEOM_METHOD(Geom2, createGeom2, Geometry, None, void, (jobject ws, jint type),
-               QN_THROW("Internal_error_geometry_processing", "createGeom2");)
+               qngeomjni::storeGeom(env, ws, qngeom::GeomPrim::createTavrelPart(2, type));)
 
 QN_GEOM_METHOD(Geom2, createAssembly2, Geometry, None, void, (jobject ws, jint type),
-               QN_THROW("Internal_error_geometry_processing", "createAssembly2");)
+               qngeomjni::storeGeom(env, ws, qngeom::GeomPrim::createGeomAssembly(2, type));)
 
-QN_GEOM_METHOD(Geom2, createGeom2Part23, Geometry, None, void, (jobject ws, jint type, jboolean voidsLabeled, jobjectArray a1, jobjectArray a2, jobjectArray a3, jobjectArray a4, jobjectArray a5, jobject a6, jobjectArray a7, jobjectArray a8, jobjectArray a9, jobjectArray a10, jobjectArray a11, jobjectArray a12, jobjectArray a13),
-               QN_THROW("Internal_error_geometry_processing", "createGeom2Part23");)
+QN_GEOM_METHOD(Geom2, createGeom2Part23, Geometry, None, void, (jobject ws, jint type, jboolean voidsLabeled, jobjectArray a1, jobjectArray a2, jobjectArray a3, jobjectArray a4, jobjectArray a5, jobject, jobjectArray a7, jobjectArray a8, jobjectArray a9, jobjectArray a10, jobjectArray a11, jobjectArray a12, jobjectArray a13),
+               qngeomjni::storeGeom(env, ws, fromtables::part23(env, type, voidsLabeled, a1, a2, a3, a4, a5, a7, a8, a9, a10, a11, a12, a13));)
 
 QN_GEOM_METHOD(Geom2, createGeom2Part31, Geometry, None, void, (jobject ws, jint type, jboolean voidsLabeled, jobjectArray v, jintArray n1, jobjectArray e1, jobjectArray d1, jintArray n2, jobjectArray e2, jobjectArray cv, jdouble t),
-               QN_THROW("Internal_error_geometry_processing", "createGeom2Part31");)
+               fromtables::DoublePins vtx, par; fromtables::IntPins ends, sides;
+               vtx.pin(env, v, 2);
+               const fromtables::IntVectorPin domains(env, n1);
+               ends.pin(env, e1, 2);
+               par.pin(env, d1, 2);
+               const fromtables::IntVectorPin curveOf(env, n2);
+               sides.pin(env, e2, 2);
+               std::vector<std::shared_ptr<GeomCurve2>> curves;
+               qnbase::toCppSharedPtrVector<GeomMfd>(env, cv, curves);
+               qngeomjni::storeGeom(env, ws, qngeom::GeomPrim::createTavrel2Part31(
+                   type, voidsLabeled != JNI_FALSE, vtx.rows.data(), vtx.cols, domains.data, domains.n,
+                   ends.rows.data(), ends.cols, par.rows.data(), par.cols, curveOf.data, curveOf.n,
+                   sides.rows.data(), sides.cols, curves, t));)
 
 QN_GEOM_METHOD(Geom2, createGeom2Part32, Geometry, None, void, (jobject ws, jint type, jboolean voidsLabeled, jobjectArray m1, jobjectArray j1, jobjectArray m2, jobjectArray j2, jobjectArray cv, jobject prop),
-               QN_THROW("Internal_error_geometry_processing", "createGeom2Part32");)
+               Array<double, 2> vtxDbl, edgDbl; Array<int, 2> vtxInt, edgInt;
+               toCpp(env, m1, vtxDbl);
+               toCpp(env, m2, edgDbl);
+               toCpp(env, j1, vtxInt);
+               toCpp(env, j2, edgInt);
+               std::vector<std::shared_ptr<GeomCurve2>> curves;
+               qnbase::toCppSharedPtrVector<GeomMfd>(env, cv, curves);
+               qnbase::Prop& options = qngeomjni::propOf(env, prop);
+               qngeomjni::storeGeom(env, ws, qngeom::GeomPrim::createTavrel2Part32(
+                   type, voidsLabeled != JNI_FALSE, vtxDbl, vtxInt, edgDbl, edgInt, curves, options));)
 
 // (end of section)
 

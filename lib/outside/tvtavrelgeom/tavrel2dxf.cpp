@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <typeinfo>
 
 #include "exception.h"
 #include "geomcurve2.h"
@@ -18,6 +19,16 @@ namespace {
 [[noreturn]] void badRows(const std::string& what) { QN_THROW("Internal_geometry_error", what); }
 
 std::string at(const char* array, int i) { return std::string(array) + "[" + std::to_string(i) + "]"; }
+
+// Whether c is a TavrelCurve2; known, the dynamic type of the last one found is compared
+// first, so that a list of curves of one class costs one cast.
+bool kernelCurve(const GeomCurve2& c, const std::type_info*& known) {
+    const std::type_info& type = typeid(c);
+    if (known && type == *known) return true;
+    if (!dynamic_cast<const TavrelCurve2*>(&c)) return false;
+    known = &type;
+    return true;
+}
 
 void checkRows(const void* const* rows, int n, const char* name) {
     if (n < 0) badRows(std::string(name) + ": negative length " + std::to_string(n));
@@ -55,6 +66,7 @@ std::shared_ptr<Tavrel2Part> tableFromRows(int objDim, bool voidsLabeled, const 
         table.vertices[i].point = qnvec::DVec2(vtx[0][i], vtx[1][i]);
     }
     table.edges.resize(static_cast<std::size_t>(nEdgeCurve));
+    const std::type_info* kernelType = nullptr;
     int maxLabel = 0, minLabel = 0;
     for (int e = 0; e < nEdgeCurve; ++e) {
         const int s = edgeVtx[0][e], t = edgeVtx[1][e];
@@ -64,7 +76,7 @@ std::shared_ptr<Tavrel2Part> tableFromRows(int objDim, bool voidsLabeled, const 
         const int c = edgeCurve[e];
         if (c < 0 || c >= static_cast<int>(curves.size()))
             badRows(at("edgeCurve", e) + ": curve " + std::to_string(c) + " out of range");
-        if (!curves[c] || !dynamic_cast<const TavrelCurve2*>(curves[c].get()))
+        if (!curves[c] || !kernelCurve(*curves[c], kernelType))
             badRows(at("curves", c) + ": empty or no TavrelCurve2");
         const double p0 = edgePar[0][e], p1 = edgePar[1][e];
         if (!std::isfinite(p0) || !std::isfinite(p1) || p0 == p1)

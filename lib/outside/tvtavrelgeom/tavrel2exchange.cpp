@@ -4,10 +4,11 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "box.h"
@@ -35,7 +36,13 @@ struct CurveList {
 
 CurveList curveList(const Part2Table& t) {
     CurveList out;
-    std::unordered_map<const GeomCurve2*, int> seen;
+    // The curves met so far, by their number in out.curves, hashed by address: open addressing
+    // over at least twice the edges' slots, probed linearly (one small allocation, where a
+    // node-based map makes one per curve).
+    std::size_t slots = 16;
+    while (slots < 2 * t.edges.size()) slots <<= 1;
+    const std::size_t mask = slots - 1;
+    std::vector<int> seen(slots, -1);
     out.index.reserve(t.edges.size());
     for (std::size_t e = 0; e < t.edges.size(); ++e) {
         const auto& c = t.edges[e].curve;
@@ -43,12 +50,16 @@ CurveList curveList(const Part2Table& t) {
             out.index.push_back(-1);
             continue;
         }
-        const auto [it, added] = seen.emplace(c.get(), static_cast<int>(out.curves.size()));
-        if (added) {
+        const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(c.get()));
+        std::size_t h = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (seen[h] >= 0 && out.curves[static_cast<std::size_t>(seen[h])]->get() != c.get())
+            h = (h + 1) & mask;
+        if (seen[h] < 0) {
+            seen[h] = static_cast<int>(out.curves.size());
             out.curves.push_back(&c);
             out.firstEdge.push_back(static_cast<int>(e));
         }
-        out.index.push_back(it->second);
+        out.index.push_back(seen[h]);
     }
     return out;
 }

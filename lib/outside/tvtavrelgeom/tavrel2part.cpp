@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <tuple>
+#include <typeinfo>
 #include <utility>
 
 #include "box.h"
@@ -147,9 +148,13 @@ namespace {
 // (one per curve and interval), so that the knots of its spline form are the edge's ends.
 void ownEllipseRanges(Part2Table& t) {
     std::map<std::tuple<const GeomCurve2*, double, double>, std::shared_ptr<GeomCurve2>> made;
+    // The last curve class found to be no ellipse: its curves skip the cast across libraries.
+    const std::type_info* plain = nullptr;
     for (std::size_t i = 0; i < t.edges.size(); ++i) {
         Part2Table::Edge& e = t.edges[i];
+        if (!e.curve || &typeid(*e.curve) == plain) continue;
         const auto* ellipse = dynamic_cast<const TavrelEllipse2*>(e.curve.get());
+        if (!ellipse) plain = &typeid(*e.curve);
         if (!ellipse || (ellipse->getParMin(0) == e.t0 && ellipse->getParMax(0) == e.t1)) continue;
         std::shared_ptr<GeomCurve2>& own = made[{ellipse, e.t0, e.t1}];
         if (!own) {

@@ -82,7 +82,13 @@ public:
     // start and end, d 2 empty or per edge centre x, centre y and radius (radius 0 a straight
     // edge; empty: every edge straight); ints2: d 1 up and down of each edge. Straight edges get a
     // TavrelLine2 through their vertices over their two parameters, circular ones a TavrelCircle2
-    // by angle. The tables of dimensions 2 and 3 other than reals[2], and ints2[0], must be empty.
+    // by angle (sense +1 when the start parameter is the smaller). The tables of dimensions 2 and
+    // 3 other than reals[2], and ints2[0], must be empty. The part is then made by
+    // qntavrel::tableFromRows with gtol 1e-10, under its rules and refusals. Before that,
+    // "Internal_geometry_error" with the Java argument's name ("a1" .. "a13") and the column:
+    // a table that must be empty and is not, column counts that disagree, missing rows, a vertex
+    // index outside -1..nVtx - 1 or one end -1 alone, parameters not finite or equal, a radius
+    // negative or not finite, a straight edge without two distinct vertices.
     static std::shared_ptr<Geom2> createTavrel2Part23(int type, bool voidsLabeled, const std::vector<const double*>& vtx,
                                                       int nVtx, const std::vector<std::vector<const int*>>& ints1,
                                                       const std::vector<int>& ints1Cols,
@@ -99,7 +105,13 @@ public:
                                                       const std::vector<std::shared_ptr<GeomCurve2>>& curves,
                                                       double tol);
     // The exchange tables as Tavrel2Part's getters give them (vtxDbl 2 x V, vtxInt 2 x V,
-    // edgDbl 2 or 4 x E, edgInt 6 x E) with the curve list; "gtol" of prop (default 1e-10).
+    // edgDbl 2 or 4 x E, edgInt 6 x E; each table may also be 0 x 0 when it has no columns) with
+    // the curve list; "gtol" of prop (absent or 0: 1e-10), so that the getters' output gives a
+    // part with the same checksum. Made by qntavrel::tableFromRows, under its rules and refusals,
+    // the alternative intervals set after. Before that, "Internal_geometry_error" naming the
+    // table and column: other row counts, column counts that disagree, an isolation flag other
+    // than 0 and 1 or set for a vertex on an edge, a vertex index out of range, a sense other
+    // than 1 and -1, an interval not finite and increasing; a "gtol" negative or not finite.
     static std::shared_ptr<Geom2> createTavrel2Part32(int type, bool voidsLabeled, const Array<double, 2>& vtxDbl,
                                                       const Array<int, 2>& vtxInt, const Array<double, 2>& edgDbl,
                                                       const Array<int, 2>& edgInt,
