@@ -35,6 +35,7 @@ test_packages=(
   openscad openscad-testing-data libgmsh-dev
   assimp-testmodels admesh gmsh libcoin-dev inventor-clients view3dscene python3-stl libassimp-dev libadmesh-dev python3-meshio
   python3-ezdxf libdxflib-dev librecad-data
+  ncompress
 )
 case "$mode" in
   build) packages=("${build_packages[@]}") ;;

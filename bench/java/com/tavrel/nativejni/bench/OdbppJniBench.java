@@ -1,0 +1,39 @@
+// The Java side of the ODB++ and STL benchmarks: each call crosses into native code from Java as
+// the application does.
+package com.tavrel.nativejni.bench;
+
+import com.tavrel.nativejni.CPointer;
+import com.tavrel.nativejni.geom.Geom;
+import com.tavrel.nativejni.geom.ODBppNativeUtil;
+import com.tavrel.nativejni.geom.StlReaderJNI;
+import com.tavrel.nativejni.util.Prop;
+
+public final class OdbppJniBench {
+    static {
+        System.load(System.getProperty("tv.tvjni"));
+    }
+
+    private OdbppJniBench() {}
+
+    public static int decompress(String source, String target) {
+        return ODBppNativeUtil.unixDecompress(source, target);
+    }
+
+    /** Reads the STL file, converts it and takes its geometry; the geometry's vertex count. */
+    public static int stlToGeom(String path) {
+        CPointer reader = new CPointer();
+        CPointer options = new CPointer();
+        CPointer[] geoms = {new CPointer()};
+        Prop.constructProp(options);
+        try {
+            StlReaderJNI.createStlReader(reader, path);
+            StlReaderJNI.convertToGeoms(reader, options, null, null);
+            StlReaderJNI.getGeoms(reader, geoms);
+            return Geom.getNumVtx(geoms[0]);
+        } finally {
+            Geom.cleanupWS(geoms[0]);
+            StlReaderJNI.cleanupStlReader(reader);
+            Prop.cleanupProp(options);
+        }
+    }
+}

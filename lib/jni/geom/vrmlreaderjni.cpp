@@ -1,0 +1,65 @@
+// Java methods of geom VrmlReaderJNI: a VRML 1.0 reader in a work space of the mesh-import family,
+// its conversion into 3-D geometries and their hand-out.
+#include "com_tavrel_nativejni_geom_VrmlReaderJNI.h"
+
+#include <memory>
+#include <string>
+
+#include "geom3.h"
+#include "jniframe.h"
+#include "prop.h"
+#include "qnjstring.h"
+#include "readerjni.h"
+#include "runarg.h"
+#include "vrmlreader.h"
+#include "wsbox.h"
+
+namespace {
+
+constexpr const char* kOom = "Out_of_memory_geometry_processing";
+constexpr const char* kInternal = "Internal_error_geometry_processing";
+
+// Another reader of the family: "Internal_error_JNI" naming VrmlReader.
+qngeom::VrmlReader& readerOf(JNIEnv* env, jobject ws) {
+    return qnjni::getWs<qngeom::GeomMeshImport, qngeom::VrmlReader>(env, ws);
+}
+
+}  // namespace
+
+#define QN_READER(name) Java_com_tavrel_nativejni_geom_VrmlReaderJNI_##name
+
+extern "C" {
+
+JNIEXPORT void JNICALL QN_READER(createVrmlReader)(JNIEnv* env, jclass, jobject ws, jstring fileName) {
+    qnjni::frame(env, QN_HERE, kOom, kInternal, [&] {
+        std::u16string name;
+        qnbase::jStr2CppWStr(env, fileName, name);
+        qnjni::createWs<qngeom::GeomMeshImport>(env, ws, std::make_shared<qngeom::VrmlReader>(name));
+    });
+}
+
+JNIEXPORT void JNICALL QN_READER(convertToGeoms)(JNIEnv* env, jclass, jobject reader, jobject prop, jobject runnable,
+                                                 jobject info) {
+    qnjni::frame(env, QN_HERE, kOom, kInternal, [&] {
+        qngeom::VrmlReader& r = readerOf(env, reader);
+        qnbase::Prop& p = qnjni::getWs<qnbase::Prop>(env, prop);
+        qnjni::RunArg run(env, info, runnable);
+        r.convertToGeoms(p, run.get());
+    });
+}
+
+JNIEXPORT jint JNICALL QN_READER(getNofGeoms)(JNIEnv* env, jclass, jobject reader) {
+    return qnjni::frame(env, QN_HERE, kOom, kInternal,
+                        [&] { return static_cast<jint>(readerOf(env, reader).getGeoms().size()); });
+}
+
+JNIEXPORT jint JNICALL QN_READER(getGeoms)(JNIEnv* env, jclass, jobject reader, jobjectArray targets) {
+    return qnjni::frame(env, QN_HERE, kOom, kInternal,
+                        [&] { return qnreaderjni::handOutGeoms(env, targets, readerOf(env, reader).getGeoms()); });
+}
+
+JNIEXPORT void JNICALL QN_READER(cleanupVrmlReader)(JNIEnv* env, jclass, jobject reader) {
+    qnjni::frame(env, QN_HERE, kOom, kInternal, [&] { qnjni::cleanupWs(env, reader); });
+}
+
+}  // extern "C"
