@@ -184,12 +184,4 @@ JNIEXPORT jobjectArray JNICALL QN_PRIM_FIXTURE(cadCalls)(JNIEnv* env, jclass, jo
     });
 }
 
-JNIEXPORT void JNICALL QN_PRIM_FIXTURE(setIpolPoints)(JNIEnv* env, jclass, jobject prop, jobjectArray points) {
-    qnjni::frame(env, QN_HERE, oom, internal, [&] {
-        auto m = std::make_shared<Array<double, 2>>();
-        toCpp(env, points, *m);
-        qnjni::getWs<qnbase::Prop>(env, prop).setArray2DDouble("ipolpoints", m);
-    });
-}
-
 }  // extern "C"

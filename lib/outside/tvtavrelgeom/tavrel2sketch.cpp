@@ -356,6 +356,11 @@ void registerSketchOptions() {
     }
     if (!registered("editvtx")) qnbase::Prop::setCheckGlobal("editvtx", new qnbase::ChkVectorInt());
     if (!registered("editcoord")) qnbase::Prop::setCheckGlobal("editcoord", new qnbase::ChkArray<double, 2>());
+    // The interpolation curves' options (GeomPrim::createInterpolationCurve2D and 3D check
+    // their values themselves).
+    if (!registered("ipolpoints")) qnbase::Prop::setCheckGlobal("ipolpoints", new qnbase::ChkArray<double, 2>());
+    if (!registered("ipoltangents")) qnbase::Prop::setCheckGlobal("ipoltangents", new qnbase::ChkArray<double, 2>());
+    if (!registered("ipolclosed")) qnbase::Prop::setCheckGlobal("ipolclosed", new qnbase::ChkInt(0));
 }
 
 void Tavrel2Part::calcTangent(const std::shared_ptr<Tavrel2Part>& other, const Array<double, 1>& values,

@@ -17,7 +17,8 @@ namespace occt {
 // depend on thread timing. Defined with the Booleans.
 void setSerial();
 }  // namespace occt
-// Registers the options of the sketch operations ("edge2", "editvtx", "editcoord") that the
+// Registers the options of the sketch operations ("edge2", "editvtx", "editcoord") and of the
+// interpolation curves ("ipolpoints", "ipoltangents", "ipolclosed") that the
 // geometry library does not register itself (installKernel does). Defined with them.
 void registerSketchOptions();
 } // namespace qntavrel

@@ -36,12 +36,6 @@ public final class Geom3PrimFixtures {
     /** The calls recorded by the CAD test part in p, in order. */
     public static native String[] cadCalls(CPointer p);
 
-    /**
-     * Stores points (one row per coordinate) as "ipolpoints" in the property list prop, a name
-     * the Java property lists do not register.
-     */
-    public static native void setIpolPoints(CPointer prop, double[][] points);
-
     public static CPointer prim(String name) {
         CPointer p = new CPointer();
         makePrim(name, p);

@@ -165,16 +165,15 @@ class Geom3PrimitivesTest extends GeomTestBase {
 
     @Test
     void interpolationCurveThroughItsPoints() {
-        // The kernel reads its points as stored.
         CPointer points = prop();
-        Geom3PrimFixtures.setIpolPoints(points, new double[][] {{0, 1, 2}, {0, 1, 0}, {0, 0, 1}});
+        Prop.set(points, "ipolpoints", new double[][] {{0, 1, 2}, {0, 1, 0}, {0, 0, 1}});
         CPointer curve = empty();
         Geom3.createInterpolationCurve(curve, points);
         assertEquals(1, Geom.getType(curve));
         assertArrayEquals(new int[] {2, 1, 0}, counts(curve));
         assertEquals(3, Geom.getVtxCoord(curve).length);
         CPointer one = prop();
-        Geom3PrimFixtures.setIpolPoints(one, new double[][] {{0}, {0}, {0}});
+        Prop.set(one, "ipolpoints", new double[][] {{0}, {0}, {0}});
         fails("Internal_geometry_error", null, () -> Geom3.createInterpolationCurve(empty(), one));
     }
 
