@@ -23,18 +23,19 @@ constexpr const char* internal = "Internal_error_test";
 
 std::uint64_t lastChecksum = 0;
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_AvpFixtures_notchBox(JNIEnv* env, jclass, jdouble notch,
-                                                                            jobject out) {
-    qnjni::frame(env, QN_HERE, oom, internal, [&] { qnjni::createWs<Geom>(env, out, occtmodels::notchBox(notch).geom); });
+                                                                           jobject out) {
+    qnjni::frame(env, QN_HERE, oom, internal,
+                 [&] { qnjni::createWs<Geom>(env, out, occtmodels::notchBox(notch).geom); });
 }
 
 // The full render of the virtual geometry at the level, stored in the empty out.
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_AvpFixtures_render(JNIEnv* env, jclass, jobject geom,
-                                                                          jint level, jobject out) {
+                                                                         jint level, jobject out) {
     qnjni::frame(env, QN_HERE, oom, internal, [&] {
         const auto g = qnjni::getWsObject<Geom, Geom3Virtual>(env, geom);
         const detailtest::GeomRenderer renderer(detailtest::GeomRenderer::Kind::Full);
@@ -45,8 +46,8 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_AvpFixtures_render(JNIEnv*
 // The harness's report of removed details on a fresh notched box with a copy of the options;
 // the final geometry's checksum is kept for lastChecksum.
 JNIEXPORT jobjectArray JNICALL Java_com_tavrel_nativejni_geom_AvpFixtures_harnessTable(JNIEnv* env, jclass,
-                                                                                        jdouble notch,
-                                                                                        jobject options) {
+                                                                                       jdouble notch,
+                                                                                       jobject options) {
     return qnjni::frame(env, QN_HERE, oom, internal, [&]() -> jobjectArray {
         const qnbase::Prop opts = qnjni::getWs<qnbase::Prop>(env, options);
         const e2etest::RunRecord run = e2etest::runRemoveDetails(
@@ -61,4 +62,4 @@ JNIEXPORT jlong JNICALL Java_com_tavrel_nativejni_geom_AvpFixtures_lastChecksum(
     return static_cast<jlong>(lastChecksum);
 }
 
-}  // extern "C"
+} // extern "C"

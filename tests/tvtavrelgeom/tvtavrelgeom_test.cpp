@@ -83,8 +83,10 @@ TEST(TavrelGeomTest, OtherSlotsNameThemselves) {
 // The manifold of a single-curve or single-surface part is the part's own, shared.
 TEST(TavrelCreateManifold, CurveAndSurfaceObjectsShareTheirManifold) {
     initializeTavrelGeom();
-    const auto line2 = std::make_shared<qntavrel::TavrelLine2>(qnvec::DVec2(0, 0), qnvec::DVec2(1, 2), 0.0, 1.0);
-    const auto line3 = std::make_shared<qntavrel::TavrelLine3>(qnvec::DVec3(1, 0, 0), qnvec::DVec3(0, 1, 1), 0.0, 2.0);
+    const auto line2 =
+        std::make_shared<qntavrel::TavrelLine2>(qnvec::DVec2(0, 0), qnvec::DVec2(1, 2), 0.0, 1.0);
+    const auto line3 =
+        std::make_shared<qntavrel::TavrelLine3>(qnvec::DVec3(1, 0, 0), qnvec::DVec3(0, 1, 1), 0.0, 2.0);
     const auto plane = std::make_shared<qntavrel::TavrelPlane>(qnvec::DVec3(0, 0, 0), qnvec::DVec3(2, 0, 0),
                                                                qnvec::DVec3(0, 1, 1), -1.0, 1.0, 0.0, 3.0);
     auto curve2 = std::make_shared<qntavrel::Tavrel2Part>();
@@ -105,7 +107,8 @@ TEST(TavrelCreateManifold, CurveAndSurfaceObjectsShareTheirManifold) {
 
 TEST(TavrelCreateManifold, OtherObjectsAreRefused) {
     initializeTavrelGeom();
-    const auto line3 = std::make_shared<qntavrel::TavrelLine3>(qnvec::DVec3(1, 0, 0), qnvec::DVec3(0, 1, 1), 0.0, 2.0);
+    const auto line3 =
+        std::make_shared<qntavrel::TavrelLine3>(qnvec::DVec3(1, 0, 0), qnvec::DVec3(0, 1, 1), 0.0, 2.0);
     std::shared_ptr<Geom2> square, region;
     tavrelGeomUtil().createRectangle(square, 1, "analyticmfd", 0, 1, 0, 1);
     tavrelGeomUtil().createRectangle(region, 2, "analyticmfd", 0, 1, 0, 1);
@@ -123,7 +126,8 @@ TEST(TavrelCreateManifold, OtherObjectsAreRefused) {
     for (const auto& [name, object] : cases) {
         SCOPED_TRACE(name);
         std::shared_ptr<GeomMfd> out = line3;
-        EXPECT_EQ(keyOf([&] { tavrelGeomUtil().createManifold(out, object); }), "Internal_geometry_error@tavrelgeomutil");
+        EXPECT_EQ(keyOf([&] { tavrelGeomUtil().createManifold(out, object); }),
+                  "Internal_geometry_error@tavrelgeomutil");
         EXPECT_EQ(detailOf([&] { tavrelGeomUtil().createManifold(out, object); }),
                   "Manifold source must hold one curve or one face");
         EXPECT_EQ(out.get(), line3.get());

@@ -13,20 +13,19 @@
 
 namespace {
 
-template <class F>
-void run(JNIEnv* env, int line, F&& body) {
-    qnjni::frame(env, "Manifold", line, "Out_of_memory_geometry_processing", "Internal_error_geometry_processing",
-                 body);
+template <class F> void run(JNIEnv* env, int line, F&& body) {
+    qnjni::frame(env, "Manifold", line, "Out_of_memory_geometry_processing",
+                 "Internal_error_geometry_processing", body);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
 // The source's geometry goes to the kernel as it is (an empty box as no object); the kernel's
 // refusal and "TavrelGeomUtil not available" pass unchanged, and ws is left empty.
 JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_Manifold_createManifold(JNIEnv* env, jclass, jobject ws,
-                                                                               jobject source) {
+                                                                              jobject source) {
     run(env, __LINE__, [&] {
         const std::shared_ptr<qnbase::Serializable> object = qnjni::getWsShared<Geom>(env, source);
         std::shared_ptr<GeomMfd> mfd;
@@ -35,7 +34,8 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_Manifold_createManifold(JN
     });
 }
 
-JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_Manifold_createNullManifold(JNIEnv* env, jclass, jobject ws) {
+JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_Manifold_createNullManifold(JNIEnv* env, jclass,
+                                                                                  jobject ws) {
     run(env, __LINE__, [&] { qnjni::createWs<GeomMfd>(env, ws, std::shared_ptr<GeomMfd>()); });
 }
 
@@ -43,4 +43,4 @@ JNIEXPORT void JNICALL Java_com_tavrel_nativejni_geom_Manifold_cleanupWS(JNIEnv*
     run(env, __LINE__, [&] { qnjni::cleanupWs(env, ws); });
 }
 
-}  // extern "C"
+} // extern "C"

@@ -93,17 +93,22 @@ public:
     }
     // The manifold of a kernel part holding one curve (a curve object of one edge) or one
     // surface (a 3-D surface object of one face), shared with the part.
-    void createManifold(std::shared_ptr<GeomMfd>& out, const std::shared_ptr<qnbase::Serializable>& native) override {
+    void createManifold(std::shared_ptr<GeomMfd>& out,
+                        const std::shared_ptr<qnbase::Serializable>& native) override {
         std::shared_ptr<GeomMfd> m;
         if (const auto* p2 = dynamic_cast<const qntavrel::Tavrel2Part*>(native.get())) {
             const qntavrel::Part2Table& t = p2->table();
-            if (t.type == 1 && t.edges.size() == 1) m = t.edges[0].curve;
+            if (t.type == 1 && t.edges.size() == 1)
+                m = t.edges[0].curve;
         } else if (const auto* p3 = dynamic_cast<const qntavrel::Tavrel3Part*>(native.get())) {
             const qntavrel::Part3Table& t = p3->table();
-            if (t.type == 1 && t.edges.size() == 1 && t.faces.empty()) m = t.edges[0].curve;
-            else if (t.type == 2 && t.faces.size() == 1) m = t.faces[0].surface;
+            if (t.type == 1 && t.edges.size() == 1 && t.faces.empty())
+                m = t.edges[0].curve;
+            else if (t.type == 2 && t.faces.size() == 1)
+                m = t.faces[0].surface;
         }
-        if (!m) QN_THROW("Internal_geometry_error", "Manifold source must hold one curve or one face");
+        if (!m)
+            QN_THROW("Internal_geometry_error", "Manifold source must hold one curve or one face");
         out = std::move(m);
     }
     void reserved15() override { notYet(15, "reserved15"); }
