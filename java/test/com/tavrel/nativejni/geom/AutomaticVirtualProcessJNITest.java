@@ -9,6 +9,7 @@ import static org.junit.jupiter.api.Assertions.*;
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.QnNativeException;
 import com.tavrel.nativejni.data.RenderDraw3DJNI;
+import com.tavrel.nativejni.mesh.Mesh;
 import com.tavrel.nativejni.server.QnRunnable;
 import com.tavrel.nativejni.util.Prop;
 import java.util.ArrayList;
@@ -173,6 +174,24 @@ class AutomaticVirtualProcessJNITest extends GeomTestBase {
                         () -> AutomaticVirtualProcessJNI.setRenderGeom(ws, rd, level)));
         } finally {
             RenderDraw3DJNI.cleanupWS(rd);
+        }
+    }
+
+    @Test
+    void theMesherFacingGeometryIsAGeometryOrAMesh() {
+        CPointer g = notchBox();
+        CPointer meshGeom = empty();
+        Geom.getMeshGeom(meshGeom, g, new int[0][]);
+        CPointer mesh = new CPointer();
+        Mesh.initWS(mesh);
+        try {
+            for (CPointer m : new CPointer[] {meshGeom, g, mesh}) {
+                CPointer ws = process();
+                AutomaticVirtualProcessJNI.initWithGeomProp(ws, g, m, edgeOptions());
+                assertEquals(0.5, AutomaticVirtualProcessJNI.getMaxAbsSize(ws));
+            }
+        } finally {
+            Mesh.cleanupWS(mesh);
         }
     }
 
