@@ -50,13 +50,19 @@ class AutomaticVirtualProcessJNITest extends GeomTestBase {
         return p;
     }
 
-    // The harness's edge run: sizes 0.5 absolute, no relative size, continuity 0.2, only the
-    // short-edge and continuous-vertex steps.
-    private CPointer edgeOptions() {
+    // The harness's sizes: 0.5 absolute, no relative size, continuity 0.2; every step at its
+    // default.
+    private CPointer defaultOptions() {
         CPointer p = prop();
         Prop.init(p, "maxrelsize", 0.0);
         Prop.init(p, "maxabssize", 0.5);
         Prop.init(p, "contangletol", 0.2);
+        return p;
+    }
+
+    // The harness's edge run: only the short-edge and continuous-vertex steps.
+    private CPointer edgeOptions() {
+        CPointer p = defaultOptions();
         for (String k : new String[] {"shortedges", "smallfaces", "sliverfaces", "contvertices", "narrowfaceregions",
                      "thindomains"})
             Prop.init(p, k, k.equals("shortedges") || k.equals("contvertices") ? "on" : "off");
@@ -69,12 +75,12 @@ class AutomaticVirtualProcessJNITest extends GeomTestBase {
         return g;
     }
 
-    // A process over g for the edge options, stored under "virtopprocess" in a new list.
-    private CPointer[] stored(CPointer g) {
+    // A process over g for the options, stored under "virtopprocess" in a new list.
+    private CPointer[] stored(CPointer g, CPointer options) {
         CPointer mesh = empty();
         Geom.getMeshGeom(mesh, g, new int[0][]);
         CPointer ws = process();
-        AutomaticVirtualProcessJNI.initWithGeomProp(ws, g, mesh, edgeOptions());
+        AutomaticVirtualProcessJNI.initWithGeomProp(ws, g, mesh, options);
         CPointer in = prop();
         Prop.initAutomaticVirtualProcess(in, "virtopprocess", ws);
         Prop.check(in, "virtopprocess", false);
@@ -100,14 +106,15 @@ class AutomaticVirtualProcessJNITest extends GeomTestBase {
         return applied ? Math.max(cont, 1) : cont;
     }
 
-    @Test
-    void aStepByStepRunReportsWhatTheHarnessRemoves() {
-        String[][] expected = AvpFixtures.harnessTable(NOTCH, edgeOptions());
-        // The nine notch edges collapse.
-        assertArrayEquals(new String[][] {{"Collapsed_edges", "9"}}, expected);
+    // The Java run to its end: its report against the harness's, the geometry it leaves against
+    // the harness's, and the renders it was handed.
+    private String[][] runToTheEnd(CPointer options) {
+        String[][] expected = AvpFixtures.harnessTable(NOTCH, options);
+        long harnessChecksum = AvpFixtures.lastChecksum();
+        renders.clear();
         CPointer g = notchBox();
         long start = Geom.calculateCheckSum(g);
-        CPointer[] p = stored(g);
+        CPointer[] p = stored(g, options);
         CPointer ws = p[0], in = p[1];
         assertEquals(0.5, AutomaticVirtualProcessJNI.getMaxAbsSize(ws));
         // The absolute size over the unit box's scale.
@@ -122,10 +129,11 @@ class AutomaticVirtualProcessJNITest extends GeomTestBase {
         assertFalse(renders.isEmpty());
         for (int level : renders) assertTrue(level == 0 || level == 13, "level " + level);
         assertEquals(-1, AutomaticVirtualProcessJNI.getNextRenderLevel(ws));
-        assertArrayEquals(expected, AutomaticVirtualProcessJNI.getRemovedDetailsInfo(ws));
+        String[][] report = AutomaticVirtualProcessJNI.getRemovedDetailsInfo(ws);
+        assertArrayEquals(expected, report);
         assertTrue(AutomaticVirtualProcessJNI.anyDetailFound(ws));
         assertNotEquals(start, Geom.calculateCheckSum(g));
-        assertEquals(AvpFixtures.lastChecksum(), Geom.calculateCheckSum(g));
+        assertEquals(harnessChecksum, Geom.calculateCheckSum(g));
 
         // The list hands back the process itself, not a copy.
         CPointer back = process();
@@ -133,13 +141,22 @@ class AutomaticVirtualProcessJNITest extends GeomTestBase {
         Prop.getAutomaticVirtualProcess(in, "virtopprocess", back);
         assertArrayEquals(expected, AutomaticVirtualProcessJNI.getRemovedDetailsInfo(back));
         assertEquals(-1, AutomaticVirtualProcessJNI.getNextRenderLevel(back));
+        return report;
+    }
+
+    @Test
+    void stepByStepRunsReportWhatTheHarnessRemoves() {
+        // The nine notch edges collapse.
+        assertArrayEquals(new String[][] {{"Collapsed_edges", "9"}}, runToTheEnd(edgeOptions()));
+        // With every step on, the notch's three small faces go instead.
+        assertArrayEquals(new String[][] {{"Collapsed_faces", "3"}}, runToTheEnd(defaultOptions()));
     }
 
     @Test
     void aCancelStopsBeforeTheCallWithTheQueueUnmoved() {
         CPointer g = notchBox();
         long start = Geom.calculateCheckSum(g);
-        CPointer[] p = stored(g);
+        CPointer[] p = stored(g, edgeOptions());
         int level = AutomaticVirtualProcessJNI.getNextRenderLevel(p[0]);
         runnable.cancel(info);
         assertEquals(-1, step(p[0], p[1], g));
