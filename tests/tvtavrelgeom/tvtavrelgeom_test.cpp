@@ -10,6 +10,8 @@
 #include "itavrelgeomutil.h"
 #include "kerneltestutil.h"
 #include "prop.h"
+#include "tavrel2part.h"
+#include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 
 namespace {
@@ -76,6 +78,60 @@ TEST(TavrelGeomTest, OtherSlotsNameThemselves) {
     EXPECT_NE(detailOf([&] { tavrelGeomUtil().createEmptyPart(g, 4); }).find("slot 4 (createEmptyPart)"),
               std::string::npos);
     EXPECT_NE(detailOf([&] { tavrelGeomUtil().reserved42(); }).find("slot 42"), std::string::npos);
+}
+
+// The manifold of a single-curve or single-surface part is the part's own, shared.
+TEST(TavrelCreateManifold, CurveAndSurfaceObjectsShareTheirManifold) {
+    initializeTavrelGeom();
+    const auto line2 =
+        std::make_shared<qntavrel::TavrelLine2>(qnvec::DVec2(0, 0), qnvec::DVec2(1, 2), 0.0, 1.0);
+    const auto line3 =
+        std::make_shared<qntavrel::TavrelLine3>(qnvec::DVec3(1, 0, 0), qnvec::DVec3(0, 1, 1), 0.0, 2.0);
+    const auto plane = std::make_shared<qntavrel::TavrelPlane>(qnvec::DVec3(0, 0, 0), qnvec::DVec3(2, 0, 0),
+                                                               qnvec::DVec3(0, 1, 1), -1.0, 1.0, 0.0, 3.0);
+    auto curve2 = std::make_shared<qntavrel::Tavrel2Part>();
+    curve2->createNativeCurve(line2, 1e-10);
+    auto curve3 = std::make_shared<qntavrel::Tavrel3Part>();
+    curve3->createNativeCurve(line3, 1e-10);
+    auto surface = std::make_shared<qntavrel::Tavrel3Part>();
+    surface->createNativeSurf(plane, 1e-10);
+    const std::vector<std::pair<std::shared_ptr<qnbase::Serializable>, const GeomMfd*>> cases{
+        {curve2, line2.get()}, {curve3, line3.get()}, {surface, plane.get()}};
+    for (const auto& [part, mfd] : cases) {
+        SCOPED_TRACE(part->getClassID());
+        std::shared_ptr<GeomMfd> out;
+        tavrelGeomUtil().createManifold(out, part);
+        EXPECT_EQ(out.get(), mfd);
+    }
+}
+
+TEST(TavrelCreateManifold, OtherObjectsAreRefused) {
+    initializeTavrelGeom();
+    const auto line3 =
+        std::make_shared<qntavrel::TavrelLine3>(qnvec::DVec3(1, 0, 0), qnvec::DVec3(0, 1, 1), 0.0, 2.0);
+    std::shared_ptr<Geom2> square, region;
+    tavrelGeomUtil().createRectangle(square, 1, "analyticmfd", 0, 1, 0, 1);
+    tavrelGeomUtil().createRectangle(region, 2, "analyticmfd", 0, 1, 0, 1);
+    std::shared_ptr<Geom3> ball;
+    tavrelGeomUtil().createSphere(ball, 3, "analyticmfd");
+    const std::vector<std::pair<const char*, std::shared_ptr<qnbase::Serializable>>> cases{
+        {"null", nullptr},
+        {"empty 3-D part", std::make_shared<qntavrel::Tavrel3Part>()},
+        {"empty 2-D part", std::make_shared<qntavrel::Tavrel2Part>()},
+        {"four-edge curve object", square},
+        {"2-D region", region},
+        {"solid", ball},
+        {"a manifold itself", line3},
+    };
+    for (const auto& [name, object] : cases) {
+        SCOPED_TRACE(name);
+        std::shared_ptr<GeomMfd> out = line3;
+        EXPECT_EQ(keyOf([&] { tavrelGeomUtil().createManifold(out, object); }),
+                  "Internal_geometry_error@tavrelgeomutil");
+        EXPECT_EQ(detailOf([&] { tavrelGeomUtil().createManifold(out, object); }),
+                  "Manifold source must hold one curve or one face");
+        EXPECT_EQ(out.get(), line3.get());
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <boost/any.hpp>
 
 #include "array.h"
+#include "automaticvirtualprocess.h"
 #include "converted.h"
 #include "exception.h"
 #include "filehash.h"
@@ -418,7 +419,9 @@ JNIEXPORT void JNICALL QN_PROP(initVectorProp)(JNIEnv* env, jclass, jobject ws, 
     X(initProp, Prop, Prop, Prop, Init)                                                               \
     X(initPostData, qnbase::Serializable, PostData, PostData, Init)                                   \
     X(setProp, Prop, Prop, Prop, Set)                                                                 \
-    X(setSolution, qnbase::Serializable, Solution, Solution, Set)
+    X(setSolution, qnbase::Serializable, Solution, Solution, Set)                                     \
+    X(initAutomaticVirtualProcess, qngeom::AutomaticVirtualProcess, qngeom::AutomaticVirtualProcess,  \
+      qngeom::AutomaticVirtualProcess, Init)
 
 #define QN_PROP_STORE_SHARED(method, Family, T, Stored, Mode)                                                 \
     JNIEXPORT void JNICALL QN_PROP(method)(JNIEnv * env, jclass, jobject ws, jstring name, jobject source) { \
@@ -491,7 +494,8 @@ JNIEXPORT void JNICALL QN_PROP(getVectorProp)(JNIEnv* env, jclass, jobject ws, j
     X(getSolution, qnbase::Serializable, Solution)                           \
     X(getProp, Prop, Prop)                                                   \
     X(getInterpolationMatrix, qnbase::Serializable, qnmesh::InterpolationMatrix) \
-    X(getMeshErrorLog, qnmesh::MeshErrorLog, qnmesh::MeshErrorLog)
+    X(getMeshErrorLog, qnmesh::MeshErrorLog, qnmesh::MeshErrorLog)         \
+    X(getAutomaticVirtualProcess, qngeom::AutomaticVirtualProcess, qngeom::AutomaticVirtualProcess)
 
 #define QN_PROP_GET_SHARED(method, Family, T)                                                                 \
     JNIEXPORT void JNICALL QN_PROP(method)(JNIEnv * env, jclass, jobject ws, jstring name, jobject target) { \

@@ -24,9 +24,10 @@
 namespace {
 
 // The kernel operations this stand-in offers: B-spline curves from knots and controls, the
-// rational Bezier curve, the mesh import, the Booleans of 3-D parts, the primitives and the
-// embedding into a work plane (tavrelprimitives.h), extrusion and revolution (occtsweeps.h);
-// every other slot throws until the code that needs it fills it.
+// rational Bezier curve, the manifold of a single-curve or single-surface part, the mesh
+// import, the Booleans of 3-D parts, the primitives and the embedding into a work plane
+// (tavrelprimitives.h), extrusion and revolution (occtsweeps.h); every other slot throws until
+// the code that needs it fills it.
 class TavrelGeomUtil final : public ITavrelGeomUtil {
 public:
     static void installInstance() { install(std::make_shared<TavrelGeomUtil>()); }
@@ -90,7 +91,26 @@ public:
                  qnutil::RunInfo& runInfo) override {
         qntavrel::selfCsg(geom, opts, runInfo);
     }
-    void createManifold(std::shared_ptr<GeomMfd>&, const std::shared_ptr<qnbase::Serializable>&) override { notYet(12, "createManifold"); }
+    // The manifold of a kernel part holding one curve (a curve object of one edge) or one
+    // surface (a 3-D surface object of one face), shared with the part.
+    void createManifold(std::shared_ptr<GeomMfd>& out,
+                        const std::shared_ptr<qnbase::Serializable>& native) override {
+        std::shared_ptr<GeomMfd> m;
+        if (const auto* p2 = dynamic_cast<const qntavrel::Tavrel2Part*>(native.get())) {
+            const qntavrel::Part2Table& t = p2->table();
+            if (t.type == 1 && t.edges.size() == 1)
+                m = t.edges[0].curve;
+        } else if (const auto* p3 = dynamic_cast<const qntavrel::Tavrel3Part*>(native.get())) {
+            const qntavrel::Part3Table& t = p3->table();
+            if (t.type == 1 && t.edges.size() == 1 && t.faces.empty())
+                m = t.edges[0].curve;
+            else if (t.type == 2 && t.faces.size() == 1)
+                m = t.faces[0].surface;
+        }
+        if (!m)
+            QN_THROW("Internal_geometry_error", "Manifold source must hold one curve or one face");
+        out = std::move(m);
+    }
     void reserved15() override { notYet(15, "reserved15"); }
     void reserved17() override { notYet(17, "reserved17"); }
     void reserved18() override { notYet(18, "reserved18"); }

@@ -173,6 +173,9 @@ public final class Prop {
 
     public static native void setSolution(CPointer ws, String name, CPointer solution);
 
+    /** The detail-removal process of an AutomaticVirtualProcessJNI work space, shared. */
+    public static native void initAutomaticVirtualProcess(CPointer ws, String name, CPointer process);
+
     // Values to Java.
 
     public static native int getInt(CPointer ws, String name);
@@ -238,4 +241,7 @@ public final class Prop {
     public static native void getInterpolationMatrix(CPointer ws, String name, CPointer target);
 
     public static native void getMeshErrorLog(CPointer ws, String name, CPointer target);
+
+    /** target, holding a detail-removal process work space (empty or not), shares the stored process. */
+    public static native void getAutomaticVirtualProcess(CPointer ws, String name, CPointer target);
 }
