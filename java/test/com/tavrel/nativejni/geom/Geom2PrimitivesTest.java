@@ -11,7 +11,6 @@ import com.tavrel.nativejni.QnNativeUtil;
 import com.tavrel.nativejni.harness.NativeTestSupport;
 import com.tavrel.nativejni.util.Prop;
 import java.util.Arrays;
-import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 
@@ -166,15 +165,7 @@ class Geom2PrimitivesTest extends GeomTestBase {
         // The inner points lie on the curve: their projections are within 1e-10 of the scale.
         double[][][] inner = {{{1}, {2.5}}, {{1}, {0.5}}};
         double[] params = new double[2], dists = new double[2];
-        QnNativeException missing = null;
-        try {
-            Geom2.edgeProject(g, 0, inner, params, dists);
-        } catch (QnNativeException e) {
-            missing = e;
-        }
-        Assumptions.assumeTrue(missing == null || !"edgeProject".equals(missing.getMessageAt(0).detail),
-                               "Geom2.edgeProject is not built yet");
-        assertNull(missing);
+        Geom2.edgeProject(g, 0, inner, params, dists);
         for (double d : dists) assertTrue(d < 1e-10 * 3, "distance " + d);
 
         assertKey("Property_not_given", "prop", failure(() -> Geom2.createInterpolationCurve(empty(), prop())));

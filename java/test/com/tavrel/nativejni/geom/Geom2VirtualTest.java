@@ -4,6 +4,7 @@
 package com.tavrel.nativejni.geom;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
@@ -31,6 +32,8 @@ class Geom2VirtualTest extends GeomTestBase {
     void virtualizedSquareHasOneCompositeBottom() {
         CPointer real = sketch("splitSquare"), v = sketch("emptyVirtual");
         Geom2.initVirtual(v, real);
+        assertTrue(Geom2.isVirtual(v));
+        assertFalse(Geom2.isVirtual(real));
         assertEquals(6, Geom.getNumEdg(v));
         CPointer in = prop(), out = prop();
         Prop.init(in, "ignovtx", new int[] {1, 2});
