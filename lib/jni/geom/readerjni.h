@@ -1,5 +1,6 @@
 // What the Java methods of the geometry file readers share: the hand-out of a reader's
-// geometries into the CPointers of a Java array.
+// geometries into the CPointers of a Java array, and the methods of the readers of the
+// mesh-import family (STL, VRML).
 #pragma once
 
 #include <jni.h>
@@ -10,8 +11,14 @@
 
 #include "exception.h"
 #include "geom.h"
+#include "geom3.h"
+#include "geommeshimport.h"
 #include "jniarrayutil.h"
+#include "jniframe.h"
+#include "prop.h"
+#include "qnjstring.h"
 #include "qnjutil.h"
+#include "runarg.h"
 #include "wsbox.h"
 
 namespace qnreaderjni {
@@ -39,5 +46,45 @@ jint handOutGeoms(JNIEnv* env, jobjectArray targets, const std::vector<std::shar
     }
     return n;
 }
+
+// The Java methods of a reader of the mesh-import family, each under the frame of the calling
+// unit (file and line its QN_HERE) with the geometry keys. The reader's box is read as Reader:
+// another reader of the family throws "Internal_error_JNI" naming Reader.
+template <class Reader>
+struct MeshReaderMethods {
+    static constexpr const char* kOom = "Out_of_memory_geometry_processing";
+    static constexpr const char* kInternal = "Internal_error_geometry_processing";
+
+    static Reader& readerOf(JNIEnv* env, jobject ws) { return qnjni::getWs<qngeom::GeomMeshImport, Reader>(env, ws); }
+
+    // A new reader of the file (a UTF-16 path) in the empty ws.
+    static void create(JNIEnv* env, std::string_view file, int line, jobject ws, jstring fileName) {
+        qnjni::frame(env, file, line, kOom, kInternal, [&] {
+            std::u16string name;
+            qnbase::jStr2CppWStr(env, fileName, name);
+            qnjni::createWs<qngeom::GeomMeshImport>(env, ws, std::make_shared<Reader>(name));
+        });
+    }
+    static void convertToGeoms(JNIEnv* env, std::string_view file, int line, jobject reader, jobject prop,
+                               jobject runnable, jobject info) {
+        qnjni::frame(env, file, line, kOom, kInternal, [&] {
+            Reader& r = readerOf(env, reader);
+            qnbase::Prop& p = qnjni::getWs<qnbase::Prop>(env, prop);
+            qnjni::RunArg run(env, info, runnable);
+            r.convertToGeoms(p, run.get());
+        });
+    }
+    static jint getNofGeoms(JNIEnv* env, std::string_view file, int line, jobject reader) {
+        return qnjni::frame(env, file, line, kOom, kInternal,
+                            [&] { return static_cast<jint>(readerOf(env, reader).getGeoms().size()); });
+    }
+    static jint getGeoms(JNIEnv* env, std::string_view file, int line, jobject reader, jobjectArray targets) {
+        return qnjni::frame(env, file, line, kOom, kInternal,
+                            [&] { return handOutGeoms(env, targets, readerOf(env, reader).getGeoms()); });
+    }
+    static void cleanup(JNIEnv* env, std::string_view file, int line, jobject reader) {
+        qnjni::frame(env, file, line, kOom, kInternal, [&] { qnjni::cleanupWs(env, reader); });
+    }
+};
 
 }  // namespace qnreaderjni

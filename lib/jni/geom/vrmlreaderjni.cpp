@@ -2,28 +2,11 @@
 // its conversion into 3-D geometries and their hand-out.
 #include "com_tavrel_nativejni_geom_VrmlReaderJNI.h"
 
-#include <memory>
-#include <string>
-
-#include "geom3.h"
-#include "jniframe.h"
-#include "prop.h"
-#include "qnjstring.h"
 #include "readerjni.h"
-#include "runarg.h"
 #include "vrmlreader.h"
-#include "wsbox.h"
 
 namespace {
-
-constexpr const char* kOom = "Out_of_memory_geometry_processing";
-constexpr const char* kInternal = "Internal_error_geometry_processing";
-
-// Another reader of the family: "Internal_error_JNI" naming VrmlReader.
-qngeom::VrmlReader& readerOf(JNIEnv* env, jobject ws) {
-    return qnjni::getWs<qngeom::GeomMeshImport, qngeom::VrmlReader>(env, ws);
-}
-
+using Methods = qnreaderjni::MeshReaderMethods<qngeom::VrmlReader>;
 }  // namespace
 
 #define QN_READER(name) Java_com_tavrel_nativejni_geom_VrmlReaderJNI_##name
@@ -31,35 +14,24 @@ qngeom::VrmlReader& readerOf(JNIEnv* env, jobject ws) {
 extern "C" {
 
 JNIEXPORT void JNICALL QN_READER(createVrmlReader)(JNIEnv* env, jclass, jobject ws, jstring fileName) {
-    qnjni::frame(env, QN_HERE, kOom, kInternal, [&] {
-        std::u16string name;
-        qnbase::jStr2CppWStr(env, fileName, name);
-        qnjni::createWs<qngeom::GeomMeshImport>(env, ws, std::make_shared<qngeom::VrmlReader>(name));
-    });
+    Methods::create(env, QN_HERE, ws, fileName);
 }
 
 JNIEXPORT void JNICALL QN_READER(convertToGeoms)(JNIEnv* env, jclass, jobject reader, jobject prop, jobject runnable,
                                                  jobject info) {
-    qnjni::frame(env, QN_HERE, kOom, kInternal, [&] {
-        qngeom::VrmlReader& r = readerOf(env, reader);
-        qnbase::Prop& p = qnjni::getWs<qnbase::Prop>(env, prop);
-        qnjni::RunArg run(env, info, runnable);
-        r.convertToGeoms(p, run.get());
-    });
+    Methods::convertToGeoms(env, QN_HERE, reader, prop, runnable, info);
 }
 
 JNIEXPORT jint JNICALL QN_READER(getNofGeoms)(JNIEnv* env, jclass, jobject reader) {
-    return qnjni::frame(env, QN_HERE, kOom, kInternal,
-                        [&] { return static_cast<jint>(readerOf(env, reader).getGeoms().size()); });
+    return Methods::getNofGeoms(env, QN_HERE, reader);
 }
 
 JNIEXPORT jint JNICALL QN_READER(getGeoms)(JNIEnv* env, jclass, jobject reader, jobjectArray targets) {
-    return qnjni::frame(env, QN_HERE, kOom, kInternal,
-                        [&] { return qnreaderjni::handOutGeoms(env, targets, readerOf(env, reader).getGeoms()); });
+    return Methods::getGeoms(env, QN_HERE, reader, targets);
 }
 
 JNIEXPORT void JNICALL QN_READER(cleanupVrmlReader)(JNIEnv* env, jclass, jobject reader) {
-    qnjni::frame(env, QN_HERE, kOom, kInternal, [&] { qnjni::cleanupWs(env, reader); });
+    Methods::cleanup(env, QN_HERE, reader);
 }
 
 }  // extern "C"
