@@ -5,7 +5,10 @@
 // made and freed again, against the same creators called from C++ on copies of the same Java
 // arrays taken with Get<T>ArrayRegion; and the ten getters read back into new Java arrays
 // against the same getters called from C++ with their tables copied into new Java rows with
-// New<T>Array and Set<T>ArrayRegion.
+// New<T>Array and Set<T>ArrayRegion. And faceNormal at the centre of every face's parameter box
+// of the grid, against a bare native that copies the faces and the two parameter rows with
+// Get<T>ArrayRegion, calls evalNormal on them from C++ and writes the three normal rows back
+// with Set<T>ArrayRegion.
 #include <jni.h>
 
 #include <cstdio>
@@ -370,6 +373,88 @@ void readPeer(benchmark::State& state, DataOf data) {
     current = nullptr;
 }
 
+void JNICALL bareFaceNormal(JNIEnv* e, jclass, jintArray faces, jobjectArray params, jobjectArray normals) {
+    const jsize n = e->GetArrayLength(faces);
+    std::vector<int> f(static_cast<std::size_t>(n));
+    e->GetIntArrayRegion(faces, 0, n, f.data());
+    Array<double, 2> p(2, n);
+    std::vector<double> row(static_cast<std::size_t>(n));
+    for (jsize i = 0; i < 2; ++i) {
+        auto r = static_cast<jdoubleArray>(e->GetObjectArrayElement(params, i));
+        e->GetDoubleArrayRegion(r, 0, n, row.data());
+        e->DeleteLocalRef(r);
+        for (jsize k = 0; k < n; ++k)
+            p(static_cast<std::size_t>(i), static_cast<std::size_t>(k)) = row[static_cast<std::size_t>(k)];
+    }
+    Array<double, 2> out;
+    current->part->evalNormal(f, p, out);
+    for (jsize i = 0; i < 3; ++i) {
+        for (jsize k = 0; k < n; ++k)
+            row[static_cast<std::size_t>(k)] = out(static_cast<std::size_t>(i), static_cast<std::size_t>(k));
+        auto r = static_cast<jdoubleArray>(e->GetObjectArrayElement(normals, i));
+        e->SetDoubleArrayRegion(r, 0, n, row.data());
+        e->DeleteLocalRef(r);
+    }
+}
+
+// The grid's faces, the centres of their parameter boxes (2 rows) and 3 rows for the normals,
+// as global references.
+struct NormalInputs {
+    jintArray faces;
+    jobjectArray params;
+    jobjectArray normals;
+
+    explicit NormalInputs(const qntavrel::Tavrel3Part& g) {
+        const int n = g.getNumFac();
+        std::vector<int> f(static_cast<std::size_t>(n));
+        std::vector<double> u(f.size()), v(f.size());
+        Array<double, 2> box;
+        for (int i = 0; i < n; ++i) {
+            f[static_cast<std::size_t>(i)] = i;
+            g.getFacParBox(box, i);
+            u[static_cast<std::size_t>(i)] = 0.5 * (box(0, 0) + box(1, 0));
+            v[static_cast<std::size_t>(i)] = 0.5 * (box(0, 1) + box(1, 1));
+        }
+        faces = global(tvbench::newArray(env, f));
+        params = global(
+            tvbench::rowArray(env, 2, "[D", [&](jsize i) { return tvbench::newArray(env, i == 0 ? u : v); }));
+        const std::vector<double> zeros(f.size());
+        normals = global(tvbench::rowArray(env, 3, "[D", [&](jsize) { return tvbench::newArray(env, zeros); }));
+    }
+    NormalInputs(const NormalInputs&) = delete;
+    NormalInputs& operator=(const NormalInputs&) = delete;
+    ~NormalInputs() {
+        env->DeleteGlobalRef(normals);
+        env->DeleteGlobalRef(params);
+        env->DeleteGlobalRef(faces);
+    }
+};
+
+void FaceNormalGrid_ours(benchmark::State& state) {
+    Data& d = grid();
+    GeomWs ws(d.part);
+    const NormalInputs in(*d.part);
+    jmethodID m = method("faceNormal", "(Lcom/tavrel/nativejni/CPointer;[I[[D[[D)I");
+    benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, ws.p, in.faces, in.params, in.normals));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, ws.p, in.faces, in.params, in.normals));
+    check();
+}
+BENCHMARK(FaceNormalGrid_ours)->Name("FaceNormalGrid/ours")->Unit(benchmark::kMillisecond);
+
+void FaceNormalGrid_peer(benchmark::State& state) {
+    Data& d = grid();
+    current = &d;
+    const NormalInputs in(*d.part);
+    jmethodID m = method("faceNormalBare", "([I[[D[[D)I");
+    benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, in.faces, in.params, in.normals));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(env->CallStaticIntMethod(bench, m, in.faces, in.params, in.normals));
+    check();
+    current = nullptr;
+}
+BENCHMARK(FaceNormalGrid_peer)->Name("FaceNormalGrid/peer")->Unit(benchmark::kMillisecond);
+
 #define QN_BENCH_PAIR(name, ours, peer, unit)                                                        \
     BENCHMARK_CAPTURE(ours, name##Grid_ours, &grid)->Name(#name "Grid/ours")->Unit(unit);           \
     BENCHMARK_CAPTURE(peer, name##Grid_peer, &grid)->Name(#name "Grid/peer")->Unit(unit);           \
@@ -389,6 +474,7 @@ bool startVm() {
         tvbench::native("bareExchange", "(I[[D[[I[[D[[I[[D[[I[[D[[I[[D[[I)I", bareExchange),
         tvbench::native("bareRows", "([[D[I[[I[[D[[I[[I[[I[[I)I", bareRows),
         tvbench::native("bareRead", "()I", bareRead),
+        tvbench::native("bareFaceNormal", "([I[[D[[D)V", bareFaceNormal),
     };
     if (!tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/Geom3JniBench", natives))
         return false;

@@ -1,7 +1,7 @@
 // The Java side of the 3-D table benchmarks: each loop crosses into native code from Java as the
 // application does, through Geom3 and Geom or through the bare natives that the benchmark
 // program registers. Tables travel as Object[]: the ten exchange tables in the creators' order,
-// or the eight row tables of the row layout.
+// or the eight row tables of the row layout. Normals come back in the caller's three rows.
 package com.tavrel.nativejni.bench;
 
 import com.tavrel.nativejni.CPointer;
@@ -25,6 +25,9 @@ public final class Geom3JniBench {
 
     /** The ten tables of the benchmark part read in C++ and copied into new Java rows. */
     static native int bareRead();
+
+    /** The normals of the benchmark part's faces at params into normals, by plain copies. */
+    static native void bareFaceNormal(int[] faces, double[][] params, double[][] normals);
 
     public static void part55(CPointer out, Object[] t, CPointer[] curves, CPointer[] surfaces, CPointer prop) {
         Geom3.createGeom3Part55(out, 3, true, (double[][]) t[0], (int[][]) t[1], (double[][]) t[2], (int[][]) t[3],
@@ -73,5 +76,15 @@ public final class Geom3JniBench {
 
     public static int readBare() {
         return bareRead();
+    }
+
+    public static int faceNormal(CPointer g, int[] faces, double[][] params, double[][] normals) {
+        Geom3.faceNormal(g, faces, params, normals);
+        return normals.length;
+    }
+
+    public static int faceNormalBare(int[] faces, double[][] params, double[][] normals) {
+        bareFaceNormal(faces, params, normals);
+        return normals.length;
     }
 }

@@ -123,6 +123,41 @@ class Geom3QueriesTest extends GeomTestBase {
     }
 
     @Test
+    void cadQueriesOfTheCadTestPartGiveItsScript() {
+        // Two blocks sharing a face (12 vertices, 20 edges, 11 faces) as a part imported from
+        // CAD: every query answers the part's script and is recorded in order.
+        CPointer cad = Geom3PrimFixtures.prim("cadTwoBlocks");
+        geoms.add(cad);
+        CPointer selection = prop();
+        assertEquals("name-\u00e9", Geom3.getNameAttribute(cad));
+        assertArrayEquals(new String[][] {{"v0"}, {"e0", "e1"}, {"f\u4e2d"}}, Geom3.getNameAttributes(cad));
+        assertEquals("body-\u00e9\u4e2d", Geom3.getBodyID(cad));
+        int[][] ids = Geom3.getEntityIDs(cad);
+        int[] counts = {12, 20, 11};
+        assertEquals(3, ids.length);
+        for (int d = 0; d < 3; ++d) {
+            assertEquals(counts[d], ids[d].length, "dimension " + d);
+            for (int i = 0; i < counts[d]; ++i) assertEquals(1000 * (d + 1) + i, ids[d][i]);
+        }
+        assertEquals(0.001, Geom3.getScaleFactor(cad));
+        // The text arrives unit by unit: the part records units from 256 up as "_".
+        Geom3.getCadSelectionData(cad, "face 1 \u20ac", selection);
+        assertArrayEquals(new int[] {3, 1, 4}, Prop.getVectorInt(selection, "entities"));
+        Geom3.removeCadGroups(cad);
+        assertArrayEquals(new String[] {"getNameAttribute", "getNameAttributes", "getScaleFactorVal",
+                                        "getCadSelectionData:face 1 _", "removeCadGroups"},
+                          Geom3PrimFixtures.cadCalls(cad));
+
+        // A virtual geometry over it takes the name attribute and the scale factor from it.
+        CPointer v = empty();
+        Geom3OpsFixtures.emptyVirtual(v);
+        Geom3.initVirtual(v, cad);
+        assertEquals("name-\u00e9", Geom3.getNameAttribute(v));
+        assertEquals(0.001, Geom3.getScaleFactor(v));
+        assertEquals("getScaleFactorVal", Geom3PrimFixtures.cadCalls(cad)[6]);
+    }
+
+    @Test
     void copyMappingOfTheBottomOntoTheTop() {
         for (boolean meshGeom : new boolean[] {false, true}) {
             CPointer cube = geom("cube");

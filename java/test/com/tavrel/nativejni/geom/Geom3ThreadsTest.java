@@ -1,5 +1,5 @@
-// One 3-D geometry read from several Java threads at once: normals, face angles and the face
-// queries, each thread getting the serial answers.
+// One 3-D geometry read from several Java threads at once: normals, face angles, the face
+// queries and the face and parameter tables, each thread getting the serial answers.
 package com.tavrel.nativejni.geom;
 
 import static org.junit.jupiter.api.Assertions.*;
@@ -46,6 +46,11 @@ class Geom3ThreadsTest {
         out.add(Geom3.isFaceCylindrical(g));
         out.add(Geom3.getFacParBox(g, 1));
         out.add(Geom3.getEdgeSpannedDimension(g));
+        out.add(Geom3.getFacDbl(g));
+        out.add(Geom3.getFacInt(g));
+        out.add(Geom3.getParVtxDbl(g));
+        out.add(Geom3.getParVtxInt(g));
+        out.add(Geom3.getParEdgInt(g));
         return out;
     }
 
@@ -55,6 +60,7 @@ class Geom3ThreadsTest {
             Object a = expected.get(i), b = actual.get(i);
             if (a instanceof double[][] m) assertArrayEquals(m, (double[][]) b, where + " item " + i);
             else if (a instanceof double[] v) assertArrayEquals(v, (double[]) b, where + " item " + i);
+            else if (a instanceof int[][] m) assertArrayEquals(m, (int[][]) b, where + " item " + i);
             else assertArrayEquals((int[]) a, (int[]) b, where + " item " + i);
         }
     }
