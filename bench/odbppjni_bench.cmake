@@ -1,7 +1,8 @@
-# A Java VM of its own with tvjava.jar and OdbppJniBench.java, which calls tvjni's ODB++ and
-# STL reader classes as the application does; the peers are ncompress's and gzip's decoders
-# (processes) and the STL reader driven from C++. The program finds the ODB++ stand-in on the
-# loader's path, which it sets for itself.
+# A Java VM of its own with tvjava.jar and OdbppJniBench.java, which calls tvjni's ODB++, STL
+# reader and selection classes as the application does; the peers are ncompress's and gzip's
+# decoders (processes), the STL reader driven from C++ and a bare copy of a Java array (a native
+# the program registers). The program finds the ODB++ stand-in on the loader's path, which it
+# sets for itself.
 include(UseJava)
 add_jar(tvodbppjnibench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/java/com/tavrel/nativejni/bench/OdbppJniBench.java
   INCLUDE_JARS tvjava)

@@ -3,7 +3,9 @@
 // against ncompress's decoder and gzip -d writing the same file (rows NAME/peer and
 // NAMEGzip/peer, each beside a row of ours); a binary STL of 10^5 facets through
 // createStlReader, convertToGeoms and getGeoms from Java against the same reader driven from
-// C++. Times are wall-clock times: the peers' work is done by processes of their own.
+// C++; a selection of 10^5 entities made through SelectionSerializable's initWS1 and read back
+// with getEntities from Java, against a bare GetIntArrayRegion and NewIntArray copy of the same
+// array. Times are wall-clock times: the decoders' work is done by processes of their own.
 #include <jni.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,9 +182,53 @@ void StlFromJava1e5_peer(benchmark::State& state) {
 }
 BENCHMARK(StlFromJava1e5_peer)->Name("StlFromJava1e5/peer")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+constexpr jsize kEntities = 100000;
+
+jintArray JNICALL bareCopy(JNIEnv* e, jclass, jintArray a) {
+    const jsize n = e->GetArrayLength(a);
+    std::vector<jint> v(static_cast<std::size_t>(n));
+    e->GetIntArrayRegion(a, 0, n, v.data());
+    jintArray out = e->NewIntArray(n);
+    if (out) e->SetIntArrayRegion(out, 0, n, v.data());
+    return out;
+}
+
+jintArray entities() {
+    std::vector<int> v(kEntities);
+    for (jsize i = 0; i < kEntities; ++i) v[static_cast<std::size_t>(i)] = 3 * i + 1;
+    return tvbench::global(tvbench::newArray(env, v));
+}
+
+void Selection1e5_ours(benchmark::State& state) {
+    jintArray ents = entities();
+    jbyteArray label = tvbench::global(env->NewByteArray(4));
+    const jbyte bytes[4] = {'s', 'e', 'l', 0};
+    env->SetByteArrayRegion(label, 0, 4, bytes);
+    jstring tag = tvbench::global(env->NewStringUTF("geom1"));
+    jmethodID m = method("selection", "([BLjava/lang/String;[I)I");
+    for (auto _ : state)
+        if (env->CallStaticIntMethod(bench, m, label, tag, ents) != kEntities) state.SkipWithError("wrong count");
+    check();
+    env->DeleteGlobalRef(tag);
+    env->DeleteGlobalRef(label);
+    env->DeleteGlobalRef(ents);
+}
+BENCHMARK(Selection1e5_ours)->Name("Selection1e5/ours")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void Selection1e5_peer(benchmark::State& state) {
+    jintArray ents = entities();
+    jmethodID m = method("selectionBare", "([I)I");
+    for (auto _ : state)
+        if (env->CallStaticIntMethod(bench, m, ents) != kEntities) state.SkipWithError("wrong count");
+    check();
+    env->DeleteGlobalRef(ents);
+}
+BENCHMARK(Selection1e5_peer)->Name("Selection1e5/peer")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 bool startVm() {
     initializeTavrelGeom();
-    return tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/OdbppJniBench", {});
+    return tvbench::startBenchVm(TV_CLASS_PATH, TV_TVJNI, "com/tavrel/nativejni/bench/OdbppJniBench",
+                                 {tvbench::native("bareCopy", "([I)[I", bareCopy)});
 }
 
 // The loader reads its path once, at the start: put the stand-in's folder on it and start over.

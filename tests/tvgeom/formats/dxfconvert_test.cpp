@@ -872,3 +872,42 @@ TEST(DxfConvertKernelSlots, BasePartRefusesCleanAndSplit) {
 }
 
 }  // namespace
+
+TEST_F(DxfConvert, PointsOutliveTheCurveComposition) {
+    auto point = [](const std::string& layer, double x, double y) {
+        return entity("POINT", {{8, layer}, {10, num(x)}, {20, num(y)}});
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        int type;
+        size_t vertices;
+        std::vector<DVec2> isolated;
+    };
+    const std::vector<Case> cases{
+        {"beside a line", lineOn("L", 0, 0, 1, 0) + point("L", 5, 5), -1, 3, {{5, 5}}},
+        {"inside a circle", circleOn("L", 0, 0, 1) + point("L", 0.2, 0.1), -1, 5, {{0.2, 0.1}}},
+        {"alone, one repeated", point("L", 5, 5) + point("L", 6, 5) + point("L", 5, 5), 0, 2, {{5, 5}, {6, 5}}},
+        {"on a line's end", lineOn("L", 0, 0, 1, 0) + point("L", 1, 0), 1, 2, {}},
+        {"inside a line", lineOn("L", 0, 0, 1, 0) + point("L", 0.5, 0), 1, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The default coercion of two dimensions is "curve".
+        DxfReader r = read(dxffix::entities(c.text));
+        qnbase::Prop o;
+        r.convertToGeoms(o, info_);
+        qnbase::Prop w;
+        r.getWarnings(w);
+        EXPECT_TRUE(w.getVectorString("warnings").empty());
+        ASSERT_EQ(r.getGeoms().size(), 1u);
+        EXPECT_EQ(r.getGeoms()[0]->getType(), c.type);
+        const Part2Table& t = tableOf(r.getGeoms()[0]);
+        EXPECT_EQ(t.vertices.size(), c.vertices);
+        std::vector<DVec2> isolated;
+        for (const auto& v : t.vertices)
+            if (v.isolated) isolated.push_back(v.point);
+        ASSERT_EQ(isolated.size(), c.isolated.size());
+        for (size_t k = 0; k < isolated.size(); ++k) EXPECT_EQ((isolated[k] - c.isolated[k]).norm(), 0.0);
+    }
+}

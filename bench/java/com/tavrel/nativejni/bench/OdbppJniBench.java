@@ -1,10 +1,11 @@
-// The Java side of the ODB++ and STL benchmarks: each call crosses into native code from Java as
-// the application does.
+// The Java side of the ODB++, STL and selection benchmarks: each call crosses into native code
+// from Java as the application does.
 package com.tavrel.nativejni.bench;
 
 import com.tavrel.nativejni.CPointer;
 import com.tavrel.nativejni.geom.Geom;
 import com.tavrel.nativejni.geom.ODBppNativeUtil;
+import com.tavrel.nativejni.geom.SelectionSerializable;
 import com.tavrel.nativejni.geom.StlReaderJNI;
 import com.tavrel.nativejni.util.Prop;
 
@@ -14,6 +15,9 @@ public final class OdbppJniBench {
     }
 
     private OdbppJniBench() {}
+
+    /** The bare copy (registered by the benchmark): the array read into native memory, then a new array of it. */
+    static native int[] bareCopy(int[] entities);
 
     public static int decompress(String source, String target) {
         return ODBppNativeUtil.unixDecompress(source, target);
@@ -35,5 +39,20 @@ public final class OdbppJniBench {
             StlReaderJNI.cleanupStlReader(reader);
             Prop.cleanupProp(options);
         }
+    }
+
+    /** A selection of the entities made and its entities read back; their count. */
+    public static int selection(byte[] label, String tag, int[] entities) {
+        CPointer ws = new CPointer();
+        SelectionSerializable.initWS1(ws, label, tag, 3, entities);
+        try {
+            return SelectionSerializable.getEntities(ws).length;
+        } finally {
+            SelectionSerializable.cleanupWS(ws);
+        }
+    }
+
+    public static int selectionBare(int[] entities) {
+        return bareCopy(entities).length;
     }
 }
