@@ -274,9 +274,7 @@ public:
     // Converts the entities of the selected layers into 2-D objects, one list per layer
     // composed by "coercion" ("solid", "curve", "off"; "surface" as "curve"); options are
     // those of qngeom::GeomMeshImport::checkGeomImport for two dimensions, with "layers" a
-    // vector of names or of numbers from 1 in order of appearance. Composed as curves, a
-    // layer's POINTs off its curves stay as isolated vertices, or make its point object when
-    // it has no curve. Throws
+    // vector of names or of numbers from 1 in order of appearance. Throws
     // "Invalid_layer_specification", "DXF_import_cancelled" (a qnbase::CancelException),
     // "DXF_import_too_large" (int "Objects") when the INSERTs ask for more than 10^7 objects,
     // "No_geometry_was_imported" (the warnings as further messages) when nothing was made
@@ -284,8 +282,7 @@ public:
     void convertToGeoms(qnbase::Prop& options, qnutil::RunInfo& runInfo);
     // The objects of the last conversion, layer by layer in layer-name order.
     const std::vector<std::shared_ptr<Geom>>& getGeoms() const { return geoms_; }
-    // Stores the warnings of the last conversion under "warnings"; the ignored entity types
-    // go to the run log only.
+    // Stores the warnings of the last conversion under "warnings".
     void getWarnings(qnbase::Prop& result) const;
     // Records text once per reader (at most 30 distinct texts) and logs it.
     void addWarning(const std::string& text, DxfRunner& runner);

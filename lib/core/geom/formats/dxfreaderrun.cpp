@@ -36,27 +36,6 @@ void resetCounted(const std::vector<std::shared_ptr<DxfEntity>>& list) {
         e->counted = false;
 }
 
-// The coercion to a curve object drops every vertex on no edge, the layer's POINTs among them
-// (the only objects of type 0 in its list): they are put back as isolated vertices of the curve
-// object, or, with no curve, make the layer's point object. Points on a curve are vertices of
-// it already and leave the curve object as it is.
-std::shared_ptr<Geom2Part> withLayerPoints(const std::shared_ptr<Geom2Part>& curves,
-                                           const std::vector<std::shared_ptr<Geom>>& list, double gtol,
-                                           qnutil::RunInfo& runInfo) {
-    std::vector<std::shared_ptr<Geom>> inputs;
-    for (const auto& g : list)
-        if (g->getType() == 0)
-            inputs.push_back(g);
-    if (inputs.empty())
-        return curves;
-    if (!curves->empty())
-        inputs.insert(inputs.begin(), curves);
-    qnbase::Prop in, out;
-    in.initDouble("gtol", gtol);
-    std::shared_ptr<Geom2Part> united = geom2part_cast(Geom::comp(inputs, 2, in, out, runInfo));
-    return !curves->empty() && united->getNumVtx() == curves->getNumVtx() ? curves : united;
-}
-
 }  // namespace
 
 void DxfReader::addWarning(const std::string& text, DxfRunner& runner) {
@@ -203,9 +182,7 @@ void DxfReader::composeLayer(const std::string& name, std::vector<std::shared_pt
         else
             compIn.initString("coercion", "curve");
         compIn.initDouble("gtol", gtol_);
-        std::shared_ptr<Geom2Part> result = geom2part_cast(Geom::comp(inputs, 2, compIn, compOut, runInfo));
-        if (!solid)
-            result = withLayerPoints(result, list, gtol_, runInfo);
+        const std::shared_ptr<Geom2Part> result = geom2part_cast(Geom::comp(inputs, 2, compIn, compOut, runInfo));
         if (result->empty()) {
             addWarning(std::string(solid ? "No_geometry_created_when_forming_solids_for_layer_X_with_repair_tolerance_Y#"
                                          : "No_geometry_created_when_knitting_curves_for_layer_X_with_repair_tolerance_Y#") +

@@ -172,14 +172,10 @@ class DxfReaderJNITest {
         double[] samples = ReaderFixtures.sampleEdges(parts[0], 11);
         for (int i = 0; i < samples.length; i += 2) assertEquals(0.0, distance(samples[i], samples[i + 1], lines), 1e-9);
 
-        // The CIRCLE: vertices and edges on ezdxf's circle, the degenerate one left out; the
-        // POINT stays beside it as the one vertex off the circle, exactly at ezdxf's location.
+        // The CIRCLE: vertices and edges on ezdxf's circle, the degenerate one left out. The
+        // layer's curve object keeps no free point.
         List<Entity> circle = List.of(drawing.entities().stream().filter(e -> e.kind().equals("CIRCLE")).findFirst().orElseThrow());
-        double[] point = drawing.entities().stream().filter(e -> e.kind().equals("POINT")).findFirst().orElseThrow().v();
-        assertEquals(-1, Geom.getType(parts[1]));
-        List<double[]> off = Arrays.stream(vertices(parts[1])).filter(p -> distance(p[0], p[1], circle) > 1e-12).toList();
-        assertEquals(1, off.size());
-        assertArrayEquals(point, off.get(0));
+        for (double[] p : vertices(parts[1])) assertEquals(0.0, distance(p[0], p[1], circle), 1e-12);
         samples = ReaderFixtures.sampleEdges(parts[1], 17);
         for (int i = 0; i < samples.length; i += 2) assertEquals(0.0, distance(samples[i], samples[i + 1], circle), 1e-9);
     }
