@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <BOPAlgo_MakerVolume.hxx>
@@ -1742,6 +1743,9 @@ private:
                 }
             }
             h[2].resize(in.shape->faces.size());
+            // A result face merged from many input faces is sampled once: its inner point and
+            // its normal there.
+            std::vector<std::optional<std::pair<gp_Pnt, gp_Vec>>> sampled(faces_.size());
             for (std::size_t f = 0; f < in.shape->faces.size(); ++f) {
                 const int fromUp = in.table->faces[f].sense * in.shape->normalSign[f];
                 for (const TopoDS_Shape& s : imagesOf(in, in.shape->faces[f], faceIndex_)) {
@@ -1753,9 +1757,12 @@ private:
                         h[2][f].emplace_back(r, placed_[static_cast<std::size_t>(r)] * fromUp);
                         continue;
                     }
-                    const gp_Pnt p = innerPoint(rf);
-                    const double dot = normalAt(rf, placed_[static_cast<std::size_t>(r)], p)
-                                           .Dot(normalAt(in.shape->faces[f], fromUp, p));
+                    std::optional<std::pair<gp_Pnt, gp_Vec>>& at = sampled[static_cast<std::size_t>(r)];
+                    if (!at) {
+                        const gp_Pnt p = innerPoint(rf);
+                        at.emplace(p, normalAt(rf, placed_[static_cast<std::size_t>(r)], p));
+                    }
+                    const double dot = at->second.Dot(normalAt(in.shape->faces[f], fromUp, at->first));
                     h[2][f].emplace_back(r, dot < 0 ? -1 : 1);
                 }
             }

@@ -326,6 +326,10 @@ TEST(GeomMeshImport, InvalidInputIsRefusedBeforeAnythingChanges) {
         {"index beyond the points", {sq.pts, {{0, 1, 4}}}, {}, "point index 4"},
         {"negative index", {sq.pts, {{0, -1, 2}}}, {}, "point index -1"},
         {"NaN point", {{{0, 0, 0}, {1, nan, 0}, {1, 1, 0}}, {{0, 1, 2}}}, {}, "not finite"},
+        {"index beyond the points beside an unused NaN point",
+         {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {nan, 0, 0}}, {{0, 1, 2}, {0, 2, 5}}},
+         {},
+         "Triangle 1 has the point index 5"},
         {"negative domain", sq, {0, -2}, "negative domain number -2"},
         {"domain list of the wrong length", sq, {0}, "domain list has 1 entries"},
     };

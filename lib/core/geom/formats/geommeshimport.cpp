@@ -60,13 +60,8 @@ public:
     }
     // Whether the triple (in any order) is new; it is stored then.
     bool insert(int a, int b, int c) {
-        if (a > b) std::swap(a, b);
-        if (b > c) std::swap(b, c);
-        if (a > b) std::swap(a, b);
-        uint64_t h = static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(b) * 0xC2B2AE3D27D4EB4Full ^
-                     static_cast<uint64_t>(c) * 0x165667B19E3779F9ull;
-        h ^= h >> 32;
-        for (uint64_t i = h & mask_;; i = (i + 1) & mask_) {
+        sort(a, b, c);
+        for (uint64_t i = hash(a, b, c) & mask_;; i = (i + 1) & mask_) {
             Key& k = slots_[i];
             if (k.a < 0) {
                 k = Key{a, b, c};
@@ -76,10 +71,28 @@ public:
         }
     }
 
+    // The slot where the triple's probe starts, to be fetched ahead of its insert (a prefetch
+    // inside a member without other effects would be removed with the call).
+    const void* firstSlot(int a, int b, int c) const {
+        sort(a, b, c);
+        return slots_.data() + (hash(a, b, c) & mask_);
+    }
+
 private:
     struct Key {
         int a, b, c;
     };
+    static void sort(int& a, int& b, int& c) {
+        if (a > b) std::swap(a, b);
+        if (b > c) std::swap(b, c);
+        if (a > b) std::swap(a, b);
+    }
+    static uint64_t hash(int a, int b, int c) {
+        const uint64_t h = static_cast<uint64_t>(a) * 0x9E3779B97F4A7C15ull ^
+                           static_cast<uint64_t>(b) * 0xC2B2AE3D27D4EB4Full ^
+                           static_cast<uint64_t>(c) * 0x165667B19E3779F9ull;
+        return h ^ (h >> 32);
+    }
     qnvec::Vector<Key> slots_;
     uint64_t mask_ = 0;
 };
@@ -91,9 +104,14 @@ void checkElements(const Array<double, 2>& points, const Array<int, 2>& elems, i
     if (static_cast<int>(elems.extent(0)) != corners)
         invalid(std::string("The ") + kind + " array has " + std::to_string(elems.extent(0)) + " rows, not " +
                 std::to_string(corners) + ".");
+    // Where every point is finite only the indices can fail: the points are not read per corner.
+    bool finite = true;
+    for (int64_t p = 0; p < nPts; ++p)
+        finite &= std::isfinite(points(0, p)) && std::isfinite(points(1, p)) && std::isfinite(points(2, p));
     for (uint64_t e = 0; e < elems.extent(1); ++e)
         for (int c = 0; c < corners; ++c) {
             const int p = elems(c, e);
+            if (finite && p >= 0 && p < nPts) continue;
             if (p < 0 || p >= nPts)
                 invalid(std::string(kind) + " " + std::to_string(e) + " has the point index " + std::to_string(p) +
                         " at corner " + std::to_string(c) + ", outside [0, " + std::to_string(nPts) + ").");
@@ -1383,7 +1401,13 @@ void GeomMeshImport::createMeshData(const Array<double, 2>& points, Array<int, 2
         TripleSet seen(T);
         Vec<char> keep(T, 1);
         size_t duplicates = 0;
+        // The table is read at random: each triangle's slot is fetched a few triangles ahead.
+        constexpr uint64_t ahead = 16;
         for (uint64_t t = 0; t < T; ++t) {
+            if (t + ahead < T) {
+                const uint64_t u = t + ahead;
+                __builtin_prefetch(seen.firstSlot(triangles(0, u), triangles(1, u), triangles(2, u)));
+            }
             if (!seen.insert(triangles(0, t), triangles(1, t), triangles(2, t))) {
                 keep[t] = 0;
                 ++duplicates;
