@@ -114,10 +114,7 @@ inline bool sphereMeetsSegment(const DVec3& c, double r2, const OctTree::LocalSe
 
 // ---- construction ----
 
-OctTree::OctTree() {
-    octants.emplace_back();
-    octants[0].lists = newLeafLists();
-}
+OctTree::OctTree() { octants.emplace_back(); }
 
 OctTree::OctTree(const std::vector<DVec3>& pts, bool flag) : OctTree() {
     DVec3 lo{qnGetInf(), qnGetInf(), qnGetInf()};
@@ -170,7 +167,6 @@ void OctTree::init(double xmin, double xmax, double ymin, double ymax, double zm
     root.halfSize = 1.0;
     root.diameter = kRootDiameter;
     root.radius2 = tol + 3;
-    root.lists = newLeafLists();
     octants.push_back(root);
     vertices.resize(pts.size());
     for (std::size_t i = 0; i < pts.size(); ++i) transform(pts[i], vertices[i]);
@@ -283,27 +279,28 @@ int OctTree::newLeafLists() {
     }
     const int k = freeLeaves.back();
     freeLeaves.pop_back();
-    LeafLists& l = leafLists[static_cast<std::size_t>(k)];
-    l.triangles.clear();
-    l.segments.clear();
-    l.points.clear();
-    l.pointCoords.clear();
-    l.exactPoints = false;
-    l.lo = DVec3{1e300, 1e300, 1e300};
-    l.hi = DVec3{-1e300, -1e300, -1e300};
     return k;
+}
+
+void OctTree::freeLeafLists(int k) {
+    if (k < 0) return;
+    leafLists[static_cast<std::size_t>(k)] = LeafLists();
+    freeLeaves.push_back(k);
 }
 
 void OctTree::addPointAt(int i, int id) {
     if (octant(i).isLeaf()) {
         LeafLists& l = lists(i);
         const DVec3& p = vertex(points[static_cast<std::size_t>(id)].vertex);
-        l.points.push_back(id);
+        float c[3] = {0, 0, 0};
         if (std::fabs(p.x) < 1e30 && std::fabs(p.y) < 1e30 && std::fabs(p.z) < 1e30)
-            l.pointCoords.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+            c[0] = static_cast<float>(p.x), c[1] = static_cast<float>(p.y), c[2] = static_cast<float>(p.z);
         else
-            l.pointCoords.push_back({0, 0, 0}), l.exactPoints = true;
-        if (splitDue(i, static_cast<int>(l.points.size()))) rehash(i);
+            l.exactPoints = true;
+        int bits[3];
+        std::memcpy(bits, c, sizeof bits);
+        l.points.push(id, bits);
+        if (splitDue(i, l.points.size())) rehash(i);
         return;
     }
     const DVec3& v = vertex(points[static_cast<std::size_t>(id)].vertex);
@@ -317,8 +314,8 @@ void OctTree::addPointAt(int i, int id) {
 void OctTree::addSegmentAt(int i, int id, const LocalSegment& segment) {
     if (octant(i).isLeaf()) {
         LeafLists& l = lists(i);
-        l.segments.push_back(id);
-        if (splitDue(i, static_cast<int>(l.segments.size()))) rehash(i);
+        l.segments.push(id);
+        if (splitDue(i, l.segments.size())) rehash(i);
         return;
     }
     const int first = octant(i).firstChild;
@@ -396,10 +393,12 @@ OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
 
 void OctTree::appendToLeaf(int i, int id) {
     LeafLists& l = lists(i);
-    l.triangles.insert(id);
+    l.triangles.push(id);
     const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
-    l.lo = DVec3{std::min<double>(l.lo.x, b.lo[0]), std::min<double>(l.lo.y, b.lo[1]), std::min<double>(l.lo.z, b.lo[2])};
-    l.hi = DVec3{std::max<double>(l.hi.x, b.hi[0]), std::max<double>(l.hi.y, b.hi[1]), std::max<double>(l.hi.z, b.hi[2])};
+    for (int a = 0; a < 3; ++a) {
+        l.lo[a] = std::min(l.lo[a], b.lo[a]);
+        l.hi[a] = std::max(l.hi[a], b.hi[a]);
+    }
 }
 
 void OctTree::insertTriangle(int i, int id, const TriExtent& e) {
@@ -420,9 +419,9 @@ void OctTree::reAddTriangle(int id, int i) {
     const SubOct o = octant(i);
     if (!meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) return;
     if (o.isLeaf()) {
-        const LeafLists& l = lists(i);
+        const LeafLists& l = listsOf(i);
         if (std::find(l.triangles.begin(), l.triangles.end(), id) == l.triangles.end()) appendToLeaf(i, id);
-        if (splitDue(i, lists(i).triangles.size())) rehash(i);
+        if (splitDue(i, listsOf(i).triangles.size())) rehash(i);
         return;
     }
     for (int k = 0; k < 8; ++k) reAddTriangle(id, o.firstChild + k);
@@ -435,18 +434,19 @@ void OctTree::rehash(int i) {
         freeOctantBlocks.pop_back();
     } else {
         first = static_cast<int>(octants.size());
+        // Growth by a quarter: a doubling array could hold twice what the tree needs.
+        if (octants.size() + 8 > octants.capacity()) octants.reserve(octants.size() + octants.size() / 4 + 64);
         octants.resize(octants.size() + 8);
     }
     const SubOct parent = octant(i);
-    LeafLists old = std::move(lists(i));
-    freeLeaves.push_back(parent.lists);
+    LeafLists old = parent.lists < 0 ? LeafLists() : std::move(lists(i));
+    freeLeafLists(parent.lists);
     for (int k = 0; k < 8; ++k) {
         SubOct child;
         child.halfSize = parent.halfSize / 2;
         child.center = parent.childCenter(k);
         child.diameter = parent.diameter / 2;
         child.radius2 = parent.childRadius2(*this);
-        child.lists = newLeafLists();
         octants[static_cast<std::size_t>(first + k)] = child;
     }
     SubOct& o = octants[static_cast<std::size_t>(i)];
@@ -468,28 +468,24 @@ void OctTree::freeChildren(int i) {
     for (int k = first; k < first + 8; ++k) {
         if (!octant(k).isLeaf())
             freeChildren(k);
-        freeLeaves.push_back(octant(k).lists);
+        freeLeafLists(octant(k).lists);
+        octants[static_cast<std::size_t>(k)].lists = -1;
     }
     freeOctantBlocks.push_back(first);
     SubOct& o = octants[static_cast<std::size_t>(i)];
     o.firstChild = -1;
-    o.lists = newLeafLists();
+    o.lists = -1;
 }
 
 bool OctTree::removeTriangleAt(int i, int id) {
     const SubOct o = octant(i);
-    if (o.isLeaf() && lists(i).empty()) return true;
+    if (o.isLeaf() && listsOf(i).empty()) return true;
     if (!meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) return false;
     if (o.isLeaf()) {
         LeafLists& l = lists(i);
         int* it = std::find(l.triangles.begin(), l.triangles.end(), id);
-        if (it != l.triangles.end()) {
-            // The last id moves into the hole; the set has no erase, so it is refilled.
-            *it = *(l.triangles.end() - 1);
-            qnvec::Vector<int> kept(l.triangles.begin(), l.triangles.end() - 1);
-            l.triangles.clear();
-            for (int k : kept) l.triangles.insert(k);
-        }
+        // The last id moves into the hole.
+        if (it != l.triangles.end()) l.triangles.removeAt(static_cast<std::size_t>(it - l.triangles.begin()));
         return l.empty();
     }
     bool all = true;
@@ -879,13 +875,12 @@ template <class Admit>
 void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found) const {
     const SubOct& o = octant(i);
     if (o.isLeaf()) {
+        // An empty leaf has no record and nothing to test.
+        if (o.lists < 0) return;
         found.insert(o.lists);
-        // The leaf's record up to the end of its inline triangle ids, its box included.
         const LeafLists& leaf = leafLists[static_cast<std::size_t>(o.lists)];
-        const char* l = reinterpret_cast<const char*>(&leaf);
-        const std::size_t end = static_cast<std::size_t>(reinterpret_cast<const char*>(&leaf.triangles + 1) - l);
-        for (std::size_t b = 0; b < end; b += 64) __builtin_prefetch(l + b);
-        __builtin_prefetch(l + end - 1);
+        __builtin_prefetch(&leaf);
+        __builtin_prefetch(reinterpret_cast<const char*>(&leaf + 1) - 1);
         return;
     }
     const double r2 = o.childRadius2(*this);
@@ -970,6 +965,13 @@ template <class Near, class Test>
 void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coords, int corners, Near&& near,
                            Test&& test) const {
     auto leaf = [&](int j) -> const LeafLists& { return leafLists[static_cast<std::size_t>(found[j])]; };
+    // The ids lie apart from the records, which the walk fetched: their loads overlap.
+    for (int j = 0; j < found.size(); ++j) {
+        const IdBlock<0>& ids = leaf(j).triangles;
+        if (ids.empty()) continue;
+        __builtin_prefetch(ids.begin());
+        __builtin_prefetch(ids.end() - 1);
+    }
     if constexpr (std::is_same_v<std::decay_t<Near>, AnyBox>) {
         // No box turns anything away; an empty leaf has nothing to test.
         auto skip = [&](const LeafLists& l) { return l.triangles.size() == 0; };
@@ -1007,7 +1009,7 @@ void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coo
     }
     auto fetchBoxes = [&](int j) {
         const LeafLists& l = leaf(j);
-        if (!near(l.lo, l.hi)) return;
+        if (!near(l.low(), l.high())) return;
         for (int id : l.triangles) __builtin_prefetch(&triBoxes[static_cast<std::size_t>(id)]);
     };
     if (found.size() > 0) fetchBoxes(0);
@@ -1015,7 +1017,7 @@ void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coo
     for (int j = 0; j < found.size(); ++j) {
         if (j + 1 < found.size()) fetchBoxes(j + 1);
         const LeafLists& l = leaf(j);
-        if (!near(l.lo, l.hi)) continue;
+        if (!near(l.low(), l.high())) continue;
         candidates.clear();
         for (int id : l.triangles) {
             const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
@@ -1044,9 +1046,11 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
     collectNear(reachOf(vertexId, x), found);
     for (int k : found) {
         const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
-        const char* c = reinterpret_cast<const char*>(l.pointCoords.data());
-        for (std::size_t b = 0; b < l.pointCoords.size() * sizeof(l.pointCoords[0]); b += 64) __builtin_prefetch(c + b);
-        if (!l.points.empty()) __builtin_prefetch(l.points.data());
+        if (l.points.empty()) continue;
+        const char* c = reinterpret_cast<const char*>(l.points.data());
+        const char* e = reinterpret_cast<const char*>(l.points.extra(static_cast<std::size_t>(l.points.size())));
+        for (; c < e; c += 64) __builtin_prefetch(c);
+        __builtin_prefetch(e - 1);
     }
     // The normalised copies beside the ids turn away the points farther than x on some axis,
     // with a margin for the rounding of the normalisation; the real coordinates decide.
@@ -1056,11 +1060,11 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
     for (int k : found) {
         const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
         candidates.clear();
-        for (std::size_t j = 0; j < l.points.size(); ++j) {
-            const std::array<float, 3>& p = l.pointCoords[j];
-            if (l.exactPoints ||
-                (std::fabs(p[0] - n.x) <= r.x && std::fabs(p[1] - n.y) <= r.y && std::fabs(p[2] - n.z) <= r.z))
-                candidates.insert(l.points[j]);
+        const std::size_t count = static_cast<std::size_t>(l.points.size());
+        for (std::size_t j = 0; j < count; ++j) {
+            if (l.exactPoints || (std::fabs(l.pointCoord(j, 0) - n.x) <= r.x && std::fabs(l.pointCoord(j, 1) - n.y) <= r.y &&
+                                  std::fabs(l.pointCoord(j, 2) - n.z) <= r.z))
+                candidates.insert(l.points.data()[j]);
         }
         for (int id : candidates) __builtin_prefetch(&points[static_cast<std::size_t>(id)]);
         for (int id : candidates)
