@@ -1053,30 +1053,47 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
         __builtin_prefetch(e - 1);
     }
     // The normalised copies beside the ids turn away the points farther than x on some axis,
-    // with a margin for the rounding of the normalisation; the real coordinates decide.
+    // with a margin for the rounding of the normalisation, and then those whose distance, less
+    // that margin on every axis, is still x or more; the real coordinates decide.
     const DVec3 n = vertex(vertexId);
-    const DVec3 r = floatMargin(n, nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz}));
-    qnvec::SmallSet<int, 64> candidates;
+    const double ax = std::fabs(x);
+    const DVec3 r = floatMargin(n, nearMarginAt(n, DVec3{ax * sx, ax * sy, ax * sz}));
+    // The rounding of a coordinate within r of n is at most r less the reach itself (and the
+    // reach's own rounding, which the shrink of the inverse scales covers).
+    const double margin[3] = {r.x - ax * sx, r.y - ax * sy, r.z - ax * sz};
+    const double shrunk[3] = {1 / (sx * (1 + 2e-7)), 1 / (sy * (1 + 2e-7)), 1 / (sz * (1 + 2e-7))};
+    const double x2 = x * x;
+    // Every leaf's candidates in order, each at its first meeting: a point is marked when it
+    // first becomes a candidate, so the candidates are few and the result is in the order of
+    // the leaves and their lists.
+    qnvec::SmallSet<int, 256> candidates;
     for (int k : found) {
         const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
-        candidates.clear();
         const std::size_t count = static_cast<std::size_t>(l.points.size());
+        const int* ids = l.points.data();
         for (std::size_t j = 0; j < count; ++j) {
-            if (l.exactPoints || (std::fabs(l.pointCoord(j, 0) - n.x) <= r.x && std::fabs(l.pointCoord(j, 1) - n.y) <= r.y &&
-                                  std::fabs(l.pointCoord(j, 2) - n.z) <= r.z))
-                candidates.insert(l.points.data()[j]);
+            if (!l.exactPoints) {
+                const double d[3] = {std::fabs(l.pointCoord(j, 0) - n.x), std::fabs(l.pointCoord(j, 1) - n.y),
+                                     std::fabs(l.pointCoord(j, 2) - n.z)};
+                if (d[0] > r.x || d[1] > r.y || d[2] > r.z) continue;
+                double g2 = 0;
+                for (int a = 0; a < 3; ++a) {
+                    const double g = std::max(0.0, d[a] - margin[a]) * shrunk[a];
+                    g2 += g * g;
+                }
+                if (g2 >= x2) continue;
+            }
+            if (marks.test(ids[j])) continue;
+            marks.mark(ids[j]);
+            candidates.insert(ids[j]);
+            __builtin_prefetch(&points[static_cast<std::size_t>(ids[j])]);
         }
-        for (int id : candidates) __builtin_prefetch(&points[static_cast<std::size_t>(id)]);
-        for (int id : candidates)
-            __builtin_prefetch(&real[static_cast<std::size_t>(points[static_cast<std::size_t>(id)].vertex)]);
-        // Testing a point again is cheap and gives the same answer, so only the points found
-        // are marked: the marks then touch few blocks.
-        for (int id : candidates) {
-            const int v = points[static_cast<std::size_t>(id)].vertex;
-            if (!((real[static_cast<std::size_t>(v)] - q).norm2() < x * x) || marks.test(id)) continue;
-            marks.mark(id);
-            result.insert(id);
-        }
+    }
+    for (int id : candidates)
+        __builtin_prefetch(&real[static_cast<std::size_t>(points[static_cast<std::size_t>(id)].vertex)]);
+    for (int id : candidates) {
+        const int v = points[static_cast<std::size_t>(id)].vertex;
+        if ((real[static_cast<std::size_t>(v)] - q).norm2() < x2) result.insert(id);
     }
 }
 
