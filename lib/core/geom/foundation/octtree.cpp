@@ -1007,33 +1007,31 @@ void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coo
         }
         return;
     }
-    auto fetchBoxes = [&](int j) {
-        const LeafLists& l = leaf(j);
-        if (!near(l.low(), l.high())) return;
-        for (int id : l.triangles) __builtin_prefetch(&triBoxes[static_cast<std::size_t>(id)]);
-    };
-    if (found.size() > 0) fetchBoxes(0);
-    qnvec::SmallSet<int, 64> candidates;
+    // The boxes of every leaf in reach, then the candidates of all leaves, each marked at its
+    // first meeting, so that the loads of each stage overlap; the tests run in the order of
+    // the leaves and their lists.
     for (int j = 0; j < found.size(); ++j) {
-        if (j + 1 < found.size()) fetchBoxes(j + 1);
         const LeafLists& l = leaf(j);
         if (!near(l.low(), l.high())) continue;
-        candidates.clear();
+        for (int id : l.triangles) __builtin_prefetch(&triBoxes[static_cast<std::size_t>(id)]);
+    }
+    qnvec::SmallSet<int, 256> candidates;
+    for (int j = 0; j < found.size(); ++j) {
+        const LeafLists& l = leaf(j);
+        if (!near(l.low(), l.high())) continue;
         for (int id : l.triangles) {
             const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
             if (!near(DVec3{b.lo[0], b.lo[1], b.lo[2]}, DVec3{b.hi[0], b.hi[1], b.hi[2]}) || marks.test(id)) continue;
+            marks.mark(id);
             candidates.insert(id);
             __builtin_prefetch(&triangles[static_cast<std::size_t>(id)]);
         }
-        for (int id : candidates) {
-            const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
-            for (int k = 0; k < corners; ++k) __builtin_prefetch(&coords[t[k]]);
-        }
-        for (int id : candidates) {
-            marks.mark(id);
-            test(id);
-        }
     }
+    for (int id : candidates) {
+        const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
+        for (int k = 0; k < corners; ++k) __builtin_prefetch(&coords[t[k]]);
+    }
+    for (int id : candidates) test(id);
 }
 
 void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
