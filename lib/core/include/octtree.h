@@ -428,6 +428,8 @@ private:
     // Whether the triangle (normalised vertices) meets the sphere of squared radius r2 about c.
     bool meets(const Triangle& triangle, const qnvec::DVec3& c, double r2) const;
     static bool meets(const TriExtent& e, const qnvec::DVec3& c, double r2);
+    // The part of meets after the test of the triangle's box.
+    static bool meetsPastBox(const TriExtent& e, const qnvec::DVec3& c, double r2);
     void addPointAt(int i, int id);
     void addSegmentAt(int i, int id, const LocalSegment& segment);
     void addTriangleAt(int i, int id, const TriExtent& e);

@@ -349,6 +349,10 @@ bool OctTree::meets(const TriExtent& e, const DVec3& c, double r2) {
         box2 += gap * gap;
     }
     if (box2 >= r2) return false;
+    return meetsPastBox(e, c, r2);
+}
+
+bool OctTree::meetsPastBox(const TriExtent& e, const DVec3& c, double r2) {
     const DVec3 &p0 = *e.p[0], &p1 = *e.p[1], &p2 = *e.p[2];
     if ((p0 - c).norm2() < r2 || (p1 - c).norm2() < r2 || (p2 - c).norm2() < r2) return true;
     DVec2 st;
@@ -409,10 +413,24 @@ void OctTree::insertTriangle(int i, int id, const TriExtent& e) {
         return;
     }
     // Each child's own test, made here on its computed sphere so that only the children
-    // taking the triangle are read.
+    // taking the triangle are read. The children's centres take two values per axis: the
+    // squared gaps of the box test are taken once for each and summed per child, in the order
+    // of meets.
     const double r2 = o.childRadius2(*this);
-    for (int k = 0; k < 8; ++k)
-        if (meets(e, o.childCenter(k), r2)) insertTriangle(o.firstChild + k, id, e);
+    const double h = o.halfSize / 2;
+    double at[3][2], gap2[3][2];
+    for (int a = 0; a < 3; ++a)
+        for (int side = 0; side < 2; ++side) {
+            const double c = o.center[a] + (side ? h : -h);
+            const double gap = c < e.lo[a] ? e.lo[a] - c : c > e.hi[a] ? c - e.hi[a] : 0;
+            at[a][side] = c;
+            gap2[a][side] = gap * gap;
+        }
+    for (int k = 0; k < 8; ++k) {
+        const int ix = k & 1, iy = (k >> 1) & 1, iz = (k >> 2) & 1;
+        if (gap2[0][ix] + gap2[1][iy] + gap2[2][iz] >= r2) continue;
+        if (meetsPastBox(e, DVec3{at[0][ix], at[1][iy], at[2][iz]}, r2)) insertTriangle(o.firstChild + k, id, e);
+    }
 }
 
 void OctTree::reAddTriangle(int id, int i) {
@@ -452,10 +470,8 @@ void OctTree::rehash(int i) {
     SubOct& o = octants[static_cast<std::size_t>(i)];
     o.firstChild = first;
     o.lists = -1;
-    for (int id : old.triangles) {
-        const TriExtent e = extentOf(triangles[static_cast<std::size_t>(id)]);
-        for (int k = first; k < first + 8; ++k) addTriangleAt(k, id, e);
-    }
+    // Octant i now hands each triangle to its new children on their spheres.
+    for (int id : old.triangles) insertTriangle(i, id, extentOf(triangles[static_cast<std::size_t>(id)]));
     for (int id : old.segments) {
         const Segment& s = segments[static_cast<std::size_t>(id)];
         addSegmentAt(i, id, localSegment(s.vertex0, s.vertex1));
