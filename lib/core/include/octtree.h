@@ -294,11 +294,17 @@ protected:
     bool findTriIx(int id, std::vector<const SubOct*>& path, int i = 0) const;
 
 private:
-    // The box of a triangle's normalised corners, rounded outwards to floats; unbounded for
-    // a triangle whose segment test has no defined plane coordinates (see boxOf).
+    static constexpr float kNoBox = std::numeric_limits<float>::infinity();
+    // The box of a triangle's normalised corners on a grid of 2^-14, rounded outwards; a side
+    // beyond the grid's +-1.99 or not a number is open, and the box is unbounded for a
+    // triangle whose segment test has no defined plane coordinates (see boxOf).
     struct TriBox {
-        float lo[3];
-        float hi[3];
+        static constexpr std::int16_t kOpenLow = -32768, kOpenHigh = 32767;
+        static constexpr float kStep = 1.0f / 16384;
+        std::int16_t lo[3];
+        std::int16_t hi[3];
+        float low(int a) const { return lo[a] == kOpenLow ? -kNoBox : lo[a] * kStep; }
+        float high(int a) const { return hi[a] == kOpenHigh ? kNoBox : hi[a] * kStep; }
     };
     // Ids on the heap, each with Extra ints of payload (kept apart from the ids, in the same
     // block), in 16 bytes: a leaf has few entries, and most leaves have one or two lists.
@@ -396,7 +402,6 @@ private:
             return f;
         }
     };
-    static constexpr float kNoBox = std::numeric_limits<float>::infinity();
     TriBox boxOf(const MeshTri& tri) const;
     // Leaves met by a walk, as indices into leafLists.
     using LeafList = qnvec::SmallSet<int, 64>;

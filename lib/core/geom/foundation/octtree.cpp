@@ -365,14 +365,13 @@ void OctTree::addTriangleAt(int i, int id, const TriExtent& e) {
 }
 
 OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
-    constexpr float inf = std::numeric_limits<float>::infinity();
     const DVec3& t0 = vertex(tri[0]);
     const DVec3& t1 = vertex(tri[1]);
     const DVec3& t2 = vertex(tri[2]);
     // The segment test divides by f; where it is zero or small against e11 * e22 (corners
     // nearly collinear) its plane coordinates are undefined or ill-conditioned and a contact
     // may lie anywhere, so no box may turn the triangle away; nor where a corner lies beyond
-    // what a float holds, or is not a number.
+    // the grid, or is not a number.
     const DVec3 e1 = t1 - t0, e2 = t2 - t0;
     const double e12 = e1 * e2, e11 = e1 * e1, e22 = e2 * e2;
     const double f = e12 * e12 - e11 * e22;
@@ -380,18 +379,14 @@ OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
     TriBox b;
     for (int a = 0; a < 3; ++a) {
         const double lo = std::min({t0[a], t1[a], t2[a]}), hi = std::max({t0[a], t1[a], t2[a]});
-        if (!(std::fabs(lo) < 1e30 && std::fabs(hi) < 1e30)) {
-            b.lo[a] = -inf, b.hi[a] = inf;
-            continue;
-        }
-        float l = static_cast<float>(lo), h = static_cast<float>(hi);
-        if (static_cast<double>(l) > lo) l = std::nextafter(l, -inf);
-        if (static_cast<double>(h) < hi) h = std::nextafter(h, inf);
-        b.lo[a] = l;
-        b.hi[a] = h;
+        // Scaling by a power of two is exact; the grid's steps are exact floats.
+        const double l = std::floor(lo * 16384), h = std::ceil(hi * 16384);
+        const bool bounded = std::fabs(lo) < 1.99 && std::fabs(hi) < 1.99;
+        b.lo[a] = bounded ? static_cast<std::int16_t>(l) : TriBox::kOpenLow;
+        b.hi[a] = bounded ? static_cast<std::int16_t>(h) : TriBox::kOpenHigh;
     }
     if (!conditioned)
-        for (int a = 0; a < 3; ++a) b.lo[a] = -inf, b.hi[a] = inf;
+        for (int a = 0; a < 3; ++a) b.lo[a] = TriBox::kOpenLow, b.hi[a] = TriBox::kOpenHigh;
     return b;
 }
 
@@ -400,8 +395,8 @@ void OctTree::appendToLeaf(int i, int id) {
     l.triangles.push(id);
     const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
     for (int a = 0; a < 3; ++a) {
-        l.lo[a] = std::min(l.lo[a], b.lo[a]);
-        l.hi[a] = std::max(l.hi[a], b.hi[a]);
+        l.lo[a] = std::min(l.lo[a], b.low(a));
+        l.hi[a] = std::max(l.hi[a], b.high(a));
     }
 }
 
@@ -935,6 +930,30 @@ inline bool within(const DVec3& q, const DVec3& r, const DVec3& lo, const DVec3&
            q.z - r.z <= hi.z;
 }
 
+// within(q, r, lo, hi) as a prefilter of forTriangles, which also takes it on the triangles'
+// grid boxes in grid units: a lower side passes when its code is at most floor((q + r) 2^14),
+// an upper side when at least ceil((q - r) 2^14) (scaling by a power of two is exact), with
+// bounds clamped so that open sides pass and a side not a number passes nothing.
+class WithinBox {
+public:
+    WithinBox(const DVec3& q, const DVec3& r) : q_(q), r_(r) {
+        for (int a = 0; a < 3; ++a) {
+            const double up = std::floor((q[a] + r[a]) * 16384), down = std::ceil((q[a] - r[a]) * 16384);
+            upper_[a] = up != up ? -40000 : up <= -32768 ? -32768 : up >= 32767 ? 32767 : static_cast<int>(up);
+            lower_[a] = down != down ? 40000 : down >= 32767 ? 32767 : down <= -32768 ? -32768 : static_cast<int>(down);
+        }
+    }
+    bool operator()(const DVec3& lo, const DVec3& hi) const { return within(q_, r_, lo, hi); }
+    bool grid(const std::int16_t* lo, const std::int16_t* hi) const {
+        return lo[0] <= upper_[0] && hi[0] >= lower_[0] && lo[1] <= upper_[1] && hi[1] >= lower_[1] &&
+               lo[2] <= upper_[2] && hi[2] >= lower_[2];
+    }
+
+private:
+    DVec3 q_, r_;
+    int upper_[3], lower_[3];
+};
+
 // The prefilter of forTriangles that admits everything: the triangles' boxes are not read.
 struct AnyBox {
     bool operator()(const DVec3&, const DVec3&) const { return true; }
@@ -1037,7 +1056,12 @@ void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coo
         if (!near(l.low(), l.high())) continue;
         for (int id : l.triangles) {
             const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
-            if (!near(DVec3{b.lo[0], b.lo[1], b.lo[2]}, DVec3{b.hi[0], b.hi[1], b.hi[2]}) || marks.test(id)) continue;
+            bool in;
+            if constexpr (requires { near.grid(b.lo, b.hi); })
+                in = near.grid(b.lo, b.hi);
+            else
+                in = near(DVec3{b.low(0), b.low(1), b.low(2)}, DVec3{b.high(0), b.high(1), b.high(2)});
+            if (!in || marks.test(id)) continue;
             marks.mark(id);
             candidates.insert(id);
             __builtin_prefetch(&triangles[static_cast<std::size_t>(id)]);
@@ -1190,7 +1214,7 @@ void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet&
     collectNear(reachOf(vertexId, x), found);
     const DVec3 n = vertex(vertexId);
     const DVec3 r = nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz});
-    auto near = [&](const DVec3& lo, const DVec3& hi) { return within(n, r, lo, hi); };
+    const WithinBox near(n, r);
     forTriangles(found, marks, real.data(), 3, near, [&](int id) {
         const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
         const DVec3& p0 = real[static_cast<std::size_t>(t[0])];
@@ -1218,7 +1242,7 @@ bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleS
     const DVec3 half{std::fabs(segment.end.x - segment.start.x) * 0.5 + kSegmentMargin,
                      std::fabs(segment.end.y - segment.start.y) * 0.5 + kSegmentMargin,
                      std::fabs(segment.end.z - segment.start.z) * 0.5 + kSegmentMargin};
-    auto near = [&](const DVec3& lo, const DVec3& hi) { return within(mid, half, lo, hi); };
+    const WithinBox near(mid, half);
     auto test = [&](int id) {
         double param = 0;  // a contact in the triangle's plane has none
         const IntersectionType type = segmentTriangleIntersection(triangles[static_cast<std::size_t>(id)], segment, param);
