@@ -306,16 +306,15 @@ private:
         float low(int a) const { return lo[a] == kOpenLow ? -kNoBox : lo[a] * kStep; }
         float high(int a) const { return hi[a] == kOpenHigh ? kNoBox : hi[a] * kStep; }
     };
-    // Ids on the heap, each with Extra ints of payload (kept apart from the ids, in the same
+    // Ids on the heap, each with Bytes bytes of payload (kept apart from the ids, in the same
     // block), in 16 bytes: a leaf has few entries, and most leaves have one or two lists.
-    template <int Extra>
+    template <int Bytes>
     class IdBlock {
     public:
         IdBlock() = default;
         IdBlock(const IdBlock& o) {
             if (o.size_ == 0) return;
             reallocate(o.size_, o);
-            size_ = o.size_;
         }
         IdBlock(IdBlock&& o) noexcept : d_(o.d_), size_(o.size_), cap_(o.cap_) {
             o.d_ = nullptr;
@@ -344,34 +343,41 @@ private:
         IdSpan<Size> span() const {
             return IdSpan<Size>{d_, d_ + size_};
         }
-        // The payload of entry j.
-        const int* extra(std::size_t j) const { return d_ + cap_ + Extra * j; }
-        void push(int id, const int* payload = nullptr) {
+        // The payload of entry j; the payloads of a block lie after its ids.
+        const unsigned char* extra(std::size_t j) const { return payload(d_, cap_) + Bytes * j; }
+        const unsigned char* extraEnd() const { return payload(d_, cap_) + Bytes * std::size_t{size_}; }
+        void push(int id, const void* bytes = nullptr) {
             if (size_ == cap_) reallocate(cap_ < 4 ? 4 : cap_ + cap_ / 2, *this);
             d_[size_] = id;
-            for (int k = 0; k < Extra; ++k) d_[cap_ + Extra * size_ + k] = payload[k];
+            if constexpr (Bytes > 0) std::memcpy(payload(d_, cap_) + Bytes * std::size_t{size_}, bytes, Bytes);
             ++size_;
         }
         // Moves the last entry into place j.
         void removeAt(std::size_t j) {
             --size_;
             d_[j] = d_[size_];
-            for (int k = 0; k < Extra; ++k) d_[cap_ + Extra * j + k] = d_[cap_ + Extra * size_ + k];
+            if constexpr (Bytes > 0)
+                std::memmove(payload(d_, cap_) + Bytes * j, payload(d_, cap_) + Bytes * std::size_t{size_}, Bytes);
         }
-        void clear() { size_ = 0; }
         void release() {
-            if (d_) qnvec::QnVecAlloc<int>().deallocate(d_, static_cast<std::size_t>(cap_) * (1 + Extra));
+            if (d_) qnvec::QnVecAlloc<int>().deallocate(d_, words(cap_));
             d_ = nullptr;
             size_ = cap_ = 0;
         }
 
     private:
+        static std::size_t words(std::uint32_t n) { return n + (std::size_t{n} * Bytes + 3) / 4; }
+        static unsigned char* payload(int* d, std::uint32_t cap) { return reinterpret_cast<unsigned char*>(d + cap); }
+        static const unsigned char* payload(const int* d, std::uint32_t cap) {
+            return reinterpret_cast<const unsigned char*>(d + cap);
+        }
         // Moves from's entries into a block of room n.
         void reallocate(std::uint32_t n, const IdBlock& from) {
             const std::uint32_t count = from.size_;
-            int* fresh = qnvec::QnVecAlloc<int>().allocate(static_cast<std::size_t>(n) * (1 + Extra));
+            int* fresh = qnvec::QnVecAlloc<int>().allocate(words(n));
             std::copy(from.d_, from.d_ + count, fresh);
-            std::copy(from.d_ + from.cap_, from.d_ + from.cap_ + Extra * count, fresh + n);
+            if constexpr (Bytes > 0)
+                if (count > 0) std::memcpy(payload(fresh, n), payload(from.d_, from.cap_), std::size_t{count} * Bytes);
             if (&from == this) release();
             d_ = fresh;
             cap_ = n;
@@ -381,27 +387,32 @@ private:
         std::uint32_t size_ = 0;
         std::uint32_t cap_ = 0;
     };
-    // A leaf's ids, each list in the order of insertion; beside the points their normalised
-    // coordinates rounded to floats, and the union of the boxes of every triangle the leaf has
-    // taken (kept while they are removed, so it only grows). Empty leaves have none.
+    // A point's normalised coordinates in its leaf's frame: (p - centre) 2^14 / radius of the
+    // leaf's sphere, rounded, per axis; kUnframed on the first axis where they do not fit.
+    struct PointCode {
+        static constexpr std::int16_t kUnframed = -32768;
+        std::int16_t c[3];
+    };
+    // A leaf's ids, each list in the order of insertion; beside the points their codes, and
+    // the union of the boxes of every triangle the leaf has taken (kept while they are
+    // removed, so it only grows). Empty leaves have none.
     struct LeafLists {
         float lo[3] = {kNoBox, kNoBox, kNoBox};
         float hi[3] = {-kNoBox, -kNoBox, -kNoBox};
         IdBlock<0> triangles;
         IdBlock<0> segments;
-        // The payload: the coordinates as floats, by bit pattern.
-        IdBlock<3> points;
-        // Set when a point's coordinates lie beyond what a float holds: no prefilter then.
-        bool exactPoints = false;
+        IdBlock<sizeof(PointCode)> points;
         bool empty() const { return triangles.empty() && segments.empty() && points.empty(); }
         qnvec::DVec3 low() const { return qnvec::DVec3{lo[0], lo[1], lo[2]}; }
         qnvec::DVec3 high() const { return qnvec::DVec3{hi[0], hi[1], hi[2]}; }
-        float pointCoord(std::size_t j, int axis) const {
-            float f;
-            std::memcpy(&f, points.extra(j) + axis, sizeof f);
-            return f;
+        PointCode pointCode(std::size_t j) const {
+            PointCode code;
+            std::memcpy(&code, points.extra(j), sizeof code);
+            return code;
         }
     };
+    // The scale of a leaf's point codes.
+    static double codeScale(const SubOct& o) { return 16384 / std::sqrt(o.radius2); }
     TriBox boxOf(const MeshTri& tri) const;
     // Leaves met by a walk, as indices into leafLists.
     using LeafList = qnvec::SmallSet<int, 64>;
@@ -450,9 +461,10 @@ private:
     // Appends the leaves under octant i reached through children for which admit (centre,
     // squared radius) holds, in depth-first order, each child's record fetched before the
     // first visit.
+    // With where, the octant of each leaf as well.
     template <class Admit>
-    void collectLeaves(int i, Admit&& admit, LeafList& leaves) const;
-    void collectNear(const Reach& reach, LeafList& leaves) const;
+    void collectLeaves(int i, Admit&& admit, LeafList& leaves, LeafList* where = nullptr) const;
+    void collectNear(const Reach& reach, LeafList& leaves, LeafList* where = nullptr) const;
     void collectMeeting(const Triangle& triangle, LeafList& leaves) const;
     // Tests the triangles of the leaves with test (id) in order, each at its first meeting.
     // The prefilter near (lo, hi) turns away leaves and triangles whose boxes lie out of

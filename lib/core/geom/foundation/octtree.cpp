@@ -292,14 +292,19 @@ void OctTree::addPointAt(int i, int id) {
     if (octant(i).isLeaf()) {
         LeafLists& l = lists(i);
         const DVec3& p = vertex(points[static_cast<std::size_t>(id)].vertex);
-        float c[3] = {0, 0, 0};
-        if (std::fabs(p.x) < 1e30 && std::fabs(p.y) < 1e30 && std::fabs(p.z) < 1e30)
-            c[0] = static_cast<float>(p.x), c[1] = static_cast<float>(p.y), c[2] = static_cast<float>(p.z);
-        else
-            l.exactPoints = true;
-        int bits[3];
-        std::memcpy(bits, c, sizeof bits);
-        l.points.push(id, bits);
+        // A point lies in its leaf's sphere, except in the root leaf, which takes every point.
+        const SubOct& o = octant(i);
+        const double scale = codeScale(o);
+        PointCode code{};
+        for (int a = 0; a < 3; ++a) {
+            const double v = (p[a] - o.center[a]) * scale;
+            if (!(std::fabs(v) <= 32000)) {
+                code.c[0] = PointCode::kUnframed;
+                break;
+            }
+            code.c[a] = static_cast<std::int16_t>(std::nearbyint(v));
+        }
+        l.points.push(id, &code);
         if (splitDue(i, l.points.size())) rehash(i);
         return;
     }
@@ -866,14 +871,6 @@ inline DVec3 nearMarginAt(const DVec3& n, const DVec3& scaled) {
                  scaled.z * (1 + 1e-9) + 1e-9 * (1 + std::fabs(n.z))};
 }
 
-// The reach r about n widened for coordinates rounded to floats (relative error 2^-24 of a
-// coordinate, which lies within |n| + r of the origin where it matters).
-inline DVec3 floatMargin(const DVec3& n, const DVec3& r) {
-    constexpr double e = 1.2e-7;
-    return DVec3{r.x + e * (1 + std::fabs(n.x) + r.x), r.y + e * (1 + std::fabs(n.y) + r.y),
-                 r.z + e * (1 + std::fabs(n.z) + r.z)};
-}
-
 bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, double x) {
     for (int i = 0; i < 3; ++i)
         if (q[i] + x <= std::min({p0[i], p1[i], p2[i]}) || q[i] - x >= std::max({p0[i], p1[i], p2[i]})) return true;
@@ -883,12 +880,13 @@ bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, d
 }  // namespace
 
 template <class Admit>
-void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found) const {
+void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found, LeafList* where) const {
     const SubOct& o = octant(i);
     if (o.isLeaf()) {
         // An empty leaf has no record and nothing to test.
         if (o.lists < 0) return;
         found.insert(o.lists);
+        if (where) where->insert(i);
         const LeafLists& leaf = leafLists[static_cast<std::size_t>(o.lists)];
         __builtin_prefetch(&leaf);
         __builtin_prefetch(reinterpret_cast<const char*>(&leaf + 1) - 1);
@@ -902,10 +900,10 @@ void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found) const {
             admitted[n++] = o.firstChild + k;
             __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
         }
-    for (int j = 0; j < n; ++j) collectLeaves(admitted[j], admit, found);
+    for (int j = 0; j < n; ++j) collectLeaves(admitted[j], admit, found, where);
 }
 
-void OctTree::collectNear(const Reach& reach, LeafList& found) const {
+void OctTree::collectNear(const Reach& reach, LeafList& found, LeafList* where) const {
     // The eight children of an octant share one radius: its root is taken once.
     double lastR2 = -1, radius = 0;
     collectLeaves(
@@ -914,7 +912,7 @@ void OctTree::collectNear(const Reach& reach, LeafList& found) const {
             if (r2 != lastR2) lastR2 = r2, radius = std::sqrt(r2);
             return reach.admits(c, radius);
         },
-        found);
+        found, where);
 }
 
 void OctTree::collectMeeting(const Triangle& triangle, LeafList& found) const {
@@ -1080,24 +1078,26 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
     Marks& marks = clearChecked(points.size());
     const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    LeafList found;
-    collectNear(reachOf(vertexId, x), found);
+    LeafList found, where;
+    collectNear(reachOf(vertexId, x), found, &where);
     for (int k : found) {
         const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
         if (l.points.empty()) continue;
         const char* c = reinterpret_cast<const char*>(l.points.data());
-        const char* e = reinterpret_cast<const char*>(l.points.extra(static_cast<std::size_t>(l.points.size())));
+        const char* e = reinterpret_cast<const char*>(l.points.extraEnd());
         for (; c < e; c += 64) __builtin_prefetch(c);
         __builtin_prefetch(e - 1);
     }
-    // The normalised copies beside the ids turn away the points farther than x on some axis,
-    // with a margin for the rounding of the normalisation, and then those whose distance, less
-    // that margin on every axis, is still x or more; the real coordinates decide.
+    // The codes beside the ids turn away the points farther than x on some axis, with a margin
+    // for the rounding of the normalisation, and then those whose distance, less that margin
+    // on every axis, is still x or more; the real coordinates decide. A code lies within half
+    // a unit of its point's coordinate; a unit covers that and the rounding of the query's
+    // own coordinates in the leaf's frame.
     const DVec3 n = vertex(vertexId);
     const double ax = std::fabs(x);
-    const DVec3 r = floatMargin(n, nearMarginAt(n, DVec3{ax * sx, ax * sy, ax * sz}));
-    // The rounding of a coordinate within r of n is at most r less the reach itself (and the
-    // reach's own rounding, which the shrink of the inverse scales covers).
+    const DVec3 r = nearMarginAt(n, DVec3{ax * sx, ax * sy, ax * sz});
+    // The normalisation's rounding for a coordinate within r of n is at most r less the reach
+    // itself (and the reach's own rounding, which the shrink of the inverse scales covers).
     const double margin[3] = {r.x - ax * sx, r.y - ax * sy, r.z - ax * sz};
     const double shrunk[3] = {1 / (sx * (1 + 2e-7)), 1 / (sy * (1 + 2e-7)), 1 / (sz * (1 + 2e-7))};
     const double x2 = x * x;
@@ -1105,18 +1105,23 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
     // first becomes a candidate, so the candidates are few and the result is in the order of
     // the leaves and their lists.
     qnvec::SmallSet<int, 256> candidates;
-    for (int k : found) {
-        const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
+    for (int w = 0; w < found.size(); ++w) {
+        const LeafLists& l = leafLists[static_cast<std::size_t>(found[w])];
         const std::size_t count = static_cast<std::size_t>(l.points.size());
+        if (count == 0) continue;
+        const SubOct& o = octant(where[w]);
+        const double scale = codeScale(o), unit = 1 / scale;
+        const double t[3] = {(n.x - o.center.x) * scale, (n.y - o.center.y) * scale, (n.z - o.center.z) * scale};
+        const double box[3] = {r.x * scale + 1, r.y * scale + 1, r.z * scale + 1};
         const int* ids = l.points.data();
         for (std::size_t j = 0; j < count; ++j) {
-            if (!l.exactPoints) {
-                const double d[3] = {std::fabs(l.pointCoord(j, 0) - n.x), std::fabs(l.pointCoord(j, 1) - n.y),
-                                     std::fabs(l.pointCoord(j, 2) - n.z)};
-                if (d[0] > r.x || d[1] > r.y || d[2] > r.z) continue;
+            const PointCode code = l.pointCode(j);
+            if (code.c[0] != PointCode::kUnframed) {
+                const double d[3] = {std::fabs(code.c[0] - t[0]), std::fabs(code.c[1] - t[1]), std::fabs(code.c[2] - t[2])};
+                if (d[0] > box[0] || d[1] > box[1] || d[2] > box[2]) continue;
                 double g2 = 0;
                 for (int a = 0; a < 3; ++a) {
-                    const double g = std::max(0.0, d[a] - margin[a]) * shrunk[a];
+                    const double g = std::max(0.0, (d[a] - 1) * unit - margin[a]) * shrunk[a];
                     g2 += g * g;
                 }
                 if (g2 >= x2) continue;
