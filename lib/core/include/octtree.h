@@ -459,9 +459,8 @@ private:
     void calculateAt(int i, int& octants, int& emptyLeaves) const;
 
     // Appends the leaves under octant i reached through children for which admit (centre,
-    // squared radius) holds, in depth-first order, each child's record fetched before the
-    // first visit.
-    // With where, the octant of each leaf as well.
+    // squared radius) holds, in depth-first order, each child's record fetched before it is
+    // read; with where, the octant of each leaf as well.
     template <class Admit>
     void collectLeaves(int i, Admit&& admit, LeafList& leaves, LeafList* where = nullptr) const;
     void collectNear(const Reach& reach, LeafList& leaves, LeafList* where = nullptr) const;

@@ -881,26 +881,40 @@ bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, d
 
 template <class Admit>
 void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found, LeafList* where) const {
-    const SubOct& o = octant(i);
-    if (o.isLeaf()) {
+    // Level by level: each pass replaces every inner octant of the frontier by its admitted
+    // children in place, which keeps the frontier in depth-first order, and fetches their
+    // records for the next pass, so that the loads of one level overlap.
+    qnvec::SmallSet<int, 256> frontier, next;
+    frontier.insert(i);
+    for (bool inner = true; inner;) {
+        inner = false;
+        next.clear();
+        for (int j : frontier) {
+            const SubOct& o = octant(j);
+            if (o.isLeaf()) {
+                next.insert(j);
+                continue;
+            }
+            inner = true;
+            const double r2 = o.childRadius2(*this);
+            for (int k = 0; k < 8; ++k)
+                if (admit(o.childCenter(k), r2)) {
+                    next.insert(o.firstChild + k);
+                    __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
+                }
+        }
+        std::swap(frontier, next);
+    }
+    for (int j : frontier) {
         // An empty leaf has no record and nothing to test.
-        if (o.lists < 0) return;
-        found.insert(o.lists);
-        if (where) where->insert(i);
-        const LeafLists& leaf = leafLists[static_cast<std::size_t>(o.lists)];
+        const int lists = octant(j).lists;
+        if (lists < 0) continue;
+        found.insert(lists);
+        if (where) where->insert(j);
+        const LeafLists& leaf = leafLists[static_cast<std::size_t>(lists)];
         __builtin_prefetch(&leaf);
         __builtin_prefetch(reinterpret_cast<const char*>(&leaf + 1) - 1);
-        return;
     }
-    const double r2 = o.childRadius2(*this);
-    int admitted[8];
-    int n = 0;
-    for (int k = 0; k < 8; ++k)
-        if (admit(o.childCenter(k), r2)) {
-            admitted[n++] = o.firstChild + k;
-            __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
-        }
-    for (int j = 0; j < n; ++j) collectLeaves(admitted[j], admit, found, where);
 }
 
 void OctTree::collectNear(const Reach& reach, LeafList& found, LeafList* where) const {
