@@ -17,7 +17,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -270,9 +273,19 @@ protected:
     const SubOct& octant(int i) const { return octants[static_cast<std::size_t>(i)]; }
     int numOctants() const { return static_cast<int>(octants.size()); }
     int octantChild(int i, int k) const { return octant(i).firstChild + k; }
-    const qnvec::SmallSet<int, 32>& octantTriangles(int i) const { return listsOf(i).triangles; }
-    const qnvec::Vector<int>& octantSegments(int i) const { return listsOf(i).segments; }
-    const qnvec::Vector<int>& octantPoints(int i) const { return listsOf(i).points; }
+    // A leaf's ids in order, valid until the tree changes.
+    template <class Size>
+    struct IdSpan {
+        const int* first;
+        const int* last;
+        Size size() const { return static_cast<Size>(last - first); }
+        bool empty() const { return first == last; }
+        const int* begin() const { return first; }
+        const int* end() const { return last; }
+    };
+    IdSpan<int> octantTriangles(int i) const { return listsOf(i).triangles.span<int>(); }
+    IdSpan<std::size_t> octantSegments(int i) const { return listsOf(i).segments.span<std::size_t>(); }
+    IdSpan<std::size_t> octantPoints(int i) const { return listsOf(i).points.span<std::size_t>(); }
     // Adds triangle id to the leaves under octant i whose spheres it meets and that do not
     // hold it yet.
     void reAddTriangle(int id, int i = 0);
@@ -281,26 +294,125 @@ protected:
     bool findTriIx(int id, std::vector<const SubOct*>& path, int i = 0) const;
 
 private:
-    // The box of a triangle's normalised corners, rounded outwards to floats; unbounded for
-    // a triangle whose segment test has no defined plane coordinates (see boxOf).
+    static constexpr float kNoBox = std::numeric_limits<float>::infinity();
+    // The box of a triangle's normalised corners on a grid of 2^-14, rounded outwards; a side
+    // beyond the grid's +-1.99 or not a number is open, and the box is unbounded for a
+    // triangle whose segment test has no defined plane coordinates (see boxOf).
     struct TriBox {
-        float lo[3];
-        float hi[3];
+        static constexpr std::int16_t kOpenLow = -32768, kOpenHigh = 32767;
+        static constexpr float kStep = 1.0f / 16384;
+        std::int16_t lo[3];
+        std::int16_t hi[3];
+        float low(int a) const { return lo[a] == kOpenLow ? -kNoBox : lo[a] * kStep; }
+        float high(int a) const { return hi[a] == kOpenHigh ? kNoBox : hi[a] * kStep; }
     };
-    // A leaf's ids, each list in the order of insertion; beside the points their normalised
-    // coordinates rounded to floats, and the union of the boxes of every triangle the leaf has taken (kept
-    // while they are removed, so it only grows).
+    // Ids on the heap, each with Bytes bytes of payload (kept apart from the ids, in the same
+    // block), in 16 bytes: a leaf has few entries, and most leaves have one or two lists.
+    template <int Bytes>
+    class IdBlock {
+    public:
+        IdBlock() = default;
+        IdBlock(const IdBlock& o) {
+            if (o.size_ == 0) return;
+            reallocate(o.size_, o);
+        }
+        IdBlock(IdBlock&& o) noexcept : d_(o.d_), size_(o.size_), cap_(o.cap_) {
+            o.d_ = nullptr;
+            o.size_ = o.cap_ = 0;
+        }
+        IdBlock& operator=(IdBlock&& o) noexcept {
+            if (this != &o) {
+                release();
+                d_ = o.d_, size_ = o.size_, cap_ = o.cap_;
+                o.d_ = nullptr;
+                o.size_ = o.cap_ = 0;
+            }
+            return *this;
+        }
+        IdBlock& operator=(const IdBlock&) = delete;
+        ~IdBlock() { release(); }
+
+        int size() const { return static_cast<int>(size_); }
+        bool empty() const { return size_ == 0; }
+        const int* data() const { return d_; }
+        const int* begin() const { return d_; }
+        const int* end() const { return d_ + size_; }
+        int* begin() { return d_; }
+        int* end() { return d_ + size_; }
+        template <class Size>
+        IdSpan<Size> span() const {
+            return IdSpan<Size>{d_, d_ + size_};
+        }
+        // The payload of entry j; the payloads of a block lie after its ids.
+        const unsigned char* extra(std::size_t j) const { return payload(d_, cap_) + Bytes * j; }
+        const unsigned char* extraEnd() const { return payload(d_, cap_) + Bytes * std::size_t{size_}; }
+        void push(int id, const void* bytes = nullptr) {
+            if (size_ == cap_) reallocate(cap_ < 4 ? 4 : cap_ + cap_ / 2, *this);
+            d_[size_] = id;
+            if constexpr (Bytes > 0) std::memcpy(payload(d_, cap_) + Bytes * std::size_t{size_}, bytes, Bytes);
+            ++size_;
+        }
+        // Moves the last entry into place j.
+        void removeAt(std::size_t j) {
+            --size_;
+            d_[j] = d_[size_];
+            if constexpr (Bytes > 0)
+                std::memmove(payload(d_, cap_) + Bytes * j, payload(d_, cap_) + Bytes * std::size_t{size_}, Bytes);
+        }
+        void release() {
+            if (d_) qnvec::QnVecAlloc<int>().deallocate(d_, words(cap_));
+            d_ = nullptr;
+            size_ = cap_ = 0;
+        }
+
+    private:
+        static std::size_t words(std::uint32_t n) { return n + (std::size_t{n} * Bytes + 3) / 4; }
+        static unsigned char* payload(int* d, std::uint32_t cap) { return reinterpret_cast<unsigned char*>(d + cap); }
+        static const unsigned char* payload(const int* d, std::uint32_t cap) {
+            return reinterpret_cast<const unsigned char*>(d + cap);
+        }
+        // Moves from's entries into a block of room n.
+        void reallocate(std::uint32_t n, const IdBlock& from) {
+            const std::uint32_t count = from.size_;
+            int* fresh = qnvec::QnVecAlloc<int>().allocate(words(n));
+            std::copy(from.d_, from.d_ + count, fresh);
+            if constexpr (Bytes > 0)
+                if (count > 0) std::memcpy(payload(fresh, n), payload(from.d_, from.cap_), std::size_t{count} * Bytes);
+            if (&from == this) release();
+            d_ = fresh;
+            cap_ = n;
+            size_ = count;
+        }
+        int* d_ = nullptr;
+        std::uint32_t size_ = 0;
+        std::uint32_t cap_ = 0;
+    };
+    // A point's normalised coordinates in its leaf's frame: (p - centre) 2^14 / radius of the
+    // leaf's sphere, rounded, per axis; kUnframed on the first axis where they do not fit.
+    struct PointCode {
+        static constexpr std::int16_t kUnframed = -32768;
+        std::int16_t c[3];
+    };
+    // A leaf's ids, each list in the order of insertion; beside the points their codes, and
+    // the union of the boxes of every triangle the leaf has taken (kept while they are
+    // removed, so it only grows). Empty leaves have none.
     struct LeafLists {
-        // First, so that the walks' fetch of the leaf's triangle ids brings the box too.
-        qnvec::DVec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
-        qnvec::SmallSet<int, 32> triangles;
-        qnvec::Vector<int> segments;
-        qnvec::Vector<int> points;
-        qnvec::Vector<std::array<float, 3>> pointCoords;
-        // Set when a point's coordinates lie beyond what a float holds: no prefilter then.
-        bool exactPoints = false;
-        bool empty() const { return triangles.size() == 0 && segments.empty() && points.empty(); }
+        float lo[3] = {kNoBox, kNoBox, kNoBox};
+        float hi[3] = {-kNoBox, -kNoBox, -kNoBox};
+        IdBlock<0> triangles;
+        IdBlock<0> segments;
+        IdBlock<sizeof(PointCode)> points;
+        bool empty() const { return triangles.empty() && segments.empty() && points.empty(); }
+        qnvec::DVec3 low() const { return qnvec::DVec3{lo[0], lo[1], lo[2]}; }
+        qnvec::DVec3 high() const { return qnvec::DVec3{hi[0], hi[1], hi[2]}; }
+        PointCode pointCode(std::size_t j) const {
+            PointCode code;
+            std::memcpy(&code, points.extra(j), sizeof code);
+            return code;
+        }
     };
+    // The scale of a leaf's point codes.
+    static double codeScale(const SubOct& o) { return 16384 / std::sqrt(o.radius2); }
     TriBox boxOf(const MeshTri& tri) const;
     // Leaves met by a walk, as indices into leafLists.
     using LeafList = qnvec::SmallSet<int, 64>;
@@ -309,7 +421,15 @@ private:
         const int k = octant(i).lists;
         return k < 0 ? noLists() : leafLists[static_cast<std::size_t>(k)];
     }
-    LeafLists& lists(int i) { return leafLists[static_cast<std::size_t>(octants[static_cast<std::size_t>(i)].lists)]; }
+    const LeafLists& leafAt(int k) const { return k < 0 ? noLists() : leafLists[static_cast<std::size_t>(k)]; }
+    // Leaf i's lists, made when it takes its first entry.
+    LeafLists& lists(int i) {
+        int& k = octants[static_cast<std::size_t>(i)].lists;
+        if (k < 0) k = newLeafLists();
+        return leafLists[static_cast<std::size_t>(k)];
+    }
+    // Returns leaf record k, if any, to the free store with its storage.
+    void freeLeafLists(int k);
     static const LeafLists& noLists();
     int newLeafLists();
     bool splitDue(int i, int count) const { return count >= 32 && octant(i).radius2 > 1e-6; }
@@ -324,6 +444,8 @@ private:
     // Whether the triangle (normalised vertices) meets the sphere of squared radius r2 about c.
     bool meets(const Triangle& triangle, const qnvec::DVec3& c, double r2) const;
     static bool meets(const TriExtent& e, const qnvec::DVec3& c, double r2);
+    // The part of meets after the test of the triangle's box.
+    static bool meetsPastBox(const TriExtent& e, const qnvec::DVec3& c, double r2);
     void addPointAt(int i, int id);
     void addSegmentAt(int i, int id, const LocalSegment& segment);
     void addTriangleAt(int i, int id, const TriExtent& e);
@@ -337,11 +459,11 @@ private:
     void calculateAt(int i, int& octants, int& emptyLeaves) const;
 
     // Appends the leaves under octant i reached through children for which admit (centre,
-    // squared radius) holds, in depth-first order, each child's record fetched before the
-    // first visit.
+    // squared radius) holds, in depth-first order, each child's record fetched before it is
+    // read; with where, the octant of each leaf as well.
     template <class Admit>
-    void collectLeaves(int i, Admit&& admit, LeafList& leaves) const;
-    void collectNear(const Reach& reach, LeafList& leaves) const;
+    void collectLeaves(int i, Admit&& admit, LeafList& leaves, LeafList* where = nullptr) const;
+    void collectNear(const Reach& reach, LeafList& leaves, LeafList* where = nullptr) const;
     void collectMeeting(const Triangle& triangle, LeafList& leaves) const;
     // Tests the triangles of the leaves with test (id) in order, each at its first meeting.
     // The prefilter near (lo, hi) turns away leaves and triangles whose boxes lie out of
@@ -429,7 +551,7 @@ void OctTree::walkSegmentsNearVertex(int vertexId, double x, Bound&& bound, Acce
             const double r = std::sqrt(octant(o.firstChild).radius2);
             for (int k = o.firstChild; k < o.firstChild + 8; ++k) {
                 const SubOct& c = octant(k);
-                if (c.isLeaf() && leafLists[static_cast<std::size_t>(c.lists)].segments.empty()) continue;
+                if (c.isLeaf() && leafAt(c.lists).segments.empty()) continue;
                 double b = 0;
                 for (int a = 0; a < 3; ++a) {
                     const double gap = std::fabs(n[a] - c.center[a]) - r - 1e-9 * (1 + std::fabs(n[a]) + r);
@@ -442,7 +564,7 @@ void OctTree::walkSegmentsNearVertex(int vertexId, double x, Bound&& bound, Acce
             continue;
         }
         const std::size_t begin = runs.size();
-        for (int id : leafLists[static_cast<std::size_t>(o.lists)].segments) {
+        for (int id : leafAt(o.lists).segments) {
             if (marks.test(id)) continue;
             marks.mark(id);
             if (!accept(id)) continue;
@@ -464,8 +586,8 @@ std::vector<Summary> OctTree::summariseSegments(Leaf&& leaf, Merge&& merge) cons
     auto at = [&](auto&& self, int i) -> void {
         const SubOct& o = octant(i);
         if (o.isLeaf()) {
-            const qnvec::Vector<int>& ids = leafLists[static_cast<std::size_t>(o.lists)].segments;
-            out[static_cast<std::size_t>(i)] = leaf(ids.data(), ids.size());
+            const IdBlock<0>& ids = leafAt(o.lists).segments;
+            out[static_cast<std::size_t>(i)] = leaf(ids.data(), static_cast<std::size_t>(ids.size()));
             return;
         }
         Summary s{};

@@ -114,10 +114,7 @@ inline bool sphereMeetsSegment(const DVec3& c, double r2, const OctTree::LocalSe
 
 // ---- construction ----
 
-OctTree::OctTree() {
-    octants.emplace_back();
-    octants[0].lists = newLeafLists();
-}
+OctTree::OctTree() { octants.emplace_back(); }
 
 OctTree::OctTree(const std::vector<DVec3>& pts, bool flag) : OctTree() {
     DVec3 lo{qnGetInf(), qnGetInf(), qnGetInf()};
@@ -170,7 +167,6 @@ void OctTree::init(double xmin, double xmax, double ymin, double ymax, double zm
     root.halfSize = 1.0;
     root.diameter = kRootDiameter;
     root.radius2 = tol + 3;
-    root.lists = newLeafLists();
     octants.push_back(root);
     vertices.resize(pts.size());
     for (std::size_t i = 0; i < pts.size(); ++i) transform(pts[i], vertices[i]);
@@ -283,27 +279,33 @@ int OctTree::newLeafLists() {
     }
     const int k = freeLeaves.back();
     freeLeaves.pop_back();
-    LeafLists& l = leafLists[static_cast<std::size_t>(k)];
-    l.triangles.clear();
-    l.segments.clear();
-    l.points.clear();
-    l.pointCoords.clear();
-    l.exactPoints = false;
-    l.lo = DVec3{1e300, 1e300, 1e300};
-    l.hi = DVec3{-1e300, -1e300, -1e300};
     return k;
+}
+
+void OctTree::freeLeafLists(int k) {
+    if (k < 0) return;
+    leafLists[static_cast<std::size_t>(k)] = LeafLists();
+    freeLeaves.push_back(k);
 }
 
 void OctTree::addPointAt(int i, int id) {
     if (octant(i).isLeaf()) {
         LeafLists& l = lists(i);
         const DVec3& p = vertex(points[static_cast<std::size_t>(id)].vertex);
-        l.points.push_back(id);
-        if (std::fabs(p.x) < 1e30 && std::fabs(p.y) < 1e30 && std::fabs(p.z) < 1e30)
-            l.pointCoords.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
-        else
-            l.pointCoords.push_back({0, 0, 0}), l.exactPoints = true;
-        if (splitDue(i, static_cast<int>(l.points.size()))) rehash(i);
+        // A point lies in its leaf's sphere, except in the root leaf, which takes every point.
+        const SubOct& o = octant(i);
+        const double scale = codeScale(o);
+        PointCode code{};
+        for (int a = 0; a < 3; ++a) {
+            const double v = (p[a] - o.center[a]) * scale;
+            if (!(std::fabs(v) <= 32000)) {
+                code.c[0] = PointCode::kUnframed;
+                break;
+            }
+            code.c[a] = static_cast<std::int16_t>(std::nearbyint(v));
+        }
+        l.points.push(id, &code);
+        if (splitDue(i, l.points.size())) rehash(i);
         return;
     }
     const DVec3& v = vertex(points[static_cast<std::size_t>(id)].vertex);
@@ -317,8 +319,8 @@ void OctTree::addPointAt(int i, int id) {
 void OctTree::addSegmentAt(int i, int id, const LocalSegment& segment) {
     if (octant(i).isLeaf()) {
         LeafLists& l = lists(i);
-        l.segments.push_back(id);
-        if (splitDue(i, static_cast<int>(l.segments.size()))) rehash(i);
+        l.segments.push(id);
+        if (splitDue(i, l.segments.size())) rehash(i);
         return;
     }
     const int first = octant(i).firstChild;
@@ -352,6 +354,10 @@ bool OctTree::meets(const TriExtent& e, const DVec3& c, double r2) {
         box2 += gap * gap;
     }
     if (box2 >= r2) return false;
+    return meetsPastBox(e, c, r2);
+}
+
+bool OctTree::meetsPastBox(const TriExtent& e, const DVec3& c, double r2) {
     const DVec3 &p0 = *e.p[0], &p1 = *e.p[1], &p2 = *e.p[2];
     if ((p0 - c).norm2() < r2 || (p1 - c).norm2() < r2 || (p2 - c).norm2() < r2) return true;
     DVec2 st;
@@ -364,14 +370,13 @@ void OctTree::addTriangleAt(int i, int id, const TriExtent& e) {
 }
 
 OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
-    constexpr float inf = std::numeric_limits<float>::infinity();
     const DVec3& t0 = vertex(tri[0]);
     const DVec3& t1 = vertex(tri[1]);
     const DVec3& t2 = vertex(tri[2]);
     // The segment test divides by f; where it is zero or small against e11 * e22 (corners
     // nearly collinear) its plane coordinates are undefined or ill-conditioned and a contact
     // may lie anywhere, so no box may turn the triangle away; nor where a corner lies beyond
-    // what a float holds, or is not a number.
+    // the grid, or is not a number.
     const DVec3 e1 = t1 - t0, e2 = t2 - t0;
     const double e12 = e1 * e2, e11 = e1 * e1, e22 = e2 * e2;
     const double f = e12 * e12 - e11 * e22;
@@ -379,27 +384,25 @@ OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
     TriBox b;
     for (int a = 0; a < 3; ++a) {
         const double lo = std::min({t0[a], t1[a], t2[a]}), hi = std::max({t0[a], t1[a], t2[a]});
-        if (!(std::fabs(lo) < 1e30 && std::fabs(hi) < 1e30)) {
-            b.lo[a] = -inf, b.hi[a] = inf;
-            continue;
-        }
-        float l = static_cast<float>(lo), h = static_cast<float>(hi);
-        if (static_cast<double>(l) > lo) l = std::nextafter(l, -inf);
-        if (static_cast<double>(h) < hi) h = std::nextafter(h, inf);
-        b.lo[a] = l;
-        b.hi[a] = h;
+        // Scaling by a power of two is exact; the grid's steps are exact floats.
+        const double l = std::floor(lo * 16384), h = std::ceil(hi * 16384);
+        const bool bounded = std::fabs(lo) < 1.99 && std::fabs(hi) < 1.99;
+        b.lo[a] = bounded ? static_cast<std::int16_t>(l) : TriBox::kOpenLow;
+        b.hi[a] = bounded ? static_cast<std::int16_t>(h) : TriBox::kOpenHigh;
     }
     if (!conditioned)
-        for (int a = 0; a < 3; ++a) b.lo[a] = -inf, b.hi[a] = inf;
+        for (int a = 0; a < 3; ++a) b.lo[a] = TriBox::kOpenLow, b.hi[a] = TriBox::kOpenHigh;
     return b;
 }
 
 void OctTree::appendToLeaf(int i, int id) {
     LeafLists& l = lists(i);
-    l.triangles.insert(id);
+    l.triangles.push(id);
     const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
-    l.lo = DVec3{std::min<double>(l.lo.x, b.lo[0]), std::min<double>(l.lo.y, b.lo[1]), std::min<double>(l.lo.z, b.lo[2])};
-    l.hi = DVec3{std::max<double>(l.hi.x, b.hi[0]), std::max<double>(l.hi.y, b.hi[1]), std::max<double>(l.hi.z, b.hi[2])};
+    for (int a = 0; a < 3; ++a) {
+        l.lo[a] = std::min(l.lo[a], b.low(a));
+        l.hi[a] = std::max(l.hi[a], b.high(a));
+    }
 }
 
 void OctTree::insertTriangle(int i, int id, const TriExtent& e) {
@@ -410,19 +413,33 @@ void OctTree::insertTriangle(int i, int id, const TriExtent& e) {
         return;
     }
     // Each child's own test, made here on its computed sphere so that only the children
-    // taking the triangle are read.
+    // taking the triangle are read. The children's centres take two values per axis: the
+    // squared gaps of the box test are taken once for each and summed per child, in the order
+    // of meets.
     const double r2 = o.childRadius2(*this);
-    for (int k = 0; k < 8; ++k)
-        if (meets(e, o.childCenter(k), r2)) insertTriangle(o.firstChild + k, id, e);
+    const double h = o.halfSize / 2;
+    double at[3][2], gap2[3][2];
+    for (int a = 0; a < 3; ++a)
+        for (int side = 0; side < 2; ++side) {
+            const double c = o.center[a] + (side ? h : -h);
+            const double gap = c < e.lo[a] ? e.lo[a] - c : c > e.hi[a] ? c - e.hi[a] : 0;
+            at[a][side] = c;
+            gap2[a][side] = gap * gap;
+        }
+    for (int k = 0; k < 8; ++k) {
+        const int ix = k & 1, iy = (k >> 1) & 1, iz = (k >> 2) & 1;
+        if (gap2[0][ix] + gap2[1][iy] + gap2[2][iz] >= r2) continue;
+        if (meetsPastBox(e, DVec3{at[0][ix], at[1][iy], at[2][iz]}, r2)) insertTriangle(o.firstChild + k, id, e);
+    }
 }
 
 void OctTree::reAddTriangle(int id, int i) {
     const SubOct o = octant(i);
     if (!meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) return;
     if (o.isLeaf()) {
-        const LeafLists& l = lists(i);
+        const LeafLists& l = listsOf(i);
         if (std::find(l.triangles.begin(), l.triangles.end(), id) == l.triangles.end()) appendToLeaf(i, id);
-        if (splitDue(i, lists(i).triangles.size())) rehash(i);
+        if (splitDue(i, listsOf(i).triangles.size())) rehash(i);
         return;
     }
     for (int k = 0; k < 8; ++k) reAddTriangle(id, o.firstChild + k);
@@ -435,27 +452,26 @@ void OctTree::rehash(int i) {
         freeOctantBlocks.pop_back();
     } else {
         first = static_cast<int>(octants.size());
+        // Growth by a quarter: a doubling array could hold twice what the tree needs.
+        if (octants.size() + 8 > octants.capacity()) octants.reserve(octants.size() + octants.size() / 4 + 64);
         octants.resize(octants.size() + 8);
     }
     const SubOct parent = octant(i);
-    LeafLists old = std::move(lists(i));
-    freeLeaves.push_back(parent.lists);
+    LeafLists old = parent.lists < 0 ? LeafLists() : std::move(lists(i));
+    freeLeafLists(parent.lists);
     for (int k = 0; k < 8; ++k) {
         SubOct child;
         child.halfSize = parent.halfSize / 2;
         child.center = parent.childCenter(k);
         child.diameter = parent.diameter / 2;
         child.radius2 = parent.childRadius2(*this);
-        child.lists = newLeafLists();
         octants[static_cast<std::size_t>(first + k)] = child;
     }
     SubOct& o = octants[static_cast<std::size_t>(i)];
     o.firstChild = first;
     o.lists = -1;
-    for (int id : old.triangles) {
-        const TriExtent e = extentOf(triangles[static_cast<std::size_t>(id)]);
-        for (int k = first; k < first + 8; ++k) addTriangleAt(k, id, e);
-    }
+    // Octant i now hands each triangle to its new children on their spheres.
+    for (int id : old.triangles) insertTriangle(i, id, extentOf(triangles[static_cast<std::size_t>(id)]));
     for (int id : old.segments) {
         const Segment& s = segments[static_cast<std::size_t>(id)];
         addSegmentAt(i, id, localSegment(s.vertex0, s.vertex1));
@@ -468,28 +484,24 @@ void OctTree::freeChildren(int i) {
     for (int k = first; k < first + 8; ++k) {
         if (!octant(k).isLeaf())
             freeChildren(k);
-        freeLeaves.push_back(octant(k).lists);
+        freeLeafLists(octant(k).lists);
+        octants[static_cast<std::size_t>(k)].lists = -1;
     }
     freeOctantBlocks.push_back(first);
     SubOct& o = octants[static_cast<std::size_t>(i)];
     o.firstChild = -1;
-    o.lists = newLeafLists();
+    o.lists = -1;
 }
 
 bool OctTree::removeTriangleAt(int i, int id) {
     const SubOct o = octant(i);
-    if (o.isLeaf() && lists(i).empty()) return true;
+    if (o.isLeaf() && listsOf(i).empty()) return true;
     if (!meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) return false;
     if (o.isLeaf()) {
         LeafLists& l = lists(i);
         int* it = std::find(l.triangles.begin(), l.triangles.end(), id);
-        if (it != l.triangles.end()) {
-            // The last id moves into the hole; the set has no erase, so it is refilled.
-            *it = *(l.triangles.end() - 1);
-            qnvec::Vector<int> kept(l.triangles.begin(), l.triangles.end() - 1);
-            l.triangles.clear();
-            for (int k : kept) l.triangles.insert(k);
-        }
+        // The last id moves into the hole.
+        if (it != l.triangles.end()) l.triangles.removeAt(static_cast<std::size_t>(it - l.triangles.begin()));
         return l.empty();
     }
     bool all = true;
@@ -859,14 +871,6 @@ inline DVec3 nearMarginAt(const DVec3& n, const DVec3& scaled) {
                  scaled.z * (1 + 1e-9) + 1e-9 * (1 + std::fabs(n.z))};
 }
 
-// The reach r about n widened for coordinates rounded to floats (relative error 2^-24 of a
-// coordinate, which lies within |n| + r of the origin where it matters).
-inline DVec3 floatMargin(const DVec3& n, const DVec3& r) {
-    constexpr double e = 1.2e-7;
-    return DVec3{r.x + e * (1 + std::fabs(n.x) + r.x), r.y + e * (1 + std::fabs(n.y) + r.y),
-                 r.z + e * (1 + std::fabs(n.z) + r.z)};
-}
-
 bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, double x) {
     for (int i = 0; i < 3; ++i)
         if (q[i] + x <= std::min({p0[i], p1[i], p2[i]}) || q[i] - x >= std::max({p0[i], p1[i], p2[i]})) return true;
@@ -876,30 +880,44 @@ bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, d
 }  // namespace
 
 template <class Admit>
-void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found) const {
-    const SubOct& o = octant(i);
-    if (o.isLeaf()) {
-        found.insert(o.lists);
-        // The leaf's record up to the end of its inline triangle ids, its box included.
-        const LeafLists& leaf = leafLists[static_cast<std::size_t>(o.lists)];
-        const char* l = reinterpret_cast<const char*>(&leaf);
-        const std::size_t end = static_cast<std::size_t>(reinterpret_cast<const char*>(&leaf.triangles + 1) - l);
-        for (std::size_t b = 0; b < end; b += 64) __builtin_prefetch(l + b);
-        __builtin_prefetch(l + end - 1);
-        return;
-    }
-    const double r2 = o.childRadius2(*this);
-    int admitted[8];
-    int n = 0;
-    for (int k = 0; k < 8; ++k)
-        if (admit(o.childCenter(k), r2)) {
-            admitted[n++] = o.firstChild + k;
-            __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
+void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found, LeafList* where) const {
+    // Level by level: each pass replaces every inner octant of the frontier by its admitted
+    // children in place, which keeps the frontier in depth-first order, and fetches their
+    // records for the next pass, so that the loads of one level overlap.
+    qnvec::SmallSet<int, 256> frontier, next;
+    frontier.insert(i);
+    for (bool inner = true; inner;) {
+        inner = false;
+        next.clear();
+        for (int j : frontier) {
+            const SubOct& o = octant(j);
+            if (o.isLeaf()) {
+                next.insert(j);
+                continue;
+            }
+            inner = true;
+            const double r2 = o.childRadius2(*this);
+            for (int k = 0; k < 8; ++k)
+                if (admit(o.childCenter(k), r2)) {
+                    next.insert(o.firstChild + k);
+                    __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
+                }
         }
-    for (int j = 0; j < n; ++j) collectLeaves(admitted[j], admit, found);
+        std::swap(frontier, next);
+    }
+    for (int j : frontier) {
+        // An empty leaf has no record and nothing to test.
+        const int lists = octant(j).lists;
+        if (lists < 0) continue;
+        found.insert(lists);
+        if (where) where->insert(j);
+        const LeafLists& leaf = leafLists[static_cast<std::size_t>(lists)];
+        __builtin_prefetch(&leaf);
+        __builtin_prefetch(reinterpret_cast<const char*>(&leaf + 1) - 1);
+    }
 }
 
-void OctTree::collectNear(const Reach& reach, LeafList& found) const {
+void OctTree::collectNear(const Reach& reach, LeafList& found, LeafList* where) const {
     // The eight children of an octant share one radius: its root is taken once.
     double lastR2 = -1, radius = 0;
     collectLeaves(
@@ -908,7 +926,7 @@ void OctTree::collectNear(const Reach& reach, LeafList& found) const {
             if (r2 != lastR2) lastR2 = r2, radius = std::sqrt(r2);
             return reach.admits(c, radius);
         },
-        found);
+        found, where);
 }
 
 void OctTree::collectMeeting(const Triangle& triangle, LeafList& found) const {
@@ -923,6 +941,30 @@ inline bool within(const DVec3& q, const DVec3& r, const DVec3& lo, const DVec3&
     return q.x + r.x >= lo.x && q.x - r.x <= hi.x && q.y + r.y >= lo.y && q.y - r.y <= hi.y && q.z + r.z >= lo.z &&
            q.z - r.z <= hi.z;
 }
+
+// within(q, r, lo, hi) as a prefilter of forTriangles, which also takes it on the triangles'
+// grid boxes in grid units: a lower side passes when its code is at most floor((q + r) 2^14),
+// an upper side when at least ceil((q - r) 2^14) (scaling by a power of two is exact), with
+// bounds clamped so that open sides pass and a side not a number passes nothing.
+class WithinBox {
+public:
+    WithinBox(const DVec3& q, const DVec3& r) : q_(q), r_(r) {
+        for (int a = 0; a < 3; ++a) {
+            const double up = std::floor((q[a] + r[a]) * 16384), down = std::ceil((q[a] - r[a]) * 16384);
+            upper_[a] = up != up ? -40000 : up <= -32768 ? -32768 : up >= 32767 ? 32767 : static_cast<int>(up);
+            lower_[a] = down != down ? 40000 : down >= 32767 ? 32767 : down <= -32768 ? -32768 : static_cast<int>(down);
+        }
+    }
+    bool operator()(const DVec3& lo, const DVec3& hi) const { return within(q_, r_, lo, hi); }
+    bool grid(const std::int16_t* lo, const std::int16_t* hi) const {
+        return lo[0] <= upper_[0] && hi[0] >= lower_[0] && lo[1] <= upper_[1] && hi[1] >= lower_[1] &&
+               lo[2] <= upper_[2] && hi[2] >= lower_[2];
+    }
+
+private:
+    DVec3 q_, r_;
+    int upper_[3], lower_[3];
+};
 
 // The prefilter of forTriangles that admits everything: the triangles' boxes are not read.
 struct AnyBox {
@@ -970,6 +1012,13 @@ template <class Near, class Test>
 void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coords, int corners, Near&& near,
                            Test&& test) const {
     auto leaf = [&](int j) -> const LeafLists& { return leafLists[static_cast<std::size_t>(found[j])]; };
+    // The ids lie apart from the records, which the walk fetched: their loads overlap.
+    for (int j = 0; j < found.size(); ++j) {
+        const IdBlock<0>& ids = leaf(j).triangles;
+        if (ids.empty()) continue;
+        __builtin_prefetch(ids.begin());
+        __builtin_prefetch(ids.end() - 1);
+    }
     if constexpr (std::is_same_v<std::decay_t<Near>, AnyBox>) {
         // No box turns anything away; an empty leaf has nothing to test.
         auto skip = [&](const LeafLists& l) { return l.triangles.size() == 0; };
@@ -1005,33 +1054,36 @@ void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coo
         }
         return;
     }
-    auto fetchBoxes = [&](int j) {
-        const LeafLists& l = leaf(j);
-        if (!near(l.lo, l.hi)) return;
-        for (int id : l.triangles) __builtin_prefetch(&triBoxes[static_cast<std::size_t>(id)]);
-    };
-    if (found.size() > 0) fetchBoxes(0);
-    qnvec::SmallSet<int, 64> candidates;
+    // The boxes of every leaf in reach, then the candidates of all leaves, each marked at its
+    // first meeting, so that the loads of each stage overlap; the tests run in the order of
+    // the leaves and their lists.
     for (int j = 0; j < found.size(); ++j) {
-        if (j + 1 < found.size()) fetchBoxes(j + 1);
         const LeafLists& l = leaf(j);
-        if (!near(l.lo, l.hi)) continue;
-        candidates.clear();
+        if (!near(l.low(), l.high())) continue;
+        for (int id : l.triangles) __builtin_prefetch(&triBoxes[static_cast<std::size_t>(id)]);
+    }
+    qnvec::SmallSet<int, 256> candidates;
+    for (int j = 0; j < found.size(); ++j) {
+        const LeafLists& l = leaf(j);
+        if (!near(l.low(), l.high())) continue;
         for (int id : l.triangles) {
             const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
-            if (!near(DVec3{b.lo[0], b.lo[1], b.lo[2]}, DVec3{b.hi[0], b.hi[1], b.hi[2]}) || marks.test(id)) continue;
+            bool in;
+            if constexpr (requires { near.grid(b.lo, b.hi); })
+                in = near.grid(b.lo, b.hi);
+            else
+                in = near(DVec3{b.low(0), b.low(1), b.low(2)}, DVec3{b.high(0), b.high(1), b.high(2)});
+            if (!in || marks.test(id)) continue;
+            marks.mark(id);
             candidates.insert(id);
             __builtin_prefetch(&triangles[static_cast<std::size_t>(id)]);
         }
-        for (int id : candidates) {
-            const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
-            for (int k = 0; k < corners; ++k) __builtin_prefetch(&coords[t[k]]);
-        }
-        for (int id : candidates) {
-            marks.mark(id);
-            test(id);
-        }
     }
+    for (int id : candidates) {
+        const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
+        for (int k = 0; k < corners; ++k) __builtin_prefetch(&coords[t[k]]);
+    }
+    for (int id : candidates) test(id);
 }
 
 void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
@@ -1040,39 +1092,65 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
     Marks& marks = clearChecked(points.size());
     const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    LeafList found;
-    collectNear(reachOf(vertexId, x), found);
+    LeafList found, where;
+    collectNear(reachOf(vertexId, x), found, &where);
     for (int k : found) {
         const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
-        const char* c = reinterpret_cast<const char*>(l.pointCoords.data());
-        for (std::size_t b = 0; b < l.pointCoords.size() * sizeof(l.pointCoords[0]); b += 64) __builtin_prefetch(c + b);
-        if (!l.points.empty()) __builtin_prefetch(l.points.data());
+        if (l.points.empty()) continue;
+        const char* c = reinterpret_cast<const char*>(l.points.data());
+        const char* e = reinterpret_cast<const char*>(l.points.extraEnd());
+        for (; c < e; c += 64) __builtin_prefetch(c);
+        __builtin_prefetch(e - 1);
     }
-    // The normalised copies beside the ids turn away the points farther than x on some axis,
-    // with a margin for the rounding of the normalisation; the real coordinates decide.
+    // The codes beside the ids turn away the points farther than x on some axis, with a margin
+    // for the rounding of the normalisation, and then those whose distance, less that margin
+    // on every axis, is still x or more; the real coordinates decide. A code lies within half
+    // a unit of its point's coordinate; a unit covers that and the rounding of the query's
+    // own coordinates in the leaf's frame.
     const DVec3 n = vertex(vertexId);
-    const DVec3 r = floatMargin(n, nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz}));
-    qnvec::SmallSet<int, 64> candidates;
-    for (int k : found) {
-        const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
-        candidates.clear();
-        for (std::size_t j = 0; j < l.points.size(); ++j) {
-            const std::array<float, 3>& p = l.pointCoords[j];
-            if (l.exactPoints ||
-                (std::fabs(p[0] - n.x) <= r.x && std::fabs(p[1] - n.y) <= r.y && std::fabs(p[2] - n.z) <= r.z))
-                candidates.insert(l.points[j]);
+    const double ax = std::fabs(x);
+    const DVec3 r = nearMarginAt(n, DVec3{ax * sx, ax * sy, ax * sz});
+    // The normalisation's rounding for a coordinate within r of n is at most r less the reach
+    // itself (and the reach's own rounding, which the shrink of the inverse scales covers).
+    const double margin[3] = {r.x - ax * sx, r.y - ax * sy, r.z - ax * sz};
+    const double shrunk[3] = {1 / (sx * (1 + 2e-7)), 1 / (sy * (1 + 2e-7)), 1 / (sz * (1 + 2e-7))};
+    const double x2 = x * x;
+    // Every leaf's candidates in order, each at its first meeting: a point is marked when it
+    // first becomes a candidate, so the candidates are few and the result is in the order of
+    // the leaves and their lists.
+    qnvec::SmallSet<int, 256> candidates;
+    for (int w = 0; w < found.size(); ++w) {
+        const LeafLists& l = leafLists[static_cast<std::size_t>(found[w])];
+        const std::size_t count = static_cast<std::size_t>(l.points.size());
+        if (count == 0) continue;
+        const SubOct& o = octant(where[w]);
+        const double scale = codeScale(o), unit = 1 / scale;
+        const double t[3] = {(n.x - o.center.x) * scale, (n.y - o.center.y) * scale, (n.z - o.center.z) * scale};
+        const double box[3] = {r.x * scale + 1, r.y * scale + 1, r.z * scale + 1};
+        const int* ids = l.points.data();
+        for (std::size_t j = 0; j < count; ++j) {
+            const PointCode code = l.pointCode(j);
+            if (code.c[0] != PointCode::kUnframed) {
+                const double d[3] = {std::fabs(code.c[0] - t[0]), std::fabs(code.c[1] - t[1]), std::fabs(code.c[2] - t[2])};
+                if (d[0] > box[0] || d[1] > box[1] || d[2] > box[2]) continue;
+                double g2 = 0;
+                for (int a = 0; a < 3; ++a) {
+                    const double g = std::max(0.0, (d[a] - 1) * unit - margin[a]) * shrunk[a];
+                    g2 += g * g;
+                }
+                if (g2 >= x2) continue;
+            }
+            if (marks.test(ids[j])) continue;
+            marks.mark(ids[j]);
+            candidates.insert(ids[j]);
+            __builtin_prefetch(&points[static_cast<std::size_t>(ids[j])]);
         }
-        for (int id : candidates) __builtin_prefetch(&points[static_cast<std::size_t>(id)]);
-        for (int id : candidates)
-            __builtin_prefetch(&real[static_cast<std::size_t>(points[static_cast<std::size_t>(id)].vertex)]);
-        // Testing a point again is cheap and gives the same answer, so only the points found
-        // are marked: the marks then touch few blocks.
-        for (int id : candidates) {
-            const int v = points[static_cast<std::size_t>(id)].vertex;
-            if (!((real[static_cast<std::size_t>(v)] - q).norm2() < x * x) || marks.test(id)) continue;
-            marks.mark(id);
-            result.insert(id);
-        }
+    }
+    for (int id : candidates)
+        __builtin_prefetch(&real[static_cast<std::size_t>(points[static_cast<std::size_t>(id)].vertex)]);
+    for (int id : candidates) {
+        const int v = points[static_cast<std::size_t>(id)].vertex;
+        if ((real[static_cast<std::size_t>(v)] - q).norm2() < x2) result.insert(id);
     }
 }
 
@@ -1155,7 +1233,7 @@ void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet&
     collectNear(reachOf(vertexId, x), found);
     const DVec3 n = vertex(vertexId);
     const DVec3 r = nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz});
-    auto near = [&](const DVec3& lo, const DVec3& hi) { return within(n, r, lo, hi); };
+    const WithinBox near(n, r);
     forTriangles(found, marks, real.data(), 3, near, [&](int id) {
         const MeshTri& t = triangles[static_cast<std::size_t>(id)].tri;
         const DVec3& p0 = real[static_cast<std::size_t>(t[0])];
@@ -1183,7 +1261,7 @@ bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleS
     const DVec3 half{std::fabs(segment.end.x - segment.start.x) * 0.5 + kSegmentMargin,
                      std::fabs(segment.end.y - segment.start.y) * 0.5 + kSegmentMargin,
                      std::fabs(segment.end.z - segment.start.z) * 0.5 + kSegmentMargin};
-    auto near = [&](const DVec3& lo, const DVec3& hi) { return within(mid, half, lo, hi); };
+    const WithinBox near(mid, half);
     auto test = [&](int id) {
         double param = 0;  // a contact in the triangle's plane has none
         const IntersectionType type = segmentTriangleIntersection(triangles[static_cast<std::size_t>(id)], segment, param);
