@@ -448,4 +448,24 @@ TEST_F(CollapseFacesOcct, FaceNextToMeshControlIsLeftOrRefused) {
     }
 }
 
+TEST_F(CollapseFacesOcct, ACollapseThatLeavesAVertexOnNoEdgeIsRefused) {
+    // Seven of the ledge plate's eleven faces collapse onto four faces round four vertices and
+    // would leave the fifth on no edge and not isolated: refused, the geometry as it was.
+    const occtmodels::Model m = occtmodels::ledgePlate();
+    auto g = std::make_shared<Geom3Virtual>();
+    g->initVirtual(m.real);
+    g->computeEdgePolygons();
+    const std::uint64_t before = g->calculateCheckSum();
+    const std::array<int, 3> counts = countsOf(*g);
+    const std::string key = virtualtest::keyOf([&] {
+        run(*g, [&](qnbase::Prop& p) {
+            p.init("collfac", VecInt{0, 1, 10, 3, 4, 5, 6});
+            p.initInt("forcecollapse", 0);
+        });
+    });
+    EXPECT_EQ(key, "Failed_to_collapse_face");
+    EXPECT_EQ(g->calculateCheckSum(), before);
+    EXPECT_EQ(countsOf(*g), counts);
+}
+
 } // namespace

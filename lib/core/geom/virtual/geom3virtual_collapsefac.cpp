@@ -167,6 +167,18 @@ void Geom3Virtual::collapseFac(const std::vector<int>& keepEdges, const std::vec
     }
 
     const std::shared_ptr<qngeom::GeomAssoc> canon = canonizeVirtual(wrapper.hasCopy());
+    // Faces collapsed all round a vertex may leave it on no edge without making it isolated,
+    // which no valid geometry holds: the request is refused (the caller restores the geometry).
+    {
+        const std::shared_ptr<qngeom::DomAdj> adj = getDomAdj();
+        const qngeom::AdjList& vtxEdg = adj->getAdjForDimPair(0, 1, qngeom::MergeVoids);
+        std::vector<std::pair<bool, int>> isolated;
+        getVtxIsolDomExt(isolated);
+        for (std::size_t v = 0; v < vtxEdg.size() && v < isolated.size(); ++v)
+            if (vtxEdg[v].size() == 0 && !isolated[v].first)
+                QN_THROW("Failed_to_collapse_face", "Vertex", static_cast<int>(v) + 1,
+                         "Vertex left on no edge.");
+    }
     const std::vector<std::pair<int, int>> vtxPairs = pairsOf(canon->getAssocMapRef(0));
     const std::vector<std::pair<int, int>> edgPairs = pairsOf(canon->getAssocMapRef(1));
     for (int v : vtxSet) {
