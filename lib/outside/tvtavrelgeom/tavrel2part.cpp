@@ -172,11 +172,10 @@ void ownEllipseRanges(Part2Table& t) {
 
 Tavrel2Part::Tavrel2Part() : Geom2Part(-1) {}
 
-Tavrel2Part::Tavrel2Part(const Part2Table& table) : Geom2Part(table.type, table.gtol) {
+Tavrel2Part::Tavrel2Part(Part2Table table) : Geom2Part(table.type, table.gtol) {
     checkTable(table);
-    Part2Table own = table;
-    ownEllipseRanges(own);
-    table_ = std::move(own);
+    ownEllipseRanges(table);
+    table_ = std::move(table);
     rebuildEntities();
 }
 

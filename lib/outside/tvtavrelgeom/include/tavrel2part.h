@@ -158,7 +158,8 @@ public:
 
     // An empty part of type -1.
     Tavrel2Part();
-    explicit Tavrel2Part(const Part2Table& table);
+    // The part of table, checked by checkTable; a table given as an rvalue is moved in.
+    explicit Tavrel2Part(Part2Table table);
     Tavrel2Part(const Tavrel2Part& other);
     Tavrel2Part& operator=(const Tavrel2Part& other);
     ~Tavrel2Part() override;
