@@ -192,6 +192,10 @@ Tavrel2Part& Tavrel2Part::operator=(const Tavrel2Part& other) {
 Tavrel2Part::~Tavrel2Part() = default;
 
 void Tavrel2Part::rebuildEntities() {
+    {
+        const std::lock_guard<std::mutex> lock(curveListMutex_);
+        curveList_.reset();
+    }
     vtx_.clear();
     edg_.clear();
     for (int i = 0; i < getNumVtx(); ++i) vtx_.push_back(std::make_shared<Tavrel2Vtx>(this, i));
