@@ -16,6 +16,7 @@
 #include "tavrel2part.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
+#include "transform.h"
 
 namespace {
 
@@ -172,6 +173,68 @@ TEST(TavrelExchangeTables, TwoDimensionalTablesFollowTheParts) {
     EXPECT_EQ(vi(1, 8), -1);
     p->getVtxInt(vi, false);
     EXPECT_EQ(vi(1, 8), 0);
+}
+
+// Rows r of a table of T as the part writes them row by row, n entries each.
+template <class T, class Write>
+std::vector<std::vector<T>> rowsOf(std::size_t rows, int n, Write write) {
+    std::vector<std::vector<T>> out(rows, std::vector<T>(static_cast<std::size_t>(n)));
+    std::vector<T*> at;
+    for (auto& r : out) at.push_back(r.data());
+    write(at.data());
+    return out;
+}
+
+// The row forms of the four tables hold the tables' entries (NaN where they have NaN).
+void expectRowsMatch(const qntavrel::Tavrel2Part& p) {
+    const int nv = p.getNumVtx(), ne = p.getNumEdg();
+    Array<double, 2> vd, ed;
+    p.getVtxDbl(vd);
+    p.getEdgDbl(ed);
+    const auto vr = rowsOf<double>(2, nv, [&](double* const* r) { p.getVtxDbl(r); });
+    const auto er = rowsOf<double>(4, ne, [&](double* const* r) { p.getEdgDbl(r); });
+    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    for (int i = 0; i < nv; ++i)
+        for (int k = 0; k < 2; ++k) EXPECT_TRUE(same(vr[k][i], vd(k, i))) << "vertex " << i << " row " << k;
+    for (int i = 0; i < ne; ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(same(er[k][i], ed(k, i))) << "edge " << i << " row " << k;
+    for (bool keep : {false, true}) {
+        Array<int, 2> vi, ei;
+        p.getVtxInt(vi, keep);
+        p.getEdgInt(ei, keep);
+        const auto vir = rowsOf<int>(2, nv, [&](int* const* r) { p.getVtxInt(r, keep); });
+        const auto eir = rowsOf<int>(6, ne, [&](int* const* r) { p.getEdgInt(r, keep); });
+        for (int i = 0; i < nv; ++i)
+            for (int k = 0; k < 2; ++k) EXPECT_EQ(vir[k][i], vi(k, i)) << "vertex " << i << " row " << k;
+        for (int i = 0; i < ne; ++i)
+            for (int k = 0; k < 6; ++k) EXPECT_EQ(eir[k][i], ei(k, i)) << "edge " << i << " row " << k;
+    }
+}
+
+// The curve numbering is made once per table: after a transform (new curves) and after an
+// assignment (other edges), the tables, the row forms and the curve list follow the new table.
+TEST(TavrelExchangeTables, TwoDimensionalTablesFollowTableChanges) {
+    const auto p = table2test::part(squareWithVoidVertex());
+    std::vector<std::shared_ptr<TavrelCurve2>> before, curves;
+    p->getCurves(before);
+    expectRowsMatch(*p);
+    Array<double, 2> M(3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) M(i, j) = i == j ? 2.0 : 0.0;
+    M(2, 2) = 1.0;
+    qnbase::Prop in, out;
+    p->transform(qngeom::Transform(M, false), in, out);
+    auto rest = [](const Part2Table::Edge& e, const Array<double, 2>&, const Array<int, 2>& ei, int i, bool keep) {
+        EXPECT_EQ(ei(4, i), label(e.up, keep));
+        EXPECT_EQ(ei(5, i), label(e.down, keep));
+    };
+    expectTablesFollowPart(*p, "transformed", 2, 4, 6, curves, rest);
+    ASSERT_EQ(curves.size(), before.size());
+    for (std::size_t k = 0; k < curves.size(); ++k) EXPECT_NE(curves[k].get(), before[k].get());
+    expectRowsMatch(*p);
+    *p = *table2test::part(table2test::splineBounded());
+    expectTablesFollowPart(*p, "assigned", 2, 4, 6, curves, rest);
+    expectRowsMatch(*p);
 }
 
 TEST(TavrelExchangeTables, ThreeDimensionalTablesFollowTheParts) {

@@ -5,8 +5,10 @@
 #include <jni.h>
 
 #include <boost/any.hpp>
+#include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -196,10 +198,29 @@ void toCppSharedPtrVector(JNIEnv* env, jobjectArray a, std::vector<std::shared_p
     if (a) {
         const jsize n = env->GetArrayLength(a);
         objects.reserve(static_cast<std::size_t>(n));
+        // The complete class of the last object read and the offset of its T within it from its
+        // Family: a list of objects of one class pays the cast to T once.
+        const std::type_info* known = nullptr;
+        std::ptrdiff_t shift = 0;
         for (jsize i = 0; i < n; ++i) {
             const qnutil::JObjectLocalRef e = qnjni::element(env, a, i);
             if (!e.get()) QN_THROW(JNI_exception);
-            objects.push_back(qnjni::getWsSharedOrNull<Family, T>(env, e.get()));
+            auto* box = static_cast<const qnjni::WsBox*>(qnbase::getWsPtrOrNull(env, e.get()));
+            if (!box) {
+                objects.emplace_back();
+                continue;
+            }
+            auto* base = static_cast<Family*>(box->object().get());
+            if (known && base && box->tag() == qnjni::WsFamily<Family>::tag && typeid(*base) == *known) {
+                objects.emplace_back(box->object(), reinterpret_cast<T*>(reinterpret_cast<char*>(base) + shift));
+                continue;
+            }
+            T* t = qnjni::detail::objectAs<Family, T>(*box);
+            if (t) {
+                known = &typeid(*base);
+                shift = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(base);
+            }
+            objects.emplace_back(box->object(), t);
         }
     }
     out = std::move(objects);

@@ -122,6 +122,20 @@ Array<T, 2> edgeTable(const std::shared_ptr<Geom>& g, Two&& two, Three&& three) 
     return out;
 }
 
+// A table of a 2-D part as a new Java matrix of rows rows, one entry per vertex or per edge:
+// fill writes the rows into native storage, each row then goes to Java in one region write.
+template <class T, class Fill>
+jobjectArray part2Rows(JNIEnv* env, const std::shared_ptr<Geom>& g, std::size_t rows, bool edges, Fill fill) {
+    const qntavrel::Tavrel2Part& p = *tavrel2part_cast(g);
+    const auto n = static_cast<std::size_t>(edges ? p.getNumEdg() : p.getNumVtx());
+    const auto data = std::make_unique_for_overwrite<T[]>(rows * n);
+    std::vector<T*> row(rows);
+    for (std::size_t r = 0; r < rows; ++r) row[r] = data.get() + r * n;
+    fill(p, row.data());
+    return qnjni::rowsOf(env, 1, rows, qnjni::JPrim<T>::signature,
+                         [&](std::size_t r) { return qnjni::newArrayOf(env, row[r], n); });
+}
+
 std::vector<std::string> mfdTypes(const std::shared_ptr<Geom>& g) {
     std::vector<std::string> out;
     if (g->getSdim() == 2)
@@ -219,12 +233,18 @@ QN_GEOM(getVtxCoord, Geometry, None, jobjectArray, (jobject ws), return toJavaNe
 QN_GEOM(getVtxCoordMesh, Geometry, None, jobjectArray, (jobject ws),
         Array<double, 2> a; G.getVtxCoordMesh(a); return toJavaNew(env, a);)
 QN_GEOM(getVtxDbl, Geometry, None, jobjectArray, (jobject ws),
-        return toJavaNew(env, table<double>(geomShared(env, ws),
+        const std::shared_ptr<Geom> g = geomShared(env, ws);
+        if (g->getSdim() == 2)
+            return part2Rows<double>(env, g, 2, false, [](const qntavrel::Tavrel2Part& p, double* const* r) { p.getVtxDbl(r); });
+        return toJavaNew(env, table<double>(g,
                                             [](const Geom1Part& p, Array<double, 2>& a) { p.getVtxDbl(a); },
                                             [](const qntavrel::Tavrel2Part& p, Array<double, 2>& a) { p.getVtxDbl(a); },
                                             [](const qntavrel::Tavrel3Part& p, Array<double, 2>& a) { p.getVtxDbl(a); }));)
 QN_GEOM(getVtxInt, Geometry, None, jobjectArray, (jobject ws),
-        return toJavaNew(env, table<int>(geomShared(env, ws),
+        const std::shared_ptr<Geom> g = geomShared(env, ws);
+        if (g->getSdim() == 2)
+            return part2Rows<int>(env, g, 2, false, [](const qntavrel::Tavrel2Part& p, int* const* r) { p.getVtxInt(r, true); });
+        return toJavaNew(env, table<int>(g,
                                          [](const Geom1Part& p, Array<int, 2>& a) { p.getVtxInt(a, true); },
                                          [](const qntavrel::Tavrel2Part& p, Array<int, 2>& a) { p.getVtxInt(a, true); },
                                          [](const qntavrel::Tavrel3Part& p, Array<int, 2>& a) { p.getVtxInt(a, true); }));)
@@ -237,11 +257,17 @@ QN_GEOM(getEdgVtx, Geometry, None, jobjectArray, (jobject ws),
 QN_GEOM(getEdgParam, Geometry, None, jobjectArray, (jobject ws),
         Array<double, 2> a; G.getEdgParam(a); return toJavaNew(env, a);)
 QN_GEOM(getEdgDbl, Geometry, None, jobjectArray, (jobject ws),
-        return toJavaNew(env, edgeTable<double>(geomShared(env, ws),
+        const std::shared_ptr<Geom> g = geomShared(env, ws);
+        if (g->getSdim() == 2)
+            return part2Rows<double>(env, g, 4, true, [](const qntavrel::Tavrel2Part& p, double* const* r) { p.getEdgDbl(r); });
+        return toJavaNew(env, edgeTable<double>(g,
                                             [](const qntavrel::Tavrel2Part& p, Array<double, 2>& a) { p.getEdgDbl(a); },
                                             [](const qntavrel::Tavrel3Part& p, Array<double, 2>& a) { p.getEdgDbl(a); }));)
 QN_GEOM(getEdgInt, Geometry, None, jobjectArray, (jobject ws),
-        return toJavaNew(env, edgeTable<int>(geomShared(env, ws),
+        const std::shared_ptr<Geom> g = geomShared(env, ws);
+        if (g->getSdim() == 2)
+            return part2Rows<int>(env, g, 6, true, [](const qntavrel::Tavrel2Part& p, int* const* r) { p.getEdgInt(r, true); });
+        return toJavaNew(env, edgeTable<int>(g,
                                          [](const qntavrel::Tavrel2Part& p, Array<int, 2>& a) { p.getEdgInt(a, true); },
                                          [](const qntavrel::Tavrel3Part& p, Array<int, 2>& a) { p.getEdgInt(a, true); }));)
 QN_GEOM(getUpDownExt, Geometry, None, jobjectArray, (jobject ws),

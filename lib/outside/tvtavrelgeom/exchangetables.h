@@ -22,4 +22,14 @@ void vertexInts(const Vertices& vertices, int n, Array<int, 2>& out, bool keepNe
     }
 }
 
+// The same table row by row: rows[0] and rows[1] take n entries each.
+template <class Vertices>
+void vertexInts(const Vertices& vertices, int n, int* const* rows, bool keepNegative) {
+    for (int i = 0; i < n; ++i) {
+        const auto& v = vertices[static_cast<std::size_t>(i)];
+        rows[0][i] = v.isolated ? 1 : 0;
+        rows[1][i] = v.isolated ? label(v.domain, keepNegative) : 0;
+    }
+}
+
 }  // namespace qntavrel::exchange

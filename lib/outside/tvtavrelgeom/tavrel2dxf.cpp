@@ -5,6 +5,7 @@
 #include <numeric>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "exception.h"
 #include "geomcurve2.h"
@@ -103,7 +104,7 @@ std::shared_ptr<Tavrel2Part> tableFromRows(int objDim, bool voidsLabeled, const 
         }
     table.numDomains = maxLabel;
     table.numVoids = -minLabel;
-    auto part = std::make_shared<Tavrel2Part>(table);
+    auto part = std::make_shared<Tavrel2Part>(std::move(table));
     part->setVoidsLabeled(voidsLabeled);
     part->checkType(objDim);
     return part;

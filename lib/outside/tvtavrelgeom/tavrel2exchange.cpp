@@ -26,40 +26,59 @@ namespace {
 
 using exchange::label;
 
+} // namespace
+
 // Per edge the index of its curve among the distinct curves in order of first use (-1 without
-// a curve), and those curves.
-struct CurveList {
+// a curve), and those curves as the part's table holds them (a list lives no longer than the
+// table it was made of: the part drops it whenever its table changes).
+struct Tavrel2CurveList {
     std::vector<int> index;
     std::vector<const std::shared_ptr<GeomCurve2>*> curves;
     std::vector<int> firstEdge;
 };
 
-CurveList curveList(const Part2Table& t) {
-    CurveList out;
-    // The curves met so far, by their number in out.curves, hashed by address: open addressing
-    // over at least twice the edges' slots, probed linearly (one small allocation, where a
-    // node-based map makes one per curve).
+namespace {
+
+Tavrel2CurveList numberCurves(const Part2Table& t) {
+    Tavrel2CurveList out;
+    // The curves met so far, hashed by address: open addressing over at least twice the edges'
+    // slots, probed linearly, each slot holding the address with its number in out.curves so
+    // that a probe reads the slot alone (one allocation, where a node-based map makes one per
+    // curve).
+    struct Slot {
+        const GeomCurve2* curve;
+        int index;
+    };
     std::size_t slots = 16;
     while (slots < 2 * t.edges.size()) slots <<= 1;
     const std::size_t mask = slots - 1;
-    std::vector<int> seen(slots, -1);
-    out.index.reserve(t.edges.size());
+    std::vector<Slot> seen(slots, Slot{nullptr, -1});
+    out.index.resize(t.edges.size());
+    out.curves.reserve(t.edges.size());
+    out.firstEdge.reserve(t.edges.size());
+    const GeomCurve2* last = nullptr;
+    int lastIndex = -1;
     for (std::size_t e = 0; e < t.edges.size(); ++e) {
         const auto& c = t.edges[e].curve;
-        if (!c) {
-            out.index.push_back(-1);
+        const GeomCurve2* key = c.get();
+        if (!key) {
+            out.index[e] = -1;
             continue;
         }
-        const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(c.get()));
-        std::size_t h = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-        while (seen[h] >= 0 && out.curves[static_cast<std::size_t>(seen[h])]->get() != c.get())
-            h = (h + 1) & mask;
-        if (seen[h] < 0) {
-            seen[h] = static_cast<int>(out.curves.size());
-            out.curves.push_back(&c);
-            out.firstEdge.push_back(static_cast<int>(e));
+        // Edges in a row on one curve (a split circle, a chain of pieces) skip the probe.
+        if (key != last) {
+            const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+            std::size_t h = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+            while (seen[h].curve && seen[h].curve != key) h = (h + 1) & mask;
+            if (!seen[h].curve) {
+                seen[h] = Slot{key, static_cast<int>(out.curves.size())};
+                out.curves.push_back(&c);
+                out.firstEdge.push_back(static_cast<int>(e));
+            }
+            last = key;
+            lastIndex = seen[h].index;
         }
-        out.index.push_back(seen[h]);
+        out.index[e] = lastIndex;
     }
     return out;
 }
@@ -77,53 +96,97 @@ bool isEmptyTable(const Part2Table& t) {
 
 } // namespace
 
-void Tavrel2Part::getVtxDbl(Array<double, 2>& out) const {
-    const int n = getNumVtx();
-    out.resize(2, n);
-    for (int i = 0; i < n; ++i) {
-        const auto& v = table_.vertices[static_cast<std::size_t>(i)];
-        out(0, i) = v.point.x;
-        out(1, i) = v.point.y;
+std::shared_ptr<const Tavrel2CurveList> Tavrel2Part::curveList() const {
+    const std::lock_guard<std::mutex> lock(curveListMutex_);
+    if (!curveList_) curveList_ = std::make_shared<const Tavrel2CurveList>(numberCurves(table_));
+    return curveList_;
+}
+
+namespace {
+
+// Each entry (row, entity, value) of the vertices' and the edges' tables of doubles and of the
+// edges' table of ints, handed to set in entity order.
+template <class Set>
+void vertexDoubles(const Part2Table& t, Set set) {
+    for (std::size_t i = 0; i < t.vertices.size(); ++i) {
+        const auto& v = t.vertices[i];
+        set(0, i, v.point.x);
+        set(1, i, v.point.y);
     }
+}
+
+template <class Set>
+void edgeDoubles(const Part2Table& t, Set set) {
+    for (std::size_t i = 0; i < t.edges.size(); ++i) {
+        const auto& e = t.edges[i];
+        set(0, i, e.t0);
+        set(1, i, e.t1);
+        set(2, i, e.alt0);
+        set(3, i, e.alt1);
+    }
+}
+
+template <class Set>
+void edgeInts(const Part2Table& t, const std::vector<int>& curveOf, bool keepNegative, Set set) {
+    for (std::size_t i = 0; i < t.edges.size(); ++i) {
+        const auto& e = t.edges[i];
+        set(0, i, e.start);
+        set(1, i, e.end);
+        set(2, i, curveOf[i]);
+        set(3, i, e.sense);
+        set(4, i, label(e.up, keepNegative));
+        set(5, i, label(e.down, keepNegative));
+    }
+}
+
+}  // namespace
+
+void Tavrel2Part::getVtxDbl(Array<double, 2>& out) const {
+    out.resize(2, getNumVtx());
+    double* d = out.data();
+    vertexDoubles(table_, [d](std::size_t r, std::size_t i, double v) { d[2 * i + r] = v; });
+}
+
+void Tavrel2Part::getVtxDbl(double* const* rows) const {
+    vertexDoubles(table_, [rows](std::size_t r, std::size_t i, double v) { rows[r][i] = v; });
 }
 
 void Tavrel2Part::getVtxInt(Array<int, 2>& out, bool keepNegative) const {
     exchange::vertexInts(table_.vertices, getNumVtx(), out, keepNegative);
 }
 
+void Tavrel2Part::getVtxInt(int* const* rows, bool keepNegative) const {
+    exchange::vertexInts(table_.vertices, getNumVtx(), rows, keepNegative);
+}
+
 void Tavrel2Part::getEdgDbl(Array<double, 2>& out) const {
-    const int n = getNumEdg();
-    out.resize(4, n);
-    for (int i = 0; i < n; ++i) {
-        const auto& e = table_.edges[static_cast<std::size_t>(i)];
-        out(0, i) = e.t0;
-        out(1, i) = e.t1;
-        out(2, i) = e.alt0;
-        out(3, i) = e.alt1;
-    }
+    out.resize(4, getNumEdg());
+    double* d = out.data();
+    edgeDoubles(table_, [d](std::size_t r, std::size_t i, double v) { d[4 * i + r] = v; });
+}
+
+void Tavrel2Part::getEdgDbl(double* const* rows) const {
+    edgeDoubles(table_, [rows](std::size_t r, std::size_t i, double v) { rows[r][i] = v; });
 }
 
 void Tavrel2Part::getEdgInt(Array<int, 2>& out, bool keepNegative) const {
-    const int n = getNumEdg();
-    const CurveList curves = curveList(table_);
-    out.resize(6, n);
-    for (int i = 0; i < n; ++i) {
-        const auto& e = table_.edges[static_cast<std::size_t>(i)];
-        out(0, i) = e.start;
-        out(1, i) = e.end;
-        out(2, i) = curves.index[static_cast<std::size_t>(i)];
-        out(3, i) = e.sense;
-        out(4, i) = label(e.up, keepNegative);
-        out(5, i) = label(e.down, keepNegative);
-    }
+    const auto curves = curveList();
+    out.resize(6, getNumEdg());
+    int* d = out.data();
+    edgeInts(table_, curves->index, keepNegative, [d](std::size_t r, std::size_t i, int v) { d[6 * i + r] = v; });
+}
+
+void Tavrel2Part::getEdgInt(int* const* rows, bool keepNegative) const {
+    const auto curves = curveList();
+    edgeInts(table_, curves->index, keepNegative, [rows](std::size_t r, std::size_t i, int v) { rows[r][i] = v; });
 }
 
 void Tavrel2Part::getCurves(std::vector<std::shared_ptr<TavrelCurve2>>& out) const {
-    const CurveList curves = curveList(table_);
+    const auto curves = curveList();
     std::vector<std::shared_ptr<TavrelCurve2>> list;
-    list.reserve(curves.curves.size());
-    for (std::size_t k = 0; k < curves.curves.size(); ++k)
-        list.push_back(kernelCurve(*curves.curves[k], curves.firstEdge[k]));
+    list.reserve(curves->curves.size());
+    for (std::size_t k = 0; k < curves->curves.size(); ++k)
+        list.push_back(kernelCurve(*curves->curves[k], curves->firstEdge[k]));
     out = std::move(list);
 }
 

@@ -172,11 +172,10 @@ void ownEllipseRanges(Part2Table& t) {
 
 Tavrel2Part::Tavrel2Part() : Geom2Part(-1) {}
 
-Tavrel2Part::Tavrel2Part(const Part2Table& table) : Geom2Part(table.type, table.gtol) {
+Tavrel2Part::Tavrel2Part(Part2Table table) : Geom2Part(table.type, table.gtol) {
     checkTable(table);
-    Part2Table own = table;
-    ownEllipseRanges(own);
-    table_ = std::move(own);
+    ownEllipseRanges(table);
+    table_ = std::move(table);
     rebuildEntities();
 }
 
@@ -193,6 +192,10 @@ Tavrel2Part& Tavrel2Part::operator=(const Tavrel2Part& other) {
 Tavrel2Part::~Tavrel2Part() = default;
 
 void Tavrel2Part::rebuildEntities() {
+    {
+        const std::lock_guard<std::mutex> lock(curveListMutex_);
+        curveList_.reset();
+    }
     vtx_.clear();
     edg_.clear();
     for (int i = 0; i < getNumVtx(); ++i) vtx_.push_back(std::make_shared<Tavrel2Vtx>(this, i));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ struct Part2Table {
 TVTAVRELGEOM_API void checkTable(const Part2Table& table);
 
 class Tavrel2Part;
+struct Tavrel2CurveList;
 
 // The one reader of the kernel's row tables (the DXF import's parts and the Java creator's
 // pinned rows): each table of two rows as the start addresses of its rows and the common row
@@ -158,7 +160,8 @@ public:
 
     // An empty part of type -1.
     Tavrel2Part();
-    explicit Tavrel2Part(const Part2Table& table);
+    // The part of table, checked by checkTable; a table given as an rvalue is moved in.
+    explicit Tavrel2Part(Part2Table table);
     Tavrel2Part(const Tavrel2Part& other);
     Tavrel2Part& operator=(const Tavrel2Part& other);
     ~Tavrel2Part() override;
@@ -338,6 +341,12 @@ public:
     // 6 x E: start, end (-1 both for a closed edge without vertex), the edge's curve as an index
     // in getCurves (-1 for an edge without a curve), sense, up, down.
     void getEdgInt(Array<int, 2>& out, bool keepNegative) const;
+    // The same four tables row by row: rows[r], of getNumVtx() or getNumEdg() entries, takes
+    // row r of the table (2, 2, 4 and 6 rows).
+    void getVtxDbl(double* const* rows) const;
+    void getVtxInt(int* const* rows, bool keepNegative) const;
+    void getEdgDbl(double* const* rows) const;
+    void getEdgInt(int* const* rows, bool keepNegative) const;
     // The distinct curves of the edges in order of first use by edge, shared; a curve of another
     // class than TavrelCurve2 throws "Unsupported_operation_on_this_type_of_object" naming the
     // edge.
@@ -433,9 +442,15 @@ private:
     // is refused), with deriveType updateType (the table taking the type), then the history.
     void keepEdited(Part2Table table, bool deriveType, const std::shared_ptr<AssocHistory>& history);
 
+    // The numbering of the distinct curves that getEdgInt and getCurves give, made on first use
+    // and dropped with the entities whenever the table changes.
+    std::shared_ptr<const Tavrel2CurveList> curveList() const;
+
     Part2Table table_;
     std::vector<std::shared_ptr<Tavrel2Vtx>> vtx_;
     std::vector<std::shared_ptr<Tavrel2Edg>> edg_;
+    mutable std::mutex curveListMutex_;
+    mutable std::shared_ptr<const Tavrel2CurveList> curveList_;
 };
 
 }  // namespace qntavrel

@@ -26,6 +26,12 @@ public final class Geom2JniBench {
 
     static native int[][] bareInts(int which);
 
+    /** The edges and parameters copied in, the benchmark's circle evaluated, out's rows written. */
+    static native void bareEdgeDeriv(int[] edges, double[] params, int order, double[][][] out);
+
+    /** The points copied in, projected onto the benchmark's circle, params and dists written. */
+    static native void bareEdgeProject(double[][][] points, double[] params, double[] dists);
+
     /** A part from the row tables made into the empty out, then its box freed again. */
     public static void rows(CPointer out, double[][] v, int[] n1, int[][] e1, double[][] d1, int[] n2, int[][] e2,
             CPointer[] cv) {
@@ -56,5 +62,21 @@ public final class Geom2JniBench {
 
     public static int readBare() {
         return bareDoubles(0)[0].length + bareInts(1)[0].length + bareDoubles(2)[0].length + bareInts(3)[0].length;
+    }
+
+    public static void edgeDeriv(CPointer g, int[] edges, double[] params, int order, double[][][] out) {
+        Geom2.edgeDeriv(g, edges, params, order, out);
+    }
+
+    public static void edgeDerivBare(int[] edges, double[] params, int order, double[][][] out) {
+        bareEdgeDeriv(edges, params, order, out);
+    }
+
+    public static void edgeProject(CPointer g, double[][][] points, double[] params, double[] dists) {
+        Geom2.edgeProject(g, 0, points, params, dists);
+    }
+
+    public static void edgeProjectBare(double[][][] points, double[] params, double[] dists) {
+        bareEdgeProject(points, params, dists);
     }
 }
