@@ -143,9 +143,6 @@ QN_GEOM_METHOD(Geom2, createGeom2Part32, Geometry, None, void, (jobject ws, jint
                qngeomjni::storeGeom(env, ws, qngeom::GeomPrim::createTavrel2Part32(
                    type, voidsLabeled != JNI_FALSE, vtxDbl, vtxInt, edgDbl, edgInt, curves, options));)
 
-// (end of section)
-
-
 // ===================================================================================
 // Primitives, partitioning curves and queries
 // ===================================================================================
@@ -227,9 +224,6 @@ QN_GEOM_METHOD(Geom2, getCopyMapping, Geometry, None, void, (jobject g, jobject 
                std::shared_ptr<Geom> holder;
                geom2_cast(geom->getMeshGeometry({}, holder)).getCopyMapping(in, out);)
 
-// (end of section)
-
-
 // ===================================================================================
 // Sketch operations and virtual geometry
 // ===================================================================================
@@ -297,9 +291,6 @@ QN_GEOM_METHOD(Geom2, getGeomReal, Geometry, None, jobjectArray, (jobject g),
                if (!real.front()) QN_THROW("Internal_geometry_error", "Virtual geometry without a real geometry");
                return qngeomjni::newGeomArray(env, "com/tavrel/nativejni/geom/Geom2", real);)
 
-// (end of section)
-
-
 // ===================================================================================
 // Derivatives and projections
 // ===================================================================================
@@ -356,7 +347,4 @@ QN_GEOM_METHOD(Geom2, edgeDeriv, Geometry, Shared, void, (jobject g, jintArray e
 
 QN_GEOM_METHOD(Geom2, edgeProject, Geometry, Shared, void, (jobject g, jint edge, jobjectArray points, jdoubleArray params, jdoubleArray dists),
                edgeProject2(env, *geom2_cast(qngeomjni::geomShared(env, g)), edge, points, params, dists);)
-
-// (end of section)
-
 

@@ -293,9 +293,6 @@ QN_GEOM_METHOD(Geom3, transform, Geometry, None, void,
 QN_GEOM_METHOD(Geom3, createVirtual, Geometry, None, void, (jobject out, jint type),
                storeGeom(env, out, qngeom::GeomPrim::createVirtual3D(type));)
 
-// (end of section)
-
-
 // ===================================================================================
 // Partitioning objects, work planes, queries and virtual geometry
 // ===================================================================================
@@ -628,9 +625,6 @@ QN_GEOM_METHOD(Geom3, getParCurves, Geometry, None, void, (jobject g, jobjectArr
                tavrel3part_cast(qngeomjni::geomShared(env, g))->getMfdPre(curves);
                qnbase::toJavaSharedPtrVector<GeomMfd>(env, curves, out);)
 
-// (end of section)
-
-
 // ===================================================================================
 // Derivatives and projections
 // ===================================================================================
@@ -704,4 +698,3 @@ QN_GEOM_METHOD(Geom3, faceDeriv, Geometry, Shared, void, (jobject g, jintArray f
 QN_GEOM_METHOD(Geom3, edgeProject, Geometry, None, jobjectArray, (jobject g, jint edge, jobjectArray points),
                return edgeProject3(env, qngeomjni::geomShared(env, g), edge, points);)
 
-// (end of section)
