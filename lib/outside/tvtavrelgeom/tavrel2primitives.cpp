@@ -14,6 +14,7 @@
 #include "geommesh.h"
 #include "geomprim.h"
 #include "geomvirtual.h"
+#include "tablerows.h"
 #include "tavrel2part.h"
 #include "tavrelmanifolds.h"
 #include "tavrelprimitives.h"
@@ -23,18 +24,13 @@ namespace qngeom {
 namespace {
 
 using qntavrel::Part2Table;
+using qntavrel::vertexAt;
 using qnvec::DVec2;
 
 constexpr double c_twoPi = 2.0 * std::numbers::pi;
 
 void checkFinite(const char* name, double value) {
     if (!std::isfinite(value)) QN_THROW("Internal_geometry_error", name, value, "Not finite");
-}
-
-Part2Table::Vertex vertexAt(const DVec2& p) {
-    Part2Table::Vertex v;
-    v.point = p;
-    return v;
 }
 
 Part2Table::Edge edgeOf(int start, int end, std::shared_ptr<GeomCurve2> curve, double t0, double t1, int sense) {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "exception.h"
+#include "tablerows.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
 
@@ -15,18 +16,7 @@ namespace {
 // Labels of a closed body: domain 1 below every face for a solid, none for a surface object.
 void setLabels(Part3Table& t, int type) {
     if (type != 2 && type != 3) QN_THROW("Internal_geometry_error", "Type", type, "Builders make type 2 or 3");
-    t.type = type;
-    t.numDomains = type == 3 ? 1 : 0;
-    for (Part3Table::Face& f : t.faces) {
-        f.up = 0;
-        f.down = type == 3 ? 1 : 0;
-    }
-}
-
-Part3Table::Vertex vertexAt(const DVec3& p) {
-    Part3Table::Vertex v;
-    v.point = p;
-    return v;
+    setBodyLabels(t, type);
 }
 
 double component(const DVec3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }

@@ -24,14 +24,15 @@
 #include <gp_Pnt.hxx>
 
 #include "edgepolygon.h"
-#include "geommesh.h"
-#include "occtbridge.h"
-#include "occtguard.h"
 #include "exception.h"
+#include "geommesh.h"
 #include "geomprim.h"
 #include "geomvirtual.h"
 #include "itavrelgeomutil.h"
+#include "occtbridge.h"
+#include "occtguard.h"
 #include "prop.h"
+#include "tablerows.h"
 #include "tavrel2part.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
@@ -41,6 +42,8 @@ namespace {
 
 using qnvec::DVec3;
 using qntavrel::Part3Table;
+using qntavrel::setBodyLabels;
+using qntavrel::vertexAt;
 using qntavrel::TavrelCircle3;
 using qntavrel::TavrelLine3;
 using qntavrel::TavrelPlane;
@@ -60,22 +63,6 @@ void checkObjDim(int objDim) {
 void checkSize(const char* name, double value) {
     if (!std::isfinite(value) || !(value > 0))
         QN_THROW("Internal_geometry_error", name, value, "Size not finite and positive");
-}
-
-// Domain 1 below every face for a solid, labels 0 for its surface.
-void setLabels(Part3Table& t, int objDim) {
-    t.type = objDim;
-    t.numDomains = objDim == 3 ? 1 : 0;
-    for (Part3Table::Face& f : t.faces) {
-        f.up = 0;
-        f.down = objDim == 3 ? 1 : 0;
-    }
-}
-
-Part3Table::Vertex vertexAt(const DVec3& p) {
-    Part3Table::Vertex v;
-    v.point = p;
-    return v;
 }
 
 Part3Table::Edge curveEdge(int start, int end, std::shared_ptr<GeomCurve3> curve, double t0, double t1) {
@@ -141,7 +128,7 @@ Part3Table frustum(double a, double b, double h, int objDim) {
         t.faces.push_back(face(std::make_shared<TavrelPlane>(top, e1, e2, -b, b, -b, b), {-b, b, -b, b},
                                {{2, 1}, {3, 1}}, {{2, b, 0.0}, {3, -b, 0.0}}));
     }
-    setLabels(t, objDim);
+    setBodyLabels(t, objDim);
     return t;
 }
 
@@ -168,7 +155,7 @@ Part3Table fullTorus(double R, double r, int objDim) {
                face(torus, {p, q, 0, p}, {{1, 1}, {4, 1}, {3, -1}, {6, -1}}, {{1, p, 0}, {0, q, 0}, {2, q, p}, {3, p, p}}),
                face(torus, {0, p, p, q}, {{2, 1}, {7, 1}, {0, -1}, {5, -1}}, {{2, 0, p}, {3, p, p}, {1, p, q}, {0, 0, q}}),
                face(torus, {p, q, p, q}, {{3, 1}, {5, 1}, {1, -1}, {7, -1}}, {{3, p, p}, {2, q, p}, {0, q, q}, {1, p, q}})};
-    setLabels(t, objDim);
+    setBodyLabels(t, objDim);
     return t;
 }
 
@@ -196,7 +183,7 @@ Part3Table partialTorus(double R, double r, double angle, int objDim) {
         t.faces.push_back(face(std::make_shared<TavrelPlane>(end * R, z, end, -r, r, -r, r), {-r, r, -r, r},
                                {{4, -1}, {5, -1}}, {{2, 0.0, r}, {3, 0.0, -r}}));
     }
-    setLabels(t, objDim);
+    setBodyLabels(t, objDim);
     return t;
 }
 

@@ -16,6 +16,7 @@
 #include "geomassoc.h"
 #include "geommesh.h"
 #include "prop.h"
+#include "tablerows.h"
 #include "tavrel2part.h"
 #include "tavrel3part.h"
 #include "tavrelmanifolds.h"
@@ -29,6 +30,10 @@ namespace {
 
 constexpr double c_twoPi = 2.0 * std::numbers::pi;
 
+void checkFinite(const char* name, double value) {
+    if (!std::isfinite(value)) QN_THROW("Internal_geometry_error", name, value, "Not finite");
+}
+
 void checkRep(const std::string& rep) {
     if (rep != "bezier" && rep != "analyticmfd")
         QN_THROW("Unsupported_operation_on_this_type_of_object", "Representation", rep);
@@ -36,16 +41,6 @@ void checkRep(const std::string& rep) {
 
 void checkObjDim(int objDim, int lo, int hi) {
     if (objDim < lo || objDim > hi) QN_THROW("Unsupported_operation_on_this_type_of_object", "objDim", objDim);
-}
-
-void checkFinite(const char* name, double value) {
-    if (!std::isfinite(value)) QN_THROW("Internal_geometry_error", name, value, "Not finite");
-}
-
-Part2Table::Vertex vertex2(const DVec2& p) {
-    Part2Table::Vertex v;
-    v.point = p;
-    return v;
 }
 
 Part2Table::Edge edge2(int start, int end, std::shared_ptr<GeomCurve2> curve, double t0, double t1, int up) {
@@ -197,8 +192,8 @@ std::shared_ptr<Tavrel2Part> curveObject2(const DVec2& a, const DVec2& b, std::s
                                           double t1, bool closed) {
     Part2Table t;
     t.type = 1;
-    t.vertices.push_back(vertex2(a));
-    if (!closed) t.vertices.push_back(vertex2(b));
+    t.vertices.push_back(vertexAt(a));
+    if (!closed) t.vertices.push_back(vertexAt(b));
     t.edges.push_back(edge2(0, closed ? 0 : 1, std::move(curve), t0, t1, 0));
     return std::make_shared<Tavrel2Part>(std::move(t));
 }
@@ -215,7 +210,7 @@ std::shared_ptr<Geom2> createRectangle(int objDim, const std::string& rep, doubl
     if (!(yMin < yMax)) QN_THROW("Internal_geometry_error", "yMax", yMax, "Rectangle without height (yMin >= yMax)");
     Part2Table t;
     const DVec2 corner[4] = {{xMin, yMin}, {xMax, yMin}, {xMax, yMax}, {xMin, yMax}};
-    for (const DVec2& p : corner) t.vertices.push_back(vertex2(p));
+    for (const DVec2& p : corner) t.vertices.push_back(vertexAt(p));
     for (int k = 0; k < 4; ++k) {
         const DVec2 a = corner[k], d = corner[(k + 1) % 4] - a;
         const double len = d.norm();
@@ -246,7 +241,7 @@ std::shared_ptr<Geom2> createEllipse(int objDim, const std::string& rep, double 
     else
         curve = std::make_shared<TavrelEllipse2>(c, DVec2(a, 0), DVec2(0, b));
     Part2Table t;
-    t.vertices = {vertex2(c + DVec2(a, 0)), vertex2(c - DVec2(a, 0))};
+    t.vertices = {vertexAt(c + DVec2(a, 0)), vertexAt(c - DVec2(a, 0))};
     t.edges.push_back(edge2(0, 1, curve, 0.0, std::numbers::pi, 0));
     t.edges.push_back(edge2(1, 0, curve, std::numbers::pi, c_twoPi, 0));
     setRegion(t, objDim);
