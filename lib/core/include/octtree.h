@@ -285,7 +285,10 @@ protected:
     };
     IdSpan<int> octantTriangles(int i) const { return listsOf(i).triangles.span<int>(); }
     IdSpan<std::size_t> octantSegments(int i) const { return listsOf(i).segments.span<std::size_t>(); }
-    IdSpan<std::size_t> octantPoints(int i) const { return listsOf(i).points.span<std::size_t>(); }
+    IdSpan<std::size_t> octantPoints(int i) const {
+        const PointList& p = pointsAt(i);
+        return IdSpan<std::size_t>{p.ids(), p.ids() + p.size()};
+    }
     // Adds triangle id to the leaves under octant i whose spheres it meets and that do not
     // hold it yet.
     void reAddTriangle(int id, int i = 0);
@@ -387,35 +390,85 @@ private:
         std::uint32_t size_ = 0;
         std::uint32_t cap_ = 0;
     };
-    // A point's normalised coordinates in its leaf's frame: (p - centre) 2^14 / radius of the
+    // A point's normalised coordinates in its leaf's frame: (p - centre) 127 / radius of the
     // leaf's sphere, rounded, per axis; kUnframed on the first axis where they do not fit.
     struct PointCode {
-        static constexpr std::int16_t kUnframed = -32768;
-        std::int16_t c[3];
+        static constexpr std::int8_t kUnframed = -128;
+        std::int8_t c[3];
     };
-    // A leaf's ids, each list in the order of insertion; beside the points their codes, and
-    // the union of the boxes of every triangle the leaf has taken (kept while they are
-    // removed, so it only grows). Empty leaves have none.
+    // A leaf's point ids in the order of insertion, each with its code, in one heap block
+    // behind one pointer: the count, the ids, then the codes. The block's room is whatever a
+    // block for its count holds once rounded up to the heap's granule, so the room is not
+    // stored and the block grows by a granule at a time: a leaf holds few points, and a point
+    // sits in about three leaves.
+    class PointList {
+    public:
+        PointList() = default;
+        PointList(const PointList& o);
+        PointList(PointList&& o) noexcept : d_(o.d_) { o.d_ = nullptr; }
+        PointList& operator=(PointList&& o) noexcept {
+            if (this != &o) {
+                release();
+                d_ = o.d_;
+                o.d_ = nullptr;
+            }
+            return *this;
+        }
+        PointList& operator=(const PointList&) = delete;
+        ~PointList() { release(); }
+
+        std::size_t size() const {
+            std::uint32_t n = 0;
+            if (d_) std::memcpy(&n, d_, sizeof n);
+            return n;
+        }
+        // A block is made by the first push and holds at least one point until released.
+        bool empty() const { return d_ == nullptr; }
+        const int* ids() const { return d_ ? reinterpret_cast<const int*>(d_ + 1) : nullptr; }
+        // The codes, three bytes a point in list order.
+        const std::int8_t* codes() const {
+            return reinterpret_cast<const std::int8_t*>(d_ + 1 + roomFor(size()));
+        }
+        const void* block() const { return d_; }
+        void push(int id, const PointCode& code);
+        void release();
+
+    private:
+        // The room of a block for n points: 4 + 7 n bytes rounded up to what the heap hands
+        // out (16-byte granules less an 8-byte header, at least 24), in points. Every count
+        // up to a block's room gives that block's room again.
+        static std::size_t roomFor(std::size_t n) {
+            const std::size_t chunk = std::max<std::size_t>(24, ((4 + 7 * n + 8 + 15) & ~std::size_t{15}) - 8);
+            return (chunk - 4) / 7;
+        }
+        static std::size_t words(std::size_t room) { return 1 + room + (3 * room + 3) / 4; }
+        std::uint32_t* d_ = nullptr;
+    };
+    // A leaf's ids, each list in the order of insertion, and the union of the boxes of every
+    // triangle the leaf has taken (kept while they are removed, so it only grows). Empty
+    // leaves, and leaves that hold only points (see pointLists), have none.
     struct LeafLists {
         float lo[3] = {kNoBox, kNoBox, kNoBox};
         float hi[3] = {-kNoBox, -kNoBox, -kNoBox};
         IdBlock<0> triangles;
         IdBlock<0> segments;
-        IdBlock<sizeof(PointCode)> points;
-        bool empty() const { return triangles.empty() && segments.empty() && points.empty(); }
+        bool empty() const { return triangles.empty() && segments.empty(); }
         qnvec::DVec3 low() const { return qnvec::DVec3{lo[0], lo[1], lo[2]}; }
         qnvec::DVec3 high() const { return qnvec::DVec3{hi[0], hi[1], hi[2]}; }
-        PointCode pointCode(std::size_t j) const {
-            PointCode code;
-            std::memcpy(&code, points.extra(j), sizeof code);
-            return code;
-        }
     };
     // The scale of a leaf's point codes.
-    static double codeScale(const SubOct& o) { return 16384 / std::sqrt(o.radius2); }
+    static double codeScale(const SubOct& o) { return 127 / std::sqrt(o.radius2); }
+    // Octant i's points; none for an inner octant.
+    const PointList& pointsAt(int i) const {
+        return static_cast<std::size_t>(i) < pointLists.size() ? pointLists[static_cast<std::size_t>(i)] : noPoints();
+    }
+    static const PointList& noPoints();
     TriBox boxOf(const MeshTri& tri) const;
     // Leaves met by a walk, as indices into leafLists.
     using LeafList = qnvec::SmallSet<int, 64>;
+    // The leaves with points under the root whose spheres the reach admits, in depth-first
+    // order, as octant indices; their point blocks are fetched.
+    void collectPointLeaves(const Reach& reach, LeafList& leaves) const;
 
     const LeafLists& listsOf(int i) const {
         const int k = octant(i).lists;
@@ -492,6 +545,9 @@ private:
     qnvec::Vector<int> freeLeaves;
     // By triangle id.
     qnvec::Vector<TriBox> triBoxes;
+    // The points of each leaf by octant index, apart from the leaf records, so that a leaf
+    // that holds only points has no record; as long as the octant array or shorter.
+    qnvec::Vector<PointList> pointLists;
 };
 
 template <class Bound, class Accept, class Visit>

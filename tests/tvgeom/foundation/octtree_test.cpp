@@ -185,6 +185,30 @@ TEST(OctTreeStructure, RemovingTheLastTriangleCollapsesTheSubtree) {
     EXPECT_EQ(empty, 1);
 }
 
+// The points of a leaf lie apart from its triangles: a subtree whose triangles are all removed
+// keeps a point it holds, in the leaves it had, and still finds it.
+TEST(OctTreeStructure, RemovingTrianglesKeepsTheSubtreeOfAPoint) {
+    std::vector<DVec3> pts = {{0.1, 0.1, 0.1}, {0.15, 0.1, 0.1}, {0.1, 0.15, 0.1}, {0.4, 0.4, 0.4}, {0.9, 0.9, 0.9}};
+    Probe t = unitTree(pts);
+    t.setRealCoordinates(pts);
+    for (int i = 0; i < 32; ++i) t.addTriangle(MeshTri(0, 1, 2), i, false);
+    t.addPoint(3, 7);
+    const int before = t.numOctants();
+    ASSERT_GT(before, 9);
+    const int depth = depthOfLeafHolding(t, 0, 0);
+    for (int i = 0; i < 32; ++i) t.removeTriangle(i);
+    EXPECT_FALSE(t.octant(0).isLeaf());
+    EXPECT_EQ(depthOfLeafHolding(t, 0, 0), depth);
+    OctTree::IdSet found;
+    t.findPointNearVertex(3, 0.05, found);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0], 0);
+    // A copy holds the point as well.
+    const Probe copy(t);
+    copy.findPointNearVertex(3, 0.05, found);
+    EXPECT_EQ(found.size(), 1);
+}
+
 TEST(OctTreeStructure, TriangleOutsideTheRootSphereIsHeldByNoOctant) {
     std::vector<DVec3> pts = {{0, 0, 0}, {1, 1, 1}, {5, 5, 5}, {5.1, 5, 5}, {5, 5.1, 5}};
     Probe t = unitTree(pts);

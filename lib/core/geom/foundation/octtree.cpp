@@ -163,6 +163,7 @@ void OctTree::init(double xmin, double xmax, double ymin, double ymax, double zm
     freeOctantBlocks.clear();
     leafLists.clear();
     freeLeaves.clear();
+    pointLists.clear();
     SubOct root;
     root.halfSize = 1.0;
     root.diameter = kRootDiameter;
@@ -288,9 +289,46 @@ void OctTree::freeLeafLists(int k) {
     freeLeaves.push_back(k);
 }
 
+const OctTree::PointList& OctTree::noPoints() {
+    static const PointList none;
+    return none;
+}
+
+OctTree::PointList::PointList(const PointList& o) {
+    const std::size_t n = o.size();
+    if (n == 0) return;
+    const std::size_t room = roomFor(n);
+    d_ = qnvec::QnVecAlloc<std::uint32_t>().allocate(words(room));
+    std::memcpy(d_, o.d_, sizeof(std::uint32_t) * (1 + n));
+    std::memcpy(d_ + 1 + room, o.codes(), 3 * n);
+}
+
+void OctTree::PointList::push(int id, const PointCode& code) {
+    const std::size_t n = size();
+    if (!d_ || n == roomFor(n)) {
+        const std::size_t room = roomFor(n + 1);
+        std::uint32_t* fresh = qnvec::QnVecAlloc<std::uint32_t>().allocate(words(room));
+        if (d_) {
+            std::memcpy(fresh + 1, d_ + 1, sizeof(std::uint32_t) * n);
+            std::memcpy(fresh + 1 + room, codes(), 3 * n);
+            release();
+        }
+        d_ = fresh;
+    }
+    const std::uint32_t count = static_cast<std::uint32_t>(n + 1);
+    std::memcpy(d_, &count, sizeof count);
+    const std::int32_t i = id;
+    std::memcpy(d_ + 1 + n, &i, sizeof i);
+    std::memcpy(reinterpret_cast<unsigned char*>(d_ + 1 + roomFor(n + 1)) + 3 * n, code.c, 3);
+}
+
+void OctTree::PointList::release() {
+    if (d_) qnvec::QnVecAlloc<std::uint32_t>().deallocate(d_, words(roomFor(size())));
+    d_ = nullptr;
+}
+
 void OctTree::addPointAt(int i, int id) {
     if (octant(i).isLeaf()) {
-        LeafLists& l = lists(i);
         const DVec3& p = vertex(points[static_cast<std::size_t>(id)].vertex);
         // A point lies in its leaf's sphere, except in the root leaf, which takes every point.
         const SubOct& o = octant(i);
@@ -298,14 +336,20 @@ void OctTree::addPointAt(int i, int id) {
         PointCode code{};
         for (int a = 0; a < 3; ++a) {
             const double v = (p[a] - o.center[a]) * scale;
-            if (!(std::fabs(v) <= 32000)) {
+            if (!(std::fabs(v) <= 127)) {
                 code.c[0] = PointCode::kUnframed;
                 break;
             }
-            code.c[a] = static_cast<std::int16_t>(std::nearbyint(v));
+            code.c[a] = static_cast<std::int8_t>(std::nearbyint(v));
         }
-        l.points.push(id, &code);
-        if (splitDue(i, l.points.size())) rehash(i);
+        if (pointLists.size() <= static_cast<std::size_t>(i)) {
+            // As long as the octant array, which grows by a quarter.
+            if (pointLists.capacity() < octants.size()) pointLists.reserve(octants.capacity());
+            pointLists.resize(octants.size());
+        }
+        PointList& l = pointLists[static_cast<std::size_t>(i)];
+        l.push(id, code);
+        if (splitDue(i, static_cast<int>(l.size()))) rehash(i);
         return;
     }
     const DVec3& v = vertex(points[static_cast<std::size_t>(id)].vertex);
@@ -476,7 +520,10 @@ void OctTree::rehash(int i) {
         const Segment& s = segments[static_cast<std::size_t>(id)];
         addSegmentAt(i, id, localSegment(s.vertex0, s.vertex1));
     }
-    for (int id : old.points) addPointAt(i, id);
+    if (static_cast<std::size_t>(i) < pointLists.size()) {
+        const PointList held = std::move(pointLists[static_cast<std::size_t>(i)]);
+        for (std::size_t j = 0; j < held.size(); ++j) addPointAt(i, held.ids()[j]);
+    }
 }
 
 void OctTree::freeChildren(int i) {
@@ -486,6 +533,7 @@ void OctTree::freeChildren(int i) {
             freeChildren(k);
         freeLeafLists(octant(k).lists);
         octants[static_cast<std::size_t>(k)].lists = -1;
+        if (static_cast<std::size_t>(k) < pointLists.size()) pointLists[static_cast<std::size_t>(k)].release();
     }
     freeOctantBlocks.push_back(first);
     SubOct& o = octants[static_cast<std::size_t>(i)];
@@ -495,14 +543,14 @@ void OctTree::freeChildren(int i) {
 
 bool OctTree::removeTriangleAt(int i, int id) {
     const SubOct o = octant(i);
-    if (o.isLeaf() && listsOf(i).empty()) return true;
+    if (o.isLeaf() && listsOf(i).empty() && pointsAt(i).empty()) return true;
     if (!meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) return false;
     if (o.isLeaf()) {
         LeafLists& l = lists(i);
         int* it = std::find(l.triangles.begin(), l.triangles.end(), id);
         // The last id moves into the hole.
         if (it != l.triangles.end()) l.triangles.removeAt(static_cast<std::size_t>(it - l.triangles.begin()));
-        return l.empty();
+        return l.empty() && pointsAt(i).empty();
     }
     bool all = true;
     for (int k = 0; k < 8; ++k) all = removeTriangleAt(o.firstChild + k, id) && all;
@@ -929,6 +977,46 @@ void OctTree::collectNear(const Reach& reach, LeafList& found, LeafList* where) 
         found, where);
 }
 
+void OctTree::collectPointLeaves(const Reach& reach, LeafList& found) const {
+    // As collectLeaves, level by level in depth-first order; the points of a leaf lie apart
+    // from its record.
+    qnvec::SmallSet<int, 256> frontier, next;
+    frontier.insert(0);
+    double lastR2 = -1, radius = 0;
+    for (bool inner = true; inner;) {
+        inner = false;
+        next.clear();
+        for (int j : frontier) {
+            const SubOct& o = octant(j);
+            if (o.isLeaf()) {
+                next.insert(j);
+                continue;
+            }
+            inner = true;
+            const double r2 = o.childRadius2(*this);
+            if (r2 != lastR2) lastR2 = r2, radius = std::sqrt(r2);
+            for (int k = 0; k < 8; ++k)
+                if (reach.admits(o.childCenter(k), radius)) {
+                    next.insert(o.firstChild + k);
+                    __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
+                    if (static_cast<std::size_t>(o.firstChild + k) < pointLists.size())
+                        __builtin_prefetch(&pointLists[static_cast<std::size_t>(o.firstChild + k)]);
+                }
+        }
+        std::swap(frontier, next);
+    }
+    for (int j : frontier) {
+        const PointList& p = pointsAt(j);
+        if (p.empty()) continue;
+        found.insert(j);
+        // The first three lines of the block: all of it for most leaves.
+        const char* c = static_cast<const char*>(p.block());
+        __builtin_prefetch(c);
+        __builtin_prefetch(c + 64);
+        __builtin_prefetch(c + 128);
+    }
+}
+
 void OctTree::collectMeeting(const Triangle& triangle, LeafList& found) const {
     collectLeaves(
         0, [e = extentOf(triangle)](const DVec3& c, double r2) { return meets(e, c, r2); }, found);
@@ -1092,16 +1180,8 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
     Marks& marks = clearChecked(points.size());
     const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    LeafList found, where;
-    collectNear(reachOf(vertexId, x), found, &where);
-    for (int k : found) {
-        const LeafLists& l = leafLists[static_cast<std::size_t>(k)];
-        if (l.points.empty()) continue;
-        const char* c = reinterpret_cast<const char*>(l.points.data());
-        const char* e = reinterpret_cast<const char*>(l.points.extraEnd());
-        for (; c < e; c += 64) __builtin_prefetch(c);
-        __builtin_prefetch(e - 1);
-    }
+    LeafList found;
+    collectPointLeaves(reachOf(vertexId, x), found);
     // The codes beside the ids turn away the points farther than x on some axis, with a margin
     // for the rounding of the normalisation, and then those whose distance, less that margin
     // on every axis, is still x or more; the real coordinates decide. A code lies within half
@@ -1119,19 +1199,19 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
     // first becomes a candidate, so the candidates are few and the result is in the order of
     // the leaves and their lists.
     qnvec::SmallSet<int, 256> candidates;
-    for (int w = 0; w < found.size(); ++w) {
-        const LeafLists& l = leafLists[static_cast<std::size_t>(found[w])];
-        const std::size_t count = static_cast<std::size_t>(l.points.size());
-        if (count == 0) continue;
-        const SubOct& o = octant(where[w]);
+    for (int leaf : found) {
+        const PointList& l = pointLists[static_cast<std::size_t>(leaf)];
+        const std::size_t count = l.size();
+        const SubOct& o = octant(leaf);
         const double scale = codeScale(o), unit = 1 / scale;
         const double t[3] = {(n.x - o.center.x) * scale, (n.y - o.center.y) * scale, (n.z - o.center.z) * scale};
         const double box[3] = {r.x * scale + 1, r.y * scale + 1, r.z * scale + 1};
-        const int* ids = l.points.data();
+        const int* ids = l.ids();
+        const std::int8_t* codes = l.codes();
         for (std::size_t j = 0; j < count; ++j) {
-            const PointCode code = l.pointCode(j);
-            if (code.c[0] != PointCode::kUnframed) {
-                const double d[3] = {std::fabs(code.c[0] - t[0]), std::fabs(code.c[1] - t[1]), std::fabs(code.c[2] - t[2])};
+            const std::int8_t* code = codes + 3 * j;
+            if (code[0] != PointCode::kUnframed) {
+                const double d[3] = {std::fabs(code[0] - t[0]), std::fabs(code[1] - t[1]), std::fabs(code[2] - t[2])};
                 if (d[0] > box[0] || d[1] > box[1] || d[2] > box[2]) continue;
                 double g2 = 0;
                 for (int a = 0; a < 3; ++a) {
