@@ -995,13 +995,27 @@ void OctTree::collectPointLeaves(const Reach& reach, LeafList& found) const {
             inner = true;
             const double r2 = o.childRadius2(*this);
             if (r2 != lastR2) lastR2 = r2, radius = std::sqrt(r2);
-            for (int k = 0; k < 8; ++k)
-                if (reach.admits(o.childCenter(k), radius)) {
+            // reach.admits for each child, from the two offsets of the children's centres on
+            // each axis, each taken once.
+            const double h = o.halfSize / 2;
+            double d[3][2];
+            bool near[3][2];
+            for (int a = 0; a < 3; ++a)
+                for (int side = 0; side < 2; ++side) {
+                    d[a][side] = (o.center[a] + (side ? h : -h)) - reach.q[a];
+                    near[a][side] = !(std::fabs(d[a][side]) >= radius + reach.axes[a]);
+                }
+            const double limit = (radius + reach.ball) * (radius + reach.ball);
+            for (int k = 0; k < 8; ++k) {
+                const int bx = k & 1, by = (k >> 1) & 1, bz = (k >> 2) & 1;
+                if (!near[0][bx] || !near[1][by] || !near[2][bz]) continue;
+                if (d[0][bx] * d[0][bx] + d[1][by] * d[1][by] + d[2][bz] * d[2][bz] < limit) {
                     next.insert(o.firstChild + k);
                     __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
                     if (static_cast<std::size_t>(o.firstChild + k) < pointLists.size())
                         __builtin_prefetch(&pointLists[static_cast<std::size_t>(o.firstChild + k)]);
                 }
+            }
         }
         std::swap(frontier, next);
     }
@@ -1205,14 +1219,28 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
         const SubOct& o = octant(leaf);
         const double scale = codeScale(o), unit = 1 / scale;
         const double t[3] = {(n.x - o.center.x) * scale, (n.y - o.center.y) * scale, (n.z - o.center.z) * scale};
-        const double box[3] = {r.x * scale + 1, r.y * scale + 1, r.z * scale + 1};
+        // The codes within box of t on every axis: from low to low + span, in whole units.
+        int low[3];
+        unsigned span[3];
+        for (int a = 0; a < 3; ++a) {
+            const double box = r[a] * scale + 1;
+            const double down = std::ceil(t[a] - box), up = std::floor(t[a] + box);
+            low[a] = down >= -128 ? (down <= 128 ? static_cast<int>(down) : 128) : -128;
+            const int high = up <= 127 ? (up >= -129 ? static_cast<int>(up) : -129) : 127;
+            // Nothing is within box when high < low.
+            span[a] = high >= low[a] ? static_cast<unsigned>(high - low[a]) : 0;
+            if (high < low[a]) low[a] = 1000;
+        }
         const int* ids = l.ids();
         const std::int8_t* codes = l.codes();
         for (std::size_t j = 0; j < count; ++j) {
             const std::int8_t* code = codes + 3 * j;
-            if (code[0] != PointCode::kUnframed) {
+            const bool inBox = static_cast<unsigned>(code[0] - low[0]) <= span[0] &&
+                               static_cast<unsigned>(code[1] - low[1]) <= span[1] &&
+                               static_cast<unsigned>(code[2] - low[2]) <= span[2];
+            if (!inBox && code[0] != PointCode::kUnframed) continue;
+            if (inBox && code[0] != PointCode::kUnframed) {
                 const double d[3] = {std::fabs(code[0] - t[0]), std::fabs(code[1] - t[1]), std::fabs(code[2] - t[2])};
-                if (d[0] > box[0] || d[1] > box[1] || d[2] > box[2]) continue;
                 double g2 = 0;
                 for (int a = 0; a < 3; ++a) {
                     const double g = std::max(0.0, (d[a] - 1) * unit - margin[a]) * shrunk[a];
