@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -434,12 +435,19 @@ private:
         void release();
 
     private:
-        // The room of a block for n points: 4 + 7 n bytes rounded up to what the heap hands
-        // out (16-byte granules less an 8-byte header, at least 24), in points. Every count
-        // up to a block's room gives that block's room again.
-        static std::size_t roomFor(std::size_t n) {
-            const std::size_t chunk = std::max<std::size_t>(24, ((4 + 7 * n + 8 + 15) & ~std::size_t{15}) - 8);
-            return (chunk - 4) / 7;
+        // The room of a block for n points. Up to the 32 points at which a leaf splits: 4 + 7 n
+        // bytes rounded up to what the heap hands out (16-byte granules less an 8-byte header,
+        // at least 24), in points. Beyond, in the leaves that no longer split: n rounded up to
+        // a quarter of its power of two, so that a growing block is copied a bounded number of
+        // times a point. Every count from n up to roomFor(n) gives roomFor(n) again.
+        static constexpr std::size_t roomFor(std::size_t n) {
+            if (n <= 32) {
+                const std::size_t chunk = std::max<std::size_t>(24, ((4 + 7 * n + 8 + 15) & ~std::size_t{15}) - 8);
+                return (chunk - 4) / 7;
+            }
+            const std::size_t m = n - 1;
+            const std::size_t step = (std::size_t{1} << (std::bit_width(m) - 1)) / 4;
+            return (m / step + 1) * step;
         }
         static std::size_t words(std::size_t room) { return 1 + room + (3 * room + 3) / 4; }
         std::uint32_t* d_ = nullptr;

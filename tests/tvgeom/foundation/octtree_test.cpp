@@ -146,8 +146,13 @@ TEST(OctTreeStructure, SplitsAtThe32ndPointAndLeavesAtDepth11Grow) {
     same.push_back({0, 0, 0});
     same.push_back({1, 1, 1});
     Probe deep = unitTree(same);
+    deep.setRealCoordinates(same);
     for (int i = 0; i < 100; ++i) deep.addPoint(i, i);
     EXPECT_EQ(depthOfLeafHolding(deep, 0, 0), 11);
+    OctTree::IdSet found;
+    deep.findPointNearVertex(0, 1e-3, found);
+    ASSERT_EQ(found.size(), 100);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(found[i], i);
 }
 
 TEST(OctTreeStructure, RemovedSlotsAreReusedLastInFirstOut) {

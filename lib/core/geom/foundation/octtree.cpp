@@ -304,6 +304,7 @@ OctTree::PointList::PointList(const PointList& o) {
 }
 
 void OctTree::PointList::push(int id, const PointCode& code) {
+    static_assert(roomFor(32) == 32, "the rooms of both rules meet at 32 points");
     const std::size_t n = size();
     if (!d_ || n == roomFor(n)) {
         const std::size_t room = roomFor(n + 1);
