@@ -10,7 +10,7 @@
 // checkIntersection, must not overlap with any other use of it.
 //
 // The octants lie in one array, the eight children of an octant contiguous; a leaf's lists
-// lie in a second array.
+// lie in a second array, and its points in a third, by octant.
 #pragma once
 
 #include <algorithm>
@@ -398,10 +398,10 @@ private:
         std::int8_t c[3];
     };
     // A leaf's point ids in the order of insertion, each with its code, in one heap block
-    // behind one pointer: the count, the ids, then the codes. The block's room is whatever a
-    // block for its count holds once rounded up to the heap's granule, so the room is not
-    // stored and the block grows by a granule at a time: a leaf holds few points, and a point
-    // sits in about three leaves.
+    // behind one pointer: the count, the ids, then the codes. The block's room follows from
+    // its count (roomFor), so it is not stored; up to a split it is what the heap hands out
+    // for the count, and the block grows a granule at a time: a leaf holds few points, and a
+    // point sits in about three leaves.
     class PointList {
     public:
         PointList() = default;
