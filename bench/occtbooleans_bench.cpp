@@ -149,13 +149,13 @@ void RoundTripCheck50(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Canonize_ours)->Name("Canonize/ours")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(Canonize_peer)->Name("Canonize/peer")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(Fuse_ours)->Name("Fuse/ours")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(Fuse_peer)->Name("Fuse/peer")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(FuseOfConvertedShapes50)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(RoundTrip50)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(RoundTripCheck50)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(Canonize_ours)->Name("Canonize/ours")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Canonize_peer)->Name("Canonize/peer")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Fuse_ours)->Name("Fuse/ours")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Fuse_peer)->Name("Fuse/peer")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(FuseOfConvertedShapes50)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(RoundTrip50)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(RoundTripCheck50)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     initializeTavrelGeom();
