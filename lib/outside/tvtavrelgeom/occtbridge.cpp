@@ -16,6 +16,8 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Result.hxx>
+#include <BRepCheck_Shell.hxx>
+#include <BRepCheck_Solid.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
 #include <BRepTools.hxx>
@@ -44,6 +46,8 @@
 #include <Message_Alert.hxx>
 #include <Message_Report.hxx>
 #include <Precision.hxx>
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -677,8 +681,7 @@ private:
     }
 
     void check() const {
-        BRepCheck_Analyzer analyzer(out_.shape);
-        if (analyzer.IsValid()) return;
+        if (valid()) return;
         // The first face, then the first domain, that fails a check of its own.
         for (std::size_t f = 0; f < out_.faces.size(); ++f) {
             const BRepCheck_Analyzer own(out_.faces[f]);
@@ -690,6 +693,59 @@ private:
             if (!BRepCheck_Analyzer(out_.solids[d]).IsValid())
                 QN_THROW("Internal_error_geometry_decomposition", "Domain", static_cast<int>(d) + 1, "Refused by BRepCheck");
         QN_THROW("Internal_error_geometry_decomposition", "Shape refused by BRepCheck");
+    }
+
+    // Whether BRepCheck_Analyzer accepts the shape. The analyzer keys its results by oriented
+    // shape, and a face between two domains lies in both domains' shells, once in each
+    // orientation: it would be analysed twice, although the face's own checks look at its
+    // forward form. So the analyzer runs over every face once (in the first orientation it has
+    // in the shape) with the edges and vertices that lie on no face, and each shell and solid
+    // gets the checks that the analyzer gives it: its own, and the shell's within its solid.
+    bool valid() const {
+        BRep_Builder builder;
+        TopoDS_Compound once;
+        builder.MakeCompound(once);
+        TopTools_MapOfShape seen;
+        for (TopExp_Explorer x(out_.shape, TopAbs_FACE); x.More(); x.Next())
+            if (seen.Add(x.Current())) builder.Add(once, x.Current());
+        for (TopoDS_Iterator it(out_.shape); it.More(); it.Next()) {
+            const TopoDS_Shape& s = it.Value();
+            if (s.ShapeType() == TopAbs_SOLID) {
+                for (TopoDS_Iterator in(s); in.More(); in.Next())
+                    if (in.Value().ShapeType() != TopAbs_SHELL) builder.Add(once, in.Value());
+            } else if (s.ShapeType() != TopAbs_FACE) {
+                builder.Add(once, s);
+            }
+        }
+        if (!BRepCheck_Analyzer(once).IsValid()) return false;
+        auto fine = [](const BRepCheck_ListOfStatus& list) { return list.IsEmpty() || list.First() == BRepCheck_NoError; };
+        for (TopoDS_Iterator it(out_.shape); it.More(); it.Next()) {
+            if (it.Value().ShapeType() != TopAbs_SOLID) continue;
+            const TopoDS_Solid& solid = TopoDS::Solid(it.Value());
+            const Handle(BRepCheck_Solid) own = new BRepCheck_Solid(solid);
+            if (!fine(own->Status())) return false;
+            std::vector<Handle(BRepCheck_Shell)> shells;
+            for (TopExp_Explorer x(solid, TopAbs_SHELL); x.More(); x.Next()) {
+                shells.push_back(new BRepCheck_Shell(TopoDS::Shell(x.Current())));
+                try {
+                    OCC_CATCH_SIGNALS
+                    shells.back()->InContext(solid);
+                } catch (const Standard_Failure&) {
+                    return false;
+                }
+                if (!fine(shells.back()->Status())) return false;
+            }
+            // As the analyzer reads them: every status of each shell within the solid, up to
+            // the first shell without one.
+            for (const Handle(BRepCheck_Shell)& r : shells) {
+                r->InitContextIterator();
+                while (r->MoreShapeInContext() && !r->ContextualShape().IsSame(solid)) r->NextShapeInContext();
+                if (!r->MoreShapeInContext()) break;
+                for (BRepCheck_ListOfStatus::Iterator st(r->StatusOnShape()); st.More(); st.Next())
+                    if (st.Value() != BRepCheck_NoError) return false;
+            }
+        }
+        return true;
     }
 
     static std::string statuses(const BRepCheck_Analyzer& analyzer, const TopoDS_Face& face) {
