@@ -135,8 +135,9 @@ void Canonize_peer(benchmark::State& state) {
     }
 }
 
-// What the round trip spends on the check that every shape made must pass: BRepCheck_Analyzer
-// on the shape of the 50-box result.
+// BRepCheck_Analyzer on the shape of the 50-box result: at most what the round trip spends on
+// the check that every shape made must pass (the conversion's check analyses a face between two
+// domains once, the analyzer once in each orientation).
 void RoundTripCheck50(benchmark::State& state) {
     const std::vector<Part3Table> t = boxes(50);
     std::vector<const Part3Table*> in;
