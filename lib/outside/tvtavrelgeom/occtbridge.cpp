@@ -1,7 +1,10 @@
 // The conversion of the kernel's 3-D table into an Open CASCADE shape.
 #include "occtbridge.h"
 
+#include "parallel.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -701,23 +704,49 @@ private:
     // forward form. So the analyzer runs over every face once (in the first orientation it has
     // in the shape) with the edges and vertices that lie on no face, and each shell and solid
     // gets the checks that the analyzer gives it: its own, and the shell's within its solid.
+    //
+    // The faces' analyses share nothing that they change, so contiguous runs of faces are
+    // analysed on the threads of a parallel loop, each run with the edges and vertices of its
+    // own faces (an edge between two runs is analysed in both, against its faces of each);
+    // the shape passes when every run passes. A run that fails or throws sends the check to
+    // the analysis of all faces at once on this thread, whose verdict or failure stands, so
+    // that no answer depends on how the faces were shared out.
     bool valid() const {
-        BRep_Builder builder;
-        TopoDS_Compound once;
-        builder.MakeCompound(once);
+        std::vector<TopoDS_Shape> faces, rest;
         TopTools_MapOfShape seen;
         for (TopExp_Explorer x(out_.shape, TopAbs_FACE); x.More(); x.Next())
-            if (seen.Add(x.Current())) builder.Add(once, x.Current());
+            if (seen.Add(x.Current())) faces.push_back(x.Current());
         for (TopoDS_Iterator it(out_.shape); it.More(); it.Next()) {
             const TopoDS_Shape& s = it.Value();
             if (s.ShapeType() == TopAbs_SOLID) {
                 for (TopoDS_Iterator in(s); in.More(); in.Next())
-                    if (in.Value().ShapeType() != TopAbs_SHELL) builder.Add(once, in.Value());
+                    if (in.Value().ShapeType() != TopAbs_SHELL) rest.push_back(in.Value());
             } else if (s.ShapeType() != TopAbs_FACE) {
-                builder.Add(once, s);
+                rest.push_back(s);
             }
         }
-        if (!BRepCheck_Analyzer(once).IsValid()) return false;
+        // Items [b, e) of faces, then the rest with the first run.
+        auto compound = [&](std::size_t b, std::size_t e) {
+            BRep_Builder make;
+            TopoDS_Compound c;
+            make.MakeCompound(c);
+            for (std::size_t i = b; i < e; ++i) make.Add(c, faces[i]);
+            if (b == 0)
+                for (const TopoDS_Shape& r : rest) make.Add(c, r);
+            return c;
+        };
+        std::atomic<bool> passed{true};
+        constexpr uint64_t c_workPerFace = 1000;  // a face's analysis against a loop item
+        qnbase::parallelFor(faces.size(), faces.size() * c_workPerFace, [&](uint64_t b, uint64_t e) {
+            try {
+                OCC_CATCH_SIGNALS
+                if (!BRepCheck_Analyzer(compound(b, e)).IsValid()) passed = false;
+            } catch (...) {
+                passed = false;
+            }
+        });
+        if (faces.empty() && !BRepCheck_Analyzer(compound(0, 0)).IsValid()) return false;
+        if (!passed && !BRepCheck_Analyzer(compound(0, faces.size())).IsValid()) return false;
         auto fine = [](const BRepCheck_ListOfStatus& list) { return list.IsEmpty() || list.First() == BRepCheck_NoError; };
         for (TopoDS_Iterator it(out_.shape); it.More(); it.Next()) {
             if (it.Value().ShapeType() != TopAbs_SOLID) continue;
