@@ -135,8 +135,35 @@ void Canonize_peer(benchmark::State& state) {
     }
 }
 
-// What the round trip spends on the check that every shape made must pass: BRepCheck_Analyzer
-// on the shape of the 50-box result.
+// Canonization of the 50-box fuse itself (49 domains whose faces between boxes stay) against
+// ShapeUpgrade_UnifySameDomain on the same shape.
+void Canonize50_ours(benchmark::State& state) {
+    const std::vector<Part3Table> t = boxes(50);
+    std::vector<const Part3Table*> in;
+    for (const Part3Table& p : t) in.push_back(&p);
+    const double scale = largest(t);
+    const Part3Table fused = qntavrel::occt::generalFuse(in, c_repairTol, scale).table;
+    for (auto _ : state) benchmark::DoNotOptimize(qntavrel::occt::selfOperation(fused, false, true, false, c_repairTol, scale));
+}
+
+void Canonize50_peer(benchmark::State& state) {
+    const std::vector<Part3Table> t = boxes(50);
+    std::vector<const Part3Table*> in;
+    for (const Part3Table& p : t) in.push_back(&p);
+    const double scale = largest(t);
+    const Part3Table fused = qntavrel::occt::generalFuse(in, c_repairTol, scale).table;
+    const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(fused, scale);
+    for (auto _ : state) {
+        ShapeUpgrade_UnifySameDomain unify(s.shape, Standard_True, Standard_True, Standard_False);
+        unify.AllowInternalEdges(Standard_False);
+        unify.Build();
+        benchmark::DoNotOptimize(unify.Shape());
+    }
+}
+
+// BRepCheck_Analyzer on the shape of the 50-box result: at most what the round trip spends on
+// the check that every shape made must pass (the conversion's check analyses a face between two
+// domains once, the analyzer once in each orientation).
 void RoundTripCheck50(benchmark::State& state) {
     const std::vector<Part3Table> t = boxes(50);
     std::vector<const Part3Table*> in;
@@ -149,13 +176,15 @@ void RoundTripCheck50(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Canonize_ours)->Name("Canonize/ours")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(Canonize_peer)->Name("Canonize/peer")->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(Fuse_ours)->Name("Fuse/ours")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(Fuse_peer)->Name("Fuse/peer")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(FuseOfConvertedShapes50)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(RoundTrip50)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(RoundTripCheck50)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(Canonize_ours)->Name("Canonize/ours")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Canonize_peer)->Name("Canonize/peer")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Canonize50_ours)->Name("Canonize50/ours")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Canonize50_peer)->Name("Canonize50/peer")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Fuse_ours)->Name("Fuse/ours")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Fuse_peer)->Name("Fuse/peer")->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(FuseOfConvertedShapes50)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(RoundTrip50)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(RoundTripCheck50)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     initializeTavrelGeom();

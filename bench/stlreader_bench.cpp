@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name, fn, path)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
-            ->Repetitions(3)
+            ->Repetitions(5)
             ->UseRealTime();
     };
     reg("BinaryWeldAssimp/ours", oursWeld, f.binary);
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BinaryWeldNumpyStl/peer", numpyStl, seconds)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
-            ->Repetitions(3)
+            ->Repetitions(5)
             ->UseManualTime();
     }
     reg("BinaryRead/ours", oursRead, f.binary);

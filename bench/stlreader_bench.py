@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Times numpy-stl (read, and numpy.unique over the corners: the exact weld) and meshio (read)
-on the files stlreader_bench made in TV_BENCH_DIR (default /tmp/tvstlbench); medians of 3.
+on the files stlreader_bench made in TV_BENCH_DIR (default /tmp/tvstlbench); medians of 5.
 The median of the binary weld goes in seconds to numpystl_weld.txt there, where
 stlreader_bench reads it for its BinaryWeldNumpyStl row; with --weld-only (as stlreader_bench
 calls it) only that figure is made."""
@@ -20,7 +20,7 @@ except ImportError:
 d = os.environ.get("TV_BENCH_DIR", "/tmp/tvstlbench")
 
 
-def median(fn, reps=3):
+def median(fn, reps=5):
     times = []
     for _ in range(reps):
         t = time.perf_counter()

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
@@ -37,8 +38,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "assochistory.h"
 #include "occttablecompare.h"
 #include "real/curvedtables.h"
+#include "real/modellingfixtures.h"
 #include "real/parttables.h"
 
 namespace {
@@ -334,6 +337,43 @@ TEST(OcctBridge, RefusedShapesNameTheEntity) {
         EXPECT_TRUE(e.is("Internal_error_geometry_decomposition")) << e.toString();
         EXPECT_EQ(e.getFile(0), "occtbridge");
         EXPECT_EQ(e.toString().find("Face") != std::string::npos, true) << e.toString();
+    }
+}
+
+// Two domains sharing a face: the shape BRepCheck_Analyzer accepts is accepted, and a fault in
+// the shared face, in a face of one domain or in a shell's orientation alone is refused, named
+// by the face or, where no face fails on its own, by the domain.
+TEST(OcctBridge, FacesBetweenDomainsAreCheckedAsTheAnalyzerChecksThem) {
+    const Part3Table both = modelling::twoBlocksSharingFace();
+    const TableShape s = tableToShape(both, 2.0);
+    EXPECT_TRUE(BRepCheck_Analyzer(s.shape).IsValid());
+    const auto flipEdges = [](int f) {
+        return [f](Part3Table& t) {
+            for (auto& [e, value] : t.faces[static_cast<std::size_t>(f)].edges) value = -value;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Part3Table&)> fault;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"shared face runs the wrong way round", flipEdges(1), "Face"},
+        {"face of the second domain runs the wrong way round", flipEdges(8), "Face"},
+        {"face of the second domain on the wrong side",
+         [](Part3Table& t) { std::swap(t.faces[8].up, t.faces[8].down); }, "Domain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Part3Table t = both;
+        c.fault(t);
+        try {
+            tableToShape(t, 2.0);
+            ADD_FAILURE() << "accepted";
+        } catch (const qnbase::Exception& e) {
+            EXPECT_TRUE(e.is("Internal_error_geometry_decomposition")) << e.toString();
+            EXPECT_NE(e.toString().find(c.named), std::string::npos) << e.toString();
+        }
     }
 }
 

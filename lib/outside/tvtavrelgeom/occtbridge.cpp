@@ -1,7 +1,10 @@
 // The conversion of the kernel's 3-D table into an Open CASCADE shape.
 #include "occtbridge.h"
 
+#include "parallel.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -16,6 +19,8 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Result.hxx>
+#include <BRepCheck_Shell.hxx>
+#include <BRepCheck_Solid.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
 #include <BRepTools.hxx>
@@ -44,6 +49,8 @@
 #include <Message_Alert.hxx>
 #include <Message_Report.hxx>
 #include <Precision.hxx>
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -677,8 +684,7 @@ private:
     }
 
     void check() const {
-        BRepCheck_Analyzer analyzer(out_.shape);
-        if (analyzer.IsValid()) return;
+        if (valid()) return;
         // The first face, then the first domain, that fails a check of its own.
         for (std::size_t f = 0; f < out_.faces.size(); ++f) {
             const BRepCheck_Analyzer own(out_.faces[f]);
@@ -690,6 +696,85 @@ private:
             if (!BRepCheck_Analyzer(out_.solids[d]).IsValid())
                 QN_THROW("Internal_error_geometry_decomposition", "Domain", static_cast<int>(d) + 1, "Refused by BRepCheck");
         QN_THROW("Internal_error_geometry_decomposition", "Shape refused by BRepCheck");
+    }
+
+    // Whether BRepCheck_Analyzer accepts the shape. The analyzer keys its results by oriented
+    // shape, and a face between two domains lies in both domains' shells, once in each
+    // orientation: it would be analysed twice, although the face's own checks look at its
+    // forward form. So the analyzer runs over every face once (in the first orientation it has
+    // in the shape) with the edges and vertices that lie on no face, and each shell and solid
+    // gets the checks that the analyzer gives it: its own, and the shell's within its solid.
+    //
+    // The faces' analyses share nothing that they change, so contiguous runs of faces are
+    // analysed on the threads of a parallel loop, each run with the edges and vertices of its
+    // own faces (an edge between two runs is analysed in both, against its faces of each);
+    // the shape passes when every run passes. A run that fails or throws sends the check to
+    // the analysis of all faces at once on this thread, whose verdict or failure stands, so
+    // that no answer depends on how the faces were shared out.
+    bool valid() const {
+        std::vector<TopoDS_Shape> faces, rest;
+        TopTools_MapOfShape seen;
+        for (TopExp_Explorer x(out_.shape, TopAbs_FACE); x.More(); x.Next())
+            if (seen.Add(x.Current())) faces.push_back(x.Current());
+        for (TopoDS_Iterator it(out_.shape); it.More(); it.Next()) {
+            const TopoDS_Shape& s = it.Value();
+            if (s.ShapeType() == TopAbs_SOLID) {
+                for (TopoDS_Iterator in(s); in.More(); in.Next())
+                    if (in.Value().ShapeType() != TopAbs_SHELL) rest.push_back(in.Value());
+            } else if (s.ShapeType() != TopAbs_FACE) {
+                rest.push_back(s);
+            }
+        }
+        // Items [b, e) of faces, then the rest with the first run.
+        auto compound = [&](std::size_t b, std::size_t e) {
+            BRep_Builder make;
+            TopoDS_Compound c;
+            make.MakeCompound(c);
+            for (std::size_t i = b; i < e; ++i) make.Add(c, faces[i]);
+            if (b == 0)
+                for (const TopoDS_Shape& r : rest) make.Add(c, r);
+            return c;
+        };
+        std::atomic<bool> passed{true};
+        constexpr uint64_t c_workPerFace = 1000;  // a face's analysis against a loop item
+        qnbase::parallelFor(faces.size(), faces.size() * c_workPerFace, [&](uint64_t b, uint64_t e) {
+            try {
+                OCC_CATCH_SIGNALS
+                if (!BRepCheck_Analyzer(compound(b, e)).IsValid()) passed = false;
+            } catch (...) {
+                passed = false;
+            }
+        });
+        if (faces.empty() && !BRepCheck_Analyzer(compound(0, 0)).IsValid()) return false;
+        if (!passed && !BRepCheck_Analyzer(compound(0, faces.size())).IsValid()) return false;
+        auto fine = [](const BRepCheck_ListOfStatus& list) { return list.IsEmpty() || list.First() == BRepCheck_NoError; };
+        for (TopoDS_Iterator it(out_.shape); it.More(); it.Next()) {
+            if (it.Value().ShapeType() != TopAbs_SOLID) continue;
+            const TopoDS_Solid& solid = TopoDS::Solid(it.Value());
+            const Handle(BRepCheck_Solid) own = new BRepCheck_Solid(solid);
+            if (!fine(own->Status())) return false;
+            std::vector<Handle(BRepCheck_Shell)> shells;
+            for (TopExp_Explorer x(solid, TopAbs_SHELL); x.More(); x.Next()) {
+                shells.push_back(new BRepCheck_Shell(TopoDS::Shell(x.Current())));
+                try {
+                    OCC_CATCH_SIGNALS
+                    shells.back()->InContext(solid);
+                } catch (const Standard_Failure&) {
+                    return false;
+                }
+                if (!fine(shells.back()->Status())) return false;
+            }
+            // As the analyzer reads them: every status of each shell within the solid, up to
+            // the first shell without one.
+            for (const Handle(BRepCheck_Shell)& r : shells) {
+                r->InitContextIterator();
+                while (r->MoreShapeInContext() && !r->ContextualShape().IsSame(solid)) r->NextShapeInContext();
+                if (!r->MoreShapeInContext()) break;
+                for (BRepCheck_ListOfStatus::Iterator st(r->StatusOnShape()); st.More(); st.Next())
+                    if (st.Value() != BRepCheck_NoError) return false;
+            }
+        }
+        return true;
     }
 
     static std::string statuses(const BRepCheck_Analyzer& analyzer, const TopoDS_Face& face) {
