@@ -436,7 +436,9 @@ void toCpp(JNIEnv* env, jobjectArray a, Array<T, 2>& out) {
         out.resize(p, q);
     // A band of rows at a time is read in place, pinned, straight into the columns; a band
     // with a short or null row goes through the element loop, which fills the rest with zeros.
-    constexpr jsize band = 128;
+    // Sixteen rows are sixteen read streams, which the hardware still follows and which keep
+    // their lines in L1 when the shared cache is busy; each column takes 128 contiguous bytes.
+    constexpr jsize band = 16;
     T* d = out.data();
     for (jsize i0 = 0; i0 < p; i0 += band) {
         const jsize nb = std::min(band, p - i0);
