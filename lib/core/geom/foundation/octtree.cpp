@@ -13,6 +13,10 @@
 #include "exception.h"
 #include "qnnan.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using qnvec::DVec2;
 using qnvec::DVec3;
 
@@ -104,6 +108,15 @@ inline double regionDistance2(const DVec3& d, const DVec3& e0, const DVec3& e1, 
 
 inline double cornerDistance2(const DVec3& p0, const DVec3& p1, const DVec3& p2, const DVec3& p, DVec2& st) {
     return regionDistance2(p0 - p, p1 - p0, p2 - p0, st);
+}
+
+// x when x > 0, else 0 (also for x not a number), without a branch.
+inline double positivePart(double x) {
+#ifdef __SSE2__
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(x), _mm_setzero_pd()));
+#else
+    return x > 0 ? x : 0.0;
+#endif
 }
 
 inline bool sphereMeetsSegment(const DVec3& c, double r2, const OctTree::LocalSegment& s) {
@@ -359,7 +372,8 @@ bool OctTree::meets(const TriExtent& e, const DVec3& c, double r2) {
 
 bool OctTree::meetsPastBox(const TriExtent& e, const DVec3& c, double r2) {
     const DVec3 &p0 = *e.p[0], &p1 = *e.p[1], &p2 = *e.p[2];
-    if ((p0 - c).norm2() < r2 || (p1 - c).norm2() < r2 || (p2 - c).norm2() < r2) return true;
+    // The three corners at once: which of them decides is not predictable.
+    if (((p0 - c).norm2() < r2) | ((p1 - c).norm2() < r2) | ((p2 - c).norm2() < r2)) return true;
     DVec2 st;
     return cornerDistance2(p0, p1, p2, c, st) < r2;
 }
@@ -418,17 +432,28 @@ void OctTree::insertTriangle(int i, int id, const TriExtent& e) {
     // of meets.
     const double r2 = o.childRadius2(*this);
     const double h = o.halfSize / 2;
+    const double centre[3] = {o.center.x, o.center.y, o.center.z};
     double at[3][2], gap2[3][2];
     for (int a = 0; a < 3; ++a)
         for (int side = 0; side < 2; ++side) {
-            const double c = o.center[a] + (side ? h : -h);
-            const double gap = c < e.lo[a] ? e.lo[a] - c : c > e.hi[a] ? c - e.hi[a] : 0;
+            const double c = centre[a] + (side ? h : -h);
+            // c < lo exactly when lo - c > 0 (never for a side not a number), and then
+            // c - hi < 0: the gap of meets as a sum of two clamped differences, one of them
+            // zero, taken without branches.
+            const double gap = positivePart(e.lo[a] - c) + positivePart(c - e.hi[a]);
             at[a][side] = c;
             gap2[a][side] = gap * gap;
         }
+    // The children past the box test as bits, so that the eight tests do not branch; they
+    // are then tested further in ascending order.
+    unsigned past = 0;
     for (int k = 0; k < 8; ++k) {
         const int ix = k & 1, iy = (k >> 1) & 1, iz = (k >> 2) & 1;
-        if (gap2[0][ix] + gap2[1][iy] + gap2[2][iz] >= r2) continue;
+        past |= static_cast<unsigned>(!(gap2[0][ix] + gap2[1][iy] + gap2[2][iz] >= r2)) << k;
+    }
+    for (; past != 0; past &= past - 1) {
+        const int k = __builtin_ctz(past);
+        const int ix = k & 1, iy = (k >> 1) & 1, iz = (k >> 2) & 1;
         if (meetsPastBox(e, DVec3{at[0][ix], at[1][iy], at[2][iz]}, r2)) insertTriangle(o.firstChild + k, id, e);
     }
 }
