@@ -370,12 +370,20 @@ bool OctTree::meets(const TriExtent& e, const DVec3& c, double r2) {
     return meetsPastBox(e, c, r2);
 }
 
-bool OctTree::meetsPastBox(const TriExtent& e, const DVec3& c, double r2) {
-    const DVec3 &p0 = *e.p[0], &p1 = *e.p[1], &p2 = *e.p[2];
+namespace {
+
+// meetsPastBox of the corners, inline for the insertion; the distance, seldom needed, is not.
+inline bool cornersMeet(const DVec3& p0, const DVec3& p1, const DVec3& p2, const DVec3& c, double r2) {
     // The three corners at once: which of them decides is not predictable.
     if (((p0 - c).norm2() < r2) | ((p1 - c).norm2() < r2) | ((p2 - c).norm2() < r2)) return true;
     DVec2 st;
-    return cornerDistance2(p0, p1, p2, c, st) < r2;
+    return regionDistance2(p0 - c, p1 - p0, p2 - p0, st) < r2;
+}
+
+}  // namespace
+
+bool OctTree::meetsPastBox(const TriExtent& e, const DVec3& c, double r2) {
+    return cornersMeet(*e.p[0], *e.p[1], *e.p[2], c, r2);
 }
 
 void OctTree::addTriangleAt(int i, int id, const TriExtent& e) {
@@ -433,28 +441,51 @@ void OctTree::insertTriangle(int i, int id, const TriExtent& e) {
     const double r2 = o.childRadius2(*this);
     const double h = o.halfSize / 2;
     const double centre[3] = {o.center.x, o.center.y, o.center.z};
-    double at[3][2], gap2[3][2];
+    double at[3][2];
+    unsigned past = 0;
+#ifdef __SSE2__
+    // Both centres of an axis in one register: c < lo exactly when lo - c > 0 (never for a
+    // side not a number), and then c - hi < 0, so the gap of meets is the sum of the two
+    // differences clamped at zero (the clamp gives zero for a difference not a number).
+    __m128d gap2[3];
+    for (int a = 0; a < 3; ++a) {
+        const __m128d c = _mm_add_pd(_mm_set1_pd(centre[a]), _mm_set_pd(h, -h));
+        _mm_storeu_pd(at[a], c);
+        const __m128d below = _mm_max_pd(_mm_sub_pd(_mm_set1_pd(e.lo[a]), c), _mm_setzero_pd());
+        const __m128d above = _mm_max_pd(_mm_sub_pd(c, _mm_set1_pd(e.hi[a])), _mm_setzero_pd());
+        const __m128d gap = _mm_add_pd(below, above);
+        gap2[a] = _mm_mul_pd(gap, gap);
+    }
+    // The sums of child k = x + 2y + 4z in the order of meets, (x + y) + z, two children a
+    // register; a child is past the box test when its sum is not at least r2.
+    const __m128d y0 = _mm_unpacklo_pd(gap2[1], gap2[1]), y1 = _mm_unpackhi_pd(gap2[1], gap2[1]);
+    const __m128d z0 = _mm_unpacklo_pd(gap2[2], gap2[2]), z1 = _mm_unpackhi_pd(gap2[2], gap2[2]);
+    const __m128d xy0 = _mm_add_pd(gap2[0], y0), xy1 = _mm_add_pd(gap2[0], y1);
+    const __m128d limit = _mm_set1_pd(r2);
+    past = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnge_pd(_mm_add_pd(xy0, z0), limit))) |
+           static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnge_pd(_mm_add_pd(xy1, z0), limit))) << 2 |
+           static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnge_pd(_mm_add_pd(xy0, z1), limit))) << 4 |
+           static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnge_pd(_mm_add_pd(xy1, z1), limit))) << 6;
+#else
+    double gap2[3][2];
     for (int a = 0; a < 3; ++a)
         for (int side = 0; side < 2; ++side) {
             const double c = centre[a] + (side ? h : -h);
-            // c < lo exactly when lo - c > 0 (never for a side not a number), and then
-            // c - hi < 0: the gap of meets as a sum of two clamped differences, one of them
-            // zero, taken without branches.
             const double gap = positivePart(e.lo[a] - c) + positivePart(c - e.hi[a]);
             at[a][side] = c;
             gap2[a][side] = gap * gap;
         }
-    // The children past the box test as bits, so that the eight tests do not branch; they
-    // are then tested further in ascending order.
-    unsigned past = 0;
     for (int k = 0; k < 8; ++k) {
         const int ix = k & 1, iy = (k >> 1) & 1, iz = (k >> 2) & 1;
         past |= static_cast<unsigned>(!(gap2[0][ix] + gap2[1][iy] + gap2[2][iz] >= r2)) << k;
     }
+#endif
+    // The children past the box test, in ascending order.
     for (; past != 0; past &= past - 1) {
         const int k = __builtin_ctz(past);
         const int ix = k & 1, iy = (k >> 1) & 1, iz = (k >> 2) & 1;
-        if (meetsPastBox(e, DVec3{at[0][ix], at[1][iy], at[2][iz]}, r2)) insertTriangle(o.firstChild + k, id, e);
+        if (cornersMeet(*e.p[0], *e.p[1], *e.p[2], DVec3{at[0][ix], at[1][iy], at[2][iz]}, r2))
+            insertTriangle(o.firstChild + k, id, e);
     }
 }
 
