@@ -973,6 +973,39 @@ void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found, LeafList* whe
     }
 }
 
+template <class AdmitChildren>
+void OctTree::collectLeavesOf(int i, AdmitChildren&& admit, LeafList& found) const {
+    // The walk of collectLeaves: level by level, in depth-first order.
+    qnvec::SmallSet<int, 256> frontier, next;
+    frontier.insert(i);
+    for (bool inner = true; inner;) {
+        inner = false;
+        next.clear();
+        for (int j : frontier) {
+            const SubOct& o = octant(j);
+            if (o.isLeaf()) {
+                next.insert(j);
+                continue;
+            }
+            inner = true;
+            for (unsigned bits = admit(o, o.childRadius2(*this)); bits != 0; bits &= bits - 1) {
+                const int k = o.firstChild + __builtin_ctz(bits);
+                next.insert(k);
+                __builtin_prefetch(&octants[static_cast<std::size_t>(k)]);
+            }
+        }
+        std::swap(frontier, next);
+    }
+    for (int j : frontier) {
+        const int lists = octant(j).lists;
+        if (lists < 0) continue;
+        found.insert(lists);
+        const LeafLists& leaf = leafLists[static_cast<std::size_t>(lists)];
+        __builtin_prefetch(&leaf);
+        __builtin_prefetch(reinterpret_cast<const char*>(&leaf + 1) - 1);
+    }
+}
+
 void OctTree::collectNear(const Reach& reach, LeafList& found, LeafList* where) const {
     // The eight children of an octant share one radius: its root is taken once.
     double lastR2 = -1, radius = 0;
@@ -1060,6 +1093,56 @@ private:
     double m_;
     double inv_[3];
     bool flat_[3];
+};
+
+// The children of an octant whose spheres the segment meets (sphereMeetsSegment of each
+// child's centre and squared radius), as bits. With SSE2 two children that differ only in x
+// are tested in one register, by the same operations in the same order as the distance of
+// segmentDistance2, and without branches.
+class SegmentChildren {
+public:
+    explicit SegmentChildren(const OctTree::LocalSegment& s) : s_(s) {}
+    unsigned operator()(const OctTree::SubOct& o, double r2) const {
+        const double h = o.halfSize / 2;
+#ifdef __SSE2__
+        const __m128d sx = _mm_set1_pd(s_.start.x), sy = _mm_set1_pd(s_.start.y), sz = _mm_set1_pd(s_.start.z);
+        const __m128d ex = _mm_set1_pd(s_.end.x), ey = _mm_set1_pd(s_.end.y), ez = _mm_set1_pd(s_.end.z);
+        const __m128d dx = _mm_set1_pd(s_.dir.x), dy = _mm_set1_pd(s_.dir.y), dz = _mm_set1_pd(s_.dir.z);
+        const __m128d len2 = _mm_set1_pd(s_.len2), limit = _mm_set1_pd(r2);
+        const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+        // Children 2m and 2m + 1: x is the centre's x - h and + h.
+        const __m128d px = _mm_add_pd(_mm_set1_pd(o.center.x), _mm_set_pd(h, -h));
+        const __m128d wx = _mm_sub_pd(px, sx);
+        auto pick = [](__m128d m, __m128d a, __m128d b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); };
+        unsigned bits = 0;
+        for (int m = 0; m < 4; ++m) {
+            const __m128d py = _mm_set1_pd(o.center.y + ((m & 1) ? h : -h));
+            const __m128d pz = _mm_set1_pd(o.center.z + ((m & 2) ? h : -h));
+            const __m128d wy = _mm_sub_pd(py, sy), wz = _mm_sub_pd(pz, sz);
+            const __m128d dot =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(wx, dx), _mm_mul_pd(wy, dy)), _mm_mul_pd(wz, dz));
+            const __m128d u = _mm_div_pd(dot, len2);
+            const __m128d along = _mm_and_pd(_mm_cmpge_pd(u, zero), _mm_cmple_pd(u, one));
+            const __m128d before = _mm_cmplt_pd(u, zero);
+            const __m128d cx = pick(along, _mm_add_pd(sx, _mm_mul_pd(u, dx)), pick(before, sx, ex));
+            const __m128d cy = pick(along, _mm_add_pd(sy, _mm_mul_pd(u, dy)), pick(before, sy, ey));
+            const __m128d cz = pick(along, _mm_add_pd(sz, _mm_mul_pd(u, dz)), pick(before, sz, ez));
+            const __m128d gx = _mm_sub_pd(cx, px), gy = _mm_sub_pd(cy, py), gz = _mm_sub_pd(cz, pz);
+            const __m128d d2 =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(gx, gx), _mm_mul_pd(gy, gy)), _mm_mul_pd(gz, gz));
+            bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(d2, limit))) << (2 * m);
+        }
+        return bits;
+#else
+        unsigned bits = 0;
+        for (int k = 0; k < 8; ++k)
+            bits |= static_cast<unsigned>(sphereMeetsSegment(o.childCenter(k), r2, s_)) << k;
+        return bits;
+#endif
+    }
+
+private:
+    const OctTree::LocalSegment& s_;
 };
 
 }  // namespace
@@ -1309,8 +1392,7 @@ bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleS
     result.clear();
     Marks& marks = clearChecked(triangles.size());
     LeafList found;
-    collectLeaves(
-        0, [&](const DVec3& c, double r2) { return sphereMeetsSegment(c, r2, segment); }, found);
+    collectLeavesOf(0, SegmentChildren(segment), found);
     // A contact lies within the tolerances of the predicate of both the segment and the
     // triangle (in the plane case within 1e-5 of the plane); kSegmentMargin covers them.
     const DVec3 mid = (segment.start + segment.end) * 0.5;
