@@ -1145,6 +1145,43 @@ private:
     const OctTree::LocalSegment& s_;
 };
 
+// The children of an octant that the reach admits (Reach::admits of each child's centre and
+// the root of the children's squared radius), as bits; with SSE2 two children that differ
+// only in x in one register, by the same operations and without branches.
+class NearChildren {
+public:
+    explicit NearChildren(const OctTree::Reach& reach) : reach_(reach) {}
+    unsigned operator()(const OctTree::SubOct& o, double r2) const {
+        const double radius = std::sqrt(r2);
+        const double h = o.halfSize / 2;
+#ifdef __SSE2__
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d rx = _mm_set1_pd(radius + reach_.axes.x), ry = _mm_set1_pd(radius + reach_.axes.y),
+                      rz = _mm_set1_pd(radius + reach_.axes.z);
+        const __m128d ball = _mm_set1_pd((radius + reach_.ball) * (radius + reach_.ball));
+        const __m128d dx = _mm_sub_pd(_mm_add_pd(_mm_set1_pd(o.center.x), _mm_set_pd(h, -h)), _mm_set1_pd(reach_.q.x));
+        const __m128d fx = _mm_andnot_pd(sign, dx);
+        unsigned bits = 0;
+        for (int m = 0; m < 4; ++m) {
+            const __m128d dy = _mm_set1_pd((o.center.y + ((m & 1) ? h : -h)) - reach_.q.y);
+            const __m128d dz = _mm_set1_pd((o.center.z + ((m & 2) ? h : -h)) - reach_.q.z);
+            const __m128d out = _mm_or_pd(_mm_or_pd(_mm_cmpge_pd(fx, rx), _mm_cmpge_pd(_mm_andnot_pd(sign, dy), ry)),
+                                          _mm_cmpge_pd(_mm_andnot_pd(sign, dz), rz));
+            const __m128d n2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+            bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_andnot_pd(out, _mm_cmplt_pd(n2, ball)))) << (2 * m);
+        }
+        return bits;
+#else
+        unsigned bits = 0;
+        for (int k = 0; k < 8; ++k) bits |= static_cast<unsigned>(reach_.admits(o.childCenter(k), radius)) << k;
+        return bits;
+#endif
+    }
+
+private:
+    const OctTree::Reach& reach_;
+};
+
 }  // namespace
 
 template <class Near, class Test>
@@ -1369,7 +1406,8 @@ void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet&
     const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
     LeafList found;
-    collectNear(reachOf(vertexId, x), found);
+    const Reach reach = reachOf(vertexId, x);
+    collectLeavesOf(0, NearChildren(reach), found);
     const DVec3 n = vertex(vertexId);
     const DVec3 r = nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz});
     const WithinBox near(n, r);
