@@ -524,6 +524,10 @@ private:
     // read; with where, the octant of each leaf as well.
     template <class Admit>
     void collectLeaves(int i, Admit&& admit, LeafList& leaves, LeafList* where = nullptr) const;
+    // As collectLeaves, with admit (octant, children's squared radius) giving the children of
+    // an inner octant to enter as bits 0 to 7, so that it may test the eight together.
+    template <class AdmitChildren>
+    void collectLeavesOf(int i, AdmitChildren&& admit, LeafList& leaves) const;
     void collectNear(const Reach& reach, LeafList& leaves, LeafList* where = nullptr) const;
     void collectMeeting(const Triangle& triangle, LeafList& leaves) const;
     // Tests the triangles of the leaves with test (id) in order, each at its first meeting.

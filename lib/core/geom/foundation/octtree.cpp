@@ -13,6 +13,10 @@
 #include "exception.h"
 #include "qnnan.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using qnvec::DVec2;
 using qnvec::DVec3;
 
@@ -104,6 +108,15 @@ inline double regionDistance2(const DVec3& d, const DVec3& e0, const DVec3& e1, 
 
 inline double cornerDistance2(const DVec3& p0, const DVec3& p1, const DVec3& p2, const DVec3& p, DVec2& st) {
     return regionDistance2(p0 - p, p1 - p0, p2 - p0, st);
+}
+
+// x when x > 0, else 0 (also for x not a number), without a branch.
+inline double positivePart(double x) {
+#ifdef __SSE2__
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(x), _mm_setzero_pd()));
+#else
+    return x > 0 ? x : 0.0;
+#endif
 }
 
 inline bool sphereMeetsSegment(const DVec3& c, double r2, const OctTree::LocalSegment& s) {
@@ -402,11 +415,20 @@ bool OctTree::meets(const TriExtent& e, const DVec3& c, double r2) {
     return meetsPastBox(e, c, r2);
 }
 
-bool OctTree::meetsPastBox(const TriExtent& e, const DVec3& c, double r2) {
-    const DVec3 &p0 = *e.p[0], &p1 = *e.p[1], &p2 = *e.p[2];
-    if ((p0 - c).norm2() < r2 || (p1 - c).norm2() < r2 || (p2 - c).norm2() < r2) return true;
+namespace {
+
+// meetsPastBox of the corners, inline for the insertion; the distance, seldom needed, is not.
+inline bool cornersMeet(const DVec3& p0, const DVec3& p1, const DVec3& p2, const DVec3& c, double r2) {
+    // The three corners at once: which of them decides is not predictable.
+    if (((p0 - c).norm2() < r2) | ((p1 - c).norm2() < r2) | ((p2 - c).norm2() < r2)) return true;
     DVec2 st;
-    return cornerDistance2(p0, p1, p2, c, st) < r2;
+    return regionDistance2(p0 - c, p1 - p0, p2 - p0, st) < r2;
+}
+
+}  // namespace
+
+bool OctTree::meetsPastBox(const TriExtent& e, const DVec3& c, double r2) {
+    return cornersMeet(*e.p[0], *e.p[1], *e.p[2], c, r2);
 }
 
 void OctTree::addTriangleAt(int i, int id, const TriExtent& e) {
@@ -463,18 +485,52 @@ void OctTree::insertTriangle(int i, int id, const TriExtent& e) {
     // of meets.
     const double r2 = o.childRadius2(*this);
     const double h = o.halfSize / 2;
-    double at[3][2], gap2[3][2];
+    const double centre[3] = {o.center.x, o.center.y, o.center.z};
+    double at[3][2];
+    unsigned past = 0;
+#ifdef __SSE2__
+    // Both centres of an axis in one register: c < lo exactly when lo - c > 0 (never for a
+    // side not a number), and then c - hi < 0, so the gap of meets is the sum of the two
+    // differences clamped at zero (the clamp gives zero for a difference not a number).
+    __m128d gap2[3];
+    for (int a = 0; a < 3; ++a) {
+        const __m128d c = _mm_add_pd(_mm_set1_pd(centre[a]), _mm_set_pd(h, -h));
+        _mm_storeu_pd(at[a], c);
+        const __m128d below = _mm_max_pd(_mm_sub_pd(_mm_set1_pd(e.lo[a]), c), _mm_setzero_pd());
+        const __m128d above = _mm_max_pd(_mm_sub_pd(c, _mm_set1_pd(e.hi[a])), _mm_setzero_pd());
+        const __m128d gap = _mm_add_pd(below, above);
+        gap2[a] = _mm_mul_pd(gap, gap);
+    }
+    // The sums of child k = x + 2y + 4z in the order of meets, (x + y) + z, two children a
+    // register; a child is past the box test when its sum is not at least r2.
+    const __m128d y0 = _mm_unpacklo_pd(gap2[1], gap2[1]), y1 = _mm_unpackhi_pd(gap2[1], gap2[1]);
+    const __m128d z0 = _mm_unpacklo_pd(gap2[2], gap2[2]), z1 = _mm_unpackhi_pd(gap2[2], gap2[2]);
+    const __m128d xy0 = _mm_add_pd(gap2[0], y0), xy1 = _mm_add_pd(gap2[0], y1);
+    const __m128d limit = _mm_set1_pd(r2);
+    past = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnge_pd(_mm_add_pd(xy0, z0), limit))) |
+           static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnge_pd(_mm_add_pd(xy1, z0), limit))) << 2 |
+           static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnge_pd(_mm_add_pd(xy0, z1), limit))) << 4 |
+           static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnge_pd(_mm_add_pd(xy1, z1), limit))) << 6;
+#else
+    double gap2[3][2];
     for (int a = 0; a < 3; ++a)
         for (int side = 0; side < 2; ++side) {
-            const double c = o.center[a] + (side ? h : -h);
-            const double gap = c < e.lo[a] ? e.lo[a] - c : c > e.hi[a] ? c - e.hi[a] : 0;
+            const double c = centre[a] + (side ? h : -h);
+            const double gap = positivePart(e.lo[a] - c) + positivePart(c - e.hi[a]);
             at[a][side] = c;
             gap2[a][side] = gap * gap;
         }
     for (int k = 0; k < 8; ++k) {
         const int ix = k & 1, iy = (k >> 1) & 1, iz = (k >> 2) & 1;
-        if (gap2[0][ix] + gap2[1][iy] + gap2[2][iz] >= r2) continue;
-        if (meetsPastBox(e, DVec3{at[0][ix], at[1][iy], at[2][iz]}, r2)) insertTriangle(o.firstChild + k, id, e);
+        past |= static_cast<unsigned>(!(gap2[0][ix] + gap2[1][iy] + gap2[2][iz] >= r2)) << k;
+    }
+#endif
+    // The children past the box test, in ascending order.
+    for (; past != 0; past &= past - 1) {
+        const int k = __builtin_ctz(past);
+        const int ix = k & 1, iy = (k >> 1) & 1, iz = (k >> 2) & 1;
+        if (cornersMeet(*e.p[0], *e.p[1], *e.p[2], DVec3{at[0][ix], at[1][iy], at[2][iz]}, r2))
+            insertTriangle(o.firstChild + k, id, e);
     }
 }
 
@@ -966,6 +1022,39 @@ void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found, LeafList* whe
     }
 }
 
+template <class AdmitChildren>
+void OctTree::collectLeavesOf(int i, AdmitChildren&& admit, LeafList& found) const {
+    // The walk of collectLeaves: level by level, in depth-first order.
+    qnvec::SmallSet<int, 256> frontier, next;
+    frontier.insert(i);
+    for (bool inner = true; inner;) {
+        inner = false;
+        next.clear();
+        for (int j : frontier) {
+            const SubOct& o = octant(j);
+            if (o.isLeaf()) {
+                next.insert(j);
+                continue;
+            }
+            inner = true;
+            for (unsigned bits = admit(o, o.childRadius2(*this)); bits != 0; bits &= bits - 1) {
+                const int k = o.firstChild + __builtin_ctz(bits);
+                next.insert(k);
+                __builtin_prefetch(&octants[static_cast<std::size_t>(k)]);
+            }
+        }
+        std::swap(frontier, next);
+    }
+    for (int j : frontier) {
+        const int lists = octant(j).lists;
+        if (lists < 0) continue;
+        found.insert(lists);
+        const LeafLists& leaf = leafLists[static_cast<std::size_t>(lists)];
+        __builtin_prefetch(&leaf);
+        __builtin_prefetch(reinterpret_cast<const char*>(&leaf + 1) - 1);
+    }
+}
+
 void OctTree::collectNear(const Reach& reach, LeafList& found, LeafList* where) const {
     // The eight children of an octant share one radius: its root is taken once.
     double lastR2 = -1, radius = 0;
@@ -1107,6 +1196,93 @@ private:
     double m_;
     double inv_[3];
     bool flat_[3];
+};
+
+// The children of an octant whose spheres the segment meets (sphereMeetsSegment of each
+// child's centre and squared radius), as bits. With SSE2 two children that differ only in x
+// are tested in one register, by the same operations in the same order as the distance of
+// segmentDistance2, and without branches.
+class SegmentChildren {
+public:
+    explicit SegmentChildren(const OctTree::LocalSegment& s) : s_(s) {}
+    unsigned operator()(const OctTree::SubOct& o, double r2) const {
+        const double h = o.halfSize / 2;
+#ifdef __SSE2__
+        const __m128d sx = _mm_set1_pd(s_.start.x), sy = _mm_set1_pd(s_.start.y), sz = _mm_set1_pd(s_.start.z);
+        const __m128d ex = _mm_set1_pd(s_.end.x), ey = _mm_set1_pd(s_.end.y), ez = _mm_set1_pd(s_.end.z);
+        const __m128d dx = _mm_set1_pd(s_.dir.x), dy = _mm_set1_pd(s_.dir.y), dz = _mm_set1_pd(s_.dir.z);
+        const __m128d len2 = _mm_set1_pd(s_.len2), limit = _mm_set1_pd(r2);
+        const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+        // Children 2m and 2m + 1: x is the centre's x - h and + h.
+        const __m128d px = _mm_add_pd(_mm_set1_pd(o.center.x), _mm_set_pd(h, -h));
+        const __m128d wx = _mm_sub_pd(px, sx);
+        auto pick = [](__m128d m, __m128d a, __m128d b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); };
+        unsigned bits = 0;
+        for (int m = 0; m < 4; ++m) {
+            const __m128d py = _mm_set1_pd(o.center.y + ((m & 1) ? h : -h));
+            const __m128d pz = _mm_set1_pd(o.center.z + ((m & 2) ? h : -h));
+            const __m128d wy = _mm_sub_pd(py, sy), wz = _mm_sub_pd(pz, sz);
+            const __m128d dot =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(wx, dx), _mm_mul_pd(wy, dy)), _mm_mul_pd(wz, dz));
+            const __m128d u = _mm_div_pd(dot, len2);
+            const __m128d along = _mm_and_pd(_mm_cmpge_pd(u, zero), _mm_cmple_pd(u, one));
+            const __m128d before = _mm_cmplt_pd(u, zero);
+            const __m128d cx = pick(along, _mm_add_pd(sx, _mm_mul_pd(u, dx)), pick(before, sx, ex));
+            const __m128d cy = pick(along, _mm_add_pd(sy, _mm_mul_pd(u, dy)), pick(before, sy, ey));
+            const __m128d cz = pick(along, _mm_add_pd(sz, _mm_mul_pd(u, dz)), pick(before, sz, ez));
+            const __m128d gx = _mm_sub_pd(cx, px), gy = _mm_sub_pd(cy, py), gz = _mm_sub_pd(cz, pz);
+            const __m128d d2 =
+                _mm_add_pd(_mm_add_pd(_mm_mul_pd(gx, gx), _mm_mul_pd(gy, gy)), _mm_mul_pd(gz, gz));
+            bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(d2, limit))) << (2 * m);
+        }
+        return bits;
+#else
+        unsigned bits = 0;
+        for (int k = 0; k < 8; ++k)
+            bits |= static_cast<unsigned>(sphereMeetsSegment(o.childCenter(k), r2, s_)) << k;
+        return bits;
+#endif
+    }
+
+private:
+    const OctTree::LocalSegment& s_;
+};
+
+// The children of an octant that the reach admits (Reach::admits of each child's centre and
+// the root of the children's squared radius), as bits; with SSE2 two children that differ
+// only in x in one register, by the same operations and without branches.
+class NearChildren {
+public:
+    explicit NearChildren(const OctTree::Reach& reach) : reach_(reach) {}
+    unsigned operator()(const OctTree::SubOct& o, double r2) const {
+        const double radius = std::sqrt(r2);
+        const double h = o.halfSize / 2;
+#ifdef __SSE2__
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d rx = _mm_set1_pd(radius + reach_.axes.x), ry = _mm_set1_pd(radius + reach_.axes.y),
+                      rz = _mm_set1_pd(radius + reach_.axes.z);
+        const __m128d ball = _mm_set1_pd((radius + reach_.ball) * (radius + reach_.ball));
+        const __m128d dx = _mm_sub_pd(_mm_add_pd(_mm_set1_pd(o.center.x), _mm_set_pd(h, -h)), _mm_set1_pd(reach_.q.x));
+        const __m128d fx = _mm_andnot_pd(sign, dx);
+        unsigned bits = 0;
+        for (int m = 0; m < 4; ++m) {
+            const __m128d dy = _mm_set1_pd((o.center.y + ((m & 1) ? h : -h)) - reach_.q.y);
+            const __m128d dz = _mm_set1_pd((o.center.z + ((m & 2) ? h : -h)) - reach_.q.z);
+            const __m128d out = _mm_or_pd(_mm_or_pd(_mm_cmpge_pd(fx, rx), _mm_cmpge_pd(_mm_andnot_pd(sign, dy), ry)),
+                                          _mm_cmpge_pd(_mm_andnot_pd(sign, dz), rz));
+            const __m128d n2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+            bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_andnot_pd(out, _mm_cmplt_pd(n2, ball)))) << (2 * m);
+        }
+        return bits;
+#else
+        unsigned bits = 0;
+        for (int k = 0; k < 8; ++k) bits |= static_cast<unsigned>(reach_.admits(o.childCenter(k), radius)) << k;
+        return bits;
+#endif
+    }
+
+private:
+    const OctTree::Reach& reach_;
 };
 
 }  // namespace
@@ -1339,7 +1515,8 @@ void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet&
     const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
     LeafList found;
-    collectNear(reachOf(vertexId, x), found);
+    const Reach reach = reachOf(vertexId, x);
+    collectLeavesOf(0, NearChildren(reach), found);
     const DVec3 n = vertex(vertexId);
     const DVec3 r = nearMarginAt(n, DVec3{std::fabs(x) * sx, std::fabs(x) * sy, std::fabs(x) * sz});
     const WithinBox near(n, r);
@@ -1362,8 +1539,7 @@ bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleS
     result.clear();
     Marks& marks = clearChecked(triangles.size());
     LeafList found;
-    collectLeaves(
-        0, [&](const DVec3& c, double r2) { return sphereMeetsSegment(c, r2, segment); }, found);
+    collectLeavesOf(0, SegmentChildren(segment), found);
     // A contact lies within the tolerances of the predicate of both the segment and the
     // triangle (in the plane case within 1e-5 of the plane); kSegmentMargin covers them.
     const DVec3 mid = (segment.start + segment.end) * 0.5;
