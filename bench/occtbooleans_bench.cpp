@@ -87,13 +87,26 @@ void FuseOfConvertedShapes50(benchmark::State& state) {
     }
 }
 
+// The general fuse of 50 boxes and its scale, made once.
+struct Fused50 {
+    Part3Table table;
+    double scale;
+};
+
+const Fused50& fused50() {
+    static const Fused50 f = [] {
+        const std::vector<Part3Table> t = boxes(50);
+        std::vector<const Part3Table*> in;
+        for (const Part3Table& p : t) in.push_back(&p);
+        const double scale = largest(t);
+        return Fused50{qntavrel::occt::generalFuse(in, c_repairTol, scale).table, scale};
+    }();
+    return f;
+}
+
 // Table to shape to table of the 50-box result.
 void RoundTrip50(benchmark::State& state) {
-    const std::vector<Part3Table> t = boxes(50);
-    std::vector<const Part3Table*> in;
-    for (const Part3Table& p : t) in.push_back(&p);
-    const double scale = largest(t);
-    const Part3Table fused = qntavrel::occt::generalFuse(in, c_repairTol, scale).table;
+    const auto& [fused, scale] = fused50();
     for (auto _ : state) {
         const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(fused, scale);
         benchmark::DoNotOptimize(qntavrel::occt::shapeToTable(s.shape, {{&fused, &s}}, fused.type, fused.gtol, scale));
@@ -138,20 +151,12 @@ void Canonize_peer(benchmark::State& state) {
 // Canonization of the 50-box fuse itself (49 domains whose faces between boxes stay) against
 // ShapeUpgrade_UnifySameDomain on the same shape.
 void Canonize50_ours(benchmark::State& state) {
-    const std::vector<Part3Table> t = boxes(50);
-    std::vector<const Part3Table*> in;
-    for (const Part3Table& p : t) in.push_back(&p);
-    const double scale = largest(t);
-    const Part3Table fused = qntavrel::occt::generalFuse(in, c_repairTol, scale).table;
+    const auto& [fused, scale] = fused50();
     for (auto _ : state) benchmark::DoNotOptimize(qntavrel::occt::selfOperation(fused, false, true, false, c_repairTol, scale));
 }
 
 void Canonize50_peer(benchmark::State& state) {
-    const std::vector<Part3Table> t = boxes(50);
-    std::vector<const Part3Table*> in;
-    for (const Part3Table& p : t) in.push_back(&p);
-    const double scale = largest(t);
-    const Part3Table fused = qntavrel::occt::generalFuse(in, c_repairTol, scale).table;
+    const auto& [fused, scale] = fused50();
     const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(fused, scale);
     for (auto _ : state) {
         ShapeUpgrade_UnifySameDomain unify(s.shape, Standard_True, Standard_True, Standard_False);
@@ -165,11 +170,7 @@ void Canonize50_peer(benchmark::State& state) {
 // the check that every shape made must pass (the conversion's check analyses a face between two
 // domains once, the analyzer once in each orientation).
 void RoundTripCheck50(benchmark::State& state) {
-    const std::vector<Part3Table> t = boxes(50);
-    std::vector<const Part3Table*> in;
-    for (const Part3Table& p : t) in.push_back(&p);
-    const double scale = largest(t);
-    const Part3Table fused = qntavrel::occt::generalFuse(in, c_repairTol, scale).table;
+    const auto& [fused, scale] = fused50();
     const qntavrel::occt::TableShape s = qntavrel::occt::tableToShape(fused, scale);
     for (auto _ : state) benchmark::DoNotOptimize(BRepCheck_Analyzer(s.shape).IsValid());
 }
