@@ -112,9 +112,12 @@ public:
         }
     };
 
-    // An octant of the tree: its cube (centre, half size, diagonal), the squared radius of its
-    // sphere, and either its eight children, contiguous in the octant array from firstChild,
-    // or, for a leaf, its lists in the leaf array.
+    // An octant of the tree as a walk sees it: its cube (centre, half size, diagonal), the
+    // squared radius of its sphere, its depth below the root, and either its eight children,
+    // contiguous in the octant array from firstChild, or, for a leaf, its lists in the leaf
+    // array. Only firstChild and lists are stored (OctNode); the sizes are those of its depth
+    // and the centre follows from the root's by the additions of the splits, so a view is
+    // made from its parent (childOf) or, from an index alone, through the parents (octant).
     struct SubOct {
         qnvec::DVec3 center{0, 0, 0};
         double radius2 = 0;
@@ -122,6 +125,7 @@ public:
         double diameter = 0;
         int firstChild = -1;
         int lists = -1;
+        int depth = 0;
         bool isLeaf() const { return firstChild < 0; }
         // The centre and squared radius of child k as a split gives them, so that a walk can
         // test a child without reading it.
@@ -271,9 +275,10 @@ protected:
 
     // Read access to the octants: the root is octant 0, the children of octant i are
     // octantChild(i, 0) to octantChild(i, 7); the lists of an inner octant are empty.
-    const SubOct& octant(int i) const { return octants[static_cast<std::size_t>(i)]; }
+    // octant(i) walks up through the parents to make its view: walks carry views down instead.
+    SubOct octant(int i) const;
     int numOctants() const { return static_cast<int>(octants.size()); }
-    int octantChild(int i, int k) const { return octant(i).firstChild + k; }
+    int octantChild(int i, int k) const { return node(i).firstChild + k; }
     // A leaf's ids in order, valid until the tree changes.
     template <class Size>
     struct IdSpan {
@@ -293,9 +298,9 @@ protected:
     // Adds triangle id to the leaves under octant i whose spheres it meets and that do not
     // hold it yet.
     void reAddTriangle(int id, int i = 0);
-    // Appends the octants that hold triangle id under octant i: each leaf holding it, and
-    // each inner octant after the entries of its first child that holds it.
-    bool findTriIx(int id, std::vector<const SubOct*>& path, int i = 0) const;
+    // Appends the octants (by index) that hold triangle id under octant i: each leaf holding
+    // it, and each inner octant after the entries of its first child that holds it.
+    bool findTriIx(int id, std::vector<int>& path, int i = 0) const;
 
 private:
     static constexpr float kNoBox = std::numeric_limits<float>::infinity();
@@ -474,12 +479,19 @@ private:
     TriBox boxOf(const MeshTri& tri) const;
     // Leaves met by a walk, as indices into leafLists.
     using LeafList = qnvec::SmallSet<int, 64>;
+    // An octant's index and the centre and depth of its view, as a walk carries them.
+    struct Placed {
+        qnvec::DVec3 center;
+        int index;
+        int depth;
+    };
+    using PlacedList = qnvec::SmallSet<Placed, 64>;
     // The leaves with points under the root whose spheres the reach admits, in depth-first
-    // order, as octant indices; their point blocks are fetched.
-    void collectPointLeaves(const Reach& reach, LeafList& leaves) const;
+    // order; their point blocks are fetched.
+    void collectPointLeaves(const Reach& reach, PlacedList& leaves) const;
 
     const LeafLists& listsOf(int i) const {
-        const int k = octant(i).lists;
+        const int k = node(i).lists;
         return k < 0 ? noLists() : leafLists[static_cast<std::size_t>(k)];
     }
     const LeafLists& leafAt(int k) const { return k < 0 ? noLists() : leafLists[static_cast<std::size_t>(k)]; }
@@ -493,7 +505,7 @@ private:
     void freeLeafLists(int k);
     static const LeafLists& noLists();
     int newLeafLists();
-    bool splitDue(int i, int count) const { return count >= 32 && octant(i).radius2 > 1e-6; }
+    bool splitDue(const SubOct& o, int count) const { return count >= 32 && o.radius2 > 1e-6; }
     // A triangle's normalised corners and their box, taken once for the many sphere tests of
     // one insertion or walk.
     struct TriExtent {
@@ -507,14 +519,17 @@ private:
     static bool meets(const TriExtent& e, const qnvec::DVec3& c, double r2);
     // The part of meets after the test of the triangle's box.
     static bool meetsPastBox(const TriExtent& e, const qnvec::DVec3& c, double r2);
-    void addPointAt(int i, int id);
-    void addSegmentAt(int i, int id, const LocalSegment& segment);
+    // The recursive steps take the view o of octant i, which they hand down to the children.
+    void addPointAt(int i, int id, const SubOct& o);
+    void addSegmentAt(int i, int id, const LocalSegment& segment, const SubOct& o);
     void addTriangleAt(int i, int id, const TriExtent& e);
     // Hands a triangle that meets octant i's sphere to the leaves whose spheres it meets.
-    void insertTriangle(int i, int id, const TriExtent& e);
+    void insertTriangle(int i, int id, const TriExtent& e, const SubOct& o);
+    void reAddTriangle(int id, int i, const SubOct& o);
     void appendToLeaf(int i, int id);
-    void rehash(int i);
-    bool removeTriangleAt(int i, int id);
+    // Splits leaf i, of view o.
+    void rehash(int i, const SubOct& o);
+    bool removeTriangleAt(int i, int id, const SubOct& o);
     // Returns the eight children of octant i and the subtrees below them to the free stores.
     void freeChildren(int i);
     void calculateAt(int i, int& octants, int& emptyLeaves) const;
@@ -527,7 +542,7 @@ private:
     // As collectLeaves, with admit (octant, children's squared radius) giving the children of
     // an inner octant to enter as bits 0 to 7, so that it may test the eight together.
     template <class AdmitChildren>
-    void collectLeavesOf(int i, AdmitChildren&& admit, LeafList& leaves) const;
+    void collectLeavesOf(int i, AdmitChildren&& admit, LeafList& leaves, LeafList* where = nullptr) const;
     void collectNear(const Reach& reach, LeafList& leaves, LeafList* where = nullptr) const;
     void collectMeeting(const Triangle& triangle, LeafList& leaves) const;
     // Tests the triangles of the leaves with test (id) in order, each at its first meeting.
@@ -538,7 +553,7 @@ private:
     void forTriangles(const LeafList& leaves, Marks& marks, const qnvec::DVec3* coords, int corners, Near&& near,
                       Test&& test) const;
     void segmentNear(int vertex, double x, Marks& marks, SegmentDistanceSet& result) const;
-    double shortestSegmentAt(int i, int vertex, double best, Marks& marks) const;
+    double shortestSegmentAt(int i, int vertex, double best, Marks& marks, const SubOct& o) const;
 
     void requireRealCoordinates() const;
     Reach reachOf(int vertex, double x) const;
@@ -548,8 +563,43 @@ private:
     bool collectHits(const SegmentTriangleSet& contacts, const qnvec::DVec3& dir, int skip,
                      std::vector<ShootHit>& hits) const;
 
-    // Octant 0 is the root; a split appends or reuses a block of eight.
-    qnvec::Vector<SubOct> octants;
+    // What an octant stores: its children or its lists.
+    struct OctNode {
+        int firstChild = -1;
+        int lists = -1;
+        bool isLeaf() const { return firstChild < 0; }
+    };
+    // The sizes that every octant of one depth shares, as the splits compute them.
+    struct Level {
+        double radius2;
+        double halfSize;
+        double diameter;
+    };
+    const OctNode& node(int i) const { return octants[static_cast<std::size_t>(i)]; }
+    // The view of child k of the octant of view o.
+    SubOct childOf(const SubOct& o, int k) const { return viewAt(o.firstChild + k, o.childCenter(k), o.depth + 1); }
+    SubOct viewAt(int i, const qnvec::DVec3& center, int depth) const {
+        const OctNode& n = node(i);
+        const Level& l = levels[static_cast<std::size_t>(depth)];
+        SubOct o;
+        o.center = center;
+        o.radius2 = l.radius2;
+        o.halfSize = l.halfSize;
+        o.diameter = l.diameter;
+        o.firstChild = n.firstChild;
+        o.lists = n.lists;
+        o.depth = depth;
+        return o;
+    }
+    SubOct root() const { return viewAt(0, qnvec::DVec3{0, 0, 0}, 0); }
+
+    // Octant 0 is the root; a split appends or reuses a block of eight, so that the children
+    // of an octant lie from 1 + 8 b for a block b.
+    qnvec::Vector<OctNode> octants;
+    // By block of eight children, the octant whose split made them.
+    qnvec::Vector<int> blockParents;
+    // By depth, from the root's.
+    qnvec::Vector<Level> levels;
     qnvec::Vector<int> freeOctantBlocks;
     // Chunked: the leaf records are most of the tree's heap, which a doubling vector could
     // hold twice over.
@@ -611,14 +661,14 @@ void OctTree::walkSegmentsNearVertex(int vertexId, double x, Bound&& bound, Acce
             if (top.next + 1 < runs[k].end) push({runs[k + 1].d2, runs[k + 1].id, top.next + 1});
             continue;
         }
-        const SubOct& o = octant(-1 - top.id);
+        const SubOct o = octant(-1 - top.id);
         if (!o.isLeaf()) {
             // Every segment held under a child meets the child's sphere (the root holds what
             // its sphere does not meet, so it is not bounded); the eight children share one
             // radius. The margin covers the rounding of the normalisation.
-            const double r = std::sqrt(octant(o.firstChild).radius2);
+            const double r = std::sqrt(o.childRadius2(*this));
             for (int k = o.firstChild; k < o.firstChild + 8; ++k) {
-                const SubOct& c = octant(k);
+                const SubOct c = childOf(o, k - o.firstChild);
                 if (c.isLeaf() && leafAt(c.lists).segments.empty()) continue;
                 double b = 0;
                 for (int a = 0; a < 3; ++a) {
@@ -652,7 +702,7 @@ template <class Summary, class Leaf, class Merge>
 std::vector<Summary> OctTree::summariseSegments(Leaf&& leaf, Merge&& merge) const {
     std::vector<Summary> out(octants.size());
     auto at = [&](auto&& self, int i) -> void {
-        const SubOct& o = octant(i);
+        const OctNode& o = node(i);
         if (o.isLeaf()) {
             const IdBlock<0>& ids = leafAt(o.lists).segments;
             out[static_cast<std::size_t>(i)] = leaf(ids.data(), static_cast<std::size_t>(ids.size()));

@@ -19,7 +19,10 @@
 #pragma GCC diagnostic pop
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -180,14 +183,50 @@ TEST(OctTreeStructure, RemovingTheLastTriangleCollapsesTheSubtree) {
     int octants = 0, empty = 0;
     t.calculate(octants, empty);
     EXPECT_GT(octants, 9);
-    std::vector<const OctTree::SubOct*> path;
+    std::vector<int> path;
     EXPECT_TRUE(t.findTriIx(5, path));
-    EXPECT_EQ(path.back(), &t.octant(0));
+    EXPECT_EQ(path.back(), 0);
     for (int i = 0; i < 32; ++i) t.removeTriangle(i);
     EXPECT_TRUE(t.octant(0).isLeaf());
     t.calculate(octants, empty);
     EXPECT_EQ(octants, 1);
     EXPECT_EQ(empty, 1);
+}
+
+// Each octant's view, made from its index through its parents, is what the split of its
+// parent gave it, also where a split reuses a block that a removal freed under another parent
+// at another depth.
+TEST(OctTreeStructure, OctantViewsFollowTheirParentsAfterBlocksAreReused) {
+    std::vector<DVec3> pts = {{0.1, 0.1, 0.1}, {0.15, 0.1, 0.1}, {0.1, 0.15, 0.1}};
+    for (int i = 0; i < 32; ++i) pts.push_back({0.9 + 0.001 * i, 0.9, 0.9});
+    Probe t = unitTree(pts);
+    for (int i = 0; i < 32; ++i) t.addTriangle(MeshTri(0, 1, 2), i, false);
+    const int grown = t.numOctants();
+    ASSERT_GT(grown, 17);
+    for (int i = 0; i < 32; ++i) t.removeTriangle(i);
+    ASSERT_TRUE(t.octant(0).isLeaf());
+    for (int i = 0; i < 32; ++i) t.addPoint(3 + i, i);
+    EXPECT_LE(t.numOctants(), grown);
+    int inner = 0;
+    std::function<void(int)> check = [&](int i) {
+        const OctTree::SubOct o = t.octant(i);
+        if (o.isLeaf()) return;
+        ++inner;
+        for (int k = 0; k < 8; ++k) {
+            SCOPED_TRACE(testing::Message() << "octant " << i << " child " << k);
+            const OctTree::SubOct c = t.octant(t.octantChild(i, k));
+            const DVec3 centre = o.childCenter(k);
+            EXPECT_EQ(c.depth, o.depth + 1);
+            for (int a = 0; a < 3; ++a)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(c.center[a]), std::bit_cast<std::uint64_t>(centre[a]));
+            EXPECT_EQ(c.radius2, o.radius2 / 4 + 1e-8);
+            EXPECT_EQ(c.halfSize, o.halfSize / 2);
+            EXPECT_EQ(c.diameter, o.diameter / 2);
+            check(t.octantChild(i, k));
+        }
+    };
+    check(0);
+    EXPECT_GT(inner, 1);
 }
 
 // The points of a leaf lie apart from its triangles: a subtree whose triangles are all removed
@@ -218,7 +257,7 @@ TEST(OctTreeStructure, TriangleOutsideTheRootSphereIsHeldByNoOctant) {
     std::vector<DVec3> pts = {{0, 0, 0}, {1, 1, 1}, {5, 5, 5}, {5.1, 5, 5}, {5, 5.1, 5}};
     Probe t = unitTree(pts);
     EXPECT_EQ(t.addTriangle(MeshTri(2, 3, 4), 7, false), 0);
-    std::vector<const OctTree::SubOct*> path;
+    std::vector<int> path;
     EXPECT_FALSE(t.findTriIx(0, path));
     EXPECT_EQ(t.getNumTri(), 1);
 }
@@ -256,7 +295,7 @@ TEST(OctTreeStructure, CopyIsIndependent) {
     ASSERT_FALSE(t.octant(0).isLeaf());
     Probe copy(t);
     t.removeTriangle(3);
-    std::vector<const OctTree::SubOct*> path;
+    std::vector<int> path;
     EXPECT_TRUE(copy.findTriIx(3, path));
     path.clear();
     EXPECT_FALSE(t.findTriIx(3, path));

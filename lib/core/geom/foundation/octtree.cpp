@@ -127,7 +127,10 @@ inline bool sphereMeetsSegment(const DVec3& c, double r2, const OctTree::LocalSe
 
 // ---- construction ----
 
-OctTree::OctTree() { octants.emplace_back(); }
+OctTree::OctTree() {
+    octants.emplace_back();
+    levels.push_back(Level{0, 0, 0});
+}
 
 OctTree::OctTree(const std::vector<DVec3>& pts, bool flag) : OctTree() {
     DVec3 lo{qnGetInf(), qnGetInf(), qnGetInf()};
@@ -177,11 +180,10 @@ void OctTree::init(double xmin, double xmax, double ymin, double ymax, double zm
     leafLists.clear();
     freeLeaves.clear();
     pointLists.clear();
-    SubOct root;
-    root.halfSize = 1.0;
-    root.diameter = kRootDiameter;
-    root.radius2 = tol + 3;
-    octants.push_back(root);
+    blockParents.clear();
+    levels.clear();
+    levels.push_back(Level{tol + 3, 1.0, kRootDiameter});
+    octants.emplace_back();
     vertices.resize(pts.size());
     for (std::size_t i = 0; i < pts.size(); ++i) transform(pts[i], vertices[i]);
 }
@@ -197,12 +199,12 @@ int OctTree::addVertex(const DVec3& p) {
 
 void OctTree::addPoint(int vertexId, int data) {
     points.push_back(Point{vertexId, data});
-    addPointAt(0, static_cast<int>(points.size()) - 1);
+    addPointAt(0, static_cast<int>(points.size()) - 1, root());
 }
 
 void OctTree::addSegment(int vertex0, int vertex1, int data) {
     segments.push_back(Segment{vertex0, vertex1, data});
-    addSegmentAt(0, static_cast<int>(segments.size()) - 1, localSegment(vertex0, vertex1));
+    addSegmentAt(0, static_cast<int>(segments.size()) - 1, localSegment(vertex0, vertex1), root());
 }
 
 int OctTree::addTriangle(const MeshTri& tri, int data, bool inside) {
@@ -232,7 +234,7 @@ void OctTree::removeTriangle(int t) {
     if (tr.flags & 1) return;
     freeTriangles.push_back(t);
     tr.flags |= 1;
-    removeTriangleAt(0, t);
+    removeTriangleAt(0, t, root());
 }
 
 void OctTree::setQuadFirstTri(int t) { triangles[static_cast<std::size_t>(t)].flags |= 4; }
@@ -280,6 +282,18 @@ void OctTree::Triangle::init(const OctTree& tree) {
 }
 
 // ---- octants ----
+
+OctTree::SubOct OctTree::octant(int i) const {
+    // The child numbers on the way up, then the centres down from the root's as the splits
+    // took them.
+    int path[64];
+    int depth = 0;
+    for (int j = i; j != 0 && depth < 64; j = blockParents[static_cast<std::size_t>((j - 1) / 8)])
+        path[depth++] = (j - 1) % 8;
+    SubOct o = root();
+    while (depth > 0) o = childOf(o, path[--depth]);
+    return o;
+}
 
 const OctTree::LeafLists& OctTree::noLists() {
     static const LeafLists none;
@@ -341,11 +355,10 @@ void OctTree::PointList::release() {
     d_ = nullptr;
 }
 
-void OctTree::addPointAt(int i, int id) {
-    if (octant(i).isLeaf()) {
+void OctTree::addPointAt(int i, int id, const SubOct& o) {
+    if (o.isLeaf()) {
         const DVec3& p = vertex(points[static_cast<std::size_t>(id)].vertex);
         // A point lies in its leaf's sphere, except in the root leaf, which takes every point.
-        const SubOct& o = octant(i);
         const double scale = codeScale(o);
         PointCode code{};
         for (int a = 0; a < 3; ++a) {
@@ -363,28 +376,27 @@ void OctTree::addPointAt(int i, int id) {
         }
         PointList& l = pointLists[static_cast<std::size_t>(i)];
         l.push(id, code);
-        if (splitDue(i, static_cast<int>(l.size()))) rehash(i);
+        if (splitDue(o, static_cast<int>(l.size()))) rehash(i, o);
         return;
     }
     const DVec3& v = vertex(points[static_cast<std::size_t>(id)].vertex);
-    const int first = octant(i).firstChild;
-    for (int k = first; k < first + 8; ++k) {
-        const SubOct& child = octant(k);
-        if (child.radius2 > (child.center - v).norm2()) addPointAt(k, id);
+    for (int k = 0; k < 8; ++k) {
+        const SubOct child = childOf(o, k);
+        if (child.radius2 > (child.center - v).norm2()) addPointAt(o.firstChild + k, id, child);
     }
 }
 
-void OctTree::addSegmentAt(int i, int id, const LocalSegment& segment) {
-    if (octant(i).isLeaf()) {
+void OctTree::addSegmentAt(int i, int id, const LocalSegment& segment, const SubOct& o) {
+    if (o.isLeaf()) {
         LeafLists& l = lists(i);
         l.segments.push(id);
-        if (splitDue(i, l.segments.size())) rehash(i);
+        if (splitDue(o, l.segments.size())) rehash(i, o);
         return;
     }
-    const int first = octant(i).firstChild;
-    for (int k = first; k < first + 8; ++k) {
-        const SubOct& child = octant(k);
-        if (sphereMeetsSegment(child.center, child.radius2, segment)) addSegmentAt(k, id, segment);
+    for (int k = 0; k < 8; ++k) {
+        const SubOct child = childOf(o, k);
+        if (sphereMeetsSegment(child.center, child.radius2, segment))
+            addSegmentAt(o.firstChild + k, id, segment, child);
     }
 }
 
@@ -432,8 +444,8 @@ bool OctTree::meetsPastBox(const TriExtent& e, const DVec3& c, double r2) {
 }
 
 void OctTree::addTriangleAt(int i, int id, const TriExtent& e) {
-    const SubOct& o = octant(i);
-    if (meets(e, o.center, o.radius2)) insertTriangle(i, id, e);
+    const SubOct o = octant(i);
+    if (meets(e, o.center, o.radius2)) insertTriangle(i, id, e, o);
 }
 
 OctTree::TriBox OctTree::boxOf(const MeshTri& tri) const {
@@ -472,11 +484,10 @@ void OctTree::appendToLeaf(int i, int id) {
     }
 }
 
-void OctTree::insertTriangle(int i, int id, const TriExtent& e) {
-    const SubOct o = octant(i);
+void OctTree::insertTriangle(int i, int id, const TriExtent& e, const SubOct& o) {
     if (o.isLeaf()) {
         appendToLeaf(i, id);
-        if (splitDue(i, lists(i).triangles.size())) rehash(i);
+        if (splitDue(o, lists(i).triangles.size())) rehash(i, o);
         return;
     }
     // Each child's own test, made here on its computed sphere so that only the children
@@ -529,24 +540,26 @@ void OctTree::insertTriangle(int i, int id, const TriExtent& e) {
     for (; past != 0; past &= past - 1) {
         const int k = __builtin_ctz(past);
         const int ix = k & 1, iy = (k >> 1) & 1, iz = (k >> 2) & 1;
-        if (cornersMeet(*e.p[0], *e.p[1], *e.p[2], DVec3{at[0][ix], at[1][iy], at[2][iz]}, r2))
-            insertTriangle(o.firstChild + k, id, e);
+        const DVec3 c{at[0][ix], at[1][iy], at[2][iz]};
+        if (cornersMeet(*e.p[0], *e.p[1], *e.p[2], c, r2))
+            insertTriangle(o.firstChild + k, id, e, viewAt(o.firstChild + k, c, o.depth + 1));
     }
 }
 
-void OctTree::reAddTriangle(int id, int i) {
-    const SubOct o = octant(i);
+void OctTree::reAddTriangle(int id, int i) { reAddTriangle(id, i, octant(i)); }
+
+void OctTree::reAddTriangle(int id, int i, const SubOct& o) {
     if (!meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) return;
     if (o.isLeaf()) {
         const LeafLists& l = listsOf(i);
         if (std::find(l.triangles.begin(), l.triangles.end(), id) == l.triangles.end()) appendToLeaf(i, id);
-        if (splitDue(i, listsOf(i).triangles.size())) rehash(i);
+        if (splitDue(o, listsOf(i).triangles.size())) rehash(i, o);
         return;
     }
-    for (int k = 0; k < 8; ++k) reAddTriangle(id, o.firstChild + k);
+    for (int k = 0; k < 8; ++k) reAddTriangle(id, o.firstChild + k, childOf(o, k));
 }
 
-void OctTree::rehash(int i) {
+void OctTree::rehash(int i, const SubOct& leaf) {
     int first;
     if (!freeOctantBlocks.empty()) {
         first = freeOctantBlocks.back();
@@ -556,50 +569,49 @@ void OctTree::rehash(int i) {
         // Growth by a quarter: a doubling array could hold twice what the tree needs.
         if (octants.size() + 8 > octants.capacity()) octants.reserve(octants.size() + octants.size() / 4 + 64);
         octants.resize(octants.size() + 8);
+        blockParents.resize(blockParents.size() + 1);
     }
-    const SubOct parent = octant(i);
-    LeafLists old = parent.lists < 0 ? LeafLists() : std::move(lists(i));
-    freeLeafLists(parent.lists);
-    for (int k = 0; k < 8; ++k) {
-        SubOct child;
-        child.halfSize = parent.halfSize / 2;
-        child.center = parent.childCenter(k);
-        child.diameter = parent.diameter / 2;
-        child.radius2 = parent.childRadius2(*this);
-        octants[static_cast<std::size_t>(first + k)] = child;
-    }
-    SubOct& o = octants[static_cast<std::size_t>(i)];
-    o.firstChild = first;
-    o.lists = -1;
+    blockParents[static_cast<std::size_t>((first - 1) / 8)] = i;
+    // Every child of this depth has the sizes the first split to it gave.
+    if (levels.size() == static_cast<std::size_t>(leaf.depth) + 1)
+        levels.push_back(Level{leaf.childRadius2(*this), leaf.halfSize / 2, leaf.diameter / 2});
+    // The leaf's record as it is now: the view may predate its first entry.
+    const int record = node(i).lists;
+    LeafLists old = record < 0 ? LeafLists() : std::move(lists(i));
+    freeLeafLists(record);
+    for (int k = 0; k < 8; ++k) octants[static_cast<std::size_t>(first + k)] = OctNode{};
+    OctNode& n = octants[static_cast<std::size_t>(i)];
+    n.firstChild = first;
+    n.lists = -1;
+    const SubOct o = viewAt(i, leaf.center, leaf.depth);
     // Octant i now hands each triangle to its new children on their spheres.
-    for (int id : old.triangles) insertTriangle(i, id, extentOf(triangles[static_cast<std::size_t>(id)]));
+    for (int id : old.triangles) insertTriangle(i, id, extentOf(triangles[static_cast<std::size_t>(id)]), o);
     for (int id : old.segments) {
         const Segment& s = segments[static_cast<std::size_t>(id)];
-        addSegmentAt(i, id, localSegment(s.vertex0, s.vertex1));
+        addSegmentAt(i, id, localSegment(s.vertex0, s.vertex1), o);
     }
     if (static_cast<std::size_t>(i) < pointLists.size()) {
         const PointList held = std::move(pointLists[static_cast<std::size_t>(i)]);
-        for (std::size_t j = 0; j < held.size(); ++j) addPointAt(i, held.ids()[j]);
+        for (std::size_t j = 0; j < held.size(); ++j) addPointAt(i, held.ids()[j], o);
     }
 }
 
 void OctTree::freeChildren(int i) {
-    const int first = octant(i).firstChild;
+    const int first = node(i).firstChild;
     for (int k = first; k < first + 8; ++k) {
-        if (!octant(k).isLeaf())
+        if (!node(k).isLeaf())
             freeChildren(k);
-        freeLeafLists(octant(k).lists);
+        freeLeafLists(node(k).lists);
         octants[static_cast<std::size_t>(k)].lists = -1;
         if (static_cast<std::size_t>(k) < pointLists.size()) pointLists[static_cast<std::size_t>(k)].release();
     }
     freeOctantBlocks.push_back(first);
-    SubOct& o = octants[static_cast<std::size_t>(i)];
+    OctNode& o = octants[static_cast<std::size_t>(i)];
     o.firstChild = -1;
     o.lists = -1;
 }
 
-bool OctTree::removeTriangleAt(int i, int id) {
-    const SubOct o = octant(i);
+bool OctTree::removeTriangleAt(int i, int id, const SubOct& o) {
     if (o.isLeaf() && listsOf(i).empty() && pointsAt(i).empty()) return true;
     if (!meets(triangles[static_cast<std::size_t>(id)], o.center, o.radius2)) return false;
     if (o.isLeaf()) {
@@ -610,14 +622,14 @@ bool OctTree::removeTriangleAt(int i, int id) {
         return l.empty() && pointsAt(i).empty();
     }
     bool all = true;
-    for (int k = 0; k < 8; ++k) all = removeTriangleAt(o.firstChild + k, id) && all;
+    for (int k = 0; k < 8; ++k) all = removeTriangleAt(o.firstChild + k, id, childOf(o, k)) && all;
     if (all) freeChildren(i);
     return all;
 }
 
 void OctTree::calculateAt(int i, int& count, int& emptyLeaves) const {
     ++count;
-    const SubOct& o = octant(i);
+    const OctNode& o = node(i);
     if (o.isLeaf()) {
         if (listsOf(i).triangles.size() == 0) ++emptyLeaves;
         return;
@@ -625,18 +637,18 @@ void OctTree::calculateAt(int i, int& count, int& emptyLeaves) const {
     for (int k = 0; k < 8; ++k) calculateAt(o.firstChild + k, count, emptyLeaves);
 }
 
-bool OctTree::findTriIx(int id, std::vector<const SubOct*>& path, int i) const {
-    const SubOct& o = octant(i);
+bool OctTree::findTriIx(int id, std::vector<int>& path, int i) const {
+    const OctNode& o = node(i);
     if (o.isLeaf()) {
         const LeafLists& l = listsOf(i);
         if (std::find(l.triangles.begin(), l.triangles.end(), id) == l.triangles.end()) return false;
-        path.push_back(&o);
+        path.push_back(i);
         return true;
     }
     bool found = false;
     for (int k = 0; k < 8; ++k) {
         if (findTriIx(id, path, o.firstChild + k) && !found) {
-            path.push_back(&o);
+            path.push_back(i);
             found = true;
         }
     }
@@ -986,69 +998,50 @@ bool beyond(const DVec3& q, const DVec3& p0, const DVec3& p1, const DVec3& p2, d
 
 template <class Admit>
 void OctTree::collectLeaves(int i, Admit&& admit, LeafList& found, LeafList* where) const {
-    // Level by level: each pass replaces every inner octant of the frontier by its admitted
-    // children in place, which keeps the frontier in depth-first order, and fetches their
-    // records for the next pass, so that the loads of one level overlap.
-    qnvec::SmallSet<int, 256> frontier, next;
-    frontier.insert(i);
-    for (bool inner = true; inner;) {
-        inner = false;
-        next.clear();
-        for (int j : frontier) {
-            const SubOct& o = octant(j);
-            if (o.isLeaf()) {
-                next.insert(j);
-                continue;
-            }
-            inner = true;
-            const double r2 = o.childRadius2(*this);
+    collectLeavesOf(
+        i,
+        [&](const SubOct& o, double r2) {
+            unsigned bits = 0;
             for (int k = 0; k < 8; ++k)
-                if (admit(o.childCenter(k), r2)) {
-                    next.insert(o.firstChild + k);
-                    __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
-                }
-        }
-        std::swap(frontier, next);
-    }
-    for (int j : frontier) {
-        // An empty leaf has no record and nothing to test.
-        const int lists = octant(j).lists;
-        if (lists < 0) continue;
-        found.insert(lists);
-        if (where) where->insert(j);
-        const LeafLists& leaf = leafLists[static_cast<std::size_t>(lists)];
-        __builtin_prefetch(&leaf);
-        __builtin_prefetch(reinterpret_cast<const char*>(&leaf + 1) - 1);
-    }
+                if (admit(o.childCenter(k), r2)) bits |= 1u << k;
+            return bits;
+        },
+        found, where);
 }
 
 template <class AdmitChildren>
-void OctTree::collectLeavesOf(int i, AdmitChildren&& admit, LeafList& found) const {
-    // The walk of collectLeaves: level by level, in depth-first order.
-    qnvec::SmallSet<int, 256> frontier, next;
-    frontier.insert(i);
+void OctTree::collectLeavesOf(int i, AdmitChildren&& admit, LeafList& found, LeafList* where) const {
+    // Level by level: each pass replaces every inner octant of the frontier by its admitted
+    // children in place, which keeps the frontier in depth-first order, and fetches their
+    // records for the next pass, so that the loads of one level overlap.
+    qnvec::SmallSet<Placed, 256> frontier, next;
+    const SubOct start = octant(i);
+    frontier.insert(Placed{start.center, i, start.depth});
     for (bool inner = true; inner;) {
         inner = false;
         next.clear();
-        for (int j : frontier) {
-            const SubOct& o = octant(j);
+        for (const Placed& p : frontier) {
+            const SubOct o = viewAt(p.index, p.center, p.depth);
             if (o.isLeaf()) {
-                next.insert(j);
+                next.insert(p);
                 continue;
             }
             inner = true;
             for (unsigned bits = admit(o, o.childRadius2(*this)); bits != 0; bits &= bits - 1) {
-                const int k = o.firstChild + __builtin_ctz(bits);
-                next.insert(k);
-                __builtin_prefetch(&octants[static_cast<std::size_t>(k)]);
+                const int k = __builtin_ctz(bits);
+                next.insert(Placed{o.childCenter(k), o.firstChild + k, o.depth + 1});
+                __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
             }
         }
         std::swap(frontier, next);
     }
-    for (int j : frontier) {
-        const int lists = octant(j).lists;
+    for (const Placed& p : frontier) {
+        const int j = p.index;
+        // An empty leaf has no record and nothing to test.
+        const int lists = node(j).lists;
         if (lists < 0) continue;
         found.insert(lists);
+        if (where) where->insert(j);
         const LeafLists& leaf = leafLists[static_cast<std::size_t>(lists)];
         __builtin_prefetch(&leaf);
         __builtin_prefetch(reinterpret_cast<const char*>(&leaf + 1) - 1);
@@ -1067,19 +1060,19 @@ void OctTree::collectNear(const Reach& reach, LeafList& found, LeafList* where) 
         found, where);
 }
 
-void OctTree::collectPointLeaves(const Reach& reach, LeafList& found) const {
+void OctTree::collectPointLeaves(const Reach& reach, PlacedList& found) const {
     // As collectLeaves, level by level in depth-first order; the points of a leaf lie apart
     // from its record.
-    qnvec::SmallSet<int, 256> frontier, next;
-    frontier.insert(0);
+    qnvec::SmallSet<Placed, 256> frontier, next;
+    frontier.insert(Placed{DVec3{0, 0, 0}, 0, 0});
     double lastR2 = -1, radius = 0;
     for (bool inner = true; inner;) {
         inner = false;
         next.clear();
-        for (int j : frontier) {
-            const SubOct& o = octant(j);
+        for (const Placed& p : frontier) {
+            const SubOct o = viewAt(p.index, p.center, p.depth);
             if (o.isLeaf()) {
-                next.insert(j);
+                next.insert(p);
                 continue;
             }
             inner = true;
@@ -1100,7 +1093,7 @@ void OctTree::collectPointLeaves(const Reach& reach, LeafList& found) const {
                 const int bx = k & 1, by = (k >> 1) & 1, bz = (k >> 2) & 1;
                 if (!near[0][bx] || !near[1][by] || !near[2][bz]) continue;
                 if (d[0][bx] * d[0][bx] + d[1][by] * d[1][by] + d[2][bz] * d[2][bz] < limit) {
-                    next.insert(o.firstChild + k);
+                    next.insert(Placed{o.childCenter(k), o.firstChild + k, o.depth + 1});
                     __builtin_prefetch(&octants[static_cast<std::size_t>(o.firstChild + k)]);
                     if (static_cast<std::size_t>(o.firstChild + k) < pointLists.size())
                         __builtin_prefetch(&pointLists[static_cast<std::size_t>(o.firstChild + k)]);
@@ -1109,10 +1102,10 @@ void OctTree::collectPointLeaves(const Reach& reach, LeafList& found) const {
         }
         std::swap(frontier, next);
     }
-    for (int j : frontier) {
-        const PointList& p = pointsAt(j);
+    for (const Placed& leaf : frontier) {
+        const PointList& p = pointsAt(leaf.index);
         if (p.empty()) continue;
-        found.insert(j);
+        found.insert(leaf);
         // The first three lines of the block: all of it for most leaves.
         const char* c = static_cast<const char*>(p.block());
         __builtin_prefetch(c);
@@ -1371,7 +1364,7 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
     Marks& marks = clearChecked(points.size());
     const std::vector<DVec3>& real = *realCoordinates;
     const DVec3& q = real[static_cast<std::size_t>(vertexId)];
-    LeafList found;
+    PlacedList found;
     collectPointLeaves(reachOf(vertexId, x), found);
     // The codes beside the ids turn away the points farther than x on some axis, with a margin
     // for the rounding of the normalisation, and then those whose distance, less that margin
@@ -1390,10 +1383,10 @@ void OctTree::findPointNearVertex(int vertexId, double x, IdSet& result) const {
     // first becomes a candidate, so the candidates are few and the result is in the order of
     // the leaves and their lists.
     qnvec::SmallSet<int, 256> candidates;
-    for (int leaf : found) {
-        const PointList& l = pointLists[static_cast<std::size_t>(leaf)];
+    for (const Placed& leaf : found) {
+        const PointList& l = pointLists[static_cast<std::size_t>(leaf.index)];
         const std::size_t count = l.size();
-        const SubOct& o = octant(leaf);
+        const SubOct o = viewAt(leaf.index, leaf.center, leaf.depth);
         const double scale = codeScale(o), unit = 1 / scale;
         const double t[3] = {(n.x - o.center.x) * scale, (n.y - o.center.y) * scale, (n.z - o.center.z) * scale};
         // The codes within box of t on every axis: from low to low + span, in whole units.
@@ -1473,9 +1466,8 @@ void OctTree::findSegmentNearVertex(int vertexId, double x, SegmentDistanceSet& 
     segmentNear(vertexId, x, clearChecked(segments.size()), result);
 }
 
-double OctTree::shortestSegmentAt(int i, int vertexId, double best, Marks& marks) const {
+double OctTree::shortestSegmentAt(int i, int vertexId, double best, Marks& marks, const SubOct& o) const {
     const std::vector<DVec3>& real = *realCoordinates;
-    const SubOct& o = octant(i);
     if (o.isLeaf()) {
         const DVec3& q = real[static_cast<std::size_t>(vertexId)];
         double best2 = best * best;
@@ -1494,7 +1486,7 @@ double OctTree::shortestSegmentAt(int i, int vertexId, double best, Marks& marks
     Reach reach = reachOf(vertexId, best);
     for (int k = 0; k < 8; ++k) {
         if (!reach.admits(o.childCenter(k), radius)) continue;
-        const double d = shortestSegmentAt(o.firstChild + k, vertexId, best, marks);
+        const double d = shortestSegmentAt(o.firstChild + k, vertexId, best, marks, childOf(o, k));
         if (d < best) {
             best = d;
             reach = reachOf(vertexId, best);
@@ -1505,7 +1497,7 @@ double OctTree::shortestSegmentAt(int i, int vertexId, double best, Marks& marks
 
 double OctTree::findShortestSegmentDistanceVertex(int vertexId, double x) const {
     requireRealCoordinates();
-    return shortestSegmentAt(0, vertexId, x, clearChecked(segments.size()));
+    return shortestSegmentAt(0, vertexId, x, clearChecked(segments.size()), root());
 }
 
 void OctTree::findTriangleNearPoint(int vertexId, double x, TriangleDistanceSet& result) const {
