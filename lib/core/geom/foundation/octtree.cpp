@@ -1191,6 +1191,16 @@ private:
     bool flat_[3];
 };
 
+// The segment's box on the grid boxes of the triangles, then the segment itself (slabs) on
+// those the box keeps; a leaf's box passes when both pass.
+struct BoxThenSlabs {
+    const WithinBox& box;
+    const SegmentSlabs& slabs;
+    bool operator()(const DVec3& lo, const DVec3& hi) const { return box(lo, hi) && slabs.meets(lo, hi); }
+    bool grid(const std::int16_t* lo, const std::int16_t* hi) const { return box.grid(lo, hi); }
+    bool fine(const DVec3& lo, const DVec3& hi) const { return slabs.meets(lo, hi); }
+};
+
 // The children of an octant whose spheres the segment meets (sphereMeetsSegment of each
 // child's centre and squared radius), as bits. With SSE2 two children that differ only in x
 // are tested in one register, by the same operations in the same order as the distance of
@@ -1341,9 +1351,11 @@ void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coo
         for (int id : l.triangles) {
             const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
             bool in;
-            if constexpr (requires { near.grid(b.lo, b.hi); })
+            if constexpr (requires { near.grid(b.lo, b.hi); }) {
                 in = near.grid(b.lo, b.hi);
-            else
+                if constexpr (requires { near.fine(DVec3{}, DVec3{}); })
+                    in = in && near.fine(DVec3{b.low(0), b.low(1), b.low(2)}, DVec3{b.high(0), b.high(1), b.high(2)});
+            } else
                 in = near(DVec3{b.low(0), b.low(1), b.low(2)}, DVec3{b.high(0), b.high(1), b.high(2)});
             if (!in || marks.test(id)) continue;
             marks.mark(id);
@@ -1538,7 +1550,7 @@ bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleS
     const DVec3 half{std::fabs(segment.end.x - segment.start.x) * 0.5 + kSegmentMargin,
                      std::fabs(segment.end.y - segment.start.y) * 0.5 + kSegmentMargin,
                      std::fabs(segment.end.z - segment.start.z) * 0.5 + kSegmentMargin};
-    const WithinBox near(mid, half);
+    const WithinBox box(mid, half);
     auto test = [&](int id) {
         double param = 0;  // a contact in the triangle's plane has none
         const IntersectionType type = segmentTriangleIntersection(triangles[static_cast<std::size_t>(id)], segment, param);
@@ -1548,6 +1560,9 @@ bool OctTree::checkIntersectionAux(const LocalSegment& segment, SegmentTriangleS
     // tested against the segment itself.
     const SegmentSlabs slabs(segment, kSegmentMargin);
     auto alongRay = [&](const DVec3& lo, const DVec3& hi) { return slabs.meets(lo, hi); };
+    // A short segment's box turns most triangles away on their grid boxes; of those it keeps,
+    // the segment itself turns away most before their exact tests.
+    const BoxThenSlabs near{box, slabs};
     if (std::max({half.x, half.y, half.z}) < kShortSegment)
         forTriangles(found, marks, vertices.data(), 1, near, test);
     else
