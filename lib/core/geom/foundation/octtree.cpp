@@ -1339,15 +1339,19 @@ void OctTree::forTriangles(const LeafList& found, Marks& marks, const DVec3* coo
     // The boxes of every leaf in reach, then the candidates of all leaves, each marked at its
     // first meeting, so that the loads of each stage overlap; the tests run in the order of
     // the leaves and their lists.
+    // Each leaf's verdict is taken once, in the first stage.
+    qnvec::SmallSet<bool, 64> inReach;
     for (int j = 0; j < found.size(); ++j) {
         const LeafLists& l = leaf(j);
-        if (!near(l.low(), l.high())) continue;
+        const bool in = near(l.low(), l.high());
+        inReach.insert(in);
+        if (!in) continue;
         for (int id : l.triangles) __builtin_prefetch(&triBoxes[static_cast<std::size_t>(id)]);
     }
     qnvec::SmallSet<int, 256> candidates;
     for (int j = 0; j < found.size(); ++j) {
+        if (!inReach[j]) continue;
         const LeafLists& l = leaf(j);
-        if (!near(l.low(), l.high())) continue;
         for (int id : l.triangles) {
             const TriBox& b = triBoxes[static_cast<std::size_t>(id)];
             bool in;
